@@ -1,0 +1,53 @@
+// Files, directories, dates and times, and small system queries of the platform layer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ui {
+
+enum FileMode : int { FILE_READ = 1, FILE_WRITE = 2, FILE_READWRITE = 3 };
+enum FileAction : int { FILE_TRUNCATE = 0, FILE_APPEND = 1, FILE_OPEN_AS_IS = 2 };
+enum FileType : int { FILE_ASCII = 0, FILE_BINARY = 1 };
+
+// Returns a file handle (>= 0) or -1; the cause is in GetFmtIOError/GetFmtIOErrorString.
+int OpenFile(const std::string& path, int mode, int action, int type = FILE_ASCII);
+int CloseFile(int handle);
+// Reads one line of at most maxChars characters (CR LF or LF removed, the rest of a longer line
+// dropped). Returns the number of characters, -1 on an error, -2 at the end of the file.
+int ReadLine(int handle, std::string& line, int maxChars);
+// Writes text (and a line end "\n" when addNewline). Returns the characters written or -1.
+int WriteLine(int handle, const std::string& text, bool addNewline = true);
+int WriteFile(int handle, const std::string& bytes);
+bool FileAtEnd(int handle);
+int GetFmtIOError();                 // 0 = no error
+std::string GetFmtIOErrorString(int code);
+
+// The program's directory (the executable's) and the current directory.
+std::string GetProjectDir();
+void SetProjectDirForTests(const std::string& dir);
+int SetDir(const std::string& dir);
+std::string GetDir();
+// Splits a path into drive (empty on Linux), directory (with trailing separator) and file name;
+// "\\" and "/" both separate.
+void SplitPath(const std::string& path, std::string& drive, std::string& directory, std::string& file);
+std::string MakePathname(const std::string& directory, const std::string& file);
+// Bare file names of `directory` that match a wildcard pattern such as "*.def" (case-blind).
+std::vector<std::string> ListDirectory(const std::string& directory, const std::string& pattern);
+bool FileExists(const std::string& path, long* size = nullptr);
+bool DirectoryExists(const std::string& path);
+int GetFileDate(const std::string& path, int& month, int& day, int& year);
+int GetFileTime(const std::string& path, int& hours, int& minutes, int& seconds);
+int DeleteFileAt(const std::string& path);
+
+// Dates and times; a fixed clock can be set for tests (year 0 = the real clock).
+struct DateTime { int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0; };
+DateTime Now();
+void SetFixedClock(const DateTime& t);
+std::string DateStr();   // "MM-DD-YYYY"
+std::string TimeStr();   // "HH:MM:SS"
+std::string ComputerName();
+std::string OSVersionText();  // the layer's version and the kernel's
+std::string LayerVersionText();
+
+}  // namespace ui

@@ -1,0 +1,71 @@
+// The headless back end: nothing is shown; popups and waits take scripted answers and never block.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/ui.h"
+
+namespace ui {
+
+class HeadlessBackend : public Backend {
+public:
+    const char* name() const override { return "headless"; }
+
+    // A scripted answer, consumed in order by the popup or wait of its kind.
+    struct UserAction {
+        int panel = 0;
+        int control = 0;
+        int event = EVENT_COMMIT;     // a commit, or a user event >= FIRST_USER_EVENT
+        bool hasValue = false;        // set the control's value before delivering the commit
+        Value value;
+    };
+    void pushConfirm(int answer);
+    void pushFile(int result, const std::string& path);
+    void pushFiles(const std::vector<std::string>& paths);
+    void pushUserAction(const UserAction& action);
+    void setShiftDown(bool down) { shift_ = down; }
+
+    // Default answers for popups that have no scripted answer, keyed by the popup's title or a
+    // waiting panel's handle; without one the popup fails fast with UI_ERR_NO_RESPONSE.
+    void setDefaultConfirm(const std::string& title, int answer);
+    void setDefaultWait(int panel, int control);
+    void setEchoMessages(bool toStderr) { echo_ = toStderr; }
+
+    const std::vector<std::string>& transcript() const { return transcript_; }  // "title: text"
+    const std::vector<std::string>& failures() const { return failures_; }      // why a popup failed
+    void clearTranscript() { transcript_.clear(); failures_.clear(); }
+    bool scriptEmpty() const;
+
+    int runLoop() override;
+    void quitLoop(int code) override;
+    bool waitForEvent(bool wait) override;
+    bool shiftDown() override { return shift_; }
+    int message(const std::string& title, const std::string& text) override;
+    int confirm(const std::string& title, const std::string& text) override;
+    int fileSelect(const FileDialog& dialog, std::string& path) override;
+    int multiFileSelect(const FileDialog& dialog, std::vector<std::string>& paths) override;
+    int savePanelImage(int panel, int control, const std::string& path, int format, int quality) override;
+    int printPanel(int panel, const std::string& pdfPath) override;
+
+private:
+    std::deque<int> confirms_;
+    std::deque<std::pair<int, std::string>> files_;
+    std::deque<std::vector<std::string>> multiFiles_;
+    std::deque<UserAction> actions_;
+    std::map<std::string, int> defaultConfirms_;
+    std::map<int, int> defaultWaits_;
+    std::vector<std::string> transcript_;
+    std::vector<std::string> failures_;
+    bool shift_ = false;
+    bool echo_ = false;
+    bool quit_ = false;
+    int quitCode_ = 0;
+};
+
+// The headless back end in use, or nullptr when another back end is installed.
+HeadlessBackend* Headless();
+
+}  // namespace ui
