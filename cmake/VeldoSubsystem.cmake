@@ -1,0 +1,16 @@
+# veldo_subsystem(name): the library of one subsystem folder, from every .cpp directly in it.
+# Sources include headers by their path from the source root ("model/cell.h").
+function(veldo_subsystem name)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_src)
+    add_library(veldo_${name} STATIC ${_src})
+    target_include_directories(veldo_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    if(NOT name STREQUAL "ui")
+      target_link_libraries(veldo_${name} PUBLIC veldo_ui)
+    endif()
+  else()
+    add_library(veldo_${name} INTERFACE)
+    target_include_directories(veldo_${name} INTERFACE ${CMAKE_SOURCE_DIR})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VELDO_LIBRARIES veldo_${name})
+endfunction()
