@@ -15,7 +15,7 @@ namespace {
 
 constexpr int NUMERIC = 2, BUTTON = 3, RING = 4, TOGGLE = 5, TEXT = 6;
 
-const char* const kResource = R"({"panels": [
+const char* const kResource = R"json({"panels": [
  {"resource": 1, "name": "TESTPANEL", "title": "Test \u00b5 Panel", "callback": "RecordPanel",
   "controls": [
    {"id": 2, "kind": "numeric", "type": "double", "label": "thickness (\u00b5m)", "value": 1.0,
@@ -26,7 +26,7 @@ const char* const kResource = R"({"panels": [
    {"id": 5, "kind": "toggle", "label": "light", "callback": "Record"},
    {"id": 6, "kind": "string", "label": "name", "value": "", "callback": "Record"}
   ]}
-]})";
+]})json";
 
 // One callback as the program saw it, with the state of the panel at that moment.
 struct Call {
@@ -82,8 +82,12 @@ protected:
     std::string resource_;
 };
 
-// The panel-relative position of a widget's centre: what a click there reports.
-QPoint Centre(QWidget* w) { return w->mapTo(w->window(), w->rect().center()); }
+// Where a test clicks a widget (a check box on its box, at the left), and the panel-relative
+// position a click there reports.
+QPoint ClickPoint(QWidget* w) {
+    return qobject_cast<QCheckBox*>(w) != nullptr ? QPoint(6, w->height() / 2) : w->rect().center();
+}
+QPoint Centre(QWidget* w) { return w->mapTo(w->window(), ClickPoint(w)); }
 
 TEST_F(QtEvents, WidgetActionsGiveTheHeadlessCallbacks) {
     // At the desktop: type a value, click a button, step a ring, click a check box.
@@ -106,7 +110,7 @@ TEST_F(QtEvents, WidgetActionsGiveTheHeadlessCallbacks) {
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::keyClick(ring, Qt::Key_Down);
     const QPoint toggleAt = Centre(toggle);
-    QTest::mouseClick(toggle, Qt::LeftButton);
+    QTest::mouseClick(toggle, Qt::LeftButton, Qt::NoModifier, ClickPoint(toggle));
     const std::vector<Call> desktop = g_calls;
 
     double numeric = 0;
@@ -251,7 +255,8 @@ TEST_F(QtEvents, TextsAreWindows1252InTheModelAndUnicodeOnTheScreen) {
     // Typed µ and € come back as their Windows-1252 bytes; a character the code page lacks as '?'.
     auto* text = qobject_cast<QLineEdit*>(qt.controlWidget(panel, TEXT));
     ASSERT_NE(text, nullptr);
-    QTest::keyClicks(text, QString::fromUtf8("5 \u00b5m \u20ac \u4e2d"));
+    for (QChar ch : QString::fromUtf8("5 \u00b5m \u20ac \u4e2d"))
+        QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     QTest::keyClick(text, Qt::Key_Return);
     std::string value;
     ui::GetCtrlVal(panel, TEXT, value);

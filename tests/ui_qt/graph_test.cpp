@@ -13,13 +13,13 @@ namespace {
 constexpr int GRAPH = 2;
 constexpr int RED = 0xFF0000, BLUE = 0x0000FF, GREEN = 0x00A000;
 
-const char* const kResource = R"({"panels": [
+const char* const kResource = R"json({"panels": [
  {"resource": 1, "name": "GRAPHPANEL", "title": "Graph",
   "controls": [
    {"id": 2, "kind": "graph", "label": "J-V", "callback": "GraphRecord", "width": 500, "height": 360,
     "xname": "V (V)", "yname": "|J| (mA/cm2)", "ymap": "log"}
   ]}
-]})";
+]})json";
 
 std::vector<int> g_events;
 int GraphRecord(int, int, int event, void*, int, int) {

@@ -54,7 +54,16 @@ TEST(QtPanelSet, EveryPanelShowsWithItsTitleAndSavesAsPng) {
         ASSERT_FALSE(image.isNull());
         EXPECT_GT(image.width(), 0);
         EXPECT_GT(image.height(), 0);
-        EXPECT_TRUE(HasContent(image));
+        // A panel with visible controls shows them (a panel without any is one colour).
+        bool anyVisible = false;
+        for (int control : ui::PanelControls(panel)) {
+            int visible = 0;
+            ui::GetCtrlAttributeInt(panel, control, ui::ATTR_VISIBLE, visible);
+            anyVisible = anyVisible || visible != 0;
+        }
+        if (anyVisible) {
+            EXPECT_TRUE(HasContent(image));
+        }
         ui::HidePanel(panel);
         EXPECT_FALSE(window->isVisible());
     }

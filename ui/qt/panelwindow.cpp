@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -194,6 +195,7 @@ QWidget* PanelWindow::makeWidget(int control, View& view) {
         case ControlKind::Numeric:
         case ControlKind::String: {
             auto* edit = new QLineEdit;
+            edit->setMinimumWidth(kind == ControlKind::String ? 200 : 110);
             connect(edit, &QLineEdit::editingFinished, this, [this, control, edit] {
                 if (syncing_ || !edit->isModified()) return;
                 edit->setModified(false);
@@ -374,8 +376,10 @@ void PanelWindow::rebuild() {
         for (int c : section.controls)
             if (IsField(GetControlKind(panel_, c))) ++fields;
         const int pairs = fields > 36 ? 3 : fields > 12 ? 2 : 1;
-        const int span = 2 * pairs;
-        for (int k = 0; k < pairs; ++k) grid->setColumnStretch(2 * k + 1, 1);
+        // Label and field columns keep their natural widths; the last column takes what is left,
+        // and wide controls (graphs, lists, text boxes) span them all.
+        const int span = 2 * pairs + 1;
+        grid->setColumnStretch(span - 1, 1);
 
         int row = 0;
         int fieldIndex = 0;           // position in the current run of fields
@@ -767,12 +771,30 @@ void PanelWindow::showAs(bool popup) {
     activateWindow();
 }
 
+void PanelWindow::prepareForPicture() {
+    ensurePolished();
+    if (!placed_) applyGeometry();
+    QCoreApplication::sendPostedEvents();  // pending layout and resize work, not deletions
+    if (layout() != nullptr) layout()->activate();
+    if (content_ != nullptr && content_->layout() != nullptr) content_->layout()->activate();
+    for (GraphView* g : findChildren<GraphView*>()) g->replot(QCustomPlot::rpImmediateRefresh);
+}
+
 QWidget* PanelWindow::controlWidget(int control) const {
     auto it = views_.find(control);
     return it == views_.end() ? nullptr : it->second.widget.data();
 }
 
-QWidget* PanelWindow::controlBox(int control) const { return controlWidget(control); }
+QPixmap PanelWindow::controlPicture(int control) {
+    auto it = views_.find(control);
+    if (it == views_.end() || it->second.widget == nullptr || content_ == nullptr) return QPixmap();
+    prepareForPicture();
+    QWidget* w = it->second.widget;
+    QRect area(w->mapTo(content_.data(), QPoint(0, 0)), w->size());
+    if (QLabel* label = it->second.label; label != nullptr && !label->isHidden())
+        area = area.united(QRect(label->mapTo(content_.data(), QPoint(0, 0)), label->size()));
+    return content_->grab(area);
+}
 
 GraphView* PanelWindow::graph(int control) const { return qobject_cast<GraphView*>(controlWidget(control)); }
 

@@ -28,9 +28,12 @@ public:
     void syncControl(int control);
     void syncGraph(int control);
     void showAs(bool popup);
+    // Lays the window out and draws pending graph changes now (before a picture is taken).
+    void prepareForPicture();
 
     QWidget* controlWidget(int control) const;  // the widget that holds the value
-    QWidget* controlBox(int control) const;     // the value widget with its label
+    // A picture of a control with its label (null when the control is unknown).
+    QPixmap controlPicture(int control);
     GraphView* graph(int control) const;
 
 protected:

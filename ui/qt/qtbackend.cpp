@@ -73,10 +73,9 @@ void SetUpDialog(QFileDialog& dlg, const FileDialog& d) {
     }
 }
 
-// A picture of a widget as it would look on the screen, laid out even when the window is hidden.
-QPixmap Grab(QWidget* w) {
-    w->ensurePolished();
-    if (w->layout() != nullptr) w->layout()->activate();
+// A picture of a panel as it would look on the screen, laid out even when the window is hidden.
+QPixmap Grab(PanelWindow* w) {
+    w->prepareForPicture();
     return w->grab();
 }
 
@@ -245,10 +244,8 @@ int QtBackend::savePanelImage(int panel, int control, const std::string& path, i
     if (w == nullptr) return UI_ERR_BAD_PANEL;
     QPixmap picture;
     if (control > 0) {
-        QWidget* c = w->controlWidget(control);
-        if (c == nullptr) return UI_ERR_BAD_CONTROL;
-        Grab(w);  // lays out the whole panel first
-        picture = c->grab();
+        if (w->controlWidget(control) == nullptr) return UI_ERR_BAD_CONTROL;
+        picture = w->controlPicture(control);
     } else {
         picture = Grab(w);
     }
