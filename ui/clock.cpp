@@ -56,3 +56,23 @@ std::string OSVersionText() {
 }
 
 }  // namespace ui
+
+namespace ui {
+
+int GetSystemDate(int& month, int& day, int& year) {
+    DateTime t = Now();
+    month = t.month;
+    day = t.day;
+    year = t.year;
+    return 0;
+}
+
+int GetSystemTime(int& hours, int& minutes, int& seconds) {
+    DateTime t = Now();
+    hours = t.hour;
+    minutes = t.minute;
+    seconds = t.second;
+    return 0;
+}
+
+}  // namespace ui

@@ -126,3 +126,39 @@ std::string TextWindowContents() { return model().textWindow; }
 void Beep() { backend().beep(); }
 
 }  // namespace ui
+
+namespace ui {
+
+namespace {
+std::map<int, Value>& systemAttrs() {
+    static std::map<int, Value> a;
+    return a;
+}
+std::map<int, Value>& printAttrs() {
+    static std::map<int, Value> a;
+    return a;
+}
+int getFrom(const std::map<int, Value>& m, int attr, Value& v) {
+    auto it = m.find(attr);
+    if (it == m.end()) {
+        v = 0;
+        return UI_ERR_BAD_ATTRIBUTE;
+    }
+    v = it->second;
+    return UI_OK;
+}
+}  // namespace
+
+int SetSystemAttribute(int attr, const Value& v) {
+    systemAttrs()[attr] = v;
+    return UI_OK;
+}
+int GetSystemAttribute(int attr, Value& v) { return getFrom(systemAttrs(), attr, v); }
+int SetPrintAttribute(int attr, const Value& v) {
+    printAttrs()[attr] = v;
+    return UI_OK;
+}
+int GetPrintAttribute(int attr, Value& v) { return getFrom(printAttrs(), attr, v); }
+int SetSleepPolicy(int policy) { return policy >= 0 ? UI_OK : UI_ERR_BAD_VALUE; }
+
+}  // namespace ui

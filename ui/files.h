@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -60,6 +61,20 @@ std::string DateStr();   // "MM-DD-YYYY"
 std::string TimeStr();   // "HH:MM:SS"
 std::string ComputerName();
 std::string OSVersionText();  // the layer's version and the kernel's
+int GetSystemDate(int& month, int& day, int& year);      // the fixed clock when one is set
+int GetSystemTime(int& hours, int& minutes, int& seconds);
+
+// Text helpers of the formatted-I/O library.
+// Position of `pattern` in text[start, start + n) (n < 0: to the end), or -1; from the right
+// finds the last occurrence. An empty pattern is not found.
+int FindPattern(std::string_view text, int start, int n, std::string_view pattern, bool caseSensitive,
+                bool fromRight);
+// Copies n characters (n < 0: to the end) of source from sourceIndex into dest at destIndex,
+// ending dest there; indices beyond the texts are clamped.
+void CopyString(std::string& dest, int destIndex, std::string_view source, int sourceIndex, int n);
+int StringLength(std::string_view text);
+// <0, 0, >0 as strcmp, from the given indices, optionally blind to case.
+int CompareStrings(std::string_view a, int aIndex, std::string_view b, int bIndex, bool caseSensitive);
 std::string LayerVersionText();
 
 }  // namespace ui

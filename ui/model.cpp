@@ -187,8 +187,8 @@ bool coerceValue(const Control& c, const Value& v, Value& out) {
     }
     case DataType::Double: {
         double d = 0.0;
-        if (!toDouble(v, d) || std::isnan(d)) return false;
-        if (c.kind == ControlKind::Numeric) {
+        if (!toDouble(v, d)) return false;
+        if (c.kind == ControlKind::Numeric && !std::isnan(d)) {  // NaN is shown as it is
             double lo = -DBL_MAX, hi = DBL_MAX;
             toDouble(c.attrs.at(ATTR_MIN_VALUE), lo);
             toDouble(c.attrs.at(ATTR_MAX_VALUE), hi);

@@ -452,7 +452,15 @@ int MultiFileSelectPopup(const FileDialog& dialog, std::vector<std::string>& pat
 enum ImageFormat : int { IMAGE_JPEG = 0, IMAGE_BMP = 1, IMAGE_PNG = 2 };
 int SavePanelImage(int panel, const std::string& path, int format, int jpegQuality = 100);
 int SaveCtrlImage(int panel, int control, const std::string& path, int format, int jpegQuality = 100);
-int PrintPanel(int panel, const std::string& pdfPath);
+int PrintPanel(int panel, const std::string& pdfPath);   // an empty path: the printer
+
+// Settings of the platform that the program sets and nothing here depends on: accepted, kept and
+// readable, otherwise ignored (system attribute 1500, print attributes 1301/1302, sleep policy).
+int SetSystemAttribute(int attr, const Value& v);
+int GetSystemAttribute(int attr, Value& v);
+int SetPrintAttribute(int attr, const Value& v);
+int GetPrintAttribute(int attr, Value& v);
+int SetSleepPolicy(int policy);
 
 // Panel states: every control's value under an index (kept in memory, or in a file when named).
 int SavePanelState(int panel, const std::string& file, int index);
@@ -471,6 +479,11 @@ void Beep();
 // Back ends
 // ---------------------------------------------------------------------------------------------
 
+// A back end presents the model and is told of every change through the notifications below.
+// It turns a user action into DeliverUserEvent (after setting the control's new value with
+// SetCtrlVal); waitForEvent(true) runs a nested event loop until UserEventPending() or until
+// no event can come (quit). Modal popups are panels in the popup stack (TopPopup); while one is
+// up, only it takes user input.
 class Backend {
 public:
     virtual ~Backend() = default;

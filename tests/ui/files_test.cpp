@@ -103,3 +103,32 @@ TEST(UiFiles, ProgramDirectoryAndFixedClock) {
     EXPECT_FALSE(ComputerName().empty());
     EXPECT_NE(OSVersionText().find("Linux"), std::string::npos);
 }
+
+TEST(UiFiles, TextHelpers) {
+    struct Case { const char* text; int start; int n; const char* pattern; bool cs; bool right; int expect; };
+    const Case cases[] = {
+        {"Mott-Schottky plot", 0, -1, "schottky", false, false, 5},
+        {"Mott-Schottky plot", 0, -1, "schottky", true, false, -1},
+        {"a-b-c", 0, -1, "-", true, true, 3},
+        {"a-b-c", 2, -1, "-", true, false, 3},
+        {"a-b-c", 0, 2, "b", true, false, -1},   // outside the searched part
+        {"abc", 0, -1, "", true, false, -1},
+        {"abc", 9, -1, "a", true, false, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindPattern(c.text, c.start, c.n, c.pattern, c.cs, c.right), c.expect) << c.text << "/" << c.pattern;
+    std::string dest = "keep this";
+    CopyString(dest, 5, "> remark", 2, -1);
+    EXPECT_EQ(dest, "keep remark");
+    EXPECT_EQ(CompareStrings("Layer", 0, "LAYER", 0, false), 0);
+    EXPECT_GT(CompareStrings("Layer", 0, "LAYER", 0, true), 0);  // "a" after "A"
+    EXPECT_GT(CompareStrings("abc", 0, "ab", 0, true), 0);
+    EXPECT_EQ(StringLength("\xB5m"), 2);
+    SetFixedClock({2023, 12, 31, 23, 59, 58});
+    int m = 0, d = 0, y = 0, hh = 0, mm = 0, ss = 0;
+    GetSystemDate(m, d, y);
+    GetSystemTime(hh, mm, ss);
+    EXPECT_EQ(m * 1000000 + d * 10000 + y, 12312023);
+    EXPECT_EQ(hh * 10000 + mm * 100 + ss, 235958);
+    SetFixedClock({});
+}
