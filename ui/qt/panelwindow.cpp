@@ -521,11 +521,18 @@ void PanelWindow::syncAttributes(int control, const View& view) {
         view.label->setPalette(lp);
     }
 
-    QFont f = w->font();
-    const int points = AttrInt(p, control, ATTR_TEXT_POINT_SIZE, 0);
-    if (points > 0 && points < 200) f.setPointSize(points);
-    f.setBold(AttrInt(p, control, ATTR_TEXT_BOLD, 0) != 0);
-    if (view.kind != ControlKind::Graph) w->setFont(f);
+    applyFont(control, view);
+}
+
+void PanelWindow::applyFont(int control, const View& view) {
+    if (view.widget == nullptr || view.kind == ControlKind::Graph) return;
+    // Only what the model sets is fixed; the rest follows the panel's font. Sizes scale with
+    // the window when the panel scales its contents.
+    QFont f;
+    const int points = AttrInt(panel_, control, ATTR_TEXT_POINT_SIZE, 0);
+    if (points > 0 && points < 200) f.setPointSizeF(points * fontScale_);
+    if (AttrInt(panel_, control, ATTR_TEXT_BOLD, 0) != 0) f.setBold(true);
+    view.widget->setFont(f);
 }
 
 void PanelWindow::syncValue(int control, const View& view) {
@@ -704,7 +711,7 @@ void PanelWindow::syncPanel() {
             setPalette(pal);
         }
     }
-    if (placed_) applyGeometry();
+    if (placed_ && !placing_) applyGeometry();
 }
 
 void PanelWindow::applyGeometry() {
@@ -729,11 +736,16 @@ void PanelWindow::applyGeometry() {
         resize(w, h);
         naturalSize_ = QSize(w, h);
         placed_ = true;
+        // The model learns the size the window really has.
+        SetPanelAttribute(panel_, PATTR_WIDTH, w);
+        SetPanelAttribute(panel_, PATTR_HEIGHT, h);
+        appliedWidth_ = w;
+        appliedHeight_ = h;
     } else if (width != appliedWidth_ || height != appliedHeight_) {
         resize(std::max(width, 50), std::max(height, 50));
+        appliedWidth_ = width;
+        appliedHeight_ = height;
     }
-    appliedWidth_ = width;
-    appliedHeight_ = height;
     if (left != appliedLeft_ || top != appliedTop_) {
         const int x = left == AUTO_CENTER ? avail.x() + (avail.width() - this->width()) / 2 : left;
         const int y = top == AUTO_CENTER ? avail.y() + (avail.height() - this->height()) / 2 : top;
@@ -749,15 +761,18 @@ void PanelWindow::scaleFonts() {
     int on = 0;
     if (GetPanelAttribute(panel_, PATTR_SCALE_CONTENTS_ON_RESIZE, v) == UI_OK)
         if (const int* i = std::get_if<int>(&v)) on = *i;
-    if (on == 0 || !naturalSize_.isValid() || content_ == nullptr) return;
+    if (!naturalSize_.isValid() || content_ == nullptr) return;
+    const double factor =
+        on == 0 ? 1.0
+                : std::clamp(std::min(double(width()) / naturalSize_.width(), double(height()) / naturalSize_.height()),
+                             0.75, 1.6);
+    if (std::fabs(factor - fontScale_) < 0.03) return;
+    fontScale_ = factor;
     if (baseFontSize_ <= 0) baseFontSize_ = QApplication::font().pointSize() > 0 ? QApplication::font().pointSize() : 9;
-    const double factor = std::clamp(std::min(double(width()) / naturalSize_.width(), double(height()) / naturalSize_.height()), 0.75, 1.6);
-    const int size = std::max(6, static_cast<int>(std::lround(baseFontSize_ * factor)));
     QFont f = content_->font();
-    if (f.pointSize() != size) {
-        f.setPointSize(size);
-        content_->setFont(f);
-    }
+    f.setPointSizeF(baseFontSize_ * factor);
+    content_->setFont(f);
+    for (const auto& [control, view] : views_) applyFont(control, view);
 }
 
 void PanelWindow::showAs(bool popup) {
@@ -885,8 +900,10 @@ void PanelWindow::resizeEvent(QResizeEvent* event) {
     if (placing_ || !placed_ || !isVisible()) return;
     appliedWidth_ = width();
     appliedHeight_ = height();
+    placing_ = true;  // the model follows the window here, not the other way round
     SetPanelAttribute(panel_, PATTR_WIDTH, width());
     SetPanelAttribute(panel_, PATTR_HEIGHT, height());
+    placing_ = false;
     deliver(0, EVENT_PANEL_SIZE);
 }
 
@@ -895,8 +912,10 @@ void PanelWindow::moveEvent(QMoveEvent* event) {
     if (placing_ || !placed_ || !isVisible()) return;
     appliedLeft_ = x();
     appliedTop_ = y();
+    placing_ = true;
     SetPanelAttribute(panel_, PATTR_LEFT, x());
     SetPanelAttribute(panel_, PATTR_TOP, y());
+    placing_ = false;
 }
 
 bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -54,6 +54,7 @@ private:
     void watch(QWidget* w, int control);
     void syncValue(int control, const View& view);
     void syncAttributes(int control, const View& view);
+    void applyFont(int control, const View& view);
     void applyGeometry();
     void scaleFonts();
 
@@ -72,6 +73,7 @@ private:
     int appliedWidth_ = -1, appliedHeight_ = -1, appliedLeft_ = AUTO_CENTER, appliedTop_ = AUTO_CENTER;
     QSize naturalSize_;
     int baseFontSize_ = 0;
+    double fontScale_ = 1.0;
     QScrollArea* scroll_ = nullptr;
     QPointer<QWidget> content_;
     std::map<int, View> views_;

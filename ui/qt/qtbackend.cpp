@@ -281,25 +281,33 @@ int QtBackend::printPanel(int panel, const std::string& pdfPath) {
     return painter.end() ? UI_OK : UI_ERR_IO;
 }
 
+void QtBackend::ensureTextWindow() {
+    if (textWindow_) return;
+    textWindow_ = std::make_unique<QPlainTextEdit>();
+    textWindow_->setReadOnly(true);
+    textWindow_->setWindowTitle(QStringLiteral("Standard Input/Output"));
+    textWindow_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    textWindow_->resize(640, 400);
+}
+
 void QtBackend::textWindowChanged() {
-    if (!textWindow_) {
-        textWindow_ = std::make_unique<QPlainTextEdit>();
-        textWindow_->setReadOnly(true);
-        textWindow_->setWindowTitle(QStringLiteral("Standard Input/Output"));
-        textWindow_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        textWindow_->resize(640, 400);
-    }
-    const QString text = FromCp1252(TextWindowContents());
-    if (textWindow_->toPlainText() != text) {
-        textWindow_->setPlainText(text);
+    ensureTextWindow();
+    const std::string contents = TextWindowContents();
+    if (contents.size() != textShown_) {  // cleared or rewritten: show it anew
+        std::string shown = contents;
+        if (!shown.empty() && shown.back() == '\n') shown.pop_back();  // each line ends with one
+        textWindow_->setPlainText(FromCp1252(shown));
         textWindow_->moveCursor(QTextCursor::End);
+        textShown_ = contents.size();
     }
-    if (!text.isEmpty()) textWindow_->show();
+    if (!contents.empty()) textWindow_->show();
 }
 
 void QtBackend::textWindowWrite(const std::string& line) {
-    (void)line;
-    textWindowChanged();
+    ensureTextWindow();
+    textWindow_->appendPlainText(FromCp1252(line));
+    textShown_ += line.size() + 1;
+    textWindow_->show();
 }
 
 void QtBackend::beep() { QApplication::beep(); }

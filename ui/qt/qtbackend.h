@@ -67,9 +67,11 @@ public:
 private:
     PanelWindow* window(int panel) const;
     PanelWindow* ensureWindow(int panel);
+    void ensureTextWindow();
 
     std::map<int, std::unique_ptr<PanelWindow>> windows_;
     std::unique_ptr<QPlainTextEdit> textWindow_;
+    size_t textShown_ = 0;  // bytes of the model's text window shown
     bool quit_ = false;
     int quitCode_ = 0;
     int loopDepth_ = 0;
