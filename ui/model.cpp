@@ -368,6 +368,13 @@ std::vector<int> AllPanels() {
     return v;
 }
 
+std::vector<int> TopLevelPanels() {
+    std::vector<int> v;
+    for (auto& [h, p] : model().panels)
+        if (p.parent == 0) v.push_back(h);
+    return v;
+}
+
 std::vector<int> PanelControls(int panel) {
     std::vector<int> v;
     if (Panel* p = findPanel(panel))
