@@ -105,6 +105,7 @@ int OpenFile(const std::string& path, int mode, int action, int type) {
         }
     }
     if (!m || path.empty()) return setError(FMT_IO_BAD_ARGUMENT);
+    if (DirectoryExists(path)) return setError(FMT_IO_ACCESS_DENIED);
     auto& f = files();
     auto slot = std::find_if(f.begin() + 1, f.end(), [](const FilePtr& p) { return !p; });
     if (slot == f.end()) return setError(FMT_IO_TOO_MANY_FILES);
