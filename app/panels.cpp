@@ -94,6 +94,12 @@ void ReportMissingPanels(const std::string& resource) {
                                                "\npanel numbers: " + missing);
 }
 
+// A panel of the set as a top-level panel; without a readable resource file the handle is the
+// file's status.
+int LoadPanelOfSet(const std::string& resource, int resourceStatus, int resourceNumber) {
+    return resourceStatus < 0 ? resourceStatus : ui::LoadPanel(0, resource, resourceNumber);
+}
+
 }  // namespace
 
 const std::vector<PanelEntry>& PanelTable() {
@@ -170,11 +176,12 @@ void InitialisePanels() {
     //    counterpart here.
 
     // 2. Panels 1 to 53 of the table, each as a top-level panel.
-    const bool resourceRead = ui::LoadResourceFile(resource) >= 0;
+    const int resourceStatus = ui::LoadResourceFile(resource);
+    const bool resourceRead = resourceStatus >= 0;
     if (!resourceRead)
         ui::MessagePopup(LOAD_ERROR_TITLE, "The user interface resource file could not be read:\n" + resource);
     for (int i = 0; i < NUMBER_OF_PANELS - 1; ++i) {
-        *table[i].handle = ui::LoadPanel(0, resource, table[i].resourceNumber);
+        *table[i].handle = LoadPanelOfSet(resource, resourceStatus, table[i].resourceNumber);
         if (table[i].handle == &legendpanelhandle)
             ui::SetCtrlAttribute(batchfiletablepanelhandle, 9, ATTR_LAYOUT_551, 2);
     }
@@ -191,7 +198,8 @@ void InitialisePanels() {
     InitialiseBlueButton();
 
     // 5. The numerical diagnostics panel.
-    *table[NUMBER_OF_PANELS - 1].handle = ui::LoadPanel(0, resource, table[NUMBER_OF_PANELS - 1].resourceNumber);
+    *table[NUMBER_OF_PANELS - 1].handle =
+        LoadPanelOfSet(resource, resourceStatus, table[NUMBER_OF_PANELS - 1].resourceNumber);
     if (resourceRead) ReportMissingPanels(resource);
 
     // 6. Titles: the product text, a blank and the panel's title text.
