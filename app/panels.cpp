@@ -74,6 +74,7 @@ constexpr int MAX_NUM_CALCULATION_STEPS = 2001;
 constexpr int ATTR_LAYOUT_551 = 551;
 constexpr int ATTR_LAYOUT_1531 = 1531;
 constexpr int ATTR_LAYOUT_1147 = 1147;
+constexpr int SYSTEM_ATTR_1500 = 1500;
 
 // Controls whose start-up visibility differs from the resource, in this order.
 struct ControlVisibility {
@@ -172,8 +173,8 @@ void InitialisePanels() {
     const auto& table = PanelTable();
     const std::string resource = VELDO_DIRECTORY + "/" + PANEL_RESOURCE_FILE;
 
-    // 1. The platform's system attribute 1500 (a layout setting of the original platform) has no
-    //    counterpart here.
+    // 1. A numbered setting of the whole interface.
+    ui::SetSystemAttribute(SYSTEM_ATTR_1500, 0);
 
     // 2. Panels 1 to 53 of the table, each as a top-level panel.
     const int resourceStatus = ui::LoadResourceFile(resource);
@@ -215,8 +216,8 @@ void InitialisePanels() {
     for (int graph : {22, 10, 24, 25}) ui::SetCtrlAttribute(ebpanelhandle, graph, ATTR_LAYOUT_1147, 0);
     for (int graph : {14, 16, 9, 15}) ui::SetCtrlAttribute(acpanelhandle, graph, ATTR_LAYOUT_1147, 0);
 
-    // 9. The platform's sleep policy has no counterpart here: the event loop never sleeps while
-    //    work is pending.
+    // 9.
+    ui::SetSleepPolicy(3);
 
     // 10.
     CurveInformation = 0;
