@@ -105,6 +105,7 @@ int OpenFile(const std::string& path, int mode, int action, int type) {
         }
     }
     if (!m || path.empty()) return setError(FMT_IO_BAD_ARGUMENT);
+    if (DirectoryExists(path)) return setError(FMT_IO_ACCESS_DENIED);
     auto& f = files();
     auto slot = std::find_if(f.begin() + 1, f.end(), [](const FilePtr& p) { return !p; });
     if (slot == f.end()) return setError(FMT_IO_TOO_MANY_FILES);
@@ -244,7 +245,7 @@ std::vector<std::string> ListDirectory(const std::string& directory, const std::
     for (;;) {
         std::size_t semi = pattern.find(';', start);
         std::string p = pattern.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-        if (p == "*.*" || p.empty()) p = "*";
+        if (p == "*.*" || p.empty()) p.assign(1, '*');  // (an assignment from a literal trips a false -Wrestrict in g++ 12)
         patterns.push_back(p);
         if (semi == std::string::npos) break;
         start = semi + 1;

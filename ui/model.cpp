@@ -240,6 +240,7 @@ void renumberPlots(Graph& g) {
 // ---- back end ----
 
 static std::unique_ptr<Backend>& backendSlot() {
+    model();  // the model is made first, so it outlives the back end at exit
     static std::unique_ptr<Backend> b = std::make_unique<HeadlessBackend>();
     return b;
 }
@@ -365,6 +366,13 @@ bool PanelExists(int panel) { return findPanel(panel) != nullptr; }
 std::vector<int> AllPanels() {
     std::vector<int> v;
     for (auto& [h, p] : model().panels) v.push_back(h);
+    return v;
+}
+
+std::vector<int> TopLevelPanels() {
+    std::vector<int> v;
+    for (auto& [h, p] : model().panels)
+        if (p.parent == 0) v.push_back(h);
     return v;
 }
 
@@ -803,7 +811,18 @@ int SetCtrlAttribute(int panel, int control, int attr, const Value& v) {
             c->attrs[ATTR_MIN_VALUE] = lo;
             c->attrs[ATTR_MAX_VALUE] = hi;
         }
-        if (!isListKind(c->kind)) {
+        if (isListKind(c->kind)) {
+            for (auto& item : c->items) {
+                int iv = 0;
+                double dv = 0.0;
+                if (nt == DataType::String)
+                    item.value = toText(item.value);
+                else if (nt == DataType::Int)
+                    item.value = toInt(item.value, iv) ? Value(iv) : Value(0);
+                else
+                    item.value = toDouble(item.value, dv) ? Value(dv) : Value(0.0);
+            }
+        } else {
             Value x;
             c->value = coerceValue(*c, c->value, x) ? x : typedZero(nt);
             c->defaultValue = coerceValue(*c, c->defaultValue, x) ? x : typedZero(nt);

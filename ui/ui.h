@@ -207,6 +207,7 @@ int GetPanelParent(int panel);                 // 0 for a top-level panel, < 0 w
 int DiscardPanel(int panel);
 bool PanelExists(int panel);
 std::vector<int> AllPanels();                  // handles in load order
+std::vector<int> TopLevelPanels();             // the panels without a parent, in load order
 std::vector<int> PanelControls(int panel);     // control ids in resource order
 int PanelResourceNumber(int panel);
 
@@ -423,13 +424,17 @@ int QuitUserInterface(int code);
 int ProcessDrawEvents();
 int ProcessSystemEvents();
 // Waits for the next commit or queued user event (callbacks keep running meanwhile).
-// wait false: returns at once with event 0 when nothing is pending.
+// wait false: returns at once with event 0 when nothing is pending. With wait true, a negative
+// status (panel and control 0) when no event can come (headless: nothing scripted for the
+// waiting panel); a loop waiting for one control must stop on it.
 int GetUserEvent(bool wait, int& panel, int& control);
 int QueueUserEvent(int event, int panel, int control);   // event >= FIRST_USER_EVENT
 bool IsShiftDown();
 
 int MessagePopup(const std::string& title, const std::string& text);
-int ConfirmPopup(const std::string& title, const std::string& text);   // 1 yes, 0 no
+// 1 yes, 0 no; negative when no answer can be had (headless without a scripted or default
+// answer): test for 1 to mean yes.
+int ConfirmPopup(const std::string& title, const std::string& text);
 
 enum FileDialogMode : int { FILE_LOAD = 1, FILE_SAVE = 2, FILE_SELECT = 3 };
 enum FileSelectResult : int { FILE_NONE = 0, FILE_EXISTING = 1, FILE_NEW = 2 };

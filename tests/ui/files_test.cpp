@@ -52,6 +52,8 @@ TEST(UiFiles, WriteAppendAndErrors) {
     EXPECT_EQ(OpenFile(dir.file("missing/x.txt"), FILE_READ, FILE_OPEN_AS_IS), -1);
     EXPECT_EQ(GetFmtIOError(), FMT_IO_NOT_FOUND);
     EXPECT_FALSE(GetFmtIOErrorString(GetFmtIOError()).empty());
+    EXPECT_EQ(OpenFile(dir.path.string(), FILE_READ, FILE_OPEN_AS_IS), -1);  // a directory
+    EXPECT_EQ(GetFmtIOError(), FMT_IO_ACCESS_DENIED);
     EXPECT_FALSE(FileExists(dir.file("none")));
     EXPECT_FALSE(FileExists(dir.path.string()));  // a directory is not a file
     EXPECT_TRUE(DirectoryExists(dir.path.string()));

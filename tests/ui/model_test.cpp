@@ -263,11 +263,16 @@ TEST_F(PanelTest, DuplicateIsDeepAndDiscardForgets) {
     EXPECT_EQ(n, 1);
     EXPECT_EQ(PanelResourceNumber(copy), 7);
     EXPECT_EQ(AllPanels(), (std::vector<int>{panel, copy}));
+    int child = DuplicatePanel(panel, panel, "", 0, 0);
+    EXPECT_EQ(GetPanelParent(child), panel);
+    EXPECT_EQ(TopLevelPanels(), (std::vector<int>{panel, copy}));
     EXPECT_EQ(DiscardPanel(copy), UI_OK);
     EXPECT_FALSE(PanelExists(copy));
     EXPECT_EQ(SetCtrlVal(copy, 2, 1), UI_ERR_BAD_PANEL);
     int again = DuplicatePanel(panel);
-    EXPECT_GT(again, copy);  // handles are not reused
+    EXPECT_GT(again, child);  // handles are not reused
+    DiscardPanel(panel);
+    EXPECT_FALSE(PanelExists(child));  // a child goes with its parent
 }
 
 TEST_F(PanelTest, PanelStatesInMemoryAndInAFile) {
