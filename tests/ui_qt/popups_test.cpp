@@ -10,11 +10,19 @@
 
 namespace {
 
-// Answers the next modal dialog once it is up.
-void Answer(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(20, qApp, [act] {
+// Answers the next modal dialog once it is up: looks again every 20 ms, so a dialog that takes
+// long to appear is still answered, and gives up after about ten seconds.
+void Answer(std::function<void(QWidget*)> act, int triesLeft = 500) {
+    QTimer::singleShot(20, qApp, [act, triesLeft] {
         QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+        if (dialog == nullptr || !dialog->isVisible()) {
+            if (triesLeft > 0) {
+                Answer(act, triesLeft - 1);
+                return;
+            }
+            ADD_FAILURE() << "no modal dialog came up";
+            return;
+        }
         act(dialog);
     });
 }
