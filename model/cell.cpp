@@ -34,8 +34,9 @@ void InitialiseCellDefinition(CellDefinition* cell)
     InitialiseLayerParameters(&cell->layer[static_cast<std::size_t>(i)], i, 1);
   for (int i = 0; i < MAX_NUM_INTERFACES; ++i)
     InitialiseInterfaceParameters(&cell->interface[static_cast<std::size_t>(i)], i);
-  // The cell panel's graded-parameter information is reset by the editor when it shows
-  // the cell (see the cell panel set-up).
+  // Not done here: hiding the cell panel's graded-parameter controls (22, 23, 24) and the
+  // text "Info on graded parameters only available after a calculation" in control 10;
+  // that belongs to the cell panel once the panels exist.
 }
 
 void FreeCellDefinition(CellDefinition* cell)
@@ -53,8 +54,8 @@ void FreeCellDefinition(CellDefinition* cell)
       }
     }
   }
-  // The layer panel hides its metastable-transition controls when it is next shown for
-  // a cell without transitions.
+  // Not done here: hiding the layer panel's metastable-transition controls (28, 30, 32,
+  // 33, 63); that belongs to the layer panel once the panels exist.
 }
 
 void CopyCellParameters(CellDefinition* dst, const CellDefinition* src)
