@@ -208,27 +208,8 @@ Profile* SelectGradingProfile(int layer, int quantity)
 {
   if (layer < 0 || layer >= MAX_NUM_LAYERS) return nullptr;
   LayerParameters& l = current_cell.layer[static_cast<std::size_t>(layer)];
-  MaterialParameters& m = l.material;
-  switch (quantity) {
-  case QUANTITY_COMPOSITION: return &l.composition;
-  case QUANTITY_EG: return &m.Eg;
-  case QUANTITY_CHI: return &m.chi;
-  case QUANTITY_EPS: return &m.eps;
-  case QUANTITY_NC: return &m.Nc;
-  case QUANTITY_NV: return &m.Nv;
-  case QUANTITY_VTH_N: return &m.v_th_n;
-  case QUANTITY_VTH_P: return &m.v_th_p;
-  case QUANTITY_MU_N: return &m.mu_n;
-  case QUANTITY_MU_P: return &m.mu_p;
-  case QUANTITY_ND: return &m.Nd;
-  case QUANTITY_NA: return &m.Na;
-  case QUANTITY_KRAD: return &m.K_rad;
-  case QUANTITY_CN_AUGER: return &m.c_n_auger;
-  case QUANTITY_CP_AUGER: return &m.c_p_auger;
-  case QUANTITY_MASSN: return &m.Massn;
-  case QUANTITY_MASSP: return &m.Massp;
-  default: return nullptr;
-  }
+  if (quantity == QUANTITY_COMPOSITION) return &l.composition;
+  return MaterialProfileOfQuantity(l.material, quantity);
 }
 
 namespace {

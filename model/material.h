@@ -47,3 +47,5 @@ void InitialiseMaterialParameters(MaterialParameters* material, int layer, int c
 constexpr int NUMBER_OF_MATERIAL_PROFILES = 16;
 Profile* MaterialProfile(MaterialParameters& material, int i);
 const Profile* MaterialProfile(const MaterialParameters& material, int i);
+// The property profile of a quantity identifier (10 to 20, 22 to 26); null for any other.
+Profile* MaterialProfileOfQuantity(MaterialParameters& material, int quantity);

@@ -274,3 +274,19 @@ TEST(EnergyDistributionRecord, PeakToTotal)
   DeterminePeakToTotal(&other);
   EXPECT_DOUBLE_EQ(other.peaktototal, 0.3);
 }
+
+TEST(Material, ProfileOfEachQuantity)
+{
+  auto m = std::make_unique<MaterialParameters>();
+  InitialiseMaterialParameters(m.get(), 0, 1);
+  for (int q = 10; q <= 26; ++q) {
+    Profile* p = MaterialProfileOfQuantity(*m, q);
+    if (q == QUANTITY_NT) {
+      EXPECT_EQ(p, nullptr);
+    } else {
+      ASSERT_NE(p, nullptr) << q;
+      EXPECT_EQ(p->quantity, q);
+    }
+  }
+  for (int q : {-1, 0, 9, 27, 30}) EXPECT_EQ(MaterialProfileOfQuantity(*m, q), nullptr) << q;
+}
