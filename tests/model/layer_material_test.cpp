@@ -290,3 +290,25 @@ TEST(Material, ProfileOfEachQuantity)
   }
   for (int q : {-1, 0, 9, 27, 30}) EXPECT_EQ(MaterialProfileOfQuantity(*m, q), nullptr) << q;
 }
+
+TEST(Metastable, InitialiserKeepsTransitionNumberAndProfileBookkeeping)
+{
+  MetaStableDefectParameters t;
+  t.transitionnumber = 1;
+  t.allowmeta = 1;
+  t.Eactderived = {1, 1, 0, 1, 0};
+  t.NtProfile.thickness = 3e-6;
+  t.NtProfile.layer = 4;
+  t.NtProfile.law = LAW_LINEAR;
+  t.NtProfile.dependence = DEPENDENCE_POSITION;
+  InitialiseMetaStableDefectParameters(&t, 4);
+  EXPECT_EQ(t.transitionnumber, 1);
+  EXPECT_EQ(t.layernumber, 4);
+  EXPECT_EQ(t.allowmeta, 0);
+  const std::array<std::int8_t, 5> derived{0, 0, 1, 0, 1};  // TR, EC, EE, HC, HE
+  EXPECT_EQ(t.Eactderived, derived);
+  EXPECT_EQ(t.NtProfile.law, LAW_UNIFORM);
+  EXPECT_EQ(t.NtProfile.dependence, DEPENDENCE_COMPOSITION);
+  EXPECT_DOUBLE_EQ(t.NtProfile.thickness, 3e-6);
+  EXPECT_EQ(t.NtProfile.layer, 4);
+}
