@@ -1,6 +1,6 @@
 #include "model/defaults.h"
 
-#include "app/panel_handles.h"
+#include "app/panels.h"
 #include "ui/ui.h"
 
 DefaultParametersRecord DefaultParameters{};

@@ -5,8 +5,6 @@
 #include "ui/files.h"
 #include "ui/ui.h"
 
-int RTE_VERSION = 0;
-
 namespace {
 
 // The platform's line write: the first `count` bytes of `text` (all of it for a count of -1 or

@@ -4,8 +4,7 @@
 
 #include <string_view>
 
-// Version number of the user-interface engine, set at start-up; 0 before.
-extern int RTE_VERSION;
+#include "app/directories.h"  // RTE_VERSION
 
 // Handle that denotes the standard output (the platform's text window).
 inline constexpr int STANDARD_OUTPUT_HANDLE = 1;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "app/panel_handles.h"
+#include "app/panels.h"
 #include "model/error_log.h"
 #include "problemfiles/paths.h"
 #include "ui/files.h"

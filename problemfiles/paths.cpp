@@ -3,22 +3,6 @@
 #include <cctype>
 #include <string_view>
 
-std::string VELDO_DIRECTORY;
-std::string VELDO_DEFINITION_DIRECTORY;
-std::string VELDO_ABSORPTION_DIRECTORY;
-std::string VELDO_GENERATION_DIRECTORY;
-std::string VELDO_SCRIPT_DIRECTORY;
-std::string VELDO_FILTER_DIRECTORY;
-std::string VELDO_GRADING_DIRECTORY;
-std::string VELDO_MATERIALS_DIRECTORY;
-std::string VELDO_OCCUPATION_DIRECTORY;
-std::string VELDO_OPTCAPT_DIRECTORY;
-std::string VELDO_MEASUREMENTS_DIRECTORY;
-std::string VELDO_SCALING_DIRECTORY;
-std::string VELDO_SPECTRUM_DIRECTORY;
-std::string VELDO_BDF_DIRECTORY;
-std::string VELDO_RESULTS_DIRECTORY;
-
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -55,26 +39,6 @@ std::string ExtensionOf(const std::string& name) {
 }
 
 }  // namespace
-
-void SetVELDODirectories(const std::string& programDirectory) {
-    VELDO_DIRECTORY = programDirectory;
-    while (VELDO_DIRECTORY.size() > 1 && IsSeparator(VELDO_DIRECTORY.back())) VELDO_DIRECTORY.pop_back();
-    const std::string base = VELDO_DIRECTORY == "/" ? std::string() : VELDO_DIRECTORY;
-    VELDO_DEFINITION_DIRECTORY = base + "/def";
-    VELDO_ABSORPTION_DIRECTORY = base + "/absorption";
-    VELDO_GENERATION_DIRECTORY = base + "/generation";
-    VELDO_SCRIPT_DIRECTORY = base + "/script";
-    VELDO_FILTER_DIRECTORY = base + "/filter";
-    VELDO_GRADING_DIRECTORY = base + "/grading";
-    VELDO_MATERIALS_DIRECTORY = base + "/materials";
-    VELDO_OCCUPATION_DIRECTORY = base + "/occupation";
-    VELDO_OPTCAPT_DIRECTORY = base + "/optcapt";
-    VELDO_MEASUREMENTS_DIRECTORY = base + "/measurements";
-    VELDO_SCALING_DIRECTORY = base + "/scaling";
-    VELDO_SPECTRUM_DIRECTORY = base + "/spectrum";
-    VELDO_BDF_DIRECTORY = base + "/bdf";
-    VELDO_RESULTS_DIRECTORY = base + "/results";
-}
 
 const std::string& DirectoryOfFileKind(int fileKind) {
     switch (fileKind) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/directories.h"
+
 // File-kind codes.
 enum VELDOFileKind : int {
     FILEKIND_UNKNOWN = -1,
@@ -40,29 +42,6 @@ enum VELDOFileKind : int {
     FILEKIND_SECOND_WORKPOINT = 30,
     FILEKIND_MATERIAL = 31,
 };
-
-// The program's directory and the data directories below it; set once at start-up by
-// SetVELDODirectories.
-extern std::string VELDO_DIRECTORY;
-extern std::string VELDO_DEFINITION_DIRECTORY;
-extern std::string VELDO_ABSORPTION_DIRECTORY;
-extern std::string VELDO_GENERATION_DIRECTORY;
-extern std::string VELDO_SCRIPT_DIRECTORY;
-extern std::string VELDO_FILTER_DIRECTORY;
-extern std::string VELDO_GRADING_DIRECTORY;
-extern std::string VELDO_MATERIALS_DIRECTORY;
-extern std::string VELDO_OCCUPATION_DIRECTORY;
-extern std::string VELDO_OPTCAPT_DIRECTORY;
-extern std::string VELDO_MEASUREMENTS_DIRECTORY;
-extern std::string VELDO_SCALING_DIRECTORY;
-extern std::string VELDO_SPECTRUM_DIRECTORY;
-extern std::string VELDO_BDF_DIRECTORY;
-extern std::string VELDO_RESULTS_DIRECTORY;
-
-// Sets VELDO_DIRECTORY to `programDirectory` (a trailing separator is dropped) and every data
-// directory to it followed by "/" and the sub-directory name ("def", "spectrum", ...).
-// Nothing is created on disk.
-void SetVELDODirectories(const std::string& programDirectory);
 
 // The home directory of a file kind (-1 ... 31); the results directory for any other code.
 const std::string& DirectoryOfFileKind(int fileKind);
