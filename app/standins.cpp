@@ -9,6 +9,7 @@ int QuitScriptMode = 0;
 void Initialise() {
     // Stand-in: the steps that exist so far, in their final order.
     FormEngineVersionTexts();
+    RegisterErrorReportingCallbacks();
     InitialisePanels();
     QuitScriptMode = 0;
 }
