@@ -103,7 +103,9 @@ TEST_F(ErrorLog, ModesAndOldLog) {
         if (!c.logged) {
             EXPECT_EQ(ErrorMessageNumber, 0);
             EXPECT_EQ(fs::exists(log()), c.oldLog);
-            if (c.oldLog) EXPECT_EQ(ReadAll(log()), old);
+            if (c.oldLog) {
+                EXPECT_EQ(ReadAll(log()), old);
+            }
             continue;
         }
         EXPECT_EQ(ErrorMessageNumber, 1);
