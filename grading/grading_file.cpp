@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -184,14 +185,15 @@ void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
 
     if (par.filestate == 0 || par.filestate == 1) ReadGradingFileKeywords(par);
 
-    std::vector<double> xf(count), yf(count);
-    const int m = ReadVELDOFile(par.gradingfile, xf.data(), yf.data(), FILEKIND_GRADING);
-    if (m < 1) {
+    std::vector<double> xf(static_cast<std::size_t>(count)), yf(static_cast<std::size_t>(count));
+    const int read = ReadVELDOFile(par.gradingfile, std::span<double>(xf), std::span<double>(yf), FILEKIND_GRADING);
+    if (read < 1) {
         std::fill(y, y + n, 0.0);
         return;
     }
-    xf.resize(m);
-    yf.resize(m);
+    const int m = std::min(read, count);
+    xf.resize(static_cast<std::size_t>(m));
+    yf.resize(static_cast<std::size_t>(m));
 
     for (int k = 1; k < m; ++k) {
         if (xf[k - 1] >= xf[k]) {
@@ -219,13 +221,13 @@ void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
         for (double& v : xf) v += shift;
     }
 
-    char text[128];
+    std::string status;
     for (int i = 0; i < n; ++i) {
         double value = 0.0;
         if (par.loginterpolation == 1)
-            LogarithmicInterpolation(xf.data(), yf.data(), m, x[i], &value, text);
+            LogarithmicInterpolation(xf.data(), yf.data(), m, x[i], value, status);
         else
-            LinearInterpolation(xf.data(), yf.data(), m, x[i], &value);
+            LinearInterpolation(xf.data(), yf.data(), m, x[i], value);
         y[i] = value;
     }
 }
