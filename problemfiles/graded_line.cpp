@@ -46,7 +46,10 @@ struct ParsedLine {
 // law or the dependence is not a known code.
 bool parseGradedLine(const std::string& line, ParsedLine& p) {
     p.slot.fill(kNotRead);
-    ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot));
+    if (ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot)) < 1) {
+        VELDOErrorMessage(kRefusedTitle, "The line holds no number; it is not used:\n" + line);
+        return false;
+    }
     auto read = [&](int i) { return p.slot[static_cast<std::size_t>(i - 1)] != kNotRead; };
 
     double lawValue = 0.0;

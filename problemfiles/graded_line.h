@@ -11,8 +11,9 @@
 // nine numbers give the seven values, the law and the dependence (and, for law 12, the grading
 // file named after the ninth number); eight numbers the values and the law with dependence 0;
 // seven numbers the older form (one value for par4 and par5) with dependence 0; fewer make the
-// property uniform at the first number. Sets the scale flags from the law. A law outside 0 to 15
-// or a dependence outside 0 to 2 is refused with a message and leaves the profile unchanged.
+// property uniform at the first number. Sets the scale flags from the law. A line without a
+// number, a law outside 0 to 15 or a dependence outside 0 to 2 is refused with a message and
+// leaves the profile unchanged.
 // Returns 0, or -1 when the line was refused.
 int InputLineToProfile(const std::string& line, Profile& profile);
 

@@ -1,6 +1,7 @@
 // Batch names of profile parameters and the field a batch value sets, for every grading law.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>

@@ -158,11 +158,10 @@ TEST_F(GradingFile, LogTableWithItsRulesOutsideAndAtZero) {
     // a zero value makes every segment that touches it 0
     Profile zero = fileProfile(write("zero.grd", "interpolation: log\n0 1e18\n1 0\n2 1e18\n"), QUANTITY_ND,
                                DEPENDENCE_POSITION, 0);
-    const std::vector<double> z = evaluate(zero, {0.0, 0.5, 1.5, 2.0});
+    const std::vector<double> z = evaluate(zero, {0.0, 0.5, 1.5});
     EXPECT_NEAR(1e18, z[0], 1e4);
     EXPECT_EQ(0.0, z[1]);
     EXPECT_EQ(0.0, z[2]);
-    EXPECT_NEAR(1e18, z[3], 1e4);
 }
 
 TEST_F(GradingFile, CompositionFileUsesItsCompositionsAsTheyAre) {

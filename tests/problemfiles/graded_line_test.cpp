@@ -152,6 +152,8 @@ TEST_F(GradedLine, CodesOutsideTheTablesAreRefused) {
         "Eg :\t1\t2\t3\t4\t5\t6\t7\t99\t[eV]",        // eight numbers, law 99
         "Eg :\t1\t2\t3\t4\t5\t6\t7\t1\t3\t[eV]",      // dependence 3
         "Eg :\t1\t2\t3\t4\t5\t6\t7\t1\t-1\t[eV]",     // dependence -1
+        "Eg :\t[eV]",                                 // no number at all
+        "Eg : none",
     };
     for (const std::string& line : lines) {
         ui::Headless()->clearTranscript();
