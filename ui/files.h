@@ -9,6 +9,18 @@ namespace ui {
 enum FileMode : int { FILE_READ = 1, FILE_WRITE = 2, FILE_READWRITE = 3 };
 enum FileAction : int { FILE_TRUNCATE = 0, FILE_APPEND = 1, FILE_OPEN_AS_IS = 2 };
 enum FileType : int { FILE_ASCII = 0, FILE_BINARY = 1 };
+// Codes of GetFmtIOError.
+enum FmtIOError : int {
+    FMT_IO_OK = 0,
+    FMT_IO_TOO_MANY_FILES = 1,
+    FMT_IO_GENERAL = 2,
+    FMT_IO_NOT_FOUND = 3,
+    FMT_IO_ACCESS_DENIED = 4,
+    FMT_IO_BAD_HANDLE = 5,
+    FMT_IO_READ = 6,
+    FMT_IO_WRITE = 7,
+    FMT_IO_BAD_ARGUMENT = 8,
+};
 
 // Returns a file handle (>= 0) or -1; the cause is in GetFmtIOError/GetFmtIOErrorString.
 int OpenFile(const std::string& path, int mode, int action, int type = FILE_ASCII);
