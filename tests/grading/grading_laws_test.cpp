@@ -1,8 +1,13 @@
 // The grading laws against values worked out by hand from their formulas.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +56,15 @@ double incompleteBetaIntegers(int a, int b, double x) {
     return sum;
 }
 
-std::vector<LawCase> lawCases() {
+// A grading file (two points, compositions 0 and 1) for the file law of the table.
+std::string linearGradingFile() {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("veldo_law_table_" + std::to_string(::getpid()) + ".grd");
+    std::ofstream(path) << "interpolation: lin\n0 2\n1 6\n";
+    return path.string();
+}
+
+std::vector<LawCase> lawCases(const std::string& gradingFile) {
     const std::vector<double> ys = {0.0, 0.2, 0.5, 0.75, 1.0};
     const std::vector<double> xs = {0.0, 0.1, 0.3, 0.6, 0.95, 1.0};
     std::vector<LawCase> c;
@@ -138,6 +151,18 @@ std::vector<LawCase> lawCases() {
     // 10 and 11: constant.
     c.push_back({"uniform pure B on x", makeProfile(10, X, 0, 0, 0, 0, 0, 3.0, 7.0), xs, [](double) { return 7.0; }});
     c.push_back({"uniform y on x", makeProfile(11, X, 0, 0, 0, 0, 0, 0.3, 0.9), xs, [](double) { return 0.3; }});
+    // 12: the grading file, linear between its points (0, 2) and (1, 6).
+    Profile file = makeProfile(12, Y, 0, 0, 0, 0, 0, 0, 0);
+    file.quantity = QUANTITY_EPS;
+    file.gradingfile = gradingFile;
+    c.push_back({"from file", file, ys, [](double y) { return 2.0 + 4.0 * y; }});
+    // 13: linear in the profile's own table, held beyond it.
+    Profile table = makeProfile(13, X, 0, 0, 0, 0, 0, 0, 0);
+    table.xlist = {0.2, 0.6};
+    table.ylist = {1.0, 3.0};
+    table.nf = 2;
+    c.push_back({"table", table, xs,
+                 [](double x) { return x <= 0.2 ? 1.0 : x >= 0.6 ? 3.0 : 1.0 + (x - 0.2) * (3.0 - 1.0) / 0.4; }});
     // 14: Gaussian of dose par3 from the right (par4 > 0) or the left (par4 < 0).
     c.push_back({"gauss from the right", makeProfile(14, X, 0, 0, 1e18, 0.1, 0.0, 0, 0), {0.0, 0.5, 0.9, 0.95, 1.0},
                  [](double x) {
@@ -170,7 +195,10 @@ std::vector<LawCase> lawCases() {
 }  // namespace
 
 TEST(GradingLaws, EveryLawAgainstItsFormula) {
-    for (LawCase& c : lawCases()) {
+    const std::string gradingFile = linearGradingFile();
+    std::set<int> lawsSeen;
+    for (LawCase& c : lawCases(gradingFile)) {
+        lawsSeen.insert(c.profile.law);
         std::vector<double> y(c.x.size(), -999.0);
         interpolation(c.profile, c.x.data(), y.data(), 0, static_cast<int>(c.x.size()));
         for (std::size_t i = 0; i < c.x.size(); ++i) {
@@ -180,6 +208,8 @@ TEST(GradingLaws, EveryLawAgainstItsFormula) {
                 << c.name << " at " << c.x[i];
         }
     }
+    std::filesystem::remove(gradingFile);
+    EXPECT_EQ(static_cast<std::size_t>(NUMBER_OF_GRADING_LAWS), lawsSeen.size()) << "every law has a case";
 }
 
 TEST(GradingLaws, EffectiveMediumSolvesTheBruggemanEquation) {
