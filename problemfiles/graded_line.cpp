@@ -43,7 +43,7 @@ struct ParsedLine {
 };
 
 // Reads the numbers of the line and decides its form. Returns false (after a message) when the
-// law or the dependence is not a known code.
+// line holds no number or its law or dependence is not a known code.
 bool parseGradedLine(const std::string& line, ParsedLine& p) {
     p.slot.fill(kNotRead);
     if (ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot)) < 1) {
