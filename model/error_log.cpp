@@ -64,6 +64,8 @@ int VELDOErrorMessage(const std::string& title, const std::string& text) {
     WriteLogLine(title);
     WriteLogLine(text);
     WriteLogLine("");
+    // The entry is in the file now, whatever happens to the program afterwards.
+    if (VELDOErrorLogFileHandle > 0) ui::FlushFile(VELDOErrorLogFileHandle);
     return 0;
 }
 

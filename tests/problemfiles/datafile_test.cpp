@@ -58,7 +58,9 @@ TEST(DataLine, TwoAndOneColumnRule) {
             EXPECT_EQ(y, c.y) << "[" << c.line << "]";
         }
         EXPECT_EQ(ParseOneColumnLine(c.line, v), c.one) << "[" << c.line << "]";
-        if (c.one) EXPECT_EQ(v, c.value) << "[" << c.line << "]";
+        if (c.one) {
+            EXPECT_EQ(v, c.value) << "[" << c.line << "]";
+        }
     }
 }
 
