@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "batch/batch_setup.h"
 #include "model/capacities.h"
 #include "model/cell.h"
 #include "model/error_log.h"
@@ -166,4 +167,12 @@ int SetBatchParaInProfile(Profile& profile, double value, int level4, const std:
         default: profile.pureA = value; break;
     }
     return 0;
+}
+
+void MakeBatchParaString4(std::string& name, const BatchParameter& row, const CellDefinition& cell) {
+    MakeBatchParaString4(name, row.BP1, row.BP2, row.BP4, cell);
+}
+
+int SetBatchParaInProfile(Profile& profile, double value, const BatchParameter& row) {
+    return SetBatchParaInProfile(profile, value, row.BP4, row.valuelistChartype);
 }

@@ -48,3 +48,9 @@ void MakeBatchParaString4(std::string& name, int level1, int level2, int level4,
 // `fileNames`; the chosen name becomes the grading file and the file is read afresh. An index
 // outside the list is refused with a message and changes nothing. Returns 0, or -1 when refused.
 int SetBatchParaInProfile(Profile& profile, double value, int level4, const std::vector<std::string>& fileNames);
+
+struct BatchParameter;
+
+// The same for a batch row: its codes, and its file-name list for the file-valued choices.
+void MakeBatchParaString4(std::string& name, const BatchParameter& row, const CellDefinition& cell);
+int SetBatchParaInProfile(Profile& profile, double value, const BatchParameter& row);
