@@ -1,0 +1,104 @@
+// The program entry: version text, directories, start-up, command line, event loop, shut-down.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/directories.h"
+#include "app/panels.h"
+#include "app/standins.h"
+#include "ui/files.h"
+#include "ui/headless.h"
+#include "ui/ui.h"
+#ifdef VELDO_HAVE_QT
+#include "ui/qt/qtbackend.h"
+#endif
+
+namespace {
+
+struct ProgramOptions {
+    bool headless = false;
+};
+
+// Takes the program's own options ("--headless") out of the argument list; what remains is the
+// command line of files to load.
+ProgramOptions TakeProgramOptions(int argc, char** argv, std::vector<char*>& rest) {
+    ProgramOptions options;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--headless") == 0)
+            options.headless = true;
+        else
+            rest.push_back(argv[i]);
+    }
+    rest.push_back(nullptr);
+    return options;
+}
+
+#ifdef VELDO_HAVE_QT
+bool HeadlessAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0) return true;
+    return false;
+}
+
+// Stand-in until the action panel's own callback handles its closing: closing the main window at
+// the desktop ends the program.
+int QuitOnClose(int, int event, void*, int, int) {
+    if (event == ui::EVENT_CLOSE) ui::QuitUserInterface(0);
+    return 0;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The back end: the desktop when a display can be reached, headless otherwise or when asked.
+    bool desktop = false;
+#ifdef VELDO_HAVE_QT
+    if (!HeadlessAsked(argc, argv) && ui::qt::DesktopAvailable()) {
+        ui::qt::EnsureApplication(argc, argv);  // takes Qt's own options out of argv
+        ui::InstallBackend(std::make_unique<ui::qt::QtBackend>());
+        desktop = true;
+    }
+#endif
+
+    std::vector<char*> args;
+    const ProgramOptions options = TakeProgramOptions(argc, argv, args);
+    // Without a desktop, messages meant for popups go to the standard error stream.
+    if (ui::HeadlessBackend* headless = ui::Headless()) headless->setEchoMessages(true);
+    const int count = static_cast<int>(args.size()) - 1;
+
+    // The version text, from the program file's name, date and time.
+    FormVersionText(count > 0 ? args[0] : "veldo");
+
+    // The program's directory, its data directories, and the program's directory made current.
+    SetVELDODirectories(ui::GetProjectDir());
+    ui::SetDir(VELDO_DIRECTORY);
+
+    SetDefaultValues();
+    Initialise();
+    if (!AllPanelsLoaded()) {
+        std::fprintf(stderr, "%s: the panels could not be loaded from %s/%s\n", VELDO_PRODUCT_TEXT,
+                     VELDO_DIRECTORY.c_str(), PANEL_RESOURCE_FILE);
+        Terminate();
+        return 1;
+    }
+    ProcessCommandLine(count, args.data());
+
+    ui::DisplayPanel(actiepanelhandle);
+
+    // The event loop runs on a desktop back end only. A headless run without a script has
+    // nothing to wait for: it reports its state and ends.
+    desktop = desktop && !options.headless && ui::Headless() == nullptr;
+#ifdef VELDO_HAVE_QT
+    if (desktop) ui::InstallPanelCallback(actiepanelhandle, &QuitOnClose, nullptr);
+#endif
+    if (QuitScriptMode == 0 && desktop)
+        ui::RunUserInterface();
+    else if (QuitScriptMode == 0)
+        std::printf("%s\n%d panels loaded\n", VERSION.c_str(), NUMBER_OF_PANELS);
+
+    Terminate();
+    return 0;
+}
