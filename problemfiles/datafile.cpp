@@ -113,8 +113,13 @@ int MakeFullPath(std::string& path, int fileKind) {
     if (path.empty()) return 0;
     std::string drive, directory, file;
     SplitVELDOPath(path, drive, directory, file);
-    if (!drive.empty() || !directory.empty()) return 0;
-    path = DirectoryOfFileKind(fileKind) + "/" + path;
+    if (!drive.empty()) return 0;
+    if (!directory.empty()) {
+        // A directory written with "\\" separators means the same directory here.
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return 0;
+    }
+    path = PlaceInDirectory(DirectoryOfFileKind(fileKind), path);
     return 0;
 }
 

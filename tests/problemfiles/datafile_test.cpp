@@ -168,7 +168,10 @@ TEST_F(DataFile, NamesWithADirectoryAreUsedUnchanged) {
     EXPECT_EQ(path, (dir_ / "spectrum" / "bare.spe").string());
     path = "sub\\x.spe";
     MakeFullPath(path, FILEKIND_SPECTRUM);
-    EXPECT_EQ(path, "sub\\x.spe");
+    EXPECT_EQ(path, "sub/x.spe");
+    path = "D:\\sub\\x.spe";
+    MakeFullPath(path, FILEKIND_SPECTRUM);
+    EXPECT_EQ(path, "D:\\sub\\x.spe");
     path = "";
     MakeFullPath(path, FILEKIND_SPECTRUM);
     EXPECT_EQ(path, "");
