@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
+#include <limits>
 #include <functional>
 #include <string_view>
 
@@ -47,7 +47,7 @@ bool ReadNumber(std::string_view s, size_t& pos, double& value) {
         const size_t e = text.find_first_of("eE");
         const bool negativeExponent = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
         const bool zeroIntegerPart = text.find_first_not_of("0") == text.find('.');
-        magnitude = negativeExponent || zeroIntegerPart ? 0.0 : HUGE_VAL;
+        magnitude = negativeExponent || zeroIntegerPart ? 0.0 : std::numeric_limits<double>::max();
     } else if (result.ec != std::errc()) {
         return false;
     }
