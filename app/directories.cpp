@@ -52,10 +52,10 @@ void FormVersionText(const std::string& programFile) {
     std::string path = ui::GetProjectDir() + "/" + name;
     if (!ui::FileExists(path)) path = programFile;
     int month = 0, day = 0, year = 0, hours = 0, minutes = 0, seconds = 0;
-    if (ui::GetFileDate(path, month, day, year) < 0 || ui::GetFileTime(path, hours, minutes, seconds) < 0) {
-        month = day = year = hours = minutes = seconds = 0;
-    }
-    VERSION = MakeVersionText(name, month, day, year, hours, minutes, seconds);
+    if (ui::GetFileDate(path, month, day, year) < 0 || ui::GetFileTime(path, hours, minutes, seconds) < 0)
+        VERSION = std::string(VELDO_PRODUCT_TEXT) + " ORBU-Rivak: Version " + name + ", dated unknown";
+    else
+        VERSION = MakeVersionText(name, month, day, year, hours, minutes, seconds);
 }
 
 void SetVELDODirectories(const std::string& programDirectory) {

@@ -39,7 +39,7 @@ std::string MakeVersionText(const std::string& programName, int month, int day, 
 
 // Forms VERSION from the program file: `programFile` as the program was started (argv[0]); the
 // text names it without its directory, the date and time are those of the running executable.
-// A file whose date cannot be read gives 00-00-0000, 00:00:00.
+// A file whose date cannot be read gives "..., dated unknown".
 void FormVersionText(const std::string& programFile);
 
 // Sets VELDO_DIRECTORY (a trailing separator is dropped) and forms the data directories below

@@ -74,6 +74,7 @@ constexpr int MAX_NUM_CALCULATION_STEPS = 2001;
 constexpr int ATTR_LAYOUT_551 = 551;
 constexpr int ATTR_LAYOUT_1531 = 1531;
 constexpr int ATTR_LAYOUT_1147 = 1147;
+constexpr int SYSTEM_ATTR_1500 = 1500;
 
 // Controls whose start-up visibility differs from the resource, in this order.
 struct ControlVisibility {
@@ -92,6 +93,12 @@ void ReportMissingPanels(const std::string& resource) {
     if (!missing.empty())
         ui::MessagePopup(LOAD_ERROR_TITLE, "Panels not found in the user interface resource file:\n" + resource +
                                                "\npanel numbers: " + missing);
+}
+
+// A panel of the set as a top-level panel; without a readable resource file the handle is the
+// file's status.
+int LoadPanelOfSet(const std::string& resource, int resourceStatus, int resourceNumber) {
+    return resourceStatus < 0 ? resourceStatus : ui::LoadPanel(0, resource, resourceNumber);
 }
 
 }  // namespace
@@ -166,15 +173,16 @@ void InitialisePanels() {
     const auto& table = PanelTable();
     const std::string resource = VELDO_DIRECTORY + "/" + PANEL_RESOURCE_FILE;
 
-    // 1. The platform's system attribute 1500 (a layout setting of the original platform) has no
-    //    counterpart here.
+    // 1. A numbered setting of the whole interface.
+    ui::SetSystemAttribute(SYSTEM_ATTR_1500, 0);
 
     // 2. Panels 1 to 53 of the table, each as a top-level panel.
-    const bool resourceRead = ui::LoadResourceFile(resource) >= 0;
+    const int resourceStatus = ui::LoadResourceFile(resource);
+    const bool resourceRead = resourceStatus >= 0;
     if (!resourceRead)
         ui::MessagePopup(LOAD_ERROR_TITLE, "The user interface resource file could not be read:\n" + resource);
     for (int i = 0; i < NUMBER_OF_PANELS - 1; ++i) {
-        *table[i].handle = ui::LoadPanel(0, resource, table[i].resourceNumber);
+        *table[i].handle = LoadPanelOfSet(resource, resourceStatus, table[i].resourceNumber);
         if (table[i].handle == &legendpanelhandle)
             ui::SetCtrlAttribute(batchfiletablepanelhandle, 9, ATTR_LAYOUT_551, 2);
     }
@@ -191,7 +199,8 @@ void InitialisePanels() {
     InitialiseBlueButton();
 
     // 5. The numerical diagnostics panel.
-    *table[NUMBER_OF_PANELS - 1].handle = ui::LoadPanel(0, resource, table[NUMBER_OF_PANELS - 1].resourceNumber);
+    *table[NUMBER_OF_PANELS - 1].handle =
+        LoadPanelOfSet(resource, resourceStatus, table[NUMBER_OF_PANELS - 1].resourceNumber);
     if (resourceRead) ReportMissingPanels(resource);
 
     // 6. Titles: the product text, a blank and the panel's title text.
@@ -207,8 +216,8 @@ void InitialisePanels() {
     for (int graph : {22, 10, 24, 25}) ui::SetCtrlAttribute(ebpanelhandle, graph, ATTR_LAYOUT_1147, 0);
     for (int graph : {14, 16, 9, 15}) ui::SetCtrlAttribute(acpanelhandle, graph, ATTR_LAYOUT_1147, 0);
 
-    // 9. The platform's sleep policy has no counterpart here: the event loop never sleeps while
-    //    work is pending.
+    // 9.
+    ui::SetSleepPolicy(3);
 
     // 10.
     CurveInformation = 0;

@@ -254,7 +254,7 @@ std::vector<std::string> ListDirectory(const std::string& directory, const std::
     for (;;) {
         std::size_t semi = pattern.find(';', start);
         std::string p = pattern.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-        if (p == "*.*" || p.empty()) p = "*";
+        if (p == "*.*" || p.empty()) p.assign(1, '*');  // (an assignment from a literal trips a false -Wrestrict in g++ 12)
         patterns.push_back(p);
         if (semi == std::string::npos) break;
         start = semi + 1;

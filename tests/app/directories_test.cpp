@@ -70,13 +70,11 @@ TEST(VersionText, NamesTheProgramFileWithoutItsDirectory) {
         FormVersionText(started);
         const std::string head = "VELDO 3.3.07 ORBU-Rivak: Version veldo-test-program, dated ";
         ASSERT_EQ(VERSION.rfind(head, 0), 0u) << VERSION;
-        // The file's own date: a real year, not the fallback of an unreadable file.
-        EXPECT_EQ(VERSION.find("-0000"), std::string::npos) << VERSION;
         EXPECT_EQ(VERSION.size(), head.size() + 20) << VERSION;
     }
-    // A program file that cannot be found gives zeros for its date and time.
+    // A program file that cannot be found has no date.
     FormVersionText("/nowhere/no-such-program");
-    EXPECT_EQ(VERSION, "VELDO 3.3.07 ORBU-Rivak: Version no-such-program, dated 00-00-0000, 00:00:00");
+    EXPECT_EQ(VERSION, "VELDO 3.3.07 ORBU-Rivak: Version no-such-program, dated unknown");
     ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
     std::filesystem::remove_all(dir);
 }
