@@ -74,6 +74,13 @@ void CloseErrorLog() {
     VELDOErrorLogFileHandle = 0;
 }
 
+void ResetErrorReporting() {
+    CloseErrorLog();
+    ErrorMessageMode = 0;
+    ErrorMessageNumber = 0;
+    ActionListMode = 0;
+}
+
 int ErrorHandling(int panel, int control, int event, void*, int, int) {
     if (event == ui::EVENT_COMMIT) ui::GetCtrlVal(panel, control, ErrorMessageMode);
     return 0;
