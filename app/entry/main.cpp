@@ -7,6 +7,7 @@
 #include "app/directories.h"
 #include "app/panels.h"
 #include "app/standins.h"
+#include "model/defaults.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
