@@ -29,9 +29,9 @@ const CellDefinition& FreshCell()
   return *cell;
 }
 
-class RecordDefaults : public ::testing::TestWithParam<DefaultCase> {};
+class Defaults : public ::testing::TestWithParam<DefaultCase> {};
 
-TEST_P(RecordDefaults, HoldInitialValue)
+TEST_P(Defaults, HoldInitialValue)
 {
   const DefaultCase& c = GetParam();
   EXPECT_DOUBLE_EQ(c.get(FreshCell()), c.expected) << c.what;
@@ -44,7 +44,7 @@ const auto M = [](C c) -> const MaterialParameters& { return c.layer[2].material
 const auto T = [](C c) -> const MetaStableDefectParameters& { return c.layer[1].metadefect[1]; };
 
 INSTANTIATE_TEST_SUITE_P(
-    Contacts, RecordDefaults,
+    Contacts, Defaults,
     ::testing::Values(
         DefaultCase{"left Fi_m", [](C c) { return c.leftContact.Fi_m; }, 5.0},
         DefaultCase{"left barrierHeight", [](C c) { return c.leftContact.barrierHeight; }, 0.2},
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"contact mh", [](C c) { return c.rightContact.mh; }, 1.0}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Interfaces, RecordDefaults,
+    Interfaces, Defaults,
     ::testing::Values(
         DefaultCase{"numberofIFdefects", [](C c) { return c.interface[4].numberofIFdefects; }, 0},
         DefaultCase{"IBtunneling", [](C c) { return c.interface[4].IBtunneling; }, 0},
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"IF peaktototal", [](C c) { return F(c).energydistribution.peaktototal; }, 1.0}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, RecordDefaults,
+    Levels, Defaults,
     ::testing::Values(
         DefaultCase{"aard", [](C c) { return L(c).aard; }, 0},
         DefaultCase{"defecttype", [](C c) { return L(c).defecttype; }, 0},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"optical npoints", [](C c) { return L(c).optCaptElectrons.npoints; }, 0}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Materials, RecordDefaults,
+    Materials, Defaults,
     ::testing::Values(
         DefaultCase{"d", [](C c) { return M(c).d; }, 2e-6},
         DefaultCase{"thicknessunit", [](C c) { return M(c).thicknessunit; }, 0.0},
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"composition relativeposition", [](C c) { return c.layer[2].composition.relativeposition; }, 1}));
 
 INSTANTIATE_TEST_SUITE_P(
-    MetastableTransitions, RecordDefaults,
+    MetastableTransitions, Defaults,
     ::testing::Values(
         DefaultCase{"layernumber", [](C c) { return T(c).layernumber; }, 1},
         DefaultCase{"allowmeta", [](C c) { return T(c).allowmeta; }, 0},
