@@ -75,7 +75,8 @@ int Bounded(int count, int capacity) { return std::clamp(count, 0, capacity); }
 }  // namespace
 
 void LongToShortCellDefinition(const CellDefinition* cell, ShortCellDefinition* shortCell) {
-    shortCell->numberoflayers = cell->numberoflayers;
+    // Counts are kept within the capacities: the batch indexes the short record by them.
+    shortCell->numberoflayers = Bounded(cell->numberoflayers, MAX_NUM_LAYERS);
     shortCell->leftContact = Short(cell->leftContact);
     shortCell->rightContact = Short(cell->rightContact);
 
@@ -86,7 +87,7 @@ void LongToShortCellDefinition(const CellDefinition* cell, ShortCellDefinition* 
         ShortLayer& dst = shortCell->layer[static_cast<std::size_t>(l)];
 
         dst.compositionLaw = src.composition.law;
-        dst.srhteller = src.srhteller;
+        dst.srhteller = Bounded(src.srhteller, MAX_NUM_DEFECTS);
         dst.chi = Short(m.chi);
         dst.Eg = Short(m.Eg);
         dst.eps = Short(m.eps);
@@ -123,7 +124,7 @@ void LongToShortCellDefinition(const CellDefinition* cell, ShortCellDefinition* 
             for (int k = 0; k < n; ++k) {
                 const BulkRecombinationParameters& level = levels[static_cast<std::size_t>(k)];
                 ShortLevel& out = dst.srh[static_cast<std::size_t>(d)][static_cast<std::size_t>(k)];
-                out.numberoflevels = level.numberoflevels;
+                out.numberoflevels = Bounded(level.numberoflevels, MAX_NUM_LEVELS);
                 out.distributiontype = level.energydistribution.type;
                 out.optCaptElectronsEnabled = level.optCaptElectrons.enabled;
                 out.optCaptHolesEnabled = level.optCaptHoles.enabled;
@@ -139,7 +140,7 @@ void LongToShortCellDefinition(const CellDefinition* cell, ShortCellDefinition* 
         const InterfaceParameters& src = cell->interface[static_cast<std::size_t>(i)];
         ShortInterface& dst = shortCell->interface[static_cast<std::size_t>(i)];
         dst.defined = src.interfacename.empty() ? 0 : 1;
-        dst.numberofIFdefects = src.numberofIFdefects;
+        dst.numberofIFdefects = Bounded(src.numberofIFdefects, MAX_NUM_IFDEFECTS);
         dst.IBtunneling = src.IBtunneling;
         const int defects = Bounded(src.numberofIFdefects, MAX_NUM_IFDEFECTS);
         for (int k = 0; k < defects; ++k) {

@@ -77,7 +77,8 @@ struct ShortCellDefinition {
 void InitialiseShortCellDefinition(ShortCellDefinition* cell);
 
 // Copies the short information of a cell. Entries beyond the cell's counts (layers, defects,
-// levels, interfaces, interface defects) are left as they were.
+// levels, interfaces, interface defects) are left as they were; a count beyond its capacity is
+// copied as the capacity.
 void LongToShortCellDefinition(const CellDefinition* cell, ShortCellDefinition* shortCell);
 
 // Initialises the record and fills it from the definition file at `path`. Returns 1 when the file

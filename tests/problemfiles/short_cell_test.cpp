@@ -221,6 +221,21 @@ TEST_F(ShortCell, ConversionCopiesCountsSwitchesAndLaws) {
     EXPECT_EQ(55, cell_->interface[1].defined);
 }
 
+TEST_F(ShortCell, ConversionKeepsCountsWithinTheCapacities) {
+    auto cell = std::make_unique<CellDefinition>();
+    InitialiseCellDefinition(cell.get());
+    cell->numberoflayers = 12;
+    cell->layer[0].srhteller = 9;
+    for (auto& k : cell->layer[0].srh[0]) k.numberoflevels = 6;
+    cell->interface[0].numberofIFdefects = 5;
+    InitialiseShortCellDefinition(cell_.get());
+    LongToShortCellDefinition(cell.get(), cell_.get());
+    EXPECT_EQ(MAX_NUM_LAYERS, cell_->numberoflayers);
+    EXPECT_EQ(MAX_NUM_DEFECTS, layer(0).srhteller);
+    EXPECT_EQ(MAX_NUM_LEVELS, level(0, 0, 3).numberoflevels);
+    EXPECT_EQ(MAX_NUM_IFDEFECTS, cell_->interface[0].numberofIFdefects);
+}
+
 TEST_F(ShortCell, OneLayerWithoutDefects) {
     ASSERT_EQ(1, read(kHeader + "convergence\n\nclamp_psi :  1.00e+00 units kT\nmaxiter :  200\n\n\n" +
                       kBackContact + UniformLayer("CdTe") + kFrontContactAndWorkingPoint));
