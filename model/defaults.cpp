@@ -1,6 +1,7 @@
 #include "model/defaults.h"
 
 #include "app/panels.h"
+#include "model/generation_parameters.h"
 #include "ui/ui.h"
 
 DefaultParametersRecord DefaultParameters{};
@@ -108,9 +109,13 @@ void SetNWDefaults(NWAnalysisSettings& nw) {
     nw.smoothEpsilon = 0;
 }
 
-// Stand-in until the generation parameters record is in place: puts the QE probe light of
-// `generatieparameters` (mode, incident power, number of photons) back to its defaults.
-void ResetQEProbeLightToDefaults() {}
+// Puts the QE probe light of `generatieparameters` (mode, incident power, number of photons) back
+// to its defaults.
+void ResetQEProbeLightToDefaults() {
+    generatieparameters.QEmode = DefaultParameters.QEmode;
+    generatieparameters.incidentpower = DefaultParameters.incidentpower;
+    generatieparameters.numberofphotons = DefaultParameters.numberofphotons;
+}
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 
 // 1 when the file `name` exists and is not empty, else 0. An empty name is not found. A name that
 // is not found as given is passed through the path rule of `fileKind` (a bare name goes to the
-// kind's directory) and tested again; the completed name stays in `name` either way. Where the
-// completed name is not found with its exact case, a file of the same directory whose name
-// differs only in case is taken, and `name` becomes its path.
+// kind's directory, matched there without regard to case) and tested again; the completed name
+// stays in `name` either way.
 int IsFileFound(std::string& name, int fileKind);

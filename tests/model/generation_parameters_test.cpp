@@ -133,3 +133,28 @@ TEST_F(GenerationSet, InitialiseFromItselfKeepsTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resetting the numerical settings also resets the QE probe light of the working point's set,
+// and nothing else of it.
+TEST(GenerationSetQE, ConvergenceResetRestoresTheProbeLight) {
+    SetDefaultValues();
+    InitialiseGenerationParameters(&generatieparameters, nullptr);
+    generatieparameters.QEmode = 0;
+    generatieparameters.incidentpower = 9.0;
+    generatieparameters.numberofphotons = 1e18;
+    generatieparameters.side = -1;
+    generatieparameters.lambda.assign(4, 500.0);
+    generatieparameters.nlambda = 4;
+    ConvergenceParameters settings{};
+    InitialiseConvergenceParameters(settings);
+    EXPECT_EQ(generatieparameters.QEmode, 1);
+    EXPECT_EQ(generatieparameters.incidentpower, 1.0);
+    EXPECT_EQ(generatieparameters.numberofphotons, 3e22);
+    EXPECT_EQ(generatieparameters.side, -1);
+    EXPECT_EQ(generatieparameters.nlambda, 4);
+    FreeGenerationParameters(&generatieparameters);
+}
+
+}  // namespace
