@@ -64,12 +64,21 @@ int VELDOErrorMessage(const std::string& title, const std::string& text) {
     WriteLogLine(title);
     WriteLogLine(text);
     WriteLogLine("");
+    // The entry is in the file now, whatever happens to the program afterwards.
+    if (VELDOErrorLogFileHandle > 0) ui::FlushFile(VELDOErrorLogFileHandle);
     return 0;
 }
 
 void CloseErrorLog() {
     if (VELDOErrorLogFileHandle > 0) ui::CloseFile(VELDOErrorLogFileHandle);
     VELDOErrorLogFileHandle = 0;
+}
+
+void ResetErrorReporting() {
+    CloseErrorLog();
+    ErrorMessageMode = 0;
+    ErrorMessageNumber = 0;
+    ActionListMode = 0;
 }
 
 int ErrorHandling(int panel, int control, int event, void*, int, int) {

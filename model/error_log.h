@@ -22,6 +22,9 @@ int VELDOErrorMessage(const std::string& title, const std::string& text);
 
 // Closes the log when it is open (at shut-down).
 void CloseErrorLog();
+// Closes the log when it is open and sets the four reporting globals to 0, so that the next
+// logged message opens the log anew as entry 1 (end of the start-up window).
+void ResetErrorReporting();
 
 // Callbacks of the error-reporting control (58) and of the uncalculated-points control (23) of
 // the numerical settings panel: on commit they read the control into `ErrorMessageMode`,

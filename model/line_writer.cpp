@@ -20,12 +20,16 @@ void PlatformWriteLine(int fileHandle, std::string_view text, int count) {
 }  // namespace
 
 int WriteLine_RTE_dependent(int fileHandle, std::string_view text, int numberOfBytes) {
-    if (RTE_VERSION <= 859 || fileHandle != STANDARD_OUTPUT_HANDLE) {
+    if (RTE_VERSION <= 859 || fileHandle != STANDARD_OUTPUT_HANDLE || numberOfBytes == 0) {
         PlatformWriteLine(fileHandle, text, numberOfBytes);
         return 0;
     }
-    std::string line(text);
+    // The carriage return and line feed follow the bytes asked for, also when fewer than the
+    // whole text are asked for.
+    std::string line(numberOfBytes >= 0 && static_cast<size_t>(numberOfBytes) < text.size()
+                         ? text.substr(0, static_cast<size_t>(numberOfBytes))
+                         : text);
     line += "\r\n";
-    PlatformWriteLine(fileHandle, line, numberOfBytes > 0 ? numberOfBytes + 2 : numberOfBytes);
+    PlatformWriteLine(fileHandle, line, -1);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
+#include <limits>
 #include <functional>
 #include <string_view>
 
@@ -47,7 +47,7 @@ bool ReadNumber(std::string_view s, size_t& pos, double& value) {
         const size_t e = text.find_first_of("eE");
         const bool negativeExponent = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
         const bool zeroIntegerPart = text.find_first_not_of("0") == text.find('.');
-        magnitude = negativeExponent || zeroIntegerPart ? 0.0 : HUGE_VAL;
+        magnitude = negativeExponent || zeroIntegerPart ? 0.0 : std::numeric_limits<double>::max();
     } else if (result.ec != std::errc()) {
         return false;
     }
@@ -113,8 +113,13 @@ int MakeFullPath(std::string& path, int fileKind) {
     if (path.empty()) return 0;
     std::string drive, directory, file;
     SplitVELDOPath(path, drive, directory, file);
-    if (!drive.empty() || !directory.empty()) return 0;
-    path = DirectoryOfFileKind(fileKind) + "/" + path;
+    if (!drive.empty()) return 0;
+    if (!directory.empty()) {
+        // A directory written with "\\" separators means the same directory here.
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return 0;
+    }
+    path = PlaceInDirectory(DirectoryOfFileKind(fileKind), path);
     return 0;
 }
 

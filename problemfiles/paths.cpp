@@ -1,7 +1,11 @@
 #include "problemfiles/paths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <vector>
+
+#include "ui/files.h"
 
 namespace {
 
@@ -39,6 +43,15 @@ std::string ExtensionOf(const std::string& name) {
 }
 
 }  // namespace
+
+std::string PlaceInDirectory(const std::string& directory, const std::string& bareName) {
+    std::string path = directory + "/" + bareName;
+    if (bareName.empty() || ui::FileExists(path) || bareName.find_first_of("*?") != std::string::npos) return path;
+    // Files and the names that refer to them come from a system that ignores case.
+    for (const std::string& candidate : ui::ListDirectory(directory, bareName))
+        if (EqualNoCase(candidate, bareName)) return directory + "/" + candidate;
+    return path;
+}
 
 const std::string& DirectoryOfFileKind(int fileKind) {
     switch (fileKind) {
@@ -133,10 +146,14 @@ void CheckVELDOPaths(std::string* fullPath, std::string* bareName, const std::st
         StripTrailingBlanks(*bareName);
     }
     if (fullPath) {
-        if (drive.empty() && directory.empty())
-            *fullPath = DirectoryOfFileKind(fileKind) + "/" + name;
-        else
-            *fullPath = name;
-        StripTrailingBlanks(*fullPath);
+        std::string path = name;
+        StripTrailingBlanks(path);
+        if (drive.empty() && directory.empty()) {
+            path = PlaceInDirectory(DirectoryOfFileKind(fileKind), path);
+        } else if (drive.empty()) {
+            // A directory written with "\" separators means the same directory here.
+            std::replace(path.begin(), path.end(), '\\', '/');
+        }
+        *fullPath = path;
     }
 }

@@ -53,8 +53,13 @@ int DetermineVELDOFiletype(const std::string& fileName);
 // "/" both separate.
 void SplitVELDOPath(const std::string& path, std::string& drive, std::string& directory, std::string& file);
 
+// `directory` joined with a bare file name; when no file of exactly that name exists there but one
+// whose name differs only in case does, that file's name is used.
+std::string PlaceInDirectory(const std::string& directory, const std::string& bareName);
+
 // The path rule. `fullPath` (may be null) receives the path to open: a bare name is placed in the
-// directory of `fileKind`, a name with a drive or a directory is used unchanged. `bareName` (may
-// be null) receives the file name without drive and directory. Trailing blanks are removed from
-// both. `fullPath` may be the same string as `fileName`. Does not look at the disk.
+// directory of `fileKind` (PlaceInDirectory); a name with a drive is used unchanged; a name with a
+// directory names that directory, its "\" separators written as "/". `bareName` (may be null)
+// receives the file name without drive and directory. Trailing blanks are removed from both.
+// `fullPath` may be the same string as `fileName`. Nothing is created.
 void CheckVELDOPaths(std::string* fullPath, std::string* bareName, const std::string& fileName, int fileKind);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/directories.h"
 #include "app/panels.h"
 #include "ui/files.h"
 #include "ui/ui.h"
@@ -150,6 +151,7 @@ protected:
     void SetUp() override {
         ui::ResetModel();
         ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
+        SetVELDODirectories(VELDO_TEST_BIN_DIR);
         InitialisePanels();
         ASSERT_TRUE(AllPanelsLoaded());
         SetDefaultValues();

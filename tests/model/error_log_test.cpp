@@ -167,6 +167,17 @@ TEST_F(ErrorLog, CategoryLineFromTheTitle) {
     EXPECT_EQ(ReadAll(log()), expected);
 }
 
+TEST_F(ErrorLog, AfterTheStartUpWindowTheLogOpensAnew) {
+    ErrorMessageMode = 2;
+    VELDOErrorMessage("During start-up", "x");
+    ResetErrorReporting();
+    EXPECT_EQ(VELDOErrorLogFileHandle, 0);
+    EXPECT_EQ(ErrorMessageMode, 0);
+    ErrorMessageMode = 3;
+    VELDOErrorMessage("Later", "y");
+    EXPECT_EQ(ReadAll(log()), Heading(1, "07-03-2018 at 09:05:41") + UNSPECIFIED + "Later\ny\n\n");
+}
+
 TEST_F(ErrorLog, UnopenableLogIsNotRetried) {
     fs::create_directories(log());  // a directory of the log's name: the log cannot be opened
     ErrorMessageMode = 2;

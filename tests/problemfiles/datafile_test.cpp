@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ TEST(DataLine, TwoAndOneColumnRule) {
         {"inf 1", false, 0, 0, false, 0},
         {"nan 1", false, 0, 0, false, 0},
         {"0x10 1", false, 0, 0, true, 0},
+        {"1e400 1e-400", true, std::numeric_limits<double>::max(), 0, true, std::numeric_limits<double>::max()},
+        {"-1e400", false, 0, 0, true, -std::numeric_limits<double>::max()},
     };
     for (const Case& c : cases) {
         double x = -7, y = -7, v = -7;
@@ -58,7 +61,9 @@ TEST(DataLine, TwoAndOneColumnRule) {
             EXPECT_EQ(y, c.y) << "[" << c.line << "]";
         }
         EXPECT_EQ(ParseOneColumnLine(c.line, v), c.one) << "[" << c.line << "]";
-        if (c.one) EXPECT_EQ(v, c.value) << "[" << c.line << "]";
+        if (c.one) {
+            EXPECT_EQ(v, c.value) << "[" << c.line << "]";
+        }
     }
 }
 
@@ -166,7 +171,10 @@ TEST_F(DataFile, NamesWithADirectoryAreUsedUnchanged) {
     EXPECT_EQ(path, (dir_ / "spectrum" / "bare.spe").string());
     path = "sub\\x.spe";
     MakeFullPath(path, FILEKIND_SPECTRUM);
-    EXPECT_EQ(path, "sub\\x.spe");
+    EXPECT_EQ(path, "sub/x.spe");
+    path = "D:\\sub\\x.spe";
+    MakeFullPath(path, FILEKIND_SPECTRUM);
+    EXPECT_EQ(path, "D:\\sub\\x.spe");
     path = "";
     MakeFullPath(path, FILEKIND_SPECTRUM);
     EXPECT_EQ(path, "");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/directories.h"
 #include "app/panels.h"
 #include "model/error_log.h"
 #include "ui/files.h"
@@ -24,6 +25,7 @@ protected:
     void SetUp() override {
         ui::ResetModel();
         ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
+        SetVELDODirectories(VELDO_TEST_BIN_DIR);
         InitialisePanels();
         ASSERT_TRUE(AllPanelsLoaded());
         ErrorMessageMode = 0;

@@ -1,8 +1,12 @@
 #include "problemfiles/paths.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,16 +28,18 @@ TEST_F(PathRule, NameAndKindToFullPath) {
         {"cell.def", 0, "/prog/def/cell.def", "cell.def"},
         {"AM1_5G 1 sun.spe", 1, "/prog/spectrum/AM1_5G 1 sun.spe", "AM1_5G 1 sun.spe"},
         {"profile.grd", 26, "/prog/grading/profile.grd", "profile.grd"},
-        // A name with a drive or a directory is used unchanged; both separators count.
+        // A name with a drive is used unchanged, one with a directory names that directory; both
+        // separators count.
         {"D:\\data\\cell.def", 0, "D:\\data\\cell.def", "cell.def"},
         {"D:cell.def", 0, "D:cell.def", "cell.def"},
-        {"sub\\cell.def", 0, "sub\\cell.def", "cell.def"},
+        {"sub\\cell.def", 0, "sub/cell.def", "cell.def"},
+        {"..\\defs\\cell.def", 0, "../defs/cell.def", "cell.def"},
         {"sub/cell.def", 0, "sub/cell.def", "cell.def"},
         {"/data/spectra/x.spe", 1, "/data/spectra/x.spe", "x.spe"},
         {"C:/mixed\\dir/x.abs", 2, "C:/mixed\\dir/x.abs", "x.abs"},
         // Trailing blanks go from both outputs; leading blanks stay.
         {"cell.def   ", 0, "/prog/def/cell.def", "cell.def"},
-        {"sub\\cell.def  ", 0, "sub\\cell.def", "cell.def"},
+        {"sub\\cell.def  ", 0, "sub/cell.def", "cell.def"},
         {"  cell.def", 0, "/prog/def/  cell.def", "  cell.def"},
         {"   ", 0, "/prog/def/", ""},
         // A name inside double quotes loses them.
@@ -85,6 +91,25 @@ TEST_F(PathRule, BareGradingFileNameEndsInGradingDirectory) {
         CheckVELDOPaths(&path, nullptr, path, DetermineVELDOFiletype(path));
         EXPECT_EQ(path, std::string("/prog/grading/") + name);
     }
+}
+
+TEST(PathRuleOnDisk, BareNameFoundWhateverItsCase) {
+    const fs::path dir = fs::temp_directory_path() / "veldo_path_rule_case";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "spectrum");
+    std::ofstream(dir / "spectrum" / "AM1_5G 1 Sun.SPE") << "1 2\n";
+    std::ofstream(dir / "spectrum" / "exact.spe") << "1 2\n";
+    std::ofstream(dir / "spectrum" / "EXACT.spe") << "1 2\n";
+    SetVELDODirectories(dir.string());
+    std::string full;
+    CheckVELDOPaths(&full, nullptr, "am1_5g 1 sun.spe", FILEKIND_SPECTRUM);
+    EXPECT_EQ(full, (dir / "spectrum" / "AM1_5G 1 Sun.SPE").string());
+    CheckVELDOPaths(&full, nullptr, "exact.spe", FILEKIND_SPECTRUM);
+    EXPECT_EQ(full, (dir / "spectrum" / "exact.spe").string());
+    // A new file keeps the name it is given.
+    CheckVELDOPaths(&full, nullptr, "new.spe", FILEKIND_SPECTRUM);
+    EXPECT_EQ(full, (dir / "spectrum" / "new.spe").string());
+    fs::remove_all(dir);
 }
 
 TEST(FileType, ByExtension) {
