@@ -234,7 +234,7 @@ private:
     }
     // Reports a file that holds more than a cell can; returns -1.
     int Exceeds(const std::string& what) {
-        VELDOErrorMessage(kCapacityTitle, "The def-file holds " + what + "; it is not used for the batch.\nfile: " + path_);
+        VELDOErrorMessage(kCapacityTitle, "The def-file holds " + what + "; the reading stopped there.\nfile: " + path_);
         return -1;
     }
 
@@ -396,7 +396,7 @@ int ShortReader::DefectLine(ShortLayer& layer) {
             int number = 0;
             if (!FirstInteger(line_, number) || number < 1 || number > MAX_NUM_LEVELS)
                 return Exceeds("an optical-capture line for a level outside 1 to " + std::to_string(MAX_NUM_LEVELS) +
-                               ":\n" + line_);
+                               " (\"" + line_ + "\")");
             index = number - 1;
         }
         if (index >= 0) {
