@@ -1,29 +1,11 @@
 #include "app/standins.h"
 
-#include "app/directories.h"
 #include "app/panels.h"
-
-int QuitScriptMode = 0;
-
-void SetDefaultValues() {
-    // Stand-in until the numerical settings and their defaults exist.
-}
-
-void Initialise() {
-    // Stand-in: the steps that exist so far, in their final order.
-    FormEngineVersionTexts();
-    InitialisePanels();
-    QuitScriptMode = 0;
-}
 
 void ProcessCommandLine(int argc, char** argv) {
     // Stand-in until the problem, settings and script loaders exist.
     (void)argc;
     (void)argv;
-}
-
-void Terminate() {
-    // Stand-in: no error log and no solver data are held yet.
 }
 
 void InitialiseBlueButton() {
@@ -40,3 +22,14 @@ int SetPanelDimensions(int fileHandle, PanelScales& scales) {
 
 // The text appearance of the panels. Stand-in until it exists: the resource's texts are kept.
 void SetTextAppearancesAllPanels(const PanelScales& scales) { (void)scales; }
+
+int DimCutoffWavelength(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
+    // Stand-in until the action panel's illumination controls exist.
+    (void)panel;
+    (void)control;
+    (void)event;
+    (void)callbackData;
+    (void)eventData1;
+    (void)eventData2;
+    return 0;
+}

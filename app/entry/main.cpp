@@ -8,6 +8,8 @@
 #include "app/directories.h"
 #include "app/panels.h"
 #include "app/standins.h"
+#include "model/startup.h"
+#include "model/defaults.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"

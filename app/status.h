@@ -1,0 +1,30 @@
+// The status line of the action panel and of the two energy-band panels.
+#pragma once
+
+// Status codes of StatusMessage.
+enum StatusCode : int {
+    STATUS_OK = 0,
+    STATUS_CALCULATING = 1,
+    STATUS_STOPPED = 2,
+    STATUS_PAUSE = 3,
+    STATUS_SET_PROBLEM = 4,
+    STATUS_UNFOUND_FILES = 5,
+    STATUS_BATCH = 6,
+    STATUS_RECORDER = 7,
+    STATUS_CURVEFITTING = 8,
+    STATUS_SCRIPT = 9,
+};
+
+// Status fields: action panel text box, energy-band panel and small-signal energy-band panel.
+inline constexpr int ACTIEPANEL_STATUS = 74;
+inline constexpr int EBPANEL_STATUS = 4;
+inline constexpr int ACPANEL_STATUS = 8;
+
+// The text of a status code ("Status unknown" for a code outside 0 to 9).
+const char* StatusText(int code);
+
+// Writes the status text of `code` into the three status fields, in black (red for the unfound
+// files and an unknown code), and processes pending drawing. Does nothing while
+// SuppressDisplayUpdating is set. For the unfound files the action panel's box becomes operable
+// and opens the check of the missing files ("CheckUnfoundFiles") on a double click.
+void StatusMessage(int code);

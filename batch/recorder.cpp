@@ -1,0 +1,5 @@
+// The recorder records.
+#include "batch/recorder.h"
+
+Recorder theRecorder;
+RecordingResults resultsofrecording;

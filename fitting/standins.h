@@ -1,0 +1,13 @@
+// Start-up steps of the measured-data and curve-fitting subsystem that are not built yet. Each is a
+// small stand-in with the final name and signature; the subsystem replaces it (and removes it here).
+#pragma once
+
+// A loaded measurement. Stand-in: until the measured data exist the list head holds only its list
+// index, negative while no measurement is loaded.
+struct Measurement {
+    int listindex = -1;
+};
+extern Measurement eerstemeting;
+
+// The curve fitter's defaults and its panel. Stand-in: no curve fitter yet.
+void InitialiseCurveFitter();

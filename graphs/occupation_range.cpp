@@ -1,0 +1,4 @@
+#include "graphs/occupation_range.h"
+
+double ftPlotMin = 1e30;
+double ftPlotMax = -1e30;

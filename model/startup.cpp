@@ -1,0 +1,161 @@
+// Start-up and shut-down of the global records.
+#include "model/startup.h"
+
+#include "app/directories.h"
+#include "app/panels.h"
+#include "app/standins.h"
+#include "app/status.h"
+#include "batch/batch_setup.h"
+#include "batch/recorder.h"
+#include "characteristics/standins.h"
+#include "control/meta_mode.h"
+#include "editor/standins.h"
+#include "fitting/standins.h"
+#include "graphs/occupation_range.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/cell.h"
+#include "model/diagnostics.h"
+#include "model/error_log.h"
+#include "model/generation_parameters.h"
+#include "model/input_set.h"
+#include "model/models.h"
+#include "model/recombination_data.h"
+#include "model/workpoint.h"
+#include "script/standins.h"
+#include "ui/ui.h"
+
+int QuitScriptMode = 0;
+int ScriptDisplayMode = 0;
+int BatchDisplayMode = 0;
+int SuppressDisplayUpdating = 0;
+int MIS_mode = 0;
+int AllFilesFound = 0;
+
+std::array<int, NUMBER_OF_PLOT_COLOURS> kleur{};
+int WARNING_COLOR = 0;
+int VERY_LT_GRAY = 0;
+int LT_LT_GRAY = 0;
+
+int kleurindex = 0;
+int gradingcolorindex = 0;
+int SingleShotSimulationNumber = 0;
+int BatchSimulationNumber = 0;
+int CurveFitSimulationNumber = 0;
+
+namespace {
+
+// The dark/light switch of the action panel.
+constexpr int ACTIEPANEL_DARK = 36;
+// Second event datum of the illumination callback: its quiet mode 3.
+constexpr int QUIET_START_UP = -3;
+
+constexpr std::array<int, NUMBER_OF_PLOT_COLOURS> kPlotColours = {
+    MakeColour(255, 255, 255),  // white
+    MakeColour(255, 0, 0),      // red
+    MakeColour(0, 0, 255),      // blue
+    MakeColour(0, 255, 0),      // green
+    MakeColour(0, 255, 255),    // cyan
+    MakeColour(255, 0, 255),    // magenta
+    MakeColour(255, 255, 0),    // yellow
+    MakeColour(128, 0, 0),      // dark red
+    MakeColour(0, 0, 128),      // dark blue
+    MakeColour(0, 128, 0),      // dark green
+    MakeColour(0, 128, 128),    // dark cyan
+    MakeColour(128, 0, 128),    // dark magenta
+    MakeColour(128, 128, 0),    // dark yellow
+    MakeColour(192, 192, 192),  // light grey
+    MakeColour(128, 128, 128),  // dark grey
+    MakeColour(0, 0, 0),        // black
+};
+
+CalculationVariables* const kSolverStates[] = {&currentCalcVars, &evenwichtcv, &kortsluitcv, &werkpuntcv};
+
+}  // namespace
+
+void Initialise() {
+    // The program's text output goes to the platform's text window through WriteTextWindow; the
+    // standard streams stay those of the process.
+
+    FormEngineVersionTexts();
+
+    RegisterErrorReportingCallbacks();
+    InitialisePanels();
+
+    // No recorder rows, no recording, no batch.
+    theRecorder.rpteller = 0;
+    resultsofrecording.stepcount = 0;
+    resultsofrecording.steps.clear();
+    InitialiseBatch(&theBatch);
+
+    // What the script and curve-fitter initialisers report goes to a freshly emptied log only.
+    ErrorMessageMode = 2;
+    QuitScriptMode = 0;
+    ScriptDisplayMode = 0;
+    BatchDisplayMode = 0;
+    SuppressDisplayUpdating = 0;
+    InitialiseScriptVariables(&theScript);
+    InitialiseScriptEditor();
+    InitialiseCurveFitter();
+
+    // From here on errors show as popups; a later logged message starts the log anew.
+    CloseErrorLog();
+    ErrorMessageMode = 0;
+    ErrorMessageNumber = 0;
+    VELDOErrorLogFileHandle = 0;
+    ActionListMode = 0;
+
+    InitialiseDiagnostics();
+    InitialiseModelParameters();
+    InitialiseWorkPoint(&wp);
+    InitialiseWorkPoint(&secondwp);
+    InitialiseInputParameters(&parameterset1);
+    InitialiseCalculationParameters(&parameterset3, &parameterset1, &wp);
+    InitialiseGenerationParameters(&generatieparameters, nullptr);
+    InitialiseGenerationParameters(&secondgeneratieparameters, nullptr);
+    for (CalculationVariables* state : kSolverStates) InitialiseCalculationVariables(state);
+    CreateCalculationVariables(&currentCalcVars, &generatieparameters, &parameterset3, 1, 1);
+
+    InitialiseParameterset2(&zonnecel);
+    prepare_celldef_panel(&zonnecel);
+
+    eerstemeting.listindex = -1;
+    ftPlotMin = 1e30;
+    ftPlotMax = -1e30;
+
+    kleur = kPlotColours;
+    WARNING_COLOR = MakeColour(255, 192, 255);
+    VERY_LT_GRAY = MakeColour(240, 240, 240);
+    LT_LT_GRAY = MakeColour(210, 210, 210);
+
+    kleurindex = 0;
+    gradingcolorindex = 0;
+    SingleShotSimulationNumber = 0;
+    BatchSimulationNumber = 0;
+    CurveFitSimulationNumber = 0;
+
+    StatusMessage(STATUS_SET_PROBLEM);
+
+    DimCutoffWavelength(actiepanelhandle, ACTIEPANEL_DARK, ui::EVENT_COMMIT, nullptr, 0, QUIET_START_UP);
+
+    META_Mode = 0;
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_META, ui::ATTR_VISIBLE, META_Mode);
+
+    VisibilitySimulatedIVParameters(nullptr);
+
+    // Whatever the quiet check of the files found: the user sees the problem first.
+    AllFilesFound = 1;
+    MIS_mode = 0;
+}
+
+void Terminate() {
+    if (VELDOErrorLogFileHandle > 0) CloseErrorLog();
+
+    FreeGenerationParameters(&generatieparameters);
+    FreeGenerationParameters(&secondgeneratieparameters);
+
+    if (currentCalcVars.calcParas != nullptr) FreeCalculationParameters(currentCalcVars.calcParas);
+
+    for (CalculationVariables* state : kSolverStates) FreeRecdataStructures(state);
+    for (CalculationVariables* state : kSolverStates) FreeIFRecdataStructures(state);
+}

@@ -1,0 +1,192 @@
+// Reader and writer of the graded-parameter line.
+#include "problemfiles/graded_line.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "model/error_log.h"
+#include "problemfiles/paths.h"
+#include "ui/files.h"
+#include "ui/format.h"
+
+namespace {
+
+// A number slot that still holds this value was not read.
+constexpr double kNotRead = -2.0;
+
+constexpr const char* kRefusedTitle = "Error whilst reading a graded parameter line";
+
+std::string numberText(double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return buffer;
+}
+
+// An integer code from a number of the line, truncated toward zero, when it lies in lo .. hi.
+bool codeInRange(double v, int lo, int hi, int& code) {
+    if (!std::isfinite(v)) return false;
+    const double t = std::trunc(v);
+    if (t < lo || t > hi) return false;
+    code = static_cast<int>(t);
+    return true;
+}
+
+struct ParsedLine {
+    std::array<double, 9> slot{};
+    int law = 0;
+    int dependence = 0;
+    bool fullForm = false;
+};
+
+// Reads the numbers of the line and decides its form. Returns false (after a message) when the
+// line holds no number or its law or dependence is not a known code.
+bool parseGradedLine(const std::string& line, ParsedLine& p) {
+    p.slot.fill(kNotRead);
+    if (ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot)) < 1) {
+        VELDOErrorMessage(kRefusedTitle, "The line holds no number; it is not used:\n" + line);
+        return false;
+    }
+    auto read = [&](int i) { return p.slot[static_cast<std::size_t>(i - 1)] != kNotRead; };
+
+    double lawValue = 0.0;
+    double dependenceValue = 0.0;
+    if (!read(7)) {
+        lawValue = LAW_UNIFORM;
+        dependenceValue = DEPENDENCE_UNIFORM;
+    } else if (!read(8)) {
+        lawValue = p.slot[6];
+        dependenceValue = DEPENDENCE_COMPOSITION;
+    } else if (!read(9)) {
+        lawValue = p.slot[7];
+        dependenceValue = DEPENDENCE_COMPOSITION;
+    } else {
+        lawValue = p.slot[7];
+        dependenceValue = p.slot[8];
+        p.fullForm = true;
+    }
+    if (!codeInRange(lawValue, 0, NUMBER_OF_GRADING_LAWS - 1, p.law)) {
+        VELDOErrorMessage(kRefusedTitle, "The grading law " + numberText(lawValue) +
+                                             " is not one of 0 to 15; the line is not used:\n" + line);
+        return false;
+    }
+    if (!codeInRange(dependenceValue, DEPENDENCE_COMPOSITION, DEPENDENCE_UNIFORM, p.dependence)) {
+        VELDOErrorMessage(kRefusedTitle, "The grading dependence " + numberText(dependenceValue) +
+                                             " is not one of 0 to 2; the line is not used:\n" + line);
+        return false;
+    }
+    return true;
+}
+
+// The grading file named after the ninth number, up to a tab or "[", without the blanks and
+// tabs around it.
+std::string gradingFileAfterNinthNumber(const std::string& line) {
+    std::array<double, 9> slot{};
+    std::string name;
+    ui::Scan(line, "%s>%s[dt#]%9f%s[t9t91]", std::span<double>(slot), &name);
+    const std::size_t begin = name.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    const std::size_t end = name.find_last_not_of(" \t");
+    return name.substr(begin, end - begin + 1);
+}
+
+std::string fileNamePart(const std::string& path) {
+    std::string drive, directory, file;
+    ui::SplitPath(path, drive, directory, file);
+    return file;
+}
+
+bool beginsWithNoCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int InputLineToProfile(const std::string& line, Profile& profile) {
+    ParsedLine p;
+    if (!parseGradedLine(line, p)) return -1;
+    const auto& s = p.slot;
+
+    if (s[6] == kNotRead) {
+        profile.pureA = profile.pureB = profile.par3 = s[0];
+        profile.left = profile.right = s[0];
+        profile.par4 = profile.par5 = 1.0;
+    } else if (s[7] == kNotRead) {
+        profile.pureA = s[0];
+        profile.pureB = s[1];
+        profile.par3 = s[2];
+        profile.par4 = profile.par5 = s[3];
+        profile.left = s[4];
+        profile.right = s[5];
+    } else {
+        profile.pureA = s[0];
+        profile.pureB = s[1];
+        profile.par3 = s[2];
+        profile.par4 = s[3];
+        profile.par5 = s[4];
+        profile.left = s[5];
+        profile.right = s[6];
+    }
+    profile.law = p.law;
+    profile.dependence = p.dependence;
+    SetProfileScaleParameters(profile);
+
+    if (p.fullForm && profile.law == LAW_FROM_FILE) {
+        const std::string name = gradingFileAfterNinthNumber(line);
+        if (!name.empty()) {
+            CheckVELDOPaths(&profile.gradingfile, nullptr, name, FILEKIND_GRADING);
+            profile.filestate = 0;  // a new file: its keyword lines are read at the next use
+        }
+    }
+    return 0;
+}
+
+int InputLineToShortProfile(const std::string& line, ShortProfile& shortProfile) {
+    ParsedLine p;
+    if (!parseGradedLine(line, p)) return -1;
+    shortProfile.law = p.law;
+    shortProfile.dependence = p.dependence;
+    return 0;
+}
+
+std::string ProfileOutputText(const Profile& profile, const std::string& keyword, const std::string& unit,
+                              int exponentForm, int width, int precision) {
+    std::string text;
+    ui::Fmt(text, "%s<%s :\t", keyword);
+    const std::string numberFormat = exponentForm != 0 ? "%s[a]<%f[e2w*p*]\t" : "%s[a]<%f[w*p*]\t";
+    for (double v : {profile.pureA, profile.pureB, profile.par3, profile.par4, profile.par5, profile.left,
+                     profile.right})
+        ui::Fmt(text, numberFormat, width, precision, v);
+    ui::Fmt(text, "%s[a]<%i[w2]\t", profile.law);
+    ui::Fmt(text, "%s[a]<%i[w2]\t", profile.dependence);
+    const std::string name = fileNamePart(profile.gradingfile);
+    if (profile.law == LAW_FROM_FILE) ui::Fmt(text, "%s[a]<%s\t", name);
+    ui::Fmt(text, "%s[a]<%s\n", unit);
+    if (profile.law == LAW_FROM_FILE && beginsWithNoCase(keyword, "composition grading"))
+        ui::Fmt(text, "%s[a]<Grading file: %s\n", name);
+    return text;
+}
+
+int ProfileToOutputLine(int file, const Profile& profile, const std::string& keyword, const std::string& unit,
+                        int exponentForm, int width, int precision) {
+    return ui::WriteFile(file, ProfileOutputText(profile, keyword, unit, exponentForm, width, precision));
+}
+
+void PrintNumbers(int file, const double values[], int count, const std::string& numberFormat) {
+    if (count <= 0 || values == nullptr) return;
+    const std::string format = "%s<" + numberFormat + "\t";
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        std::string field;
+        ui::Fmt(field, format, values[i]);
+        text += field;
+    }
+    ui::WriteFile(file, text);
+}

@@ -1,0 +1,36 @@
+// The graded-parameter line of definition and material files: one graded property (a Profile)
+// on one line, "keyword :" followed by seven values, the law, the dependence, for law 12 the
+// grading file's name, and the unit text.
+#pragma once
+
+#include <string>
+
+#include "grading/profile.h"
+
+// Reads a graded-parameter line (the keyword already recognised by the caller) into the profile:
+// nine numbers give the seven values, the law and the dependence (and, for law 12, the grading
+// file named after the ninth number); eight numbers the values and the law with dependence 0;
+// seven numbers the older form (one value for par4 and par5) with dependence 0; fewer make the
+// property uniform at the first number. Sets the scale flags from the law. A line without a
+// number, a law outside 0 to 15 or a dependence outside 0 to 2 is refused with a message and
+// leaves the profile unchanged.
+// Returns 0, or -1 when the line was refused.
+int InputLineToProfile(const std::string& line, Profile& profile);
+
+// The same line, keeping only the law and the dependence. Returns 0, or -1 when refused (the
+// short profile is then unchanged).
+int InputLineToShortProfile(const std::string& line, ShortProfile& shortProfile);
+
+// The text ProfileToOutputLine writes: the graded line and, for a "composition grading" keyword
+// of law 12, the "Grading file:" line after it. Exponent form when exponentForm is non-zero.
+std::string ProfileOutputText(const Profile& profile, const std::string& keyword, const std::string& unit,
+                              int exponentForm, int width, int precision);
+
+// Writes the graded line of the profile into an open text file. Returns the number of
+// characters written, or -1 when the write failed.
+int ProfileToOutputLine(int file, const Profile& profile, const std::string& keyword, const std::string& unit,
+                        int exponentForm, int width, int precision);
+
+// Writes count values, each in the given number format (for example "%f[w9p3e2]") followed by
+// a tab, without a line end. A count of 0 or less writes nothing.
+void PrintNumbers(int file, const double values[], int count, const std::string& numberFormat);
