@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ui/format.h"
+
+namespace {
+
+using ui::FmtArg;
+
+// ---- output ------------------------------------------------------------------------------------
+
+struct FmtCase {
+    const char* format;
+    std::vector<FmtArg> args;
+    const char* expected;
+};
+
+void PrintTo(const FmtCase& c, std::ostream* os) { *os << c.format; }
+
+class FmtTable : public ::testing::TestWithParam<FmtCase> {};
+
+TEST_P(FmtTable, Formats) {
+    const FmtCase& c = GetParam();
+    std::string out = "previous";
+    int n = ui::FmtV(out, c.format, c.args);
+    EXPECT_GE(n, 0) << c.format;
+    EXPECT_EQ(out, c.expected) << c.format;
+}
+
+const int kSeven[7] = {1, 2, 3, 4, 5, 6, 7};
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, FmtTable,
+    ::testing::Values(
+        // reals: fixed point, scientific with exponent digits, widths that widen but never cut
+        FmtCase{"%s<%f[w9p3e2]", {1e-19}, "1.000e-19"},
+        FmtCase{"%s<%f[w9p2e2]", {1.0}, " 1.00e+00"},
+        FmtCase{"%s<%f[w9p2e2]", {-2.5e-7}, "-2.50e-07"},
+        FmtCase{"%s<%f[w8p2e2]", {1.5e200}, "1.50e+200"},
+        FmtCase{"%s<%f[w12e2p3]", {1e-300}, "  1.000e-300"},
+        FmtCase{"%s<%f[e3]", {2.0}, "2.000000e+000"},
+        FmtCase{"%s<%f[e2w20p12]", {1.5}, "  1.500000000000e+00"},
+        FmtCase{"%s<%f[p2e2]", {0.0}, "0.00e+00"},
+        FmtCase{"%s<%f[w8p2]", {300.0}, "  300.00"},
+        FmtCase{"%s<%f", {0.0}, "0.000000"},
+        FmtCase{"%s<%f", {3}, "3.000000"},
+        FmtCase{"%s<%f[p3]", {-2.0005}, "-2.001"},  // stored as -2.000500000000000167
+        FmtCase{"%s<%f[w3p0]", {10.0}, " 10"},
+        FmtCase{"%s<%f[w4p2]", {123.456}, "123.46"},
+        FmtCase{"%s<%f[w*p*]", {10, 3, 2.5}, "     2.500"},
+        FmtCase{"%s<%f[e2w*p*]", {12, 2, 1234.5}, "    1.23e+03"},
+        FmtCase{"%s<%f[p*w*]", {1, 6, 2.25}, "   2.2"},  // stars in the order they are written
+        // integers
+        FmtCase{"%s<%i", {42}, "42"},
+        FmtCase{"%s<%d", {-7}, "-7"},
+        FmtCase{"%s<%i[w5]", {42}, "   42"},
+        FmtCase{"%s<%i[w2]", {-10}, "-10"},
+        FmtCase{"%s<%i[w2p0]", {7}, "07"},
+        FmtCase{"%s<%i[w2p0]", {123}, "123"},
+        FmtCase{"%s<%i[w3p0]", {-5}, "-05"},
+        FmtCase{"%s<%i[w4]", {2024L}, "2024"},
+        FmtCase{"%s<%i", {4000000000UL}, "4000000000"},
+        FmtCase{"%s<%x[w6]", {0x00FF00}, "00FF00"},
+        FmtCase{"%s<%x[w6]", {0xAB12CD}, "AB12CD"},
+        FmtCase{"%s<%x", {255}, "FF"},
+        FmtCase{"%s<stack = %7i[w2]", {std::span<const int>(kSeven)}, "stack =  1 2 3 4 5 6 7"},
+        // text and characters
+        FmtCase{"%s<%s / %s", {"a", "b"}, "a / b"},
+        FmtCase{"%s<%s[q]", {"quoted"}, "quoted"},
+        FmtCase{"%s<[%s[w5]]", {"ab"}, "[ab   ]"},
+        FmtCase{"%s<%c%c", {'o', 'k'}, "ok"},
+        FmtCase{"%s<%s :\t", {"x"}, "x :\t"},
+        // escapes
+        FmtCase{"%s<a %< b %> c %% d %[Acceptor%]", {}, "a < b > c % d [Acceptor]"},
+        FmtCase{"%s<%> last saved: %i[w2p0]-%i[w2p0]-%i[w4]", {3, 9, 2024}, "> last saved: 03-09-2024"},
+        // the target: emptied, exact width (padded or cut), appended
+        FmtCase{"%s<", {}, ""},
+        FmtCase{"%s[w10]<abc", {}, "abc       "},
+        FmtCase{"%s[w5]<abcdefgh", {}, "abcde"},
+        FmtCase{"%s[w*q]<%s", {4, "abcdef"}, "abcd"},
+        FmtCase{"%s[qw*]<Layer %i", {9, 12}, "Layer 12 "},
+        FmtCase{"%s[a]<%i[w2]\t", {5}, "previous 5\t"},
+        FmtCase{"%s[aq]<\n%s[q]", {"x"}, "previous\nx"},
+        FmtCase{"%s[aw*]<from \"%s[q]\"", {10, "f.grd"}, "previousfrom \"f.gr"},
+        // no target field: the whole format is output
+        FmtCase{"%i-%i", {1, 2}, "1-2"}));
+
+TEST(Fmt, FaultsAreReported) {
+    std::string out;
+    EXPECT_EQ(ui::FmtV(out, "%s<%q", {}), -1);
+    EXPECT_EQ(ui::FmtV(out, "%s<%i %i", {1}), -1);   // missing argument
+    EXPECT_EQ(out, "1 ");                            // what came before the fault
+    EXPECT_EQ(ui::FmtV(out, "%s<%f[w", {1.0}), -1);  // open modifier list
+    EXPECT_EQ(ui::FmtV(out, "%s<100%", {}), -1);     // lone percent
+    EXPECT_EQ(ui::FmtV(out, "%s<%i", {"text"}), -1);  // text for a number
+    EXPECT_EQ(ui::FmtV(out, "%s<%i %f", {1, 2.0}), 2);
+}
+
+TEST(Fmt, TemplatesAndArgumentKinds) {
+    std::string s;
+    EXPECT_EQ(ui::Fmt(s, "%s<%s %s %i %f[p1]", std::string("a"), "b", short(3), 1.25f), 4);
+    EXPECT_EQ(s, "a b 3 1.2");  // 1.25 rounds to even
+    char name[8] = "cell";
+    EXPECT_EQ(ui::Format("%s<%s", name), "cell");
+    std::vector<double> v = {1.0, 2.0};
+    EXPECT_EQ(ui::Format("%2f[p1w4]", v), " 1.0 2.0");
+}
+
+// ---- scanning ----------------------------------------------------------------------------------
+
+struct ScanRealCase {
+    const char* source;
+    const char* format;
+    int count;
+    double expected;  // the target starts at 99
+};
+
+void PrintTo(const ScanRealCase& c, std::ostream* os) { *os << c.format << " on " << c.source; }
+
+class ScanRealTable : public ::testing::TestWithParam<ScanRealCase> {};
+
+TEST_P(ScanRealTable, ReadsOneNumber) {
+    const ScanRealCase& c = GetParam();
+    double v = 99;
+    EXPECT_EQ(ui::Scan(c.source, c.format, &v), c.count) << c.source << " | " << c.format;
+    if (std::isinf(c.expected)) EXPECT_EQ(v, c.expected);
+    else EXPECT_DOUBLE_EQ(v, c.expected) << c.source << " | " << c.format;
+}
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Scan, ScanRealTable,
+    ::testing::Values(
+        // the number after the first colon
+        ScanRealCase{"Rs [Ohm.m2] : 2.5e-4", "%s>%s[xdt58]%f", 1, 2.5e-4},
+        ScanRealCase{"Rs [Ohm.m2] : 2.5e-4", "%s>%s[dxt58]%f", 1, 2.5e-4},
+        ScanRealCase{"Rs [Ohm.m2]", "%s>%s[xdt58]%f", 0, 99},
+        ScanRealCase{"Rs : none", "%s>%s[xdt58]%f", 0, 99},
+        // the first character that can begin a number: here the point of "Ohm.m2"
+        ScanRealCase{"Rs [Ohm.m2] : 2.5e-4", "%s>%s[dt#]%f", 0, 99},
+        ScanRealCase{"Temperature : 300.00 K", "%s>%s[dt#]%f", 1, 300},
+        ScanRealCase{"Voltage : -0.25 V", "%s>%s[dt#]%f", 1, -0.25},
+        ScanRealCase{"1.5", "%s>%s[dt#]%f", 1, 1.5},
+        // number forms
+        ScanRealCase{"500;0.25", "%s>%f", 1, 500},
+        ScanRealCase{" \t-1.5E+3x", "%s>%f", 1, -1500},
+        ScanRealCase{"+.5", "%s>%f", 1, 0.5},
+        ScanRealCase{"7.", "%s>%f", 1, 7},
+        ScanRealCase{"1e", "%s>%f", 1, 1},
+        ScanRealCase{"2e-3.5", "%s>%f", 1, 2e-3},
+        ScanRealCase{"1e999", "%s>%f", 1, kInf},
+        ScanRealCase{"-1e999", "%s>%f", 1, -kInf},
+        ScanRealCase{"1e-999", "%s>%f", 1, 0},
+        ScanRealCase{"0.000001e-320", "%s>%f", 1, 0},
+        ScanRealCase{"abc", "%s>%f", 0, 99},
+        ScanRealCase{"-", "%s>%f", 0, 99},
+        ScanRealCase{".", "%s>%f", 0, 99},
+        ScanRealCase{"nan", "%s>%f", 0, 99},
+        ScanRealCase{"", "%s>%f", 0, 99},
+        ScanRealCase{"12345", "%s>%f[w3]", 1, 123},
+        // a literal must match
+        ScanRealCase{"(3.5)", "%s>(%f)", 1, 3.5},
+        ScanRealCase{"[3.5]", "%s>(%f)", 0, 99},
+        ScanRealCase{"2.5", "%f", 1, 2.5}));  // without "%s>"
+
+TEST(Scan, IntegersAndPairs) {
+    int i = -1;
+    EXPECT_EQ(ui::Scan("IV_points : 100", "%s>%s[dt#]%i", &i), 1);
+    EXPECT_EQ(i, 100);
+    EXPECT_EQ(ui::Scan("points : 2.9", "%s>%s[dt#]%i", &i), 1);
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(ui::Scan("points : 1e30", "%s>%s[dt#]%i", &i), 0);  // beyond an int: unchanged
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(ui::Scan("Mott-Schottky 3", "%s>%s[dt#]%i", &i), 0);  // stops at the hyphen
+    EXPECT_EQ(i, 2);
+
+    double v = -1;
+    EXPECT_EQ(ui::Scan("value of parameter 2 : 0.125", "%s>%s[dt#]%i%s[dt#]%f", &i, &v), 2);
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(v, 0.125);
+
+    double a = 7, b = 7;
+    EXPECT_EQ(ui::Scan("500;0.25", "%s>%f%f", &a, &b), 1);
+    EXPECT_EQ(a, 500);
+    EXPECT_EQ(b, 7);
+
+    float f = 0;
+    long l = 0;
+    EXPECT_EQ(ui::Scan("(1.5; -3)", "%s>(%f; %i)", &f, &l), 2);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(l, -3);
+}
+
+TEST(Scan, ArrayStopsAtFirstNonNumber) {
+    std::array<double, 9> x;
+    x.fill(-1);
+    EXPECT_EQ(ui::Scan("law : 1 2.5 -3 unit 4", "%s>%s[dt#]%9f", std::span<double>(x)), 1);
+    EXPECT_EQ(x[0], 1);
+    EXPECT_EQ(x[1], 2.5);
+    EXPECT_EQ(x[2], -3);
+    for (size_t k = 3; k < x.size(); ++k) EXPECT_EQ(x[k], -1) << k;
+
+    // Nine numbers, then the text up to a tab or "[", leading blanks and tabs skipped.
+    std::string file = "old";
+    EXPECT_EQ(ui::Scan("p : 1 2 3 4 5 6 7 8 9 \t my grading.grd\t[rest]", "%s>%s[dt#]%9f%s[t9t91]",
+                       std::span<double>(x), &file),
+              2);
+    EXPECT_EQ(x[8], 9);
+    EXPECT_EQ(file, "my grading.grd");
+    EXPECT_EQ(ui::Scan("p : 1 2 3 4 5 6 7 8 9 name[x]", "%s>%s[dt#]%9f%s[t9t91]", std::span<double>(x), &file), 2);
+    EXPECT_EQ(file, "name");
+    // Eight numbers: the array is filled in part and the scan ends there.
+    file = "old";
+    EXPECT_EQ(ui::Scan("p : 1 2 3 4 5 6 7 8 name", "%s>%s[dt#]%9f%s[t9t91]", std::span<double>(x), &file), 1);
+    EXPECT_EQ(file, "old");
+
+    std::array<int, 3> n = {0, 0, 0};
+    EXPECT_EQ(ui::Scan("4 5 6 7", "%s>%3i", std::span<int>(n)), 1);
+    EXPECT_EQ(n, (std::array<int, 3>{4, 5, 6}));
+    std::array<double, 2> small = {0, 0};  // a shorter array than the count is never overrun
+    EXPECT_EQ(ui::Scan("1 2 3", "%s>%9f", std::span<double>(small)), 1);
+    EXPECT_EQ(small[1], 2);
+}
+
+struct ScanTextCase {
+    const char* source;
+    const char* format;
+    int count;
+    const char* expected;  // the target starts as "old"
+};
+
+void PrintTo(const ScanTextCase& c, std::ostream* os) { *os << c.format << " on " << c.source; }
+
+class ScanTextTable : public ::testing::TestWithParam<ScanTextCase> {};
+
+TEST_P(ScanTextTable, ReadsText) {
+    const ScanTextCase& c = GetParam();
+    std::string s = "old";
+    EXPECT_EQ(ui::Scan(c.source, c.format, &s), c.count) << c.source << " | " << c.format;
+    EXPECT_EQ(s, c.expected) << c.source << " | " << c.format;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scan, ScanTextTable,
+    ::testing::Values(
+        ScanTextCase{"absorptionfile pure A material (y=0) : my file.abs", "%s>%s[xdt58]%s[t0]", 1, "my file.abs"},
+        ScanTextCase{"name : a: b  ", "%s>%s[xdt58]%s[t0]", 1, "a: b  "},
+        ScanTextCase{"name without colon", "%s>%s[xdt58]%s[t0]", 0, "old"},
+        ScanTextCase{"name : ", "%s>%s[xdt58]%s[t0]", 0, "old"},
+        ScanTextCase{"name : 0123456789", "%s>%s[xdt58]%s[w4t10q]", 1, "0123"},
+        ScanTextCase{"Mott-Schottky 3", "%s>%s[t#]", 1, "Mott"},
+        ScanTextCase{"gamma : 1", "%s>%s[t58]", 1, "gamma "},
+        ScanTextCase{"  word rest", "%s>%s", 1, "word"},
+        ScanTextCase{"one\ttwo", "%s>%s[d]%s", 1, "two"},
+        ScanTextCase{"abcdefgh", "%s>%s[dw3]%s", 1, "defgh"},
+        ScanTextCase{"key=value", "%s>%s[xdt61]%s", 1, "value"},
+        ScanTextCase{"key=value", "%s>%s[dt61]%s", 1, "=value"},  // without x the terminator stays
+        ScanTextCase{"a%b<c>", "%s>a%%%s[t60]", 1, "b"},
+        ScanTextCase{"", "%s>%s[t0]", 0, "old"}));
+
+TEST(Scan, RemarkAfterCommentCharacter) {
+    std::string remark;
+    EXPECT_EQ(ui::Scan("*  a remark,  with blanks ", "%s>%c[d]%s[w*t-q]", 80, &remark), 1);
+    EXPECT_EQ(remark, "a remark,  with blanks ");
+    EXPECT_EQ(ui::Scan("*0123456789", "%s>%c[d]%s[w*t-q]", 5, &remark), 1);
+    EXPECT_EQ(remark, "01234");
+    char c = 0;
+    EXPECT_EQ(ui::Scan("xy", "%s>%c[d]%c", &c), 1);
+    EXPECT_EQ(c, 'y');
+}
+
+TEST(Scan, FixedBufferIsCutAndTerminated) {
+    char buf[4] = {'z', 'z', 'z', 'z'};
+    EXPECT_EQ(ui::Scan("abcdef", "%s>%s", std::span<char>(buf)), 1);
+    EXPECT_STREQ(buf, "abc");
+}
+
+TEST(Scan, FaultsAreReported) {
+    double v = 0;
+    std::string s;
+    EXPECT_EQ(ui::Scan("1", "%s>%q", &v), -1);
+    EXPECT_EQ(ui::Scan("1", "%s>%f", &s), -1);           // text target for a number
+    EXPECT_EQ(ui::Scan("1", "%s>%s", &v), -1);           // number target for a text
+    EXPECT_EQ(ui::Scan("1", "%s>%f%f", &v), -1);         // missing target
+    EXPECT_EQ(ui::Scan("1", "%s>%s[t999]", &s), -1);     // no such character code
+    EXPECT_EQ(ui::Scan("1", "%s>%s[w*]", &s), -1);       // missing width
+}
+
+// ---- the "C" numeric locale, whatever the process's locale ----------------------------------
+
+// Switches the process to a German (decimal comma) locale for the test's lifetime, building one
+// with localedef in a temporary directory when the machine has none installed.
+class CommaLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
+            if (std::setlocale(LC_ALL, name)) return;
+        }
+        dir_ = std::filesystem::temp_directory_path() / ("veldo_locale_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) == 0) {
+            ::setenv("LOCPATH", dir_.c_str(), 1);
+            if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return;
+        }
+        GTEST_SKIP() << "no decimal-comma locale available";
+    }
+    void TearDown() override {
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(CommaLocale, NumbersKeepThePoint) {
+    ASSERT_EQ(std::localeconv()->decimal_point[0], ',');
+    EXPECT_EQ(ui::Format("%s<%f[p2] %f[w9p2e2]", 2.5, 1.0), "2.50  1.00e+00");
+    double v = 0;
+    EXPECT_EQ(ui::Scan("x : 2.75", "%s>%s[xdt58]%f", &v), 1);
+    EXPECT_EQ(v, 2.75);
+}
+
+}  // namespace
