@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/cell.h"
+#include "model/defaults.h"
 #include "model/error_log.h"
 #include "optics/model_curves.h"
 #include "optics/model_table.h"
@@ -143,3 +144,8 @@ bool CalculateGenerationModelXY(const ModelParameters& model, double* x, double*
       return false;
   }
 }
+
+// Stand-in until the input set of the problem is built: the default widths of the numerical
+// settings.
+double ModelWidthOfTails() { return DefaultParameters.convergence.widthtail; }
+double ModelWidthOfGaussians() { return DefaultParameters.convergence.widthgauss; }

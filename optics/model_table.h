@@ -3,6 +3,8 @@
 // table, the model records of the working points and absorption models, and the model panels.
 #pragma once
 
+#include <string>
+
 #include "model/capacities.h"
 #include "model/models.h"
 
@@ -139,3 +141,5 @@ void MatchParameterValueToBisParameterValue(ModelParameters* model, int i);
 void FillModelSelectOptions(int panel, int control, int kind, int number);
 // The rings of the action panel and the second-working-point panel, filled at start-up.
 void FillStartUpModelRings();
+// Writes a note into the message box of the model panel (when the panel is loaded).
+void ShowModelPanelMessage(const std::string& text);
