@@ -37,7 +37,7 @@ struct TempFile {
   }
 };
 
-class AbsorptionModelLines : public ::testing::Test {
+class ModelLinesInFiles : public ::testing::Test {
 protected:
   void SetUp() override
   {
@@ -57,14 +57,14 @@ protected:
   }
 };
 
-TEST_F(AbsorptionModelLines, DefaultModelLinesAreByteExact) {
+TEST_F(ModelLinesInFiles, DefaultModelLinesAreByteExact) {
   EXPECT_EQ(Written(absorption.absorptionmodelA),
             "absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)\n"
             "absorption model A, value of parameter 1 :   1.000000e+05\n"
             "absorption model A, value of parameter 2 :   0.000000e+00\n");
 }
 
-TEST_F(AbsorptionModelLines, EverySubmodelInUseWithItsParameters) {
+TEST_F(ModelLinesInFiles, EverySubmodelInUseWithItsParameters) {
   AbsorptionModel& b = absorption.absorptionmodelB;
   for (auto& s : b.submodels) s.inuse = 1;
   b.submodels[0].values[0] = 12.5;
@@ -92,14 +92,14 @@ TEST_F(AbsorptionModelLines, EverySubmodelInUseWithItsParameters) {
             "absorption model B, value of parameter 1 :   1.500000e-02\n");
 }
 
-TEST_F(AbsorptionModelLines, OnlyMaterialsAAndBHaveLines) {
+TEST_F(ModelLinesInFiles, OnlyMaterialsAAndBHaveLines) {
   AbsorptionModel other = absorption.absorptionmodelA;
   other.material = 2;
   EXPECT_EQ(Written(other), "");
   EXPECT_TRUE(AbsorptionModelLines(other).empty());
 }
 
-TEST_F(AbsorptionModelLines, LinesReadBackToTheSameModel) {
+TEST_F(ModelLinesInFiles, LinesReadBackToTheSameModel) {
   AbsorptionModel& a = absorption.absorptionmodelA;
   AbsorptionModel& b = absorption.absorptionmodelB;
   a.submodels[0].inuse = 1;
@@ -130,19 +130,22 @@ TEST_F(AbsorptionModelLines, LinesReadBackToTheSameModel) {
     const ModelParameters& want = a.submodels[static_cast<std::size_t>(k)];
     const ModelParameters& got = read.absorptionmodelA.submodels[static_cast<std::size_t>(k)];
     EXPECT_EQ(got.inuse, want.inuse);
-    if (want.inuse)
+    if (want.inuse) {
       for (int j = 0; j < want.nparameters; ++j)
         EXPECT_EQ(got.values[static_cast<std::size_t>(j)], want.values[static_cast<std::size_t>(j)]) << j;
+    }
     const ModelParameters& wantB = b.submodels[static_cast<std::size_t>(k)];
     const ModelParameters& gotB = read.absorptionmodelB.submodels[static_cast<std::size_t>(k)];
     EXPECT_EQ(gotB.inuse, wantB.inuse);
-    if (wantB.inuse) EXPECT_EQ(gotB.values[0], wantB.values[0]);
+    if (wantB.inuse) {
+      EXPECT_EQ(gotB.values[0], wantB.values[0]);
+    }
   }
   EXPECT_EQ(AbsorptionModelLines(read.absorptionmodelA), AbsorptionModelLines(a));
   EXPECT_EQ(AbsorptionModelLines(read.absorptionmodelB), AbsorptionModelLines(b));
 }
 
-TEST_F(AbsorptionModelLines, ReaderPassesOverWhatItCannotPlace) {
+TEST_F(ModelLinesInFiles, ReaderPassesOverWhatItCannotPlace) {
   LayerAbsorption read;
   SetDefaultAbsorptionModel(&read, 0, 2, -1);
   AbsorptionModel& a = read.absorptionmodelA;

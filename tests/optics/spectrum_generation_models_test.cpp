@@ -199,7 +199,9 @@ TEST_F(ModelCurves, NarrowMonochromaticBandKeepsItsWavelengthsRising) {
       // The band power of each wavelength (halfway to its neighbours) is never negative.
       for (int i = 1; i < 40; ++i)
         EXPECT_GE(c.y[static_cast<std::size_t>(i)] * (c.x[static_cast<std::size_t>(i + 1)] - c.x[static_cast<std::size_t>(i - 1)]), 0.0);
-      if (number == 45) EXPECT_NEAR(c.last(MODELAXIS_CUMULATIVE_POWER), 0.1, 2e-3);
+      if (number == 45) {
+        EXPECT_NEAR(c.last(MODELAXIS_CUMULATIVE_POWER), 0.1, 2e-3);
+      }
       EXPECT_NEAR(c.x[2], 600 - width / 2, 1e-9);
       EXPECT_NEAR(c.x[38], 600 + width / 2, 1e-9);
     }
