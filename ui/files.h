@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -9,6 +10,18 @@ namespace ui {
 enum FileMode : int { FILE_READ = 1, FILE_WRITE = 2, FILE_READWRITE = 3 };
 enum FileAction : int { FILE_TRUNCATE = 0, FILE_APPEND = 1, FILE_OPEN_AS_IS = 2 };
 enum FileType : int { FILE_ASCII = 0, FILE_BINARY = 1 };
+// Codes of GetFmtIOError.
+enum FmtIOError : int {
+    FMT_IO_OK = 0,
+    FMT_IO_TOO_MANY_FILES = 1,
+    FMT_IO_GENERAL = 2,
+    FMT_IO_NOT_FOUND = 3,
+    FMT_IO_ACCESS_DENIED = 4,
+    FMT_IO_BAD_HANDLE = 5,
+    FMT_IO_READ = 6,
+    FMT_IO_WRITE = 7,
+    FMT_IO_BAD_ARGUMENT = 8,
+};
 
 // Returns a file handle (>= 0) or -1; the cause is in GetFmtIOError/GetFmtIOErrorString.
 int OpenFile(const std::string& path, int mode, int action, int type = FILE_ASCII);
@@ -48,6 +61,20 @@ std::string DateStr();   // "MM-DD-YYYY"
 std::string TimeStr();   // "HH:MM:SS"
 std::string ComputerName();
 std::string OSVersionText();  // the layer's version and the kernel's
+int GetSystemDate(int& month, int& day, int& year);      // the fixed clock when one is set
+int GetSystemTime(int& hours, int& minutes, int& seconds);
+
+// Text helpers of the formatted-I/O library.
+// Position of `pattern` in text[start, start + n) (n < 0: to the end), or -1; from the right
+// finds the last occurrence. An empty pattern is not found.
+int FindPattern(std::string_view text, int start, int n, std::string_view pattern, bool caseSensitive,
+                bool fromRight);
+// Copies n characters (n < 0: to the end) of source from sourceIndex into dest at destIndex,
+// ending dest there; indices beyond the texts are clamped.
+void CopyString(std::string& dest, int destIndex, std::string_view source, int sourceIndex, int n);
+int StringLength(std::string_view text);
+// <0, 0, >0 as strcmp, from the given indices, optionally blind to case.
+int CompareStrings(std::string_view a, int aIndex, std::string_view b, int bIndex, bool caseSensitive);
 std::string LayerVersionText();
 
 }  // namespace ui

@@ -32,7 +32,14 @@ public:
     // waiting panel's handle; without one the popup fails fast with UI_ERR_NO_RESPONSE.
     void setDefaultConfirm(const std::string& title, int answer);
     void setDefaultWait(int panel, int control);
+    void setDefaultFile(const std::string& title, int result, const std::string& path);
     void setEchoMessages(bool toStderr) { echo_ = toStderr; }
+    void setEchoTextWindow(bool toStdout) { echoText_ = toStdout; }
+    // A program that keeps waiting after its waits went unanswered this many times in a row
+    // would loop for ever: the run is then ended with a message (exit status 70).
+    void setMaxUnansweredWaits(int n) { maxUnanswered_ = n; }
+    // Forgets the script, the defaults, the transcript and the failures (ResetModel calls it).
+    void reset();
 
     const std::vector<std::string>& transcript() const { return transcript_; }  // "title: text"
     const std::vector<std::string>& failures() const { return failures_; }      // why a popup failed
@@ -49,18 +56,25 @@ public:
     int multiFileSelect(const FileDialog& dialog, std::vector<std::string>& paths) override;
     int savePanelImage(int panel, int control, const std::string& path, int format, int quality) override;
     int printPanel(int panel, const std::string& pdfPath) override;
+    void textWindowWrite(const std::string& line) override;
 
 private:
+    void deliver(const UserAction& action);
+    void failure(const std::string& why);
     std::deque<int> confirms_;
     std::deque<std::pair<int, std::string>> files_;
     std::deque<std::vector<std::string>> multiFiles_;
     std::deque<UserAction> actions_;
     std::map<std::string, int> defaultConfirms_;
     std::map<int, int> defaultWaits_;
+    std::map<std::string, std::pair<int, std::string>> defaultFiles_;
     std::vector<std::string> transcript_;
     std::vector<std::string> failures_;
     bool shift_ = false;
     bool echo_ = false;
+    bool echoText_ = false;
+    int unanswered_ = 0;
+    int maxUnanswered_ = 1000;
     bool quit_ = false;
     int quitCode_ = 0;
 };

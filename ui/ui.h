@@ -89,6 +89,12 @@ ControlCallback GetCtrlCallback(int panel, int control);
 // same order: returns the callback's result, 0 when there is none.
 int DispatchControlEvent(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);
 int DispatchPanelEvent(int panel, int event, int eventData1 = 0, int eventData2 = 0);
+// For back ends: a user action on a control (control 0: on the panel). The callback runs as with
+// DispatchControlEvent; a commit that happens while GetUserEvent waits is then handed to it.
+// Returns the callback's result.
+int DeliverUserEvent(int panel, int control, int event, int eventData1 = 0, int eventData2 = 0);
+// True when GetUserEvent has an event to return.
+bool UserEventPending();
 
 // ---------------------------------------------------------------------------------------------
 // Values and attributes
@@ -152,6 +158,7 @@ enum CtrlAttr : int {
     ATTR_MAX_ENTRY_LENGTH,
     ATTR_FRAME_COLOR,
     ATTR_LABEL_COLOR,
+    ATTR_LAYOUT_GROUP,    // text: the resource file's layout group
 };
 
 enum CtrlMode : int { CTRL_NORMAL = 0, CTRL_INDICATOR = 1, CTRL_HOT = 2, CTRL_VALIDATE = 3 };
@@ -181,13 +188,26 @@ constexpr int TRANSPARENT_COLOR = 0x1000000;
 
 // Loads the resource file (JSON) once; later LoadPanel calls take their panel from it.
 int LoadResourceFile(const std::string& path);
+// Why the last LoadResourceFile/LoadPanel failed (empty after a success).
+std::string LastResourceError();
+
+// Texts of the model are Windows-1252; files and widgets speak UTF-8.
+std::string Utf8ToCp1252(std::string_view utf8);   // unmappable characters become '?'
+std::string Cp1252ToUtf8(std::string_view text);
 // Loads panel `resourceNumber` of the resource as a top-level panel; returns its handle (> 0) or
 // a negative status.
 int LoadPanel(int parent, const std::string& resourceFile, int resourceNumber);
+// An empty panel made at run time (hidden); returns its handle.
+int NewPanel(int parent, const std::string& title, int top, int left, int height, int width);
 int DuplicatePanel(int panel);                 // a copy with its own handle, controls and values
+// A copy under `parent` (0 = top level), with a new title unless empty, at top/left (AUTO_CENTER
+// allowed).
+int DuplicatePanel(int parent, int panel, const std::string& title, int top, int left);
+int GetPanelParent(int panel);                 // 0 for a top-level panel, < 0 when unknown
 int DiscardPanel(int panel);
 bool PanelExists(int panel);
 std::vector<int> AllPanels();                  // handles in load order
+std::vector<int> TopLevelPanels();             // the panels without a parent, in load order
 std::vector<int> PanelControls(int panel);     // control ids in resource order
 int PanelResourceNumber(int panel);
 
@@ -195,6 +215,10 @@ int DisplayPanel(int panel);
 int HidePanel(int panel);
 int InstallPopup(int panel);                   // shows as a modal popup
 int RemovePopup(int panel);                    // removes the panel's popup (0 = the top one)
+int TopPopup();                                // the top modal popup, 0 when none
+// The panel a user-event wait is for: the top popup, else the active panel, else the panel shown
+// last (0 when none is visible).
+int WaitingPanel();
 int SetActivePanel(int panel);
 int GetActivePanel();
 
@@ -211,6 +235,9 @@ int GetScreenSize(int& width, int& height);
 bool ControlExists(int panel, int control);
 ControlKind GetControlKind(int panel, int control);
 
+// A text box's SetCtrlVal appends the text (ResetTextBox replaces it); a ring or list selects
+// the first item with the value; a numeric control converts to its data type and clamps to its
+// range.
 int SetCtrlVal(int panel, int control, const Value& v);
 int SetCtrlVal(int panel, int control, int v);
 int SetCtrlVal(int panel, int control, double v);
@@ -260,6 +287,14 @@ int IsListItemChecked(int panel, int control, int index, int& checked);
 int CheckListItem(int panel, int control, int index, int checked);
 // Label escapes: ESC "fg" RRGGBB text colour, ESC "bg" RRGGBB swatch, ESC "m-" separator.
 constexpr char LIST_ESC = '\033';
+// A label taken apart: its visible text and the escapes it carries (-1 = no colour given).
+struct ListLabel {
+    std::string text;
+    int textColor = -1;
+    int background = -1;
+    bool separator = false;
+};
+ListLabel ParseListLabel(const std::string& label);
 
 // ---------------------------------------------------------------------------------------------
 // Trees
@@ -274,6 +309,8 @@ int GetTreeItemParent(int panel, int control, int index, int& parent);   // -1 f
 int GetTreeItemChildren(int panel, int control, int index, std::vector<int>& children);
 int GetTreeItemValue(int panel, int control, int index, int& value);
 int SetTreeItemLabelColor(int panel, int control, int index, int color);
+int GetTreeItemLabelColor(int panel, int control, int index, int& color);  // -1: the text colour
+int GetTreeItemLevel(int panel, int control, int index, int& level);       // 0 for top level
 int SetTreeActiveItem(int panel, int control, int index);
 int GetTreeActiveItem(int panel, int control, int& index);
 // Count, check marks, labels and deletion use the list functions above with tree indices.
@@ -290,6 +327,7 @@ int SetNumTableColumns(int panel, int control, int columns);
 int SetTableCellVal(int panel, int control, int row, int column, const Value& v);  // 1-based
 int GetTableCellVal(int panel, int control, int row, int column, Value& v);
 int SetTableColumnFormat(int panel, int control, int column, int format, int precision);
+int GetTableColumnFormat(int panel, int control, int column, int& format, int& precision);
 
 // ---------------------------------------------------------------------------------------------
 // Text boxes
@@ -297,6 +335,7 @@ int SetTableColumnFormat(int panel, int control, int column, int format, int pre
 
 int GetNumTextBoxLines(int panel, int control, int& lines);
 int GetTextBoxLine(int panel, int control, int line, std::string& text);
+int GetTextBoxLineLength(int panel, int control, int line, int& length);
 int InsertTextBoxLine(int panel, int control, int line, const std::string& text);  // -1: append
 int ReplaceTextBoxLine(int panel, int control, int line, const std::string& text);
 int DeleteTextBoxLine(int panel, int control, int line);
@@ -334,6 +373,7 @@ struct PlotInfo {
     bool visible = true;
     std::string label;
     std::string text;          // text primitive
+    int fillColor = TRANSPARENT_COLOR;  // rectangles and ovals; the background of a text
     enum class Kind { XY, Rect, Oval, Line, Text } kind = Kind::XY;
 };
 
@@ -359,6 +399,7 @@ int RefreshGraph(int panel, int graph);
 int SetPlotVisible(int panel, int graph, int plot, bool visible);
 int SetPlotColor(int panel, int graph, int plot, int color);
 int SetPlotLabel(int panel, int graph, int plot, const std::string& label);
+int SetPlotStyle(int panel, int graph, int plot, int plotStyle, int pointStyle, int lineStyle);
 std::vector<int> GetGraphPlots(int panel, int graph);          // handles in drawing order
 const PlotInfo* GetPlotInfo(int panel, int graph, int plot);   // nullptr when unknown
 
@@ -383,13 +424,17 @@ int QuitUserInterface(int code);
 int ProcessDrawEvents();
 int ProcessSystemEvents();
 // Waits for the next commit or queued user event (callbacks keep running meanwhile).
-// wait false: returns at once with event 0 when nothing is pending.
+// wait false: returns at once with event 0 when nothing is pending. With wait true, a negative
+// status (panel and control 0) when no event can come (headless: nothing scripted for the
+// waiting panel); a loop waiting for one control must stop on it.
 int GetUserEvent(bool wait, int& panel, int& control);
 int QueueUserEvent(int event, int panel, int control);   // event >= FIRST_USER_EVENT
 bool IsShiftDown();
 
 int MessagePopup(const std::string& title, const std::string& text);
-int ConfirmPopup(const std::string& title, const std::string& text);   // 1 yes, 0 no
+// 1 yes, 0 no; negative when no answer can be had (headless without a scripted or default
+// answer): test for 1 to mean yes.
+int ConfirmPopup(const std::string& title, const std::string& text);
 
 enum FileDialogMode : int { FILE_LOAD = 1, FILE_SAVE = 2, FILE_SELECT = 3 };
 enum FileSelectResult : int { FILE_NONE = 0, FILE_EXISTING = 1, FILE_NEW = 2 };
@@ -412,7 +457,15 @@ int MultiFileSelectPopup(const FileDialog& dialog, std::vector<std::string>& pat
 enum ImageFormat : int { IMAGE_JPEG = 0, IMAGE_BMP = 1, IMAGE_PNG = 2 };
 int SavePanelImage(int panel, const std::string& path, int format, int jpegQuality = 100);
 int SaveCtrlImage(int panel, int control, const std::string& path, int format, int jpegQuality = 100);
-int PrintPanel(int panel, const std::string& pdfPath);
+int PrintPanel(int panel, const std::string& pdfPath);   // an empty path: the printer
+
+// Settings of the platform that the program sets and nothing here depends on: accepted, kept and
+// readable, otherwise ignored (system attribute 1500, print attributes 1301/1302, sleep policy).
+int SetSystemAttribute(int attr, const Value& v);
+int GetSystemAttribute(int attr, Value& v);
+int SetPrintAttribute(int attr, const Value& v);
+int GetPrintAttribute(int attr, Value& v);
+int SetSleepPolicy(int policy);
 
 // Panel states: every control's value under an index (kept in memory, or in a file when named).
 int SavePanelState(int panel, const std::string& file, int index);
@@ -431,6 +484,11 @@ void Beep();
 // Back ends
 // ---------------------------------------------------------------------------------------------
 
+// A back end presents the model and is told of every change through the notifications below.
+// It turns a user action into DeliverUserEvent (after setting the control's new value with
+// SetCtrlVal); waitForEvent(true) runs a nested event loop until UserEventPending() or until
+// no event can come (quit). Modal popups are panels in the popup stack (TopPopup); while one is
+// up, only it takes user input.
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -463,6 +521,7 @@ public:
     virtual int savePanelImage(int panel, int control, const std::string& path, int format, int quality) = 0;
     virtual int printPanel(int panel, const std::string& pdfPath) = 0;
     virtual void textWindowChanged() {}
+    virtual void textWindowWrite(const std::string& line) { (void)line; }
     virtual void beep() {}
 };
 

@@ -1,0 +1,105 @@
+#include "tests/ui/ui_test_util.h"
+#include "ui/files.h"
+
+using namespace ui;
+
+TEST_F(UiTest, ResourceLoaderBindsKindsRangesAndCallbacksByName) {
+    TempDir dir;
+    static int hits = 0;
+    RegisterControlCallback("test_commit_cb", [](int, int, int event, void*, int, int) {
+        hits += event == EVENT_COMMIT;
+        return 0;
+    });
+    std::string path = dir.write("gui.json", kTestResource);
+    ASSERT_EQ(LoadResourceFile(path), UI_OK);
+    int p = LoadPanel(0, path, 7);
+    ASSERT_GT(p, 0);
+    const std::pair<int, ControlKind> kinds[] = {
+        {2, ControlKind::Numeric}, {4, ControlKind::Ring},    {6, ControlKind::ListBox}, {7, ControlKind::Tree},
+        {8, ControlKind::Table},   {9, ControlKind::TextBox}, {10, ControlKind::Graph},  {11, ControlKind::Command},
+        {12, ControlKind::String}, {13, ControlKind::Toggle},
+    };
+    for (auto [id, kind] : kinds) EXPECT_EQ(GetControlKind(p, id), kind) << id;
+    int type = -1;
+    GetCtrlAttributeInt(p, 2, ATTR_DATA_TYPE, type);
+    EXPECT_EQ(type, static_cast<int>(DataType::Int));
+    GetCtrlAttributeInt(p, 5, ATTR_DATA_TYPE, type);
+    EXPECT_EQ(type, static_cast<int>(DataType::String));  // text item values make a text ring
+    double lo = 0, hi = 0, def = 0;
+    GetCtrlAttributeDouble(p, 3, ATTR_MIN_VALUE, lo);
+    GetCtrlAttributeDouble(p, 3, ATTR_MAX_VALUE, hi);
+    GetCtrlAttributeDouble(p, 3, ATTR_DEFAULT_VALUE, def);
+    EXPECT_EQ(lo, -2.0);
+    EXPECT_EQ(hi, 2.0);
+    EXPECT_EQ(def, 0.5);
+    AxisInfo axis;
+    GetAxisInfo(p, 10, YAXIS, axis);
+    EXPECT_EQ(axis.map, MAP_LOG);
+    GetAxisInfo(p, 10, XAXIS, axis);
+    EXPECT_EQ(axis.name, "x (\xB5m)");
+    int toggle = 0;
+    GetCtrlVal(p, 13, toggle);
+    EXPECT_EQ(toggle, 1);
+    DispatchControlEvent(p, 3, EVENT_COMMIT);
+    DispatchControlEvent(p, 11, EVENT_COMMIT);
+    EXPECT_EQ(hits, 2);
+    std::string name;
+    GetCtrlAttributeString(p, 11, ATTR_CALLBACK_NAME, name);
+    EXPECT_EQ(name, "test_commit_cb");
+    // A panel callback named in the resource, registered by name.
+    static int panelEvents = 0;
+    RegisterPanelCallback("test_panel_cb", [](int, int event, void*, int, int) {
+        panelEvents += event == EVENT_CLOSE;
+        return 0;
+    });
+    DispatchPanelEvent(p, EVENT_CLOSE);
+    EXPECT_EQ(panelEvents, 1);
+    RegisterControlCallback("test_commit_cb", nullptr);
+    RegisterPanelCallback("test_panel_cb", nullptr);
+}
+
+TEST_F(UiTest, ResourceLoaderFailsCleanly) {
+    TempDir dir;
+    struct Case { const char* content; int number; int expect; };
+    const Case cases[] = {
+        {nullptr, 1, UI_ERR_RESOURCE},                                 // no file
+        {"{ \"panels\": [ {\"resource\": 1, ", 1, UI_ERR_RESOURCE},     // truncated
+        {R"({"panels": [{"resource": 1}]})", 2, UI_ERR_NOT_FOUND},      // no such panel
+        {R"({"panels": [{"resource": 1}, {"resource": 1}]})", 1, UI_ERR_RESOURCE},
+        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "knob"}]}]})", 1, UI_ERR_RESOURCE},
+        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "ring", "items": [{"label": "a", "value": "x"}], "type": "int"}]}]})", 1, UI_ERR_RESOURCE},
+        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "numeric"}, {"id": 1, "kind": "numeric"}]}]})", 1, UI_ERR_RESOURCE},
+        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "numeric", "min": "low"}]}]})", 1, UI_ERR_RESOURCE},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string path = dir.file("r" + std::to_string(n++) + ".json");
+        if (c.content) dir.write("r" + std::to_string(n - 1) + ".json", c.content);
+        EXPECT_EQ(LoadPanel(0, path, c.number), c.expect) << n - 1;
+        EXPECT_FALSE(LastResourceError().empty());
+    }
+    EXPECT_TRUE(AllPanels().empty());
+}
+
+TEST_F(UiTest, ResourceIsFoundBesideTheProgramUnderItsOldName) {
+    TempDir dir;
+    dir.write("gui3307.json", R"({"panels": [{"resource": 3, "title": "Action", "controls": [
+        {"id": 1, "kind": "numeric", "value": 300, "min": 0, "max": 1000}]}]})");
+    SetProjectDirForTests(dir.path.string());
+    int p = LoadPanel(0, "gui3307.uir", 3);
+    SetProjectDirForTests("");
+    ASSERT_GT(p, 0) << LastResourceError();
+    double t = 0;
+    GetCtrlVal(p, 1, t);
+    EXPECT_EQ(t, 300.0);
+}
+
+TEST(UiEncoding, Windows1252RoundTrip) {
+    EXPECT_EQ(Utf8ToCp1252("\xC2\xB5m"), "\xB5m");
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC"), "\x80");       // euro sign
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x88\x9A"), "?");          // square root: not in the code page
+    EXPECT_EQ(Utf8ToCp1252("\xB5"), "\xB5");               // already single-byte
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}

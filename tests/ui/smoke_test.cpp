@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "ui/ui.h"
-
-TEST(UiHeader, PlotHandleSentinel) { EXPECT_EQ(ui::NO_PLOT, -2); }

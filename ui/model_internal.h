@@ -1,0 +1,119 @@
+// The layer's in-memory model: the records behind panels, controls and graphs. Only ui/*.cpp
+// include this header; program code goes through ui/ui.h.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/ui.h"
+
+namespace ui::detail {
+
+struct Item {
+    std::string label;
+    Value value = 0;
+    bool checked = false;
+    int level = 0;        // trees: depth below the top level (items are kept in depth-first order)
+    int labelColor = -1;  // trees: -1 = the control's text colour
+};
+
+struct Graph {
+    std::vector<PlotInfo> plots;  // in drawing order
+    std::array<AxisInfo, 3> axes;
+    std::string title;
+    std::map<int, std::pair<int, int>> cursors;  // cursor number -> plot, point index
+};
+
+struct Control {
+    int id = 0;
+    ControlKind kind = ControlKind::Numeric;
+    DataType type = DataType::Double;
+    Value value = 0.0;                 // numeric, string, toggle, text message
+    Value defaultValue = 0.0;
+    std::map<int, Value> attrs;        // every attribute that is not one of the fields here
+    std::vector<Item> items;           // rings, lists, trees
+    int current = -1;                  // current item of a ring/list/tree
+    std::vector<std::string> lines;    // text boxes
+    int selStart = 0, selLength = 0;
+    int columns = 0;                   // tables
+    std::vector<std::vector<Value>> cells;  // rows of `columns` cells
+    std::map<int, std::pair<int, int>> columnFormats;  // column -> format, precision
+    Graph graph;
+    ControlCallback callback = nullptr;  // installed at run time
+    void* callbackData = nullptr;
+    std::string callbackName;            // bound through the registry at dispatch time
+};
+
+struct Panel {
+    int handle = 0;
+    int parent = 0;
+    int resourceNumber = 0;
+    std::string resourceFile;
+    std::string constantName;
+    std::string title;
+    int left = AUTO_CENTER, top = AUTO_CENTER, width = 600, height = 400;
+    bool visible = false;
+    bool dimmed = false;
+    int backColor = 0xF0F0F0;
+    bool scaleContents = false;
+    std::map<int, Value> attrs;  // unknown panel attributes
+    std::vector<Control> controls;  // in resource order
+    int nextControlId = 1;
+    int activeControl = 0;
+    PanelCallback callback = nullptr;
+    void* callbackData = nullptr;
+    std::string callbackName;
+};
+
+struct QueuedEvent {
+    int event = 0, panel = 0, control = 0;
+};
+
+struct Model {
+    std::map<int, Panel> panels;   // handle -> panel; handles grow, so map order is load order
+    std::vector<int> popups;       // modal popup stack, top last
+    int activePanel = 0;
+    int lastShown = 0;
+    std::deque<QueuedEvent> events;
+    int waitDepth = 0;
+    std::string textWindow;
+    bool textWindowShown = false;
+    // Panel states kept in memory: (resource number, index) -> saved state (JSON text).
+    std::map<std::pair<int, int>, std::string> memoryStates;
+};
+
+Model& model();
+int nextPanelHandle();
+int nextPlotHandle();
+
+Panel* findPanel(int panel);
+Control* findControl(int panel, int control);
+Control* findControl(Panel& p, int control);
+Backend& backend();
+
+// Default values and attributes of a control of a kind and type.
+void initControl(Control& c, ControlKind kind, DataType type);
+// Value handling shared by the files.
+bool isListKind(ControlKind k);
+bool valuesEqual(const Value& a, const Value& b);
+bool toInt(const Value& v, int& out);
+bool toDouble(const Value& v, double& out);
+std::string toText(const Value& v);
+// Converts v to the control's data type and range; false when it cannot.
+bool coerceValue(const Control& c, const Value& v, Value& out);
+std::string textBoxText(const Control& c);
+void setTextBoxText(Control& c, const std::string& text);
+// Deep copy of a control's graph with fresh plot handles.
+void renumberPlots(Graph& g);
+
+// Forgets the loaded resource files (ResetModel).
+void forgetResources();
+
+// The state of one panel's controls as JSON text, and back.
+std::string panelStateToJson(const Panel& p);
+int panelStateFromJson(Panel& p, const std::string& json);
+
+}  // namespace ui::detail

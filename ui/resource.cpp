@@ -1,0 +1,331 @@
+// The panel resource: panels described in JSON (resources/FORMAT.md), loaded by number.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "ui/files.h"
+#include "ui/model_internal.h"
+
+namespace ui {
+using namespace detail;
+using nlohmann::json;
+
+namespace {
+
+struct ResourceFile {
+    std::map<int, json> panels;  // resource number -> panel object
+};
+
+std::map<std::string, ResourceFile>& resources() {
+    static std::map<std::string, ResourceFile> r;
+    return r;
+}
+
+std::string& lastError() {
+    static std::string e;
+    return e;
+}
+
+int fail(int status, const std::string& why) {
+    lastError() = why;
+    std::fprintf(stderr, "ui: %s\n", why.c_str());
+    return status;
+}
+
+bool isFile(const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec);
+}
+
+// The file a resource name stands for: as given, beside the program, or the same name with the
+// extension ".json" (the program may still name its resource "gui3307.uir").
+std::string resolve(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> candidates{name};
+    if (!name.empty() && fs::path(name).is_relative()) candidates.push_back(MakePathname(GetProjectDir(), name));
+    std::vector<std::string> all = candidates;
+    for (const auto& c : candidates) {
+        fs::path p(c);
+        if (p.extension() != ".json") all.push_back(p.replace_extension(".json").string());
+    }
+    for (const auto& c : all)
+        if (isFile(c)) {
+            std::error_code ec;
+            fs::path canon = fs::weakly_canonical(c, ec);
+            return ec ? c : canon.string();
+        }
+    return std::string();
+}
+
+std::string text(const json& j, const char* key, const std::string& fallback = std::string()) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return fallback;
+    if (!it->is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not a text");
+    return Utf8ToCp1252(it->get<std::string>());
+}
+
+int integer(const json& j, const char* key, int fallback) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return fallback;
+    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    if (!it->is_number()) throw std::runtime_error(std::string("\"") + key + "\" is not a number");
+    double d = it->get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 2147483647.0)
+        throw std::runtime_error(std::string("\"") + key + "\" is out of range");
+    return static_cast<int>(std::lround(d));
+}
+
+bool flag(const json& j, const char* key, bool fallback) { return integer(j, key, fallback ? 1 : 0) != 0; }
+
+Value jsonValue(const json& v) {
+    if (v.is_string()) return Utf8ToCp1252(v.get<std::string>());
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (v.is_number_integer()) {
+        auto i = v.get<long long>();
+        if (i >= INT32_MIN && i <= INT32_MAX) return static_cast<int>(i);
+        return static_cast<double>(i);
+    }
+    if (v.is_number()) return v.get<double>();
+    throw std::runtime_error("a value is neither a number nor a text");
+}
+
+const std::map<std::string, ControlKind>& kinds() {
+    static const std::map<std::string, ControlKind> k{
+        {"numeric", ControlKind::Numeric},   {"string", ControlKind::String},
+        {"textmessage", ControlKind::TextMessage}, {"textbox", ControlKind::TextBox},
+        {"ring", ControlKind::Ring},         {"listbox", ControlKind::ListBox},
+        {"tree", ControlKind::Tree},         {"table", ControlKind::Table},
+        {"graph", ControlKind::Graph},       {"command", ControlKind::Command},
+        {"toggle", ControlKind::Toggle},     {"picture", ControlKind::Picture},
+        {"canvas", ControlKind::Canvas},     {"decoration", ControlKind::Decoration},
+        {"timer", ControlKind::Timer},       {"splitter", ControlKind::Splitter},
+    };
+    return k;
+}
+
+int choice(const json& j, const char* key, const std::map<std::string, int>& words, int fallback) {
+    std::string w = text(j, key);
+    if (w.empty()) return fallback;
+    auto it = words.find(w);
+    if (it == words.end()) throw std::runtime_error(std::string("unknown ") + key + " \"" + w + "\"");
+    return it->second;
+}
+
+Control buildControl(const json& j) {
+    if (!j.is_object()) throw std::runtime_error("a control is not an object");
+    Control c;
+    c.id = integer(j, "id", 0);
+    if (c.id <= 0) throw std::runtime_error("a control has no positive \"id\"");
+    std::string kindWord = text(j, "kind");
+    auto k = kinds().find(kindWord);
+    if (k == kinds().end()) throw std::runtime_error("control " + std::to_string(c.id) + ": unknown kind \"" + kindWord + "\"");
+    ControlKind kind = k->second;
+
+    // Data type: stated, or taken from the kind (a list whose values are texts holds texts).
+    DataType type = kind == ControlKind::Numeric ? DataType::Double : DataType::Int;
+    auto items = j.find("items");
+    if (items != j.end() && items->is_array() && !items->empty() && items->front().is_object()) {
+        auto v = items->front().find("value");
+        if (v != items->front().end() && v->is_string()) type = DataType::String;
+    }
+    type = static_cast<DataType>(choice(j, "type",
+                                        {{"int", static_cast<int>(DataType::Int)},
+                                         {"double", static_cast<int>(DataType::Double)},
+                                         {"string", static_cast<int>(DataType::String)}},
+                                        static_cast<int>(type)));
+    initControl(c, kind, type);
+    auto& a = c.attrs;
+    a[ATTR_LABEL_TEXT] = text(j, "label");
+    a[ATTR_CONSTANT_NAME] = text(j, "name");
+    a[ATTR_LAYOUT_GROUP] = text(j, "group");
+    c.callbackName = text(j, "callback");
+    a[ATTR_CALLBACK_NAME] = c.callbackName;
+    a[ATTR_CTRL_MODE] = choice(j, "mode", {{"normal", CTRL_NORMAL}, {"hot", CTRL_HOT}, {"indicator", CTRL_INDICATOR},
+                                           {"validate", CTRL_VALIDATE}},
+                               std::get<int>(a[ATTR_CTRL_MODE]));
+    a[ATTR_VISIBLE] = flag(j, "visible", true) ? 1 : 0;
+    a[ATTR_DIMMED] = flag(j, "dimmed", false) ? 1 : 0;
+    a[ATTR_TOP] = integer(j, "top", 0);
+    a[ATTR_LEFT] = integer(j, "left", 0);
+    a[ATTR_WIDTH] = integer(j, "width", std::get<int>(a[ATTR_WIDTH]));
+    a[ATTR_HEIGHT] = integer(j, "height", std::get<int>(a[ATTR_HEIGHT]));
+    a[ATTR_FORMAT] = choice(j, "format", {{"decimal", FORMAT_DECIMAL}, {"scientific", FORMAT_SCIENTIFIC},
+                                          {"engineering", FORMAT_ENGINEERING}, {"hex", FORMAT_HEX}},
+                            FORMAT_DECIMAL);
+    a[ATTR_PRECISION] = integer(j, "precision", 2);
+    a[ATTR_ON_TEXT] = text(j, "on", "On");
+    a[ATTR_OFF_TEXT] = text(j, "off", "Off");
+
+    for (auto [key, attr] : {std::pair{"min", ATTR_MIN_VALUE}, std::pair{"max", ATTR_MAX_VALUE},
+                             std::pair{"increment", ATTR_INCR_VALUE}}) {
+        auto it = j.find(key);
+        if (it == j.end() || it->is_null()) continue;
+        if (!it->is_number()) throw std::runtime_error("control " + std::to_string(c.id) + ": \"" + key + "\" is not a number");
+        if (type == DataType::Int)
+            a[attr] = static_cast<int>(std::lround(std::clamp(it->get<double>(), -2147483648.0, 2147483647.0)));
+        else
+            a[attr] = it->get<double>();
+    }
+
+    if (items != j.end() && !items->is_null()) {
+        if (!items->is_array()) throw std::runtime_error("control " + std::to_string(c.id) + ": \"items\" is not a list");
+        int n = 0;
+        for (const auto& it : *items) {
+            Item item;
+            if (it.is_string()) {
+                item.label = Utf8ToCp1252(it.get<std::string>());
+                item.value = n;
+            } else {
+                item.label = text(it, "label");
+                auto v = it.find("value");
+                Value raw = v == it.end() ? Value(n) : jsonValue(*v);
+                Value typed;
+                Control probe;
+                probe.type = type;
+                probe.kind = ControlKind::Ring;
+                if (!coerceValue(probe, raw, typed))
+                    throw std::runtime_error("control " + std::to_string(c.id) + ": an item's value does not fit its type");
+                item.value = typed;
+                item.checked = flag(it, "checked", false);
+            }
+            c.items.push_back(std::move(item));
+            ++n;
+        }
+        if (!c.items.empty()) c.current = 0;
+    }
+
+    if (kind == ControlKind::Table) {
+        c.columns = std::max(0, integer(j, "columns", 0));
+        int rows = std::max(0, integer(j, "rows", 0));
+        if (static_cast<long long>(rows) * c.columns > 10'000'000) throw std::runtime_error("table too large");
+        c.cells.assign(static_cast<std::size_t>(rows), std::vector<Value>(static_cast<std::size_t>(c.columns), Value(0.0)));
+    }
+    if (kind == ControlKind::Graph) {
+        c.graph.axes[XAXIS].name = text(j, "xname");
+        c.graph.axes[YAXIS].name = text(j, "yname");
+        std::map<std::string, int> maps{{"linear", MAP_LINEAR}, {"log", MAP_LOG}};
+        c.graph.axes[XAXIS].map = choice(j, "xmap", maps, MAP_LINEAR);
+        c.graph.axes[YAXIS].map = choice(j, "ymap", maps, MAP_LINEAR);
+    }
+
+    auto v = j.find("value");
+    if (v != j.end() && !v->is_null()) {
+        Value raw = jsonValue(*v);
+        if (isListKind(kind)) {
+            for (std::size_t i = 0; i < c.items.size(); ++i)
+                if (valuesEqual(c.items[i].value, raw)) {
+                    c.current = static_cast<int>(i);
+                    break;
+                }
+            c.defaultValue = raw;
+        } else if (kind == ControlKind::TextBox) {
+            setTextBoxText(c, toText(raw));
+            c.defaultValue = toText(raw);
+        } else if (kind != ControlKind::Table && kind != ControlKind::Graph) {
+            Value typed;
+            if (!coerceValue(c, raw, typed))
+                throw std::runtime_error("control " + std::to_string(c.id) + ": the value does not fit its type");
+            c.value = typed;
+            c.defaultValue = typed;
+        }
+    } else if (isListKind(kind) && !c.items.empty()) {
+        c.defaultValue = c.items.front().value;
+    } else if (kind == ControlKind::Numeric) {
+        Value typed;
+        if (coerceValue(c, c.value, typed)) c.value = c.defaultValue = typed;  // zero, clamped to the range
+    }
+    return c;
+}
+
+}  // namespace
+
+namespace detail {
+void forgetResources() { resources().clear(); }
+}  // namespace detail
+
+std::string LastResourceError() { return lastError(); }
+
+int LoadResourceFile(const std::string& path) {
+    std::string file = resolve(path);
+    if (file.empty()) return fail(UI_ERR_RESOURCE, "the panel resource \"" + path + "\" was not found");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail(UI_ERR_RESOURCE, "the panel resource \"" + file + "\" cannot be read");
+    ResourceFile rf;
+    try {
+        json doc = json::parse(in);
+        const json* list = &doc;
+        if (doc.is_object()) {
+            auto it = doc.find("panels");
+            if (it == doc.end()) {
+                if (!doc.contains("resource")) throw std::runtime_error("no \"panels\" list");
+                json one = json::array({doc});
+                doc = std::move(one);
+            } else {
+                list = &*it;
+            }
+        }
+        if (!list->is_array()) throw std::runtime_error("\"panels\" is not a list");
+        for (const auto& p : *list) {
+            if (!p.is_object()) throw std::runtime_error("a panel is not an object");
+            int number = integer(p, "resource", 0);
+            if (number <= 0) throw std::runtime_error("a panel has no positive \"resource\" number");
+            if (!rf.panels.emplace(number, p).second)
+                throw std::runtime_error("panel " + std::to_string(number) + " appears twice");
+        }
+    } catch (const std::exception& e) {
+        return fail(UI_ERR_RESOURCE, "the panel resource \"" + file + "\" is malformed: " + e.what());
+    }
+    resources()[file] = std::move(rf);
+    lastError().clear();
+    return UI_OK;
+}
+
+int LoadPanel(int parent, const std::string& resourceFile, int resourceNumber) {
+    if (parent != 0 && !findPanel(parent)) return fail(UI_ERR_BAD_PANEL, "LoadPanel: no parent panel " + std::to_string(parent));
+    std::string file = resolve(resourceFile);
+    if (file.empty()) return fail(UI_ERR_RESOURCE, "the panel resource \"" + resourceFile + "\" was not found");
+    if (!resources().count(file))
+        if (int st = LoadResourceFile(file); st < 0) return st;
+    const ResourceFile& rf = resources()[file];
+    auto it = rf.panels.find(resourceNumber);
+    if (it == rf.panels.end())
+        return fail(UI_ERR_NOT_FOUND, "panel " + std::to_string(resourceNumber) + " is not in \"" + file + "\"");
+    const json& j = it->second;
+    Panel p;
+    try {
+        p.resourceNumber = resourceNumber;
+        p.resourceFile = file;
+        p.parent = parent;
+        p.constantName = text(j, "name");
+        p.title = text(j, "title");
+        p.width = std::max(0, integer(j, "width", p.width));
+        p.height = std::max(0, integer(j, "height", p.height));
+        p.callbackName = text(j, "callback");
+        auto cs = j.find("controls");
+        if (cs != j.end() && !cs->is_null()) {
+            if (!cs->is_array()) throw std::runtime_error("\"controls\" is not a list");
+            std::set<int> ids;
+            for (const auto& cj : *cs) {
+                Control c = buildControl(cj);
+                if (!ids.insert(c.id).second) throw std::runtime_error("control id " + std::to_string(c.id) + " appears twice");
+                p.nextControlId = std::max(p.nextControlId, c.id + 1);
+                p.controls.push_back(std::move(c));
+            }
+        }
+    } catch (const std::exception& e) {
+        return fail(UI_ERR_RESOURCE, "panel " + std::to_string(resourceNumber) + " of \"" + file + "\": " + e.what());
+    }
+    p.handle = nextPanelHandle();
+    int h = p.handle;
+    model().panels.emplace(h, std::move(p));
+    lastError().clear();
+    backend().panelLoaded(h);
+    return h;
+}
+
+}  // namespace ui
