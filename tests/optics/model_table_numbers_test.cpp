@@ -5,10 +5,17 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
+#include "app/directories.h"
+#include "app/panels.h"
 #include "model/models.h"
 #include "optics/absorption_model.h"
 #include "optics/model_table.h"
+#include "ui/files.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -272,6 +279,69 @@ TEST_F(ModelTable, DefaultAbsorptionModelIsTheSquareRootLaw) {
   EXPECT_EQ(DefaultAbsorptionModel.inuse, 1);
   EXPECT_EQ(DefaultAbsorptionModel.values[0], 1e5);
   EXPECT_EQ(DefaultAbsorptionModel.values[1], 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The model rings that the table fills when the program starts.
+class ModelRingsAtStartUp : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ui::ResetModel();
+    ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
+    SetVELDODirectories(ui::GetProjectDir());
+    InitialisePanels();
+    InitialiseModelParameters();
+  }
+  void TearDown() override { ui::ResetModel(); }
+
+  static void ExpectRing(int panel, int control, const std::vector<std::pair<std::string, int>>& items)
+  {
+    int count = -1;
+    ASSERT_EQ(ui::GetNumListItems(panel, control, count), 0);
+    ASSERT_EQ(count, static_cast<int>(items.size()));
+    for (int i = 0; i < count; ++i) {
+      std::string label;
+      ui::Value value;
+      ui::GetLabelFromIndex(panel, control, i, label);
+      ui::GetValueFromIndex(panel, control, i, value);
+      EXPECT_EQ(label, items[static_cast<std::size_t>(i)].first);
+      EXPECT_EQ(std::get<int>(value), items[static_cast<std::size_t>(i)].second);
+    }
+  }
+};
+
+const std::vector<std::pair<std::string, int>> kSpectrumRing = {
+    {"White spectrum, constant photon flux", 41},
+    {"White spectrum, constant photon power", 42},
+    {"Black body spectrum", 43},
+    {"Monochromatic spectrum, constant power", 45},
+    {"Monochromatic spectrum, constant flux", 44},
+};
+
+const std::vector<std::pair<std::string, int>> kGenerationRing = {
+    {"Constant generation G", 21},
+    {"Generation G(x) exponentially decaying from left", 22},
+    {"Generation G(x) exponentially decaying from right", 23},
+    {"Rectangular generation profile G(x)", 24},
+    {"Gaussian generation profile G(x)", 25},
+    {"Rectangular G(x) with exponential tails", 26},
+    {"Rectangular G(x) with gaussian tails", 27},
+};
+
+TEST_F(ModelRingsAtStartUp, ActionPanelAndSecondWorkingPointPanelListTheModels) {
+  ASSERT_GT(actiepanelhandle, 0);
+  ASSERT_GT(secondwppanelhandle, 0);
+  ExpectRing(actiepanelhandle, ACTIEPANEL_SPECTRUM_MODEL_RING, kSpectrumRing);
+  ExpectRing(actiepanelhandle, ACTIEPANEL_GENERATION_MODEL_RING, kGenerationRing);
+  ExpectRing(secondwppanelhandle, SECONDWPPANEL_SPECTRUM_MODEL_RING, kSpectrumRing);
+  ExpectRing(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODEL_RING, kGenerationRing);
+  // Filling again replaces the items.
+  InitialiseModelParameters();
+  ExpectRing(actiepanelhandle, ACTIEPANEL_SPECTRUM_MODEL_RING, kSpectrumRing);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/cell.h"
+#include "model/defaults.h"
 #include "model/error_log.h"
 #include "model/models.h"
 #include "optics/absorption_models.h"
@@ -33,6 +34,7 @@ protected:
   {
     ui::ResetModel();
     ErrorMessageMode = 0;  // reports go to the (headless) popup only
+    SetDefaultValues();    // widths of tails (7) and gaussians (6)
     InitialiseModelParameters();
     saved = zonnecel;
     SetCell({1.5, 0.5});
@@ -214,8 +216,9 @@ TEST_F(ModelCurves, ConstantGenerationFillsTheCell) {
   const double G = 6.242e16;
   const Curve c = Calculate(Model(21, {G}));
   ASSERT_EQ(c.made, 11);
+  // Ten points from 0 to the cell's 2 um, then a zero just beyond it.
   for (int i = 0; i <= 9; ++i) {
-    EXPECT_NEAR(c.x[static_cast<std::size_t>(i)], 0.2 * i, 1e-12);
+    EXPECT_NEAR(c.x[static_cast<std::size_t>(i)], 2.0 * i / 9, 1e-12);
     EXPECT_DOUBLE_EQ(c.y[static_cast<std::size_t>(i)], 1e4 * G / 2);
   }
   EXPECT_DOUBLE_EQ(c.x[10], 2.001);
