@@ -2,16 +2,14 @@
 
 #include "app/directories.h"
 #include "app/panels.h"
+#include "model/error_log.h"
 
 int QuitScriptMode = 0;
-
-void SetDefaultValues() {
-    // Stand-in until the numerical settings and their defaults exist.
-}
 
 void Initialise() {
     // Stand-in: the steps that exist so far, in their final order.
     FormEngineVersionTexts();
+    RegisterErrorReportingCallbacks();
     InitialisePanels();
     QuitScriptMode = 0;
 }
@@ -23,7 +21,8 @@ void ProcessCommandLine(int argc, char** argv) {
 }
 
 void Terminate() {
-    // Stand-in: no error log and no solver data are held yet.
+    // Stand-in: no solver data are held yet; the error log is closed.
+    CloseErrorLog();
 }
 
 void InitialiseBlueButton() {

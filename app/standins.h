@@ -5,9 +5,6 @@
 // Set by a script to end the program after the command line's script; 0 after Initialise.
 extern int QuitScriptMode;
 
-// Default numerical, generation and admittance-analysis settings. Stand-in: nothing to set yet.
-void SetDefaultValues();
-
 // First state of every global record and panel. Stand-in: the version texts, the panel set and
 // the run flags only.
 void Initialise();

@@ -25,7 +25,9 @@ using FilePtr = std::unique_ptr<std::FILE, Closer>;
 constexpr int kMaxFiles = 256;
 
 std::vector<FilePtr>& files() {
-    static std::vector<FilePtr> f(kMaxFiles + 1);  // slot 0 stays empty: handles start at 1
+    // Slot 0 stays empty and handle 1 denotes the standard output (the text window): files get
+    // handles from 2 on.
+    static std::vector<FilePtr> f(kMaxFiles + 1);
     return f;
 }
 
@@ -107,7 +109,7 @@ int OpenFile(const std::string& path, int mode, int action, int type) {
     if (!m || path.empty()) return setError(FMT_IO_BAD_ARGUMENT);
     if (DirectoryExists(path)) return setError(FMT_IO_ACCESS_DENIED);
     auto& f = files();
-    auto slot = std::find_if(f.begin() + 1, f.end(), [](const FilePtr& p) { return !p; });
+    auto slot = std::find_if(f.begin() + 2, f.end(), [](const FilePtr& p) { return !p; });
     if (slot == f.end()) return setError(FMT_IO_TOO_MANY_FILES);
     std::FILE* fp = std::fopen(path.c_str(), m);
     if (!fp && createIfMissing && errno == ENOENT) fp = std::fopen(path.c_str(), mode == FILE_READWRITE ? "w+b" : "wb");
@@ -115,6 +117,13 @@ int OpenFile(const std::string& path, int mode, int action, int type) {
     slot->reset(fp);
     setError(FMT_IO_OK);
     return static_cast<int>(slot - f.begin());
+}
+
+int FlushFile(int handle) {
+    std::FILE* fp = fileOf(handle);
+    if (!fp) return setError(FMT_IO_BAD_HANDLE);
+    if (std::fflush(fp) != 0) return setError(FMT_IO_WRITE);
+    return setError(FMT_IO_OK);
 }
 
 int CloseFile(int handle) {

@@ -23,9 +23,13 @@ enum FmtIOError : int {
     FMT_IO_BAD_ARGUMENT = 8,
 };
 
-// Returns a file handle (>= 0) or -1; the cause is in GetFmtIOError/GetFmtIOErrorString.
+// Handle 1 denotes the standard output (the text window); no file is opened under it.
+// Returns a file handle (>= 2) or -1; the cause is in GetFmtIOError/GetFmtIOErrorString.
 int OpenFile(const std::string& path, int mode, int action, int type = FILE_ASCII);
 int CloseFile(int handle);
+// Hands what was written so far to the system, so that it is in the file even if the program
+// stops. Returns 0 or -1.
+int FlushFile(int handle);
 // Reads one line of at most maxChars characters (CR LF or LF removed, the rest of a longer line
 // dropped). Returns the number of characters, -1 on an error, -2 at the end of the file.
 int ReadLine(int handle, std::string& line, int maxChars);

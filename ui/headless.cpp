@@ -56,7 +56,7 @@ void HeadlessBackend::deliver(const UserAction& a) {
     if (a.event >= FIRST_USER_EVENT)
         QueueUserEvent(a.event, a.panel, a.control);
     else
-        DeliverUserEvent(a.panel, a.control, a.event);
+        DeliverUserEvent(a.panel, a.control, a.event, a.eventData1, a.eventData2);
 }
 
 int HeadlessBackend::runLoop() {

@@ -18,9 +18,11 @@ public:
     struct UserAction {
         int panel = 0;
         int control = 0;
-        int event = EVENT_COMMIT;     // a commit, or a user event >= FIRST_USER_EVENT
+        int event = EVENT_COMMIT;     // any control or panel event, or a user event >= FIRST_USER_EVENT
         bool hasValue = false;        // set the control's value before delivering the commit
         Value value;
+        int eventData1 = 0;           // the event data of the action (a key code, a click position)
+        int eventData2 = 0;
     };
     void pushConfirm(int answer);
     void pushFile(int result, const std::string& path);

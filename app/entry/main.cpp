@@ -1,15 +1,20 @@
 // The program entry: version text, directories, start-up, command line, event loop, shut-down.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/directories.h"
 #include "app/panels.h"
 #include "app/standins.h"
+#include "model/defaults.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#ifdef VELDO_HAVE_QT
+#include "ui/qt/qtbackend.h"
+#endif
 
 namespace {
 
@@ -31,9 +36,34 @@ ProgramOptions TakeProgramOptions(int argc, char** argv, std::vector<char*>& res
     return options;
 }
 
+#ifdef VELDO_HAVE_QT
+bool HeadlessAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0) return true;
+    return false;
+}
+
+// Stand-in until the action panel's own callback handles its closing: closing the main window at
+// the desktop ends the program.
+int QuitOnClose(int, int event, void*, int, int) {
+    if (event == ui::EVENT_CLOSE) ui::QuitUserInterface(0);
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The back end: the desktop when a display can be reached, headless otherwise or when asked.
+    bool desktop = false;
+#ifdef VELDO_HAVE_QT
+    if (!HeadlessAsked(argc, argv) && ui::qt::DesktopAvailable()) {
+        ui::qt::EnsureApplication(argc, argv);  // takes Qt's own options out of argv
+        ui::InstallBackend(std::make_unique<ui::qt::QtBackend>());
+        desktop = true;
+    }
+#endif
+
     std::vector<char*> args;
     const ProgramOptions options = TakeProgramOptions(argc, argv, args);
     // Without a desktop, messages meant for popups go to the standard error stream.
@@ -60,9 +90,11 @@ int main(int argc, char** argv) {
     ui::DisplayPanel(actiepanelhandle);
 
     // The event loop runs on a desktop back end only. A headless run without a script has
-    // nothing to wait for: it reports its state and ends. (Only the headless back end exists so
-    // far, so every run is headless for now.)
-    const bool desktop = !options.headless && ui::Headless() == nullptr;
+    // nothing to wait for: it reports its state and ends.
+    desktop = desktop && !options.headless && ui::Headless() == nullptr;
+#ifdef VELDO_HAVE_QT
+    if (desktop) ui::InstallPanelCallback(actiepanelhandle, &QuitOnClose, nullptr);
+#endif
     if (QuitScriptMode == 0 && desktop)
         ui::RunUserInterface();
     else if (QuitScriptMode == 0)

@@ -1,0 +1,153 @@
+// The panel layout (groups, rows, resizing), lists and trees, and the text window at the desktop.
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <vector>
+
+#include "qt_fixture.h"
+
+namespace {
+
+const char* const kResource = R"json({"panels": [
+ {"resource": 1, "name": "LAYOUT", "title": "Layout", "width": 500, "height": 400,
+  "controls": [
+   {"id": 2, "kind": "numeric", "label": "short wavelength", "group": "Light", "value": 300},
+   {"id": 3, "kind": "numeric", "label": "temperature", "value": 300},
+   {"id": 4, "kind": "numeric", "label": "long wavelength", "group": "Light", "value": 1200},
+   {"id": 5, "kind": "graph", "label": "spectrum"},
+   {"id": 6, "kind": "listbox", "label": "curves", "callback": "Marks"},
+   {"id": 7, "kind": "tree", "label": "cell"}
+  ]}
+]})json";
+
+std::vector<std::pair<int, int>> g_marks;  // (event data 1, event data 2) of mark changes
+int Marks(int, int, int event, void*, int d1, int d2) {
+    if (event == ui::EVENT_MARK_STATE_CHANGE) g_marks.emplace_back(d1, d2);
+    return 0;
+}
+
+class QtLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::ResetModel();
+        g_marks.clear();
+        ui::RegisterControlCallback("Marks", &Marks);
+        const std::string res = dir_.write("gui.json", kResource);
+        qt_ = &qttest::InstallQt();
+        ui::LoadResourceFile(res);
+        panel_ = ui::LoadPanel(0, res, 1);
+        ASSERT_GT(panel_, 0);
+        ui::DisplayPanel(panel_);
+    }
+    void TearDown() override {
+        qttest::InstallHeadless();
+        ui::ResetModel();
+    }
+    QWidget* widget(int control) { return qt_->controlWidget(panel_, control); }
+
+    qttest::TempDir dir_;
+    ui::qt::QtBackend* qt_ = nullptr;
+    int panel_ = 0;
+};
+
+TEST_F(QtLayout, GroupsGatherTheirControlsInResourceOrder) {
+    QWidget* window = qt_->panelWidget(panel_);
+    QGroupBox* light = nullptr;
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        if (g->title() == QStringLiteral("Light")) light = g;
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(light->isAncestorOf(widget(2)));
+    EXPECT_TRUE(light->isAncestorOf(widget(4)));
+    EXPECT_FALSE(light->isAncestorOf(widget(3)));
+    // Rows follow the resource order: the group where its first control stands, then the rest.
+    auto y = [&](int control) { return widget(control)->mapTo(window, QPoint(0, 0)).y(); };
+    EXPECT_LT(y(2), y(4));
+    EXPECT_LT(y(4), y(3));
+    EXPECT_LT(y(3), y(5));
+    EXPECT_LT(y(5), y(6));
+}
+
+TEST_F(QtLayout, ContentsFollowTheWindowSize) {
+    ui::SetPanelAttribute(panel_, ui::PATTR_SCALE_CONTENTS_ON_RESIZE, 1);
+    QWidget* window = qt_->panelWidget(panel_);
+    QWidget* graph = widget(5);
+    QApplication::processEvents();
+    const QSize before = graph->size();
+    const int fontBefore = widget(3)->font().pointSize();
+    window->resize(window->width() * 3 / 2, window->height() * 3 / 2);
+    QApplication::processEvents();
+    EXPECT_GT(graph->width(), before.width());
+    EXPECT_GT(graph->height(), before.height());
+    EXPECT_GT(widget(3)->font().pointSize(), fontBefore);
+    // The user's size is the panel's size in the model.
+    int width = 0;
+    ui::Value v;
+    ui::GetPanelAttribute(panel_, ui::PATTR_WIDTH, v);
+    if (const int* w = std::get_if<int>(&v)) width = *w;
+    EXPECT_EQ(width, window->width());
+}
+
+TEST_F(QtLayout, ListLabelsEscapesAndCheckMarks) {
+    ui::SetCtrlAttribute(panel_, 6, ui::ATTR_CHECK_MODE, 1);
+    ui::InsertListItem(panel_, 6, -1, std::string("\033fgFF0000red curve"), ui::Value(1));
+    ui::InsertListItem(panel_, 6, -1, std::string("\033m-"), ui::Value(2));
+    ui::InsertListItem(panel_, 6, -1, std::string("\033bg0000FFmeasured"), ui::Value(3));
+    auto* list = qobject_cast<QListWidget*>(widget(6));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("red curve"));
+    EXPECT_EQ(list->item(0)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(list->item(1)->text(), QString());
+    EXPECT_EQ(list->item(2)->text(), QStringLiteral("measured"));
+    EXPECT_FALSE(list->item(2)->icon().isNull());  // the colour swatch
+
+    // Ticking an item by hand: the model's mark and the mark-change event (state, index).
+    list->item(2)->setCheckState(Qt::Checked);
+    int checked = 0;
+    ui::IsListItemChecked(panel_, 6, 2, checked);
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(g_marks, (std::vector<std::pair<int, int>>{{1, 2}}));
+    ui::CheckListItem(panel_, 6, 0, 1);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(g_marks.size(), 1u);  // a change by the program is no user event
+}
+
+TEST_F(QtLayout, TreesShowTheirHierarchy) {
+    const int layer = ui::InsertTreeItem(panel_, 7, ui::TREE_TOP, -1, "CdTe", 10);
+    const int defect = ui::InsertTreeItem(panel_, 7, ui::TREE_FIRST_CHILD, layer, "defect 1", 11);
+    ui::InsertTreeItem(panel_, 7, ui::TREE_NEXT_SIBLING, defect, "defect 2", 12);
+    ui::InsertTreeItem(panel_, 7, ui::TREE_NEXT_SIBLING, layer, "CdS", 20);
+    auto* tree = qobject_cast<QTreeWidget*>(widget(7));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("CdTe"));
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->child(1)->text(0), QStringLiteral("defect 2"));
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("CdS"));
+
+    // Choosing an item makes it the tree's active item.
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    int active = -1, value = 0;
+    ui::GetTreeActiveItem(panel_, 7, active);
+    ui::GetTreeItemValue(panel_, 7, active, value);
+    EXPECT_EQ(value, 12);
+}
+
+TEST_F(QtLayout, TextWindowIsAPlainTextWindow) {
+    ui::WriteTextWindow("first line");
+    ui::WriteTextWindow("\xB5m second");
+    QPlainTextEdit* text = qt_->textWindow();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(text->toPlainText(), QString::fromUtf8("first line\n\u00b5m second"));
+    ui::ClearTextWindow();
+    EXPECT_EQ(text->toPlainText(), QString());
+    ui::WriteTextWindow("again");
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("again"));
+}
+
+}  // namespace

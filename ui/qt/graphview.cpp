@@ -1,0 +1,326 @@
+#include "ui/qt/graphview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ui/qt/text.h"
+#include "ui/ui.h"
+
+namespace ui::qt {
+
+namespace {
+
+QColor ToColor(int rgb) {
+    if (rgb == TRANSPARENT_COLOR || rgb < 0) return Qt::transparent;
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+Qt::PenStyle ToPenStyle(int lineStyle) {
+    switch (lineStyle) {
+        case LINE_DASH: return Qt::DashLine;
+        case LINE_DOT: return Qt::DotLine;
+        case LINE_DASH_DOT: return Qt::DashDotLine;
+        case LINE_DASH_DOT_DOT: return Qt::DashDotDotLine;
+        default: return Qt::SolidLine;
+    }
+}
+
+QCPScatterStyle ToScatter(int pointStyle, const QColor& color) {
+    using S = QCPScatterStyle;
+    S::ScatterShape shape = S::ssSquare;
+    bool solid = false;
+    double size = 6;
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    double width = 1;
+    switch (pointStyle) {
+        case POINT_EMPTY_SQUARE: shape = S::ssSquare; break;
+        case POINT_SOLID_SQUARE: shape = S::ssSquare; solid = true; break;
+        case POINT_ASTERISK: shape = S::ssStar; break;
+        case POINT_DOTTED_EMPTY_SQUARE: shape = S::ssSquare; penStyle = Qt::DotLine; break;
+        case POINT_DOTTED_SOLID_SQUARE: shape = S::ssSquare; solid = true; penStyle = Qt::DotLine; break;
+        case POINT_SOLID_DIAMOND: shape = S::ssDiamond; solid = true; break;
+        case POINT_EMPTY_SQUARE_WITH_X: shape = S::ssCrossSquare; break;
+        case POINT_EMPTY_SQUARE_WITH_CROSS: shape = S::ssPlusSquare; break;
+        case POINT_BOLD_X: shape = S::ssCross; width = 2; break;
+        case POINT_SMALL_SOLID_SQUARE: shape = S::ssSquare; solid = true; size = 4; break;
+        case POINT_SIMPLE_DOT: shape = S::ssDisc; size = 3; solid = true; break;
+        case POINT_EMPTY_CIRCLE: shape = S::ssCircle; break;
+        case POINT_SOLID_CIRCLE: shape = S::ssDisc; solid = true; break;
+        case POINT_DOTTED_SOLID_CIRCLE: shape = S::ssDisc; solid = true; penStyle = Qt::DotLine; break;
+        case POINT_BOLD_CROSS: shape = S::ssPlus; width = 2; break;
+        case POINT_CROSS: shape = S::ssPlus; break;
+        case POINT_SMALL_CROSS: shape = S::ssPlus; size = 4; break;
+        case POINT_X: shape = S::ssCross; break;
+        case POINT_SMALL_X: shape = S::ssCross; size = 4; break;
+        case POINT_DOTTED_EMPTY_CIRCLE: shape = S::ssCircle; penStyle = Qt::DotLine; break;
+        case POINT_EMPTY_CIRCLE_WITH_DOT: shape = S::ssCircle; break;
+        case POINT_EMPTY_CIRCLE_WITH_X: shape = S::ssCrossCircle; break;
+        case POINT_EMPTY_CIRCLE_WITH_CROSS: shape = S::ssPlusCircle; break;
+        case POINT_SOLID_TRIANGLE: shape = S::ssTriangle; solid = true; break;
+        default: break;
+    }
+    QPen pen(color, width, penStyle);
+    return S(shape, pen, solid ? QBrush(color) : QBrush(Qt::NoBrush), size);
+}
+
+QString NumberFormat(int format) {
+    switch (format) {
+        case FORMAT_SCIENTIFIC: return QStringLiteral("eb");
+        case FORMAT_ENGINEERING: return QStringLiteral("e");
+        case FORMAT_HEX: return QStringLiteral("f");
+        default: return QStringLiteral("f");
+    }
+}
+
+// The range of finite (and, for a log axis, positive) values; false when there is none.
+bool DataRange(const std::vector<double>& values, bool positiveOnly, double& lo, double& hi) {
+    bool any = false;
+    for (double v : values) {
+        if (!std::isfinite(v) || (positiveOnly && v <= 0.0)) continue;
+        if (!any) {
+            lo = hi = v;
+            any = true;
+        } else {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    return any;
+}
+
+// A range the axis can show: never empty, never reversed, positive on a log axis.
+QCPRange SaneRange(double lo, double hi, bool log) {
+    if (!std::isfinite(lo) || !std::isfinite(hi)) {
+        lo = log ? 0.1 : 0.0;
+        hi = log ? 10.0 : 1.0;
+    }
+    if (lo > hi) std::swap(lo, hi);
+    if (log) {
+        if (hi <= 0.0) {
+            lo = 0.1;
+            hi = 10.0;
+        } else if (lo <= 0.0) {
+            lo = hi * 1e-6;
+        }
+        if (hi / lo < 1.0 + 1e-9) {
+            lo /= 2.0;
+            hi *= 2.0;
+        }
+        lo = std::max(lo, QCPRange::minRange * 1e10);
+        return QCPRange(lo, hi);
+    }
+    if (!(hi - lo > std::max(std::fabs(hi), std::fabs(lo)) * 1e-12) || hi - lo <= QCPRange::minRange * 1e10) {
+        const double pad = lo != 0.0 ? std::fabs(lo) * 0.1 : 1.0;
+        lo -= pad;
+        hi += pad;
+    }
+    return QCPRange(lo, hi);
+}
+
+}  // namespace
+
+GraphView::GraphView(int panel, int control, QWidget* parent) : QCustomPlot(parent), panel_(panel), control_(control) {
+    setMinimumSize(260, 180);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setNoAntialiasingOnDrag(true);
+    rebuild();
+}
+
+void GraphView::rebuild() {
+    clearPlottables();
+    clearItems();
+    plottables_.clear();
+    cursor_ = nullptr;
+
+    for (int handle : GetGraphPlots(panel_, control_)) {
+        const PlotInfo* info = GetPlotInfo(panel_, control_, handle);
+        if (info == nullptr) continue;
+        const QColor color = ToColor(info->color);
+        const QColor fill = ToColor(info->fillColor);
+        using K = PlotInfo::Kind;
+        if (info->kind == K::XY) {
+            auto* curve = new QCPCurve(xAxis, yAxis);
+            const size_t n = std::min(info->x.size(), info->y.size());
+            QVector<QCPCurveData> data;
+            data.reserve(static_cast<qsizetype>(n));
+            for (size_t i = 0; i < n; ++i) data.append(QCPCurveData(double(i), info->x[i], info->y[i]));
+            curve->data()->set(data, true);
+            QPen pen(color, info->plotStyle == FAT_LINE ? 3.0 : 1.0, ToPenStyle(info->lineStyle));
+            curve->setPen(pen);
+            if (info->plotStyle == SCATTER) {
+                curve->setLineStyle(QCPCurve::lsNone);
+                curve->setScatterStyle(ToScatter(info->pointStyle, color));
+            } else if (info->plotStyle == CONNECTED_POINTS) {
+                curve->setScatterStyle(ToScatter(info->pointStyle, color));
+            }
+            curve->setVisible(info->visible);
+            curve->setName(FromCp1252(info->label));
+            curve->setSelectable(QCP::stNone);
+            plottables_[handle] = curve;
+            continue;
+        }
+        if (info->x.empty() || info->y.empty()) continue;
+        const double x1 = info->x[0], y1 = info->y[0];
+        const double x2 = info->x.size() > 1 ? info->x[1] : x1;
+        const double y2 = info->y.size() > 1 ? info->y[1] : y1;
+        QCPAbstractItem* item = nullptr;
+        if (info->kind == K::Rect) {
+            auto* r = new QCPItemRect(this);
+            r->topLeft->setCoords(x1, y1);
+            r->bottomRight->setCoords(x2, y2);
+            r->setPen(QPen(color));
+            r->setBrush(QBrush(fill));
+            item = r;
+        } else if (info->kind == K::Oval) {
+            auto* e = new QCPItemEllipse(this);
+            e->topLeft->setCoords(x1, y1);
+            e->bottomRight->setCoords(x2, y2);
+            e->setPen(QPen(color));
+            e->setBrush(QBrush(fill));
+            item = e;
+        } else if (info->kind == K::Line) {
+            auto* l = new QCPItemLine(this);
+            l->start->setCoords(x1, y1);
+            l->end->setCoords(x2, y2);
+            l->setPen(QPen(color));
+            item = l;
+        } else {
+            auto* t = new QCPItemText(this);
+            t->position->setCoords(x1, y1);
+            t->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+            t->setText(FromCp1252(info->text));
+            t->setColor(color);
+            t->setBrush(QBrush(fill));
+            t->setPen(Qt::NoPen);
+            item = t;
+        }
+        item->setVisible(info->visible);
+        item->setSelectable(false);
+        item->setClipToAxisRect(true);
+    }
+    applyAxes();
+    placeCursor();
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void GraphView::applyAxes() {
+    const std::string title = GetGraphTitle(panel_, control_);
+    if (!title.empty()) {
+        if (title_ == nullptr) {
+            plotLayout()->insertRow(0);
+            title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 1, QFont::Bold));
+            plotLayout()->addElement(0, 0, title_);
+        }
+        title_->setText(FromCp1252(title));
+    } else if (title_ != nullptr) {
+        title_->setText(QString());
+    }
+
+    QCPAxis* axes[3] = {xAxis, yAxis, yAxis2};
+    for (int a = XAXIS; a <= Y2AXIS; ++a) {
+        AxisInfo info;
+        if (GetAxisInfo(panel_, control_, a, info) < 0) continue;
+        QCPAxis* axis = axes[a];
+        const bool log = info.map == MAP_LOG;
+        axis->setScaleType(log ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+        if (log) {
+            if (!axis->ticker().dynamicCast<QCPAxisTickerLog>()) axis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
+        } else if (axis->ticker().dynamicCast<QCPAxisTickerLog>()) {
+            axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+        }
+        axis->setLabel(FromCp1252(info.name));
+        axis->setNumberFormat(log ? QStringLiteral("eb") : NumberFormat(info.format));
+        axis->setNumberPrecision(std::clamp(log ? 0 : info.precision, 0, 15));
+        if (a == Y2AXIS) axis->setVisible(!info.name.empty());
+
+        double lo = info.min, hi = info.max;
+        if (info.scaling == AUTOSCALE && a != Y2AXIS) {
+            bool any = false;
+            double dlo = 0, dhi = 0;
+            for (const auto& [handle, plottable] : plottables_) {
+                const PlotInfo* p = GetPlotInfo(panel_, control_, handle);
+                if (p == nullptr || !p->visible) continue;
+                double plo, phi;
+                if (!DataRange(a == XAXIS ? p->x : p->y, log, plo, phi)) continue;
+                dlo = any ? std::min(dlo, plo) : plo;
+                dhi = any ? std::max(dhi, phi) : phi;
+                any = true;
+            }
+            if (any) {
+                lo = dlo;
+                hi = dhi;
+                if (!log && hi > lo) {
+                    const double pad = (hi - lo) * 0.02;
+                    lo -= pad;
+                    hi += pad;
+                }
+            } else {
+                lo = log ? 0.1 : 0.0;
+                hi = log ? 10.0 : 1.0;
+            }
+        }
+        axis->setRange(SaneRange(lo, hi, log));
+    }
+}
+
+void GraphView::placeCursor() {
+    int plot = NO_PLOT, index = -1;
+    if (GetGraphCursorIndex(panel_, control_, 1, plot, index) < 0 || plot == NO_PLOT) return;
+    const PlotInfo* p = GetPlotInfo(panel_, control_, plot);
+    if (p == nullptr || index < 0 || static_cast<size_t>(index) >= std::min(p->x.size(), p->y.size())) return;
+    cursor_ = new QCPItemTracer(this);
+    cursor_->setStyle(QCPItemTracer::tsCrosshair);
+    cursor_->setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
+    cursor_->position->setCoords(p->x[static_cast<size_t>(index)], p->y[static_cast<size_t>(index)]);
+    cursor_->setSelectable(false);
+}
+
+QCPAbstractPlottable* GraphView::plottableOf(int plot) const {
+    auto it = plottables_.find(plot);
+    return it == plottables_.end() ? nullptr : it->second;
+}
+
+bool GraphView::pointPosition(int plot, int index, QPointF& pos) const {
+    const PlotInfo* p = GetPlotInfo(panel_, control_, plot);
+    if (p == nullptr || index < 0 || static_cast<size_t>(index) >= std::min(p->x.size(), p->y.size())) return false;
+    const double x = p->x[static_cast<size_t>(index)], y = p->y[static_cast<size_t>(index)];
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    pos = QPointF(xAxis->coordToPixel(x), yAxis->coordToPixel(y));
+    return true;
+}
+
+bool GraphView::nearestPoint(const QPointF& pos, int& plot, int& index) const {
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& [handle, plottable] : plottables_) {
+        if (!plottable->visible()) continue;
+        const PlotInfo* p = GetPlotInfo(panel_, control_, handle);
+        if (p == nullptr) continue;
+        const size_t n = std::min(p->x.size(), p->y.size());
+        for (size_t i = 0; i < n; ++i) {
+            const double x = xAxis->coordToPixel(p->x[i]), y = yAxis->coordToPixel(p->y[i]);
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
+            const double d = (x - pos.x()) * (x - pos.x()) + (y - pos.y()) * (y - pos.y());
+            if (d < best) {
+                best = d;
+                plot = handle;
+                index = static_cast<int>(i);
+            }
+        }
+    }
+    return std::isfinite(best);
+}
+
+void GraphView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && axisRect()->rect().contains(event->position().toPoint())) {
+        int plot = NO_PLOT, index = -1;
+        if (nearestPoint(event->position(), plot, index)) {
+            emit cursorMoved(plot, index);
+            event->accept();
+            return;
+        }
+    }
+    QCustomPlot::mousePressEvent(event);
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,45 @@
+// A graph control drawn with QCustomPlot: its plots, primitives, axes and cursor 1 come from the
+// model; a click puts cursor 1 on the nearest point and commits.
+#pragma once
+
+#include <map>
+
+#include <qcustomplot.h>
+
+namespace ui::qt {
+
+class GraphView : public QCustomPlot {
+    Q_OBJECT
+public:
+    GraphView(int panel, int control, QWidget* parent = nullptr);
+
+    // Redraws everything from the model.
+    void rebuild();
+    // The plot handle and point index nearest to a widget position (false when the graph has no
+    // visible point).
+    bool nearestPoint(const QPointF& pos, int& plot, int& index) const;
+    // The widget position of a point of a plot (false when unknown or hidden).
+    bool pointPosition(int plot, int index, QPointF& pos) const;
+    QCPAbstractPlottable* plottableOf(int plot) const;
+    int plotCount() const { return static_cast<int>(plottables_.size()); }
+    int primitiveCount() const { return itemCount() - (cursor_ != nullptr ? 1 : 0); }
+
+signals:
+    // The user put cursor 1 on a point.
+    void cursorMoved(int plot, int index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void applyAxes();
+    void placeCursor();
+
+    int panel_;
+    int control_;
+    std::map<int, QCPAbstractPlottable*> plottables_;
+    QCPItemTracer* cursor_ = nullptr;
+    QCPTextElement* title_ = nullptr;
+};
+
+}  // namespace ui::qt

@@ -1,0 +1,958 @@
+#include "ui/qt/panelwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ui/qt/graphview.h"
+#include "ui/qt/text.h"
+
+namespace ui::qt {
+
+namespace {
+
+const char* const kControlProperty = "veldoControl";
+
+QColor ToColor(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+int AttrInt(int panel, int control, int attr, int fallback) {
+    int v = fallback;
+    return GetCtrlAttributeInt(panel, control, attr, v) < 0 ? fallback : v;
+}
+
+std::string AttrText(int panel, int control, int attr) {
+    std::string v;
+    return GetCtrlAttributeString(panel, control, attr, v) < 0 ? std::string() : v;
+}
+
+// A label of the resource: "__" marks the next letter as the keyboard shortcut.
+QString ButtonText(const std::string& label) {
+    QString text = FromCp1252(label);
+    text.replace(QLatin1String("&"), QLatin1String("&&"));
+    text.replace(QLatin1String("__"), QLatin1String("&"));
+    return text;
+}
+
+QString PlainLabel(const std::string& label) {
+    QString text = FromCp1252(label);
+    text.remove(QLatin1String("__"));
+    return text;
+}
+
+// A list label with its escapes: ESC "fg" RRGGBB, ESC "bg" RRGGBB, ESC "m-".
+struct ListLabel {
+    QString text;
+    int fg = -1, bg = -1;
+    bool separator = false;
+};
+
+ListLabel ParseListLabel(const std::string& label) {
+    ListLabel out;
+    std::string plain;
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (label[i] != LIST_ESC) {
+            plain.push_back(label[i]);
+            continue;
+        }
+        const std::string rest = label.substr(i + 1);
+        if (rest.compare(0, 2, "m-") == 0) {
+            out.separator = true;
+            i += 2;
+        } else if ((rest.compare(0, 2, "fg") == 0 || rest.compare(0, 2, "bg") == 0) && rest.size() >= 8) {
+            char* end = nullptr;
+            const std::string hex = rest.substr(2, 6);
+            const long rgb = std::strtol(hex.c_str(), &end, 16);
+            if (end == hex.c_str() + 6) (rest[0] == 'f' ? out.fg : out.bg) = static_cast<int>(rgb);
+            i += 8;
+        }
+    }
+    out.text = FromCp1252(plain);
+    return out;
+}
+
+QString FormatNumber(const Value& v, int format, int precision) {
+    precision = std::clamp(precision, 0, 15);
+    if (const int* i = std::get_if<int>(&v)) {
+        if (format == FORMAT_HEX) return QString::number(static_cast<unsigned>(*i), 16).toUpper();
+        return QString::number(*i);
+    }
+    double d = 0.0;
+    if (const double* p = std::get_if<double>(&v)) d = *p;
+    if (!std::isfinite(d)) return std::isnan(d) ? QStringLiteral("NaN") : (d > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf"));
+    switch (format) {
+        case FORMAT_SCIENTIFIC: return QString::number(d, 'e', precision);
+        case FORMAT_ENGINEERING: {
+            if (d == 0.0) return QString::number(0.0, 'f', precision) + QStringLiteral("e+00");
+            int e = static_cast<int>(std::floor(std::log10(std::fabs(d))));
+            e = e >= 0 ? e / 3 * 3 : -((-e + 2) / 3 * 3);
+            const double m = d / std::pow(10.0, e);
+            return QString::number(m, 'f', precision) + QString::asprintf("e%+03d", e);
+        }
+        case FORMAT_HEX: return QString::number(static_cast<long long>(std::llround(d)), 16).toUpper();
+        default: return QString::number(d, 'f', precision);
+    }
+}
+
+QString CellText(const Value& v) {
+    if (const int* i = std::get_if<int>(&v)) return QString::number(*i);
+    if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 8);
+    return FromCp1252(std::get<std::string>(v));
+}
+
+bool IsField(ControlKind k) {
+    return k == ControlKind::Numeric || k == ControlKind::String || k == ControlKind::Ring ||
+           k == ControlKind::Toggle || k == ControlKind::TextMessage;
+}
+
+bool Grows(ControlKind k) {
+    return k == ControlKind::Graph || k == ControlKind::ListBox || k == ControlKind::Tree ||
+           k == ControlKind::Table || k == ControlKind::TextBox || k == ControlKind::Canvas;
+}
+
+// The virtual key code of a key press, 0 for keys that carry none (modifiers alone).
+int KeyCode(const QKeyEvent& e) {
+    const auto mods = e.modifiers();
+    int code = 0;
+    switch (e.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: code = KEY_ENTER; break;
+        case Qt::Key_Escape: code = KEY_ESC; break;
+        case Qt::Key_Up: code = KEY_UP; break;
+        case Qt::Key_Down: code = KEY_DOWN; break;
+        case Qt::Key_Left: code = KEY_LEFT; break;
+        case Qt::Key_Right: code = KEY_RIGHT; break;
+        case Qt::Key_F1: code = KEY_F1; break;
+        case Qt::Key_F2: code = KEY_F2; break;
+        case Qt::Key_F3: code = KEY_F3; break;
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta: return 0;
+        default: break;
+    }
+    if (code == 0) {
+        if ((mods & Qt::ControlModifier) && e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z)
+            return KEY_MENU_CTRL + ('A' + (e.key() - Qt::Key_A));
+        const std::string text = ToCp1252(e.text());
+        if (text.size() != 1) return 0;
+        return static_cast<unsigned char>(text[0]);
+    }
+    if (mods & Qt::ShiftModifier) code += KEY_SHIFT;
+    if (mods & Qt::ControlModifier) code += KEY_MENU_CTRL;
+    return code;
+}
+
+}  // namespace
+
+PanelWindow::PanelWindow(int panel) : QWidget(nullptr, Qt::Window), panel_(panel) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll_);
+    rebuild();
+    syncPanel();
+}
+
+void PanelWindow::watch(QWidget* w, int control) {
+    w->setProperty(kControlProperty, control);
+    w->installEventFilter(this);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+        area->viewport()->setProperty(kControlProperty, control);
+        area->viewport()->installEventFilter(this);
+    }
+}
+
+QWidget* PanelWindow::makeWidget(int control, View& view) {
+    const ControlKind kind = GetControlKind(panel_, control);
+    view.kind = kind;
+    const int p = panel_;
+    QWidget* w = nullptr;
+    switch (kind) {
+        case ControlKind::Numeric:
+        case ControlKind::String: {
+            auto* edit = new QLineEdit;
+            edit->setMinimumWidth(kind == ControlKind::String ? 200 : 110);
+            connect(edit, &QLineEdit::editingFinished, this, [this, control, edit] {
+                if (syncing_ || !edit->isModified()) return;
+                edit->setModified(false);
+                userCommitText(control);
+            });
+            w = edit;
+            break;
+        }
+        case ControlKind::TextMessage: {
+            auto* label = new QLabel;
+            label->setWordWrap(true);
+            label->setTextFormat(Qt::PlainText);
+            w = label;
+            break;
+        }
+        case ControlKind::TextBox: {
+            auto* box = new QPlainTextEdit;
+            box->setMinimumHeight(60);
+            connect(box, &QPlainTextEdit::textChanged, this, [this, control, box] {
+                if (syncing_) return;
+                syncing_ = true;
+                ResetTextBox(panel_, control, ToCp1252(box->toPlainText()));
+                syncing_ = false;
+                box->setProperty("veldoEdited", true);
+                deliver(control, EVENT_VAL_CHANGED);
+            });
+            w = box;
+            break;
+        }
+        case ControlKind::Ring: {
+            auto* combo = new QComboBox;
+            connect(combo, &QComboBox::activated, this, [this, control](int index) { userIndex(control, index); });
+            w = combo;
+            break;
+        }
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget;
+            list->setMinimumHeight(80);
+            connect(list, &QListWidget::currentRowChanged, this, [this, control](int row) {
+                if (!syncing_ && row >= 0) userIndex(control, row);
+            });
+            connect(list, &QListWidget::itemChanged, this, [this, control, list](QListWidgetItem* item) {
+                if (!syncing_) userCheck(control, list->row(item), item->checkState() == Qt::Checked);
+            });
+            w = list;
+            break;
+        }
+        case ControlKind::Tree: {
+            auto* tree = new QTreeWidget;
+            tree->setHeaderHidden(true);
+            tree->setMinimumHeight(100);
+            connect(tree, &QTreeWidget::currentItemChanged, this, [this, control](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                if (!syncing_ && item != nullptr) userIndex(control, item->data(0, Qt::UserRole).toInt());
+            });
+            connect(tree, &QTreeWidget::itemChanged, this, [this, control](QTreeWidgetItem* item, int) {
+                if (!syncing_) userCheck(control, item->data(0, Qt::UserRole).toInt(), item->checkState(0) == Qt::Checked);
+            });
+            w = tree;
+            break;
+        }
+        case ControlKind::Table: {
+            auto* table = new QTableWidget;
+            table->setMinimumHeight(100);
+            connect(table, &QTableWidget::cellChanged, this, [this, control, table](int row, int column) {
+                if (syncing_) return;
+                Value old;
+                GetTableCellVal(panel_, control, row + 1, column + 1, old);
+                const std::string text = ToCp1252(table->item(row, column)->text());
+                Value v = text;
+                if (!std::holds_alternative<std::string>(old)) {
+                    char* end = nullptr;
+                    errno = 0;
+                    const double d = std::strtod(text.c_str(), &end);
+                    if (end == text.c_str() || *end != '\0' || errno == ERANGE) {
+                        QApplication::beep();
+                        syncControl(control);
+                        return;
+                    }
+                    v = std::holds_alternative<int>(old) ? Value(static_cast<int>(std::lround(d))) : Value(d);
+                }
+                syncing_ = true;
+                SetTableCellVal(panel_, control, row + 1, column + 1, v);
+                syncing_ = false;
+                deliver(control, EVENT_VAL_CHANGED, row + 1, column + 1);
+                deliver(control, EVENT_COMMIT, row + 1, column + 1);
+            });
+            w = table;
+            break;
+        }
+        case ControlKind::Graph: {
+            auto* graph = new GraphView(p, control);
+            connect(graph, &GraphView::cursorMoved, this, [this, control](int plot, int index) { userCursor(control, plot, index); });
+            w = graph;
+            break;
+        }
+        case ControlKind::Command: {
+            auto* button = new QPushButton;
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, this, [this, control] { deliver(control, EVENT_COMMIT); });
+            w = button;
+            break;
+        }
+        case ControlKind::Toggle: {
+            auto* check = new QCheckBox;
+            connect(check, &QCheckBox::clicked, this, [this, control](bool on) { userValue(control, on ? 1 : 0); });
+            w = check;
+            break;
+        }
+        case ControlKind::Picture:
+        case ControlKind::Canvas: {
+            auto* frame = new QLabel;
+            frame->setFrameShape(QFrame::StyledPanel);
+            frame->setMinimumSize(80, 60);
+            w = frame;
+            break;
+        }
+        case ControlKind::Decoration:
+        case ControlKind::Splitter: {
+            auto* line = new QFrame;
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Sunken);
+            w = line;
+            break;
+        }
+        case ControlKind::Timer:
+            w = new QWidget;
+            break;
+    }
+    view.widget = w;
+    watch(w, control);
+    return w;
+}
+
+void PanelWindow::rebuild() {
+    if (content_ != nullptr) {
+        // A callback of one of these widgets may be running: delete them once it has returned.
+        QWidget* old = scroll_->takeWidget();
+        old->hide();
+        old->deleteLater();
+    }
+    views_.clear();
+    auto* content = new QWidget;
+    content_ = content;
+    auto* column = new QVBoxLayout(content);
+
+    // Sections: runs of ungrouped controls, and each named group gathered where it first appears.
+    struct Section {
+        std::string group;
+        std::vector<int> controls;
+    };
+    std::vector<Section> sections;
+    for (int control : PanelControls(panel_)) {
+        const std::string group = AttrText(panel_, control, ATTR_LAYOUT_GROUP);
+        Section* target = nullptr;
+        if (group.empty()) {
+            if (!sections.empty() && sections.back().group.empty()) target = &sections.back();
+        } else {
+            for (auto& s : sections)
+                if (s.group == group) target = &s;
+        }
+        if (target == nullptr) {
+            sections.push_back({group, {}});
+            target = &sections.back();
+        }
+        target->controls.push_back(control);
+    }
+
+    for (const Section& section : sections) {
+        QWidget* holder;
+        if (section.group.empty()) {
+            holder = new QWidget;
+        } else {
+            holder = new QGroupBox(FromCp1252(section.group));
+        }
+        auto* grid = new QGridLayout(holder);
+        if (section.group.empty()) grid->setContentsMargins(0, 0, 0, 0);
+        size_t fields = 0;
+        for (int c : section.controls)
+            if (IsField(GetControlKind(panel_, c))) ++fields;
+        const int pairs = fields > 36 ? 3 : fields > 12 ? 2 : 1;
+        // Label and field columns keep their natural widths; the last column takes what is left,
+        // and wide controls (graphs, lists, text boxes) span them all.
+        const int span = 2 * pairs + 1;
+        grid->setColumnStretch(span - 1, 1);
+
+        int row = 0;
+        int fieldIndex = 0;           // position in the current run of fields
+        QHBoxLayout* buttons = nullptr;  // the current run of command buttons
+        bool grows = false;
+        auto endFields = [&] {
+            if (fieldIndex > 0) row += (fieldIndex + pairs - 1) / pairs;
+            fieldIndex = 0;
+        };
+        for (int control : section.controls) {
+            View view;
+            QWidget* w = makeWidget(control, view);
+            const ControlKind kind = view.kind;
+            if (kind == ControlKind::Command) {
+                endFields();
+                if (buttons == nullptr) {
+                    buttons = new QHBoxLayout;
+                    grid->addLayout(buttons, row++, 0, 1, span);
+                }
+                buttons->addWidget(w);
+            } else if (IsField(kind)) {
+                if (buttons != nullptr) buttons->addStretch(1);
+                buttons = nullptr;
+                const int r = row + fieldIndex / pairs;
+                const int col = (fieldIndex % pairs) * 2;
+                if (kind == ControlKind::TextMessage || kind == ControlKind::Toggle) {
+                    grid->addWidget(w, r, col, 1, 2);
+                } else {
+                    auto* label = new QLabel;
+                    label->setBuddy(w);
+                    view.label = label;
+                    grid->addWidget(label, r, col, Qt::AlignRight | Qt::AlignVCenter);
+                    grid->addWidget(w, r, col + 1);
+                }
+                ++fieldIndex;
+            } else {
+                if (buttons != nullptr) buttons->addStretch(1);
+                buttons = nullptr;
+                endFields();
+                if (kind != ControlKind::Decoration && kind != ControlKind::Splitter && kind != ControlKind::Timer) {
+                    auto* label = new QLabel;
+                    view.label = label;
+                    grid->addWidget(label, row++, 0, 1, span);
+                }
+                grid->addWidget(w, row, 0, 1, span);
+                if (Grows(kind)) {
+                    grid->setRowStretch(row, 1);
+                    grows = true;
+                }
+                ++row;
+            }
+            views_[control] = view;
+        }
+        if (buttons != nullptr) buttons->addStretch(1);
+        endFields();
+        column->addWidget(holder, grows ? 1 : 0);
+    }
+    column->addStretch(0);
+    scroll_->setWidget(content);
+    baseFontSize_ = 0;
+    for (const auto& [control, view] : views_) syncControl(control);
+}
+
+void PanelWindow::syncControl(int control) {
+    auto it = views_.find(control);
+    if (it == views_.end() || it->second.widget == nullptr) return;
+    const bool was = syncing_;
+    syncing_ = true;
+    syncAttributes(control, it->second);
+    syncValue(control, it->second);
+    syncing_ = was;
+}
+
+void PanelWindow::syncGraph(int control) {
+    if (GraphView* g = graph(control)) g->rebuild();
+}
+
+void PanelWindow::syncAttributes(int control, const View& view) {
+    QWidget* w = view.widget;
+    const int p = panel_;
+    const std::string labelText = AttrText(p, control, ATTR_LABEL_TEXT);
+    if (view.label != nullptr) {
+        view.label->setText(PlainLabel(labelText));
+        view.label->setVisible(!labelText.empty() && AttrInt(p, control, ATTR_VISIBLE, 1) != 0);
+    }
+    if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(ButtonText(labelText));
+    if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        QString text = PlainLabel(labelText);
+        const std::string on = AttrText(p, control, ATTR_ON_TEXT), off = AttrText(p, control, ATTR_OFF_TEXT);
+        if (!on.empty() || !off.empty()) {
+            int v = 0;
+            GetCtrlVal(p, control, v);
+            const QString state = FromCp1252(v != 0 ? on : off);
+            text = text.isEmpty() ? state : text + QStringLiteral(": ") + state;
+        }
+        c->setText(text);
+    }
+    const bool visible = AttrInt(p, control, ATTR_VISIBLE, 1) != 0 && view.kind != ControlKind::Timer;
+    w->setVisible(visible);
+    const bool dimmed = AttrInt(p, control, ATTR_DIMMED, 0) != 0;
+    w->setEnabled(!dimmed);
+    if (view.label != nullptr) view.label->setEnabled(!dimmed);
+
+    const bool indicator = AttrInt(p, control, ATTR_CTRL_MODE, CTRL_NORMAL) == CTRL_INDICATOR;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setReadOnly(indicator);
+        e->setFrame(!indicator);
+        const int maxLen = AttrInt(p, control, ATTR_MAX_ENTRY_LENGTH, 0);
+        e->setMaxLength(maxLen > 0 ? maxLen : 32767);
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+        t->setReadOnly(indicator);
+    } else if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QComboBox*>(w) != nullptr ||
+               qobject_cast<QAbstractItemView*>(w) != nullptr) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, indicator);
+        w->setFocusPolicy(indicator ? Qt::NoFocus : Qt::StrongFocus);
+    }
+
+    QPalette pal = QApplication::palette(w);
+    const int fg = AttrInt(p, control, ATTR_TEXT_COLOR, -1);
+    if (fg >= 0 && fg < TRANSPARENT_COLOR) {
+        const QColor c = ToColor(fg);
+        pal.setColor(QPalette::WindowText, c);
+        pal.setColor(QPalette::Text, c);
+        pal.setColor(QPalette::ButtonText, c);
+    }
+    const int bg = AttrInt(p, control, ATTR_TEXT_BGCOLOR, -1);
+    const bool ownBackground = view.kind == ControlKind::TextMessage || view.kind == ControlKind::TextBox ||
+                               view.kind == ControlKind::String || view.kind == ControlKind::Numeric;
+    if (ownBackground && bg >= 0 && bg < TRANSPARENT_COLOR && bg != 0xFFFFFF) {
+        pal.setColor(QPalette::Base, ToColor(bg));
+        pal.setColor(QPalette::Window, ToColor(bg));
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(pal);
+    if (view.label != nullptr) {
+        const int lc = AttrInt(p, control, ATTR_LABEL_COLOR, -1);
+        QPalette lp = QApplication::palette(view.label);
+        if (lc >= 0 && lc < TRANSPARENT_COLOR) lp.setColor(QPalette::WindowText, ToColor(lc));
+        view.label->setPalette(lp);
+    }
+
+    applyFont(control, view);
+}
+
+void PanelWindow::applyFont(int control, const View& view) {
+    if (view.widget == nullptr || view.kind == ControlKind::Graph) return;
+    // Only what the model sets is fixed; the rest follows the panel's font. Sizes scale with
+    // the window when the panel scales its contents.
+    QFont f;
+    const int points = AttrInt(panel_, control, ATTR_TEXT_POINT_SIZE, 0);
+    if (points > 0 && points < 200) f.setPointSizeF(points * fontScale_);
+    if (AttrInt(panel_, control, ATTR_TEXT_BOLD, 0) != 0) f.setBold(true);
+    view.widget->setFont(f);
+}
+
+void PanelWindow::syncValue(int control, const View& view) {
+    QWidget* w = view.widget;
+    const int p = panel_;
+    switch (view.kind) {
+        case ControlKind::Numeric: {
+            Value v;
+            GetCtrlVal(p, control, v);
+            const QString text = FormatNumber(v, AttrInt(p, control, ATTR_FORMAT, FORMAT_DECIMAL),
+                                              AttrInt(p, control, ATTR_PRECISION, 2));
+            auto* e = static_cast<QLineEdit*>(w);
+            if (e->text() != text) e->setText(text);
+            e->setModified(false);
+            break;
+        }
+        case ControlKind::String: {
+            std::string v;
+            GetCtrlVal(p, control, v);
+            auto* e = static_cast<QLineEdit*>(w);
+            const QString text = FromCp1252(v);
+            if (e->text() != text) e->setText(text);
+            e->setModified(false);
+            break;
+        }
+        case ControlKind::TextMessage: {
+            std::string v;
+            GetCtrlVal(p, control, v);
+            if (v.empty()) v = AttrText(p, control, ATTR_LABEL_TEXT);
+            static_cast<QLabel*>(w)->setText(FromCp1252(v));
+            break;
+        }
+        case ControlKind::TextBox: {
+            int lines = 0;
+            GetNumTextBoxLines(p, control, lines);
+            std::string all;
+            for (int i = 0; i < lines; ++i) {
+                std::string line;
+                GetTextBoxLine(p, control, i, line);
+                if (i > 0) all.push_back('\n');
+                all += line;
+            }
+            auto* box = static_cast<QPlainTextEdit*>(w);
+            const QString text = FromCp1252(all);
+            if (box->toPlainText() != text) {
+                box->setPlainText(text);
+                box->moveCursor(QTextCursor::End);
+            }
+            break;
+        }
+        case ControlKind::Ring: {
+            auto* combo = static_cast<QComboBox*>(w);
+            combo->clear();
+            int count = 0, current = -1;
+            GetNumListItems(p, control, count);
+            GetCtrlIndex(p, control, current);
+            for (int i = 0; i < count; ++i) {
+                std::string label;
+                GetLabelFromIndex(p, control, i, label);
+                combo->addItem(ParseListLabel(label).text);
+            }
+            combo->setCurrentIndex(current);
+            break;
+        }
+        case ControlKind::ListBox: {
+            auto* list = static_cast<QListWidget*>(w);
+            list->clear();
+            int count = 0, current = -1;
+            GetNumListItems(p, control, count);
+            GetCtrlIndex(p, control, current);
+            const bool checks = AttrInt(p, control, ATTR_CHECK_MODE, 0) != 0;
+            for (int i = 0; i < count; ++i) {
+                std::string label;
+                GetLabelFromIndex(p, control, i, label);
+                const ListLabel parsed = ParseListLabel(label);
+                auto* item = new QListWidgetItem(parsed.text, list);
+                if (parsed.fg >= 0) item->setForeground(ToColor(parsed.fg));
+                if (parsed.bg >= 0) {
+                    QPixmap swatch(12, 12);
+                    swatch.fill(ToColor(parsed.bg));
+                    item->setIcon(QIcon(swatch));
+                }
+                if (parsed.separator) {
+                    QFont f = item->font();
+                    f.setUnderline(true);
+                    item->setFont(f);
+                }
+                if (checks) {
+                    int checked = 0;
+                    IsListItemChecked(p, control, i, checked);
+                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                    item->setCheckState(checked != 0 ? Qt::Checked : Qt::Unchecked);
+                }
+            }
+            list->setCurrentRow(current);
+            break;
+        }
+        case ControlKind::Tree: {
+            auto* tree = static_cast<QTreeWidget*>(w);
+            tree->clear();
+            int count = 0, active = -1;
+            GetNumListItems(p, control, count);
+            GetTreeActiveItem(p, control, active);
+            const bool checks = AttrInt(p, control, ATTR_CHECK_MODE, 0) != 0;
+            std::vector<QTreeWidgetItem*> items(static_cast<size_t>(std::max(count, 0)), nullptr);
+            for (int i = 0; i < count; ++i) {
+                int parent = -1;
+                GetTreeItemParent(p, control, i, parent);
+                std::string label;
+                GetLabelFromIndex(p, control, i, label);
+                const ListLabel parsed = ParseListLabel(label);
+                QTreeWidgetItem* item;
+                if (parent >= 0 && parent < i && items[static_cast<size_t>(parent)] != nullptr)
+                    item = new QTreeWidgetItem(items[static_cast<size_t>(parent)]);
+                else
+                    item = new QTreeWidgetItem(tree);
+                item->setText(0, parsed.text);
+                item->setData(0, Qt::UserRole, i);
+                if (parsed.fg >= 0) item->setForeground(0, ToColor(parsed.fg));
+                if (checks) {
+                    int checked = 0;
+                    IsListItemChecked(p, control, i, checked);
+                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                    item->setCheckState(0, checked != 0 ? Qt::Checked : Qt::Unchecked);
+                }
+                items[static_cast<size_t>(i)] = item;
+            }
+            tree->expandAll();
+            if (active >= 0 && active < count) tree->setCurrentItem(items[static_cast<size_t>(active)]);
+            break;
+        }
+        case ControlKind::Table: {
+            auto* table = static_cast<QTableWidget*>(w);
+            int rows = 0, columns = 0;
+            GetNumTableRows(p, control, rows);
+            GetNumTableColumns(p, control, columns);
+            table->setRowCount(rows);
+            table->setColumnCount(columns);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    Value v;
+                    GetTableCellVal(p, control, r + 1, c + 1, v);
+                    auto* item = table->item(r, c);
+                    if (item == nullptr) {
+                        item = new QTableWidgetItem;
+                        table->setItem(r, c, item);
+                    }
+                    item->setText(CellText(v));
+                }
+            break;
+        }
+        case ControlKind::Graph: static_cast<GraphView*>(w)->rebuild(); break;
+        case ControlKind::Toggle: {
+            int v = 0;
+            GetCtrlVal(p, control, v);
+            static_cast<QCheckBox*>(w)->setChecked(v != 0);
+            break;
+        }
+        default: break;
+    }
+}
+
+void PanelWindow::syncPanel() {
+    std::string title = GetPanelTitle(panel_);
+    setWindowTitle(FromCp1252(title));
+    Value v;
+    if (GetPanelAttribute(panel_, PATTR_DIMMED, v) == UI_OK) {
+        int dimmed = 0;
+        if (const int* i = std::get_if<int>(&v)) dimmed = *i;
+        if (content_ != nullptr) content_->setEnabled(dimmed == 0);
+    }
+    if (GetPanelAttribute(panel_, PATTR_BACKCOLOR, v) == UI_OK) {
+        if (const int* c = std::get_if<int>(&v); c != nullptr && *c >= 0 && *c < TRANSPARENT_COLOR) {
+            QPalette pal = palette();
+            pal.setColor(QPalette::Window, ToColor(*c));
+            setPalette(pal);
+        }
+    }
+    if (placed_ && !placing_) applyGeometry();
+}
+
+void PanelWindow::applyGeometry() {
+    auto attr = [this](int a, int fallback) {
+        Value v;
+        if (GetPanelAttribute(panel_, a, v) != UI_OK) return fallback;
+        if (const int* i = std::get_if<int>(&v)) return *i;
+        if (const double* d = std::get_if<double>(&v)) return static_cast<int>(*d);
+        return fallback;
+    };
+    const int width = attr(PATTR_WIDTH, 600), height = attr(PATTR_HEIGHT, 400);
+    const int left = attr(PATTR_LEFT, AUTO_CENTER), top = attr(PATTR_TOP, AUTO_CENTER);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    placing_ = true;
+    if (!placed_) {
+        // First showing: the model's size, grown to what the contents need, within the screen.
+        content_->adjustSize();
+        const QSize need = content_->sizeHint() + QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
+        const int w = std::min(std::max(width, need.width()), avail.width() * 9 / 10);
+        const int h = std::min(std::max(height, need.height()), avail.height() * 9 / 10);
+        resize(w, h);
+        naturalSize_ = QSize(w, h);
+        placed_ = true;
+        // The model learns the size the window really has.
+        SetPanelAttribute(panel_, PATTR_WIDTH, w);
+        SetPanelAttribute(panel_, PATTR_HEIGHT, h);
+        appliedWidth_ = w;
+        appliedHeight_ = h;
+    } else if (width != appliedWidth_ || height != appliedHeight_) {
+        resize(std::max(width, 50), std::max(height, 50));
+        appliedWidth_ = width;
+        appliedHeight_ = height;
+    }
+    if (left != appliedLeft_ || top != appliedTop_) {
+        const int x = left == AUTO_CENTER ? avail.x() + (avail.width() - this->width()) / 2 : left;
+        const int y = top == AUTO_CENTER ? avail.y() + (avail.height() - this->height()) / 2 : top;
+        move(x, y);
+        appliedLeft_ = left;
+        appliedTop_ = top;
+    }
+    placing_ = false;
+}
+
+void PanelWindow::scaleFonts() {
+    Value v;
+    int on = 0;
+    if (GetPanelAttribute(panel_, PATTR_SCALE_CONTENTS_ON_RESIZE, v) == UI_OK)
+        if (const int* i = std::get_if<int>(&v)) on = *i;
+    if (!naturalSize_.isValid() || content_ == nullptr) return;
+    const double factor =
+        on == 0 ? 1.0
+                : std::clamp(std::min(double(width()) / naturalSize_.width(), double(height()) / naturalSize_.height()),
+                             0.75, 1.6);
+    if (std::fabs(factor - fontScale_) < 0.03) return;
+    fontScale_ = factor;
+    if (baseFontSize_ <= 0) baseFontSize_ = QApplication::font().pointSize() > 0 ? QApplication::font().pointSize() : 9;
+    QFont f = content_->font();
+    f.setPointSizeF(baseFontSize_ * factor);
+    content_->setFont(f);
+    for (const auto& [control, view] : views_) applyFont(control, view);
+}
+
+void PanelWindow::showAs(bool popup) {
+    const bool wasPopup = windowModality() == Qt::ApplicationModal;
+    if (wasPopup != popup && isVisible()) hide();
+    setWindowModality(popup ? Qt::ApplicationModal : Qt::NonModal);
+    setWindowFlag(Qt::Dialog, popup);
+    if (!placed_) applyGeometry();
+    show();
+    raise();
+    activateWindow();
+}
+
+void PanelWindow::prepareForPicture() {
+    ensurePolished();
+    if (!placed_) applyGeometry();
+    QCoreApplication::sendPostedEvents();  // pending layout and resize work, not deletions
+    if (layout() != nullptr) layout()->activate();
+    if (content_ != nullptr && content_->layout() != nullptr) content_->layout()->activate();
+    for (GraphView* g : findChildren<GraphView*>()) g->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+QWidget* PanelWindow::controlWidget(int control) const {
+    auto it = views_.find(control);
+    return it == views_.end() ? nullptr : it->second.widget.data();
+}
+
+QPixmap PanelWindow::controlPicture(int control) {
+    auto it = views_.find(control);
+    if (it == views_.end() || it->second.widget == nullptr || content_ == nullptr) return QPixmap();
+    prepareForPicture();
+    QWidget* w = it->second.widget;
+    QRect area(w->mapTo(content_.data(), QPoint(0, 0)), w->size());
+    if (QLabel* label = it->second.label; label != nullptr && !label->isHidden())
+        area = area.united(QRect(label->mapTo(content_.data(), QPoint(0, 0)), label->size()));
+    return content_->grab(area);
+}
+
+GraphView* PanelWindow::graph(int control) const { return qobject_cast<GraphView*>(controlWidget(control)); }
+
+int PanelWindow::deliver(int control, int event, int data1, int data2) {
+    if (!PanelExists(panel_) || (control != 0 && !ControlExists(panel_, control))) return 0;
+    return DeliverUserEvent(panel_, control, event, data1, data2);
+}
+
+void PanelWindow::userValue(int control, const Value& value) {
+    syncing_ = true;
+    SetCtrlVal(panel_, control, value);
+    syncing_ = false;
+    syncControl(control);
+    deliver(control, EVENT_VAL_CHANGED);
+    deliver(control, EVENT_COMMIT);
+}
+
+void PanelWindow::userCommitText(int control) {
+    auto* edit = qobject_cast<QLineEdit*>(controlWidget(control));
+    if (edit == nullptr) return;
+    const std::string text = ToCp1252(edit->text().trimmed());
+    if (GetControlKind(panel_, control) == ControlKind::String) {
+        userValue(control, text);
+        return;
+    }
+    const int format = AttrInt(panel_, control, ATTR_FORMAT, FORMAT_DECIMAL);
+    char* end = nullptr;
+    errno = 0;
+    double d = 0.0;
+    if (format == FORMAT_HEX)
+        d = static_cast<double>(std::strtoll(text.c_str(), &end, 16));
+    else
+        d = std::strtod(text.c_str(), &end);  // the program runs in the "C" numeric locale
+    if (text.empty() || end == text.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(d)) {
+        QApplication::beep();
+        syncControl(control);
+        return;
+    }
+    const int type = AttrInt(panel_, control, ATTR_DATA_TYPE, static_cast<int>(DataType::Double));
+    if (type == static_cast<int>(DataType::Int)) {
+        if (d > 2147483647.0 || d < -2147483648.0) {
+            QApplication::beep();
+            syncControl(control);
+            return;
+        }
+        userValue(control, static_cast<int>(std::lround(d)));
+    } else {
+        userValue(control, d);
+    }
+}
+
+void PanelWindow::userIndex(int control, int index) {
+    if (syncing_) return;
+    syncing_ = true;
+    if (GetControlKind(panel_, control) == ControlKind::Tree)
+        SetTreeActiveItem(panel_, control, index);
+    else
+        SetCtrlIndex(panel_, control, index);
+    syncing_ = false;
+    deliver(control, EVENT_VAL_CHANGED);
+    deliver(control, EVENT_COMMIT);
+}
+
+void PanelWindow::userCheck(int control, int index, bool checked) {
+    syncing_ = true;
+    CheckListItem(panel_, control, index, checked ? 1 : 0);
+    syncing_ = false;
+    deliver(control, EVENT_MARK_STATE_CHANGE, checked ? 1 : 0, index);
+}
+
+void PanelWindow::userCursor(int control, int plot, int index) {
+    syncing_ = true;
+    SetGraphCursorIndex(panel_, control, 1, plot, index);
+    syncing_ = false;
+    syncGraph(control);
+    deliver(control, EVENT_COMMIT);
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    // The program decides: its panel callback hides or discards the panel.
+    event->ignore();
+    deliver(0, EVENT_CLOSE);
+}
+
+void PanelWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scaleFonts();
+    if (placing_ || !placed_ || !isVisible()) return;
+    appliedWidth_ = width();
+    appliedHeight_ = height();
+    placing_ = true;  // the model follows the window here, not the other way round
+    SetPanelAttribute(panel_, PATTR_WIDTH, width());
+    SetPanelAttribute(panel_, PATTR_HEIGHT, height());
+    placing_ = false;
+    deliver(0, EVENT_PANEL_SIZE);
+}
+
+void PanelWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (placing_ || !placed_ || !isVisible()) return;
+    appliedLeft_ = x();
+    appliedTop_ = y();
+    placing_ = true;
+    SetPanelAttribute(panel_, PATTR_LEFT, x());
+    SetPanelAttribute(panel_, PATTR_TOP, y());
+    placing_ = false;
+}
+
+bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QVariant prop = watched->property(kControlProperty);
+    if (!prop.isValid()) return QWidget::eventFilter(watched, event);
+    const int control = prop.toInt();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            const QPoint pos = static_cast<QWidget*>(watched)->mapTo(this, me->position().toPoint());
+            if (me->button() == Qt::LeftButton) return deliver(control, EVENT_LEFT_CLICK, pos.y(), pos.x()) != 0;
+            if (me->button() == Qt::RightButton) return deliver(control, EVENT_RIGHT_CLICK, pos.y(), pos.x()) != 0;
+            break;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() != Qt::LeftButton) break;
+            const QPoint pos = static_cast<QWidget*>(watched)->mapTo(this, me->position().toPoint());
+            return deliver(control, EVENT_LEFT_DOUBLE_CLICK, pos.y(), pos.x()) != 0;
+        }
+        case QEvent::KeyPress: {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            const int code = KeyCode(*ke);
+            if (code == 0) break;
+            return deliver(control, EVENT_KEYPRESS, code, 0) != 0;
+        }
+        case QEvent::FocusOut: {
+            auto* box = qobject_cast<QPlainTextEdit*>(watched);
+            if (box != nullptr && box->property("veldoEdited").toBool()) {
+                box->setProperty("veldoEdited", false);
+                deliver(control, EVENT_COMMIT);
+            }
+            break;
+        }
+        default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace ui::qt

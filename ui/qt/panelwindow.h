@@ -1,0 +1,82 @@
+// One panel of the model as a window: its controls laid out in grid rows built from the resource
+// order and the layout groups; the window's contents follow its size.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+
+#include "ui/ui.h"
+
+class QLabel;
+class QScrollArea;
+
+namespace ui::qt {
+
+class GraphView;
+
+class PanelWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanelWindow(int panel);
+
+    int panel() const { return panel_; }
+    // Builds every control's widget anew from the model.
+    void rebuild();
+    // Title, geometry, dimming and colour from the model.
+    void syncPanel();
+    void syncControl(int control);
+    void syncGraph(int control);
+    void showAs(bool popup);
+    // Lays the window out and draws pending graph changes now (before a picture is taken).
+    void prepareForPicture();
+
+    QWidget* controlWidget(int control) const;  // the widget that holds the value
+    // A picture of a control with its label (null when the control is unknown).
+    QPixmap controlPicture(int control);
+    GraphView* graph(int control) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct View {
+        ControlKind kind = ControlKind::Numeric;
+        QPointer<QWidget> box;     // label and value together
+        QPointer<QLabel> label;    // nullptr when the widget shows its own label
+        QPointer<QWidget> widget;  // the value widget
+    };
+
+    QWidget* makeWidget(int control, View& view);
+    void watch(QWidget* w, int control);
+    void syncValue(int control, const View& view);
+    void syncAttributes(int control, const View& view);
+    void applyFont(int control, const View& view);
+    void applyGeometry();
+    void scaleFonts();
+
+    // User actions, fed back to the model and delivered as events.
+    void userValue(int control, const Value& value);
+    void userCommitText(int control);
+    void userIndex(int control, int index);
+    void userCheck(int control, int index, bool checked);
+    void userCursor(int control, int plot, int index);
+    int deliver(int control, int event, int data1 = 0, int data2 = 0);
+
+    int panel_;
+    bool syncing_ = false;     // widgets are being set from the model
+    bool placing_ = false;     // the window is being moved or sized from the model
+    bool placed_ = false;      // shown at least once
+    int appliedWidth_ = -1, appliedHeight_ = -1, appliedLeft_ = AUTO_CENTER, appliedTop_ = AUTO_CENTER;
+    QSize naturalSize_;
+    int baseFontSize_ = 0;
+    double fontScale_ = 1.0;
+    QScrollArea* scroll_ = nullptr;
+    QPointer<QWidget> content_;
+    std::map<int, View> views_;
+};
+
+}  // namespace ui::qt

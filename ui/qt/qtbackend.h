@@ -1,0 +1,83 @@
+// The desktop back end: every panel of the model becomes a window, every control its widget, every
+// graph a QCustomPlot. The model stays the truth; widgets show it and turn user actions into the
+// events the headless back end delivers for the same actions.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ui/ui.h"
+
+class QWidget;
+class QCustomPlot;
+class QPlainTextEdit;
+
+namespace ui::qt {
+
+class PanelWindow;
+
+// True when a desktop can be reached: DISPLAY or WAYLAND_DISPLAY is set.
+bool DesktopAvailable();
+
+// Creates the process's one QApplication unless there is one already. Keeps argc/argv alive.
+void EnsureApplication(int& argc, char** argv);
+
+class QtBackend : public Backend {
+public:
+    QtBackend();  // needs the QApplication (EnsureApplication)
+    ~QtBackend() override;
+
+    const char* name() const override { return "qt"; }
+
+    void panelLoaded(int panel) override;
+    void panelDiscarded(int panel) override;
+    void panelShown(int panel, bool popup) override;
+    void panelHidden(int panel) override;
+    void panelChanged(int panel) override;
+    void controlChanged(int panel, int control) override;
+    void controlAdded(int panel, int control) override;
+    void controlRemoved(int panel, int control) override;
+    void graphChanged(int panel, int graph) override;
+
+    int runLoop() override;
+    void quitLoop(int code) override;
+    void processDrawEvents() override;
+    void processSystemEvents() override;
+    bool waitForEvent(bool wait) override;
+    bool shiftDown() override;
+
+    int message(const std::string& title, const std::string& text) override;
+    int confirm(const std::string& title, const std::string& text) override;
+    int fileSelect(const FileDialog& dialog, std::string& path) override;
+    int multiFileSelect(const FileDialog& dialog, std::vector<std::string>& paths) override;
+    int screenSize(int& width, int& height) override;
+    int savePanelImage(int panel, int control, const std::string& path, int format, int quality) override;
+    int printPanel(int panel, const std::string& pdfPath) override;
+    void textWindowChanged() override;
+    void textWindowWrite(const std::string& line) override;
+    void beep() override;
+
+    // The widgets, for the program entry and tests (nullptr when unknown).
+    QWidget* panelWidget(int panel) const;
+    QWidget* controlWidget(int panel, int control) const;
+    QCustomPlot* graphWidget(int panel, int control) const;
+    QPlainTextEdit* textWindow() const;
+
+private:
+    PanelWindow* window(int panel) const;
+    PanelWindow* ensureWindow(int panel);
+    void ensureTextWindow();
+
+    std::map<int, std::unique_ptr<PanelWindow>> windows_;
+    std::unique_ptr<QPlainTextEdit> textWindow_;
+    size_t textShown_ = 0;  // bytes of the model's text window shown
+    bool quit_ = false;
+    int quitCode_ = 0;
+    int loopDepth_ = 0;
+};
+
+// The Qt back end in use, or nullptr when another one is installed.
+QtBackend* Desktop();
+
+}  // namespace ui::qt
