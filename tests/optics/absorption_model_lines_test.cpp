@@ -49,13 +49,10 @@ protected:
   std::string Written(const AbsorptionModel& model)
   {
     TempFile file;
-    // Handle 1 stands for the text window; a file handle is never 1.
-    const int placeholder = ui::OpenFile((file.path.parent_path() / "placeholder").string(), ui::FILE_WRITE, ui::FILE_TRUNCATE);
     const int handle = ui::OpenFile(file.path.string(), ui::FILE_WRITE, ui::FILE_TRUNCATE);
-    EXPECT_GT(handle, 1);
+    EXPECT_GT(handle, 1);  // handle 1 is the text window
     OutputAbsorptionModelInformation(handle, &model);
     ui::CloseFile(handle);
-    ui::CloseFile(placeholder);
     return file.contents();
   }
 };
