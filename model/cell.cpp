@@ -1,8 +1,22 @@
 #include "model/cell.h"
 
+#include "app/panels.h"
+#include "ui/ui.h"
+
 CellDefinition zonnecel;
 CellDefinition current_cell;
 CellDefinition cell_for_batch;
+
+namespace {
+
+// Hides a control of a panel; a panel or control that does not exist (yet) is left alone.
+void HideControl(int panel, int control)
+{
+  if (ui::PanelExists(panel) && ui::ControlExists(panel, control))
+    ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, 0);
+}
+
+}  // namespace
 
 int SignVFromReferences(int voltageAppliedTo, int /*cellReferenceSystem*/)
 {
@@ -34,9 +48,10 @@ void InitialiseCellDefinition(CellDefinition* cell)
     InitialiseLayerParameters(&cell->layer[static_cast<std::size_t>(i)], i, 1);
   for (int i = 0; i < MAX_NUM_INTERFACES; ++i)
     InitialiseInterfaceParameters(&cell->interface[static_cast<std::size_t>(i)], i);
-  // Not done here: hiding the cell panel's graded-parameter controls (22, 23, 24) and the
-  // text "Info on graded parameters only available after a calculation" in control 10;
-  // that belongs to the cell panel once the panels exist.
+  // The cell panel's information on graded parameters waits for a calculation.
+  for (int control : {22, 23, 24}) HideControl(cellpanelhandle, control);
+  if (ui::PanelExists(cellpanelhandle) && ui::ControlExists(cellpanelhandle, 10))
+    ui::SetCtrlVal(cellpanelhandle, 10, "Info on graded parameters only available after a calculation");
 }
 
 void FreeCellDefinition(CellDefinition* cell)
@@ -54,8 +69,8 @@ void FreeCellDefinition(CellDefinition* cell)
       }
     }
   }
-  // Not done here: hiding the layer panel's metastable-transition controls (28, 30, 32,
-  // 33, 63); that belongs to the layer panel once the panels exist.
+  // The layer panel's controls of the metastable transitions.
+  for (int control : {28, 30, 32, 33, 63}) HideControl(layerdefpanelhandle, control);
 }
 
 void CopyCellParameters(CellDefinition* dst, const CellDefinition* src)
