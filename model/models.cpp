@@ -1,5 +1,7 @@
 #include "model/models.h"
 
+#include "optics/model_table.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -102,10 +104,11 @@ void InitialiseModelParameters(void)
             {"Total band width, nm", 10.0}});
 
   InitialiseAbsorptionModelParameters();
+  DefaultAbsorptionModel = ActualModelParameters[FIRST_ABSORPTION_MODEL_INDEX + 2];
 
   // The model rings of the action panel (124 spectrum, 125 generation) and of the second
-  // working-point panel (35, 36) are filled from this table by the optics ring filler once
-  // the panels exist; see FillModelSelectOptions.
+  // working-point panel (35, 36).
+  FillStartUpModelRings();
 }
 
 void InitialiseAbsorptionModelParameters(void)
