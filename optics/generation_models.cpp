@@ -1,4 +1,5 @@
 // Generation models 21 to 27: G(x) in 1/cm3/s over positions in um from the left contact.
+#include "model/input_set.h"
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -6,6 +7,7 @@
 #include "model/cell.h"
 #include "model/defaults.h"
 #include "model/error_log.h"
+#include "model/input_set.h"
 #include "optics/model_curves.h"
 #include "optics/model_table.h"
 
@@ -145,7 +147,6 @@ bool CalculateGenerationModelXY(const ModelParameters& model, double* x, double*
   }
 }
 
-// Stand-in until the input set of the problem is built: the default widths of the numerical
-// settings.
-double ModelWidthOfTails() { return DefaultParameters.convergence.widthtail; }
-double ModelWidthOfGaussians() { return DefaultParameters.convergence.widthgauss; }
+// The widths of tails and Gaussians are numerical settings of the problem.
+double ModelWidthOfTails() { return parameterset1.convParas.widthtail; }
+double ModelWidthOfGaussians() { return parameterset1.convParas.widthgauss; }

@@ -10,6 +10,7 @@
 #include "model/cell.h"
 #include "model/defaults.h"
 #include "model/error_log.h"
+#include "model/input_set.h"
 #include "model/models.h"
 #include "optics/absorption_models.h"
 #include "optics/model_curves.h"
@@ -34,7 +35,9 @@ protected:
   {
     ui::ResetModel();
     ErrorMessageMode = 0;  // reports go to the (headless) popup only
-    SetDefaultValues();    // widths of tails (7) and gaussians (6)
+    SetDefaultValues();
+    // The problem's numerical settings: widths of tails (7) and gaussians (6).
+    parameterset1.convParas = DefaultParameters.convergence;
     InitialiseModelParameters();
     saved = zonnecel;
     SetCell({1.5, 0.5});
