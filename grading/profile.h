@@ -106,6 +106,17 @@ void CopyEtype(EnergyDistribution& dst, const EnergyDistribution& src);
 LayerParameters& CopyLayer(LayerParameters& dst, const LayerParameters& src);
 Profile* SelectGradingProfile(int layer, int quantity);
 
+// Recomputes from their laws the end values (`left` and `right`, and for a profile graded on the
+// composition also `pureA` and `pureB`) of the layer's property profiles, in the units of the cell
+// that holds the layer: all sixteen for a negative quantity, else the profile of that identifier
+// (10 to 20, 22 to 26); any other identifier does nothing. Each profile's `thickness` becomes the
+// layer's. A composition graded by a grading file takes its own end values from the file once.
+// Values from grading files (SI) are turned into display units.
+void RecalculateLeftRightValues(LayerParameters& layer, int quantity);
+// The same for the Nt profile of a defect level or metastable transition of the layer; an Nt
+// profile graded on x by a grading file also gets `pureA` = `left` and `pureB` = `right`.
+void RecalculateLeftRightNtValue(Profile& nt, LayerParameters& layer);
+
 // Table of the quantity identifiers: label, display unit and the factor that turns the
 // SI value into the display value. Null for an identifier without an entry.
 struct GradingQuantityInfo {
