@@ -4,6 +4,7 @@
 
 #include "app/directories.h"
 #include "app/standins.h"
+#include "model/capacities.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 
@@ -65,9 +66,6 @@ int CDiagnosehandle = 0;
 int CurveInformation = 0;
 
 namespace {
-
-// The largest number of points of one sweep.
-constexpr int MAX_NUM_CALCULATION_STEPS = 2001;
 
 // Numbered layout settings of the batch value table panel and of the energy-band graphs; the
 // layer stores them and the presentation may ignore them.

@@ -101,7 +101,7 @@ void SetNWDefaults(NWAnalysisSettings& nw) {
     nw.level = 0;
     nw.ehType = 1;
     nw.constant_epsilon = 10.0;
-    nw.numEpsPoints = NW_PROFILE_POINTS;
+    nw.numEpsPoints = MAX_NUM_MESHPOINTS;
     nw.epsPosition.fill(0.0);
     nw.epsValue.fill(nw.constant_epsilon);
     nw.readFromFile = 0;

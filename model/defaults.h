@@ -8,8 +8,7 @@
 
 #include <array>
 
-// Points of the N(W) permittivity profile: one per mesh node.
-inline constexpr int NW_PROFILE_POINTS = 1000;
+#include "model/capacities.h"
 
 struct ConvergenceParameters {
     double clamp_psi;              // clamp of the potential update, kT
@@ -95,8 +94,8 @@ struct NWAnalysisSettings {
     int ehType;               // -1 electrons, +1 holes
     double constant_epsilon;
     int numEpsPoints;
-    std::array<double, NW_PROFILE_POINTS> epsPosition;
-    std::array<double, NW_PROFILE_POINTS> epsValue;
+    std::array<double, MAX_NUM_MESHPOINTS> epsPosition;  // permittivity profile, one point per mesh node
+    std::array<double, MAX_NUM_MESHPOINTS> epsValue;
     int readFromFile;
     int epsilonMode;          // 0 constant permittivity, 1 from the junction's layer and side
     int smoothEpsilon;

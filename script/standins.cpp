@@ -1,10 +1,5 @@
 #include "script/standins.h"
 
-#include <string>
-
-#include "model/error_log.h"
-#include "ui/files.h"
-
 ScriptState theScript;
 
 void InitialiseScriptVariables(ScriptState* script) {
@@ -13,13 +8,8 @@ void InitialiseScriptVariables(ScriptState* script) {
 }
 
 void InitialiseScriptEditor() {
-    // Stand-in until the script editor exists: the description file is opened and closed again.
-    const int file = ui::OpenFile(SCRIPT_DESCRIPTION_FILE, ui::FILE_READ, ui::FILE_OPEN_AS_IS, ui::FILE_ASCII);
-    if (file < 0) {
-        VELDOErrorMessage("Error in InitialiseScriptEditor",
-                          std::string("Could not find or open the languagedescriptionfile\n") + ui::GetDir() + "/" +
-                              SCRIPT_DESCRIPTION_FILE);
-        return;
-    }
-    ui::CloseFile(file);
+    // Stand-in until the script editor exists. The real editor reads SCRIPT_DESCRIPTION_FILE from
+    // the program's directory and reports it when missing; only the editor uses that file, so until
+    // the editor and its description file ship the stand-in does not look for it, and a start
+    // leaves no error log.
 }

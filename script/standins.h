@@ -12,6 +12,7 @@ inline constexpr const char* SCRIPT_DESCRIPTION_FILE = "scriptdescription3307.tx
 // Resets the script variables. Stand-in: there are none yet.
 void InitialiseScriptVariables(ScriptState* script);
 
-// Prepares the script editor from the language description file. Stand-in: only checks that the
-// description file can be opened and reports it when not, as the editor does.
+// Prepares the script editor: creates its internal script file and builds its tables from the
+// language description file, reporting a description file that cannot be opened. Stand-in: does
+// nothing; nothing uses the editor's tables or its script file yet.
 void InitialiseScriptEditor();

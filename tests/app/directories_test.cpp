@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/directories.h"
+#include "model/error_log.h"
 #include "ui/files.h"
 
 namespace {
@@ -85,10 +86,13 @@ TEST(VersionText, EngineAndSystemTextsAreFormed) {
     EXPECT_FALSE(WINDOWS_VERSION_TEXT.empty());
 }
 
-// The program itself, headless: loads its panels and ends cleanly.
+// The program itself, headless: loads its panels and ends cleanly, and a clean start leaves no
+// error log in the program's directory.
 TEST(Program, HeadlessRunLoadsPanelsAndExits) {
     const std::string program = std::string(VELDO_TEST_BIN_DIR) + "/veldo";
     if (!std::filesystem::exists(program)) GTEST_SKIP() << "program not built";
+    const std::filesystem::path log = std::filesystem::path(VELDO_TEST_BIN_DIR) / VELDO_ERROR_LOG_FILE;
+    std::filesystem::remove(log);
     std::FILE* p = ::popen((program + " --headless 2>&1").c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
@@ -98,6 +102,7 @@ TEST(Program, HeadlessRunLoadsPanelsAndExits) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("VELDO 3.3.07 ORBU-Rivak: Version veldo, dated "), std::string::npos) << out;
     EXPECT_NE(out.find("54 panels loaded"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(log)) << out;
 }
 
 }  // namespace

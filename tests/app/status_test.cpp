@@ -9,17 +9,14 @@
 #include "model/startup.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
 class StatusLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::ResetModel();
-        ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
-        SetVELDODirectories(VELDO_TEST_BIN_DIR);
-        InitialisePanels();
-        ASSERT_TRUE(AllPanelsLoaded());
+        ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
         SuppressDisplayUpdating = 0;
     }
     void TearDown() override {

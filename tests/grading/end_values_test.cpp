@@ -14,28 +14,21 @@
 #include "model/error_log.h"
 #include "model/layer.h"
 #include "problemfiles/paths.h"
+#include "tests/grading/grading_dir_fixture.h"
 #include "ui/headless.h"
 
 namespace {
 
-class EndValues : public ::testing::Test {
+class EndValues : public gradingtest::GradingDirTest {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("veldo_end_values_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "grading");
-        SetVELDODirectories(dir_.string());
-        ErrorMessageMode = 0;
-        ui::Headless()->clearTranscript();
-        current_cell = CellDefinition{};
+        GradingDirTest::SetUp();
         current_cell.numberoflayers = 1;
         InitialiseLayerParameters(&layer_, 0, 0);
         layer_.material.d = 2.0;  // um, as on the editor side
         current_cell.layer[0].material.d = layer_.material.d;
         gradeComposition(0.2, 0.8);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // The layer's composition runs linearly from y = a at x = 0 to y = b at x = d.
     void gradeComposition(double a, double b) {
@@ -45,13 +38,6 @@ protected:
         g.left = a;
         g.right = b;
     }
-    std::string write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / "grading" / name, std::ios::binary) << text;
-        return name;
-    }
-    std::string full(const std::string& name) const { return (dir_ / "grading" / name).string(); }
-    const std::vector<std::string>& messages() const { return ui::Headless()->transcript(); }
-
     static void set(Profile& p, int law, int dependence, double a, double b) {
         p.law = law;
         p.dependence = dependence;
@@ -59,7 +45,6 @@ protected:
         p.pureB = b;
     }
 
-    std::filesystem::path dir_;
     LayerParameters layer_;
 };
 

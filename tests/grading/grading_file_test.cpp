@@ -13,34 +13,20 @@
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "problemfiles/paths.h"
+#include "tests/grading/grading_dir_fixture.h"
 #include "ui/headless.h"
 
 namespace {
 
-class GradingFile : public ::testing::Test {
+class GradingFile : public gradingtest::GradingDirTest {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("veldo_grading_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "grading");
-        SetVELDODirectories(dir_.string());
-        ErrorMessageMode = 0;
-        ui::Headless()->clearTranscript();
+        GradingDirTest::SetUp();
         // A cell of three layers, 0.5, 1 and 2 um thick.
-        current_cell = CellDefinition{};
         current_cell.numberoflayers = 3;
         const double d[] = {0.5, 1.0, 2.0};
         for (int l = 0; l < 3; ++l) current_cell.layer[static_cast<std::size_t>(l)].material.d = d[l];
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    // Writes a file into the grading directory and returns its bare name.
-    std::string write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / "grading" / name, std::ios::binary) << text;
-        return name;
-    }
-    std::string full(const std::string& name) const { return (dir_ / "grading" / name).string(); }
 
     static Profile fileProfile(const std::string& file, int quantity, int dependence, int layer) {
         Profile p;
@@ -57,9 +43,6 @@ protected:
         interpolation(p, x.data(), y.data(), 1, static_cast<int>(x.size()));
         return y;
     }
-    const std::vector<std::string>& messages() const { return ui::Headless()->transcript(); }
-
-    std::filesystem::path dir_;
 };
 
 double linear(double x, double x0, double y0, double x1, double y1) { return y0 + (x - x0) * (y1 - y0) / (x1 - x0); }

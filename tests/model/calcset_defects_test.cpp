@@ -23,12 +23,9 @@ namespace {
 // tables wherever a copy owns one.
 std::unique_ptr<InputParameters> DefectInput()
 {
-  auto input = TwoLayerInput();
+  auto input = TwoLayerInputWithTwoBaseDefects();
   CellDefinition& cell = input->cellParas;
   LayerParameters& base = cell.layer[1];
-  base.srhteller = 2;
-  for (int j = 0; j < 2; ++j)
-    for (int k = 0; k < MAX_NUM_LEVELS; ++k) InitialiseBulkRecombinationParameters(&base.srh[j][k], 1, j);
 
   BulkRecombinationParameters& level = base.srh[0][0];
   level.numberoflevels = 1;

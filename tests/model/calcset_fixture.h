@@ -113,4 +113,15 @@ inline std::unique_ptr<InputParameters> TwoLayerInput()
   return input;
 }
 
+// The two-layer cell with two defects in the base (layer 1), their levels freshly initialised.
+inline std::unique_ptr<InputParameters> TwoLayerInputWithTwoBaseDefects()
+{
+  auto input = TwoLayerInput();
+  LayerParameters& base = input->cellParas.layer[1];
+  base.srhteller = 2;
+  for (int j = 0; j < 2; ++j)
+    for (int k = 0; k < MAX_NUM_LEVELS; ++k) InitialiseBulkRecombinationParameters(&base.srh[j][k], 1, j);
+  return input;
+}
+
 }  // namespace calcset_test

@@ -23,12 +23,9 @@ namespace {
 // Gaussian interface defect.
 std::unique_ptr<InputParameters> StateInput()
 {
-  auto input = TwoLayerInput();
+  auto input = TwoLayerInputWithTwoBaseDefects();
   CellDefinition& cell = input->cellParas;
   LayerParameters& base = cell.layer[1];
-  base.srhteller = 2;
-  for (int j = 0; j < 2; ++j)
-    for (int k = 0; k < MAX_NUM_LEVELS; ++k) InitialiseBulkRecombinationParameters(&base.srh[j][k], 1, j);
   base.srh[0][0].numberoflevels = 1;
   base.srh[0][0].sigma_n = 1e-19;
   Graded(base.srh[0][0].Nt, 1e20, 3e20);

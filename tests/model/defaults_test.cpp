@@ -8,6 +8,7 @@
 #include "app/panels.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
@@ -146,18 +147,7 @@ TEST(Defaults, NWPanelTables) {
     for (int c = 0; c < 5; ++c) EXPECT_EQ(NWColorAttribute[c], attributes[c]);
 }
 
-class ConvergenceReset : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ui::ResetModel();
-        ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
-        SetVELDODirectories(VELDO_TEST_BIN_DIR);
-        InitialisePanels();
-        ASSERT_TRUE(AllPanelsLoaded());
-        SetDefaultValues();
-    }
-    void TearDown() override { ui::ResetModel(); }
-};
+using ConvergenceReset = programtest::ProgramTest;
 
 TEST_F(ConvergenceReset, CopiesDefaultsAndBringsPanelsInLine) {
     ConvergenceParameters settings = DefaultParameters.convergence;

@@ -16,6 +16,7 @@
 #include "model/input_set.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
@@ -122,15 +123,10 @@ const std::vector<FieldCase>& FieldCases() {
     return cases;
 }
 
-class Conversion : public ::testing::Test {
+class Conversion : public programtest::ProgramTest {
 protected:
     void SetUp() override {
-        ui::ResetModel();
-        ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
-        SetVELDODirectories(VELDO_TEST_BIN_DIR);
-        InitialisePanels();
-        ASSERT_TRUE(AllPanelsLoaded());
-        SetDefaultValues();
+        ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
         display_ = std::make_unique<CellDefinition>();
         InitialiseCellDefinition(display_.get());
         InitialiseCellDefinition(&parameterset1.cellParas);
@@ -139,7 +135,7 @@ protected:
         FreeCellDefinition(display_.get());
         FreeCellDefinition(&parameterset1.cellParas);
         InitialiseCellDefinition(&parameterset1.cellParas);
-        ui::ResetModel();
+        ProgramTest::TearDown();
     }
     std::unique_ptr<CellDefinition> display_;
 };

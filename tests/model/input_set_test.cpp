@@ -10,25 +10,18 @@
 #include "problemfiles/line_reader.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
-class InputSet : public ::testing::Test {
+class InputSet : public programtest::ProgramTest {
 protected:
-    void SetUp() override {
-        ui::ResetModel();
-        ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
-        SetVELDODirectories(VELDO_TEST_BIN_DIR);
-        InitialisePanels();
-        ASSERT_TRUE(AllPanelsLoaded());
-        SetDefaultValues();
-    }
     void TearDown() override {
         FreeCellDefinition(&parameterset1.cellParas);
         InitialiseCellDefinition(&parameterset1.cellParas);
         parameterset1.deffilename.clear();
         parameterset1.deffilepath.clear();
-        ui::ResetModel();
+        ProgramTest::TearDown();
     }
     static std::string Remarks() {
         std::string text;

@@ -72,7 +72,6 @@ protected:
         fs::remove_all(dir_);
     }
 
-    void writeDescriptionFile() { std::ofstream(dir_ / SCRIPT_DESCRIPTION_FILE) << "* language description\n"; }
     fs::path logPath() const { return dir_ / VELDO_ERROR_LOG_FILE; }
     std::string log() const {
         std::ifstream in(logPath(), std::ios::binary);
@@ -117,7 +116,6 @@ protected:
 };
 
 TEST_F(StartUp, EveryGlobalRecordHoldsItsDefaults) {
-    writeDescriptionFile();
     dirtyGlobals();
     Initialise();
     ASSERT_TRUE(AllPanelsLoaded());
@@ -221,7 +219,6 @@ TEST_F(StartUp, EveryGlobalRecordHoldsItsDefaults) {
 }
 
 TEST_F(StartUp, AllFilesFoundEvenWithoutTheDefaultSpectrum) {
-    writeDescriptionFile();
     fs::remove(dir_ / "spectrum" / DEFAULT_SPECTRUM_NAME);
     Initialise();
     EXPECT_EQ(1, AllFilesFound);
@@ -229,19 +226,14 @@ TEST_F(StartUp, AllFilesFoundEvenWithoutTheDefaultSpectrum) {
     Terminate();
 }
 
-TEST_F(StartUp, ProblemsOfTheScriptEditorGoToAFreshLogOnly) {
-    // A log of an earlier session, and no language description file.
-    std::ofstream(logPath()) << "VELDO error message #1 of an earlier session\nold entry\n";
+TEST_F(StartUp, CleanStartWritesNoLogAndLeavesAnOldOneAlone) {
+    // A log of an earlier session; nothing at start-up has a problem to report.
+    const std::string entries = "VELDO error message #1 of an earlier session\nold entry\n";
+    std::ofstream(logPath()) << entries;
     Initialise();
 
     EXPECT_TRUE(popups().empty()) << popups().front();
-    const std::string entries = log();
-    EXPECT_EQ(0u, entries.find("VELDO error message #1 written on\t05-06-2018 at 09:07:02\n")) << entries;
-    EXPECT_NE(std::string::npos, entries.find("Error in InitialiseScriptEditor\n"));
-    EXPECT_NE(std::string::npos, entries.find("Could not find or open the languagedescriptionfile"));
-    EXPECT_NE(std::string::npos, entries.find(SCRIPT_DESCRIPTION_FILE));
-    EXPECT_EQ(std::string::npos, entries.find("earlier session"));
-    EXPECT_EQ(std::string::npos, entries.find("#2"));
+    EXPECT_EQ(entries, log());
 
     // After start-up errors are popups again, and the log is left alone.
     EXPECT_EQ(0, ErrorMessageMode);
@@ -260,7 +252,6 @@ TEST_F(StartUp, ProblemsOfTheScriptEditorGoToAFreshLogOnly) {
 }
 
 TEST_F(StartUp, TerminateClosesALogOpenedDuringTheSession) {
-    writeDescriptionFile();
     Initialise();
     ErrorMessageMode = 1;
     VELDOErrorMessage("Error whilst reading a file", "the text");
@@ -274,7 +265,6 @@ TEST_F(StartUp, TerminateClosesALogOpenedDuringTheSession) {
 }
 
 TEST_F(StartUp, RepeatedStartUpAndShutDown) {
-    writeDescriptionFile();
     for (int i = 0; i < 2; ++i) {
         ui::ResetModel();
         Initialise();

@@ -10,6 +10,7 @@
 #include "model/workpoint.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "tests/support/program_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -20,11 +21,7 @@ constexpr int SECONDWP_SPECTRUMFILE = 7;
 class WorkPointInit : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::ResetModel();
-        ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
-        SetVELDODirectories(VELDO_TEST_BIN_DIR);
-        InitialisePanels();
-        ASSERT_TRUE(AllPanelsLoaded());
+        ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
         program_ = fs::temp_directory_path() /
                    ("veldo_workpoint_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(program_);

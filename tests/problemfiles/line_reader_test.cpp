@@ -13,6 +13,7 @@
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#include "tests/support/program_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -23,11 +24,7 @@ const std::string READ_TITLE = "Error whilst reading the def file (in ReadNonEmp
 class LineReader : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::ResetModel();
-        ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
-        SetVELDODirectories(VELDO_TEST_BIN_DIR);
-        InitialisePanels();
-        ASSERT_TRUE(AllPanelsLoaded());
+        ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
         ErrorMessageMode = 0;
         path_ = fs::temp_directory_path() /
                 ("veldo_line_reader_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

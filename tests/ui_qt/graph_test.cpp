@@ -46,12 +46,8 @@ protected:
         ui::ResetModel();
         g_events.clear();
         ui::RegisterControlCallback("GraphRecord", &GraphRecord);
-        const std::string res = dir_.write("gui.json", kResource);
-        qt_ = &qttest::InstallQt();
-        ui::LoadResourceFile(res);
-        panel_ = ui::LoadPanel(0, res, 1);
+        panel_ = qttest::ShowResourcePanel(dir_, kResource, qt_);
         ASSERT_GT(panel_, 0);
-        ui::DisplayPanel(panel_);
         for (int i = 0; i < 21; ++i) {
             const double v = 0.05 * i;
             x_.push_back(v);

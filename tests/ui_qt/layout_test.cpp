@@ -35,12 +35,8 @@ protected:
         ui::ResetModel();
         g_marks.clear();
         ui::RegisterControlCallback("Marks", &Marks);
-        const std::string res = dir_.write("gui.json", kResource);
-        qt_ = &qttest::InstallQt();
-        ui::LoadResourceFile(res);
-        panel_ = ui::LoadPanel(0, res, 1);
+        panel_ = qttest::ShowResourcePanel(dir_, kResource, qt_);
         ASSERT_GT(panel_, 0);
-        ui::DisplayPanel(panel_);
     }
     void TearDown() override {
         qttest::InstallHeadless();

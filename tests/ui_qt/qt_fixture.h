@@ -59,4 +59,16 @@ private:
     std::filesystem::path path_;
 };
 
+// Writes the resource into the directory, installs the Qt back end (into `qt`), loads the
+// resource's first panel and shows it. Returns the panel handle (not above 0 when loading failed;
+// the panel is then not shown).
+inline int ShowResourcePanel(const TempDir& dir, const std::string& resource, ui::qt::QtBackend*& qt) {
+    const std::string res = dir.write("gui.json", resource);
+    qt = &InstallQt();
+    ui::LoadResourceFile(res);
+    const int panel = ui::LoadPanel(0, res, 1);
+    if (panel > 0) ui::DisplayPanel(panel);
+    return panel;
+}
+
 }  // namespace qttest

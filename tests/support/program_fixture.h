@@ -1,0 +1,35 @@
+// Shared set-up of tests that need the program's panels: a fresh panel model, the build's program
+// directory and the loaded panel set, optionally with the program's defaults.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/directories.h"
+#include "app/panels.h"
+#include "model/defaults.h"
+#include "ui/files.h"
+#include "ui/ui.h"
+
+namespace programtest {
+
+// Resets the panel model, makes the build's program directory the program's directory and loads
+// the panel set from it. Call it with ASSERT_NO_FATAL_FAILURE.
+inline void LoadProgramPanels() {
+    ui::ResetModel();
+    ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
+    SetVELDODirectories(VELDO_TEST_BIN_DIR);
+    InitialisePanels();
+    ASSERT_TRUE(AllPanelsLoaded());
+}
+
+// A test with the panels loaded and the program's defaults set; the panel model is reset after it.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(LoadProgramPanels());
+        SetDefaultValues();
+    }
+    void TearDown() override { ui::ResetModel(); }
+};
+
+}  // namespace programtest
