@@ -1,5 +1,7 @@
 #include "control/metastable.h"
 
+#include "model/defect.h"
+
 void InitialiseMetaStableDefectParameters(MetaStableDefectParameters* record, int layernumber)
 {
   record->layernumber = layernumber;
@@ -25,21 +27,8 @@ void InitialiseMetaStableDefectParameters(MetaStableDefectParameters* record, in
   record->referencelevel = 0;
   record->phononfrequency = 5e12;
 
-  Profile& nt = record->NtProfile;
-  nt.law = 0;
-  nt.dependence = 0;
-  nt.pureA = 1e20;
-  nt.pureB = 1e20;
-  nt.par3 = 1e20;
-  nt.par4 = 1.0;
-  nt.par5 = 1.0;
-  nt.left = 1e20;
-  nt.right = 1e20;
-  nt.quantity = QUANTITY_NT;
-  // A uniform profile holds no table.
-  nt.xlist.clear();
-  nt.ylist.clear();
-  nt.nf = 0;
+  InitialiseDefectDensityProfile(record->NtProfile);
+  record->NtProfile.quantity = QUANTITY_NT;
 
   record->donorchargestate = 3;
   record->DonorDefect = -1;

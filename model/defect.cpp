@@ -134,7 +134,14 @@ void InitialiseBulkRecombinationParameters(BulkRecombinationParameters* level, i
   e.useEcor = 0;
   e.degeneracyOne = 0;
 
-  Profile& nt = level->Nt;
+  InitialiseDefectDensityProfile(level->Nt);
+
+  level->metaTransition = -1;
+  level->metaRole = -1;
+}
+
+void InitialiseDefectDensityProfile(Profile& nt)
+{
   nt.law = LAW_UNIFORM;
   nt.dependence = DEPENDENCE_COMPOSITION;
   nt.pureA = 1e20;
@@ -148,9 +155,6 @@ void InitialiseBulkRecombinationParameters(BulkRecombinationParameters* level, i
   std::vector<double>().swap(nt.xlist);
   std::vector<double>().swap(nt.ylist);
   nt.nf = 0;
-
-  level->metaTransition = -1;
-  level->metaRole = -1;
 }
 
 void CopyBulkRecombinationParameters(BulkRecombinationParameters* dst,

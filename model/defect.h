@@ -119,6 +119,9 @@ void InitialiseBulkRecombinationParameters(BulkRecombinationParameters* level, i
                                            int defectIndex);
 void CopyBulkRecombinationParameters(BulkRecombinationParameters* dst,
                                      const BulkRecombinationParameters* src);
+// The starting density profile of a defect level or a metastable complex: uniform 1e20 with
+// parameters 1e20, 1 and 1, without a table. The other fields are left as they are.
+void InitialiseDefectDensityProfile(Profile& nt);
 
 void AllocateOpticalCaptureProperties(OpticalCaptureProperties* ocp, int count);
 void InitialiseOpticalCaptureProperties(OpticalCaptureProperties* ocp);

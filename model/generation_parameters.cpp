@@ -10,31 +10,28 @@ namespace {
 // Empties a block and gives its storage back.
 void Release(std::vector<double>& block) { std::vector<double>().swap(block); }
 
+// The eight settings of a generation set, from another set or from the program's defaults (which
+// hold them under the same names).
+template <class Settings>
+void CopySettings(GenerationParameters& gp, const Settings& s) {
+    gp.side = s.side;
+    gp.spectrumcutoff = s.spectrumcutoff;
+    gp.shortlambda = s.shortlambda;
+    gp.longlambda = s.longlambda;
+    gp.transmissionND = s.transmissionND;
+    gp.QEmode = s.QEmode;
+    gp.incidentpower = s.incidentpower;
+    gp.numberofphotons = s.numberofphotons;
+}
+
 }  // namespace
 
 void InitialiseGenerationParameters(GenerationParameters* gp, const GenerationParameters* from) {
     // Settings first: `from` may be `gp` itself.
-    if (from != nullptr) {
-        const GenerationParameters& s = *from;
-        gp->side = s.side;
-        gp->spectrumcutoff = s.spectrumcutoff;
-        gp->shortlambda = s.shortlambda;
-        gp->longlambda = s.longlambda;
-        gp->transmissionND = s.transmissionND;
-        gp->QEmode = s.QEmode;
-        gp->incidentpower = s.incidentpower;
-        gp->numberofphotons = s.numberofphotons;
-    } else {
-        const DefaultParametersRecord& d = DefaultParameters;
-        gp->side = d.side;
-        gp->spectrumcutoff = d.spectrumcutoff;
-        gp->shortlambda = d.shortlambda;
-        gp->longlambda = d.longlambda;
-        gp->transmissionND = d.transmissionND;
-        gp->QEmode = d.QEmode;
-        gp->incidentpower = d.incidentpower;
-        gp->numberofphotons = d.numberofphotons;
-    }
+    if (from != nullptr)
+        CopySettings(*gp, *from);
+    else
+        CopySettings(*gp, DefaultParameters);
     // The blocks are owned by the set: a reset gives them back rather than dropping them.
     Release(gp->incomingFlux_us);
     Release(gp->flux);
