@@ -230,9 +230,9 @@ TEST(ModelDefaults, InitialiseModel)
 {
   ModelParameters m;
   m.kind = 2;
-  m.modelname = "x";
+  m.modelname.assign(1, 'x');
   m.values[3] = 7.0;
-  m.parametername[1] = "y";
+  m.parametername[1].assign(1, 'y');
   m.bisparameter[4] = 1;
   InitialiseModel(&m);
   EXPECT_EQ(m.kind, -1);

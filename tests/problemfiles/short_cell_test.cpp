@@ -394,7 +394,7 @@ std::ostream& operator<<(std::ostream& os, const FileCase& c) { return os << c.n
 
 std::string Layers(int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += UniformLayer("L" + std::to_string(i));
+    for (int i = 0; i < n; ++i) s += UniformLayer(std::string(1, 'L').append(std::to_string(i)));
     return s;
 }
 

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "tests/ui/ui_test_util.h"
 #include "ui/files.h"
 
@@ -73,8 +75,10 @@ TEST_F(UiTest, ResourceLoaderFailsCleanly) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        std::string path = dir.file("r" + std::to_string(n++) + ".json");
-        if (c.content) dir.write("r" + std::to_string(n - 1) + ".json", c.content);
+        char name[32];
+        std::snprintf(name, sizeof name, "r%d.json", n++);
+        std::string path = dir.file(name);
+        if (c.content) dir.write(name, c.content);
         EXPECT_EQ(LoadPanel(0, path, c.number), c.expect) << n - 1;
         EXPECT_FALSE(LastResourceError().empty());
     }
