@@ -210,8 +210,8 @@ int parameterset1_to_3(const InputParameters* input, CalculationParameters* calc
   const int n = cell.numberoflayers;
   const double t = T / T_REFERENCE;
   const double s = std::sqrt(t);
-  const double kT = 0.0259 * t;
-  const double kTq = 0.0259 * t;
+  const double kT = ThermalVoltage(T);
+  const double kTq = kT;
 
   std::array<LayerScaling, MAX_NUM_LAYERS> edges{};
   for (int i = 0; i < n; ++i) {
@@ -381,7 +381,6 @@ int parameterset1_to_3(const InputParameters* input, CalculationParameters* calc
         level.Lkar /= schaal.length;
         level.Nleft /= N;
         level.Nright /= N;
-        CopyProfile(level.Nt, src.Nt, 1.0);
         level.Nt.thickness *= M_TO_UM;
         DivideProfileValues(level.Nt, N);
         InterpolateOpticalCaptureProperties(&level.optCaptHoles, lambda, nlambda);
