@@ -93,7 +93,7 @@ void CopyCalculationVariables(CalculationVariables* dst, const CalculationVariab
   if (dst == src) return;
   FreeRecdataStructures(dst);
   FreeIFRecdataStructures(dst);
-  if (dst->calcParas != nullptr) FreeMetaRecDataStructure(dst);
+  FreeMetaRecDataStructure(dst);
 
   dst->iter_all = src->iter_all;
   dst->iter_psi = src->iter_psi;
