@@ -9,8 +9,6 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 void StripTrailingBlanks(std::string& s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
 }
@@ -21,13 +19,7 @@ std::string Unquoted(const std::string& name) {
     return name;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return ui::CompareStrings(a, 0, b, 0, false) == 0; }
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
@@ -45,11 +37,11 @@ std::string ExtensionOf(const std::string& name) {
 }  // namespace
 
 std::string PlaceInDirectory(const std::string& directory, const std::string& bareName) {
-    std::string path = directory + "/" + bareName;
+    std::string path = ui::MakePathname(directory, bareName);
     if (bareName.empty() || ui::FileExists(path) || bareName.find_first_of("*?") != std::string::npos) return path;
     // Files and the names that refer to them come from a system that ignores case.
     for (const std::string& candidate : ui::ListDirectory(directory, bareName))
-        if (EqualNoCase(candidate, bareName)) return directory + "/" + candidate;
+        if (EqualNoCase(candidate, bareName)) return ui::MakePathname(directory, candidate);
     return path;
 }
 
@@ -119,22 +111,7 @@ int DetermineVELDOFiletype(const std::string& fileName) {
 }
 
 void SplitVELDOPath(const std::string& path, std::string& drive, std::string& directory, std::string& file) {
-    size_t start = 0;
-    drive.clear();
-    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-        drive = path.substr(0, 2);
-        start = 2;
-    }
-    size_t lastSeparator = std::string::npos;
-    for (size_t i = start; i < path.size(); ++i)
-        if (IsSeparator(path[i])) lastSeparator = i;
-    if (lastSeparator == std::string::npos) {
-        directory.clear();
-        file = path.substr(start);
-    } else {
-        directory = path.substr(start, lastSeparator + 1 - start);
-        file = path.substr(lastSeparator + 1);
-    }
+    ui::SplitPath(path, drive, directory, file);
 }
 
 void CheckVELDOPaths(std::string* fullPath, std::string* bareName, const std::string& fileName, int fileKind) {
