@@ -1,7 +1,6 @@
 #include "problemfiles/datafile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <functional>
@@ -64,13 +63,7 @@ size_t SkipBlanks(std::string_view s, size_t pos) {
 bool IsOneColumnKind(int fileKind) { return fileKind == FILEKIND_BATCH_VALUES; }
 
 // A line naming a file of a file-name list: "file:" in any case at the first character.
-bool IsFileNameLine(const std::string& line) {
-    static constexpr std::string_view key = "file:";
-    if (line.size() < key.size()) return false;
-    for (size_t i = 0; i < key.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(line[i])) != key[i]) return false;
-    return true;
-}
+bool IsFileNameLine(const std::string& line) { return ui::FindPattern(line, 0, 5, "file:", false, false) == 0; }
 
 std::string NameOfFileNameLine(const std::string& line) {
     size_t pos = line.find(':') + 1;
@@ -110,16 +103,7 @@ std::string Cut261(std::string text) {
 }  // namespace
 
 int MakeFullPath(std::string& path, int fileKind) {
-    if (path.empty()) return 0;
-    std::string drive, directory, file;
-    SplitVELDOPath(path, drive, directory, file);
-    if (!drive.empty()) return 0;
-    if (!directory.empty()) {
-        // A directory written with "\\" separators means the same directory here.
-        std::replace(path.begin(), path.end(), '\\', '/');
-        return 0;
-    }
-    path = PlaceInDirectory(DirectoryOfFileKind(fileKind), path);
+    if (!path.empty()) CheckVELDOPaths(&path, nullptr, path, fileKind);
     return 0;
 }
 

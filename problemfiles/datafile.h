@@ -17,9 +17,10 @@ inline constexpr int MAX_GENERATION_FILE_LINES = 2000;
 // Characters read of a line of a data file, and of a name in a file-name list.
 inline constexpr int DATAFILE_LINE_LENGTH = 255;
 
-// Places a bare name (no drive, no directory) in the directory of `fileKind` (PlaceInDirectory);
-// an empty name and a name with a drive stay unchanged; a name with a directory keeps it, its
-// "\" separators written as "/". Returns 0.
+// The path rule of CheckVELDOPaths applied to `path` in place: a bare name (no drive, no
+// directory) goes to the directory of `fileKind` (PlaceInDirectory); a name with a drive stays
+// unchanged; a name with a directory keeps it, its "\" separators written as "/"; surrounding
+// double quotes and trailing blanks go. An empty name stays empty. Returns 0.
 int MakeFullPath(std::string& path, int fileKind);
 
 // Reads the leading numbers of a data line: returns true and sets `x` for a one-column data line.
