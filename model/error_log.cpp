@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
 #include "model/line_writer.h"
@@ -18,10 +17,7 @@ int ActionListMode = 0;
 namespace {
 
 bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
-    auto it = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-    return it != haystack.end();
+    return ui::FindPattern(haystack, 0, -1, needle, false, false) >= 0;
 }
 
 constexpr std::array<std::string_view, 8> FILE_WORDS = {

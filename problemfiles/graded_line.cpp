@@ -2,7 +2,6 @@
 #include "problemfiles/graded_line.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -100,11 +99,7 @@ std::string fileNamePart(const std::string& path) {
 }
 
 bool beginsWithNoCase(const std::string& text, const std::string& prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
+    return ui::FindPattern(text, 0, static_cast<int>(prefix.size()), prefix, false, false) == 0;
 }
 
 }  // namespace

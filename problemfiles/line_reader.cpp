@@ -1,7 +1,6 @@
 #include "problemfiles/line_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "app/panels.h"
@@ -20,12 +19,6 @@ bool IsBlank(const std::string& line) {
     return std::all_of(line.begin(), line.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
     });
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::string Cut(std::string text) {
@@ -107,7 +100,7 @@ void InitializeRemarks(const std::string& path) {
     if (path.empty()) return;
 
     std::string dateLine;
-    if (EqualNoCase(path, "new problem")) {
+    if (ui::CompareStrings(path, 0, "new problem", 0, false) == 0) {
         const ui::DateTime now = ui::Now();
         dateLine = ui::Format("%s<set up on: %i-%i-%i at %i:%i:%i", now.day, now.month, now.year, now.hour,
                               now.minute, now.second);

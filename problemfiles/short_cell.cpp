@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <span>
 #include <string>
 #include <string_view>
@@ -160,22 +159,14 @@ constexpr const char* kCapacityTitle = "Error whilst reading the def-file (in Re
 // At most this many characters of a line are kept.
 constexpr int kLineLength = LINE_LENGTH_BATCH_DEFINITION;
 
-bool EqualChar(char a, char b, bool caseSensitive) {
-    if (caseSensitive) return a == b;
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-}
-
 // True when the keyword stands at the first character of the line.
 bool StartsWith(std::string_view line, std::string_view keyword, bool caseSensitive = false) {
-    return line.size() >= keyword.size() &&
-           std::equal(keyword.begin(), keyword.end(), line.begin(),
-                      [&](char k, char c) { return EqualChar(c, k, caseSensitive); });
+    return ui::FindPattern(line, 0, static_cast<int>(keyword.size()), keyword, caseSensitive, false) == 0;
 }
 
 // True when the keyword stands anywhere in the line (any case).
 bool Contains(std::string_view line, std::string_view keyword) {
-    return std::search(line.begin(), line.end(), keyword.begin(), keyword.end(),
-                       [](char c, char k) { return EqualChar(c, k, false); }) != line.end();
+    return ui::FindPattern(line, 0, -1, keyword, false, false) >= 0;
 }
 
 // The first integer of the line.
