@@ -4,6 +4,7 @@
 #include "app/panels.h"
 #include "problemfiles/file_found.h"
 #include "problemfiles/paths.h"
+#include "ui/files.h"
 #include "ui/ui.h"
 
 WorkPoint wp;
@@ -76,14 +77,14 @@ void InitialiseWorkPoint(WorkPoint* point) {
 
     p.spectrumfile = ActionPanelText(ACTIEPANEL_SPECTRUMFILE);
     if (!IsFileFound(p.spectrumfile, FILEKIND_SPECTRUM)) {
-        p.spectrumfile = VELDO_SPECTRUM_DIRECTORY + "/" + DEFAULT_SPECTRUM_NAME;
+        p.spectrumfile = ui::MakePathname(VELDO_SPECTRUM_DIRECTORY, DEFAULT_SPECTRUM_NAME);
         SetActionPanelText(ACTIEPANEL_SPECTRUMFILE, p.spectrumfile);
     }
     p.spectrumfilename = BareName(p.spectrumfile);
 
     p.generationfile = ActionPanelText(ACTIEPANEL_GENERATIONFILE);
     if (!IsFileFound(p.generationfile, FILEKIND_GENERATION)) {
-        p.generationfile = VELDO_GENERATION_DIRECTORY + "/" + DEFAULT_GENERATION_NAME;
+        p.generationfile = ui::MakePathname(VELDO_GENERATION_DIRECTORY, DEFAULT_GENERATION_NAME);
         SetActionPanelText(ACTIEPANEL_GENERATIONFILE, p.generationfile);
     }
     p.generationfilename = BareName(p.generationfile);
