@@ -99,11 +99,7 @@ void Initialise() {
     InitialiseCurveFitter();
 
     // From here on errors show as popups; a later logged message starts the log anew.
-    CloseErrorLog();
-    ErrorMessageMode = 0;
-    ErrorMessageNumber = 0;
-    VELDOErrorLogFileHandle = 0;
-    ActionListMode = 0;
+    ResetErrorReporting();
 
     InitialiseDiagnostics();
     InitialiseModelParameters();
@@ -149,7 +145,7 @@ void Initialise() {
 }
 
 void Terminate() {
-    if (VELDOErrorLogFileHandle > 0) CloseErrorLog();
+    CloseErrorLog();
 
     FreeGenerationParameters(&generatieparameters);
     FreeGenerationParameters(&secondgeneratieparameters);
