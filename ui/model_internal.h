@@ -92,6 +92,8 @@ int nextPlotHandle();
 Panel* findPanel(int panel);
 Control* findControl(int panel, int control);
 Control* findControl(Panel& p, int control);
+// Finds a control of a panel: UI_OK, or UI_ERR_BAD_PANEL / UI_ERR_BAD_CONTROL.
+int lookupControl(int panel, int control, Control*& c);
 Backend& backend();
 
 // Default values and attributes of a control of a kind and type.

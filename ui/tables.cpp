@@ -9,11 +9,8 @@ using namespace detail;
 namespace {
 
 int kindControl(int panel, int control, ControlKind kind, Control*& c) {
-    Panel* p = findPanel(panel);
-    if (!p) return UI_ERR_BAD_PANEL;
-    c = findControl(*p, control);
-    if (!c || c->kind != kind) return UI_ERR_BAD_CONTROL;
-    return UI_OK;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
+    return c->kind == kind ? UI_OK : UI_ERR_BAD_CONTROL;
 }
 
 int rowCount(const Control& c) { return static_cast<int>(c.cells.size()); }
