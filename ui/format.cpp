@@ -279,7 +279,11 @@ struct Formatter {
                             if (field.conv == 'x') return formatInteger(field, false, t < 0 ? static_cast<unsigned>(t) : bits, field.width, field.precision);
                             return formatInteger(field, t < 0, t < 0 ? 0ULL - bits : bits, field.width, field.precision);
                         }
-                        case 'c': return fitText(std::string(1, static_cast<char>(static_cast<int>(v))), field.width);
+                        case 'c': {
+                            auto code = argAsInt(FmtArg(v));
+                            if (!code) return std::nullopt;
+                            return fitText(std::string(1, static_cast<char>(*code)), field.width);
+                        }
                     }
                     return std::nullopt;
                 } else {

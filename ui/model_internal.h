@@ -85,6 +85,12 @@ struct Model {
     std::map<std::pair<int, int>, std::string> memoryStates;
 };
 
+// The most cells a table may hold (rows times columns, a row without columns counting as one).
+constexpr long long kMaxTableCells = 10'000'000;
+inline bool tableFits(long long rows, long long columns) {
+    return rows >= 0 && columns >= 0 && rows * (columns > 0 ? columns : 1) <= kMaxTableCells;
+}
+
 Model& model();
 int nextPanelHandle();
 int nextPlotHandle();

@@ -92,6 +92,8 @@ void restoreControl(Control& c, const json& j) {
     } else if (j.contains("cells") && c.kind == ControlKind::Table) {
         std::vector<std::vector<Value>> cells;
         int columns = std::max(0, j.value("columns", 0));
+        if (!tableFits(static_cast<long long>(j.at("cells").size()), columns))
+            throw std::runtime_error("table too large in a panel state");
         for (const auto& r : j.at("cells")) {
             std::vector<Value> row;
             for (const auto& cell : r) row.push_back(decode(cell));
