@@ -217,19 +217,22 @@ std::string textBoxText(const Control& c) {
     return s;
 }
 
-void setTextBoxText(Control& c, const std::string& text) {
-    c.lines.clear();
-    if (text.empty()) return;
+std::vector<std::string> splitTextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
     std::size_t start = 0;
     for (;;) {
         std::size_t nl = text.find('\n', start);
         std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        c.lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
+    return lines;
 }
+
+void setTextBoxText(Control& c, const std::string& text) { c.lines = splitTextLines(text); }
 
 void renumberPlots(Graph& g) {
     std::map<int, int> renamed;

@@ -113,6 +113,8 @@ std::string toText(const Value& v);
 // Converts v to the control's data type and range; false when it cannot.
 bool coerceValue(const Control& c, const Value& v, Value& out);
 std::string textBoxText(const Control& c);
+// The lines of a text, split at LF (a CR before it dropped); none for an empty text.
+std::vector<std::string> splitTextLines(const std::string& text);
 void setTextBoxText(Control& c, const std::string& text);
 // Deep copy of a control's graph with fresh plot handles.
 void renumberPlots(Graph& g);

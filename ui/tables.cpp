@@ -16,11 +16,11 @@ int kindControl(int panel, int control, ControlKind kind, Control*& c) {
 int rowCount(const Control& c) { return static_cast<int>(c.cells.size()); }
 int lineCount(const Control& c) { return static_cast<int>(c.lines.size()); }
 
+// An inserted text is at least one (empty) line.
 std::vector<std::string> splitLines(const std::string& text) {
-    Control tmp;
-    setTextBoxText(tmp, text);
-    if (tmp.lines.empty()) tmp.lines.emplace_back();
-    return std::move(tmp.lines);
+    std::vector<std::string> lines = splitTextLines(text);
+    if (lines.empty()) lines.emplace_back();
+    return lines;
 }
 
 }  // namespace
