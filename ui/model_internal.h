@@ -122,8 +122,4 @@ void renumberPlots(Graph& g);
 // Forgets the loaded resource files (ResetModel).
 void forgetResources();
 
-// The state of one panel's controls as JSON text, and back.
-std::string panelStateToJson(const Panel& p);
-int panelStateFromJson(Panel& p, const std::string& json);
-
 }  // namespace ui::detail
