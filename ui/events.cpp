@@ -90,8 +90,8 @@ int SavePanelImage(int panel, const std::string& path, int format, int jpegQuali
 }
 
 int SaveCtrlImage(int panel, int control, const std::string& path, int format, int jpegQuality) {
-    if (!findPanel(panel)) return UI_ERR_BAD_PANEL;
-    if (!findControl(panel, control)) return UI_ERR_BAD_CONTROL;
+    Control* c = nullptr;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
     if (!validImageFormat(format) || path.empty()) return UI_ERR_BAD_VALUE;
     return backend().savePanelImage(panel, control, path, format, std::clamp(jpegQuality, 0, 100));
 }

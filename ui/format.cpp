@@ -279,7 +279,11 @@ struct Formatter {
                             if (field.conv == 'x') return formatInteger(field, false, t < 0 ? static_cast<unsigned>(t) : bits, field.width, field.precision);
                             return formatInteger(field, t < 0, t < 0 ? 0ULL - bits : bits, field.width, field.precision);
                         }
-                        case 'c': return fitText(std::string(1, static_cast<char>(static_cast<int>(v))), field.width);
+                        case 'c': {
+                            auto code = argAsInt(FmtArg(v));
+                            if (!code) return std::nullopt;
+                            return fitText(std::string(1, static_cast<char>(*code)), field.width);
+                        }
                     }
                     return std::nullopt;
                 } else {
@@ -324,26 +328,18 @@ struct Formatter {
         if (!resolveStars(field)) return std::nullopt;
         const FmtArg* a = take();
         if (!a) return std::nullopt;
-        if (const auto* ints = std::get_if<std::span<const int>>(a)) {
+        auto each = [&](auto values) -> std::optional<std::string> {
             std::string out;
-            size_t n = std::min<size_t>(static_cast<size_t>(field.repeat), ints->size());
+            size_t n = std::min<size_t>(static_cast<size_t>(field.repeat), values.size());
             for (size_t k = 0; k < n; ++k) {
-                auto s = one(field, FmtArg((*ints)[k]));
+                auto s = one(field, FmtArg(values[k]));
                 if (!s) return std::nullopt;
                 out += *s;
             }
             return out;
-        }
-        if (const auto* reals = std::get_if<std::span<const double>>(a)) {
-            std::string out;
-            size_t n = std::min<size_t>(static_cast<size_t>(field.repeat), reals->size());
-            for (size_t k = 0; k < n; ++k) {
-                auto s = one(field, FmtArg((*reals)[k]));
-                if (!s) return std::nullopt;
-                out += *s;
-            }
-            return out;
-        }
+        };
+        if (const auto* ints = std::get_if<std::span<const int>>(a)) return each(*ints);
+        if (const auto* reals = std::get_if<std::span<const double>>(a)) return each(*reals);
         return one(field, *a);
     }
 };

@@ -10,10 +10,9 @@ using namespace detail;
 namespace {
 
 int graphControl(int panel, int control, Graph*& g) {
-    Panel* p = findPanel(panel);
-    if (!p) return UI_ERR_BAD_PANEL;
-    Control* c = findControl(*p, control);
-    if (!c || c->kind != ControlKind::Graph) return UI_ERR_BAD_CONTROL;
+    Control* c = nullptr;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
+    if (c->kind != ControlKind::Graph) return UI_ERR_BAD_CONTROL;
     g = &c->graph;
     return UI_OK;
 }

@@ -9,11 +9,8 @@ using namespace detail;
 namespace {
 
 int listControl(int panel, int control, Control*& c) {
-    Panel* p = findPanel(panel);
-    if (!p) return UI_ERR_BAD_PANEL;
-    c = findControl(*p, control);
-    if (!c || !isListKind(c->kind)) return UI_ERR_BAD_CONTROL;
-    return UI_OK;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
+    return isListKind(c->kind) ? UI_OK : UI_ERR_BAD_CONTROL;
 }
 
 int count(const Control& c) { return static_cast<int>(c.items.size()); }

@@ -45,6 +45,13 @@ Control* findControl(int panel, int control) {
     return p ? findControl(*p, control) : nullptr;
 }
 
+int lookupControl(int panel, int control, Control*& c) {
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_BAD_PANEL;
+    c = findControl(*p, control);
+    return c ? UI_OK : UI_ERR_BAD_CONTROL;
+}
+
 bool isListKind(ControlKind k) {
     return k == ControlKind::Ring || k == ControlKind::ListBox || k == ControlKind::Tree;
 }
@@ -210,19 +217,22 @@ std::string textBoxText(const Control& c) {
     return s;
 }
 
-void setTextBoxText(Control& c, const std::string& text) {
-    c.lines.clear();
-    if (text.empty()) return;
+std::vector<std::string> splitTextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    if (text.empty()) return lines;
     std::size_t start = 0;
     for (;;) {
         std::size_t nl = text.find('\n', start);
         std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        c.lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
+    return lines;
 }
+
+void setTextBoxText(Control& c, const std::string& text) { c.lines = splitTextLines(text); }
 
 void renumberPlots(Graph& g) {
     std::map<int, int> renamed;
@@ -316,8 +326,8 @@ PanelCallback FindPanelCallback(const std::string& name) {
 }
 
 int InstallCtrlCallback(int panel, int control, ControlCallback fn, void* callbackData) {
-    Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? UI_ERR_BAD_CONTROL : UI_ERR_BAD_PANEL;
+    Control* c = nullptr;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
     c->callback = fn;
     c->callbackData = callbackData;
     c->callbackName.clear();  // an installed callback (or none) replaces the resource's binding
@@ -334,18 +344,23 @@ int InstallPanelCallback(int panel, PanelCallback fn, void* callbackData) {
     return UI_OK;
 }
 
+static ControlCallback callbackOf(const Control& c) {
+    if (c.callback) return c.callback;
+    return c.callbackName.empty() ? nullptr : FindControlCallback(c.callbackName);
+}
+
 ControlCallback GetCtrlCallback(int panel, int control) {
     Control* c = findControl(panel, control);
-    if (!c) return nullptr;
-    if (c->callback) return c->callback;
-    return c->callbackName.empty() ? nullptr : FindControlCallback(c->callbackName);
+    return c ? callbackOf(*c) : nullptr;
 }
 
 int DispatchControlEvent(int panel, int control, int event, int eventData1, int eventData2) {
     if (control == 0) return DispatchPanelEvent(panel, event, eventData1, eventData2);
-    ControlCallback fn = GetCtrlCallback(panel, control);
+    Control* c = findControl(panel, control);
+    if (!c) return 0;
+    ControlCallback fn = callbackOf(*c);
     if (!fn) return 0;
-    void* data = findControl(panel, control)->callbackData;
+    void* data = c->callbackData;
     // Nothing of the model is held across the call: the callback may discard the panel.
     return fn(panel, control, event, data, eventData1, eventData2);
 }
@@ -611,16 +626,9 @@ ControlKind GetControlKind(int panel, int control) {
     return c ? c->kind : ControlKind::Decoration;
 }
 
-static int lookup(int panel, int control, Control*& c) {
-    Panel* p = findPanel(panel);
-    if (!p) return UI_ERR_BAD_PANEL;
-    c = findControl(*p, control);
-    return c ? UI_OK : UI_ERR_BAD_CONTROL;
-}
-
 int SetCtrlVal(int panel, int control, const Value& v) {
     Control* c = nullptr;
-    if (int st = lookup(panel, control, c); st < 0) return st;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
     switch (c->kind) {
     case ControlKind::Ring:
     case ControlKind::ListBox:
@@ -660,7 +668,7 @@ int SetCtrlVal(int panel, int control, const std::string& v) { return SetCtrlVal
 
 int GetCtrlVal(int panel, int control, Value& v) {
     Control* c = nullptr;
-    if (int st = lookup(panel, control, c); st < 0) return st;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
     switch (c->kind) {
     case ControlKind::Ring:
     case ControlKind::ListBox:
@@ -711,7 +719,7 @@ int GetCtrlVal(int panel, int control, std::string& v) {
 
 int DefaultCtrl(int panel, int control) {
     Control* c = nullptr;
-    if (int st = lookup(panel, control, c); st < 0) return st;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
     if (c->kind == ControlKind::TextBox) {
         setTextBoxText(*c, toText(c->defaultValue));
         backend().controlChanged(panel, control);
@@ -752,7 +760,7 @@ static bool isKnownAttr(int attr) {
 
 int SetCtrlAttribute(int panel, int control, int attr, const Value& v) {
     Control* c = nullptr;
-    if (int st = lookup(panel, control, c); st < 0) return st;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
     if (!isKnownAttr(attr)) {
         c->attrs[attr] = v;  // accepted, kept and ignored
         return UI_OK;
@@ -838,7 +846,7 @@ int SetCtrlAttribute(int panel, int control, int attr, const Value& v) {
 
 int GetCtrlAttribute(int panel, int control, int attr, Value& v) {
     Control* c = nullptr;
-    if (int st = lookup(panel, control, c); st < 0) return st;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
     if (attr == ATTR_DATA_TYPE) {
         v = static_cast<int>(c->type);
         return UI_OK;
@@ -922,7 +930,7 @@ int DiscardCtrl(int panel, int control) {
 
 int DuplicateCtrl(int srcPanel, int control, int destPanel, const std::string& label, int top, int left) {
     Control* c = nullptr;
-    if (int st = lookup(srcPanel, control, c); st < 0) return st;
+    if (int st = lookupControl(srcPanel, control, c); st < 0) return st;
     Panel* dest = findPanel(destPanel);
     if (!dest) return UI_ERR_BAD_PANEL;
     Control copy = *c;  // before touching dest: the copy may go into the same panel

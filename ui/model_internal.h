@@ -85,6 +85,12 @@ struct Model {
     std::map<std::pair<int, int>, std::string> memoryStates;
 };
 
+// The most cells a table may hold (rows times columns, a row without columns counting as one).
+constexpr long long kMaxTableCells = 10'000'000;
+inline bool tableFits(long long rows, long long columns) {
+    return rows >= 0 && columns >= 0 && rows * (columns > 0 ? columns : 1) <= kMaxTableCells;
+}
+
 Model& model();
 int nextPanelHandle();
 int nextPlotHandle();
@@ -92,6 +98,8 @@ int nextPlotHandle();
 Panel* findPanel(int panel);
 Control* findControl(int panel, int control);
 Control* findControl(Panel& p, int control);
+// Finds a control of a panel: UI_OK, or UI_ERR_BAD_PANEL / UI_ERR_BAD_CONTROL.
+int lookupControl(int panel, int control, Control*& c);
 Backend& backend();
 
 // Default values and attributes of a control of a kind and type.
@@ -105,15 +113,13 @@ std::string toText(const Value& v);
 // Converts v to the control's data type and range; false when it cannot.
 bool coerceValue(const Control& c, const Value& v, Value& out);
 std::string textBoxText(const Control& c);
+// The lines of a text, split at LF (a CR before it dropped); none for an empty text.
+std::vector<std::string> splitTextLines(const std::string& text);
 void setTextBoxText(Control& c, const std::string& text);
 // Deep copy of a control's graph with fresh plot handles.
 void renumberPlots(Graph& g);
 
 // Forgets the loaded resource files (ResetModel).
 void forgetResources();
-
-// The state of one panel's controls as JSON text, and back.
-std::string panelStateToJson(const Panel& p);
-int panelStateFromJson(Panel& p, const std::string& json);
 
 }  // namespace ui::detail

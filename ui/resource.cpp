@@ -1,4 +1,5 @@
 // The panel resource: panels described in JSON (resources/FORMAT.md), loaded by number.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -121,6 +122,7 @@ Control buildControl(const json& j) {
     Control c;
     c.id = integer(j, "id", 0);
     if (c.id <= 0) throw std::runtime_error("a control has no positive \"id\"");
+    if (c.id == INT_MAX) throw std::runtime_error("control id " + std::to_string(c.id) + " is too large");
     std::string kindWord = text(j, "kind");
     auto k = kinds().find(kindWord);
     if (k == kinds().end()) throw std::runtime_error("control " + std::to_string(c.id) + ": unknown kind \"" + kindWord + "\"");
@@ -202,7 +204,7 @@ Control buildControl(const json& j) {
     if (kind == ControlKind::Table) {
         c.columns = std::max(0, integer(j, "columns", 0));
         int rows = std::max(0, integer(j, "rows", 0));
-        if (static_cast<long long>(rows) * c.columns > 10'000'000) throw std::runtime_error("table too large");
+        if (!tableFits(rows, c.columns)) throw std::runtime_error("table too large");
         c.cells.assign(static_cast<std::size_t>(rows), std::vector<Value>(static_cast<std::size_t>(c.columns), Value(0.0)));
     }
     if (kind == ControlKind::Graph) {

@@ -92,6 +92,8 @@ void restoreControl(Control& c, const json& j) {
     } else if (j.contains("cells") && c.kind == ControlKind::Table) {
         std::vector<std::vector<Value>> cells;
         int columns = std::max(0, j.value("columns", 0));
+        if (!tableFits(static_cast<long long>(j.at("cells").size()), columns))
+            throw std::runtime_error("table too large in a panel state");
         for (const auto& r : j.at("cells")) {
             std::vector<Value> row;
             for (const auto& cell : r) row.push_back(decode(cell));
@@ -121,22 +123,17 @@ json readStateFile(const std::string& file, bool& ok) {
     }
 }
 
-}  // namespace
-
-namespace detail {
-
-std::string panelStateToJson(const Panel& p) {
+json panelState(const Panel& p) {
     json controls = json::array();
     for (const auto& c : p.controls) {
         json s = controlState(c);
         if (!s.is_null()) controls.push_back(std::move(s));
     }
-    return json{{"resource", p.resourceNumber}, {"controls", std::move(controls)}}.dump();
+    return json{{"resource", p.resourceNumber}, {"controls", std::move(controls)}};
 }
 
-int panelStateFromJson(Panel& p, const std::string& text) {
+int restorePanelState(Panel& p, const json& state) {
     try {
-        json state = json::parse(text);
         // Each control is decoded into a copy first, so a damaged entry changes nothing.
         std::vector<Control> restored;
         for (const auto& cj : state.at("controls")) {
@@ -153,21 +150,21 @@ int panelStateFromJson(Panel& p, const std::string& text) {
     return UI_OK;
 }
 
-}  // namespace detail
+}  // namespace
 
 int SavePanelState(int panel, const std::string& file, int index) {
     Panel* p = findPanel(panel);
     if (!p) return UI_ERR_BAD_PANEL;
     if (index < 0) return UI_ERR_BAD_INDEX;
-    std::string state = panelStateToJson(*p);
+    json state = panelState(*p);
     if (file.empty()) {
-        model().memoryStates[{p->resourceNumber, index}] = std::move(state);
+        model().memoryStates[{p->resourceNumber, index}] = state.dump();
         return UI_OK;
     }
     bool ok = true;
     json doc = readStateFile(file, ok);
     if (!ok) doc = json{{"states", json::object()}};  // a damaged state file is started afresh
-    doc["states"][std::to_string(index)] = json::parse(state);
+    doc["states"][std::to_string(index)] = std::move(state);
     std::string tmp = file + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -188,11 +185,11 @@ int RecallPanelState(int panel, const std::string& file, int index) {
     Panel* p = findPanel(panel);
     if (!p) return UI_ERR_BAD_PANEL;
     if (index < 0) return UI_ERR_BAD_INDEX;
-    std::string state;
+    int st = UI_OK;
     if (file.empty()) {
         auto it = model().memoryStates.find({p->resourceNumber, index});
         if (it == model().memoryStates.end()) return UI_ERR_NOT_FOUND;
-        state = it->second;
+        st = restorePanelState(*p, json::parse(it->second, nullptr, false));  // a damaged text fails in `at`
     } else {
         if (!std::filesystem::exists(file)) return UI_ERR_NOT_FOUND;
         bool ok = true;
@@ -200,9 +197,8 @@ int RecallPanelState(int panel, const std::string& file, int index) {
         if (!ok) return UI_ERR_IO;
         auto it = doc["states"].find(std::to_string(index));
         if (it == doc["states"].end()) return UI_ERR_NOT_FOUND;
-        state = it->dump();
+        st = restorePanelState(*p, *it);
     }
-    int st = panelStateFromJson(*p, state);
     if (st < 0) return st;
     for (int id : PanelControls(panel)) backend().controlChanged(panel, id);
     return UI_OK;

@@ -16,7 +16,7 @@ int FindPattern(std::string_view text, int start, int n, std::string_view patter
                 bool fromRight) {
     const int size = static_cast<int>(text.size());
     if (pattern.empty() || start < 0 || start > size) return -1;
-    int end = n < 0 ? size : std::min(size, start + n);
+    int end = n < 0 || n > size - start ? size : start + n;
     const int plen = static_cast<int>(pattern.size());
     auto matchAt = [&](int i) {
         for (int k = 0; k < plen; ++k)

@@ -9,21 +9,18 @@ using namespace detail;
 namespace {
 
 int kindControl(int panel, int control, ControlKind kind, Control*& c) {
-    Panel* p = findPanel(panel);
-    if (!p) return UI_ERR_BAD_PANEL;
-    c = findControl(*p, control);
-    if (!c || c->kind != kind) return UI_ERR_BAD_CONTROL;
-    return UI_OK;
+    if (int st = lookupControl(panel, control, c); st < 0) return st;
+    return c->kind == kind ? UI_OK : UI_ERR_BAD_CONTROL;
 }
 
 int rowCount(const Control& c) { return static_cast<int>(c.cells.size()); }
 int lineCount(const Control& c) { return static_cast<int>(c.lines.size()); }
 
+// An inserted text is at least one (empty) line.
 std::vector<std::string> splitLines(const std::string& text) {
-    Control tmp;
-    setTextBoxText(tmp, text);
-    if (tmp.lines.empty()) tmp.lines.emplace_back();
-    return std::move(tmp.lines);
+    std::vector<std::string> lines = splitTextLines(text);
+    if (lines.empty()) lines.emplace_back();
+    return lines;
 }
 
 }  // namespace
@@ -34,6 +31,7 @@ int InsertTableRows(int panel, int control, int index, int n) {
     Control* c = nullptr;
     if (int st = kindControl(panel, control, ControlKind::Table, c); st < 0) return st;
     if (n < 0 || index == 0 || index < -1 || index > rowCount(*c) + 1) return UI_ERR_BAD_INDEX;
+    if (!tableFits(static_cast<long long>(rowCount(*c)) + n, c->columns)) return UI_ERR_BAD_VALUE;
     int pos = index < 0 ? rowCount(*c) : index - 1;
     std::vector<Value> row(static_cast<std::size_t>(c->columns), Value(0.0));
     c->cells.insert(c->cells.begin() + pos, static_cast<std::size_t>(n), row);
@@ -46,7 +44,7 @@ int DeleteTableRows(int panel, int control, int index, int n) {
     if (int st = kindControl(panel, control, ControlKind::Table, c); st < 0) return st;
     if (index < 1 || index > rowCount(*c)) return UI_ERR_BAD_INDEX;
     int pos = index - 1;
-    int last = n < 0 ? rowCount(*c) : std::min(rowCount(*c), pos + n);
+    int last = n < 0 || n > rowCount(*c) - pos ? rowCount(*c) : pos + n;
     c->cells.erase(c->cells.begin() + pos, c->cells.begin() + last);
     backend().controlChanged(panel, control);
     return UI_OK;
@@ -71,7 +69,7 @@ int GetNumTableColumns(int panel, int control, int& columns) {
 int SetNumTableColumns(int panel, int control, int columns) {
     Control* c = nullptr;
     if (int st = kindControl(panel, control, ControlKind::Table, c); st < 0) return st;
-    if (columns < 0) return UI_ERR_BAD_VALUE;
+    if (columns < 0 || !tableFits(rowCount(*c), columns)) return UI_ERR_BAD_VALUE;
     c->columns = columns;
     for (auto& row : c->cells) row.resize(static_cast<std::size_t>(columns), Value(0.0));
     std::erase_if(c->columnFormats, [columns](const auto& f) { return f.first > columns; });

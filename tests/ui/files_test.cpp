@@ -116,6 +116,7 @@ TEST(UiFiles, TextHelpers) {
         {"a-b-c", 0, 2, "b", true, false, -1},   // outside the searched part
         {"abc", 0, -1, "", true, false, -1},
         {"abc", 9, -1, "a", true, false, -1},
+        {"a-b-c", 2, 2147483647, "c", true, false, 4},  // a count beyond the text: to its end
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindPattern(c.text, c.start, c.n, c.pattern, c.cs, c.right), c.expect) << c.text << "/" << c.pattern;

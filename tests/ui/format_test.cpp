@@ -103,6 +103,11 @@ TEST(Fmt, FaultsAreReported) {
     EXPECT_EQ(ui::FmtV(out, "%s<100%", {}), -1);     // lone percent
     EXPECT_EQ(ui::FmtV(out, "%s<%i", {"text"}), -1);  // text for a number
     EXPECT_EQ(ui::FmtV(out, "%s<%i %f", {1, 2.0}), 2);
+    // A real with no character code is a fault, not a stray byte.
+    EXPECT_EQ(ui::FmtV(out, "%s<%c", {std::nan("")}), -1);
+    EXPECT_EQ(ui::FmtV(out, "%s<%c", {1e300}), -1);
+    EXPECT_EQ(ui::FmtV(out, "%s<%c", {65.0}), 1);
+    EXPECT_EQ(out, "A");
 }
 
 TEST(Fmt, TemplatesAndArgumentKinds) {

@@ -210,6 +210,17 @@ TEST_F(PanelTest, TablesAreOneBased) {
     DeleteTableRows(panel, 8, 1, -1);
     GetNumTableRows(panel, 8, rows);
     EXPECT_EQ(rows, 0);
+    // A table never grows beyond its capacity; the request is refused and nothing changes.
+    EXPECT_EQ(InsertTableRows(panel, 8, -1, 2147483647), UI_ERR_BAD_VALUE);
+    EXPECT_EQ(InsertTableRows(panel, 8, -1, 3), UI_OK);
+    EXPECT_EQ(SetNumTableColumns(panel, 8, 2147483647), UI_ERR_BAD_VALUE);
+    GetNumTableRows(panel, 8, rows);
+    GetNumTableColumns(panel, 8, cols);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(cols, 3);
+    EXPECT_EQ(DeleteTableRows(panel, 8, 2, 2147483647), UI_OK);  // more than there are: the rest
+    GetNumTableRows(panel, 8, rows);
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(PanelTest, TextBoxLinesOffsetsAndSelection) {

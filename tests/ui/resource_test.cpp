@@ -72,6 +72,8 @@ TEST_F(UiTest, ResourceLoaderFailsCleanly) {
         {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "ring", "items": [{"label": "a", "value": "x"}], "type": "int"}]}]})", 1, UI_ERR_RESOURCE},
         {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "numeric"}, {"id": 1, "kind": "numeric"}]}]})", 1, UI_ERR_RESOURCE},
         {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "numeric", "min": "low"}]}]})", 1, UI_ERR_RESOURCE},
+        {R"({"panels": [{"resource": 1, "controls": [{"id": 2147483647, "kind": "numeric"}]}]})", 1, UI_ERR_RESOURCE},
+        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "table", "rows": 2000000000}]}]})", 1, UI_ERR_RESOURCE},
     };
     int n = 0;
     for (const auto& c : cases) {

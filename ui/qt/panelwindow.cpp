@@ -61,37 +61,6 @@ QString PlainLabel(const std::string& label) {
     return text;
 }
 
-// A list label with its escapes: ESC "fg" RRGGBB, ESC "bg" RRGGBB, ESC "m-".
-struct ListLabel {
-    QString text;
-    int fg = -1, bg = -1;
-    bool separator = false;
-};
-
-ListLabel ParseListLabel(const std::string& label) {
-    ListLabel out;
-    std::string plain;
-    for (size_t i = 0; i < label.size(); ++i) {
-        if (label[i] != LIST_ESC) {
-            plain.push_back(label[i]);
-            continue;
-        }
-        const std::string rest = label.substr(i + 1);
-        if (rest.compare(0, 2, "m-") == 0) {
-            out.separator = true;
-            i += 2;
-        } else if ((rest.compare(0, 2, "fg") == 0 || rest.compare(0, 2, "bg") == 0) && rest.size() >= 8) {
-            char* end = nullptr;
-            const std::string hex = rest.substr(2, 6);
-            const long rgb = std::strtol(hex.c_str(), &end, 16);
-            if (end == hex.c_str() + 6) (rest[0] == 'f' ? out.fg : out.bg) = static_cast<int>(rgb);
-            i += 8;
-        }
-    }
-    out.text = FromCp1252(plain);
-    return out;
-}
-
 QString FormatNumber(const Value& v, int format, int precision) {
     precision = std::clamp(precision, 0, 15);
     if (const int* i = std::get_if<int>(&v)) {
@@ -592,7 +561,7 @@ void PanelWindow::syncValue(int control, const View& view) {
             for (int i = 0; i < count; ++i) {
                 std::string label;
                 GetLabelFromIndex(p, control, i, label);
-                combo->addItem(ParseListLabel(label).text);
+                combo->addItem(FromCp1252(ParseListLabel(label).text));
             }
             combo->setCurrentIndex(current);
             break;
@@ -608,11 +577,11 @@ void PanelWindow::syncValue(int control, const View& view) {
                 std::string label;
                 GetLabelFromIndex(p, control, i, label);
                 const ListLabel parsed = ParseListLabel(label);
-                auto* item = new QListWidgetItem(parsed.text, list);
-                if (parsed.fg >= 0) item->setForeground(ToColor(parsed.fg));
-                if (parsed.bg >= 0) {
+                auto* item = new QListWidgetItem(FromCp1252(parsed.text), list);
+                if (parsed.textColor >= 0) item->setForeground(ToColor(parsed.textColor));
+                if (parsed.background >= 0) {
                     QPixmap swatch(12, 12);
-                    swatch.fill(ToColor(parsed.bg));
+                    swatch.fill(ToColor(parsed.background));
                     item->setIcon(QIcon(swatch));
                 }
                 if (parsed.separator) {
@@ -649,9 +618,9 @@ void PanelWindow::syncValue(int control, const View& view) {
                     item = new QTreeWidgetItem(items[static_cast<size_t>(parent)]);
                 else
                     item = new QTreeWidgetItem(tree);
-                item->setText(0, parsed.text);
+                item->setText(0, FromCp1252(parsed.text));
                 item->setData(0, Qt::UserRole, i);
-                if (parsed.fg >= 0) item->setForeground(0, ToColor(parsed.fg));
+                if (parsed.textColor >= 0) item->setForeground(0, ToColor(parsed.textColor));
                 if (checks) {
                     int checked = 0;
                     IsListItemChecked(p, control, i, checked);
