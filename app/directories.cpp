@@ -1,10 +1,11 @@
 #include "app/directories.h"
 
 #include <array>
-#include <cstdio>
 #include <utility>
 
+#include "problemfiles/paths.h"
 #include "ui/files.h"
+#include "ui/format.h"
 
 std::string VERSION;
 
@@ -28,25 +29,16 @@ int RTE_VERSION = 0;
 std::string RTE_VERSION_TEXT;
 std::string WINDOWS_VERSION_TEXT;
 
-namespace {
-
-std::string BareName(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 std::string MakeVersionText(const std::string& programName, int month, int day, int year, int hours,
                             int minutes, int seconds) {
-    char date[128];
-    std::snprintf(date, sizeof date, ", dated %02d-%02d-%4d, %02d:%02d:%02d", day, month, year, hours,
-                  minutes, seconds);
-    return std::string(VELDO_PRODUCT_TEXT) + " ORBU-Rivak: Version " + programName + date;
+    return std::string(VELDO_PRODUCT_TEXT) + " ORBU-Rivak: Version " + programName +
+           ui::Format(", dated %i[w2p0]-%i[w2p0]-%i[w4], %i[w2p0]:%i[w2p0]:%i[w2p0]", day, month, year, hours,
+                      minutes, seconds);
 }
 
 void FormVersionText(const std::string& programFile) {
-    const std::string name = BareName(programFile);
+    std::string drive, directory, name;
+    SplitVELDOPath(programFile, drive, directory, name);
     // The running executable lies in the program's directory; a name given with a directory is
     // tried as given when the executable is not found there under that name.
     std::string path = ui::GetProjectDir() + "/" + name;

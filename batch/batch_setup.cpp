@@ -9,20 +9,8 @@ void InitialiseBatchParameters(BatchParameter* row) {
 }
 
 void InitialiseBatch(BatchSetup* batch) {
-    batch->nbp = 0;
-    batch->stepnumber = 0;
-    batch->totalsteps = 0;
-    batch->deffileindex = -1;
-    batch->ndeffiles = 0;
-    batch->deflistsaved = 0;
-    batch->deflistpath.clear();
-    batch->deflistname.clear();
-    batch->deffilenamelist.clear();
-    batch->deffilenamelist.shrink_to_fit();
-    // No label of an earlier run survives into a new set-up.
-    for (std::string& label : batch->bpstring) label.clear();
-    batch->steptext.clear();
-    for (BatchParameter& row : batch->bp) InitialiseBatchParameters(&row);
+    // Every field at its default: no label or list of an earlier run survives into a new set-up.
+    *batch = BatchSetup{};
 }
 
 void copyBatchParameters(BatchParameter* dst, const BatchParameter* src) {

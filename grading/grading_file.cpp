@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "problemfiles/datafile.h"
 #include "problemfiles/paths.h"
 #include "ui/files.h"
+#include "ui/format.h"
 
 namespace {
 
@@ -44,12 +43,6 @@ double thicknessOfLayers(int first, int last) {
     double sum = 0.0;
     for (int l = std::max(first, 0); l <= last && l < MAX_NUM_LAYERS; ++l) sum += thicknessOfLayer(l);
     return sum;
-}
-
-std::string formatted(const char* format, int k, double a, int km1, double b) {
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, format, k, a, km1, b);
-    return buffer;
 }
 
 // A neighbour of a shared range whose grading file has not been looked at yet gets its keyword
@@ -176,24 +169,15 @@ void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
     if (par.filestate == 0)
         CheckVELDOPaths(&par.gradingfile, nullptr, par.gradingfile, FILEKIND_GRADING);
 
-    const int count = CountLinesInFile(par.gradingfile, FILEKIND_GRADING);
-    if (count <= 0) {
+    std::vector<double> xf, yf;
+    const int m = ReadVELDOFile(par.gradingfile, xf, yf, FILEKIND_GRADING);
+    if (m <= 0) {
         VELDOErrorMessage(GRADING_FILE_ERROR_TITLE, "No useful data available in " + par.gradingfile);
         std::fill(y, y + n, 0.0);
         return;
     }
 
     if (par.filestate == 0 || par.filestate == 1) ReadGradingFileKeywords(par);
-
-    std::vector<double> xf(static_cast<std::size_t>(count)), yf(static_cast<std::size_t>(count));
-    const int read = ReadVELDOFile(par.gradingfile, std::span<double>(xf), std::span<double>(yf), FILEKIND_GRADING);
-    if (read < 1) {
-        std::fill(y, y + n, 0.0);
-        return;
-    }
-    const int m = std::min(read, count);
-    xf.resize(static_cast<std::size_t>(m));
-    yf.resize(static_cast<std::size_t>(m));
 
     for (int k = 1; k < m; ++k) {
         if (xf[k - 1] >= xf[k]) {
@@ -202,7 +186,7 @@ void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
                 (par.dependence == DEPENDENCE_POSITION
                      ? "position values should be given in an increasing order.\n"
                      : "composition values should be given in an increasing order.\n") +
-                formatted("value[%i]=%f should be larger than value[%i]=%f!", k, xf[k], k - 1, xf[k - 1]);
+                ui::Format("value[%i]=%f should be larger than value[%i]=%f!", k, xf[k], k - 1, xf[k - 1]);
             VELDOErrorMessage(GRADING_FILE_ERROR_TITLE, text);
             std::fill(y, y + n, 0.0);
             return;

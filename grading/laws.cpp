@@ -8,6 +8,7 @@
 
 #include "grading/grading_file.h"
 #include "model/error_log.h"
+#include "optics/interpolation.h"
 #include "ui/analysis.h"
 
 namespace {
@@ -122,7 +123,8 @@ void erfcLaw(const Profile& par, const double x[], double y[], int n) {
     }
 }
 
-// Law 13: linear in the profile's own table, held constant beyond its ends.
+// Law 13: linear in the profile's own table, held constant beyond its ends. A table whose
+// abscissae do not rise gives 0 with a message.
 void tableLaw(const Profile& par, const double x[], double y[], int n) {
     const int nf = std::min({par.nf, static_cast<int>(par.xlist.size()),
                              static_cast<int>(par.ylist.size())});
@@ -131,19 +133,15 @@ void tableLaw(const Profile& par, const double x[], double y[], int n) {
         fill(y, n, 0.0);
         return;
     }
-    const std::vector<double>& xl = par.xlist;
-    const std::vector<double>& yl = par.ylist;
-    int j = 0;
+    const double* xl = par.xlist.data();
+    const double* yl = par.ylist.data();
     for (int i = 0; i < n; ++i) {
-        if (x[i] < xl[j]) {
-            y[i] = yl[j];
-            continue;
+        const double xv = x[i] < xl[0] ? xl[0] : x[i] > xl[nf - 1] ? xl[nf - 1] : x[i];
+        if (LinearInterpolation(xl, yl, nf, xv, y[i]) == -3) {
+            reportBadProfile("The abscissae of the grading profile's table do not rise; the graded values are set to 0.");
+            fill(y, n, 0.0);
+            return;
         }
-        while (j + 1 < nf && x[i] > xl[j + 1]) ++j;
-        if (j == nf - 1)
-            y[i] = yl[j];
-        else
-            y[i] = yl[j] + (x[i] - xl[j]) * (yl[j + 1] - yl[j]) / (xl[j + 1] - xl[j]);
     }
 }
 

@@ -49,9 +49,8 @@ double AboveGapOf(int absorptionIndex)
 
 int AbsorptionModelNumberToModelIndex(int number)
 {
-  for (int k = 0; k < NUMBER_OF_MODELS; ++k)
-    if (ActualModelParameters[k].modelnumber == number) return k;
-  return kSqrtLawIndex;
+  const int k = ModelNumberToActualParametersIndex(number);
+  return k < NUMBER_OF_MODELS ? k : kSqrtLawIndex;
 }
 
 int AbsorptionModelNumberToAbsorptionIndex(int number)

@@ -1,5 +1,4 @@
 // Generation models 21 to 27: G(x) in 1/cm3/s over positions in um from the left contact.
-#include "model/input_set.h"
 #include <algorithm>
 #include <cmath>
 #include <string>

@@ -331,6 +331,21 @@ TEST(GradingLaws, TableLawWithoutATableWritesZerosWithAMessage) {
     EXPECT_EQ(1u, ui::Headless()->transcript().size());
 }
 
+TEST(GradingLaws, TableLawWithRepeatedAbscissaWritesZerosWithAMessage) {
+    ErrorMessageMode = 0;
+    ui::Headless()->clearTranscript();
+    Profile p = makeProfile(LAW_TABLE, X, 0, 0, 0, 0, 0, 0, 0);
+    p.xlist = {0.0, 0.0, 1.0};  // a step written as two points at one position
+    p.ylist = {1.0, 2.0, 3.0};
+    p.nf = 3;
+    const std::vector<double> x = {0.0, 0.5, 1.0};
+    std::vector<double> y(3, 9.0);
+    interpolation(p, x.data(), y.data(), 0, 3);
+    for (double v : y) EXPECT_EQ(0.0, v) << "no NaN from a zero-width interval";
+    ASSERT_EQ(1u, ui::Headless()->transcript().size());
+    EXPECT_NE(std::string::npos, ui::Headless()->transcript()[0].find("do not rise"));
+}
+
 TEST(GradingLaws, BetaHelpersAgainstClosedForms) {
     EXPECT_NEAR(std::log(24.0), gammaln(5.0), 1e-10);
     EXPECT_NEAR(std::log(kSqrtPi), gammaln(0.5), 1e-10);
