@@ -9,17 +9,27 @@ CalculationVariables evenwichtcv;
 CalculationVariables kortsluitcv;
 CalculationVariables werkpuntcv;
 
-void InitialiseCalculationVariables(CalculationVariables* cv)
+namespace {
+
+// Iteration counters to zero; the state refers to the given generation and calculation records.
+void ResetCountersAndLinks(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params)
 {
   cv->iter_all = 0;
   cv->iter_psi = 0;
   cv->iter_u = 0;
   cv->iter_v = 0;
   cv->iter_Ft = 0;
-  cv->gpBias = nullptr;
-  cv->calcParas = nullptr;
+  cv->gpBias = gen;
+  cv->calcParas = params;
   cv->gpProbe = nullptr;
   cv->gp = nullptr;
+}
+
+}  // namespace
+
+void InitialiseCalculationVariables(CalculationVariables* cv)
+{
+  ResetCountersAndLinks(cv, nullptr, nullptr);
   ClearSparseList(&cv->sparse_n);
   ClearSparseList(&cv->sparse_p);
   for (auto& layer : cv->nenergies)
@@ -67,15 +77,7 @@ void FractionsFromDensities(CalculationVariables* cv)
 void CreateCalculationVariables(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params,
                                 int buildMesh, int metaPass)
 {
-  cv->iter_all = 0;
-  cv->iter_psi = 0;
-  cv->iter_u = 0;
-  cv->iter_v = 0;
-  cv->iter_Ft = 0;
-  cv->gpBias = gen;
-  cv->calcParas = params;
-  cv->gpProbe = nullptr;
-  cv->gp = nullptr;
+  ResetCountersAndLinks(cv, gen, params);
   cv->tunneling_active = 0;
   cv->mesh.numberOfLayers = params != nullptr ? std::clamp(params->numberoflayers, 0, MAX_NUM_LAYERS) : 0;
   if (buildMesh == 1) DefineVELDOMesh(cv);
