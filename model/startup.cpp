@@ -22,6 +22,7 @@
 #include "model/models.h"
 #include "model/recombination_data.h"
 #include "model/workpoint.h"
+#include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/ui.h"
 
