@@ -34,33 +34,11 @@ int DimCutoffWavelength(int panel, int control, int event, void* callbackData, i
     return 0;
 }
 
-namespace {
-
-int CallbackStandIn(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    (void)panel;
-    (void)control;
-    (void)event;
-    (void)callbackData;
-    (void)eventData1;
-    (void)eventData2;
-    return 0;
-}
-
-}  // namespace
-
-// Stand-ins until the action panel's rules exist.
-int UpdateIllumination(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    return CallbackStandIn(panel, control, event, callbackData, eventData1, eventData2);
-}
-int UpdateNumberOfPoints(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    return CallbackStandIn(panel, control, event, callbackData, eventData1, eventData2);
-}
-int LogarithmicIncrement(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    return CallbackStandIn(panel, control, event, callbackData, eventData1, eventData2);
-}
-int SideIllumination(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    return CallbackStandIn(panel, control, event, callbackData, eventData1, eventData2);
-}
+// Stand-ins until the action panel's rules exist: the control keeps what was written.
+int UpdateIllumination(int, int, int, void*, int, int) { return 0; }
+int UpdateNumberOfPoints(int, int, int, void*, int, int) { return 0; }
+int LogarithmicIncrement(int, int, int, void*, int, int) { return 0; }
+int SideIllumination(int, int, int, void*, int, int) { return 0; }
 
 void DimScreenUpdatingPanels(int kind) {
     // Stand-in until the result panels' busy state exists.

@@ -299,11 +299,19 @@ const std::vector<Entry>& Entries() {
     static const std::vector<Entry> entries = [] {
         std::vector<Entry> e;
         // The panel handles are read when a key runs.
-        const auto actie = [] { return actiepanelhandle; };
-        const auto second = [] { return secondwppanelhandle; };
+        int (*actie)() = [] { return actiepanelhandle; };
+        int (*second)() = [] { return secondwppanelhandle; };
         enum Form { PLAIN, NUMBER, WHOLE_KEY };
         const auto add = [&e](std::initializer_list<const char*> p, Handler h, Form form = PLAIN) {
             e.push_back({std::vector<const char*>(p), form == WHOLE_KEY, form == NUMBER, std::move(h)});
+        };
+        // The neutral-density filter and its transmission.
+        const auto intensity = [](int (*panel)(), int control) {
+            return [=](const ActionLine& a) {
+                SetNumber(panel(), control, a.number);
+                UpdateIllumination(panel(), control, COMMIT, nullptr, 0, 0);
+                return 0;
+            };
         };
         // The working point of the action panel.
         add({"workingpoint.temperature"}, [=](const ActionLine& a) { return SetNumber(actie(), ACTIEPANEL_TEMPERATURE, a.number); }, NUMBER);
@@ -337,16 +345,8 @@ const std::vector<Entry>& Entries() {
         add({"spectrumcutoff.off"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF, 0); });
         add({"spectrumcutoff.shortlambda"}, [=](const ActionLine& a) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF_SHORT, a.number); }, NUMBER);
         add({"spectrumcutoff.longlambda"}, [=](const ActionLine& a) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF_LONG, a.number); }, NUMBER);
-        add({"intensity.ND"}, [=](const ActionLine& a) {
-            SetNumber(actie(), ACTIEPANEL_ND, a.number);
-            UpdateIllumination(actie(), ACTIEPANEL_ND, COMMIT, nullptr, 0, 0);
-            return 0;
-        }, NUMBER);
-        add({"intensity.T"}, [=](const ActionLine& a) {
-            SetNumber(actie(), ACTIEPANEL_TRANSMISSION, a.number);
-            UpdateIllumination(actie(), ACTIEPANEL_TRANSMISSION, COMMIT, nullptr, 0, 0);
-            return 0;
-        }, NUMBER);
+        add({"intensity.ND"}, intensity(actie, ACTIEPANEL_ND), NUMBER);
+        add({"intensity.T"}, intensity(actie, ACTIEPANEL_TRANSMISSION), NUMBER);
         add({"generation_specified"}, [=](const ActionLine&) { return IlluminationOrGeneration(actie(), ACTIEPANEL_GENERATION_MODE, 1, 0, 0); });
         add({"generation_defined.fromfile"}, [=](const ActionLine&) { return GenerationSource(actie(), ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_GENERATION_SOURCE, 1); });
         add({"generation_defined.frommodel"}, [=](const ActionLine&) { return GenerationSource(actie(), ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_GENERATION_SOURCE, 0); });
@@ -407,16 +407,8 @@ const std::vector<Entry>& Entries() {
         add({"initialwp.spectrumcutoff.off"}, [=](const ActionLine&) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF, 0); });
         add({"initialwp.spectrumcutoff.shortlambda"}, [=](const ActionLine& a) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF_SHORT, a.number); }, NUMBER);
         add({"initialwp.spectrumcutoff.longlambda"}, [=](const ActionLine& a) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF_LONG, a.number); }, NUMBER);
-        add({"initialwp.intensity.ND"}, [=](const ActionLine& a) {
-            SetNumber(second(), SECONDWPPANEL_ND, a.number);
-            UpdateIllumination(second(), SECONDWPPANEL_ND, COMMIT, nullptr, 0, 0);
-            return 0;
-        }, NUMBER);
-        add({"initialwp.intensity.T"}, [=](const ActionLine& a) {
-            SetNumber(second(), SECONDWPPANEL_TRANSMISSION, a.number);
-            UpdateIllumination(second(), SECONDWPPANEL_TRANSMISSION, COMMIT, nullptr, 0, 0);
-            return 0;
-        }, NUMBER);
+        add({"initialwp.intensity.ND"}, intensity(second, SECONDWPPANEL_ND), NUMBER);
+        add({"initialwp.intensity.T"}, intensity(second, SECONDWPPANEL_TRANSMISSION), NUMBER);
         add({"initialwp.generationfromfile"}, SecondGenerationFileOfPanel, WHOLE_KEY);
         add({"initialwp.generationfile"}, SecondGenerationFileNamed);
         add({"initialwp.generationfromfile.attenuation", "initialwp.generationfrommodel.attenuation",

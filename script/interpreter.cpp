@@ -118,6 +118,7 @@ int RunScriptFile(std::string& path, int* continueFlag) {
     std::string line;
     while (result >= 0 && *continueFlag == 1) {
         result = ReadNonEmptyNonCommentLine(file, line, READ_LIMIT, FILEKIND_SCRIPT, 1, 0);
+        if (result == -1) ++failures;  // a read error, reported by the reader, ends the run
         if (result < 0) break;
         if (line.size() > static_cast<std::size_t>(SCRIPT_LINE_LENGTH)) {
             VELDOErrorMessage(RUN_TITLE, ui::Format("Line longer than %i characters, not run:\n%s",

@@ -11,6 +11,7 @@
 #include "script/standins.h"
 #include "ui/files.h"
 #include "ui/format.h"
+#include "ui/headless.h"
 #include "ui/ui.h"
 
 namespace {
@@ -146,7 +147,9 @@ int ShowScriptVariables(ScriptState* script, int file, int fromButton) {
     ui::SetActiveCtrl(panel, SCRIPTVARIABLESPANEL_CONTINUE);
     ui::DisplayPanel(panel);
     int result = 0;
-    for (;;) {
+    // Without a display and with nothing scripted for it, the panel answers "Continue" at once.
+    const bool unattended = ui::Headless() != nullptr && ui::Headless()->scriptEmpty();
+    while (!unattended) {
         int eventPanel = 0;
         int control = 0;
         // A wait that nothing can answer (no display) is taken as "Continue".

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "app/panels.h"
 #include "script/action_command.h"
@@ -276,6 +277,60 @@ TEST_F(ScriptInterpreter, LaterCommandsAreNotAvailableYet) {
               8);
     EXPECT_TRUE(said("load is not available yet"));
     EXPECT_TRUE(said("clear is not available yet"));
+}
+
+}  // namespace
+
+namespace {
+
+using scripttest::ScriptTest;
+
+class ScriptRunMore : public ScriptTest {};
+
+TEST_F(ScriptRunMore, RunScriptJoinsArgumentAndValueWithOneBlank) {
+    script("my inner.script", "action workingpoint.voltage 0.35\n");
+    EXPECT_EQ(run("runscript my   inner.script\n"), 0);
+    double v = 0.0;
+    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_VOLTAGE, v);
+    EXPECT_EQ(v, 0.35);
+}
+
+TEST_F(ScriptRunMore, RunWithAnotherArgumentDoesNothing) {
+    EXPECT_EQ(run("run nothing at all\n"), 0);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ScriptRunMore, DumpIntoAFile) {
+    theScript.status = 7;
+    const std::string path = (dir_ / "results" / "dump.txt").string();
+    const int file = ui::OpenFile(path, ui::FILE_WRITE, ui::FILE_TRUNCATE, ui::FILE_ASCII);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(ShowScriptVariables(&theScript, file, 0), 0);
+    ui::CloseFile(file);
+    std::ifstream in(path);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "Dump of the script variables");
+    EXPECT_EQ(second, "status\t  7");
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(rest.find("dimension\t3\t3\t3\t3\t3\t3\t\nindex\txvector\tyvector\tzvector\tuvector\tvvector\twvector\t\n0\t"),
+              std::string::npos);
+    EXPECT_NE(rest.find("\n2\t  0.000000e+00\t"), std::string::npos);
+}
+
+TEST_F(ScriptRunMore, ShowFromTheButtonHasNoStop) {
+    ui::HeadlessBackend::UserAction ok;
+    ok.panel = scriptvariablespanelhandle;
+    ok.control = SCRIPTVARIABLESPANEL_CONTINUE;
+    ui::Headless()->pushUserAction(ok);
+    EXPECT_EQ(ShowScriptVariables(&theScript, -1, 1), 0);
+    std::string label;
+    ui::GetCtrlAttributeString(scriptvariablespanelhandle, SCRIPTVARIABLESPANEL_CONTINUE, ui::ATTR_LABEL_TEXT, label);
+    EXPECT_EQ(label, "OK");
+    int visible = 1;
+    ui::GetCtrlAttributeInt(scriptvariablespanelhandle, SCRIPTVARIABLESPANEL_STOP, ui::ATTR_VISIBLE, visible);
+    EXPECT_EQ(visible, 0);
 }
 
 }  // namespace
