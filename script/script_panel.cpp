@@ -181,3 +181,5 @@ int ExecuteScript(int panel, int control, int event, void* callbackData, int eve
     RunScriptFile(path, &running);
     return 0;
 }
+
+void RegisterScriptCallbacks() { ui::RegisterControlCallback("ExecuteScript", ExecuteScript); }

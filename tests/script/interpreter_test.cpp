@@ -58,6 +58,13 @@ TEST_F(ScriptInterpreter, LoopErrorSetInThePassEndsTheLoop) {
     EXPECT_EQ(theScript.value[0], 2.0);
 }
 
+TEST_F(ScriptInterpreter, LoopArgumentsThatCannotBeReadChangeNothing) {
+    EXPECT_EQ(run("loop maxiteration abc\nloop maxerror\nloop again\n"), 3);
+    EXPECT_EQ(theScript.maxiteration, 25);
+    EXPECT_EQ(theScript.maxerror, 0.001);
+    EXPECT_TRUE(said("Argument of loop command not recognised\nCommand line = loop again"));
+}
+
 TEST_F(ScriptInterpreter, LoopStopWithoutStartFails) {
     EXPECT_EQ(run("loop stop\naction workingpoint.voltage 0.3\n"), 1);
     EXPECT_TRUE(said("without a \"loop start\""));
