@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -259,7 +260,7 @@ int ProcessCalculateCommand(const std::string& argument, const std::string& valu
                           "there is no cell defined yet: nothing to calculate");
         return -1;
     }
-    const auto last = static_cast<std::size_t>(cell.numberoflayers - 1);
+    const auto last = static_cast<std::size_t>(std::min(cell.numberoflayers, MAX_NUM_LAYERS) - 1);
     CheckContactsWithActualLayerParameters(-1, &cell.leftContact, &cell.layer[0], HOLD_WORK_FUNCTION);
     CheckContactsWithActualLayerParameters(+1, &cell.rightContact, &cell.layer[last], HOLD_WORK_FUNCTION);
     ui::DispatchControlEvent(actiepanelhandle, control, ui::EVENT_COMMIT, 0, -1);
