@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "model/input_set.h"
+#include "model/workpoint.h"
+#include "optics/filters.h"
 #include "optics/fluxes.h"
+#include "optics/spectrum.h"
 #include "optics/generation.h"
 #include "optics/layer_alpha.h"
 #include "optics_fixture.h"
@@ -299,6 +304,63 @@ TEST_F(IncidentFlux, WindowWeightsOnASmallGrid)
       EXPECT_NEAR(gp->incomingFlux_us[At(i)], gp->lambda[At(i)] * w.weights[At(i)], 1e-12)
           << w.ls << " " << w.ll << " point " << i;
   }
+}
+
+// The grid of a working point with the shipped spectrum, and its contact filters.
+class WorkingPointLight : public IncidentFlux {
+protected:
+  void SetUp() override
+  {
+    IncidentFlux::SetUp();
+    point.dark = 0;
+    point.spectrumfromfile = 1;
+    point.spectrumfile = std::string(VELDO_SOURCE_DIR) + "/data/spectrum/AM1_5G 1 sun.spe";
+    input = std::make_unique<InputParameters>();
+  }
+  void Build(int side)
+  {
+    gp->nlambda = bepaal_spectrum(&point, gp->lambda, gp->watt_lambda);
+    ASSERT_GT(gp->nlambda, 2000);
+    gp->side = side;
+    gp->spectrumcutoff = point.spectrumcutoff;
+    gp->shortlambda = point.shortlambda;
+    gp->longlambda = point.longlambda;
+    gp->transmissionND = std::pow(10.0, -point.ND);
+    ASSERT_EQ(BerekenFilterSpectra(gp.get(), input.get()), 1);
+    CalculateIncomingFluxes(cv.get(), gp.get(), PHOTON_CONVERSION, INCOMING_WORKING_POINT);
+  }
+  WorkPoint point;
+  std::unique_ptr<InputParameters> input;
+};
+
+TEST_F(WorkingPointLight, WindowKeepsTheShareOfTheSplitBandAndAgreesWithTheWindowPower)
+{
+  point.spectrumcutoff = 1;
+  point.shortlambda = 200.0;
+  point.longlambda = GAP_WAVELENGTH;
+  ASSERT_NO_FATAL_FAILURE(Build(+1));
+  EXPECT_NEAR(Current(), 43.8188, 1e-4);
+  // The weights of the incident flux let through the window power of the spectrum.
+  double weighted = 0.0;
+  for (int i = 0; i < gp->nlambda; ++i)
+    weighted += gp->incomingFlux_us[At(i)] / (PHOTON_CONVERSION * gp->lambda[At(i)]);
+  EXPECT_NEAR(weighted / point.P_aftercutoff, 1.0, 1e-12);
+}
+
+TEST_F(WorkingPointLight, ContactFiltersInTheirRoles)
+{
+  ContactParameters& right = input->cellParas.rightContact;
+  right.opticalFilter = 1;
+  right.wavelengthIndependent = 1;
+  right.transmission = 0;
+  right.filterValue = 0.3;
+  ASSERT_NO_FATAL_FAILURE(Build(+1));  // entry: transmission 1 - 0.3
+  EXPECT_NEAR(Current(GAP_WAVELENGTH), 30.6846, 1e-4);
+  ASSERT_NO_FATAL_FAILURE(Build(-1));  // far: the right contact only reflects
+  EXPECT_NEAR(Current(GAP_WAVELENGTH), 43.8352, 1e-4);
+  point.ND = 1.0;
+  ASSERT_NO_FATAL_FAILURE(Build(-1));
+  EXPECT_NEAR(Current(GAP_WAVELENGTH), 4.38352, 1e-5);
 }
 
 }  // namespace
