@@ -76,12 +76,26 @@ double DefectAbsorption(const CalculationVariables& cv, int l, int k, int j, int
 }
 
 // Work arrays of one wavelength: absorption, optical depth from the left and from the right.
+// Kept between calls, so that the trap-occupation loop, which asks for single wavelengths again
+// and again, does not allocate.
 struct Depths {
   std::vector<double> alfa;
   std::vector<double> D;
   std::vector<double> E;
-  explicit Depths(int N) : alfa(Index(N), 0.0), D(Index(N), 0.0), E(Index(N), 0.0) {}
+  void resize(int N)
+  {
+    alfa.resize(Index(N));
+    D.resize(Index(N));
+    E.resize(Index(N));
+  }
 };
+
+Depths& Work(int N)
+{
+  thread_local Depths work;
+  work.resize(N);
+  return work;
+}
 
 void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode, Depths& w)
 {
@@ -162,7 +176,7 @@ int CalculateFluxes(CalculationVariables* cv, GenerationParameters* gp, int gene
   const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
   const int nlambda = std::max(gp->nlambda, 0);
   gp->flux.assign(Index(N) * Index(nlambda), 0.0);
-  Depths work(N);
+  Depths& work = Work(N);
   for (int a = 0; a < nlambda; ++a) FluxesOfWavelength(cv, gp, a, generationMode, work);
   return nlambda;
 }
@@ -171,6 +185,5 @@ void CalculateFluxesEverywhere(CalculationVariables* cv, GenerationParameters* g
 {
   const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
   if (a < 0 || a >= gp->nlambda || gp->flux.size() < Index(a + 1) * Index(N)) return;
-  Depths work(N);
-  FluxesOfWavelength(cv, gp, a, generationMode, work);
+  FluxesOfWavelength(cv, gp, a, generationMode, Work(N));
 }

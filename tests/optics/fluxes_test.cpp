@@ -204,6 +204,24 @@ TEST_F(Fluxes, TwoLayersKeepTheFluxContinuousAcrossTheInterface)
   EXPECT_NEAR(FluxSI(0, 99) / PHI0, std::exp(-(2e6 * 0.4e-6 + 5e5 * 0.6e-6)), 1e-12);
 }
 
+TEST_F(Fluxes, OneWavelengthIsRecomputedAlone)
+{
+  BuildMesh({1e-6}, {11});
+  SetGrid({400, 500, 600}, {1, 1, 1});
+  SetAlfa({1e6, 2e6, 3e6});
+  gp->incomingFlux_us = {PHI0, PHI0, PHI0};
+  Run();
+  const std::vector<double> before = gp->flux;
+  gp->incomingFlux_us = {2 * PHI0, 3 * PHI0, 4 * PHI0};
+  CalculateFluxesEverywhere(cv.get(), gp.get(), 1, 0);
+  for (int a = 0; a < 3; ++a)
+    for (int k = 0; k < 11; ++k) {
+      const std::size_t i = At(a) * 11 + At(k);
+      EXPECT_DOUBLE_EQ(gp->flux[i], a == 1 ? 3 * before[i] : before[i]) << a << " " << k;
+    }
+  CalculateFluxesEverywhere(cv.get(), gp.get(), 3, 0);  // no such wavelength: nothing happens
+}
+
 // ---------------------------------------------------------------------------------------------
 // Incident flux
 // ---------------------------------------------------------------------------------------------

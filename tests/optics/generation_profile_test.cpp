@@ -25,7 +25,7 @@ protected:
     MeshTest::SetUp();
     savedWp = wp;
     savedZonnecel = zonnecel;
-    dir = std::filesystem::path(::testing::TempDir()) / "veldo_generation_profile";
+    dir = opticstest::ScratchDirectory("veldo_generation_profile");
     std::filesystem::create_directories(dir);
     // A 2 um cell: layer 1 with nodes every 0.125 um, layer 2 every 0.25 um.
     BuildMesh({1e-6, 1e-6}, {9, 5});

@@ -19,6 +19,7 @@
 #include "optics_fixture.h"
 #include "problemfiles/datafile.h"
 #include "problemfiles/paths.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ protected:
   void SetUp() override
   {
     MeshTest::SetUp();
-    dir = std::filesystem::path(::testing::TempDir()) / "veldo_layer_alpha";
+    dir = opticstest::ScratchDirectory("veldo_layer_alpha");
     std::filesystem::create_directories(dir);
   }
   void TearDown() override
@@ -289,6 +290,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnusableAbsorptionFile,
                                            BadFile{"FallingA", "300 1e6\n400 1e5\n350 1e4\n", 0},
                                            BadFile{"MissingB", nullptr, 1}),
                          [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST_F(LayerAlpha, ShowsTheGradingControlsBoundToTheState)
+{
+  ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
+  auto attribute = [](int panel, int control, int attr) {
+    ui::Value v;
+    EXPECT_EQ(ui::GetCtrlAttribute(panel, control, attr, v), 0) << control;
+    return std::holds_alternative<int>(v) ? std::get<int>(v) : -1;
+  };
+  for (int control : {22, 23, 24}) EXPECT_EQ(attribute(cellpanelhandle, control, ui::ATTR_VISIBLE), 0);
+  for (int control : {150, 151}) EXPECT_EQ(attribute(layerdefpanelhandle, control, ui::ATTR_DIMMED), 1);
+  UniformLayer(0, 1.12);
+  BuildMesh({1e-6}, {3});
+  SetCompositions({0, 0, 0});
+  SetGrid({600}, {1});
+  ASSERT_EQ(bepaal_alfa(cv.get(), gp.get()), 1);
+  for (int control : {22, 23, 24}) EXPECT_EQ(attribute(cellpanelhandle, control, ui::ATTR_VISIBLE), 1);
+  for (int control : {150, 151}) EXPECT_EQ(attribute(layerdefpanelhandle, control, ui::ATTR_DIMMED), 0);
+  std::string info;
+  ui::GetCtrlVal(cellpanelhandle, 10, info);
+  EXPECT_EQ(info, "All grading data:");
+  for (int control : {23, 24}) EXPECT_NE(ui::GetCtrlCallback(cellpanelhandle, control), nullptr);
+}
 
 // Shipped spectrum, a 2 um pure-A layer from an absorption file (1e7 /m up to 1107 nm, 0 from
 // 1108 nm), light from the right without filters, 1000 nodes: the generation is the absorbed

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,15 @@
 namespace opticstest {
 
 inline std::size_t At(int k) { return static_cast<std::size_t>(k); }
+
+// A scratch directory of its own for the running test (tests may run side by side).
+inline std::filesystem::path ScratchDirectory(const std::string& prefix)
+{
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = prefix + "_" + info->test_suite_name() + "_" + info->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  return std::filesystem::path(::testing::TempDir()) / name;
+}
 
 // Units of the hand-made scale: length = the cell's thickness, density units per layer.
 inline constexpr double TEST_DIFFUSION = 2.5e-3;  // m2/s
