@@ -115,10 +115,17 @@ double AlloyGap(const Profile& egProfile, double EgA, double EgB, double y)
   p.dependence = DEPENDENCE_COMPOSITION;
   p.pureA = EgA;
   p.pureB = EgB;
-  const double x[3] = {0.0, y, 1.0};
-  double g[3] = {0.0, 0.0, 0.0};
-  interpolation(p, x, g, 1, 3);
-  return g[1];
+  if (y >= 0.0 && y <= 1.0) {
+    const double x[3] = {0.0, y, 1.0};
+    double g[3] = {0.0, 0.0, 0.0};
+    interpolation(p, x, g, 1, 3);
+    return g[1];
+  }
+  // A composition off the pure range (rounding of a grading) is evaluated alone, so that the
+  // abscissae handed over never fall.
+  double g = 0.0;
+  interpolation(p, &y, &g, 1, 1);
+  return g;
 }
 
 // Absorption (1/m) of one pure material at the mapped wavelengths: from its table, or from its
