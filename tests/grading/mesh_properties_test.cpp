@@ -283,6 +283,36 @@ TEST_F(MeshProperties, GradingFilesArePlacedWithTheCellBeingCalculated) {
   EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(MeshProperties, SharedGradingFileSpansTheLayersBeingCalculated) {
+  // Both layers share one donor file over relative positions; the edit copy's layers are 1 um
+  // each, the calculated ones 0.5 and 1 um.
+  current_cell.numberoflayers = 2;
+  current_cell.layer[0].material.d = 1.0;
+  current_cell.layer[1].material.d = 1.0;
+  cell({N_LAYER, P_LAYER});
+  const std::string file = write("shared.grd", "range: shared\nposition: rel\ninterpolation: lin\n0 1e21\n1 1e23\n");
+  for (int l = 0; l < 2; ++l) {
+    Profile& nd = layer(l).material.Nd;
+    nd.law = LAW_FROM_FILE;
+    nd.dependence = DEPENDENCE_POSITION;
+    nd.quantity = QUANTITY_ND;
+    nd.layer = l;
+    nd.gradingfile = file;
+  }
+  ASSERT_NO_FATAL_FAILURE(build());
+  ASSERT_EQ(0, Full_x_Dependence(*cv));
+  for (int k = 0; k < cv->mesh.N; ++k) {
+    const int l = k < first(1) ? 0 : 1;
+    const double expected = 1e21 + (1e23 - 1e21) * x(k) / 1.5;
+    EXPECT_NEAR(expected, calc->ND_x[static_cast<std::size_t>(k)] * schaal.density[static_cast<std::size_t>(l)],
+                1e-9 * expected)
+        << "at " << x(k) << " um";
+  }
+  EXPECT_EQ(0, calc->NDProfile[1].firstlayer);
+  EXPECT_EQ(1, calc->NDProfile[0].lastlayer);
+  EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(MeshProperties, UnusableGradingFileStopsTheCalculation) {
   cell({N_LAYER, P_LAYER});
   Profile& nc = layer(1).material.Nc;
