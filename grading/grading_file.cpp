@@ -195,18 +195,16 @@ void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
 
     if (par.filestate == 0 || par.filestate == 1) ReadGradingFileKeywords(par);
 
-    for (int k = 1; k < m; ++k) {
-        if (xf[k - 1] >= xf[k]) {
-            const std::string text =
-                "Unsorted data in " + par.gradingfile + "!\n" +
-                (par.dependence == DEPENDENCE_POSITION
-                     ? "position values should be given in an increasing order.\n"
-                     : "composition values should be given in an increasing order.\n") +
-                ui::Format("value[%i]=%f should be larger than value[%i]=%f!", k, xf[k], k - 1, xf[k - 1]);
-            VELDOErrorMessage(GRADING_FILE_ERROR_TITLE, text);
-            std::fill(y, y + n, 0.0);
-            return;
-        }
+    if (const int k = FirstNonRisingAbscissa(xf.data(), m); k > 0) {
+        const std::string text =
+            "Unsorted data in " + par.gradingfile + "!\n" +
+            (par.dependence == DEPENDENCE_POSITION
+                 ? "position values should be given in an increasing order.\n"
+                 : "composition values should be given in an increasing order.\n") +
+            ui::Format("value[%i]=%f should be larger than value[%i]=%f!", k, xf[k], k - 1, xf[k - 1]);
+        VELDOErrorMessage(GRADING_FILE_ERROR_TITLE, text);
+        std::fill(y, y + n, 0.0);
+        return;
     }
 
     if (par.dependence == DEPENDENCE_POSITION) {

@@ -12,3 +12,7 @@ int LinearInterpolation(const double* x, const double* y, int n, double xv, doub
 
 // Also writes a status text into `text`.
 int LogarithmicInterpolation(const double* x, const double* y, int n, double xv, double& out, std::string& text);
+
+// The index of the first abscissa that does not lie above the one before it; 0 when the n
+// abscissae rise strictly.
+int FirstNonRisingAbscissa(const double* x, int n);

@@ -70,16 +70,14 @@ void ReadOpticalCaptureParametersFromFile(OpticalCaptureProperties* record)
     AllocateOpticalCaptureProperties(record, 0);
     return;
   }
-  for (int k = 1; k < n; ++k) {
+  if (const int k = FirstNonRisingAbscissa(wavelengths.data(), n); k > 0) {
     const auto s = static_cast<std::size_t>(k);
-    if (!(wavelengths[s] > wavelengths[s - 1])) {
-      VELDOErrorMessage("Function ReadOpticalCaptureParametersFromFile()",
-                        ui::Format("The wavelengths of the optical-capture file %s do not rise: line %i gives %f nm "
-                                   "after %f nm.\nThe level has no optical capture table.",
-                                   record->filename, k + 1, wavelengths[s], wavelengths[s - 1]));
-      AllocateOpticalCaptureProperties(record, 0);
-      return;
-    }
+    VELDOErrorMessage("Function ReadOpticalCaptureParametersFromFile()",
+                      ui::Format("The wavelengths of the optical-capture file %s do not rise: line %i gives %f nm "
+                                 "after %f nm.\nThe level has no optical capture table.",
+                                 record->filename, k + 1, wavelengths[s], wavelengths[s - 1]));
+    AllocateOpticalCaptureProperties(record, 0);
+    return;
   }
   AllocateOpticalCaptureProperties(record, n);
   std::copy(wavelengths.begin(), wavelengths.end(), record->wavelengths.begin());

@@ -81,6 +81,14 @@ protected:
     }
   }
 
+  // The edit copy: two layers of 1 um each.
+  static void editCopyOfTwoLayersOfOneMicron()
+  {
+    current_cell.numberoflayers = 2;
+    current_cell.layer[0].material.d = 1.0;
+    current_cell.layer[1].material.d = 1.0;
+  }
+
   LayerParameters& layer(int l) { return input->cellParas.layer[static_cast<std::size_t>(l)]; }
   int first(int l) const { return cv->mesh.firstPoint[static_cast<std::size_t>(l)]; }
   int last(int l) const { return cv->mesh.lastPoint[static_cast<std::size_t>(l)]; }
@@ -261,9 +269,7 @@ TEST_F(MeshProperties, DefectDensityOnItsOwnLayerOnly) {
 
 TEST_F(MeshProperties, GradingFilesArePlacedWithTheCellBeingCalculated) {
   // The edit copy has a first layer of 1 um; the cell being calculated one of 0.5 um.
-  current_cell.numberoflayers = 2;
-  current_cell.layer[0].material.d = 1.0;
-  current_cell.layer[1].material.d = 1.0;
+  editCopyOfTwoLayersOfOneMicron();
   cell({N_LAYER, P_LAYER});
   Profile& na = layer(1).material.Na;
   na.law = LAW_FROM_FILE;
@@ -286,9 +292,7 @@ TEST_F(MeshProperties, GradingFilesArePlacedWithTheCellBeingCalculated) {
 TEST_F(MeshProperties, SharedGradingFileSpansTheLayersBeingCalculated) {
   // Both layers share one donor file over relative positions; the edit copy's layers are 1 um
   // each, the calculated ones 0.5 and 1 um.
-  current_cell.numberoflayers = 2;
-  current_cell.layer[0].material.d = 1.0;
-  current_cell.layer[1].material.d = 1.0;
+  editCopyOfTwoLayersOfOneMicron();
   cell({N_LAYER, P_LAYER});
   const std::string file = write("shared.grd", "range: shared\nposition: rel\ninterpolation: lin\n0 1e21\n1 1e23\n");
   for (int l = 0; l < 2; ++l) {
