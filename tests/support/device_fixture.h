@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -124,5 +125,24 @@ struct Device {
     return CreateCalculationVariables(cv.get(), gen.get(), calc.get(), 1, 1);
   }
 };
+
+// The flat-band work function of a contact on a uniform layer at temperature T (K), from the
+// doping alone: chi + kT ln(Nc(T) / Nd) on n-type, chi + Eg - kT ln(Nv(T) / Na) on p-type.
+inline double FlatBandWorkFunction(const LayerSpec& s, double T)
+{
+  const double kT = 0.0259 * T / 300.0;
+  const double t15 = std::pow(T / 300.0, 1.5);
+  if (s.Nd > s.Na) return s.chi + kT * std::log(s.Nc * t15 / (s.Nd - s.Na));
+  return s.chi + s.Eg - kT * std::log(s.Nv * t15 / (s.Na - s.Nd));
+}
+
+// A cell between flat-band contacts (surface recombination as given in `left` and `right`).
+inline std::unique_ptr<InputParameters> FlatBandInput(const std::vector<LayerSpec>& layers, double T,
+                                                      ContactSpec left = {}, ContactSpec right = {})
+{
+  left.Fi_m = FlatBandWorkFunction(layers.front(), T);
+  right.Fi_m = FlatBandWorkFunction(layers.back(), T);
+  return MakeInput(layers, left, right);
+}
 
 }  // namespace devicetest
