@@ -68,3 +68,7 @@ std::array<std::string, 2> LevelLegend(const BandDiagramSeen& seen, int colourMo
 std::string JoinLegend(const char* const* table, const std::array<bool, 7>& flags, int from, int to);
 inline constexpr const char* LEGEND_SEPARATOR = "\033fg000000; ";
 inline constexpr const char* LEGEND_METASTABLE = "\033fg008000metastable";
+
+// After a small-signal extraction: the AC panel redrawn (redraw non-zero) and its graphs 14, 9
+// and 15 refreshed.
+void RedrawSmallSignal(int N, int redraw);
