@@ -76,7 +76,6 @@ BandDiagramSeen ComputeBandDiagram(const CalculationVariables& cv)
       EBplots.energy_reference[l][d] = reference;
       for (int k = 0; k < Levels(calc, l, d); ++k) {
         const BulkRecombinationParameters& level = calc.srh[l][d][k];
-        for (int j = 0; j < MAX_NUM_MESHPOINTS; ++j) EBplots.Et_x[j][l][d][k] = EBplots.Et[j][l][d][k] = 0.0;
         for (int j = 0; j < nodes.count; ++j) {
           const int i = nodes.first + j;
           EBplots.Et_x[j][l][d][k] = mesh.x_um[i];
@@ -93,7 +92,6 @@ BandDiagramSeen ComputeBandDiagram(const CalculationVariables& cv)
       const MetaRecData* meta = cv.mrdata[l][t].get();
       if (meta == nullptr || meta->inuse == 0) continue;
       seen.metastable = true;
-      for (int j = 0; j < MAX_NUM_MESHPOINTS; ++j) EBplots.ETR_x[j][l][t] = EBplots.ETR[j][l][t] = 0.0;
       for (int j = 0; j < nodes.count; ++j) {
         const int i = nodes.first + j;
         EBplots.ETR_x[j][l][t] = mesh.x_um[i];
