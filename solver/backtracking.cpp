@@ -1,7 +1,279 @@
 #include "solver/backtracking.h"
 
-double BacktrackingNewtonStep(double*, CalculationVariables&, int, int* steps)
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "physics/bernoulli.h"
+#include "solver/clamping.h"
+#include "solver/matrix_kit.h"
+#include "solver/poisson.h"
+#include "solver/term_updates.h"
+
+namespace {
+
+// What a trial point writes into the state: the node variables with their derived arrays, the
+// records of the largest updates, the term records and the tunnelling results. Made once and
+// kept for the run, so a search allocates nothing per call.
+struct TrialSnapshot {
+  using PerNode = CalculationVariables::PerNode;
+  using PerInterval = CalculationVariables::PerInterval;
+  PerNode psi, exp_psi, exp_min_psi;
+  std::array<PerNode, 8> bern;
+  PerNode u, v, EFn, EFp;
+  double max_dpsi = 0.0, max_dEFn = 0.0, max_dEFp = 0.0;
+  DCTerms dc_total, dc_SRH, dc_radiative, dc_Auger;
+  InterfaceDCTerms dc_interface;
+  std::array<PerInterval, 4> tunnelPerInterval;
+  std::array<PerNode, 4> tunnelPerNode;
+  std::array<std::array<double, MAX_NUM_LAYERS>, 4> tunnelPerLayer;
+  std::array<double, 2> Jn_tunnel_contact{}, Jp_tunnel_contact{};
+};
+
+// The state's arrays in the order the snapshot keeps them.
+template <typename CV>
+auto BernoulliArrays(CV& cv)
+{
+  return std::array{&cv.Bern_n_plus, &cv.Bern_n_min, &cv.Bern_p_plus, &cv.Bern_p_min,
+                    &cv.Bern_deriv_n_plus, &cv.Bern_deriv_n_min, &cv.Bern_deriv_p_plus, &cv.Bern_deriv_p_min};
+}
+template <typename CV>
+auto TunnelIntervalArrays(CV& cv) { return std::array{&cv.Jn_tunnel, &cv.Jp_tunnel, &cv.J_b2b_n, &cv.J_b2b_p}; }
+template <typename CV>
+auto TunnelNodeArrays(CV& cv)
+{
+  return std::array{&cv.b2b_n_electrons, &cv.b2b_n_holes, &cv.b2b_p_electrons, &cv.b2b_p_holes};
+}
+template <typename CV>
+auto TunnelLayerArrays(CV& cv)
+{
+  return std::array{&cv.Jn_tunnel_right, &cv.Jn_tunnel_left, &cv.Jp_tunnel_right, &cv.Jp_tunnel_left};
+}
+
+void Save(TrialSnapshot& s, const CalculationVariables& cv)
+{
+  s.psi = cv.psi;
+  s.exp_psi = cv.exp_psi;
+  s.exp_min_psi = cv.exp_min_psi;
+  const auto bern = BernoulliArrays(cv);
+  for (std::size_t k = 0; k < bern.size(); ++k) s.bern[k] = *bern[k];
+  s.u = cv.u;
+  s.v = cv.v;
+  s.EFn = cv.EFn;
+  s.EFp = cv.EFp;
+  s.max_dpsi = cv.max_dpsi;
+  s.max_dEFn = cv.max_dEFn;
+  s.max_dEFp = cv.max_dEFp;
+  s.dc_total = cv.dc_total;
+  s.dc_SRH = cv.dc_SRH;
+  s.dc_radiative = cv.dc_radiative;
+  s.dc_Auger = cv.dc_Auger;
+  s.dc_interface = cv.dc_interface;
+  const auto ti = TunnelIntervalArrays(cv);
+  for (std::size_t k = 0; k < ti.size(); ++k) s.tunnelPerInterval[k] = *ti[k];
+  const auto tn = TunnelNodeArrays(cv);
+  for (std::size_t k = 0; k < tn.size(); ++k) s.tunnelPerNode[k] = *tn[k];
+  const auto tl = TunnelLayerArrays(cv);
+  for (std::size_t k = 0; k < tl.size(); ++k) s.tunnelPerLayer[k] = *tl[k];
+  s.Jn_tunnel_contact = cv.Jn_tunnel_contact;
+  s.Jp_tunnel_contact = cv.Jp_tunnel_contact;
+}
+
+void Restore(const TrialSnapshot& s, CalculationVariables& cv)
+{
+  cv.psi = s.psi;
+  cv.exp_psi = s.exp_psi;
+  cv.exp_min_psi = s.exp_min_psi;
+  const auto bern = BernoulliArrays(cv);
+  for (std::size_t k = 0; k < bern.size(); ++k) *bern[k] = s.bern[k];
+  cv.u = s.u;
+  cv.v = s.v;
+  cv.EFn = s.EFn;
+  cv.EFp = s.EFp;
+  cv.max_dpsi = s.max_dpsi;
+  cv.max_dEFn = s.max_dEFn;
+  cv.max_dEFp = s.max_dEFp;
+  cv.dc_total = s.dc_total;
+  cv.dc_SRH = s.dc_SRH;
+  cv.dc_radiative = s.dc_radiative;
+  cv.dc_Auger = s.dc_Auger;
+  cv.dc_interface = s.dc_interface;
+  const auto ti = TunnelIntervalArrays(cv);
+  for (std::size_t k = 0; k < ti.size(); ++k) *ti[k] = s.tunnelPerInterval[k];
+  const auto tn = TunnelNodeArrays(cv);
+  for (std::size_t k = 0; k < tn.size(); ++k) *tn[k] = s.tunnelPerNode[k];
+  const auto tl = TunnelLayerArrays(cv);
+  for (std::size_t k = 0; k < tl.size(); ++k) *tl[k] = s.tunnelPerLayer[k];
+  cv.Jn_tunnel_contact = s.Jn_tunnel_contact;
+  cv.Jp_tunnel_contact = s.Jp_tunnel_contact;
+}
+
+// Work of the search, sized for the largest mesh once per run.
+struct SearchWork {
+  TrialSnapshot entry;
+  std::vector<double> xstarting = std::vector<double>(MAX_NUM_MESHPOINTS);
+  std::vector<double> xnew = std::vector<double>(MAX_NUM_MESHPOINTS);
+  std::vector<double> F = std::vector<double>(MAX_NUM_MESHPOINTS);
+};
+
+SearchWork& Work()
+{
+  static const std::unique_ptr<SearchWork> work = std::make_unique<SearchWork>();
+  return *work;
+}
+
+// The residue of the searched variable's own equation into F; false when the system has no
+// residue for that variable yet.
+bool Residue(const CalculationVariables& cv, int kind, std::vector<double>& F)
+{
+  if (kind == BACKTRACK_PSI) {
+    calculate_dc_residue_psi(cv, F);
+    return true;
+  }
+  // Temporary stand-in until the discretised continuity equations exist: the carrier searches
+  // have no merit and take the full step.
+  return false;
+}
+
+}  // namespace
+
+double HalfSumOfSquares(const double* F, int N)
+{
+  double s = 0.0;
+  for (int i = 0; i < N; ++i) s += F[i] * F[i];
+  return 0.5 * s;
+}
+
+void UpdateBacktrackCalcVars(CalculationVariables& cv, const double* x, int kind)
+{
+  const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+  switch (kind) {
+  case BACKTRACK_PSI:
+    std::copy_n(x, N, cv.psi.begin());
+    update_psivar(cv);
+    UpdateAllRecombination(cv, 2);
+    break;
+  case BACKTRACK_ELECTRONS:
+  case BACKTRACK_HOLES: {
+    const bool electrons = kind == BACKTRACK_ELECTRONS;
+    auto& EF = electrons ? cv.EFn : cv.EFp;
+    auto& X = electrons ? cv.u : cv.v;
+    const double offset = electrons ? cv.an : cv.ap;
+    for (int i = 0; i < N; ++i) {
+      EF[i] = x[i];
+      double c = electrons ? x[i] : -x[i];
+      coerce(c, -225.0, 225.0);
+      X[i] = std::exp(c) - offset;
+    }
+    UpdateAllRecombination(cv, electrons ? -1 : 1);
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+double BacktrackStepLength(const ConvergenceParameters& s, double f0, double threshold,
+                           const std::function<double(double)>& merit, int* count)
+{
+  const double slope = -2.0 * f0;
+  double lambda = 1.0;
+  double lambda1 = 1.0, f1 = 0.0;
+  double lambda2 = 1.0, f2 = 0.0;
+  double f = 1e30;
+  int k = -1;
+  // A merit that is not a number never ends the search through the threshold.
+  while (!(f <= threshold)) {
+    ++k;
+    if (k > s.maxbacktracksteps) break;
+    f = merit(lambda);
+    if (lambda < s.backtrack_minlambda) break;
+    if (f < f0 + s.backtrack_alpha * lambda * slope) break;
+    lambda1 = lambda;
+    f1 = f;
+    double next;
+    if (k == 0) {
+      next = -slope / (2.0 * ((f - f0) - slope));
+    } else {
+      const double r1 = f1 - f0 - lambda1 * slope;
+      const double r2 = f2 - f0 - lambda2 * slope;
+      const double a = (r1 / lambda1 / lambda1 - r2 / lambda2 / lambda2) / (lambda1 - lambda2);
+      const double b = (-r1 * lambda2 / lambda1 / lambda1 + r2 * lambda1 / lambda2 / lambda2) / (lambda1 - lambda2);
+      if (a == 0.0) {
+        next = (-slope / 2.0) / b;
+      } else {
+        const double d = b * b - 3.0 * a * slope;
+        if (d < 0.0) {
+          if (count != nullptr) *count = 1;
+          return -2.0;
+        }
+        next = (-b + std::sqrt(d)) / 3.0 / a;
+      }
+    }
+    coerce(next, s.backtrack_lowfactor * lambda1, s.backtrack_highfactor * lambda1);
+    lambda2 = lambda1;
+    f2 = f1;
+    lambda = next;
+  }
+  if (count != nullptr) *count = k + 1;
+  return lambda;
+}
+
+double BacktrackingNewtonStep(double* update, CalculationVariables& cv, int kind, int* steps)
 {
   if (steps != nullptr) *steps = 1;
-  return 1.0;
+  ConvergenceParameters& s = cv.calcParas->convParas;
+  if (s.usebacktracking == 0) return 1.0;
+
+  const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+  int mapped;
+  double* record;
+  double tolerance;
+  const double* x;
+  switch (kind) {
+  case KIND_PSI:
+    mapped = BACKTRACK_PSI;
+    record = &cv.max_dpsi;
+    tolerance = s.termination_psi;
+    x = cv.psi.data();
+    break;
+  case KIND_ELECTRONS:
+    mapped = BACKTRACK_ELECTRONS;
+    record = &cv.max_dEFn;
+    tolerance = s.termination_Fn;
+    x = cv.EFn.data();
+    break;
+  case KIND_HOLES:
+    mapped = BACKTRACK_HOLES;
+    record = &cv.max_dEFp;
+    tolerance = s.termination_Fp;
+    x = cv.EFp.data();
+    break;
+  default:
+    return -1.0;
+  }
+  SearchWork& w = Work();
+  if (!Residue(cv, mapped, w.F)) return 1.0;
+  s.recalculate_mesh = 0;  // the trial points would not survive a refinement of the mesh
+  Save(w.entry, cv);
+  std::copy_n(x, N, w.xstarting.begin());
+  const double threshold = 0.5 * 0.1 * N * tolerance * tolerance;
+  const double f0 = HalfSumOfSquares(w.F.data(), N);
+
+  auto merit = [&](double lambda) {
+    for (int i = 0; i < N; ++i) w.xnew[i] = w.xstarting[i] + lambda * update[i];
+    UpdateBacktrackCalcVars(cv, w.xnew.data(), mapped);
+    Residue(cv, mapped, w.F);
+    return HalfSumOfSquares(w.F.data(), N);
+  };
+  int count = 1;
+  const double lambda = BacktrackStepLength(s, f0, threshold, merit, &count);
+  Restore(w.entry, cv);
+  if (steps != nullptr) *steps = count;
+  if (lambda == -2.0) return lambda;
+  for (int i = 0; i < N; ++i) update[i] *= lambda;
+  *record *= lambda;
+  return lambda;
 }
