@@ -33,7 +33,17 @@ int FirstNonFinite(const std::vector<double>& delta, int N)
 
 }  // namespace
 
-int LUDecompositionError(const std::string&) { return -1; }
+namespace {
+std::string lastDiagnostic;
+}  // namespace
+
+int LUDecompositionError(const std::string& text)
+{
+  lastDiagnostic = text;
+  return -1;
+}
+
+const std::string& LastLinearSolveDiagnostic() { return lastDiagnostic; }
 
 int calculate_dc_delta_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra,
                            std::vector<double>& F, std::vector<double>& delta)

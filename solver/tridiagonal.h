@@ -20,5 +20,8 @@ int calculate_dc_delta_psi(const CalculationVariables& cv, trimatrix& J, std::ve
 int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F,
                               std::vector<double>& delta);
 
-// The one failure exit of the linear solves: takes the diagnostic text and returns -1.
+// The one failure exit of the linear solves: keeps the diagnostic text and returns -1. Nothing
+// is shown.
 int LUDecompositionError(const std::string& text);
+// The text of the last failure of a linear solve ("" before the first).
+const std::string& LastLinearSolveDiagnostic();
