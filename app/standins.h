@@ -11,3 +11,12 @@ void InitialiseBlueButton();
 // The illumination callback of the action panel and of the second working-point panel. Stand-in:
 // the illumination controls are not on the panels yet, so nothing is read, dimmed or loaded.
 int DimCutoffWavelength(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// The shunt resistance and conductance of the action panel, which hold reciprocal values: the
+// changed one (control 23 the resistance, any other the conductance) sets the other. Stand-in
+// with the final behaviour until the action panel's working-point callbacks exist.
+int Rsh_Gsh(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Dims the series resistance unless its switch is on, and the shunt controls unless theirs is.
+// Stand-in with the final behaviour until the action panel's working-point callbacks exist.
+int DimSeriesresistance(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
