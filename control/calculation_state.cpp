@@ -41,9 +41,6 @@ void RestoreCalculationState(const CalculationState* state) {
     prepare_celldef_panel(&zonnecel);
     const std::string problem = parameterset1.deffilename.empty() ? std::string(NEW_PROBLEM_TEXT)
                                                                     : parameterset1.deffilename;
-    if (ui::GetControlKind(actiepanelhandle, ACTIEPANEL_DEFFILE) == ui::ControlKind::TextBox)
-        ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_DEFFILE, problem);
-    else
-        ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_DEFFILE, problem);
+    ShowFile(actiepanelhandle, ACTIEPANEL_DEFFILE, problem);
     ui::ProcessDrawEvents();
 }

@@ -58,14 +58,6 @@ void Get(int panel, int control, T& value) {
     if (ui::GetCtrlVal(panel, control, read) >= 0) value = read;
 }
 
-// A file name shown in a box: a text box gets its whole text replaced.
-void ShowFile(int panel, int control, const std::string& path) {
-    if (ui::GetControlKind(panel, control) == ui::ControlKind::TextBox)
-        ui::ResetTextBox(panel, control, path);
-    else
-        ui::SetCtrlVal(panel, control, path);
-}
-
 // The transmission in percent of a neutral filter of optical density `nd`.
 double TransmissionPercent(double nd) { return 100.0 * std::pow(10.0, -nd); }
 
@@ -214,6 +206,13 @@ void WriteWorkPoint(WorkPoint record, int panel) {
     ui::SetCtrlVal(cellpanelhandle, CELLPANEL_TFRONT, Tfront);
     ui::SetCtrlVal(cellpanelhandle, CELLPANEL_VAPPLIEDTO, record.Vappliedto);
     ui::SetCtrlVal(cellpanelhandle, CELLPANEL_REFERENCESYSTEM, record.referencesystem);
+}
+
+void ShowFile(int panel, int control, const std::string& path) {
+    if (ui::GetControlKind(panel, control) == ui::ControlKind::TextBox)
+        ui::ResetTextBox(panel, control, path);
+    else
+        ui::SetCtrlVal(panel, control, path);
 }
 
 void CheckCutoffWavelengths(int panelHandle, int mode) {

@@ -4,6 +4,8 @@
 // only; the reference system of the voltage lives on the cell panel.
 #pragma once
 
+#include <string>
+
 #include "model/workpoint.h"
 
 // Set from the action panel's pause switch by every reading of a working point; the pause
@@ -82,6 +84,9 @@ WorkPoint ReadWorkPoint(int panel);
 // reference, side and front-optics controls; any other value the second-working-point panel) and
 // copies its file fields into `wp` or `secondwp`.
 void WriteWorkPoint(WorkPoint record, int panel);
+
+// Shows a file name in a file box of a panel (a text box gets its whole text replaced).
+void ShowFile(int panel, int control, const std::string& path);
 
 // Repairs the cut-off wavelengths of a working-point panel in place: negative values become 1.0,
 // the pair is put in ascending order unless `mode` is 2, and two values closer than 1e-4 nm get

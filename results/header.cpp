@@ -76,6 +76,27 @@ void ModelLines(int file, const ModelParameters& model) {
     }
 }
 
+// Where the light or the generation comes from: a data file with its date, or a model with its
+// parameters.
+struct SourceTexts {
+    const char* fromFile;   // heading of a data file
+    const char* fileLabel;  // label line of the data file
+    const char* fromModel;  // heading of a model
+    const char* modelLabel; // label of the model name
+};
+
+void SourceLines(int file, const SourceTexts& t, bool fromFile, const std::string& path, const ModelParameters& model) {
+    if (fromFile) {
+        Line(file, t.fromFile);
+        Line(file, std::string(t.fileLabel) + "\t");
+        Line(file, path + "  last saved: \t" + DataFileStamp(path));
+    } else {
+        Line(file, t.fromModel);
+        Line(file, std::string(t.modelLabel) + "\t" + model.modelname);
+        ModelLines(file, model);
+    }
+}
+
 void IlluminationLines(int file, const WorkPoint& p) {
     if (p.dark == 1) {
         Line(file, "Calculation in dark");
@@ -83,15 +104,10 @@ void IlluminationLines(int file, const WorkPoint& p) {
     }
     Line(file, "Calculation under illumination");
     if (p.generationspecified == 1) {
-        if (p.generationfromfile == 1) {
-            Line(file, "Optical generation data G(x) read from file:");
-            Line(file, "Input file with G(x) data :\t");
-            Line(file, p.generationfile + "  last saved: \t" + DataFileStamp(p.generationfile));
-        } else {
-            Line(file, "Optical generation data G(x) calculated from model:");
-            Line(file, "G(x) model:\t" + p.generationmodel.modelname);
-            ModelLines(file, p.generationmodel);
-        }
+        SourceLines(file,
+                    {"Optical generation data G(x) read from file:", "Input file with G(x) data :",
+                     "Optical generation data G(x) calculated from model:", "G(x) model:"},
+                    p.generationfromfile == 1, p.generationfile, p.generationmodel);
         Line(file, ui::Format("Transmission of attenuation filter:\t%f[w12p4e2]\t%%", p.attenuation));
         Line(file, ui::Format("Ideal light current from optical generation\t%f[w10p4]\tmA/cm2", p.idealcurrent));
         Line(file, ui::Format("Ideal light current after attenuation\t%f[w10p4]\tmA/cm2",
@@ -99,15 +115,10 @@ void IlluminationLines(int file, const WorkPoint& p) {
     } else if (p.generationspecified == 0) {
         Line(file, "Optical generation from internal VELDO calculation");
         Line(file, p.illuminatedfrom == 0 ? "Illumination from the left" : "Illumination from the right");
-        if (p.spectrumfromfile == 1) {
-            Line(file, "Illumination spectrum read from file");
-            Line(file, "spectrum file :\t");
-            Line(file, p.spectrumfile + "  last saved: \t" + DataFileStamp(p.spectrumfile));
-        } else {
-            Line(file, "Illumination spectrum calculated from model:");
-            Line(file, "spectrum model:\t" + p.spectrummodel.modelname);
-            ModelLines(file, p.spectrummodel);
-        }
+        SourceLines(file,
+                    {"Illumination spectrum read from file", "spectrum file :",
+                     "Illumination spectrum calculated from model:", "spectrum model:"},
+                    p.spectrumfromfile == 1, p.spectrumfile, p.spectrummodel);
         if (p.spectrumcutoff == 1) {
             Line(file, "Spectrum cut-off applied\t");
             Line(file, ui::Format("short wavelength cut-off\t%f[w8p2]\tnm", p.shortlambda));
