@@ -310,3 +310,39 @@ TEST_F(WorkPointPanel, ModelsFilledFromTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkPointPanel, StartValuesAreTheInitialisedWorkingPoint) {
+    WorkPoint fresh;
+    InitialiseWorkPoint(&fresh);
+    for (int panel : {1, 0}) {
+        const WorkPoint rec = ReadWorkPoint(panel);
+        EXPECT_DOUBLE_EQ(fresh.T, rec.T);
+        EXPECT_DOUBLE_EQ(fresh.V, rec.V);
+        EXPECT_DOUBLE_EQ(fresh.f, rec.f);
+        EXPECT_EQ(fresh.dark, rec.dark);
+        EXPECT_EQ(fresh.illuminatedfrom, rec.illuminatedfrom);
+        EXPECT_EQ(fresh.spectrumcutoff, rec.spectrumcutoff);
+        EXPECT_DOUBLE_EQ(fresh.shortlambda, rec.shortlambda);
+        EXPECT_DOUBLE_EQ(fresh.longlambda, rec.longlambda);
+        EXPECT_DOUBLE_EQ(fresh.ND, rec.ND);
+        EXPECT_DOUBLE_EQ(fresh.attenuation, rec.attenuation);
+        EXPECT_EQ(fresh.generationspecified, rec.generationspecified);
+        EXPECT_EQ(fresh.spectrumfromfile, rec.spectrumfromfile);
+        EXPECT_EQ(fresh.generationfromfile, rec.generationfromfile);
+        EXPECT_EQ(0, rec.seriesresistance);
+        EXPECT_EQ(0, rec.shuntconductance);
+        EXPECT_DOUBLE_EQ(0.0, rec.Rs);
+        EXPECT_DOUBLE_EQ(0.0, rec.Gsh);
+        EXPECT_EQ(0, pausestatus);
+    }
+    // Every sweep range on the panel is within 2 to 2001 points.
+    for (int control : {ACTIEPANEL_NUMBEROFPOINTS, 109, 110, 111, 113}) {
+        const int points = Int(actiepanelhandle, control);
+        EXPECT_GE(points, 2);
+        EXPECT_LE(points, MAX_NUM_CALCULATION_STEPS);
+    }
+}
+
+}  // namespace
