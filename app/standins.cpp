@@ -92,3 +92,14 @@ int DimSeriesresistance(int panel, int control, int event, void* callbackData, i
     ui::SetCtrlAttribute(a, kResistanceBlock, ui::ATTR_DIMMED, series == 1 || shunt == 1 ? 0 : 1);
     return 0;
 }
+
+// Stand-ins until the action panel's rules exist: the control keeps what was written.
+int UpdateIllumination(int, int, int, void*, int, int) { return 0; }
+int UpdateNumberOfPoints(int, int, int, void*, int, int) { return 0; }
+int LogarithmicIncrement(int, int, int, void*, int, int) { return 0; }
+int SideIllumination(int, int, int, void*, int, int) { return 0; }
+
+void DimScreenUpdatingPanels(int kind) {
+    // Stand-in until the result panels' busy state exists.
+    (void)kind;
+}

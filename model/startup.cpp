@@ -22,6 +22,8 @@
 #include "model/models.h"
 #include "model/recombination_data.h"
 #include "model/workpoint.h"
+#include "script/script_panel.h"
+#include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/ui.h"
 
@@ -80,6 +82,7 @@ void Initialise() {
     FormEngineVersionTexts();
 
     RegisterErrorReportingCallbacks();
+    RegisterScriptCallbacks();
     InitialisePanels();
 
     // No recorder rows, no recording, no batch.
