@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/flatband_contacts.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
@@ -126,23 +127,23 @@ struct Device {
   }
 };
 
-// The flat-band work function of a contact on a uniform layer at temperature T (K), from the
-// doping alone: chi + kT ln(Nc(T) / Nd) on n-type, chi + Eg - kT ln(Nv(T) / Na) on p-type.
-inline double FlatBandWorkFunction(const LayerSpec& s, double T)
-{
-  const double kT = 0.0259 * T / 300.0;
-  const double t15 = std::pow(T / 300.0, 1.5);
-  if (s.Nd > s.Na) return s.chi + kT * std::log(s.Nc * t15 / (s.Nd - s.Na));
-  return s.chi + s.Eg - kT * std::log(s.Nv * t15 / (s.Na - s.Nd));
-}
-
-// A cell between flat-band contacts (surface recombination as given in `left` and `right`).
+// A cell between flat-band contacts at temperature T (K), their work functions from the doping
+// of the adjacent layers (surface recombination as given in `left` and `right`).
 inline std::unique_ptr<InputParameters> FlatBandInput(const std::vector<LayerSpec>& layers, double T,
-                                                      ContactSpec left = {}, ContactSpec right = {})
+                                                      const ContactSpec& left = {}, const ContactSpec& right = {})
 {
-  left.Fi_m = FlatBandWorkFunction(layers.front(), T);
-  right.Fi_m = FlatBandWorkFunction(layers.back(), T);
-  return MakeInput(layers, left, right);
+  auto input = MakeInput(layers, left, right);
+  CellDefinition& cell = input->cellParas;
+  cell.leftContact.flatband = 1;
+  cell.rightContact.flatband = 1;
+  // The layers hold no defects: the Fermi level from the doping alone is exact, where the
+  // neutrality search stops within 1e-7 kT.
+  ConvergenceParameters settings = input->convParas;
+  settings.flatbandwithdefectcharge = 0;
+  ContactEnergiesAtTemperature(-1, cell.leftContact, cell.layer[0], CONTACTPANEL_WORKFUNCTION, T, settings);
+  ContactEnergiesAtTemperature(1, cell.rightContact, cell.layer[cell.numberoflayers - 1], CONTACTPANEL_WORKFUNCTION, T,
+                               settings);
+  return input;
 }
 
 }  // namespace devicetest
