@@ -63,8 +63,7 @@ void ContactEnergiesAtTemperature(int side, ContactParameters& contact, const La
                                   double T, const ConvergenceParameters& settings);
 
 // The same at the temperature of the action panel, with the numerical settings of the input set.
-void CheckContactsWithActualLayerParameters(int side, ContactParameters& contact, const LayerParameters& layer,
-                                            int control);
+void CheckContactsWithActualLayerParameters(int side, ContactParameters* contact, LayerParameters* layer, int control);
 // Recomputes, in the active cell, the work function of each contact that has flat band and
 // `recalculate` on, after the end values of its adjacent layer are brought up to date.
 void Recalculate_Workfunctions();

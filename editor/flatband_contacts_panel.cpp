@@ -9,12 +9,12 @@
 #include "script/action_command.h"
 #include "ui/ui.h"
 
-void CheckContactsWithActualLayerParameters(int side, ContactParameters& contact, const LayerParameters& layer,
-                                            int control)
+void CheckContactsWithActualLayerParameters(int side, ContactParameters* contact, LayerParameters* layer, int control)
 {
+  if (contact == nullptr || layer == nullptr) return;
   double T = 300.0;
   ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_TEMPERATURE, T);
-  ContactEnergiesAtTemperature(side, contact, layer, control, T, parameterset1.convParas);
+  ContactEnergiesAtTemperature(side, *contact, *layer, control, T, parameterset1.convParas);
 }
 
 void Recalculate_Workfunctions()
@@ -22,12 +22,12 @@ void Recalculate_Workfunctions()
   CellDefinition& cell = zonnecel;
   if (cell.leftContact.flatband == 1 && cell.leftContact.recalculate == 1) {
     RecalculateLeftRightValues(cell.layer[0], -1);
-    CheckContactsWithActualLayerParameters(-1, cell.leftContact, cell.layer[0], CONTACTPANEL_WORKFUNCTION);
+    CheckContactsWithActualLayerParameters(-1, &cell.leftContact, &cell.layer[0], CONTACTPANEL_WORKFUNCTION);
   }
   const int layers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
   if (cell.rightContact.flatband == 1 && cell.rightContact.recalculate == 1 && layers >= 1) {
     LayerParameters& last = cell.layer[layers - 1];
     RecalculateLeftRightValues(last, -1);
-    CheckContactsWithActualLayerParameters(1, cell.rightContact, last, CONTACTPANEL_WORKFUNCTION);
+    CheckContactsWithActualLayerParameters(1, &cell.rightContact, &last, CONTACTPANEL_WORKFUNCTION);
   }
 }
