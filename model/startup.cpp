@@ -23,6 +23,7 @@
 #include "model/recombination_data.h"
 #include "model/workpoint.h"
 #include "script/script_panel.h"
+#include "solver/backtracking_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/ui.h"
@@ -83,6 +84,7 @@ void Initialise() {
 
     RegisterErrorReportingCallbacks();
     RegisterScriptCallbacks();
+    RegisterBacktrackingCallbacks();
     InitialisePanels();
 
     // No recorder rows, no recording, no batch.
