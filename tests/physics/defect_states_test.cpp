@@ -32,12 +32,28 @@ LayerSpec Layer(double Nd, double Na, double Eg = 1.12)
   return s;
 }
 
+// The charge-state fractions of every defect, energy point and node of layer 0 add up to 1.
+void ExpectFractionsSumToOne(const CalculationVariables& cv)
+{
+  for (int d = 0; d < cv.calcParas->srhteller[0]; ++d) {
+    const auto& levels = cv.rdata[0][d];
+    const int N = levels[0][0].numberoflevels;
+    for (std::size_t e = 0; e < levels[0].size(); ++e)
+      for (std::size_t j = 0; j < levels[0][e].f_t.size(); ++j) {
+        double sum = levels[N - 1][e].f_t[j];
+        for (int k = 0; k < N; ++k) sum += levels[k][e].een_min_f_t[j];
+        EXPECT_NEAR(sum, 1.0, 1e-14) << "defect " << d << " point " << e << " node " << j;
+      }
+  }
+}
+
 // Solves the equilibrium of `device` and evaluates the terms of the solved state.
 void SolveEquilibrium(Device& device)
 {
   equilibrium(*device.cv);
   ASSERT_GE(device.cv->iter_all, 0);
   ASSERT_EQ(UpdateAllRecombination(*device.cv, 0), 1);
+  ExpectFractionsSumToOne(*device.cv);
 }
 
 // The N + 1 charge-state fractions of defect d of layer 0 at layer node j, energy point 0.
@@ -282,13 +298,7 @@ TEST_P(HostileDefects, TermsStayFiniteAndTheSolveNeverGivesNaN)
     for (Member m : {&DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv, &DCTerms::rec,
                      &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv})
       for (int i = nodes.first; i < nodes.first + nodes.count; ++i) ASSERT_TRUE(std::isfinite((cv.dc_SRH.*m)[i]));
-    for (std::size_t e = 0; e < cv.rdata[0][0][0].size(); ++e)
-      for (int j = 0; j < nodes.count; ++j) {
-        double sum = 0.0;
-        for (int k = 0; k < levels; ++k) sum += cv.rdata[0][0][k][e].een_min_f_t[j];
-        sum += cv.rdata[0][0][levels - 1][e].f_t[j];
-        EXPECT_NEAR(sum, 1.0, 1e-14);
-      }
+    ExpectFractionsSumToOne(cv);
   }
 }
 

@@ -290,6 +290,39 @@ TEST_P(DefectTermDerivatives, MatchCentralDifferences)
 INSTANTIATE_TEST_SUITE_P(Defects, DefectTermDerivatives, ::testing::ValuesIn(DerivativeCases()),
                          [](const ::testing::TestParamInfo<DerivativeCase>& info) { return std::string(info.param.name); });
 
+TEST(DefectTerms, OverwriteTheLayersNodesAndNoOthers)
+{
+  DefectSpec d;
+  d.levels = {LevelSpec{DEFLEVTYPE_NEUTRAL, 1e-19, 1e-19, 0.5}};
+  Device device(MakeInput({CellAMaterial(), CellAMaterial()}));
+  AddDefect(*device.input, 1, d);
+  ASSERT_EQ(device.Build(300.0), 0);
+  CalculationVariables& cv = *device.cv;
+  DCTerms terms;
+  using Member = std::array<double, MAX_NUM_MESHPOINTS> DCTerms::*;
+  const Member members[] = {&DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv,
+                            &DCTerms::rec, &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv};
+  for (Member m : members) (terms.*m).fill(7.0);
+  cv.an = cv.ap = 0.0;
+  for (int i = 0; i < cv.mesh.N; ++i) {
+    cv.u[i] = cv.v[i] = 1.0;  // equilibrium: no rate, and a neutral defect holds no charge
+    cv.exp_psi[i] = cv.exp_min_psi[i] = 1.0;
+  }
+  ASSERT_EQ(rdcbijdrage_een_niveau_multilevel(cv, 1, 0, 0, terms), 1);
+  const LayerNodes nodes = NodesOfLayer(cv.mesh, 1);
+  for (int i = 0; i < cv.mesh.N; ++i) {
+    const bool inside = i >= nodes.first && i < nodes.first + nodes.count;
+    EXPECT_EQ(terms.rho[i], inside ? 0.0 : 7.0) << i;
+    EXPECT_EQ(terms.drho_du[i], inside ? 0.0 : 7.0) << i;
+    EXPECT_EQ(terms.rec[i], inside ? 0.0 : 7.0) << i;
+    EXPECT_EQ(terms.drec_dpsi[i] == 7.0, !inside) << i;
+  }
+  // A defect or energy point without records is refused.
+  EXPECT_EQ(rdcbijdrage_een_niveau_multilevel(cv, 1, 0, 1, terms), -1);
+  EXPECT_EQ(rdcbijdrage_een_niveau_multilevel(cv, 0, 0, 0, terms), -1);
+  EXPECT_EQ(rdcbijdrage_een_niveau_multilevel(cv, 1, MAX_NUM_DEFECTS, 0, terms), -1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The chain of charge states.
 
