@@ -334,6 +334,5 @@ int DefineVELDOMesh(CalculationVariables* cv)
   AssertMeshInvariants(mesh, layers);
 #endif
   cv->initialMesh = mesh;
-  Full_x_Dependence(*cv);
-  return 0;
+  return Full_x_Dependence(*cv);
 }

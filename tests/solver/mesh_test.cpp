@@ -152,6 +152,18 @@ TEST(Mesh, NoLayersGivesAnEmptyMesh)
   EXPECT_EQ(dev.cv->mesh.x[0], 0.0);
 }
 
+TEST(Mesh, UnusablePropertiesStopTheCalculation)
+{
+  Device dev({Layer(1e-6)});
+  ASSERT_EQ(dev.Build(), 0);
+  Profile& eps = dev.calc->EpsProfile[0];
+  eps.pureA = eps.pureB = eps.left = eps.right = -1.0;
+  EXPECT_EQ(DefineVELDOMesh(dev.cv.get()), -1);
+  EXPECT_EQ(CreateCalculationVariables(dev.cv.get(), dev.gen.get(), dev.calc.get(), 1, 1), -1);
+  EXPECT_EQ(CreateCalculationVariables(dev.cv.get(), dev.gen.get(), dev.calc.get(), 0, 1), 0);  // no new mesh
+  EXPECT_EQ(dev.cv->mesh.N, 100);
+}
+
 TEST(MergedMesh, RemovePointShiftsBothLists)
 {
   std::vector<double> x = {0.0, 1.0, 2.0, 3.0};
