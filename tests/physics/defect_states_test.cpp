@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "characteristics/equilibrium.h"
+#include "editor/flatband_contacts.h"
+#include "model/contact.h"
+#include "model/defaults.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/recombination_data.h"
@@ -166,13 +169,39 @@ TEST(DeepAcceptorEquilibrium, NeutralDensityAndOccupationFollowFromNeutrality)
   EXPECT_NEAR(cv.rdata[0][0][0][0].f_t[mid - nodes.first], 0.99890356, 1e-6);
 }
 
-TEST(DeepAcceptorEquilibrium, ContactsAtTheNeutralFermiLevelLeaveThePotentialFlat)
+TEST(DeepAcceptorEquilibrium, FlatBandContactsWithTheDefectChargeLeaveThePotentialFlat)
 {
-  const double EF = NeutralFermiLevel();
-  EXPECT_NEAR(1.12 - EF, 0.223502, 1e-6);
-  ContactSpec contact;
-  contact.Fi_m = 4.05 + (1.12 - EF);
-  Device device(MakeInput({Layer(1e22, 0.0)}, contact, contact));
+  // The layer as the contact panel sees it, in display units (cm^-3, cm^2).
+  LayerParameters display;
+  MaterialParameters& m = display.material;
+  calcset_test::Uniform(m.Eg, 1.12);
+  calcset_test::Uniform(m.chi, 4.05);
+  calcset_test::Uniform(m.Nc, 2.8e19);
+  calcset_test::Uniform(m.Nv, 1.04e19);
+  calcset_test::Uniform(m.Nd, 1e16);
+  calcset_test::Uniform(m.Na, 0.0);
+  display.srhteller = 1;
+  for (int k = 0; k < MAX_NUM_LEVELS; ++k) InitialiseBulkRecombinationParameters(&display.srh[0][k], 0, 0);
+  BulkRecombinationParameters& level = display.srh[0][0];
+  level.defecttype = DEFTYPE_ACCEPTOR;
+  level.aard = DEFLEVTYPE_0_MIN;
+  level.sigma_n = level.sigma_p = 1e-15;
+  level.energydistribution.Et = 0.4;
+  level.energydistribution.reference = EREF_BELOW_EC;
+  calcset_test::Uniform(level.Nt, 5e15);
+  ConvergenceParameters settings = DefaultParameters.convergence;
+  settings.flatbandwithdefectcharge = 1;
+  ContactSpec contact[2];
+  for (int side : {-1, 1}) {
+    ContactParameters c;
+    c.flatband = 1;
+    ContactEnergiesAtTemperature(side, c, display, CONTACTPANEL_WORKFUNCTION, 300.0, settings);
+    EXPECT_NEAR(c.Fi_m, 4.05 + (1.12 - NeutralFermiLevel()), 1e-6);
+    contact[side < 0 ? 0 : 1].Fi_m = c.Fi_m;
+  }
+  EXPECT_NEAR(1.12 - NeutralFermiLevel(), 0.223502, 1e-6);
+
+  Device device(MakeInput({Layer(1e22, 0.0)}, contact[0], contact[1]));
   AddDefect(*device.input, 0, DeepAcceptor());
   ASSERT_EQ(device.Build(300.0), 0);
   SolveEquilibrium(device);

@@ -40,7 +40,7 @@ inline void AddDefect(InputParameters& input, int layer, const DefectSpec& defec
     level.defecttype = defect.type;
     level.numberoflevels = count;
     level.levelnumber = k;
-    UniformProfile(level.Nt, defect.Nt);
+    calcset_test::Uniform(level.Nt, defect.Nt);
     level.Nt.thickness = l.material.d;
     if (k >= count) continue;
     const LevelSpec& s = defect.levels[k];
