@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "model/calculation_parameters.h"
 #include "model/contact.h"
 #include "model/defaults.h"
 #include "model/defect.h"
@@ -98,7 +99,7 @@ void CalculateNeutralBulkEquilibriumFermiLevel(const NeutralBulkRecord& r, int& 
                                                double& deltaP)
 {
   const double kT = r.kT;
-  const double ni = std::sqrt(r.Nc * r.Nv) * std::exp(-r.Eg / (2.0 * kT));
+  const double ni = IntrinsicDensity(r.Eg, r.Nc, r.Nv, kT);
   const double Ei = r.Eg / 2.0 + (kT / 2.0) * std::log(r.Nv / r.Nc);
   double EF = Ei;
   if (r.Nd > r.Na + 10.0 * ni)
@@ -151,7 +152,7 @@ void ContactEnergiesAtTemperature(int side, ContactParameters& contact, const La
   const double Nv = at(m.Nv) * t15;
   const double Nd = at(m.Nd);
   const double Na = at(m.Na);
-  const double kT = 0.0259 * T / 300.0;
+  const double kT = ThermalVoltage(T);
 
   int type = 0;
   double delta = 0.0;

@@ -27,19 +27,87 @@ void Store(std::vector<double>& a, int j, double value)
   if (j < static_cast<int>(a.size())) a[j] = value;
 }
 
-// The power of two that brings the largest magnitude of `x` into [0.5, 1); 1 when all are 0 or
-// one is not finite. Scaling by it is exact.
-double PowerOfTwoScale(const double* x, int count)
+// The binary exponent e that brings the largest magnitude of `x` into [0.5, 1) when the values
+// are scaled by 2^-e (exactly, with ldexp); 0 when all are 0 or one is not finite.
+int ScaleExponent(const double* x, int count)
 {
   double largest = 0.0;
   for (int s = 0; s < count; ++s) largest = std::max(largest, std::fabs(x[s]));
-  if (!(largest > 0.0) || !std::isfinite(largest)) return 1.0;
+  if (!(largest > 0.0) || !std::isfinite(largest)) return 0;
   int exponent = 0;
   std::frexp(largest, &exponent);
-  return std::ldexp(1.0, -exponent);
+  return exponent;
 }
 
 }  // namespace
+
+void ChargeStateFractionsOf(int N, const double* A, const double* B, const Triple* dA, const Triple* dB,
+                            ChargeStateFractions& out)
+{
+  N = std::clamp(N, 0, MAX_NUM_LEVELS);
+  // Unnormalised weights of the states: w(k+1) / w(k) = A_k / B_k, formed as products without
+  // a division; each level's pair and the weights are rescaled by powers of two so that nothing
+  // overflows or vanishes as the chain grows.
+  std::array<double, MAX_STATES> w{};
+  std::array<Triple, MAX_STATES> dw{};
+  w[0] = 1.0;
+  for (int k = 0; k < N; ++k) {
+    if (B[k] == 0.0) {
+      if (A[k] == 0.0) {
+        w[k + 1] = 0.0;  // an absent level: no state above it is reached
+        dw[k + 1] = {};
+      } else {
+        for (int s = 0; s <= k; ++s) {  // the defect lies wholly above the level
+          w[s] = 0.0;
+          dw[s] = {};
+        }
+        w[k + 1] = 1.0;
+        dw[k + 1] = {};
+      }
+      continue;
+    }
+    const double pair[2] = {A[k], B[k]};
+    const int e = ScaleExponent(pair, 2);
+    const double a = std::ldexp(A[k], -e), b = std::ldexp(B[k], -e);
+    w[k + 1] = a * w[k];
+    for (int x = 0; x < 3; ++x) dw[k + 1][x] = std::ldexp(dA[k][x], -e) * w[k] + a * dw[k][x];
+    for (int s = 0; s <= k; ++s) {
+      for (int x = 0; x < 3; ++x) dw[s][x] = std::ldexp(dB[k][x], -e) * w[s] + b * dw[s][x];
+      w[s] *= b;
+    }
+    const int scale = ScaleExponent(w.data(), k + 2);
+    for (int s = 0; s <= k + 1; ++s) {
+      w[s] = std::ldexp(w[s], -scale);
+      for (double& d : dw[s]) d = std::ldexp(d, -scale);
+    }
+  }
+
+  // Fractions and their derivatives.
+  double S = 0.0;
+  Triple dS{};
+  for (int s = 0; s <= N; ++s) {
+    S += w[s];
+    for (int x = 0; x < 3; ++x) dS[x] += dw[s][x];
+  }
+  auto& f = out.f;
+  auto& df = out.df;
+  f = {};
+  df = {};
+  for (int s = 0; s <= N; ++s) {
+    f[s] = w[s] / S;
+    for (int x = 0; x < 3; ++x) df[s][x] = (dw[s][x] - (dS[x] / S) * w[s]) / S;
+  }
+  for (int s = 0; s <= N; ++s) {
+    if (!(f[s] > DOMINANT_STATE_FRACTION)) continue;
+    for (int x = 0; x < 3; ++x) {
+      double others = 0.0;
+      for (int t = 0; t <= N; ++t)
+        if (t != s) others += df[t][x];
+      df[s][x] = -others;
+    }
+    break;
+  }
+}
 
 int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int defect, int point, DCTerms& result)
 {
@@ -84,66 +152,10 @@ int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int d
       dB[k] = {-r.cp[i] * p, 0.0, r.cp[i] * dp_dv};
     }
 
-    // Unnormalised weights of the states: w(k+1) / w(k) = A_k / B_k, formed as products without
-    // a division; each level's pair and the weights are rescaled by powers of two so that nothing
-    // overflows or vanishes as the chain grows.
-    std::array<double, MAX_STATES> w{};
-    std::array<Triple, MAX_STATES> dw{};
-    w[0] = 1.0;
-    for (int k = 0; k < N; ++k) {
-      if (B[k] == 0.0) {
-        if (A[k] == 0.0) {
-          w[k + 1] = 0.0;  // an absent level: no state above it is reached
-          dw[k + 1] = {};
-        } else {
-          for (int s = 0; s <= k; ++s) {  // the defect lies wholly above the level
-            w[s] = 0.0;
-            dw[s] = {};
-          }
-          w[k + 1] = 1.0;
-          dw[k + 1] = {};
-        }
-        continue;
-      }
-      const double pair[2] = {A[k], B[k]};
-      const double c = PowerOfTwoScale(pair, 2);
-      const double a = c * A[k], b = c * B[k];
-      w[k + 1] = a * w[k];
-      for (int x = 0; x < 3; ++x) dw[k + 1][x] = c * dA[k][x] * w[k] + a * dw[k][x];
-      for (int s = 0; s <= k; ++s) {
-        for (int x = 0; x < 3; ++x) dw[s][x] = c * dB[k][x] * w[s] + b * dw[s][x];
-        w[s] *= b;
-      }
-      const double scale = PowerOfTwoScale(w.data(), k + 2);
-      for (int s = 0; s <= k + 1; ++s) {
-        w[s] *= scale;
-        for (double& d : dw[s]) d *= scale;
-      }
-    }
-
-    // Fractions and their derivatives.
-    double S = 0.0;
-    Triple dS{};
-    for (int s = 0; s <= N; ++s) {
-      S += w[s];
-      for (int x = 0; x < 3; ++x) dS[x] += dw[s][x];
-    }
-    std::array<double, MAX_STATES> f{};
-    std::array<Triple, MAX_STATES> df{};
-    for (int s = 0; s <= N; ++s) {
-      f[s] = w[s] / S;
-      for (int x = 0; x < 3; ++x) df[s][x] = (dw[s][x] - (dS[x] / S) * w[s]) / S;
-    }
-    for (int s = 0; s <= N; ++s) {
-      if (!(f[s] > DOMINANT_STATE_FRACTION)) continue;
-      for (int x = 0; x < 3; ++x) {
-        double others = 0.0;
-        for (int t = 0; t <= N; ++t)
-          if (t != s) others += df[t][x];
-        df[s][x] = -others;
-      }
-      break;
-    }
+    ChargeStateFractions fs;
+    ChargeStateFractionsOf(N, A.data(), B.data(), dA.data(), dB.data(), fs);
+    const auto& f = fs.f;
+    const auto& df = fs.df;
 
     // Trapped charge.
     const double Nt = first.Ntx[i];

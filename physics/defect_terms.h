@@ -3,6 +3,9 @@
 // derivatives to psi, u and v.
 #pragma once
 
+#include <array>
+
+#include "model/capacities.h"
 #include "physics/dc_terms.h"
 
 struct CalculationVariables;
@@ -10,6 +13,21 @@ struct CalculationVariables;
 // Fraction above which one charge state dominates: its derivatives are then taken as minus the
 // sum of the others', so that the derivatives of the fractions add up to exactly zero.
 constexpr double DOMINANT_STATE_FRACTION = 0.999999;
+
+// The steady-state fractions of the N + 1 charge states of a defect with N levels (1 to 4; state
+// k holds k electrons more than state 0) and their derivatives to psi, u and v.
+struct ChargeStateFractions {
+  std::array<double, MAX_NUM_LEVELS + 1> f{};
+  std::array<std::array<double, 3>, MAX_NUM_LEVELS + 1> df{};  // psi, u, v
+};
+
+// Fractions from the rates A[k] at which level k takes an electron into the defect and B[k] at
+// which it gives one back, with their derivatives dA[k] and dB[k] (psi, u, v): f(k+1) / f(k) =
+// A[k] / B[k], formed without a division by a rate and without overflow. A level with A = B = 0
+// is absent (the states above it are empty); one with B = 0 < A empties the states below it.
+// A state above DOMINANT_STATE_FRACTION takes minus the sum of the other states' derivatives.
+void ChargeStateFractionsOf(int N, const double* A, const double* B, const std::array<double, 3>* dA,
+                            const std::array<double, 3>* dB, ChargeStateFractions& out);
 
 // The terms of defect `defect` of layer `layer` at energy point `point`: overwrites the eight
 // fields of `result` at every node of the layer (other nodes keep what they hold) and stores the

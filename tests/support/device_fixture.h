@@ -18,6 +18,7 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/workpoint.h"
+#include "tests/model/calcset_fixture.h"
 #include "ui/ui.h"
 
 namespace devicetest {
@@ -48,13 +49,6 @@ struct ContactSpec {
   double Sp = 1e7;
 };
 
-inline void UniformProfile(Profile& p, double v)
-{
-  p.law = LAW_UNIFORM;
-  p.dependence = DEPENDENCE_COMPOSITION;
-  p.pureA = p.pureB = p.left = p.right = v;
-}
-
 inline std::unique_ptr<InputParameters> MakeInput(const std::vector<LayerSpec>& layers, const ContactSpec& left = {},
                                                   const ContactSpec& right = {})
 {
@@ -68,24 +62,10 @@ inline std::unique_ptr<InputParameters> MakeInput(const std::vector<LayerSpec>& 
     const LayerSpec& s = layers[i];
     LayerParameters& layer = cell.layer[i];
     layer.newLayer = 0;
-    MaterialParameters& m = layer.material;
-    m.d = s.d;
-    UniformProfile(m.Eg, s.Eg);
-    UniformProfile(m.chi, s.chi);
-    UniformProfile(m.eps, s.eps);
-    UniformProfile(m.Nc, s.Nc);
-    UniformProfile(m.Nv, s.Nv);
-    UniformProfile(m.mu_n, s.mu_n);
-    UniformProfile(m.mu_p, s.mu_p);
-    UniformProfile(m.v_th_n, s.vth_n);
-    UniformProfile(m.v_th_p, s.vth_p);
-    UniformProfile(m.Nd, s.Nd);
-    UniformProfile(m.Na, s.Na);
-    UniformProfile(m.K_rad, s.K);
-    UniformProfile(m.c_n_auger, s.Cn);
-    UniformProfile(m.c_p_auger, s.Cp);
-    for (int q = 0; q < NUMBER_OF_MATERIAL_PROFILES; ++q) MaterialProfile(m, q)->thickness = s.d;
-    layer.composition.thickness = s.d;
+    calcset_test::SetMaterial(layer, {s.d, s.Eg, s.chi, s.eps, s.Nc, s.Nv, s.mu_n, s.mu_p, s.vth_n, s.vth_p, s.Nd, s.Na});
+    calcset_test::Uniform(layer.material.K_rad, s.K);
+    calcset_test::Uniform(layer.material.c_n_auger, s.Cn);
+    calcset_test::Uniform(layer.material.c_p_auger, s.Cp);
   }
   cell.leftContact.Fi_m = left.Fi_m;
   cell.leftContact.Sn = left.Sn;
