@@ -54,6 +54,14 @@ int pausestatus = 0;
 int Pause(int panel) {
     constexpr int kEbContinue = 33, kAcContinue = 43, kActieContinue = 48, kActieStop = 49, kActieQuit = 55;
     StatusMessage(STATUS_PAUSE);
+    const int buttons[][2] = {{ebpanelhandle, kEbContinue}, {acpanelhandle, kAcContinue}, {actiepanelhandle, kActieContinue}};
+    for (const auto& b : buttons) ui::SetCtrlAttribute(b[0], b[1], ui::ATTR_DIMMED, 0);
+    struct Dim {
+        const int (&buttons)[3][2];
+        ~Dim() {
+            for (const auto& b : buttons) ui::SetCtrlAttribute(b[0], b[1], ui::ATTR_DIMMED, 1);
+        }
+    } dim{buttons};
     for (;;) {
         int p = 0, c = 0;
         const int event = ui::GetUserEvent(true, p, c);

@@ -64,7 +64,7 @@ void update_eb_panel(CalculationVariables* cv, int mode) {
 
     const ui::DateTime t = ui::Now();
     LastWorkPointSimulationDate =
-        ui::Format("%s[w80]<%i-%i-%i at %i:%i:%i", t.day, t.month, t.year, t.hour, t.minute, t.second);
+        ui::Format("%s<%i-%i-%i at %i:%i:%i", t.day, t.month, t.year, t.hour, t.minute, t.second);
     ChangeTextBoxLine(ebpanelhandle, kEbRemarks, kStampLine,
-                      ui::Format("%s[w80]<simulation done on: %s", LastWorkPointSimulationDate));
+                      ui::Format("%s<simulation done on: %s", LastWorkPointSimulationDate));
 }
