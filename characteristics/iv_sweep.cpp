@@ -225,7 +225,8 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     const int k = request.ndone;
     if (twoBranches) SortByTerminalVoltage(w, k);
     if (pointer_naar_huidige != nullptr) {
-        StoreInRecord(*pointer_naar_huidige, w, n, k, cv->gp != nullptr ? cv->gp->Jgen : 0.0);
+        const GenerationParameters* gp = cv->gp != nullptr ? cv->gp : cv->gpBias;
+        StoreInRecord(*pointer_naar_huidige, w, n, k, gp != nullptr ? gp->Jgen : 0.0);
         ShowIVResults(w, k);
     }
     ui::ProcessDrawEvents();

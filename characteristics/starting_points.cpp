@@ -23,8 +23,8 @@ void ReorderVoltagesAroundStartVoltage(double* voltages, int n, double start, in
 void ReturnToAKnownStartingPoint(CalculationVariables* live, const CalculationVariables* stored, int generationToo) {
     CopyCalculationVariables(live, stored);
     Full_x_Dependence(*live);
-    if (generationToo == 0 || live->gp == nullptr) return;
-    GenerationParameters* gp = live->gp;
+    GenerationParameters* gp = live->gp != nullptr ? live->gp : live->gpBias;
+    if (generationToo == 0 || gp == nullptr) return;
     if (wp.generationspecified == 0) {
         // The absorption was laid out on the mesh of its last computation, which a refinement may
         // have changed since the stored state was solved.

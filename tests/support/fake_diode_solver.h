@@ -26,7 +26,7 @@ public:
     double J0 = 1e-7;
     double n = 1.5;
     double JL = 30.0;
-    // g = G[0] / Gfull of the state's generation when Gfull > 0, else 1.
+    // g = G[0] / Gfull of the state's generation (gp, else gpBias) when Gfull > 0, else 1.
     double Gfull = 0.0;
     // Outer iterations a converged solve reports.
     int iterations = 3;
@@ -68,7 +68,8 @@ public:
         return J0 * (std::exp(cv.Va / (n * 0.0259)) - 1.0) - Scale(cv) * JL;
     }
     double Scale(const CalculationVariables& cv) const {
-        return Gfull > 0.0 && cv.gp != nullptr ? cv.gp->G[0] / Gfull : 1.0;
+        const GenerationParameters* gp = cv.gp != nullptr ? cv.gp : cv.gpBias;
+        return Gfull > 0.0 && gp != nullptr ? gp->G[0] / Gfull : 1.0;
     }
 
     int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
