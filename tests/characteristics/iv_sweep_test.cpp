@@ -237,6 +237,37 @@ TEST_F(IVSweep, ModeWarningWhenJscWasNotDetermined) {
     EXPECT_EQ("last curve, dark", note);
 }
 
+TEST_F(IVSweep, StatusLinesNameThePointInDisplayedVolts) {
+    zonnecel.signV = -1;
+    LiveAt(0.1);
+    Request(0.1, 0.3, 3);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    std::string eb, ac;
+    ui::GetCtrlVal(ebpanelhandle, 9, eb);
+    ui::GetCtrlVal(acpanelhandle, 25, ac);
+    EXPECT_EQ(" iv from -0.100 to -0.300 Volt: V =  -0.300 Volt", eb);
+    EXPECT_EQ(eb, ac);
+}
+
+TEST_F(IVSweep, SuppressedDisplayStillProducesEveryValue) {
+    SuppressDisplayUpdating = 1;
+    fake.contactCurrentsGiven = true;
+    fake.leftJp = 2.0;
+    cv().calcParas->dopingTypeLeft[0] = -1;
+    LiveAt(0.0);
+    Request(0.0, 0.2, 3);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    SuppressDisplayUpdating = 0;
+    std::string eb, label;
+    ui::GetCtrlVal(ebpanelhandle, 9, eb);
+    EXPECT_EQ("", eb);
+    EXPECT_EQ(3, actie[REQUEST_IV].ndone);
+    EXPECT_EQ(-2.0, Record().ivleftcontact[2]);
+    ui::GetCtrlAttributeString(ivpanelhandle, IVPANEL_SHOW_LEFT_CONTACT, ui::ATTR_LABEL_TEXT, label);
+    EXPECT_EQ("At left contact (minority carrier = p)", label);
+    EXPECT_TRUE(ui::GetGraphPlots(ebpanelhandle, 10).empty());  // no current graph drawn
+}
+
 // ---------------------------------------------------------------------------------------------
 // Extraction of one point
 // ---------------------------------------------------------------------------------------------
