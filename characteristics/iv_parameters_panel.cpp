@@ -5,6 +5,7 @@
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters.h"
 #include "characteristics/standins.h"
+#include "control/workpoint_panel.h"
 #include "fitting/standins.h"
 #include "model/cell.h"
 #include "model/workpoint.h"

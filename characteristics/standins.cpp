@@ -44,13 +44,6 @@ void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n) {
     }
 }
 
-WorkPoint ReadWorkPoint(int panel) {
-    (void)panel;
-    return wp;
-}
-
-int pausestatus = 0;
-
 int Pause(int panel) {
     constexpr int kEbContinue = 33, kAcContinue = 43, kActieContinue = 48, kActieStop = 49, kActieQuit = 55;
     StatusMessage(STATUS_PAUSE);

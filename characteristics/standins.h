@@ -3,8 +3,6 @@
 // removes it here).
 #pragma once
 
-#include "model/workpoint.h"
-
 struct CalculationVariables;
 
 // Stand-in until the biased steady state exists: the solve of a state at its bias voltage. With
@@ -21,14 +19,6 @@ void volgende_schatting(CalculationVariables* cv, double V, double dV);
 // CONVERGENTIEFALING: 1 when the state had failed already or a sub-step failed, else 0. Nothing
 // is solved when V1 and V2 lie less than 1e-9 V apart.
 void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
-
-// Stand-in until the action panel's working point is read by its own routine: the working point
-// as the calculation holds it (`wp`).
-WorkPoint ReadWorkPoint(int panel);
-
-// Stand-in until the working point sets it from the action panel's pause switch: nonzero while a
-// calculation offers a pause at every point.
-extern int pausestatus;
 
 // Stand-in until the calculation driver's pause exists: shows "PAUSE" and waits for a continue
 // button (energy-band panel 33, small-signal panel 43, action panel 48: result 1), stop (action

@@ -9,14 +9,13 @@
 #include "results/band_extraction.h"
 #include "results/current_extraction.h"
 #include "results/extraction_panel.h"
+#include "results/header.h"
 #include "results/occupation_extraction.h"
 #include "solver/solve_hook.h"
 #include "solver/term_updates.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-
-std::string LastWorkPointSimulationDate;
 
 namespace {
 

@@ -1,12 +1,7 @@
 // The energy-band panel redrawn from a solved state.
 #pragma once
 
-#include <string>
-
 struct CalculationVariables;
-
-// Date and time of the last redraw ("7-3-2019 at 14:5:9"), printed in the header of result files.
-extern std::string LastWorkPointSimulationDate;
 
 // Brings the terms of the solved state up to date and runs its current extraction (`j_tot`,
 // `j_n`, `j_p` and the state's total current), whatever the mode; with mode 0, unless the display

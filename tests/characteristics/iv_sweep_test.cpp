@@ -11,6 +11,7 @@
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_sweep.h"
 #include "graphs/eb_panel.h"
+#include "results/header.h"
 #include "model/calculation_parameters.h"
 #include "results/plot_arrays.h"
 #include "sweep_fixture.h"

@@ -12,6 +12,7 @@
 #include "characteristics/iv_sweep.h"
 #include "characteristics/standins.h"
 #include "control/simulation_record.h"
+#include "control/workpoint_panel.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/error_log.h"
