@@ -11,6 +11,7 @@
 #include "characteristics/iv_parameters.h"
 #include "control/simulation_record.h"
 #include "fitting/standins.h"
+#include "iv_expect.h"
 #include "model/cell.h"
 #include "model/workpoint.h"
 #include "tests/support/program_fixture.h"
@@ -41,26 +42,14 @@ IVCurveConditions Lit1000() {
     return c;
 }
 
-// Values shown with four significant digits agree to half a unit of the fourth digit.
-void ExpectFourDigits(double expected, double actual) {
-    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(expected))) - 3);
-    EXPECT_NEAR(expected, actual, 0.5 * unit + 1e-12) << "expected " << expected;
-}
+using ivexpect::ExpectFourDigits;
+using ivexpect::ExpectParameters;
 
 TEST(IVParameterValues, ExampleDiodeCurve) {
     const Curve c = Diode(1e-9, 0.03354 / 0.0259, 35.0, -0.2, 0.02, 56);
     IVParameterSet p;
     ASSERT_EQ(1, ComputeIVParameters(c.V.data(), c.J.data(), 56, Lit1000(), p));
-    ExpectFourDigits(35.00, p.Jsc);
-    ExpectFourDigits(0.8140, p.Voc);
-    ExpectFourDigits(0.7104, p.V_MPP);
-    ExpectFourDigits(33.42, p.J_MPP);
-    ExpectFourDigits(83.33, p.FF);
-    ExpectFourDigits(23.74, p.eta);
-    EXPECT_EQ(1, p.Vocvalid);
-    EXPECT_EQ(1, p.Jscvalid);
-    EXPECT_EQ(1, p.FFvalid);
-    EXPECT_EQ(1, p.etavalid);
+    ExpectParameters({35.00, 0.8140, 0.7104, 33.42, 83.33, 23.74}, p);
     EXPECT_EQ(0, p.Vocextrapolated + p.Jscextrapolated + p.FFextrapolated + p.MPPextrapolated);
 }
 
@@ -68,12 +57,7 @@ TEST(IVParameterValues, OurDiodeAgreesWithTheExactDiode) {
     const Curve c = OurDiode();
     IVParameterSet p;
     ASSERT_EQ(1, ComputeIVParameters(c.V.data(), c.J.data(), 37, Lit1000(), p));
-    ExpectFourDigits(30.00, p.Jsc);
-    ExpectFourDigits(0.7579, p.Voc);
-    ExpectFourDigits(0.6468, p.V_MPP);
-    ExpectFourDigits(28.30, p.J_MPP);
-    ExpectFourDigits(80.51, p.FF);
-    ExpectFourDigits(18.30, p.eta);
+    ExpectParameters({30.00, 0.7579, 0.6468, 28.30, 80.51, 18.30}, p);
     EXPECT_EQ(0, p.Vocextrapolated + p.Jscextrapolated + p.FFextrapolated + p.MPPextrapolated);
     EXPECT_EQ(0, p.collectionefficiency);
     // The exact diode: Voc = n kT ln(JL / J0 + 1); the sampled quadratic is within 1 mV.
@@ -86,12 +70,8 @@ TEST(IVParameterValues, ReversedCurveHasNoRefinement) {
     std::reverse(c.J.begin(), c.J.end());
     IVParameterSet p;
     ASSERT_EQ(1, ComputeIVParameters(c.V.data(), c.J.data(), 37, Lit1000(), p));
-    ExpectFourDigits(30.00, p.Jsc);
-    ExpectFourDigits(0.7592, p.Voc);
+    ExpectParameters({30.00, 0.7592, 0.6500, 28.15, 80.34, 18.30}, p);
     EXPECT_NEAR(0.6500, p.V_MPP, 1e-12);  // the best sample
-    ExpectFourDigits(28.15, p.J_MPP);
-    ExpectFourDigits(80.34, p.FF);
-    ExpectFourDigits(18.30, p.eta);
 }
 
 TEST(IVParameterValues, CurveAboveZeroVoltsExtrapolatesJsc) {

@@ -11,6 +11,7 @@
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_sweep.h"
 #include "graphs/eb_panel.h"
+#include "iv_expect.h"
 #include "results/header.h"
 #include "model/calculation_parameters.h"
 #include "results/plot_arrays.h"
@@ -154,12 +155,7 @@ TEST_F(IVSweep, DiodeSweepGivesItsParametersAndAListEntry) {
     ASSERT_EQ(37, actie[REQUEST_IV].ndone);
     for (int i = 0; i < 37; ++i) EXPECT_NEAR(-0.1 + 0.025 * i, Record().iv_as[i], 1e-12);
     const IVParameterSet& p = Record().ivparameters;
-    EXPECT_NEAR(30.00, p.Jsc, 0.005);
-    EXPECT_NEAR(0.7579, p.Voc, 0.00005);
-    EXPECT_NEAR(0.6468, p.V_MPP, 0.00005);
-    EXPECT_NEAR(28.30, p.J_MPP, 0.005);
-    EXPECT_NEAR(80.51, p.FF, 0.005);
-    EXPECT_NEAR(18.30, p.eta, 0.005);
+    ivexpect::ExpectParameters({30.00, 0.7579, 0.6468, 28.30, 80.51, 18.30}, p);
     int items = 0;
     ui::GetNumListItems(ivpanelhandle, IVPANEL_SIMULATED_CURVES, items);
     ASSERT_EQ(1, items);
@@ -179,8 +175,7 @@ TEST_F(IVSweep, DiodeSweepStoppedAfterVoc) {
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
     ASSERT_EQ(36, actie[REQUEST_IV].ndone);
     EXPECT_NEAR(0.775, Record().iv_as[35], 1e-12);
-    EXPECT_NEAR(0.7579, Record().ivparameters.Voc, 0.00005);
-    EXPECT_NEAR(18.30, Record().ivparameters.eta, 0.005);
+    ivexpect::ExpectParameters({30.00, 0.7579, 0.6468, 28.30, 80.51, 18.30}, Record().ivparameters);
 }
 
 TEST_F(IVSweep, SeriesResistanceAndShuntShiftTheCurve) {
@@ -190,13 +185,7 @@ TEST_F(IVSweep, SeriesResistanceAndShuntShiftTheCurve) {
     wp.Gsh = 10.0;
     Request(-0.1, 0.8, 37);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
-    const IVParameterSet& p = Record().ivparameters;
-    EXPECT_NEAR(29.97, p.Jsc, 0.005);
-    EXPECT_NEAR(0.7574, p.Voc, 0.00005);
-    EXPECT_NEAR(0.6203, p.V_MPP, 0.00005);
-    EXPECT_NEAR(27.60, p.J_MPP, 0.005);
-    EXPECT_NEAR(75.43, p.FF, 0.005);
-    EXPECT_NEAR(17.12, p.eta, 0.005);
+    ivexpect::ExpectParameters({29.97, 0.7574, 0.6203, 27.60, 75.43, 17.12}, Record().ivparameters);
     for (int i = 1; i < 37; ++i) EXPECT_LT(Record().iv_as[i - 1], Record().iv_as[i]);  // sorted by terminal V
 }
 
