@@ -10,9 +10,9 @@
 #include "solver/solve_hook.h"
 #include "ui/ui.h"
 
-int dc_Gummel_iteration_all(CalculationVariables* cv) {
-    if (solveHook != nullptr) return solveHook->SteadyStateSolve(*cv);
-    cv->iter_all = -1;
+int dc_Gummel_iteration_all(CalculationVariables& cv) {
+    if (solveHook != nullptr) return solveHook->SteadyStateSolve(cv);
+    cv.iter_all = -1;
     return -1;
 }
 
@@ -36,7 +36,7 @@ void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n) {
     for (int i = 1; i <= steps; ++i) {
         const double V = V1 + (V2 - V1) * i / steps;
         volgende_schatting(cv, V, step);
-        const int result = dc_Gummel_iteration_all(cv);
+        const int result = dc_Gummel_iteration_all(*cv);
         if (cv->iter_all == -1 || result == -1) {
             CONVERGENTIEFALING = 1;
             return;

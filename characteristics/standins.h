@@ -8,7 +8,7 @@ struct CalculationVariables;
 // Stand-in until the biased steady state exists: the solve of a state at its bias voltage. With
 // the solver's test hook set the hook solves; without it the state is marked not converged
 // (`iter_all` -1, result -1).
-int dc_Gummel_iteration_all(CalculationVariables* cv);
+int dc_Gummel_iteration_all(CalculationVariables& cv);
 
 // Stand-in until the biased steady state exists: the estimate of the state at voltage V after a
 // step dV; here only the bias members take the new voltage.
