@@ -8,7 +8,10 @@
 #include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/generation_parameters.h"
 #include "model/workpoint.h"
+#include "optics/generation.h"
+#include "optics/layer_alpha.h"
 
 namespace {
 
@@ -19,10 +22,36 @@ constexpr double kCrowdingFraction = 0.01;      // ... or 1 % of the cell, which
 constexpr double kSmallestAbsorption = 1e-10;   // scaled absorption that bounds the first step
 constexpr int kRectangularGenerationModel = 24;
 
-// Stand-ins until the layer absorption and the G(x) readers are available: no absorption bound
-// and no G(x) positions.
-double LayerAbsorptionAt300nm(CalculationVariables&, int) { return 0.0; }
-bool FetchGenerationPositions(std::vector<double>&) { return false; }
+constexpr double kAbsorptionWavelength = 300.0;  // nm
+
+// The larger absorption coefficient (1/m) of the layer's pure materials at 300 nm. The state
+// is still being created: its wavelength grid is that of the generation it was created with.
+double LayerAbsorptionAt300nm(CalculationVariables& cv, int layer)
+{
+  GenerationParameters* inUse = cv.gp;
+  if (cv.gp == nullptr) cv.gp = cv.gpBias;
+  const double alpha = ExtractAlpha(&cv, kAbsorptionWavelength, layer);
+  cv.gp = inUse;
+  return alpha;
+}
+
+// The positions (m) of the working point's prescribed G(x), from its model or its file; false
+// when there are none (a file that cannot be used has been reported by its reader).
+bool FetchGenerationPositions(std::vector<double>& xg)
+{
+  std::vector<double> G;
+  int count = 0;
+  if (wp.generationfromfile == 0) {
+    if (GetGenerationFromModel(wp, xg, G, count) < 0) return false;
+  } else if (wp.generationfromfile == 1) {
+    if (GetGenerationFromFile(wp, xg, G, count) < 0) return false;
+  } else {
+    return false;
+  }
+  if (count < 1) return false;
+  xg.resize(std::min(static_cast<std::size_t>(count), xg.size()));
+  return !xg.empty();
+}
 
 // The smaller of `bound` and `length`, where a length that is not a positive number bounds
 // nothing (a layer without doping or band gap has no Debye or material length).
@@ -305,6 +334,5 @@ int DefineVELDOMesh(CalculationVariables* cv)
   AssertMeshInvariants(mesh, layers);
 #endif
   cv->initialMesh = mesh;
-  Full_x_Dependence(*cv);
-  return 0;
+  return Full_x_Dependence(*cv);
 }

@@ -39,30 +39,35 @@ void ChargeDerivative(const CalculationVariables& cv, int N, NodeValues& drho)
 // its neighbour inside the layer (beside).
 double InterfaceWeight(double at, double beside) { return (at + 3.0 * beside) / (beside + 3.0 * at); }
 
-// q W^2 / (eps0 kT/q) when the interface nodes carry the charge of their half boxes, else 0.
-double HalfBoxFactor(const CalculationVariables& cv)
-{
-  const CalculationParameters& calc = *cv.calcParas;
-  if (calc.convParas.useinterfacecharge != 1) return 0.0;
-  return kQ * schaal.length * schaal.length / (kEps0 * calc.kTq);
-}
+// What both the residue and the Jacobian read of the state.
+struct PoissonSetup {
+  explicit PoissonSetup(const CalculationVariables& cv)
+      : calc(*cv.calcParas), m(cv.mesh), N(NodeCount(cv)), L(LayerCount(cv)), eps(calc.Eps_x), h(m.h),
+        // q W^2 / (eps0 kT/q) when the interface nodes carry the charge of their half boxes, else 0.
+        halfBox(calc.convParas.useinterfacecharge == 1 ? kQ * schaal.length * schaal.length / (kEps0 * calc.kTq) : 0.0),
+        sheet(schaal.length / (kEps0 * calc.kTq))
+  {
+  }
+  const CalculationParameters& calc;
+  const MeshData& m;
+  const int N;
+  const int L;
+  const std::array<double, MAX_NUM_MESHPOINTS>& eps;
+  const std::array<double, MAX_NUM_MESHPOINTS - 1>& h;
+  const double halfBox;  // factor of the half-box charge of the interface rows
+  const double sheet;    // factor of the interface sheet charge
+};
 
 }  // namespace
 
 void calculate_dc_residue_psi(const CalculationVariables& cv, std::vector<double>& F)
 {
-  const CalculationParameters& calc = *cv.calcParas;
-  const MeshData& m = cv.mesh;
-  const int N = NodeCount(cv);
-  const int L = LayerCount(cv);
+  const PoissonSetup p(cv);
+  const auto& [calc, m, N, L, eps, h, c, sheet] = p;
   if (N == 0) return;
-  const auto& eps = calc.Eps_x;
-  const auto& h = m.h;
   const auto& psi = cv.psi;
   NodeValues rho;
   ChargeDensity(cv, N, rho);
-  const double c = HalfBoxFactor(cv);
-  const double sheet = schaal.length / (kEps0 * calc.kTq);
 
   F[0] = 0.0;
   for (int i = 0; i < L; ++i) {
@@ -93,17 +98,11 @@ void calculate_dc_residue_psi(const CalculationVariables& cv, std::vector<double
 
 void calculate_dc_jacobian_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra)
 {
-  const CalculationParameters& calc = *cv.calcParas;
-  const MeshData& m = cv.mesh;
-  const int N = NodeCount(cv);
-  const int L = LayerCount(cv);
+  const PoissonSetup p(cv);
+  const auto& [calc, m, N, L, eps, h, c, sheet] = p;
   if (N == 0) return;
-  const auto& eps = calc.Eps_x;
-  const auto& h = m.h;
   NodeValues drho;
   ChargeDerivative(cv, N, drho);
-  const double c = HalfBoxFactor(cv);
-  const double sheet = schaal.length / (kEps0 * calc.kTq);
 
   J[0] = {0.0, 1.0, 0.0};
   for (int i = 0; i < L; ++i) {

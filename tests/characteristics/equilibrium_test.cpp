@@ -10,6 +10,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "tests/support/device_fixture.h"
+#include "ui/headless.h"
 
 using namespace devicetest;
 
@@ -152,5 +153,127 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"LowPermittivityInN", 300.0, 5.0, 6.94936e9, 4.990073, 4.195941, 30.66148, 24.14978, 4.2714e4,
                            1.0166e5}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The p layer split into two identical layers of 0.8 and 1.2 um gives the same cell.
+TEST(SplitLayers, SameEquilibriumAsTheWholeLayer)
+{
+  // Potential above the left contact and both densities at a few positions. The scale factors
+  // are global: each cell is built and solved before the next.
+  struct Sample {
+    double psi, n, p;
+  };
+  const std::vector<double> positions = {0.3, 1.0, 2.5, 2.9};
+  auto solve = [&](const std::vector<LayerSpec>& layers, double& junction) {
+    Device dev(FlatBandInput(layers, 300.0));
+    EXPECT_EQ(dev.Build(), 0);
+    equilibrium(*dev.cv);
+    EXPECT_GE(dev.cv->iter_all, 0);
+    const CalculationVariables& cv = *dev.cv;
+    std::vector<Sample> out;
+    for (double x : positions) {
+      const int k = NodeAt(cv.mesh, x);
+      out.push_back({cv.psi[k] - cv.psi[0], Electrons(cv, k), Holes(cv, k)});
+    }
+    const int last = cv.mesh.numberOfLayers - 2;  // the p-n interface
+    junction = cv.psi[cv.mesh.lastPoint[last]] - cv.psi[0];
+    if (last == 1) {
+      EXPECT_EQ(cv.psi[cv.mesh.lastPoint[0]], cv.psi[cv.mesh.firstPoint[1]]);
+    }
+    return out;
+  };
+  double jWhole = 0.0, jSplit = 0.0;
+  const auto whole = solve(CellA(), jWhole);
+  const auto split = solve({CellAMaterial(0.8e-6, 0.0, 1e22), CellAMaterial(1.2e-6, 0.0, 1e22), CellAMaterial(1e-6, 1e23, 0.0)},
+                           jSplit);
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    SCOPED_TRACE(positions[i]);  // all in the neutral regions
+    EXPECT_NEAR(split[i].psi, whole[i].psi, 1e-6);
+    EXPECT_NEAR(split[i].n / whole[i].n, 1.0, 1e-6);
+    EXPECT_NEAR(split[i].p / whole[i].p, 1.0, 1e-6);
+  }
+  EXPECT_NEAR(jSplit, 27.05589, 0.01);
+  EXPECT_NEAR(jWhole, 27.05589, 0.01);
+}
+
+// A uniform n layer between its flat-band contacts, whole or split: flat potential, n = ND.
+TEST(UniformLayer, FlatPotentialAndDopingDensity)
+{
+  const LayerSpec whole = CellAMaterial(2e-6, 1e22, 0.0);
+  for (const auto& layers : {std::vector<LayerSpec>{whole},
+                             std::vector<LayerSpec>{CellAMaterial(0.7e-6, 1e22, 0.0), CellAMaterial(1.3e-6, 1e22, 0.0)}}) {
+    SCOPED_TRACE(layers.size());
+    Device dev(FlatBandInput(layers, 300.0));
+    ASSERT_EQ(dev.Build(), 0);
+    equilibrium(*dev.cv);
+    ASSERT_GE(dev.cv->iter_all, 0);
+    const CalculationVariables& cv = *dev.cv;
+    for (int k = 0; k < cv.mesh.N; ++k) {
+      EXPECT_NEAR(cv.psi[k], 0.0, 1e-9) << k;
+      EXPECT_NEAR(Electrons(cv, k) / 1e16, 1.0, 1e-9) << k;
+    }
+  }
+}
+
+TEST(FirstEstimate, PotentialFollowsPositionBetweenTheContacts)
+{
+  LayerSpec s = CellAMaterial(1e-6, 1e22, 0.0);
+  {
+    Device dev({s}, ContactSpec{4.5}, ContactSpec{4.5});
+    ASSERT_EQ(dev.Build(), 0);
+    dev.cv->Va = 0.7;
+    eerste_schatting(*dev.cv);
+    for (int k = 0; k < dev.cv->mesh.N; ++k) EXPECT_EQ(dev.cv->psi[k], 0.0);
+    EXPECT_EQ(dev.cv->Va, 0.0);
+    EXPECT_EQ(dev.cv->Va_kT, 0.0);
+    EXPECT_EQ(dev.cv->exp_Va, 1.0);
+    EXPECT_EQ(dev.cv->an, 1.0);
+    EXPECT_EQ(dev.cv->ap, 1.0);
+    EXPECT_EQ(dev.cv->u[5], 0.0);
+    EXPECT_EQ(dev.cv->v[5], 0.0);
+  }
+  {
+    Device dev({s}, ContactSpec{4.8}, ContactSpec{4.5});
+    dev.input->convParas.uv_style = 1;  // new style, gamma 1
+    ASSERT_EQ(dev.Build(), 0);
+    eerste_schatting(*dev.cv);
+    const MeshData& m = dev.cv->mesh;
+    const double right = 0.3 / 0.0259;
+    EXPECT_NEAR(dev.cv->psi[m.N - 1], right, 1e-12);
+    for (int k = 1; k < m.N - 1; ++k) EXPECT_NEAR(dev.cv->psi[k], right * m.x[k] / m.x[m.N - 1], 1e-12) << k;
+    EXPECT_EQ(dev.cv->an, 0.5);
+    EXPECT_EQ(dev.cv->ap, 0.5);
+    EXPECT_EQ(dev.cv->u[3], 0.5);
+    EXPECT_EQ(dev.cv->v[3], 0.5);
+    EXPECT_EQ(dev.cv->EFn[3], 0.0);
+  }
+}
+
+// Terms the solver does not calculate yet stop the calculation with a message instead of a
+// silently wrong answer.
+TEST(Refusal, CellWithBulkDefectsIsNotCalculated)
+{
+  Device dev(FlatBandInput(CellA(), 300.0));
+  dev.input->cellParas.layer[0].srhteller = 1;
+  ASSERT_EQ(dev.Build(), 0);
+  ui::Headless()->clearTranscript();
+  dev.cv->iter_all = 3;
+  equilibrium(*dev.cv);
+  EXPECT_EQ(dev.cv->iter_all, -1);
+  EXPECT_EQ(CONVERGENTIEFALING, 1);
+  EXPECT_EQ(EquilibriumConvergenceFailure, 1);
+  ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
+  EXPECT_EQ(ui::Headless()->transcript()[0], "Equilibrium not calculated: Bulk defects are not calculated yet");
+
+  CalculationParameters calc = *dev.calc;
+  InputParameters input;
+  input.cellParas = dev.input->cellParas;
+  input.cellParas.leftContact.tunnelingToContact = 1;
+  calc.metadefect[0][1].allowmeta = 1;
+  EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Bulk defects, tunnelling and metastable transitions are not calculated yet");
+  calc.srhteller[0] = 0;
+  calc.metadefect[0][1].allowmeta = 0;
+  input.cellParas.leftContact.tunnelingToContact = 0;
+  EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
+}
 
 }  // namespace

@@ -5,9 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "model/calculation_parameters.h"
+#include "model/light_settings.h"
+#include "optics/fluxes.h"
+#include "optics/generation.h"
 #include "solver/mesh.h"
 #include "tests/support/device_fixture.h"
 
@@ -146,6 +152,18 @@ TEST(Mesh, NoLayersGivesAnEmptyMesh)
   EXPECT_EQ(dev.cv->mesh.x[0], 0.0);
 }
 
+TEST(Mesh, UnusablePropertiesStopTheCalculation)
+{
+  Device dev({Layer(1e-6)});
+  ASSERT_EQ(dev.Build(), 0);
+  Profile& eps = dev.calc->EpsProfile[0];
+  eps.pureA = eps.pureB = eps.left = eps.right = -1.0;
+  EXPECT_EQ(DefineVELDOMesh(dev.cv.get()), -1);
+  EXPECT_EQ(CreateCalculationVariables(dev.cv.get(), dev.gen.get(), dev.calc.get(), 1, 1), -1);
+  EXPECT_EQ(CreateCalculationVariables(dev.cv.get(), dev.gen.get(), dev.calc.get(), 0, 1), 0);  // no new mesh
+  EXPECT_EQ(dev.cv->mesh.N, 100);
+}
+
 TEST(MergedMesh, RemovePointShiftsBothLists)
 {
   std::vector<double> x = {0.0, 1.0, 2.0, 3.0};
@@ -248,5 +266,183 @@ TEST_F(Merge, CrowdedPositionsAreThinnedAndLayerEdgesKept)
       EXPECT_GT(m.x[k + 1], m.x[k]) << k;
     }
 }
+
+}  // namespace
+
+// The mesh under light: absorption bound and merged G(x) positions, generation on the mesh.
+
+namespace {
+
+std::string WriteScratch(const std::string& name, const std::string& text)
+{
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string dirName = std::string("veldo_mesh_") + info->test_suite_name() + "_" + info->name();
+  std::replace(dirName.begin(), dirName.end(), '/', '_');
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / dirName;
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path path = dir / name;
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+struct AbsorptionCase {
+  const char* name;
+  double alpha;       // 1/m at 200 to 400 nm in both pure materials' files
+  int dark;
+  int specified;      // G(x) given
+  double endStep_nm;
+};
+
+std::ostream& operator<<(std::ostream& os, const AbsorptionCase& c) { return os << c.name; }
+
+class AbsorptionBound : public ::testing::TestWithParam<AbsorptionCase> {};
+
+TEST_P(AbsorptionBound, FirstStepResolvesTheAbsorptionLength)
+{
+  const AbsorptionCase& c = GetParam();
+  Device dev({Layer(1e-6)});
+  const std::string table = "wavelength(nm)\tabsorption constant (1/m)\n200 " + std::to_string(c.alpha) + "\n300 " +
+                            std::to_string(c.alpha) + "\n400 " + std::to_string(c.alpha) + "\n";
+  LayerAbsorption& a = dev.input->cellParas.layer[0].material.absorption;
+  a.absorptionsourceA = a.absorptionsourceB = 1;
+  a.absorptionfileA = WriteScratch("a.abs", table);
+  a.absorptionfileB = WriteScratch("b.abs", table);
+  dev.gen->nlambda = 1;
+  dev.gen->lambda = {300.0};
+  dev.gen->watt_lambda = {1.0};
+  wp.dark = c.dark;
+  wp.generationspecified = c.specified;
+  wp.generationfromfile = 1;
+  wp.generationfile = WriteScratch("none.gen", "");
+  dev.input->convParas.meshatgenerationpoints = 0;
+  ASSERT_EQ(dev.Build(), 0);
+  const MeshData& m = dev.cv->mesh;
+  ASSERT_EQ(m.N, 100);
+  ExpectMeshInvariants(*dev.cv);
+  EXPECT_NEAR(Step_m(m, 0) / kNm, c.endStep_nm, 1e-9);
+  EXPECT_NEAR(Step_m(m, 98) / kNm, c.endStep_nm, 1e-9);
+  wp.dark = 1;
+  wp.generationspecified = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AbsorptionBound,
+                         ::testing::Values(AbsorptionCase{"IlluminatedFromTheLight", 2e10, 0, 0, 0.05},
+                                           AbsorptionCase{"Dark", 2e10, 1, 0, 0.1},
+                                           AbsorptionCase{"GenerationGiven", 2e10, 0, 1, 0.1},
+                                           AbsorptionCase{"NegativeAbsorption", -2e10, 0, 0, 0.1}),
+                         [](const ::testing::TestParamInfo<AbsorptionCase>& info) { return info.param.name; });
+
+// The merge through the whole construction, G(x) from a file.
+class MergedFromFile : public ::testing::Test {
+protected:
+  int BuildWith(const std::string& profile, int merge = 1)
+  {
+    wp.dark = 0;
+    wp.generationspecified = 1;
+    wp.generationfromfile = 1;
+    wp.attenuation = 100.0;
+    wp.generationfile = WriteScratch("profile.gen", profile);
+    dev.input->convParas.meshatgenerationpoints = merge;
+    const int r = dev.Build();
+    wp.dark = 1;
+    wp.generationspecified = 0;
+    return r;
+  }
+  Device dev{ThreeLayers()};
+};
+
+TEST_F(MergedFromFile, PositionsBecomeNodes)
+{
+  ASSERT_EQ(BuildWith("0.5 1e20\n1.5 1e20\n2.5 1e20\n"), 0);
+  const MeshData& m = dev.cv->mesh;
+  ASSERT_EQ(m.N, 242);
+  ExpectMeshInvariants(*dev.cv);
+  EXPECT_EQ(m.firstPoint[2], 140);
+  EXPECT_EQ(m.lastPoint[2], 241);
+  EXPECT_NEAR(m.x_um[180], 0.5, 1e-12);
+  EXPECT_NEAR(m.x_um[195], 1.5, 1e-12);
+  EXPECT_NEAR(m.x_um[179] * 1e3, 473.8804, 1e-4);
+}
+
+TEST_F(MergedFromFile, SwitchOffOrTooManyPointsKeepTheLayerMesh)
+{
+  ASSERT_EQ(BuildWith("0.5 1e20\n1.5 1e20\n", 0), 0);
+  EXPECT_EQ(dev.cv->mesh.N, 240);
+  std::string many;
+  for (int i = 0; i < 800; ++i) many += std::to_string(0.001 + 2.2 * i / 800.0) + " 1e20\n";
+  ASSERT_EQ(BuildWith(many), 0);
+  EXPECT_EQ(dev.cv->mesh.N, 240);
+  ExpectMeshInvariants(*dev.cv);
+}
+
+TEST_F(MergedFromFile, NegativePositionIsDropped)
+{
+  ASSERT_EQ(BuildWith("-0.3 1e20\n0.5 1e20\n"), 0);
+  EXPECT_EQ(dev.cv->mesh.N, 241);
+  ExpectMeshInvariants(*dev.cv);
+  EXPECT_NEAR(dev.cv->mesh.x_um[1] * 1e3, 0.06, 1e-9);
+}
+
+// Generation on the built mesh, one wavelength absorbed only in the 2 um layer: the trapezoid sum
+// of G is the absorbed flux Phi0 (1 - exp(-alpha d)), overestimated slightly (convex profile).
+struct GenerationCase {
+  const char* name;
+  double alpha;  // 1/m
+  double delta;  // relative excess of the trapezoid sum on this mesh
+};
+
+std::ostream& operator<<(std::ostream& os, const GenerationCase& c) { return os << c.name; }
+
+class GenerationOnMesh : public ::testing::TestWithParam<GenerationCase> {};
+
+TEST_P(GenerationOnMesh, TrapezoidSumIsTheAbsorbedFlux)
+{
+  const GenerationCase& c = GetParam();
+  Device dev(ThreeLayers());
+  ASSERT_EQ(dev.Build(), 0);
+  InitialiseLightSettings();
+  CalculationVariables& cv = *dev.cv;
+  GenerationParameters& gp = *dev.gen;
+  cv.gp = &gp;
+  const MeshData& m = cv.mesh;
+  constexpr double phi0 = 1e21;
+  gp.nlambda = 1;
+  gp.lambda = {500.0};
+  gp.watt_lambda = {1.0};
+  gp.incomingFlux_us = {phi0};
+  gp.leftFilter.clear();
+  gp.rightFilter.clear();
+  for (int k = 0; k < m.N; ++k) {
+    const double a = k >= m.firstPoint[2] ? c.alpha : 0.0;
+    gp.alfa_us[k] = {a};
+    gp.alfa[k] = {a * schaal.length};
+  }
+  const double d = 2e-6;
+  const double absorbed = phi0 * (1.0 - std::exp(-c.alpha * d));
+  for (int side : {+1, -1}) {
+    SCOPED_TRACE(side);
+    gp.side = side;
+    ASSERT_EQ(CalculateFluxes(&cv, &gp, 0), 1);
+    CalculateGeneration(&cv, &gp);
+    double sum = 0.0;
+    for (int k = 0; k + 1 < m.N; ++k) {
+      const auto G_SI = [&](int j) {
+        const int layer = j >= m.firstPoint[2] ? 2 : (j >= m.firstPoint[1] ? 1 : 0);
+        return gp.G[j] * schaal.diffusion * schaal.density[layer] / (schaal.length * schaal.length);
+      };
+      if (k == m.lastPoint[0] || k == m.lastPoint[1]) continue;  // interfaces: no width
+      sum += 0.5 * (G_SI(k) + G_SI(k + 1)) * (m.x_m[k + 1] - m.x_m[k]);
+    }
+    const double delta = sum / absorbed - 1.0;
+    EXPECT_GT(delta, 0.0);
+    EXPECT_LT(delta, 0.01);
+    EXPECT_NEAR(delta, c.delta, 0.02 * c.delta);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GenerationOnMesh,
+                         ::testing::Values(GenerationCase{"Alpha1e6", 1e6, 2.90e-4}, GenerationCase{"Alpha1e7", 1e7, 4.19e-3},
+                                           GenerationCase{"Alpha1e8", 1e8, 6.77e-3}),
+                         [](const ::testing::TestParamInfo<GenerationCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/flatband_contacts.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
@@ -17,6 +18,7 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/workpoint.h"
+#include "tests/model/calcset_fixture.h"
 #include "ui/ui.h"
 
 namespace devicetest {
@@ -47,13 +49,6 @@ struct ContactSpec {
   double Sp = 1e7;
 };
 
-inline void UniformProfile(Profile& p, double v)
-{
-  p.law = LAW_UNIFORM;
-  p.dependence = DEPENDENCE_COMPOSITION;
-  p.pureA = p.pureB = p.left = p.right = v;
-}
-
 inline std::unique_ptr<InputParameters> MakeInput(const std::vector<LayerSpec>& layers, const ContactSpec& left = {},
                                                   const ContactSpec& right = {})
 {
@@ -67,24 +62,10 @@ inline std::unique_ptr<InputParameters> MakeInput(const std::vector<LayerSpec>& 
     const LayerSpec& s = layers[i];
     LayerParameters& layer = cell.layer[i];
     layer.newLayer = 0;
-    MaterialParameters& m = layer.material;
-    m.d = s.d;
-    UniformProfile(m.Eg, s.Eg);
-    UniformProfile(m.chi, s.chi);
-    UniformProfile(m.eps, s.eps);
-    UniformProfile(m.Nc, s.Nc);
-    UniformProfile(m.Nv, s.Nv);
-    UniformProfile(m.mu_n, s.mu_n);
-    UniformProfile(m.mu_p, s.mu_p);
-    UniformProfile(m.v_th_n, s.vth_n);
-    UniformProfile(m.v_th_p, s.vth_p);
-    UniformProfile(m.Nd, s.Nd);
-    UniformProfile(m.Na, s.Na);
-    UniformProfile(m.K_rad, s.K);
-    UniformProfile(m.c_n_auger, s.Cn);
-    UniformProfile(m.c_p_auger, s.Cp);
-    for (int q = 0; q < NUMBER_OF_MATERIAL_PROFILES; ++q) MaterialProfile(m, q)->thickness = s.d;
-    layer.composition.thickness = s.d;
+    calcset_test::SetMaterial(layer, {s.d, s.Eg, s.chi, s.eps, s.Nc, s.Nv, s.mu_n, s.mu_p, s.vth_n, s.vth_p, s.Nd, s.Na});
+    calcset_test::Uniform(layer.material.K_rad, s.K);
+    calcset_test::Uniform(layer.material.c_n_auger, s.Cn);
+    calcset_test::Uniform(layer.material.c_p_auger, s.Cp);
   }
   cell.leftContact.Fi_m = left.Fi_m;
   cell.leftContact.Sn = left.Sn;
@@ -126,23 +107,23 @@ struct Device {
   }
 };
 
-// The flat-band work function of a contact on a uniform layer at temperature T (K), from the
-// doping alone: chi + kT ln(Nc(T) / Nd) on n-type, chi + Eg - kT ln(Nv(T) / Na) on p-type.
-inline double FlatBandWorkFunction(const LayerSpec& s, double T)
-{
-  const double kT = 0.0259 * T / 300.0;
-  const double t15 = std::pow(T / 300.0, 1.5);
-  if (s.Nd > s.Na) return s.chi + kT * std::log(s.Nc * t15 / (s.Nd - s.Na));
-  return s.chi + s.Eg - kT * std::log(s.Nv * t15 / (s.Na - s.Nd));
-}
-
-// A cell between flat-band contacts (surface recombination as given in `left` and `right`).
+// A cell between flat-band contacts at temperature T (K), their work functions from the doping
+// of the adjacent layers (surface recombination as given in `left` and `right`).
 inline std::unique_ptr<InputParameters> FlatBandInput(const std::vector<LayerSpec>& layers, double T,
-                                                      ContactSpec left = {}, ContactSpec right = {})
+                                                      const ContactSpec& left = {}, const ContactSpec& right = {})
 {
-  left.Fi_m = FlatBandWorkFunction(layers.front(), T);
-  right.Fi_m = FlatBandWorkFunction(layers.back(), T);
-  return MakeInput(layers, left, right);
+  auto input = MakeInput(layers, left, right);
+  CellDefinition& cell = input->cellParas;
+  cell.leftContact.flatband = 1;
+  cell.rightContact.flatband = 1;
+  // The layers hold no defects: the Fermi level from the doping alone is exact, where the
+  // neutrality search stops within 1e-7 kT.
+  ConvergenceParameters settings = input->convParas;
+  settings.flatbandwithdefectcharge = 0;
+  ContactEnergiesAtTemperature(-1, cell.leftContact, cell.layer[0], CONTACTPANEL_WORKFUNCTION, T, settings);
+  ContactEnergiesAtTemperature(1, cell.rightContact, cell.layer[cell.numberoflayers - 1], CONTACTPANEL_WORKFUNCTION, T,
+                               settings);
+  return input;
 }
 
 }  // namespace devicetest
