@@ -8,6 +8,7 @@
 #include "model/calculation_variables.h"
 #include "physics/bernoulli.h"
 #include "solver/clamping.h"
+#include "solver/continuity.h"
 #include "solver/matrix_kit.h"
 #include "solver/poisson.h"
 #include "solver/term_updates.h"
@@ -116,6 +117,7 @@ struct SearchWork {
   std::vector<double> xstarting = std::vector<double>(MAX_NUM_MESHPOINTS);
   std::vector<double> xnew = std::vector<double>(MAX_NUM_MESHPOINTS);
   std::vector<double> F = std::vector<double>(MAX_NUM_MESHPOINTS);
+  trimatrix J{MAX_NUM_MESHPOINTS};  // the Jacobian the tunnelling update of a carrier trial forms
 };
 
 SearchWork& Work()
@@ -124,17 +126,22 @@ SearchWork& Work()
   return *work;
 }
 
-// The residue of the searched variable's own equation into F; false when the system has no
-// residue for that variable yet.
+// The residue of the searched variable's own equation into F; false for an unknown kind.
 bool Residue(const CalculationVariables& cv, int kind, std::vector<double>& F)
 {
-  if (kind == BACKTRACK_PSI) {
+  switch (kind) {
+  case BACKTRACK_PSI:
     calculate_dc_residue_psi(cv, F);
     return true;
+  case BACKTRACK_ELECTRONS:
+    calculate_dc_residue_u(cv, F);
+    return true;
+  case BACKTRACK_HOLES:
+    calculate_dc_residue_v(cv, F);
+    return true;
+  default:
+    return false;
   }
-  // Temporary stand-in until the discretised continuity equations exist: the carrier searches
-  // have no merit and take the full step.
-  return false;
 }
 
 }  // namespace
@@ -168,6 +175,7 @@ void UpdateBacktrackCalcVars(CalculationVariables& cv, const double* x, int kind
       X[i] = std::exp(c) - offset;
     }
     UpdateAllRecombination(cv, electrons ? -1 : 1);
+    UpdateAllTunneling(cv, electrons ? CARRIER_ELECTRONS : CARRIER_HOLES, Work().J);
     break;
   }
   default:

@@ -5,6 +5,8 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/generation_parameters.h"
+#include "solver/clamping.h"
+#include "solver/continuity.h"
 
 namespace {
 
@@ -29,29 +31,19 @@ struct Carrier {
   // Mean mobility of layer i: the mean of its two end values.
   double layerD(int i) const { return 0.5 * (D(cv.mesh.firstPoint[i]) + D(cv.mesh.lastPoint[i])); }
 
-  // Row weight of the equation of node k in layer i.
-  double omega(int k, int i, Role r) const
-  {
-    const auto& h = cv.mesh.h;
-    switch (r) {
-    case Role::Interior:
-      return (h[k - 1] + h[k]) / (2.0 * layerD(i) * K(k));
-    case Role::LeftContact:
-    case Role::FirstOfLayer:
-      return h[k] / (0.5 * (D(k) + D(k + 1)) * K(k));
-    default:
-      return h[k - 1] / (0.5 * (D(k - 1) + D(k)) * K(k));
-    }
-  }
+  // Row weight of the equation of node k.
+  double omega(int k, int, Role) const { return ContinuityRowWeight(cv, electrons ? KIND_ELECTRONS : KIND_HOLES, k); }
 
-  // Volume term of an interior node: band-to-band terms (none until the tunnelling routines
-  // fill them), the divergence of the intraband tunnel current, generation and recombination.
+  // Volume term of an interior node: band-to-band terms, the divergence of the intraband tunnel
+  // current, generation and recombination, as the residue has it.
   double V(int j) const
   {
     const auto& h = cv.mesh.h;
     const auto& T = electrons ? cv.Jn_tunnel : cv.Jp_tunnel;
+    const auto& Bin = electrons ? cv.b2b_p_electrons : cv.b2b_n_holes;
+    const auto& Bout = electrons ? cv.b2b_n_electrons : cv.b2b_p_holes;
     const double G = cv.gp != nullptr ? cv.gp->G[j] : 0.0;
-    return -(T[j] - T[j - 1]) - 0.5 * (h[j - 1] + h[j]) * (cv.dc_total.rec[j] - G);
+    return Bin[j] - Bout[j] - (T[j] - T[j - 1]) - 0.5 * (h[j - 1] + h[j]) * (cv.dc_total.rec[j] - G);
   }
 };
 
