@@ -10,105 +10,62 @@
 #include "solver/clamping.h"
 #include "solver/continuity.h"
 #include "solver/matrix_kit.h"
+#include "solver/outer_iteration.h"
 #include "solver/poisson.h"
 #include "solver/term_updates.h"
 
 namespace {
 
-// What a trial point writes into the state: the node variables with their derived arrays, the
-// records of the largest updates, the term records and the tunnelling results. Made once and
+// What a trial point writes into the state: the node variables with their derived arrays and
+// the records of the largest updates, the term records and the tunnelling results. Made once and
 // kept for the run, so a search allocates nothing per call.
 struct TrialSnapshot {
   using PerNode = CalculationVariables::PerNode;
   using PerInterval = CalculationVariables::PerInterval;
-  PerNode psi, exp_psi, exp_min_psi;
-  std::array<PerNode, 8> bern;
-  PerNode u, v, EFn, EFp;
-  double max_dpsi = 0.0, max_dEFn = 0.0, max_dEFp = 0.0;
+  NodeVariables nodes;
   DCTerms dc_total, dc_SRH, dc_radiative, dc_Auger;
   InterfaceDCTerms dc_interface;
-  std::array<PerInterval, 4> tunnelPerInterval;
-  std::array<PerNode, 4> tunnelPerNode;
-  std::array<std::array<double, MAX_NUM_LAYERS>, 4> tunnelPerLayer;
-  std::array<double, 2> Jn_tunnel_contact{}, Jp_tunnel_contact{};
+  PerInterval Jn_tunnel, Jp_tunnel, J_b2b_n, J_b2b_p;
+  PerNode b2b_n_electrons, b2b_n_holes, b2b_p_electrons, b2b_p_holes;
+  std::array<double, MAX_NUM_LAYERS> Jn_tunnel_right, Jn_tunnel_left, Jp_tunnel_right, Jp_tunnel_left;
+  std::array<double, 2> Jn_tunnel_contact, Jp_tunnel_contact;
 };
 
-// The state's arrays in the order the snapshot keeps them.
-template <typename CV>
-auto BernoulliArrays(CV& cv)
+// Copies the term records and tunnelling results between a state and a snapshot, either way.
+template <typename From, typename To>
+void CopyTerms(const From& a, To& b)
 {
-  return std::array{&cv.Bern_n_plus, &cv.Bern_n_min, &cv.Bern_p_plus, &cv.Bern_p_min,
-                    &cv.Bern_deriv_n_plus, &cv.Bern_deriv_n_min, &cv.Bern_deriv_p_plus, &cv.Bern_deriv_p_min};
-}
-template <typename CV>
-auto TunnelIntervalArrays(CV& cv) { return std::array{&cv.Jn_tunnel, &cv.Jp_tunnel, &cv.J_b2b_n, &cv.J_b2b_p}; }
-template <typename CV>
-auto TunnelNodeArrays(CV& cv)
-{
-  return std::array{&cv.b2b_n_electrons, &cv.b2b_n_holes, &cv.b2b_p_electrons, &cv.b2b_p_holes};
-}
-template <typename CV>
-auto TunnelLayerArrays(CV& cv)
-{
-  return std::array{&cv.Jn_tunnel_right, &cv.Jn_tunnel_left, &cv.Jp_tunnel_right, &cv.Jp_tunnel_left};
+  b.dc_total = a.dc_total;
+  b.dc_SRH = a.dc_SRH;
+  b.dc_radiative = a.dc_radiative;
+  b.dc_Auger = a.dc_Auger;
+  b.dc_interface = a.dc_interface;
+  b.Jn_tunnel = a.Jn_tunnel;
+  b.Jp_tunnel = a.Jp_tunnel;
+  b.J_b2b_n = a.J_b2b_n;
+  b.J_b2b_p = a.J_b2b_p;
+  b.b2b_n_electrons = a.b2b_n_electrons;
+  b.b2b_n_holes = a.b2b_n_holes;
+  b.b2b_p_electrons = a.b2b_p_electrons;
+  b.b2b_p_holes = a.b2b_p_holes;
+  b.Jn_tunnel_right = a.Jn_tunnel_right;
+  b.Jn_tunnel_left = a.Jn_tunnel_left;
+  b.Jp_tunnel_right = a.Jp_tunnel_right;
+  b.Jp_tunnel_left = a.Jp_tunnel_left;
+  b.Jn_tunnel_contact = a.Jn_tunnel_contact;
+  b.Jp_tunnel_contact = a.Jp_tunnel_contact;
 }
 
 void Save(TrialSnapshot& s, const CalculationVariables& cv)
 {
-  s.psi = cv.psi;
-  s.exp_psi = cv.exp_psi;
-  s.exp_min_psi = cv.exp_min_psi;
-  const auto bern = BernoulliArrays(cv);
-  for (std::size_t k = 0; k < bern.size(); ++k) s.bern[k] = *bern[k];
-  s.u = cv.u;
-  s.v = cv.v;
-  s.EFn = cv.EFn;
-  s.EFp = cv.EFp;
-  s.max_dpsi = cv.max_dpsi;
-  s.max_dEFn = cv.max_dEFn;
-  s.max_dEFp = cv.max_dEFp;
-  s.dc_total = cv.dc_total;
-  s.dc_SRH = cv.dc_SRH;
-  s.dc_radiative = cv.dc_radiative;
-  s.dc_Auger = cv.dc_Auger;
-  s.dc_interface = cv.dc_interface;
-  const auto ti = TunnelIntervalArrays(cv);
-  for (std::size_t k = 0; k < ti.size(); ++k) s.tunnelPerInterval[k] = *ti[k];
-  const auto tn = TunnelNodeArrays(cv);
-  for (std::size_t k = 0; k < tn.size(); ++k) s.tunnelPerNode[k] = *tn[k];
-  const auto tl = TunnelLayerArrays(cv);
-  for (std::size_t k = 0; k < tl.size(); ++k) s.tunnelPerLayer[k] = *tl[k];
-  s.Jn_tunnel_contact = cv.Jn_tunnel_contact;
-  s.Jp_tunnel_contact = cv.Jp_tunnel_contact;
+  SaveNodeVariables(cv, s.nodes);
+  CopyTerms(cv, s);
 }
 
 void Restore(const TrialSnapshot& s, CalculationVariables& cv)
 {
-  cv.psi = s.psi;
-  cv.exp_psi = s.exp_psi;
-  cv.exp_min_psi = s.exp_min_psi;
-  const auto bern = BernoulliArrays(cv);
-  for (std::size_t k = 0; k < bern.size(); ++k) *bern[k] = s.bern[k];
-  cv.u = s.u;
-  cv.v = s.v;
-  cv.EFn = s.EFn;
-  cv.EFp = s.EFp;
-  cv.max_dpsi = s.max_dpsi;
-  cv.max_dEFn = s.max_dEFn;
-  cv.max_dEFp = s.max_dEFp;
-  cv.dc_total = s.dc_total;
-  cv.dc_SRH = s.dc_SRH;
-  cv.dc_radiative = s.dc_radiative;
-  cv.dc_Auger = s.dc_Auger;
-  cv.dc_interface = s.dc_interface;
-  const auto ti = TunnelIntervalArrays(cv);
-  for (std::size_t k = 0; k < ti.size(); ++k) *ti[k] = s.tunnelPerInterval[k];
-  const auto tn = TunnelNodeArrays(cv);
-  for (std::size_t k = 0; k < tn.size(); ++k) *tn[k] = s.tunnelPerNode[k];
-  const auto tl = TunnelLayerArrays(cv);
-  for (std::size_t k = 0; k < tl.size(); ++k) *tl[k] = s.tunnelPerLayer[k];
-  cv.Jn_tunnel_contact = s.Jn_tunnel_contact;
-  cv.Jp_tunnel_contact = s.Jp_tunnel_contact;
+  RestoreNodeVariables(s.nodes, cv);
+  CopyTerms(s, cv);
 }
 
 // Work of the search, sized for the largest mesh once per run.

@@ -16,10 +16,10 @@
 #include "optics/generation.h"
 #include "optics/layer_alpha.h"
 #include "physics/bernoulli.h"
-#include "physics/energy_distribution.h"
 #include "physics/recombination_input.h"
 #include "solver/matrix_kit.h"
 #include "solver/mesh.h"
+#include "solver/trap_loop.h"
 #include "ui/analysis.h"
 #include "ui/format.h"
 
@@ -273,14 +273,10 @@ void CarryDefects(CalculationVariables& cv, RefinementWork& w, int l)
   const int defects = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS);
   const int newCount = w.newMesh.lastPoint[l] - w.newMesh.firstPoint[l] + 1;
   for (int d = 0; d < defects; ++d) {
-    const BulkRecombinationParameters& firstLevel = calc.srh[l][d][0];
-    const int points = firstLevel.energydistribution.type == ENERGYDISTR_SINGLE
-                           ? 1
-                           : std::clamp(calc.defectdiscretisations, 1, MAX_NUM_ENERGYPOINTS);
-    const int levels = std::clamp(firstLevel.numberoflevels, 1, MAX_NUM_LEVELS);
+    const DefectPoints p = PointsOfDefect(calc, l, d);
     std::array<bool, MAX_NUM_LEVELS> tableDone{};
-    for (int e = 0; e < points; ++e)
-      for (int v = 0; v < levels; ++v) {
+    for (int e = 0; e < p.points; ++e)
+      for (int v = 0; v < p.levels; ++v) {
         auto& records = cv.rdata[l][d][v];
         if (e >= static_cast<int>(records.size())) continue;
         RecData& R = records[e];

@@ -27,12 +27,8 @@ void ForEachDefectPoint(const CalculationVariables& cv, F&& f)
   for (int l = 0; l < layers; ++l) {
     const int defects = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS);
     for (int d = 0; d < defects; ++d) {
-      const BulkRecombinationParameters& first = calc.srh[l][d][0];
-      const int points = first.energydistribution.type == ENERGYDISTR_SINGLE
-                             ? 1
-                             : std::clamp(calc.defectdiscretisations, 1, MAX_NUM_ENERGYPOINTS);
-      const int levels = std::clamp(first.numberoflevels, 1, MAX_NUM_LEVELS);
-      for (int e = 0; e < points; ++e) f(l, d, e, levels);
+      const DefectPoints p = PointsOfDefect(calc, l, d);
+      for (int e = 0; e < p.points; ++e) f(l, d, e, p.levels);
     }
   }
 }
@@ -62,6 +58,17 @@ double Change(double before, double q)
 }
 
 }  // namespace
+
+DefectPoints PointsOfDefect(const CalculationParameters& calc, int layer, int defect)
+{
+  const BulkRecombinationParameters& first = calc.srh[layer][defect][0];
+  DefectPoints p;
+  p.points = first.energydistribution.type == ENERGYDISTR_SINGLE
+                 ? 1
+                 : std::clamp(calc.defectdiscretisations, 1, MAX_NUM_ENERGYPOINTS);
+  p.levels = std::clamp(first.numberoflevels, 1, MAX_NUM_LEVELS);
+  return p;
+}
 
 int IterateFt(CalculationVariables& cv)
 {

@@ -2,7 +2,17 @@
 // they attenuate and the optical emission rates those fluxes give, iterated to agreement.
 #pragma once
 
+struct CalculationParameters;
 struct CalculationVariables;
+
+// Energy points of the records of defect `defect` of layer `layer`: 1 when its first level is a
+// single level, else the calculation set's points of a distribution. Its first level's count
+// of levels serves every level.
+struct DefectPoints {
+  int points = 1;
+  int levels = 1;
+};
+DefectPoints PointsOfDefect(const CalculationParameters& calc, int layer, int defect);
 
 // With optical capture by defect levels on and the generation computed from the light, repeats
 // occupations -> fluxes -> rates until the largest relative change of a pass is at most
