@@ -178,4 +178,29 @@ TEST_F(RadiativeDiode, UnderUniformLight)
   EXPECT_NEAR((CurrentAt(0.5) - dark05) / Jsc, 1.0, 0.01);
 }
 
+// R2: a long radiative diode, p 20 um / n 20 um at 1e17 cm^-3, K 1e-9 cm3/s, mobilities
+// 100 cm2/Vs (D 2.59 cm2/s, tau 1e-8 s, L 1.60935 um): J0(V) = q ni^2 2D/(N L) + q K ni^2 Wd(V).
+TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
+{
+  LayerSpec p = Silicon(20e-6, 0.0, 1e23, 1e-15), n = Silicon(20e-6, 1e23, 0.0, 1e-15);
+  p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
+  Device dev(FlatBandInput({p, n}, 300.0));
+  ASSERT_EQ(dev.Build(), 0);
+  equilibrium(*dev.cv);
+  ASSERT_GE(dev.cv->iter_all, 0);
+  dev.cv->gp = dev.gen.get();
+  const double V[] = {0.3, 0.4, 0.5};
+  const double expected[] = {2.76631e-4, 1.30961e-2, 0.619666};
+  double J[3];
+  for (int i = 0; i < 3; ++i) {
+    volgende_iv_punt(dev.cv.get(), dev.cv->Va, V[i], 5);
+    ASSERT_EQ(CONVERGENTIEFALING, 0) << V[i];
+    extraheer_stroom(dev.cv.get(), -2);
+    J[i] = std::fabs(dev.cv->J_median);
+    EXPECT_NEAR(J[i] / expected[i], 1.0, 0.02) << V[i];
+  }
+  const double ideality = (V[2] - V[1]) / (0.0259 * std::log(J[2] / J[1]));
+  EXPECT_NEAR(ideality, 1.0, 0.01);
+}
+
 }  // namespace
