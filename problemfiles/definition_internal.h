@@ -40,6 +40,11 @@ struct Scratch {
     // Visibility of the metastable controls of the layer-definition panel (1 shown).
     int metaControlsVisible = 0;
     int metaControlsSet = 0;                // 1 when a transition block decided it
+    // Series resistance and shunt conductance as read, taken over at the end of the read.
+    int pendingRsSwitch = 0;
+    double pendingRs = 0.0;
+    int pendingGshSwitch = 0;
+    double pendingGsh = 0.0;
     // Reader notes: lines whose keyword was known but whose number could not be read, and
     // messages to show once the file has been taken over.
     std::vector<std::string> unreadable;
@@ -100,6 +105,22 @@ bool ReadConvergenceLine(Reader& r);
 // Raises a cell-wide tunnelling switch from a local one of 1 while no tunnelling-permission line
 // was read.
 void RaiseTunnelSwitch(Scratch& s, int localValue, int ConvergenceParameters::*cellWideSwitch);
+
+// Contact sections: the flags of one section (a flatband line, a Fi_m line were read).
+struct ContactReadState {
+    bool flatbandRead = false;
+    bool fimRead = false;
+};
+void BeginContactSection(ContactReadState& state);
+bool ReadContactLine(Reader& r, ContactParameters& contact, ContactReadState& state);
+void EndContactSection(ContactParameters& contact, ContactReadState& state);
+void WriteContactSection(std::string& out, const ContactParameters& contact, bool left, int fullWriter,
+                         const std::string& definitionPath);
+
+// Working point section: one line (false when refused; `recognised` set when a keyword matched),
+// and the writer.
+bool ReadWorkPointLine(Reader& r, bool& recognised);
+void WriteWorkPointSection(std::string& out);
 
 // Appends formatted text to `out` (the format without its target field).
 template <typename... Args>

@@ -186,10 +186,14 @@ bool Walk(Reader& r) {
     }
 
     // Back contact. A cell without layers goes on to the front contact at once.
+    deffile::ContactReadState contactState;
     if (r.Begins("back contact") || r.Begins("left contact")) {
+        deffile::BeginContactSection(contactState);
         if (!ReadSection(
-                r, [&] { return r.Begins("layer") || r.Holds("front contact"); }, [&] { return true; }))
+                r, [&] { return r.Begins("layer") || r.Holds("front contact"); },
+                [&] { return deffile::ReadContactLine(r, cell.leftContact, contactState); }))
             return false;
+        deffile::EndContactSection(cell.leftContact, contactState);
     }
 
     // Layers with their defects, transitions and interfaces.
@@ -263,9 +267,12 @@ bool Walk(Reader& r) {
 
     // Front contact.
     if (r.Holds("front contact") || r.Holds("right contact")) {
+        deffile::BeginContactSection(contactState);
         if (!ReadSection(
-                r, [&] { return r.Holds("spectrumfile") || r.Holds("working point"); }, [&] { return true; }))
+                r, [&] { return r.Holds("spectrumfile") || r.Holds("working point"); },
+                [&] { return deffile::ReadContactLine(r, cell.rightContact, contactState); }))
             return false;
+        deffile::EndContactSection(cell.rightContact, contactState);
     }
 
     // Working point: the end of the file is its normal end once a line of it was recognised.
@@ -276,14 +283,35 @@ bool Walk(Reader& r) {
                 if (r.atEnd()) break;
                 return false;
             }
-            if (r.Begins("illuminated from")) {
-                recognised = true;
-                s.illuminatedfrom = r.HoldsAnywhere("left") ? 0 : 1;
-            }
+            if (!deffile::ReadWorkPointLine(r, recognised)) return false;
             if (r.Holds("spectrumfile")) break;
         }
     }
     return true;
+}
+
+void Show(int panel, int control, const ui::Value& value) {
+    if (ui::PanelExists(panel) && ui::ControlExists(panel, control)) ui::SetCtrlVal(panel, control, value);
+}
+
+// The working point as read, on the action and cell panels.
+void ShowWorkPoint(const Scratch& s, const CellDefinition& cell) {
+    constexpr int kActionSide = 26, kRsSwitch = 115, kRsValue = 24, kGshSwitch = 2, kGshValue = 22, kRsh = 23;
+    constexpr int kCellSide = 5, kCellTfront = 8, kCellRfront = 9, kCellVappliedTo = 4, kCellReference = 3;
+    Show(actiepanelhandle, kActionSide, wp.illuminatedfrom);
+    Show(cellpanelhandle, kCellSide, wp.illuminatedfrom);
+    Show(cellpanelhandle, kCellRfront, Rfront);
+    Show(cellpanelhandle, kCellTfront, Tfront);
+    Show(actiepanelhandle, kRsSwitch, s.pendingRsSwitch);
+    Show(actiepanelhandle, kRsValue, s.pendingRs * 1e4);
+    Show(actiepanelhandle, kGshSwitch, s.pendingGshSwitch);
+    const double gsh = s.pendingGsh * 1e-4;
+    Show(actiepanelhandle, kGshValue, gsh);
+    Show(actiepanelhandle, kRsh, gsh < 1e-30 ? 1e30 : 1.0 / gsh);
+    if (wp.allowreferencechange == 1) {
+        Show(cellpanelhandle, kCellVappliedTo, cell.voltageAppliedTo);
+        Show(cellpanelhandle, kCellReference, cell.cellReferenceSystem);
+    }
 }
 
 // Takes a complete read over into the program's records and brings it onto the panels.
@@ -300,6 +328,18 @@ void Commit(Scratch& s, const std::string& path, InputParameters* inputParas) {
     generatieparameters.numberofphotons = s.numberofphotons;
 
     wp.illuminatedfrom = s.illuminatedfrom;
+    wp.allowreferencechange = s.allowreferencechange;
+    wp.Vappliedto = s.Vappliedto;
+    wp.referencesystem = s.referencesystem;
+    if (s.pendingRsSwitch == 1) {
+        wp.seriesresistance = 1;
+        wp.Rs = s.pendingRs;
+    }
+    if (s.pendingGshSwitch == 1) {
+        wp.shuntconductance = 1;
+        wp.Gsh = s.pendingGsh;
+    }
+    if (wp.allowreferencechange == 1) SetSignsFromReferences(&inputParas->cellParas);
     Rfront = s.Rfront;
     Tfront = s.Tfront;
     IPV_Mode = s.IPV_Mode;
@@ -317,6 +357,7 @@ void Commit(Scratch& s, const std::string& path, InputParameters* inputParas) {
             ui::SetCtrlVal(numericalpanelhandle, m.control, c.*m.realField);
     }
     ToggleRecalculateMesh(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, ui::EVENT_COMMIT, nullptr, 0, 0);
+    ShowWorkPoint(s, inputParas->cellParas);
 
     for (const auto& [title, text] : s.notes) VELDOErrorMessage(title, text);
     if (!s.unreadable.empty()) {

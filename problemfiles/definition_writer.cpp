@@ -67,20 +67,17 @@ std::string DefinitionHeaderText() {
 }
 
 std::string DefinitionFileText(int fullWriter, const std::string& definitionPath) {
-    (void)definitionPath;
     const CellDefinition& cell = parameterset1.cellParas;
     std::string out = DefinitionHeaderText();
     deffile::WriteConvergenceSection(out, fullWriter);
-    Put(out, "back contact\n\n");
-    Put(out, "\n");
+    deffile::WriteContactSection(out, cell.leftContact, true, fullWriter, definitionPath);
     for (int l = 0; l < cell.numberoflayers && l < MAX_NUM_LAYERS; ++l) {
         Put(out, "layer\n\n");
         Put(out, "\n");
         Put(out, "\n");
     }
-    Put(out, "front contact\n\n");
-    Put(out, "\nworking point\n\n");
-    Put(out, "illuminated from : %s", wp.illuminatedfrom == 1 ? "right" : "left");
+    deffile::WriteContactSection(out, cell.rightContact, false, fullWriter, definitionPath);
+    deffile::WriteWorkPointSection(out);
     return out;
 }
 

@@ -63,6 +63,9 @@ protected:
         SetDefaultValues();
         InitialiseLightSettings();
         InitialiseWorkPoint(&wp);
+        wp.allowreferencechange = 0;  // kept by InitialiseWorkPoint; earlier tests may have set them
+        wp.Vappliedto = -1;
+        wp.referencesystem = 1;
         InitialiseGenerationParameters(&generatieparameters, nullptr);
         InitialiseInputParameters(&parameterset1);
         InitialiseCellDefinition(&zonnecel);
