@@ -10,24 +10,6 @@
 
 namespace deffile {
 
-namespace {
-
-std::string FileNamePart(const std::string& path) {
-    std::string drive, directory, file;
-    ui::SplitPath(path, drive, directory, file);
-    return file;
-}
-
-// The rest of the line after its first colon, leading blanks skipped.
-std::string TextAfterColon(const std::string& line) {
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos) return {};
-    const std::size_t begin = line.find_first_not_of(" \t", colon + 1);
-    return begin == std::string::npos ? std::string() : line.substr(begin);
-}
-
-}  // namespace
-
 void BeginContactSection(ContactReadState& state) {
     state.flatbandRead = false;
     state.fimRead = false;
@@ -100,8 +82,7 @@ void WriteContactSection(std::string& out, const ContactParameters& c, bool left
         } else {
             const std::string name = FileNamePart(c.filterfile);
             Put(out, "filterfile : %s\n", name);
-            const int check = CheckFileOpens(ui::MakePathname(VELDO_FILTER_DIRECTORY, name));
-            if (check == FILE_CHECK_NOT_FOUND || check == FILE_CHECK_GENERAL_ERROR || check == FILE_CHECK_ACCESS_DENIED)
+            if (MissingFromDirectory(VELDO_FILTER_DIRECTORY, name))
                 ui::MessagePopup("Warning !",
                                  ui::Format("%s<%s%s%s%s%s", "The filterfile  '", name,
                                             left ? "', used at the leftContact of this def-file isn't saved yet in "

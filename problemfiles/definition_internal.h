@@ -100,6 +100,14 @@ public:
     Scratch& s;
 };
 
+// The rest of the line after its first colon, leading blanks skipped.
+std::string TextAfterColon(const std::string& line);
+// The file name of a path, without drive and directory.
+std::string FileNamePart(const std::string& path);
+// True when the bare file name cannot be opened in the directory because it is not found, access
+// is denied or a general error occurs (the cases the writers warn about).
+bool MissingFromDirectory(const std::string& directory, const std::string& bareName);
+
 // Sections.
 bool ReadConvergenceLine(Reader& r);
 // Raises a cell-wide tunnelling switch from a local one of 1 while no tunnelling-permission line
@@ -116,6 +124,19 @@ bool ReadContactLine(Reader& r, ContactParameters& contact, ContactReadState& st
 void EndContactSection(ContactParameters& contact, ContactReadState& state);
 void WriteContactSection(std::string& out, const ContactParameters& contact, bool left, int fullWriter,
                          const std::string& definitionPath);
+
+// Layer section: the reader's state across layers, one line, the end-of-read settling of the
+// composition, and the writer.
+struct LayerReadState {
+    int selectedMaterial = 2;   // 0 pure A, 1 pure B, 2 both
+    int currentSubmodel = -1;   // absorption index of the latest model or coefficient line
+    bool gradingFileArmed = false;
+};
+void BeginLayer(LayerReadState& state);
+bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state);
+void SettleCompositionTypes(CellDefinition& cell);
+void WriteLayerSection(std::string& out, const LayerParameters& layer, int index, int fullWriter,
+                       const std::string& definitionPath);
 
 // Working point section: one line (false when refused; `recognised` set when a keyword matched),
 // and the writer.

@@ -11,6 +11,7 @@
 #include "model/generation_parameters.h"
 #include "model/light_settings.h"
 #include "model/workpoint.h"
+#include "optics/absorption_models.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/line_reader.h"
@@ -198,6 +199,7 @@ bool Walk(Reader& r) {
 
     // Layers with their defects, transitions and interfaces.
     int& layers = cell.numberoflayers;
+    deffile::LayerReadState layerState;
     for (;;) {
         if (r.Holds("front contact") || r.Holds("spectrumfile") || r.Holds("working point")) break;
         bool taken = false;
@@ -205,7 +207,12 @@ bool Walk(Reader& r) {
             if (layers >= MAX_NUM_LAYERS) return r.Refuse("more than 7 layers");
             ++layers;
             r.laag = layers - 1;
-            cell.layer[static_cast<std::size_t>(r.laag)].newLayer = 0;
+            LayerParameters& layer = cell.layer[static_cast<std::size_t>(r.laag)];
+            layer.newLayer = 0;
+            // The composition is always a function of the position, as its line gives it; a layer
+            // without that line must not come back different after a save.
+            layer.composition.dependence = DEPENDENCE_POSITION;
+            deffile::BeginLayer(layerState);
             if (!ReadSection(
                     r,
                     [&] {
@@ -213,7 +220,7 @@ bool Walk(Reader& r) {
                                r.Holds("interface recombination") || r.Holds("front contact") ||
                                r.Holds("spectrumfile") || r.Begins("layer") || r.Holds("Metastable properties");
                     },
-                    [&] { return true; }))
+                    [&] { return deffile::ReadLayerLine(r, layer, layerState); }))
                 return false;
             taken = true;
         }
@@ -287,6 +294,10 @@ bool Walk(Reader& r) {
             if (r.Holds("spectrumfile")) break;
         }
     }
+    deffile::SettleCompositionTypes(cell);
+    // Every absorption model carries the band gap of its material, also where the file gave no
+    // line for it, so that its coefficients are written the same after a load.
+    WriteEgInAllAbsorptionModels(&cell);
     return true;
 }
 
@@ -309,8 +320,10 @@ void ShowWorkPoint(const Scratch& s, const CellDefinition& cell) {
     Show(actiepanelhandle, kGshValue, gsh);
     Show(actiepanelhandle, kRsh, gsh < 1e-30 ? 1e30 : 1.0 / gsh);
     if (wp.allowreferencechange == 1) {
+        constexpr int kMoreAllowReferenceChange = 43;
         Show(cellpanelhandle, kCellVappliedTo, cell.voltageAppliedTo);
         Show(cellpanelhandle, kCellReference, cell.cellReferenceSystem);
+        Show(morenumericalpanelhandle, kMoreAllowReferenceChange, 1);
     }
 }
 

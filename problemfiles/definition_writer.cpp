@@ -72,8 +72,7 @@ std::string DefinitionFileText(int fullWriter, const std::string& definitionPath
     deffile::WriteConvergenceSection(out, fullWriter);
     deffile::WriteContactSection(out, cell.leftContact, true, fullWriter, definitionPath);
     for (int l = 0; l < cell.numberoflayers && l < MAX_NUM_LAYERS; ++l) {
-        Put(out, "layer\n\n");
-        Put(out, "\n");
+        deffile::WriteLayerSection(out, cell.layer[static_cast<std::size_t>(l)], l, fullWriter, definitionPath);
         Put(out, "\n");
     }
     deffile::WriteContactSection(out, cell.rightContact, false, fullWriter, definitionPath);

@@ -3,6 +3,7 @@
 // definition file may change.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,7 +83,7 @@ protected:
         ui::FailNthWriteForTests(0);
         std::error_code ec;
         fs::permissions(dir_, fs::perms::owner_all, ec);
-        fs::remove_all(dir_, ec);
+        if (!std::getenv("VELDO_KEEP_TEST_FILES")) fs::remove_all(dir_, ec);
         ui::SetFixedClock({});
         ui::ResetModel();
     }
