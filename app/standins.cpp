@@ -33,3 +33,14 @@ int DimCutoffWavelength(int panel, int control, int event, void* callbackData, i
     (void)eventData2;
     return 0;
 }
+
+// Stand-ins until the action panel's rules exist: the control keeps what was written.
+int UpdateIllumination(int, int, int, void*, int, int) { return 0; }
+int UpdateNumberOfPoints(int, int, int, void*, int, int) { return 0; }
+int LogarithmicIncrement(int, int, int, void*, int, int) { return 0; }
+int SideIllumination(int, int, int, void*, int, int) { return 0; }
+
+void DimScreenUpdatingPanels(int kind) {
+    // Stand-in until the result panels' busy state exists.
+    (void)kind;
+}

@@ -24,6 +24,8 @@
 #include "model/recombination_data.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
+#include "script/script_panel.h"
+#include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/ui.h"
 
@@ -84,6 +86,7 @@ void Initialise() {
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
     RegisterDefinitionFileCallbacks();
+    RegisterScriptCallbacks();
     InitialisePanels();
 
     // No recorder rows, no recording, no batch.

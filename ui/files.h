@@ -39,6 +39,9 @@ int WriteFile(int handle, const std::string& bytes);
 // Test hook: the n-th call of WriteFile/WriteLine from now on fails with a write error (0: none).
 void FailNthWriteForTests(int n);
 bool FileAtEnd(int handle);
+// The position of an open file in bytes from its start; 0 or -1.
+int GetFilePosition(int handle, long& position);
+int SetFilePosition(int handle, long position);
 int GetFmtIOError();                 // 0 = no error
 std::string GetFmtIOErrorString(int code);
 

@@ -26,6 +26,7 @@
 #include "model/input_set.h"
 #include "model/startup.h"
 #include "model/workpoint.h"
+#include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/files.h"
 #include "ui/headless.h"
