@@ -1,5 +1,6 @@
 #include "app/standins.h"
 
+#include "app/numerical_panel.h"
 #include "app/panels.h"
 #include "ui/ui.h"
 
@@ -102,4 +103,19 @@ int SideIllumination(int, int, int, void*, int, int) { return 0; }
 void DimScreenUpdatingPanels(int kind) {
     // Stand-in until the result panels' busy state exists.
     (void)kind;
+}
+
+int ToggleQECalculationModel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    DimSetToVELDODefaultsButton(panel, control, event, callbackData, eventData1, eventData2);
+    constexpr int kQEMode = 7;
+    constexpr int kQEPower = 48;
+    constexpr int kQEPhotons = 51;
+    int mode = 0;
+    ui::GetCtrlVal(panel, kQEMode, mode);
+    if (mode == 1 || mode == 0) {
+        ui::SetCtrlAttribute(panel, kQEPower, ui::ATTR_DIMMED, mode == 1 ? 1 : 0);
+        ui::SetCtrlAttribute(panel, kQEPhotons, ui::ATTR_DIMMED, mode == 1 ? 0 : 1);
+    }
+    return 0;
 }

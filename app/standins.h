@@ -36,3 +36,8 @@ int SideIllumination(int panel, int control, int event, void* callbackData, int 
 // Shows on the energy-band and AC panels whether their display is suppressed (kind 2: a script).
 // Stand-in until the result panels' busy state exists: nothing is shown.
 void DimScreenUpdatingPanels(int kind);
+
+// The QE probe switch of the numerical settings panel: marks the numerical settings as changed and
+// enables the photon flux (switch 1) or the power (switch 0), dimming the other. Stand-in with the
+// final behaviour (less the companion labels) until the numerical panel's rules exist.
+int ToggleQECalculationModel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

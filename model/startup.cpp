@@ -23,6 +23,7 @@
 #include "model/models.h"
 #include "model/recombination_data.h"
 #include "model/workpoint.h"
+#include "optics/reflection_panel.h"
 #include "problemfiles/definition_file.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
@@ -87,6 +88,8 @@ void Initialise() {
     RegisterNumericalPanelCallbacks();
     RegisterDefinitionFileCallbacks();
     RegisterScriptCallbacks();
+    RegisterReflectionPanelCallbacks();
+    ui::RegisterControlCallback("ToggleQECalculationModel", ToggleQECalculationModel);
     InitialisePanels();
 
     // No recorder rows, no recording, no batch.
