@@ -41,6 +41,17 @@ bool Reader::Begins(std::string_view keyword) const {
     return ui::FindPattern(line, 0, static_cast<int>(keyword.size()), keyword, false, false) == 0;
 }
 
+bool Reader::BeginsExact(std::string_view keyword) const {
+    return ui::FindPattern(line, 0, static_cast<int>(keyword.size()), keyword, true, false) == 0;
+}
+
+int LastNameInLine(const std::string& line, const char* const names[], int count) {
+    int found = -1;
+    for (int i = 0; i < count; ++i)
+        if (ui::FindPattern(line, 0, -1, names[i], false, false) >= 0) found = i;
+    return found;
+}
+
 bool Reader::Holds(std::string_view text) const {
     const std::size_t colon = line.find(':');
     const std::string_view heading = std::string_view(line).substr(0, colon);
@@ -225,18 +236,26 @@ bool Walk(Reader& r) {
             taken = true;
         }
         if (r.Holds("srhrecombination") && layers > 0) {
-            if (!ReadSection(
-                    r,
-                    [&] {
-                        return r.Begins("layer") || r.Holds("Metastable properties") ||
-                               r.Holds("interface recombination") || r.Holds("interface properties") ||
-                               r.Holds("front contact") || r.Holds("spectrumfile");
-                    },
-                    [&] { return true; }))
-                return false;
+            LayerParameters& layer = cell.layer[static_cast<std::size_t>(r.laag)];
+            deffile::DefectReadState defectState;
+            deffile::OpenDefectBlocks(defectState);
+            if (!deffile::BeginDefect(r, layer, defectState)) return false;
+            for (;;) {
+                if (r.Next() < 0) return false;
+                if (!deffile::ReadDefectLine(r, layer, defectState)) return false;
+                const bool next = r.Begins("next");
+                const bool end = r.Begins("layer") || r.Holds("Metastable properties") ||
+                                 r.Holds("interface recombination") || r.Holds("interface properties") ||
+                                 r.Holds("front contact") || r.Holds("spectrumfile");
+                if (next || end) deffile::EndDefect(layer, defectState);
+                if (end) break;
+                if (next && !deffile::BeginDefect(r, layer, defectState)) return false;
+            }
             taken = true;
         }
         if (r.Holds("Metastable properties") && layers > 0) {
+            LayerParameters& layer = cell.layer[static_cast<std::size_t>(r.laag)];
+            const int transition = deffile::BeginTransition(r, layer);
             if (!ReadSection(
                     r,
                     [&] {
@@ -244,28 +263,37 @@ bool Walk(Reader& r) {
                                r.Holds("interface recombination") || r.Holds("front contact") ||
                                r.Holds("spectrumfile") || r.Holds("Metastable properties");
                     },
-                    [&] { return true; }))
+                    [&] { return deffile::ReadTransitionLine(r, layer, transition); }))
                 return false;
             taken = true;
         }
         if (r.Begins("interface properties") && layers > 0) {
             if (r.laag >= MAX_NUM_INTERFACES) return r.Refuse("an interface after the seventh layer");
+            InterfaceParameters& iface = cell.interface[static_cast<std::size_t>(r.laag)];
             if (!ReadSection(
                     r,
                     [&] {
                         return r.Begins("layer") || r.Holds("interface recombination") || r.Holds("front contact") ||
                                r.Holds("spectrumfile");
                     },
-                    [&] { return true; }))
+                    [&] { return deffile::ReadInterfacePropertiesLine(r, iface); }))
                 return false;
             taken = true;
         }
         if (r.Holds("interface recombination") && layers > 0) {
             if (r.laag >= MAX_NUM_INTERFACES) return r.Refuse("an interface after the seventh layer");
-            if (!ReadSection(
-                    r, [&] { return r.Begins("layer") || r.Holds("front contact") || r.Holds("spectrumfile"); },
-                    [&] { return true; }))
-                return false;
+            InterfaceParameters& iface = cell.interface[static_cast<std::size_t>(r.laag)];
+            deffile::InterfaceReadState ifState;
+            if (!deffile::BeginInterfaceDefect(r, iface)) return false;
+            for (;;) {
+                if (r.Next() < 0) return false;
+                if (!deffile::ReadInterfaceDefectLine(r, iface, ifState)) return false;
+                const bool next = r.Begins("next");
+                const bool end = r.Begins("layer") || r.Holds("front contact") || r.Holds("spectrumfile");
+                if (next || end) deffile::EndInterfaceDefect(iface, ifState);
+                if (end) break;
+                if (next && !deffile::BeginInterfaceDefect(r, iface)) return false;
+            }
             taken = true;
         }
         if (layers == 0) return r.Refuse("a block before the first layer");
@@ -299,6 +327,11 @@ bool Walk(Reader& r) {
     // line for it, so that its coefficients are written the same after a load.
     WriteEgInAllAbsorptionModels(&cell);
     return true;
+}
+
+void ShowControlIfThere(int panel, int control, int visible) {
+    if (ui::PanelExists(panel) && ui::ControlExists(panel, control))
+        ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, visible);
 }
 
 void Show(int panel, int control, const ui::Value& value) {
@@ -355,6 +388,14 @@ void Commit(Scratch& s, const std::string& path, InputParameters* inputParas) {
     if (wp.allowreferencechange == 1) SetSignsFromReferences(&inputParas->cellParas);
     Rfront = s.Rfront;
     Tfront = s.Tfront;
+    // The layer-definition panel offers the edit controls of the transitions the file holds.
+    static constexpr int kShown[MAX_NUM_METATRANSITIONS][2] = {{30, 33}, {28, 32}};
+    static constexpr int kHidden[MAX_NUM_METATRANSITIONS] = {64, 63};
+    for (int t = 0; t < MAX_NUM_METATRANSITIONS; ++t) {
+        if (!s.transitionShown[static_cast<std::size_t>(t)]) continue;
+        for (int control : kShown[t]) ShowControlIfThere(layerdefpanelhandle, control, 1);
+        ShowControlIfThere(layerdefpanelhandle, kHidden[t], 0);
+    }
     IPV_Mode = s.IPV_Mode;
     Generation_Mode = s.Generation_Mode;
 
