@@ -1,6 +1,7 @@
 #include "app/standins.h"
 
 #include "app/panels.h"
+#include "ui/ui.h"
 
 void ProcessCommandLine(int argc, char** argv) {
     // Stand-in until the problem, settings and script loaders exist.

@@ -4,6 +4,7 @@
 #include "app/directories.h"
 #include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "app/resistance_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
 #include "batch/batch_setup.h"
@@ -12,7 +13,7 @@
 #include "control/meta_mode.h"
 #include "editor/standins.h"
 #include "fitting/standins.h"
-#include "graphs/occupation_range.h"
+#include "results/plot_arrays.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
@@ -85,6 +86,7 @@ void Initialise() {
 
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
+    RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
     RegisterScriptCallbacks();
     InitialisePanels();
@@ -123,8 +125,7 @@ void Initialise() {
     prepare_celldef_panel(&zonnecel);
 
     eerstemeting.listindex = -1;
-    ftPlotMin = 1e30;
-    ftPlotMax = -1e30;
+    ResetOccupationRange();
 
     kleur = kPlotColours;
     WARNING_COLOR = MakeColour(255, 192, 255);

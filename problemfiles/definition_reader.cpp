@@ -6,6 +6,8 @@
 
 #include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "app/resistance_panel.h"
+#include "control/workpoint_panel.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
@@ -340,18 +342,18 @@ void Show(int panel, int control, const ui::Value& value) {
 
 // The working point as read, on the action and cell panels.
 void ShowWorkPoint(const Scratch& s, const CellDefinition& cell) {
-    constexpr int kActionSide = 26, kRsSwitch = 115, kRsValue = 24, kGshSwitch = 2, kGshValue = 22, kRsh = 23;
     constexpr int kCellSide = 5, kCellTfront = 8, kCellRfront = 9, kCellVappliedTo = 4, kCellReference = 3;
-    Show(actiepanelhandle, kActionSide, wp.illuminatedfrom);
+    Show(actiepanelhandle, ACTIEPANEL_ILLUMINATEDFROM, wp.illuminatedfrom);
     Show(cellpanelhandle, kCellSide, wp.illuminatedfrom);
     Show(cellpanelhandle, kCellRfront, Rfront);
     Show(cellpanelhandle, kCellTfront, Tfront);
-    Show(actiepanelhandle, kRsSwitch, s.pendingRsSwitch);
-    Show(actiepanelhandle, kRsValue, s.pendingRs * 1e4);
-    Show(actiepanelhandle, kGshSwitch, s.pendingGshSwitch);
-    const double gsh = s.pendingGsh * 1e-4;
-    Show(actiepanelhandle, kGshValue, gsh);
-    Show(actiepanelhandle, kRsh, gsh < 1e-30 ? 1e30 : 1.0 / gsh);
+    // The panel shows the values read whatever their switches say (Ohm cm2 and S/cm2).
+    Show(actiepanelhandle, ACTIEPANEL_RS_ON, s.pendingRsSwitch);
+    Show(actiepanelhandle, ACTIEPANEL_RS, s.pendingRs * 1e4);
+    Show(actiepanelhandle, ACTIEPANEL_GSH_ON, s.pendingGshSwitch);
+    Show(actiepanelhandle, ACTIEPANEL_GSH, s.pendingGsh * 1e-4);
+    Rsh_Gsh(actiepanelhandle, ACTIEPANEL_GSH, ui::EVENT_COMMIT, nullptr, 0, 0);
+    DimSeriesresistance(actiepanelhandle, ACTIEPANEL_RS_ON, ui::EVENT_COMMIT, nullptr, 0, 0);
     if (wp.allowreferencechange == 1) {
         constexpr int kMoreAllowReferenceChange = 43;
         Show(cellpanelhandle, kCellVappliedTo, cell.voltageAppliedTo);
