@@ -4,6 +4,7 @@
 #include "app/directories.h"
 #include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "app/resistance_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
 #include "batch/batch_setup.h"
@@ -86,6 +87,7 @@ void Initialise() {
 
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
+    RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
     RegisterScriptCallbacks();
     RegisterReflectionPanelCallbacks();

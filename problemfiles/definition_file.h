@@ -49,5 +49,11 @@ enum FileOpenCheck : int {
 };
 int CheckFileOpens(const std::string& path);
 
+// Writes the optical-capture lines of one carrier ("electrons" or "holes") of a defect's levels
+// (count 1 to 4) into an open definition or material file. Returns 1, or 0 when no level has
+// optical capture of that carrier in use (nothing is written).
+struct OpticalCaptureProperties;
+int PrintOptCapt(int file, const OpticalCaptureProperties levels[], int count, const std::string& carrier);
+
 // Binds the definition-file callbacks to their names for the panel resource.
 void RegisterDefinitionFileCallbacks();

@@ -22,10 +22,6 @@ constexpr double kEnergyWavelength = 1239.977;
 // At most this many characters of a model line's text after its colon are looked at.
 constexpr std::size_t kModelTextLength = 67;
 
-bool BeginsExact(const Reader& r, std::string_view keyword) {
-    return ui::FindPattern(r.line, 0, static_cast<int>(keyword.size()), keyword, true, false) == 0;
-}
-
 // A graded line into the profile; a line the graded-line reader would refuse fails the read.
 bool Graded(Reader& r, Profile& profile) {
     const std::string fault = GradedLineFault(r.line);
@@ -153,14 +149,14 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     }
     if (r.Begins("eps")) return Graded(r, m.eps);
     if (r.Begins("chi")) return Graded(r, m.chi);
-    if (BeginsExact(r, "Eg")) {
+    if (r.BeginsExact("Eg")) {
         if (!Graded(r, m.Eg)) return false;
         a.absorptiongrading.pureA = kEnergyWavelength / m.Eg.pureA;
         a.absorptiongrading.pureB = kEnergyWavelength / m.Eg.pureB;
         return true;
     }
-    if (BeginsExact(r, "Nc")) return Graded(r, m.Nc);
-    if (BeginsExact(r, "Nv")) return Graded(r, m.Nv);
+    if (r.BeginsExact("Nc")) return Graded(r, m.Nc);
+    if (r.BeginsExact("Nv")) return Graded(r, m.Nv);
     if (r.Begins("mu_n")) return Graded(r, m.mu_n);
     if (r.Begins("mu_p")) return Graded(r, m.mu_p);
     if (r.Begins("Tunneling in layer")) {
@@ -173,9 +169,9 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     if (r.Begins("K_rad")) return Graded(r, m.K_rad);
     if (r.Begins("c_n_auger")) return Graded(r, m.c_n_auger);
     if (r.Begins("c_p_auger")) return Graded(r, m.c_p_auger);
-    if (BeginsExact(r, "Na")) return Graded(r, m.Na);
-    if (BeginsExact(r, "Nd")) return Graded(r, m.Nd);
-    if (BeginsExact(r, "absorption grading")) {
+    if (r.BeginsExact("Na")) return Graded(r, m.Na);
+    if (r.BeginsExact("Nd")) return Graded(r, m.Nd);
+    if (r.BeginsExact("absorption grading")) {
         if (!Graded(r, a.absorptiongrading)) return false;
         a.absorptiongrading.dependence = DEPENDENCE_COMPOSITION;
         return true;
@@ -195,7 +191,7 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     for (int which : {0, 1}) {
         const char* key = which == 0 ? "A :" : "B :";
         const char* keyB = which == 0 ? "pure B material (y=1), A :" : "pure B material (y=1), B :";
-        if (BeginsExact(r, key) && state.selectedMaterial == 2) {
+        if (r.BeginsExact(key) && state.selectedMaterial == 2) {
             double v = 0.0;
             if (ui::Scan(r.line, "%s>%s[dt#]%f", &v) != 1) {
                 r.s.unreadable.push_back(r.line);
@@ -206,7 +202,7 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
             Coefficient(a, 1, which, v, EgB, state);
             return true;
         }
-        if (BeginsExact(r, key) && state.selectedMaterial == 0) {
+        if (r.BeginsExact(key) && state.selectedMaterial == 0) {
             double v = 0.0;
             if (ui::Scan(r.line, "%s>%s[dt#]%f", &v) != 1) {
                 r.s.unreadable.push_back(r.line);
@@ -216,7 +212,7 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
             Coefficient(a, 0, which, v, EgA, state);
             return true;
         }
-        if (BeginsExact(r, keyB)) {
+        if (r.BeginsExact(keyB)) {
             double v = 0.0;
             if (ui::Scan(r.line, "%s>%s[xdt58]%f", &v) != 1) {
                 r.s.unreadable.push_back(r.line);
@@ -227,24 +223,24 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
             return true;
         }
     }
-    if (BeginsExact(r, "absorptionfile :")) {
+    if (r.BeginsExact("absorptionfile :")) {
         a.absorptionfileA = a.absorptionfileB = TextAfterColon(r.line);
         return true;
     }
-    if (BeginsExact(r, "absorptionfile pure A material (y=0) :")) {
+    if (r.BeginsExact("absorptionfile pure A material (y=0) :")) {
         a.absorptionfileA = TextAfterColon(r.line);
         return true;
     }
-    if (BeginsExact(r, "absorption pure B material (y=1), file :")) {
+    if (r.BeginsExact("absorption pure B material (y=1), file :")) {
         a.absorptionfileB = TextAfterColon(r.line);
         return true;
     }
-    if (BeginsExact(r, "absorption model A, model :") || BeginsExact(r, "absorption model A, value of parameter")) {
+    if (r.BeginsExact("absorption model A, model :") || r.BeginsExact("absorption model A, value of parameter")) {
         if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse("a number beyond the range of a double");
         ModelLine(r, a.absorptionmodelA, EgA, state);
         return true;
     }
-    if (BeginsExact(r, "absorption model B, model :") || BeginsExact(r, "absorption model B, value of parameter")) {
+    if (r.BeginsExact("absorption model B, model :") || r.BeginsExact("absorption model B, value of parameter")) {
         if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse("a number beyond the range of a double");
         ModelLine(r, a.absorptionmodelB, EgB, state);
         return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/panels.h"
+#include "app/resistance_panel.h"
 #include "app/standins.h"
 #include "control/workpoint_panel.h"
 #include "grading/nw_epsilon.h"
