@@ -91,6 +91,10 @@ TEST_F(ScriptFiles, DefinitionLoadsFromItsDirectory) {
     EXPECT_EQ(zonnecel.numberoflayers, 1);
     EXPECT_EQ(current_cell.numberoflayers, 1);
     EXPECT_EQ(wp.deffilename, (dir_ / "def" / "cell.def").string());
+    // The word "filename" stands for the script's file name.
+    file("def/other.def", OneLayerDefinition("1.5"));
+    EXPECT_EQ(run("set scriptvariable.filename other.def\nload definition FileName\n"), 0);
+    EXPECT_EQ(wp.deffilename, (dir_ / "def" / "other.def").string());
 }
 
 TEST_F(ScriptFiles, MissingDefinitionIsReportedAndChangesNothing) {
