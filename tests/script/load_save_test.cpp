@@ -47,7 +47,7 @@ class ScriptFiles : public ScriptTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ScriptTest::SetUp());
-        for (const char* sub : {"def", "bdf", "absorption", "grading", "measurements"})
+        for (const char* sub : {"def", "bdf", "absorption", "grading", "filter", "measurements"})
             fs::create_directories(dir_ / sub);
         previousDir_ = ui::GetDir();
         ui::SetDir(dir_.string());  // list files are named relative to the current directory
@@ -291,6 +291,21 @@ TEST_F(ScriptFiles, GradingFileRefusals) {
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_EQ(lines[7], "Grading as a function of\tabsolute position x (\xB5m)");
     EXPECT_EQ(lines[9], "position x (\xB5m)\tEg (eV)");
+}
+
+TEST_F(ScriptFiles, ScriptVectorFileFromAListTakesTheOriginFromLevelThree) {
+    ResizeScriptVector(theScript, 3, 2);
+    const std::string target = (dir_ / "grading" / "listed.grd").string();
+    file("names.txt", target + "\n");
+    EXPECT_EQ(run("save scriptvector.asVELDOgradingfile.filenamelist.grading(rel_pos uu names.txt[0]\n"), 0);
+    const std::vector<std::string> lines = Lines(target);
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[7], "Grading as a function of\trelative position x/d");
+    EXPECT_EQ(lines[12], "     0.000000\t  0.00000000e+00");
+    // Without a vector pair x and y are taken, with a warning, and the line goes on.
+    EXPECT_EQ(run("save scriptvector.asVELDOfilterfile f.ftr\n"), 0);
+    EXPECT_TRUE(said("Warning: no scriptvectors specified; (xvector, yvector) assumed"));
+    EXPECT_EQ(Lines(dir_ / "filter" / "f.ftr")[8], "wavelength(nm)\tR or T (%%)");
 }
 
 TEST_F(ScriptFiles, ScriptVariablesDump) {
