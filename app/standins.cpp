@@ -2,6 +2,8 @@
 
 #include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "app/status.h"
+#include "model/startup.h"
 #include "ui/ui.h"
 
 void ProcessCommandLine(int argc, char** argv) {
@@ -34,6 +36,11 @@ int DimCutoffWavelength(int panel, int control, int event, void* callbackData, i
     (void)eventData1;
     (void)eventData2;
     return 0;
+}
+
+void DimUnDimActionButtons() {
+    // Stand-in until the action panel's run buttons exist: only the status shows missing files.
+    if (AllFilesFound == 0) StatusMessage(STATUS_UNFOUND_FILES);
 }
 
 // Stand-ins until the action panel's rules exist: the control keeps what was written.

@@ -12,6 +12,10 @@ void InitialiseBlueButton();
 // the illumination controls are not on the panels yet, so nothing is read, dimmed or loaded.
 int DimCutoffWavelength(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
+// Dims the calculate, batch, record and fit buttons while files of the problem are missing.
+// Stand-in until the action panel's buttons exist: shows status 5 while AllFilesFound is 0.
+void DimUnDimActionButtons();
+
 // Callbacks of the action panel and of the second working-point panel that the script's action
 // command calls after writing a control. Stand-ins until the action panel's rules exist: the
 // control keeps what was written; nothing is derived, dimmed or shown.

@@ -206,7 +206,7 @@ bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state) {
             if (r.HoldsAnywhere("valenceband")) l.energydistribution.type = ENERGYDISTR_VBTAIL;
             if (r.HoldsAnywhere("conductionband")) l.energydistribution.type = ENERGYDISTR_CBTAIL;
         });
-    } else if (r.Begins("Nt(x)") || r.Begins("Nt(y)") || r.Begins("Nt(uniform)")) {
+    } else if (r.Begins("Nt(x)") || r.Begins("Nt(y)") || (!r.batch && r.Begins("Nt(uniform)"))) {
         if (!GradedLineFault(r.line).empty()) return r.Refuse("a graded line that cannot be read");
         Profile nt = levels[0].Nt;
         InputLineToProfile(r.line, nt);

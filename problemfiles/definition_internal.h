@@ -90,6 +90,10 @@ public:
 
     std::string line;
     int laag = 0;            // index of the current layer
+    // A read for the batch: longer lines, no remarks, and only what the batch cell needs (the
+    // section files leave out what a batch read does not take).
+    bool batch = false;
+    bool referenceRead = false;  // a reference line of the working point was read
 
 private:
     int file_;

@@ -25,8 +25,10 @@
 namespace deffile {
 
 int Reader::Next(bool reportEnd) {
-    const int n = ReadNonEmptyNonCommentLine(file_, line, LINE_LENGTH_DEFINITION, FILEKIND_DEFINITION, 1,
-                                             reportEnd ? 1 : 0, &s.remarks);
+    const int n = batch ? ReadNonEmptyNonCommentLine(file_, line, LINE_LENGTH_BATCH_DEFINITION, FILEKIND_UNKNOWN, 1,
+                                                     reportEnd ? 1 : 0, nullptr)
+                        : ReadNonEmptyNonCommentLine(file_, line, LINE_LENGTH_DEFINITION, FILEKIND_DEFINITION, 1,
+                                                     reportEnd ? 1 : 0, &s.remarks);
     if (n == -2) atEnd_ = true;
     return n > 0 ? 1 : -1;
 }
@@ -324,6 +326,11 @@ bool Walk(Reader& r) {
             if (r.Holds("spectrumfile")) break;
         }
     }
+    if (r.batch) {
+        if (layers == 0) return r.Refuse("no layer after its contacts");
+        if (r.referenceRead) SetSignsFromReferences(&cell);
+        return true;
+    }
     deffile::SettleCompositionTypes(cell);
     // Every absorption model carries the band gap of its material, also where the file gave no
     // line for it, so that its coefficients are written the same after a load.
@@ -430,6 +437,26 @@ int RefuseDefinitionFile(const std::string& what, const std::string& line, const
     VELDOErrorMessage(DEFINITION_REFUSAL_TITLE,
                       "The def-file holds " + what + "; it was not loaded.\nline: " + line + "\nfile: " + path);
     return -1;
+}
+
+int ReadCeldefVariableFromDefFile(const std::string& path, CellDefinition* cell) {
+    auto scratch = std::make_unique<Scratch>();
+    InitialiseCellRecords(&scratch->input.cellParas);
+    const int file = ui::OpenFile(path, ui::FILE_READ, ui::FILE_OPEN_AS_IS, ui::FILE_ASCII);
+    if (file < 0) {
+        VELDOErrorMessage("Error whilst opening the def-file !", ui::GetFmtIOErrorString(ui::GetFmtIOError()) +
+                                                                    "\nfile: " + path +
+                                                                    "\nin ReadCeldefVariableFromDefFile()");
+        return -1;
+    }
+    Reader reader(file, path, *scratch);
+    reader.batch = true;
+    const bool complete = Walk(reader);
+    ui::CloseFile(file);
+    if (!complete) return -1;
+    FreeCellDefinition(cell);
+    *cell = std::move(scratch->input.cellParas);
+    return 1;
 }
 
 int lees_structuurfile(const std::string& path, InputParameters* inputParas) {

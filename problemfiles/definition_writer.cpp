@@ -153,4 +153,8 @@ int CheckFileOpens(const std::string& path) {
     }
 }
 
-void RegisterDefinitionFileCallbacks() { ui::RegisterControlCallback("data_naar_file", data_naar_file); }
+void RegisterDefinitionFileCallbacks() {
+    ui::RegisterControlCallback("data_naar_file", data_naar_file);
+    ui::RegisterControlCallback("Laad_data_uit_file", Laad_data_uit_file);
+    ui::RegisterControlCallback("CreateNewProblem", CreateNewProblem);
+}

@@ -1,6 +1,7 @@
 // The layer section of a definition file: name, thickness, graded material properties, the
 // tunnelling switch and the absorption of pure A and pure B.
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/directories.h"
@@ -32,11 +33,13 @@ bool Graded(Reader& r, Profile& profile) {
 
 // The coefficient lines: A (which 0) or B (which 1) of one material into its coefficients and its
 // submodel 63.
-void Coefficient(LayerAbsorption& a, int material, int which, double v, double Eg, LayerReadState& state) {
+void Coefficient(LayerAbsorption& a, int material, int which, double v, double Eg, LayerReadState& state,
+                 bool batch) {
     AbsorptionModel& model = material == 0 ? a.absorptionmodelA : a.absorptionmodelB;
     double& target = material == 0 ? (which == 0 ? a.traditionalA_pureA : a.traditionalB_pureA)
                                    : (which == 0 ? a.traditionalA_pureB : a.traditionalB_pureB);
     target = v;
+    if (batch) return;  // a batch cell keeps the constants only
     model.material = material;
     model.Eg = Eg;
     const int index = AbsorptionModelNumberToAbsorptionIndex(63);
@@ -74,12 +77,12 @@ void SourceLine(Reader& r, LayerParameters& layer, int material, LayerReadState&
     if (r.HoldsAnywhere("coefficients")) {
         setSource(0);
         clearFiles();
-        SetDefaultAbsorptionModel(&a, layer.layernumber, material, 63);
+        if (!r.batch) SetDefaultAbsorptionModel(&a, layer.layernumber, material, 63);
     } else if (r.HoldsAnywhere("file")) {
         setSource(1);
         if (material != 1) a.traditionalA_pureA = a.traditionalB_pureA = 0.0;
         if (material != 0) a.traditionalA_pureB = a.traditionalB_pureB = 0.0;
-    } else if (r.HoldsAnywhere("from model")) {
+    } else if (r.HoldsAnywhere("from model") && !r.batch) {
         setSource(0);
         clearFiles();
         SetDefaultAbsorptionModel(&a, layer.layernumber, material, -1);
@@ -159,6 +162,9 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     if (r.BeginsExact("Nv")) return Graded(r, m.Nv);
     if (r.Begins("mu_n")) return Graded(r, m.mu_n);
     if (r.Begins("mu_p")) return Graded(r, m.mu_p);
+    if (r.batch && (r.Begins("Tunneling in layer") || r.Begins("Relative electron mass") ||
+                    r.Begins("Relative hole mass")))
+        return true;  // not part of a batch cell
     if (r.Begins("Tunneling in layer")) {
         if (!r.Integer(m.TunnelingInLayer)) return false;
         RaiseTunnelSwitch(r.s, m.TunnelingInLayer, &ConvergenceParameters::Tunnelintraband_allowed);
@@ -191,37 +197,17 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     for (int which : {0, 1}) {
         const char* key = which == 0 ? "A :" : "B :";
         const char* keyB = which == 0 ? "pure B material (y=1), A :" : "pure B material (y=1), B :";
-        if (r.BeginsExact(key) && state.selectedMaterial == 2) {
-            double v = 0.0;
-            if (ui::Scan(r.line, "%s>%s[dt#]%f", &v) != 1) {
-                r.s.unreadable.push_back(r.line);
-                return true;
-            }
-            if (!std::isfinite(v)) return r.Refuse("a number beyond the range of a double");
-            Coefficient(a, 0, which, v, EgA, state);
-            Coefficient(a, 1, which, v, EgB, state);
-            return true;
-        }
-        if (r.BeginsExact(key) && state.selectedMaterial == 0) {
-            double v = 0.0;
-            if (ui::Scan(r.line, "%s>%s[dt#]%f", &v) != 1) {
-                r.s.unreadable.push_back(r.line);
-                return true;
-            }
-            if (!std::isfinite(v)) return r.Refuse("a number beyond the range of a double");
-            Coefficient(a, 0, which, v, EgA, state);
-            return true;
-        }
-        if (r.BeginsExact(keyB)) {
-            double v = 0.0;
-            if (ui::Scan(r.line, "%s>%s[xdt58]%f", &v) != 1) {
-                r.s.unreadable.push_back(r.line);
-                return true;
-            }
-            if (!std::isfinite(v)) return r.Refuse("a number beyond the range of a double");
-            Coefficient(a, 1, which, v, EgB, state);
-            return true;
-        }
+        const bool both = r.BeginsExact(key) && state.selectedMaterial == 2;
+        const bool pureA = r.BeginsExact(key) && state.selectedMaterial == 0;
+        const bool pureB = r.BeginsExact(keyB);
+        if (!both && !pureA && !pureB) continue;
+        // A line without a number leaves the value not read (NaN) and is noted by the reader.
+        double v = std::numeric_limits<double>::quiet_NaN();
+        if (!r.RealIn(r.line, v, pureB)) return false;
+        if (std::isnan(v)) return true;
+        if (both || pureA) Coefficient(a, 0, which, v, EgA, state, r.batch);
+        if (both || pureB) Coefficient(a, 1, which, v, EgB, state, r.batch);
+        return true;
     }
     if (r.BeginsExact("absorptionfile :")) {
         a.absorptionfileA = a.absorptionfileB = TextAfterColon(r.line);
@@ -235,6 +221,7 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
         a.absorptionfileB = TextAfterColon(r.line);
         return true;
     }
+    if (r.batch) return true;  // a batch cell keeps the absorption models it was given
     if (r.BeginsExact("absorption model A, model :") || r.BeginsExact("absorption model A, value of parameter")) {
         if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse("a number beyond the range of a double");
         ModelLine(r, a.absorptionmodelA, EgA, state);

@@ -15,10 +15,11 @@ namespace deffile {
 int BeginTransition(Reader& r, LayerParameters& layer) {
     int t = 0;
     if (ui::Scan(r.line, "%s>%s[dt#]%i", &t) != 1 || t < 0 || t >= MAX_NUM_METATRANSITIONS) t = 0;
-    r.s.transitionShown[static_cast<std::size_t>(t)] = 1;
     MetaStableDefectParameters& m = layer.metadefect[static_cast<std::size_t>(t)];
     m.allowmeta = 1;
     m.layernumber = r.laag;
+    if (r.batch) return t;  // a batch cell takes neither the index nor the starting share
+    r.s.transitionShown[static_cast<std::size_t>(t)] = 1;
     m.transitionnumber = t;
     m.initialacceptorconfiguration = 0.5;
     return t;
@@ -39,7 +40,7 @@ bool ReadTransitionLine(Reader& r, LayerParameters& layer, int transition) {
             return r.Refuse(ui::Format("a %s %i where layer %i has %i bulk defect(s)", keyword, v, r.laag + 1,
                                        layer.srhteller));
         field = v;
-        if (v >= 0) {
+        if (v >= 0 && !r.batch) {
             BulkRecombinationParameters& level0 = layer.srh[static_cast<std::size_t>(v)][0];
             level0.metaTransition = transition;
             level0.metaRole = role;
@@ -78,7 +79,7 @@ bool ReadTransitionLine(Reader& r, LayerParameters& layer, int transition) {
     if (r.Begins("Eact_HE")) return r.Real(m.Eact_HE);
     if (r.Begins("Eact_TR")) return r.Real(m.Eact_TR);
     if (r.Begins("Reference for transition energy")) return r.Integer(m.referencelevel);
-    if (r.Begins("initialacceptorconfiguration")) return r.Real(m.initialacceptorconfiguration);
+    if (r.Begins("initialacceptorconfiguration") && !r.batch) return r.Real(m.initialacceptorconfiguration);
     return true;
 }
 

@@ -73,6 +73,7 @@ bool ReadWorkPointLine(Reader& r, bool& recognised) {
         if (!r.IntegerAfterColon(v)) return false;
         if (v != -1 && v != 1) return r.Refuse("a \"voltage V applied to\" other than -1 or +1");
         s.Vappliedto = cell.voltageAppliedTo = v;
+        r.referenceRead = true;
         s.allowreferencechange = 1;
         s.input.convParas.changeofreferences = 1;
     }
@@ -82,6 +83,7 @@ bool ReadWorkPointLine(Reader& r, bool& recognised) {
         if (!r.IntegerAfterColon(v)) return false;
         if (v != 0 && v != 1) return r.Refuse("a cell reference system other than 0 or 1");
         s.referencesystem = cell.cellReferenceSystem = v;
+        r.referenceRead = true;
         s.allowreferencechange = 1;
         s.input.convParas.changeofreferences = 1;
     }

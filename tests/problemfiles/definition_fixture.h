@@ -64,6 +64,7 @@ protected:
         SetDefaultValues();
         InitialiseLightSettings();
         InitialiseWorkPoint(&wp);
+        InitialiseWorkPoint(&secondwp);
         wp.allowreferencechange = 0;  // kept by InitialiseWorkPoint; earlier tests may have set them
         wp.Vappliedto = -1;
         wp.referencesystem = 1;
@@ -113,6 +114,21 @@ protected:
         CopyCellParameters(&current_cell, &zonnecel);
     }
     std::vector<std::string> Popups() const { return ui::Headless()->transcript(); }
+
+    // One hostile file: refused with one message holding `message`, and nothing changed.
+    struct HostileCase {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    void ExpectRefused(const HostileCase& c) {
+        const std::string before = Digest();
+        ui::Headless()->clearTranscript();
+        EXPECT_EQ(Load("hostile.def", c.text), -1) << c.name;
+        ASSERT_EQ(Popups().size(), 1u) << c.name;
+        EXPECT_NE(Popups()[0].find(c.message), std::string::npos) << c.name << ": " << Popups()[0];
+        EXPECT_TRUE(Digest() == before) << c.name;
+    }
 
     // Everything a read may change, as bytes.
     static std::string Digest() {
