@@ -15,6 +15,7 @@
 #include "solver/coupled_iteration.h"
 #include "solver/mesh_refinement.h"
 #include "solver/trap_loop.h"
+#include "solver/solve_hook.h"
 #include "solver/term_updates.h"
 
 namespace {
@@ -73,6 +74,7 @@ void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& c
 
 int dc_Gummel_iteration_all(CalculationVariables& cv)
 {
+  if (solveHook != nullptr) return solveHook->SteadyStateSolve(cv);
   ConvergenceParameters& s = cv.calcParas->convParas;
   // The adaptive-mesh switch and the limit of mesh-only iterations.
   const bool adaptiveMesh = s.recalculate_mesh == 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
@@ -10,6 +11,8 @@
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/program_fixture.h"
+#include "app/panels.h"
 
 using namespace devicetest;
 
@@ -19,14 +22,7 @@ class Stepping : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    LayerSpec p, n;
-    p.d = 1e-6;
-    p.Na = 1e22;
-    p.K = 1e-16;
-    n = p;
-    n.Na = 0.0;
-    n.Nd = 1e23;
-    dev = std::make_unique<Device>(FlatBandInput({p, n}, 300.0));
+    dev = Junction(1e-16);
     ASSERT_EQ(dev->Build(), 0);
     equilibrium(*dev->cv);
     ASSERT_GE(dev->cv->iter_all, 0);
@@ -41,11 +37,11 @@ TEST_F(Stepping, RefusedStateIsNotTouched)
   CalculationVariables& cv = *dev->cv;
   cv.iter_all = -1;
   const double psi = cv.psi[10];
-  volgende_iv_punt(cv, 0.0, 0.3, 4);
+  volgende_iv_punt(&cv, 0.0, 0.3, 4);
   EXPECT_EQ(CONVERGENTIEFALING, 1);
   EXPECT_EQ(cv.psi[10], psi);
   EXPECT_EQ(cv.Va, 0.0);
-  EXPECT_EQ(onder_belichting(cv), -1);
+  EXPECT_EQ(onder_belichting(&cv), -1);
   EXPECT_EQ(CONVERGENTIEFALING, 1);
 }
 
@@ -54,7 +50,7 @@ TEST_F(Stepping, SameVoltageWithinOneNanovoltIsNotSolved)
   CalculationVariables& cv = *dev->cv;
   CONVERGENTIEFALING = 1;
   cv.iter_all = 7;
-  volgende_iv_punt(cv, 0.0, 0.5e-9, 2);
+  volgende_iv_punt(&cv, 0.0, 0.5e-9, 2);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
   EXPECT_EQ(cv.iter_all, 7);
   EXPECT_EQ(cv.Va, 0.0);
@@ -67,7 +63,7 @@ TEST_F(Stepping, OnePointStepsToTheSecondVoltage)
     SCOPED_TRACE(n);
     CalculationVariables& cv = *dev->cv;
     const double target = cv.Va + 0.1;
-    volgende_iv_punt(cv, cv.Va, target, n);
+    volgende_iv_punt(&cv, cv.Va, target, n);
     EXPECT_EQ(CONVERGENTIEFALING, 0);
     EXPECT_DOUBLE_EQ(cv.Va, target);
     EXPECT_GE(cv.iter_all, 1);
@@ -77,7 +73,7 @@ TEST_F(Stepping, OnePointStepsToTheSecondVoltage)
 TEST_F(Stepping, FivePointsFromZeroTo04)
 {
   CalculationVariables& cv = *dev->cv;
-  volgende_iv_punt(cv, 0.0, 0.4, 5);
+  volgende_iv_punt(&cv, 0.0, 0.4, 5);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
   EXPECT_DOUBLE_EQ(cv.Va, 0.4);
   const int N = cv.mesh.N;
@@ -96,7 +92,7 @@ TEST_F(Stepping, DefaultEstimateRampsOverPosition)
   const int N = m.N;
   const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N);
   const std::vector<double> EFn(cv.EFn.begin(), cv.EFn.begin() + N);
-  volgende_schatting(cv, 0.1, 0.1);
+  volgende_schatting(&cv, 0.1, 0.1);
   const double d = 0.1 / 0.0259;
   for (int i = 1; i + 1 < N; ++i) {
     const double r = d * (m.x[i] - m.x[0]) / (m.x[N - 1] - m.x[0]);
@@ -122,7 +118,7 @@ TEST_F(Stepping, VariantOneMovesTheElectronLevelBySignRule)
   }
   const std::vector<double> EFp(cv.EFp.begin(), cv.EFp.begin() + N);
   const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N);
-  volgende_schatting(cv, 0.2, 0.1);  // |EFn| below 0.2/kT = 7.7 moves by 0.1/kT
+  volgende_schatting(&cv, 0.2, 0.1);  // |EFn| below 0.2/kT = 7.7 moves by 0.1/kT
   const double d = 0.1 / 0.0259;
   EXPECT_NEAR(cv.EFn[4], 1.0 + d, 1e-12);
   EXPECT_NEAR(cv.EFn[5], 10.0, 1e-12);
@@ -130,6 +126,34 @@ TEST_F(Stepping, VariantOneMovesTheElectronLevelBySignRule)
   EXPECT_EQ(cv.EFp[7], EFp[7]);
   EXPECT_EQ(cv.psi[7], psi[7]);
   versieschatting = 0;
+}
+
+}  // namespace
+
+// The controls a solved state makes usable.
+
+namespace {
+
+class SolvedStateControls : public programtest::ProgramTest {};
+
+TEST_F(SolvedStateControls, StartDimmedAndAreEnabled)
+{
+  const std::pair<int, int> controls[] = {{ebpanelhandle, 43},  {ivpanelhandle, 53},    {ivpanelhandle, 51},
+                                          {cvpanelhandle, 25},  {cvpanelhandle, 14},    {cfpanelhandle, 16},
+                                          {cfpanelhandle, 14},  {qepanelhandle, 12},    {qepanelhandle, 10},
+                                          {acpanelhandle, 34},  {acpanelhandle, 32},    {actiepanelhandle, 64},
+                                          {actiepanelhandle, 59}, {generationpanelhandle, 34}};
+  for (const auto& [panel, control] : controls) {
+    int dimmed = 0;
+    ASSERT_EQ(ui::GetCtrlAttributeInt(panel, control, ui::ATTR_DIMMED, dimmed), 0) << panel << " " << control;
+    EXPECT_EQ(dimmed, 1);
+  }
+  EnableSolvedStateControls();
+  for (const auto& [panel, control] : controls) {
+    int dimmed = 1;
+    ui::GetCtrlAttributeInt(panel, control, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 0) << panel << " " << control;
+  }
 }
 
 }  // namespace
