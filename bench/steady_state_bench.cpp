@@ -101,7 +101,7 @@ void Run(int scheme, int adaptive, int N, bool lit)
       dev->gen->G[k] = 2e27 * std::exp(-cv.mesh.x_m[k] / 1e-6) * schaal.length * schaal.length /
                        (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
   }
-  volgende_iv_punt(cv, 0.0, -0.2, 21);
+  volgende_iv_punt(&cv, 0.0, -0.2, 21);
   const SolverCounters before = solverCounters;
   long outer = 0;
   int failed = 0;
@@ -109,7 +109,7 @@ void Run(int scheme, int adaptive, int N, bool lit)
   const auto start = Clock::now();
   const int points = 100;
   for (int p = 1; p <= points; ++p) {
-    volgende_iv_punt(cv, cv.Va, -0.2 + 1.0 * p / points, 1);
+    volgende_iv_punt(&cv, cv.Va, -0.2 + 1.0 * p / points, 1);
     if (CONVERGENTIEFALING != 0 && failed++ == 0) firstFailure = cv.Va;
     outer += cv.iter_all > 0 ? cv.iter_all : 0;
   }

@@ -67,7 +67,7 @@ struct Cell {
   bool SolveAt(double V)
   {
     const int substeps = 1 + static_cast<int>(std::ceil(std::fabs(V - dev.cv->Va) / 0.01 - 1e-9));
-    volgende_iv_punt(*dev.cv, dev.cv->Va, V, substeps);
+    volgende_iv_punt(dev.cv.get(), dev.cv->Va, V, substeps);
     if (CONVERGENTIEFALING != 0) return false;
     extraheer_stroom(dev.cv.get(), -2);
     return true;
@@ -224,7 +224,7 @@ TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite)
   Cell coupled(13);
   CalculationVariables& cv = *coupled.dev.cv;
   cv.calcParas->convParas.maxiter_psi = 60;
-  volgende_iv_punt(cv, 0.0, 0.05, 2);
+  volgende_iv_punt(&cv, 0.0, 0.05, 2);
   EXPECT_EQ(CONVERGENTIEFALING, 1);
   for (int k = 0; k < cv.mesh.N; ++k) {
     ASSERT_TRUE(std::isfinite(cv.psi[k])) << k;
@@ -232,11 +232,11 @@ TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite)
     ASSERT_TRUE(std::isfinite(cv.v[k])) << k;
   }
   Cell small(13);
-  volgende_iv_punt(*small.dev.cv, 0.0, 0.05, 6);
+  volgende_iv_punt(small.dev.cv.get(), 0.0, 0.05, 6);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
   EXPECT_LE(small.dev.cv->iter_psi, 6);
   Cell hybrid(14);
-  volgende_iv_punt(*hybrid.dev.cv, 0.0, 0.05, 2);
+  volgende_iv_punt(hybrid.dev.cv.get(), 0.0, 0.05, 2);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
 }
 
@@ -289,7 +289,7 @@ TEST_P(CoupledLimit, ActsByTheFailureMode)
   const LimitCase c = GetParam();
   Cell cell(11);
   CalculationVariables& cv = *cell.dev.cv;
-  volgende_schatting(cv, 0.4, 0.4);
+  volgende_schatting(&cv, 0.4, 0.4);
   cv.calcParas->convParas.maxiter_psi = 0;
   cv.calcParas->convParas.maxiter_n = 0;
   cv.calcParas->convParas.exceed_psi = c.mode;
@@ -297,7 +297,7 @@ TEST_P(CoupledLimit, ActsByTheFailureMode)
   int steps = 0;
   EXPECT_EQ(fully_coupled_iteration(cv, &steps), c.result);
   EXPECT_EQ(cv.iter_psi, c.record == -2 ? 1 : -1);
-  volgende_schatting(cv, 0.5, 0.1);
+  volgende_schatting(&cv, 0.5, 0.1);
   EXPECT_EQ(dc_Gummel_iteration_uv(cv, &steps), c.result);
   EXPECT_EQ(cv.iter_u, c.record == -2 ? 1 : -1);
   EXPECT_EQ(cv.iter_v, cv.iter_u);

@@ -66,7 +66,7 @@ struct HardCell {
     cv.gp = dev->gen.get();
     for (int k = 0; k < cv.mesh.N; ++k)
       dev->gen->G[k] = 1e28 * schaal.length * schaal.length / (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
-    EXPECT_EQ(onder_belichting(cv), 0);
+    EXPECT_EQ(onder_belichting(&cv), 0);
     EXPECT_EQ(CONVERGENTIEFALING, 0);
     cv.calcParas->convParas.couplingscheme = scheme;
   }
@@ -91,10 +91,10 @@ TEST(HardCase, CoupledSchemesAgreeWithGummelAndTheModel)
   for (int step = 1; step <= 16; ++step) {
     const double V = 0.05 * step;
     SCOPED_TRACE(testing::Message() << "V " << V);
-    volgende_iv_punt(*gummel.dev->cv, gummel.dev->cv->Va, V, 1);
+    volgende_iv_punt(gummel.dev->cv.get(), gummel.dev->cv->Va, V, 1);
     ASSERT_EQ(CONVERGENTIEFALING, 0);
     for (HardCell* c : {&coupled, &hybrid}) {
-      volgende_iv_punt(*c->dev->cv, c->dev->cv->Va, V, 1);
+      volgende_iv_punt(c->dev->cv.get(), c->dev->cv->Va, V, 1);
       ASSERT_EQ(CONVERGENTIEFALING, 0);
     }
     EXPECT_LE(coupled.dev->cv->iter_psi, 8);
