@@ -18,6 +18,7 @@
 #include "solver/continuity.h"
 #include "solver/coupled_iteration.h"
 #include "solver/cross_derivatives.h"
+#include "solver/mesh_refinement.h"
 #include "solver/poisson.h"
 #include "tests/support/device_fixture.h"
 
@@ -308,5 +309,36 @@ INSTANTIATE_TEST_SUITE_P(Table, CoupledLimit,
                                            LimitCase{"AcceptWithMessage", 3, 0, -2}, LimitCase{"AcceptSilently", 4, 0, -2},
                                            LimitCase{"UnknownModeFails", 5, -1, -1}),
                          [](const ::testing::TestParamInfo<LimitCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+class AdaptiveMeshDiode : public ::testing::TestWithParam<int> {};
+
+// R1 (p 1 um NA 1e16 cm^-3 / n 1 um ND 1e17, K 1e-10 cm3/s, selective contacts) on the adaptive
+// mesh, the default: every scheme meets the diode law J = q K ni^2 W (e^(V/kT) - 1) within 2%, and
+// the refinement has nothing left to change on the final state.
+TEST_P(AdaptiveMeshDiode, MeetsTheDiodeLaw)
+{
+  LayerSpec p = Silicon(1e-6, 0.0, 1e22), n = Silicon(1e-6, 1e23, 0.0);
+  Device dev{FlatBandInput({p, n}, 300.0, ContactSpec{0, 0.0, 1e5}, ContactSpec{0, 1e5, 0.0})};
+  dev.input->convParas.couplingscheme = GetParam();
+  ASSERT_EQ(dev.Build(), 0);
+  CalculationVariables& cv = *dev.cv;
+  ASSERT_EQ(cv.calcParas->convParas.recalculate_mesh, 1);
+  equilibrium(cv);
+  cv.gp = dev.gen.get();
+  const int initialNodes = cv.mesh.N;
+  volgende_iv_punt(&cv, 0.0, 0.5, 51);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  extraheer_stroom(&cv, -2);
+  EXPECT_NEAR(std::fabs(cv.J_median) / 3.74667e-2, 1.0, 0.02);
+  EXPECT_GT(cv.mesh.N, initialNodes);  // the junction has been refined
+  EXPECT_EQ(RecalculateIntervals(cv), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, AdaptiveMeshDiode, ::testing::Values(11, 12, 13, 14),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Scheme" + std::to_string(i.param); });
 
 }  // namespace
