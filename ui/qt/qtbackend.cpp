@@ -208,9 +208,10 @@ int QtBackend::confirm(const std::string& title, const std::string& text) {
 int QtBackend::fileSelect(const FileDialog& dialog, std::string& path) {
     QFileDialog dlg;
     SetUpDialog(dlg, dialog);
+    const int abandoned = abandoned_;
     for (;;) {
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) break;
-        if (dialog.allowCancel) return FILE_NONE;
+        if (dialog.allowCancel || abandoned_ != abandoned) return FILE_NONE;
     }
     const QString chosen = QFileInfo(dlg.selectedFiles().front()).absoluteFilePath();
     path = ToCp1252(chosen);
@@ -223,9 +224,10 @@ int QtBackend::multiFileSelect(const FileDialog& dialog, std::vector<std::string
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFiles);
     paths.clear();
+    const int abandoned = abandoned_;
     for (;;) {
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) break;
-        if (dialog.allowCancel) return FILE_NONE;
+        if (dialog.allowCancel || abandoned_ != abandoned) return FILE_NONE;
     }
     for (const QString& f : dlg.selectedFiles()) paths.push_back(ToCp1252(QFileInfo(f).absoluteFilePath()));
     return static_cast<int>(paths.size());
@@ -308,6 +310,21 @@ void QtBackend::textWindowWrite(const std::string& line) {
     textWindow_->appendPlainText(FromCp1252(line));
     textShown_ += line.size() + 1;
     textWindow_->show();
+}
+
+std::vector<std::string> QtBackend::abandonDialogs() {
+    ++abandoned_;
+    std::vector<std::string> titles;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal()) continue;
+        titles.push_back(ToCp1252(w->windowTitle()));
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->hide();
+    }
+    quitLoop(quitCode_);
+    return titles;
 }
 
 void QtBackend::beep() { QApplication::beep(); }

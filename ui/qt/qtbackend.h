@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/ui.h"
 
@@ -64,6 +65,12 @@ public:
     QCustomPlot* graphWidget(int panel, int control) const;
     QPlainTextEdit* textWindow() const;
 
+    // Ends every modal dialog that is open and every wait of the program, as when nobody is left
+    // to answer them: a file popup that may not be cancelled returns FILE_NONE instead of opening
+    // again, a message or confirmation returns as refused, a wait returns without an event.
+    // Returns the titles of the dialogs it closed.
+    std::vector<std::string> abandonDialogs();
+
 private:
     PanelWindow* window(int panel) const;
     PanelWindow* ensureWindow(int panel);
@@ -75,6 +82,7 @@ private:
     bool quit_ = false;
     int quitCode_ = 0;
     int loopDepth_ = 0;
+    int abandoned_ = 0;  // counts abandonDialogs calls; a dialog open across one is not reopened
 };
 
 // The Qt back end in use, or nullptr when another one is installed.
