@@ -24,6 +24,16 @@ bool DesktopAvailable();
 // Creates the process's one QApplication unless there is one already. Keeps argc/argv alive.
 void EnsureApplication(int& argc, char** argv);
 
+// Opens the desktop for the program: creates the QApplication on the desktop's window system and
+// installs the Qt back end. When no display can be opened (DISPLAY names no reachable server, no
+// plugin for WAYLAND_DISPLAY's compositor), it says so in one line on standard error, leaves
+// no QApplication behind and returns false; the headless back end stays.
+bool OpenDesktop(int& argc, char** argv);
+
+// Ends the desktop before the program returns: the headless back end takes over (the windows go
+// away while Qt is still whole) and the QApplication is deleted. Does nothing without one.
+void CloseDesktop();
+
 class QtBackend : public Backend {
 public:
     QtBackend();  // needs the QApplication (EnsureApplication)
