@@ -10,6 +10,7 @@
 #include "model/error_log.h"
 #include "model/input_set.h"
 #include "model/workpoint.h"
+#include "optics/layer_alpha.h"
 #include "optics/optical_capture.h"
 #include "ui/format.h"
 
@@ -322,7 +323,7 @@ int parameterset1_to_3(const InputParameters* input, CalculationParameters* calc
       CopyProfile(dst, *c.src, 1.0);
       dst.thickness *= M_TO_UM;
     }
-    calc->absorption[i] = m.absorption;
+    CopyAbsorption(calc->absorption[i], m.absorption);
 
     calc->dopingTypeLeft[i] = DopingType(m.Nd.left, m.Na.left);
     calc->dopingTypeRight[i] = DopingType(m.Nd.right, m.Na.right);

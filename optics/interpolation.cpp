@@ -1,5 +1,6 @@
 #include "optics/interpolation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -106,4 +107,32 @@ int LogarithmicInterpolation(const double* x, const double* y, int n, double xv,
     out = (y[i] <= 0.0 || y[i - 1] <= 0.0) ? 0.0 : LogLinear(x[i - 1], y[i - 1], x[i], y[i], xv);
     text = TEXT_OK;
     return 1;
+}
+
+double LogarithmicInterpolationolateFromTable(double x, const double* xs, const double* ys, int n) {
+    if (n < 1) return 0.0;
+    if (n == 1) return ys[0];
+    int k = 0;
+    if (x <= xs[0]) {
+        if (ys[0] <= 0.0) return 0.0;
+        if (ys[1] <= ys[0]) return ys[0];
+        k = 0;
+    } else if (x >= xs[n - 1]) {
+        if (ys[n - 1] <= 0.0) return 0.0;
+        if (ys[n - 2] <= ys[n - 1]) return ys[n - 1];
+        k = n - 2;
+    } else {
+        // First point at or above x; the interval below it holds x (xs[k] < x <= xs[k + 1]).
+        k = static_cast<int>(std::lower_bound(xs, xs + n, x) - xs) - 1;
+    }
+    double ya = ys[k];
+    double yb = ys[k + 1];
+    const double xa = xs[k];
+    const double xb = xs[k + 1];
+    if (yb == ya) return ya;
+    if (xb == xa) return (ya <= 0.0 || yb <= 0.0) ? (ya + yb) * 0.5 : std::sqrt(ya * yb);
+    if (ya <= 0.0 && yb > 0.0) ya = 1e-10 * yb;
+    if (yb <= 0.0 && ya > 0.0) yb = 1e-10 * ya;
+    if (ya <= 0.0 || yb <= 0.0) return ((x - xa) * yb + (xb - x) * ya) / (xb - xa);
+    return std::exp(((xb - x) * std::log(ya) + (x - xa) * std::log(yb)) / (xb - xa));
 }

@@ -12,3 +12,11 @@ int LinearInterpolation(const double* x, const double* y, int n, double xv, doub
 
 // Also writes a status text into `text`.
 int LogarithmicInterpolation(const double* x, const double* y, int n, double xv, double& out, std::string& text);
+
+// Value at x of an absorption-like table (xs ascending, equal neighbours allowed), linear in the
+// logarithm between the two points around x. Beyond either end a table that falls away from it
+// continues exponentially and one that rises towards the outside holds its end value; a zero or
+// negative end is 0 there. Inside, a non-positive point next to a positive one is raised to 1e-10
+// times that one, and an interval that stays non-positive is interpolated linearly. A single
+// point is returned as is; no point gives 0.
+double LogarithmicInterpolationolateFromTable(double x, const double* xs, const double* ys, int n);

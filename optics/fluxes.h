@@ -1,0 +1,31 @@
+// Photon fluxes: the flux that enters the cell at every wavelength of the grid, and the flux of
+// every wavelength at every mesh node. The light enters through one contact, is attenuated by the
+// band absorption of the layers (and, with optical capture on, by the defect levels), is reflected
+// at the far contact, and what returns to the entry contact is reflected again, summed as a
+// geometric series (incoherent light).
+#pragma once
+
+struct CalculationVariables;
+struct GenerationParameters;
+
+// Photons per second per watt per nm: a power P (W/m2) at a wavelength l (nm) carries P l c photons
+// per m2 and s.
+inline constexpr double PHOTON_CONVERSION = 5.035e15;
+
+// Modes of the incident light.
+enum IncomingLightMode {
+  INCOMING_WORKING_POINT = 0,  // with the neutral density and the cut-off window
+  INCOMING_QE_PROBE = 1,       // neither neutral density nor window
+};
+
+// incomingFlux_us[i] = T_entry[i] lambda[i] watt_lambda[i] c_ph F w(i): T_entry the entry filter,
+// F the neutral-density transmission (mode 0), 1 (mode 1) or 0 (any other mode), w the share of
+// the band of wavelength i inside the cut-off window (mode 0 with the window on; else 1).
+void CalculateIncomingFluxes(CalculationVariables* cv, GenerationParameters* gp, double c_ph, int mode);
+
+// The scaled flux of every wavelength at every node into gp->flux (wavelength-major); with
+// generation mode 1 every node flux is 0. Returns the number of wavelengths done.
+int CalculateFluxes(CalculationVariables* cv, GenerationParameters* gp, int generationMode);
+
+// Block `a` (one wavelength) of gp->flux; gp->flux must hold N x nlambda entries.
+void CalculateFluxesEverywhere(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode);

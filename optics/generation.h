@@ -1,0 +1,39 @@
+// Optical generation on the mesh: from the photon fluxes and the band absorption, or a given
+// profile G(x) from a generation file or the working point's G(x) model; and the probe light of
+// the QE sweep added to and taken from the bias generation.
+//
+// Profiles: positions in m from the left contact, generation in 1/(m3 s). On the mesh the
+// generation of a node of layer i is stored scaled, G L^2 / (D N_i).
+#pragma once
+
+#include <vector>
+
+struct CalculationVariables;
+struct GenerationParameters;
+struct WorkPoint;
+
+// Points of a generation profile used at most.
+inline constexpr int MAX_GENERATION_PROFILE_POINTS = 1000;
+
+// generation (per wavelength and node) = alfa x flux; G (per node) = its sum over the wavelengths.
+void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp);
+
+// G of every node from the profile of the working point that gp belongs to (secondwp for
+// secondgeneratieparameters, else wp), interpolated linearly and 0 outside the profile; 0
+// everywhere, without reading anything, when that point is dark. Returns 1, or 0 when no profile
+// was obtained (the reason has been reported).
+int CalculateGenerationFromFileOrFromModel(CalculationVariables* cv, GenerationParameters* gp);
+
+// The profile of the point's generation file, its values times the attenuation percentage / 100.
+// Returns 0, or -1 after reporting a file that cannot be sized or read, holds no point, holds
+// more than MAX_GENERATION_PROFILE_POINTS points or whose positions fall; the arrays are then empty.
+int GetGenerationFromFile(WorkPoint point, std::vector<double>& x, std::vector<double>& G, int& count);
+
+// The profile of the point's G(x) model, its values times the attenuation percentage / 100 as for
+// a file. Returns the number of points, or -1 when the model gave none (arrays empty).
+int GetGenerationFromModel(const WorkPoint& point, std::vector<double>& x, std::vector<double>& G, int& count);
+
+// total.G = bias.G + probe.G, and back, at every node of currentCalcVars.
+void AddQEGeneration(const GenerationParameters* bias, const GenerationParameters* probe, GenerationParameters* total);
+void RemoveQEGeneration(const GenerationParameters* bias, const GenerationParameters* probe,
+                        GenerationParameters* total);
