@@ -22,10 +22,27 @@
 
 namespace qttest {
 
+// Under the offscreen platform the tests' screen is a common desktop's: 1920 by 1080 at 96 dpi
+// (the platform's own default is 800 by 600).
 inline void StartApplication() {
     static int argc = 1;
     static char name[] = "ui_qt_tests";
-    static char* argv[] = {name, nullptr};
+    static char platformOption[] = "-platform";
+    static std::string platform;
+    static char* argv[] = {name, nullptr, nullptr, nullptr};
+    if (QApplication::instance() == nullptr && qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const std::filesystem::path config =
+            std::filesystem::temp_directory_path() / ("veldo_offscreen_" + std::to_string(::getpid()) + ".json");
+        std::ofstream(config) << R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        platform = "offscreen:configfile=" + config.string();
+        argv[1] = platformOption;
+        argv[2] = platform.data();
+        argc = 3;
+        ui::qt::EnsureApplication(argc, argv);
+        std::filesystem::remove(config);
+        return;
+    }
     ui::qt::EnsureApplication(argc, argv);
 }
 
