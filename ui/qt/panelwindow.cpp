@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -88,6 +89,17 @@ QString CellText(const Value& v) {
     if (const int* i = std::get_if<int>(&v)) return QString::number(*i);
     if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 8);
     return FromCp1252(std::get<std::string>(v));
+}
+
+// A text field at least as wide as the text it shows, so that nothing of it is cut (up to a
+// bound: a longer text scrolls within the field).
+void WidenForText(QLineEdit* e) {
+    constexpr int kWidestField = 900;
+    const QFontMetrics fm(e->font());
+    const QMargins m = e->textMargins() + e->contentsMargins();
+    const int need = fm.horizontalAdvance(e->text()) + m.left() + m.right() + 2 * fm.horizontalAdvance(QLatin1Char('x')) + 4;
+    const int wanted = std::min(need, kWidestField);
+    if (wanted > e->minimumWidth()) e->setMinimumWidth(wanted);
 }
 
 bool IsField(ControlKind k) {
@@ -516,6 +528,7 @@ void PanelWindow::syncValue(int control, const View& view) {
             auto* e = static_cast<QLineEdit*>(w);
             if (e->text() != text) e->setText(text);
             e->setModified(false);
+            WidenForText(e);
             break;
         }
         case ControlKind::String: {
@@ -525,6 +538,7 @@ void PanelWindow::syncValue(int control, const View& view) {
             const QString text = FromCp1252(v);
             if (e->text() != text) e->setText(text);
             e->setModified(false);
+            WidenForText(e);
             break;
         }
         case ControlKind::TextMessage: {
