@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/capacities.h"
@@ -33,9 +34,24 @@ bool startsWithNoCase(const std::string& line, const char* keyword) {
 
 bool validLayerIndex(int layer) { return layer >= 0 && layer < MAX_NUM_LAYERS; }
 
-// Thickness (um) of a layer of the cell under edit; 0 for an index outside the cell's slots.
+// The layout of a GradingLayoutScope in force; null: the cell under edit.
+const GradingLayout* activeLayout = nullptr;
+
+int numberOfLayoutLayers() {
+    return activeLayout != nullptr ? activeLayout->numberOfLayers : current_cell.numberoflayers;
+}
+
+Profile* layoutProfile(int layer, int quantity) {
+    if (activeLayout == nullptr) return SelectGradingProfile(layer, quantity);
+    if (!validLayerIndex(layer) || !activeLayout->profile) return nullptr;
+    return activeLayout->profile(layer, quantity);
+}
+
+// Thickness (um) of a layer of the cell that places the files; 0 for an index outside its slots.
 double thicknessOfLayer(int layer) {
-    return validLayerIndex(layer) ? current_cell.layer[layer].material.d : 0.0;
+    if (!validLayerIndex(layer)) return 0.0;
+    return activeLayout != nullptr ? activeLayout->thickness[static_cast<std::size_t>(layer)]
+                                   : current_cell.layer[static_cast<std::size_t>(layer)].material.d;
 }
 
 // Sum of the thicknesses of the layers first .. last of the cell under edit.
@@ -59,9 +75,9 @@ void readNeighbourKeywords(const Profile& par, Profile& neighbour) {
 // Walks from the profile's layer in one direction (-1 left, +1 right) over the layers that may
 // share its file, moving its first or last layer.
 void walkSharedRange(Profile& par, int step) {
-    const int lastCellLayer = std::min(current_cell.numberoflayers, MAX_NUM_LAYERS) - 1;
+    const int lastCellLayer = std::min(numberOfLayoutLayers(), MAX_NUM_LAYERS) - 1;
     for (int l = par.layer + step; l >= 0 && l <= lastCellLayer; l += step) {
-        Profile* p = SelectGradingProfile(l, par.quantity);
+        Profile* p = layoutProfile(l, par.quantity);
         if (p == nullptr || p == &par) break;
         readNeighbourKeywords(par, *p);
         if (!IsSharingGradingFilePossibleInThisProfile(*p)) {
@@ -179,18 +195,16 @@ void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
 
     if (par.filestate == 0 || par.filestate == 1) ReadGradingFileKeywords(par);
 
-    for (int k = 1; k < m; ++k) {
-        if (xf[k - 1] >= xf[k]) {
-            const std::string text =
-                "Unsorted data in " + par.gradingfile + "!\n" +
-                (par.dependence == DEPENDENCE_POSITION
-                     ? "position values should be given in an increasing order.\n"
-                     : "composition values should be given in an increasing order.\n") +
-                ui::Format("value[%i]=%f should be larger than value[%i]=%f!", k, xf[k], k - 1, xf[k - 1]);
-            VELDOErrorMessage(GRADING_FILE_ERROR_TITLE, text);
-            std::fill(y, y + n, 0.0);
-            return;
-        }
+    if (const int k = FirstNonRisingAbscissa(xf.data(), m); k > 0) {
+        const std::string text =
+            "Unsorted data in " + par.gradingfile + "!\n" +
+            (par.dependence == DEPENDENCE_POSITION
+                 ? "position values should be given in an increasing order.\n"
+                 : "composition values should be given in an increasing order.\n") +
+            ui::Format("value[%i]=%f should be larger than value[%i]=%f!", k, xf[k], k - 1, xf[k - 1]);
+        VELDOErrorMessage(GRADING_FILE_ERROR_TITLE, text);
+        std::fill(y, y + n, 0.0);
+        return;
     }
 
     if (par.dependence == DEPENDENCE_POSITION) {
@@ -242,9 +256,15 @@ void SetSharedGradingFileParameters(Profile& par) {
     walkSharedRange(par, -1);
     walkSharedRange(par, +1);
     for (int l = par.firstlayer; l <= par.lastlayer; ++l) {
-        Profile* p = SelectGradingProfile(l, par.quantity);
+        Profile* p = layoutProfile(l, par.quantity);
         if (p == nullptr) continue;
         p->firstlayer = par.firstlayer;
         p->lastlayer = par.lastlayer;
     }
 }
+
+GradingLayoutScope::GradingLayoutScope(GradingLayout layout) : layout_(std::move(layout)), previous_(activeLayout) {
+    activeLayout = &layout_;
+}
+
+GradingLayoutScope::~GradingLayoutScope() { activeLayout = previous_; }

@@ -3,9 +3,12 @@
 // lines for the interpolation, the kind of positions and the range of layers the file covers.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 
 #include "grading/profile.h"
+#include "model/capacities.h"
 
 // Title of every report about a grading file.
 inline constexpr const char* GRADING_FILE_ERROR_TITLE = "Error whilst reading gradingfile";
@@ -34,3 +37,26 @@ void SetSharedGradingFileParameters(Profile& par);
 int IsSharingGradingFilePossibleInThisProfile(const Profile& par);
 // 1 when two profiles agree in range setting, law, dependence, quantity and grading file.
 int IsSharingGradingFilePossibleBetweenProfiles(const Profile& a, const Profile& b);
+
+// The layers that place the positions of grading files and find the layers sharing one: those of
+// the cell under edit, except while a GradingLayoutScope lives.
+struct GradingLayout {
+    int numberOfLayers = 0;
+    std::array<double, MAX_NUM_LAYERS> thickness{};  // um
+    // The profile of a quantity in a layer; null when the layer has none.
+    std::function<Profile*(int layer, int quantity)> profile;
+};
+
+// While it lives, grading files are placed with `layout` (the cell being calculated) instead of
+// the cell under edit. Scopes nest; the previous layout comes back at the end.
+class GradingLayoutScope {
+public:
+    explicit GradingLayoutScope(GradingLayout layout);
+    ~GradingLayoutScope();
+    GradingLayoutScope(const GradingLayoutScope&) = delete;
+    GradingLayoutScope& operator=(const GradingLayoutScope&) = delete;
+
+private:
+    GradingLayout layout_;
+    const GradingLayout* previous_;
+};

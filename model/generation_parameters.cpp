@@ -47,6 +47,7 @@ void InitialiseGenerationParameters(GenerationParameters* gp, const GenerationPa
     gp->G.fill(0.0);
     gp->lambda_g.fill(0.0);
     gp->nlambda = 0;
+    gp->Jgen = 0.0;
 }
 
 void FreeGenerationParameters(GenerationParameters* gp) { InitialiseGenerationParameters(gp, nullptr); }

@@ -31,6 +31,7 @@ struct GenerationParameters {
     // Per mesh point: the absorption at every wavelength, unscaled and scaled.
     std::array<std::vector<double>, MAX_NUM_MESHPOINTS> alfa_us;
     std::array<std::vector<double>, MAX_NUM_MESHPOINTS> alfa;
+    double Jgen = 0.0;                    // total generation current of G, mA/cm2
 };
 
 extern GenerationParameters generatieparameters;        // illumination of wp

@@ -11,7 +11,7 @@
 #include "control/meta_mode.h"
 #include "editor/standins.h"
 #include "fitting/standins.h"
-#include "graphs/occupation_range.h"
+#include "results/plot_arrays.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
@@ -22,6 +22,8 @@
 #include "model/models.h"
 #include "model/recombination_data.h"
 #include "model/workpoint.h"
+#include "script/script_panel.h"
+#include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/ui.h"
 
@@ -80,6 +82,7 @@ void Initialise() {
     FormEngineVersionTexts();
 
     RegisterErrorReportingCallbacks();
+    RegisterScriptCallbacks();
     InitialisePanels();
 
     // No recorder rows, no recording, no batch.
@@ -116,8 +119,7 @@ void Initialise() {
     prepare_celldef_panel(&zonnecel);
 
     eerstemeting.listindex = -1;
-    ftPlotMin = 1e30;
-    ftPlotMax = -1e30;
+    ResetOccupationRange();
 
     kleur = kPlotColours;
     WARNING_COLOR = MakeColour(255, 192, 255);

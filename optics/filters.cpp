@@ -46,15 +46,13 @@ int ReadFilterValues(const std::string& fileName, double* values, int count, con
   std::vector<double> filterValuesFromFile;
   const int m = ReadVELDOFile(fileName, wavelengthsFromFile, filterValuesFromFile, FILEKIND_FILTER);
   if (m < 1) return 0;
-  for (int k = 1; k < m; ++k) {
+  if (const int k = FirstNonRisingAbscissa(wavelengthsFromFile.data(), m); k > 0) {
     const auto s = static_cast<std::size_t>(k);
-    if (!(wavelengthsFromFile[s] > wavelengthsFromFile[s - 1])) {
-      VELDOErrorMessage("Function ReadFilterValues()",
-                        ui::Format("The wavelengths of the filter file %s do not rise: line %i gives %f nm after %f "
-                                   "nm.\nThe filter is not used.",
-                                   fileName, k + 1, wavelengthsFromFile[s], wavelengthsFromFile[s - 1]));
-      return 0;
-    }
+    VELDOErrorMessage("Function ReadFilterValues()",
+                      ui::Format("The wavelengths of the filter file %s do not rise: line %i gives %f nm after %f "
+                                 "nm.\nThe filter is not used.",
+                                 fileName, k + 1, wavelengthsFromFile[s], wavelengthsFromFile[s - 1]));
+    return 0;
   }
   for (int i = 0; i < count; ++i)
     LinearInterpolation(wavelengthsFromFile.data(), filterValuesFromFile.data(), m, lambda[i], values[i]);

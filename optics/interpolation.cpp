@@ -5,12 +5,7 @@
 
 namespace {
 
-bool Rising(const double* x, int n) {
-    bool rising = true;
-    for (int i = 1; i < n; ++i)
-        if (!(x[i - 1] < x[i])) rising = false;
-    return rising;
-}
+bool Rising(const double* x, int n) { return FirstNonRisingAbscissa(x, n) == 0; }
 
 // Outside [x0, xn-1]; a value that compares with neither bound (NaN) counts as outside.
 bool Outside(const double* x, int n, double xv) { return !(xv >= x[0] && xv <= x[n - 1]); }
@@ -32,6 +27,12 @@ constexpr const char* TEXT_NEGATIVE =
     "Error in LogarithmicInterpolation(): y array contains one or more zero or negative values";
 
 }  // namespace
+
+int FirstNonRisingAbscissa(const double* x, int n) {
+    for (int i = 1; i < n; ++i)
+        if (!(x[i - 1] < x[i])) return i;
+    return 0;
+}
 
 int LinearInterpolation(const double* x, const double* y, int n, double xv, double& out) {
     out = 0.0;

@@ -13,6 +13,10 @@ int LinearInterpolation(const double* x, const double* y, int n, double xv, doub
 // Also writes a status text into `text`.
 int LogarithmicInterpolation(const double* x, const double* y, int n, double xv, double& out, std::string& text);
 
+// The index of the first abscissa that does not lie above the one before it; 0 when the n
+// abscissae rise strictly.
+int FirstNonRisingAbscissa(const double* x, int n);
+
 // Value at x of an absorption-like table (xs ascending, equal neighbours allowed), linear in the
 // logarithm between the two points around x. Beyond either end a table that falls away from it
 // continues exponentially and one that rises towards the outside holds its end value; a zero or

@@ -51,3 +51,21 @@ struct InterfaceDCTerms {
   PerInterface dUp_right_du_left{};
   PerInterface dUp_right_du_right{};
 };
+
+// Operations on the term records. `n` is the number of mesh nodes and `L` the number of layers:
+// nodes 0 .. n-1, interfaces 0 .. L-2 and intervals 0 .. n-2 are touched; counts beyond the
+// capacities are cut to them, entries outside the ranges keep what they hold. The result record
+// may be one of the operands.
+
+// All eight arrays to 0.
+void rec_dc_initialisatie(DCTerms& rec, int n);
+// sum = a + b.
+void tel_dc_termen_op(const DCTerms& a, const DCTerms& b, DCTerms& sum, int n);
+// destination = factor x source.
+void maal_dc_termen(double factor, const DCTerms& source, DCTerms& destination, int n);
+// All arrays but `drho_du` and `drho_dv` to 0.
+void nulbijdrage(DCTerms& rec, int n);
+
+void ifr_dc_initialisatie(InterfaceDCTerms& rec, int L, int n);
+void tel_ifrdcbijdragen_op(const InterfaceDCTerms& a, const InterfaceDCTerms& b, InterfaceDCTerms& sum, int L, int n);
+void maal_ifrdcbijdrage(double factor, const InterfaceDCTerms& source, InterfaceDCTerms& destination, int L, int n);

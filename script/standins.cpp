@@ -1,15 +1,52 @@
 #include "script/standins.h"
 
-ScriptState theScript;
+#include "app/directories.h"
+#include "model/error_log.h"
+#include "ui/files.h"
 
-void InitialiseScriptVariables(ScriptState* script) {
-    // Stand-in until the script interpreter exists.
-    (void)script;
-}
+std::string uirscriptfile;
 
 void InitialiseScriptEditor() {
     // Stand-in until the script editor exists. The real editor reads SCRIPT_DESCRIPTION_FILE from
     // the program's directory and reports it when missing; only the editor uses that file, so until
     // the editor and its description file ship the stand-in does not look for it, and a start
-    // leaves no error log.
+    // leaves no error log. The working copy is not created yet.
+    uirscriptfile = ui::MakePathname(VELDO_SCRIPT_DIRECTORY, INTERNAL_SCRIPT_FILE);
+}
+
+namespace {
+
+int NotAvailable(const char* title, const std::string& command) {
+    VELDOErrorMessage(title, command + " is not available yet");
+    return -1;
+}
+
+}  // namespace
+
+int ProcessLoadCommand(const std::string&, const std::string&) {
+    return NotAvailable("Error whilst processing load command in script", "load");
+}
+int ProcessSaveCommand(const std::string&, const std::string&, const std::string&, ScriptState*) {
+    return NotAvailable("Error whilst processing save command in script", "save");
+}
+int ProcessSetCommand(const std::string&, const std::string&, ScriptState*, const std::string&) {
+    return NotAvailable("Error whilst processing set command in script", "set");
+}
+int ProcessGetCommand(const std::string&, const std::string&, ScriptState*) {
+    return NotAvailable("Error whilst processing get command in script", "get");
+}
+int ProcessExtractCommand(const std::string&, const std::string&, ScriptState*) {
+    return NotAvailable("Error whilst processing extract command in script", "extract");
+}
+int ProcessMathCommand(const std::string&, const std::string&, ScriptState*, const std::string&) {
+    return NotAvailable("Error whilst processing math command in script", "math");
+}
+int ProcessPlotCommand(const std::string&, const std::string&, ScriptState*, const std::string&) {
+    return NotAvailable("Error whilst processing plot command in script: ", "plot");
+}
+int ProcessClearScriptCommand(const std::string&, ScriptState*) {
+    return NotAvailable("Error whilst processing clear command in script", "clear");
+}
+int ProcessActionModelKey(const std::string& key, const std::string&, ScriptState*, const std::string&) {
+    return NotAvailable("Error whilst processing action command in script", "action " + key);
 }

@@ -1,18 +1,39 @@
-// Start-up steps of the script subsystem that are not built yet. Each is a small stand-in with the
-// final name and signature; the script subsystem replaces it (and removes it here).
+// Script steps that are not built yet. Each is a small stand-in with the final name and
+// signature; the issue that builds it replaces it (and removes it here).
 #pragma once
 
-// The script variables. Stand-in: the record comes with the script interpreter.
-struct ScriptState {};
-extern ScriptState theScript;
+#include <string>
+
+struct ScriptState;
 
 // The language description file, read from the program's directory (the current directory).
 inline constexpr const char* SCRIPT_DESCRIPTION_FILE = "scriptdescription3307.txt";
+// The script editor's working copy, in the script directory.
+inline constexpr const char* INTERNAL_SCRIPT_FILE = "internalVELDO.script";
 
-// Resets the script variables. Stand-in: there are none yet.
-void InitialiseScriptVariables(ScriptState* script);
+// Full path of the editor's working copy (set by InitialiseScriptEditor).
+extern std::string uirscriptfile;
 
 // Prepares the script editor: creates its internal script file and builds its tables from the
-// language description file, reporting a description file that cannot be opened. Stand-in: does
-// nothing; nothing uses the editor's tables or its script file yet.
+// language description file, reporting a description file that cannot be opened. Stand-in: sets
+// the path of the working copy only; nothing uses the editor's tables yet.
 void InitialiseScriptEditor();
+
+// Script commands of later issues. Stand-ins: each reports "<command> is not available yet"
+// under its command's error title and returns -1 (a failed line).
+int ProcessLoadCommand(const std::string& argument, const std::string& value);
+int ProcessSaveCommand(const std::string& argument, const std::string& value, const std::string& header,
+                       ScriptState* script);
+int ProcessSetCommand(const std::string& argument, const std::string& value, ScriptState* script,
+                      const std::string& line);
+int ProcessGetCommand(const std::string& argument, const std::string& value, ScriptState* script);
+int ProcessExtractCommand(const std::string& argument, const std::string& value, ScriptState* script);
+int ProcessMathCommand(const std::string& argument, const std::string& value, ScriptState* script,
+                       const std::string& line);
+int ProcessPlotCommand(const std::string& argument, const std::string& value, ScriptState* script,
+                       const std::string& line);
+int ProcessClearScriptCommand(const std::string& argument, ScriptState* script);
+// The action command's generation and spectrum model keys (entries 31 to 58). Stand-in: reports
+// "action <key> is not available yet" and returns -1.
+int ProcessActionModelKey(const std::string& key, const std::string& value, ScriptState* script,
+                          const std::string& line);

@@ -11,10 +11,21 @@ namespace ui {
 
 int Median(const double* x, int n, double& median) {
     if (!x || n <= 0) return ANALYSIS_ERR_SIZE;
-    std::vector<double> v(x, x + n);
-    std::sort(v.begin(), v.end());
-    auto h = static_cast<std::size_t>(n / 2);
-    median = n % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+    std::vector<double> work(static_cast<std::size_t>(n));
+    return Median(x, n, median, work.data());
+}
+
+int Median(const double* x, int n, double& median, double* work) {
+    if (!x || !work || n <= 0) return ANALYSIS_ERR_SIZE;
+    std::copy(x, x + n, work);
+    const int h = n / 2;
+    std::nth_element(work, work + h, work + n);
+    if (n % 2) {
+        median = work[h];
+    } else {
+        // The lower middle value is the largest of the values below the upper one.
+        median = 0.5 * (*std::max_element(work, work + h) + work[h]);
+    }
     return ANALYSIS_OK;
 }
 

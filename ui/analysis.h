@@ -9,6 +9,8 @@ namespace ui {
 enum AnalysisStatus : int { ANALYSIS_OK = 0, ANALYSIS_ERR_SIZE = -1, ANALYSIS_ERR_SINGULAR = -2 };
 
 int Median(const double* x, int n, double& median);
+// The same without allocating: `work` holds at least n doubles and is overwritten.
+int Median(const double* x, int n, double& median, double* work);
 // Least squares polynomial of the given order; coefficients in ascending powers, fitted values
 // into `fitted` when not null, mean squared error into `mse`.
 int PolyFit(const double* x, const double* y, int n, int order, double* fitted, double* coefficients,

@@ -183,6 +183,20 @@ bool FileAtEnd(int handle) {
     return false;
 }
 
+int GetFilePosition(int handle, long& position) {
+    std::FILE* fp = fileOf(handle);
+    if (!fp) return setError(FMT_IO_BAD_HANDLE);
+    position = std::ftell(fp);
+    return position < 0 ? setError(FMT_IO_GENERAL) : 0;
+}
+
+int SetFilePosition(int handle, long position) {
+    std::FILE* fp = fileOf(handle);
+    if (!fp) return setError(FMT_IO_BAD_HANDLE);
+    if (position < 0 || std::fseek(fp, position, SEEK_SET) != 0) return setError(FMT_IO_GENERAL);
+    return 0;
+}
+
 int GetFmtIOError() { return lastIOError(); }
 
 std::string GetFmtIOErrorString(int code) {

@@ -37,6 +37,9 @@ int ReadLine(int handle, std::string& line, int maxChars);
 int WriteLine(int handle, const std::string& text, bool addNewline = true);
 int WriteFile(int handle, const std::string& bytes);
 bool FileAtEnd(int handle);
+// The position of an open file in bytes from its start; 0 or -1.
+int GetFilePosition(int handle, long& position);
+int SetFilePosition(int handle, long position);
 int GetFmtIOError();                 // 0 = no error
 std::string GetFmtIOErrorString(int code);
 

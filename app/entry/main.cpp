@@ -71,8 +71,12 @@ int main(int argc, char** argv) {
 
     std::vector<char*> args;
     const ProgramOptions options = TakeProgramOptions(argc, argv, args);
-    // Without a desktop, messages meant for popups go to the standard error stream.
-    if (ui::HeadlessBackend* headless = ui::Headless()) headless->setEchoMessages(true);
+    // Without a desktop, messages meant for popups go to the standard error stream and the text
+    // window (the writers' show mode) to the standard output.
+    if (ui::HeadlessBackend* headless = ui::Headless()) {
+        headless->setEchoMessages(true);
+        headless->setEchoTextWindow(true);
+    }
     const int count = static_cast<int>(args.size()) - 1;
 
     // The version text, from the program file's name, date and time.

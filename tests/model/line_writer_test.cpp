@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         ui::ResetModel();
         ui::ClearTextWindow();
-        path_ = fs::temp_directory_path() / "veldo_line_writer_test.txt";
+        path_ = fs::temp_directory_path() /
+                ("veldo_line_writer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         file_ = ui::OpenFile(path_.string(), ui::FILE_WRITE, ui::FILE_TRUNCATE, ui::FILE_ASCII);
         ASSERT_GE(file_, 0);
         ASSERT_NE(file_, STANDARD_OUTPUT_HANDLE);

@@ -15,7 +15,7 @@
 #include "batch/recorder.h"
 #include "control/meta_mode.h"
 #include "fitting/standins.h"
-#include "graphs/occupation_range.h"
+#include "results/plot_arrays.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
@@ -26,6 +26,7 @@
 #include "model/input_set.h"
 #include "model/startup.h"
 #include "model/workpoint.h"
+#include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/files.h"
 #include "ui/headless.h"
@@ -99,8 +100,8 @@ protected:
         parameterset1.cellParas.numberoflayers = 2;
         zonnecel.numberoflayers = 3;
         eerstemeting.listindex = 4;
-        ftPlotMin = 0.1;
-        ftPlotMax = 0.9;
+        EBplots.ft_min = 0.1;
+        EBplots.ft_max = 0.9;
         kleurindex = 5;
         gradingcolorindex = 2;
         SingleShotSimulationNumber = 7;
@@ -180,8 +181,8 @@ TEST_F(StartUp, EveryGlobalRecordHoldsItsDefaults) {
     EXPECT_EQ(0, zonnecel.numberoflayers);
 
     EXPECT_EQ(-1, eerstemeting.listindex);
-    EXPECT_EQ(1e30, ftPlotMin);
-    EXPECT_EQ(-1e30, ftPlotMax);
+    EXPECT_EQ(1e30, EBplots.ft_min);
+    EXPECT_EQ(-1e30, EBplots.ft_max);
 
     EXPECT_EQ(0xFFFFFF, kleur[0]);
     EXPECT_EQ(0xFF0000, kleur[1]);

@@ -11,6 +11,7 @@
 
 #include "app/directories.h"
 #include "model/error_log.h"
+#include "tests/optics/optics_fixture.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
 
@@ -21,9 +22,7 @@ protected:
   void SetUp() override
   {
     ui::ResetModel();
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("veldo_optics_" + std::string(info->test_suite_name()) + "_" + info->name());
+    dir_ = ScratchDirectory("veldo_optics");
     std::filesystem::remove_all(dir_);
     for (const char* sub : {"spectrum", "filter", "optcapt"}) std::filesystem::create_directories(dir_ / sub);
     SetVELDODirectories(dir_.string());

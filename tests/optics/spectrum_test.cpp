@@ -277,6 +277,21 @@ TEST_F(SpectrumModel, ModelThatGivesNoPointGivesNoGrid) {
   EXPECT_FALSE(messages().empty());
 }
 
+TEST_F(SpectrumModel, SinglePointModelIsRefused) {
+  // A monochromatic band placed so that only its outer right edge point, at exactly 0 nm, is kept.
+  useModel(45, {1.0, -0.28125, 0.3125}, 9);
+  std::vector<double> w, p;
+  int count = -5;
+  EXPECT_EQ(-1, GetSpectrumFromModel(&point, w, p, count));
+  EXPECT_EQ(0, count);
+  ASSERT_EQ(1, point.spectrummodel.npointsmade) << "the model gave one point";
+  ASSERT_EQ(1u, messages().size());
+  EXPECT_NE(std::string::npos, messages()[0].find("single wavelength")) << messages()[0];
+  EXPECT_EQ(0, build());
+  EXPECT_TRUE(lambda.empty());
+  EXPECT_EQ(0.0, point.P_spectrum);
+}
+
 TEST_F(SpectrumModel, TooManyPointsAreRefusedWithAPopup) {
   useModel(42, {1.0, 400, 800}, 2600);
   point.P_spectrum = 3.0;

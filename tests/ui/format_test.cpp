@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/comma_locale.h"
 #include "ui/format.h"
 #include "tests/support/case_names.h"
 
@@ -304,30 +305,7 @@ TEST(Scan, FaultsAreReported) {
 
 // ---- the "C" numeric locale, whatever the process's locale ----------------------------------
 
-// Switches the process to a German (decimal comma) locale for the test's lifetime, building one
-// with localedef in a temporary directory when the machine has none installed.
-class CommaLocale : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
-            if (std::setlocale(LC_ALL, name)) return;
-        }
-        dir_ = std::filesystem::temp_directory_path() / ("veldo_locale_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir_ / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) {
-            ::setenv("LOCPATH", dir_.c_str(), 1);
-            if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return;
-        }
-        GTEST_SKIP() << "no decimal-comma locale available";
-    }
-    void TearDown() override {
-        std::setlocale(LC_ALL, "C");
-        ::unsetenv("LOCPATH");
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-    std::filesystem::path dir_;
-};
+using testsupport::CommaLocale;
 
 TEST_F(CommaLocale, NumbersKeepThePoint) {
     ASSERT_EQ(std::localeconv()->decimal_point[0], ',');

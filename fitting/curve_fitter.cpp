@@ -1,0 +1,3 @@
+#include "fitting/curve_fitter.h"
+
+CurveFitter theCurveFitter;

@@ -1,0 +1,7 @@
+#include "graphs/ac_panel.h"
+
+int RedrawACPanel(int /*panel*/, int /*control*/, int /*event*/, void* /*callbackData*/, int /*eventData1*/,
+                  int /*eventData2*/)
+{
+  return 0;
+}

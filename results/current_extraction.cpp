@@ -1,0 +1,158 @@
+#include "results/current_extraction.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/diagnostics.h"
+#include "model/generation_parameters.h"
+#include "model/startup.h"
+#include "results/extraction_panel.h"
+#include "results/plot_arrays.h"
+#include "solver/carrier_difference.h"
+#include "ui/analysis.h"
+
+namespace {
+
+constexpr double kElementaryCharge = 1.602e-19;  // C; result files rely on this value
+
+// Work arrays of the half-box integrals of recombination minus generation (variant 2) and of the
+// median; fixed capacity, so the outer iteration can call this after every step.
+std::array<double, MAX_NUM_MESHPOINTS> Uplus;
+std::array<double, MAX_NUM_MESHPOINTS> Umin;
+std::array<double, MAX_NUM_MESHPOINTS> medianWork;
+
+// A per-interval tunnelling array read at a node; the last node of a full mesh has no entry.
+double IntervalValue(const CalculationVariables::PerInterval& a, int i)
+{
+  return i < static_cast<int>(a.size()) ? a[i] : 0.0;
+}
+
+// Variant 2: the integral of W = R - G, interpolated linearly, from each node to the middle of
+// the interval on its right (Uplus) and from the middle of the interval on its left (Umin).
+void HalfBoxIntegrals(const CalculationVariables& cv, int first, int last)
+{
+  const MeshData& mesh = cv.mesh;
+  const auto W = [&cv](int i) { return cv.dc_total.rec[i] - (cv.gp ? cv.gp->G[i] : 0.0); };
+  for (int i = first; i <= last; ++i) {
+    Uplus[i] = i < last ? 0.125 * mesh.h[i] * (3.0 * W(i) + W(i + 1)) : 0.0;
+    Umin[i] = i > first ? 0.125 * mesh.h[i - 1] * (3.0 * W(i) + W(i - 1)) : 0.0;
+  }
+}
+
+// Turns interval values (entry i: interval i, i + 1) into node values over one layer: the mean of
+// a node's two intervals inside, the only interval at each end.
+void IntervalsToNodes(NodeArray& a, int first, int last)
+{
+  if (last <= first) return;
+  a[last] = a[last - 1];
+  for (int i = last - 1; i > first; --i) a[i] = 0.5 * (a[i - 1] + a[i]);
+}
+
+}  // namespace
+
+void extraheer_stroom(CalculationVariables* cv, int mode)
+{
+  if (SuppressDisplayUpdating == 1) mode = -2;
+  const CalculationParameters* calc = cv->calcParas;
+  const MeshData& mesh = cv->mesh;
+  const int N = std::min(mesh.N, MAX_NUM_MESHPOINTS);
+  if (calc == nullptr || N <= 0) {
+    cv->J_median = 0.0;
+    cv->J_deviation = 0.0;
+    cv->J_converged = 0;
+    return;
+  }
+  const int K = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
+  const int variant = calculation_of_current == 2 ? 2 : (calculation_of_current != 0 ? 1 : 0);
+
+  for (int k = 0; k < K; ++k) {
+    const LayerNodes nodes = NodesOfLayer(mesh, k);
+    if (nodes.count == 0) continue;
+    const int f = nodes.first;
+    const int l = nodes.first + nodes.count - 1;
+    const double S = kElementaryCharge * schaal.diffusion * schaal.density[k] / schaal.length;
+    if (variant == 2) HalfBoxIntegrals(*cv, f, l);
+    for (int i = f; i <= l; ++i) {
+      if (variant == 2) {
+        Uplus[i] *= S;
+        Umin[i] *= S;
+      }
+      if (i < l) {
+        const double du = u_difference(cv, i + 1, i);
+        const double dv = v_difference(cv, i, i + 1);
+        j_n[i] = ((calc->Dn_x[i] + calc->Dn_x[i + 1]) * cv->exp_psi[i] * cv->Bern_n_min[i + 1] * calc->n0_x[i] * du) /
+                 mesh.h[i] * (0.5 * S);
+        j_p[i] = ((calc->Dp_x[i] + calc->Dp_x[i + 1]) * cv->exp_min_psi[i] * cv->Bern_p_plus[i + 1] * calc->p0_x[i] *
+                  dv) / mesh.h[i] * (0.5 * S);
+      } else {
+        // The last node has no interval of its own layer to its right.
+        j_n[i] = i > f ? j_n[i - 1] : 0.0;
+        j_p[i] = i > f ? j_p[i - 1] : 0.0;
+      }
+      jn_tunnel[i] = -S * IntervalValue(cv->Jn_tunnel, i);
+      jn_tunnel[i] += -S * IntervalValue(cv->J_b2b_n, i);
+      jp_tunnel[i] = S * IntervalValue(cv->Jp_tunnel, i);
+      jp_tunnel[i] += S * IntervalValue(cv->J_b2b_p, i);
+    }
+  }
+
+  if (variant != 0) {
+    for (int k = K - 1; k >= 0; --k) {
+      const LayerNodes nodes = NodesOfLayer(mesh, k);
+      if (nodes.count == 0) continue;
+      const int f = nodes.first;
+      const int l = nodes.first + nodes.count - 1;
+      IntervalsToNodes(j_n, f, l);
+      IntervalsToNodes(j_p, f, l);
+      IntervalsToNodes(jn_tunnel, f, l);
+      IntervalsToNodes(jp_tunnel, f, l);
+    }
+  }
+
+  if (variant == 2) {
+    for (int k = 0; k < K; ++k) {
+      const LayerNodes nodes = NodesOfLayer(mesh, k);
+      if (nodes.count < 2) continue;
+      const int f = nodes.first;
+      const int l = nodes.first + nodes.count - 1;
+      for (int i = f; i <= l; ++i) {
+        double c;
+        if (i == f)
+          c = 0.5 * Uplus[i];
+        else if (i == l)
+          c = -0.5 * Umin[i];
+        else
+          c = 0.5 * (Uplus[i] - Umin[i]);
+        j_n[i] -= c;
+        j_p[i] += c;
+      }
+    }
+  }
+
+  for (int i = 0; i < N; ++i) {
+    j_n[i] *= 0.1;
+    j_p[i] *= 0.1;
+    jn_tunnel[i] *= 0.1;
+    jp_tunnel[i] *= 0.1;
+    j_tot[i] = j_n[i] + j_p[i] + jn_tunnel[i] + jp_tunnel[i];
+  }
+
+  double median = 0.0;
+  ui::Median(j_tot.data(), N, median, medianWork.data());
+  cv->J_median = median;
+  double deviation = 0.0;
+  for (int i = 0; i < N; ++i) {
+    const double d = std::fabs(j_tot[i] - median);
+    if (d > deviation) deviation = d;
+  }
+  cv->J_deviation = deviation;
+  const ConvergenceParameters& conv = calc->convParas;
+  const double relative = conv.currentcheck_rel * std::fabs(median);
+  const double threshold = relative >= conv.currentcheck_abs ? relative : conv.currentcheck_abs;
+  cv->J_converged = deviation <= threshold ? 1 : 0;
+
+  if (mode == 0) PlotCurrentDensities(*cv);
+}

@@ -1,0 +1,18 @@
+// Current densities of a solved state: electron, hole, electron and hole tunnelling and total
+// current density at every node, the terminal current (median of the total) and the test that the
+// total current is the same along the device.
+#pragma once
+
+struct CalculationVariables;
+
+// Fills `j_n`, `j_p`, `jn_tunnel`, `jp_tunnel` and `j_tot` (mA/cm2, the solver's sign) for the
+// state, and its `J_median`, `J_deviation` (largest distance of a node's total from the median)
+// and `J_converged` (1 when that distance is at most the larger of `currentcheck_abs` and
+// `currentcheck_rel` times |J_median|). The node currents follow `calculation_of_current`: 0 the
+// current of the interval to the right of each node (a layer's last node takes its last
+// interval's), 2 the mean of the two intervals of a node corrected by the recombination and
+// generation of its half boxes, any other value the mean of the two intervals. Mode 0 also copies
+// the currents into `EBplots` and plots them on the energy-band panel; any other mode, and every
+// call while `SuppressDisplayUpdating` is set, computes only. Computing touches no panel and
+// allocates nothing.
+void extraheer_stroom(CalculationVariables* cv, int mode);

@@ -1,0 +1,49 @@
+// The common header of the result files, the file-date routines and the diagnostics headers.
+#pragma once
+
+#include <string>
+
+struct SimulationRecord;
+
+// Header types: the second line of the header.
+enum OutputHeaderType : int {
+    HEADER_ENERGYBANDS = 0,
+    HEADER_GENERATION = 1,
+    HEADER_AC = 2,
+    HEADER_IV = 3,
+    HEADER_CV = 4,
+    HEADER_CF = 5,
+    HEADER_QE = 6,
+    HEADER_OCCUPATION = 7,
+    HEADER_GENERAL = 8,
+    HEADER_INTERFACE = 9,
+    HEADER_ADMITTANCE = 10,
+    HEADER_GRADING = 11,
+    HEADER_CURVEFIT = 12,
+};
+
+// Control of the admittance-spectroscopy panel that holds the attempt-to-escape frequency (Hz).
+inline constexpr int ASPANEL_ESCAPE_FREQUENCY = 22;
+
+// Date and time of the last redraw of the energy-band panel ("5-7-2026 at 9:05:07"); the header of
+// a working-point calculation shows it.
+extern std::string LastWorkPointSimulationDate;
+
+// Writes the common header into `file`: version, type line, the run that made `record` (or, with
+// `useWorkpoint` not 0, the working point `wp` alone), the definition file with its date, the
+// illumination, the working-point conditions, the reference conventions and, with
+// `writeBatchInfo` not 0, the batch or curve-fitting block.
+void WriteOutputHeader(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
+                       short useWorkpoint);
+
+// The date (or time) of a file; for the name "new problem" (any case) today's date (the time now).
+// Returns the platform routine's status: 0, or negative when it cannot be read.
+int GetVELDOFileDate(const std::string& fileName, int* month, int* day, int* year);
+int GetVELDOFileTime(const std::string& fileName, int* hours, int* minutes, int* seconds);
+
+// Header of a script-editor diagnostics file.
+void WriteHeaderDiagnosticsScriptEditor(int file);
+// Headers of the iteration, matrix and timer diagnostics: nothing is written.
+void WriteHeaderDiagnosticsIterations();
+void WriteHeaderDiagnosticsMatrices();
+void WriteHeaderDiagnosticsTimer();

@@ -1,0 +1,82 @@
+// The small vectors and matrices the block-tridiagonal solves are written in, the rows and
+// holders of a block-tridiagonal system, and the scalar tridiagonal store. All are values that
+// own their memory; every object is zero-filled when made. The small objects live on the stack,
+// so the arithmetic allocates nothing: an iteration makes its rows once and reuses them.
+#pragma once
+
+#include <array>
+#include <vector>
+
+using vector_2x1 = std::array<double, 2>;  // (u, v) of the lumped electron-hole system
+using vector_3x1 = std::array<double, 3>;  // (psi, u, v) of the fully coupled system
+using matrix_2x2 = std::array<std::array<double, 2>, 2>;  // [r][c]: coefficient of variable c in equation r
+using matrix_3x3 = std::array<std::array<double, 3>, 3>;
+
+// Rows of small objects, one per node: made with their count, e.g. row_of_2x2_matrices(n).
+using row_of_2x1_vectors = std::vector<vector_2x1>;
+using row_of_3x1_vectors = std::vector<vector_3x1>;
+using row_of_2x2_matrices = std::vector<matrix_2x2>;
+using row_of_3x3_matrices = std::vector<matrix_3x3>;
+
+// One small vector per node. A negative count makes an empty holder.
+struct uv_row {
+  explicit uv_row(int n);
+  row_of_2x1_vectors row;
+};
+struct Phiuv_row {
+  explicit Phiuv_row(int n);
+  row_of_3x1_vectors row;
+};
+
+// The blocks of a block-tridiagonal system: at node i, `diagonal` couples node i to itself,
+// `lower` to node i - 1 and `upper` to node i + 1.
+struct uv_trimatrix {
+  explicit uv_trimatrix(int n);
+  row_of_2x2_matrices diagonal;
+  row_of_2x2_matrices lower;
+  row_of_2x2_matrices upper;
+};
+struct Phiuv_trimatrix {
+  explicit Phiuv_trimatrix(int n);
+  row_of_3x3_matrices diagonal;
+  row_of_3x3_matrices lower;
+  row_of_3x3_matrices upper;
+};
+
+// A scalar tridiagonal matrix of n rows; row i holds the coefficients of node i - 1, node i and
+// node i + 1 in equation i, in that order.
+class trimatrix {
+public:
+  explicit trimatrix(int n);
+  int size() const { return static_cast<int>(rows_.size()); }
+  std::array<double, 3>& operator[](int i) { return rows_[i]; }
+  const std::array<double, 3>& operator[](int i) const { return rows_[i]; }
+
+private:
+  std::vector<std::array<double, 3>> rows_;
+};
+
+vector_2x1 subtract_2x1(const vector_2x1& a, const vector_2x1& b);
+vector_3x1 subtract_3x1(const vector_3x1& a, const vector_3x1& b);
+vector_2x1 multiply_2matrix_x_2vector(const matrix_2x2& M, const vector_2x1& a);
+vector_3x1 multiply_3matrix_x_3vector(const matrix_3x3& M, const vector_3x1& a);
+matrix_2x2 copy_2x2(const matrix_2x2& M);
+matrix_3x3 copy_3x3(const matrix_3x3& M);
+matrix_2x2 subtract_2x2(const matrix_2x2& A, const matrix_2x2& B);
+matrix_3x3 subtract_3x3(const matrix_3x3& A, const matrix_3x3& B);
+matrix_2x2 multiply_2matrix_x_2matrix(const matrix_2x2& A, const matrix_2x2& B);
+matrix_3x3 multiply_3matrix_x_3matrix(const matrix_3x3& A, const matrix_3x3& B);
+
+double determinant(const matrix_2x2& M);
+double determinant_3x3(const matrix_3x3& M);
+// The matrix of cofactors: [r][c] is (-1)^(r+c) times the minor without row r and column c.
+matrix_3x3 determinant_minor(const matrix_3x3& M);
+// The inverse of M. A singular block gives non-finite elements: the caller tests `determinant`.
+matrix_2x2 invert_2x2(const matrix_2x2& M);
+// The inverse of M for the determinant `det` the caller has formed (the adjugate over det); the
+// zero matrix when det is 0.
+matrix_3x3 invert_3x3(const matrix_3x3& M, double det);
+
+// Clamps x into [lo, hi]; the upper bound is tested first, and a value that is not a number
+// (or a bound that is not) ends at hi. Returns 1 when x was changed, else 0.
+int coerce(double& x, double lo, double hi);

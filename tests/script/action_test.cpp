@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/panels.h"
+#include "model/workpoint.h"
+#include "script/action_command.h"
+#include "tests/script/script_fixture.h"
+
+namespace {
+
+using scripttest::ScriptTest;
+
+class ScriptAction : public ScriptTest {
+protected:
+    int action(const std::string& key, const std::string& value = "") {
+        return ProcessActionCommand(key, value, &theScript, "action " + key + " " + value);
+    }
+    double temperature() const { return number(actiepanelhandle, ACTIEPANEL_TEMPERATURE); }
+};
+
+TEST_F(ScriptAction, ThermalEnergySetsTheTemperature) {
+    EXPECT_EQ(action("workingpoint.kT", "0.0518"), 0);
+    EXPECT_NEAR(temperature(), 600.0, 1e-9);
+    EXPECT_EQ(action("workingpoint.kT", "0.0259"), 0);
+    EXPECT_NEAR(temperature(), 300.0, 1e-9);
+    EXPECT_EQ(action("initialwp.kT", "0.0518"), 0);
+    EXPECT_NEAR(number(secondwppanelhandle, SECONDWPPANEL_TEMPERATURE), 600.0, 1e-9);
+}
+
+TEST_F(ScriptAction, KeysIgnoreCaseAndMayGoOn) {
+    EXPECT_EQ(action("WorkingPoint.Temperature", "310"), 0);
+    EXPECT_EQ(temperature(), 310.0);
+    EXPECT_EQ(action("workingpoint.temperatureK", "320"), 0);
+    EXPECT_EQ(temperature(), 320.0);
+    EXPECT_EQ(action("workingpoint.temperature", "0"), 0);
+    EXPECT_EQ(temperature(), 0.0);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ScriptAction, NegativeValueOfAPositiveKeyIsRefused) {
+    EXPECT_EQ(action("workingpoint.temperature", "-4"), -1);
+    EXPECT_EQ(temperature(), 300.0);
+    EXPECT_TRUE(said("Error whilst processing action command in script: Script command: action "
+                     "workingpoint.temperature -4\nValue not recognised as a positive number"));
+    EXPECT_EQ(action("cf.startf", "-1"), -1);
+    EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_CF_START), 100.0);
+    EXPECT_EQ(action("cv.startV", "-1"), 0);
+    EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_CV_START), -1.0);
+}
+
+TEST_F(ScriptAction, UnknownKeysAreNotRecognised) {
+    EXPECT_EQ(action("workingpoint.temp", "300"), -1);
+    EXPECT_TRUE(said("Script command: action workingpoint.temp 300\nCommand not recognised"));
+    EXPECT_EQ(action(""), -1);
+    EXPECT_EQ(messages().size(), 2u);
+}
+
+TEST_F(ScriptAction, UnreadableNumberChangesNothing) {
+    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.3);
+    EXPECT_EQ(action("workingpoint.voltage", ""), -1);
+    EXPECT_EQ(action("workingpoint.voltage", "abc"), -1);
+    EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_VOLTAGE), 0.3);
+    EXPECT_TRUE(said("Value not recognised as a number"));
+    EXPECT_EQ(action("iv.points", "2.5"), -1);
+    EXPECT_EQ(action("iv.points", ""), -1);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_IV_POINTS), 21);
+    EXPECT_TRUE(said("Value not recognised as a whole number"));
+}
+
+TEST_F(ScriptAction, VoltageWithACommentInAScript) {
+    EXPECT_EQ(run("action workingpoint.voltage 0.5 // bias\naction workingpoint.temp 300\n"), 1);
+    EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_VOLTAGE), 0.5);
+    EXPECT_EQ(run("action workingpoint.voltage -0.4\n"), 0);
+    EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_VOLTAGE), -0.4);
+}
+
+TEST_F(ScriptAction, DarkAndLight) {
+    EXPECT_EQ(action("light"), 0);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_DARK_SWITCH), 0);
+    EXPECT_EQ(action("darkness"), 0);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_DARK_SWITCH), 1);
+    EXPECT_EQ(action("initialwp.light"), 0);
+    EXPECT_EQ(whole(secondwppanelhandle, SECONDWPPANEL_DARK), 0);
+}
+
+TEST_F(ScriptAction, SweepKeys) {
+    EXPECT_EQ(run("action iv.startV -0.2\naction iv.stopV 0.8\naction iv.points 51\naction iv.doiv\n"), 0);
+    EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_IV_START), -0.2);
+    EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_IV_STOP), 0.8);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_IV_POINTS), 51);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_IV_ON), 1);
+    EXPECT_EQ(action("qe.checkaction", "0"), 0);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_QE_ON), 0);
+    EXPECT_EQ(action("qe.qe"), 0);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_QE_ON), 1);
+    EXPECT_EQ(action("cf.pointsperdecade", "7.5"), 0);
+    EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_CF_PER_DECADE), 7.5);
+    EXPECT_EQ(action("iv.stopafterVoc"), 0);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_IV_STOP_AFTER_VOC), 1);
+}
+
+TEST_F(ScriptAction, AttenuationKeyGoesOnPastTheWholeKeyEntry) {
+    ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_GENERATIONFILE, "missing.gen");
+    EXPECT_EQ(action("generationfromfile.attenuation", "50"), 0);
+    EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_ATTENUATION), 50.0);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_MODE), 0);  // entry 28 did not act
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ScriptAction, MissingSpectrumFileKeepsTheSpectrum) {
+    wp.spectrumfile = "old.spe";
+    EXPECT_EQ(action("spectrumfile", "nothere.spe"), -1);
+    EXPECT_EQ(wp.spectrumfile, "old.spe");
+    EXPECT_TRUE(said("Action commant: action spectrumfile nothere.spe\nSpectrumfile not found: " +
+                     (dir_ / "spectrum" / "nothere.spe").string()));
+    std::ofstream(dir_ / "spectrum" / "mine.spe") << "500 1\n";
+    EXPECT_EQ(action("spectrumfile", "mine.spe"), 0);
+    EXPECT_EQ(wp.spectrumfile, (dir_ / "spectrum" / "mine.spe").string());
+    EXPECT_EQ(wp.spectrumfilename, "mine.spe");
+}
+
+TEST_F(ScriptAction, GenerationFileNamedInTheCommand) {
+    wp.generationfile = "old.gen";
+    EXPECT_EQ(action("generationfile", "nothere.gen"), -1);
+    EXPECT_EQ(wp.generationfile, "old.gen");
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_MODE), 0);
+    std::ofstream(dir_ / "generation" / "g.gen") << "0 1\n";
+    EXPECT_EQ(action("generation_defined.file", "g.gen"), 0);
+    EXPECT_EQ(wp.generationfile, (dir_ / "generation" / "g.gen").string());
+    EXPECT_EQ(wp.generationfromfile, 1);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_MODE), 1);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE), 1);
+}
+
+TEST_F(ScriptAction, GenerationFromFileTakesTheFirstFileOfTheDirectory) {
+    ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_GENERATIONFILE, "missing.gen");
+    EXPECT_EQ(action("generationfromfile"), -1);  // no file at all: nothing changes
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_MODE), 0);
+    std::ofstream(dir_ / "generation" / "first.gen") << "0 1\n";
+    ui::Headless()->clearTranscript();
+    EXPECT_EQ(action("generationfromfile"), 0);
+    EXPECT_TRUE(said("Warning whilst processing action command in script"));
+    EXPECT_EQ(wp.generationfilename, "first.gen");
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_MODE), 1);
+}
+
+TEST_F(ScriptAction, SecondPanelGenerationFileOnlyWhileOnGeneration) {
+    std::ofstream(dir_ / "generation" / "g.gen") << "0 1\n";
+    EXPECT_EQ(action("initialwp.generationfile", "g.gen"), 0);
+    EXPECT_TRUE(secondwp.generationfile.empty() || secondwp.generationfile != (dir_ / "generation" / "g.gen").string());
+    EXPECT_EQ(action("initialwp.generation_specified"), 0);
+    EXPECT_EQ(action("initialwp.generationfile", "g.gen"), 0);
+    EXPECT_EQ(secondwp.generationfile, (dir_ / "generation" / "g.gen").string());
+}
+
+TEST_F(ScriptAction, IlluminationSide) {
+    EXPECT_EQ(action("illumination.fromleft", "anything"), 0);
+    EXPECT_EQ(wp.illuminatedfrom, 0);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_ILLUMINATION_SIDE), 0);
+    EXPECT_EQ(action("illumination.fromright"), 0);
+    EXPECT_EQ(wp.illuminatedfrom, 1);
+    EXPECT_EQ(ProcessSetIlluminationCommand("top", "", &theScript, "set illumination.top"), -1);
+    EXPECT_TRUE(said("Script command: set illumination.top\nillumination variable not recognised"));
+}
+
+TEST_F(ScriptAction, ModelKeysAreNotAvailableYet) {
+    EXPECT_EQ(action("generationmodel.gaussian.width", "1"), -1);
+    EXPECT_TRUE(said("action generationmodel.gaussian.width is not available yet"));
+    EXPECT_EQ(action("spectrummodel.nwavelengths", "-3"), -1);
+    EXPECT_TRUE(said("Value not recognised as a positive number"));
+}
+
+}  // namespace
