@@ -9,6 +9,7 @@
 
 #include "app/panels.h"
 #include "app/standins.h"
+#include "editor/flatband_contacts.h"
 #include "editor/standins.h"
 #include "model/cell.h"
 #include "model/error_log.h"
