@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -42,7 +43,7 @@ struct ParsedLine {
 };
 
 // Reads the numbers of the line and decides its form. Returns false (after a message) when the
-// line holds no number or its law or dependence is not a known code.
+// line holds no number, its law is not a known code or its dependence no whole number.
 bool parseGradedLine(const std::string& line, ParsedLine& p) {
     p.slot.fill(kNotRead);
     if (ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot)) < 1) {
@@ -72,9 +73,12 @@ bool parseGradedLine(const std::string& line, ParsedLine& p) {
                                              " is not one of 0 to 15; the line is not used:\n" + line);
         return false;
     }
-    if (!codeInRange(dependenceValue, DEPENDENCE_COMPOSITION, DEPENDENCE_UNIFORM, p.dependence)) {
+    // Any other dependence is stored as read (the grading then follows the composition, as for
+    // 0); only a number no integer can hold is refused.
+    if (!codeInRange(dependenceValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), p.dependence)) {
         VELDOErrorMessage(kRefusedTitle, "The grading dependence " + numberText(dependenceValue) +
-                                             " is not one of 0 to 2; the line is not used:\n" + line);
+                                             " is not a whole number the program can hold; the line is not used:\n" +
+                                             line);
         return false;
     }
     return true;

@@ -52,17 +52,21 @@ int QuitOnClose(int, int event, void*, int, int) {
 }
 #endif
 
+// The windows and Qt end before the program returns, while Qt's own globals still exist.
+void EndDesktop() {
+#ifdef VELDO_HAVE_QT
+    ui::qt::CloseDesktop();
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The back end: the desktop when a display can be reached, headless otherwise or when asked.
     bool desktop = false;
 #ifdef VELDO_HAVE_QT
-    if (!HeadlessAsked(argc, argv) && ui::qt::DesktopAvailable()) {
-        ui::qt::EnsureApplication(argc, argv);  // takes Qt's own options out of argv
-        ui::InstallBackend(std::make_unique<ui::qt::QtBackend>());
-        desktop = true;
-    }
+    // Opening the desktop takes Qt's own options out of argv.
+    if (!HeadlessAsked(argc, argv) && ui::qt::DesktopAvailable()) desktop = ui::qt::OpenDesktop(argc, argv);
 #endif
 
     std::vector<char*> args;
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: the panels could not be loaded from %s/%s\n", VELDO_PRODUCT_TEXT,
                      VELDO_DIRECTORY.c_str(), PANEL_RESOURCE_FILE);
         Terminate();
+        EndDesktop();
         return 1;
     }
     ProcessCommandLine(count, args.data());
@@ -106,5 +111,6 @@ int main(int argc, char** argv) {
         std::printf("%s\n%d panels loaded\n", VERSION.c_str(), NUMBER_OF_PANELS);
 
     Terminate();
+    EndDesktop();
     return 0;
 }

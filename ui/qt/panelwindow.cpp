@@ -698,10 +698,9 @@ void PanelWindow::applyGeometry() {
     placing_ = true;
     if (!placed_) {
         // First showing: the model's size, grown to what the contents need, within the screen.
-        content_->adjustSize();
-        const QSize need = content_->sizeHint() + QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
-        const int w = std::min(std::max(width, need.width()), avail.width() * 9 / 10);
-        const int h = std::min(std::max(height, need.height()), avail.height() * 9 / 10);
+        const QSize need = contentsNeed();
+        const int w = std::min(std::max(width, need.width()), avail.width());
+        const int h = std::min(std::max(height, need.height()), avail.height());
         resize(w, h);
         naturalSize_ = QSize(w, h);
         placed_ = true;
@@ -722,6 +721,36 @@ void PanelWindow::applyGeometry() {
         appliedLeft_ = left;
         appliedTop_ = top;
     }
+    placing_ = false;
+}
+
+QSize PanelWindow::contentsNeed() const {
+    if (content_ == nullptr) return QSize();
+    if (content_->layout() != nullptr) content_->layout()->activate();
+    return content_->sizeHint().expandedTo(content_->minimumSizeHint()) +
+           QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
+}
+
+void PanelWindow::growToContents() {
+    // The widgets' sizes are only known for certain once the window is on the screen: a window
+    // opens wide and high enough for its contents, within the screen's available area.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize need = contentsNeed();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const int w = std::min(std::max(width(), need.width()), avail.width());
+    const int h = std::min(std::max(height(), need.height()), avail.height());
+    if (w == width() && h == height()) return;
+    placing_ = true;
+    resize(w, h);
+    naturalSize_ = QSize(w, h);
+    SetPanelAttribute(panel_, PATTR_WIDTH, w);
+    SetPanelAttribute(panel_, PATTR_HEIGHT, h);
+    appliedWidth_ = w;
+    appliedHeight_ = h;
+    if (appliedLeft_ == AUTO_CENTER || appliedTop_ == AUTO_CENTER)
+        move(appliedLeft_ == AUTO_CENTER ? avail.x() + (avail.width() - w) / 2 : x(),
+             appliedTop_ == AUTO_CENTER ? avail.y() + (avail.height() - h) / 2 : y());
     placing_ = false;
 }
 
@@ -749,8 +778,10 @@ void PanelWindow::showAs(bool popup) {
     if (wasPopup != popup && isVisible()) hide();
     setWindowModality(popup ? Qt::ApplicationModal : Qt::NonModal);
     setWindowFlag(Qt::Dialog, popup);
-    if (!placed_) applyGeometry();
+    const bool first = !placed_;
+    if (first) applyGeometry();
     show();
+    if (first) growToContents();
     raise();
     activateWindow();
 }
