@@ -2,6 +2,7 @@
 #include "model/startup.h"
 
 #include "app/directories.h"
+#include "app/numerical_panel.h"
 #include "app/panels.h"
 #include "app/standins.h"
 #include "app/status.h"
@@ -22,6 +23,7 @@
 #include "model/models.h"
 #include "model/recombination_data.h"
 #include "model/workpoint.h"
+#include "problemfiles/definition_file.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
@@ -82,6 +84,8 @@ void Initialise() {
     FormEngineVersionTexts();
 
     RegisterErrorReportingCallbacks();
+    RegisterNumericalPanelCallbacks();
+    RegisterDefinitionFileCallbacks();
     RegisterScriptCallbacks();
     InitialisePanels();
 
