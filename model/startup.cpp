@@ -4,6 +4,7 @@
 #include "app/directories.h"
 #include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "app/action_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
 #include "batch/batch_setup.h"
@@ -85,6 +86,7 @@ void Initialise() {
 
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
+    RegisterActionPanelCallbacks();
     RegisterDefinitionFileCallbacks();
     RegisterScriptCallbacks();
     InitialisePanels();
