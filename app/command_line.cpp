@@ -150,10 +150,8 @@ CommandLineSlots FileCommandLine(int argc, char** argv, std::vector<std::string>
     for (;;) {
         const int found = ExtractFilename(line, name);
         if (found < 0) {
-            bool blank = true;
-            for (char c : name)
-                if (!IsSpace(c)) blank = false;
-            if (!blank) dropped.push_back(name);
+            while (!name.empty() && IsSpace(name.back())) name.pop_back();
+            if (!name.empty()) dropped.push_back(name);
             break;
         }
         if (found == 0) continue;
