@@ -65,7 +65,7 @@ void ShowPowers(int panel, const LightControls& c, const WorkPoint& point) {
 void ShowWarning(bool due) {
     if (!due) return;
     std::string text;
-    ui::Fmt(text, "%s[w255q]<Number of calculation points is limited to %i!", MAX_NUM_CALCULATION_STEPS);
+    ui::Fmt(text, "%s<Number of calculation points is limited to %i!", MAX_NUM_CALCULATION_STEPS);
     ui::MessagePopup("Warning !", text);
 }
 
