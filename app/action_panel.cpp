@@ -16,7 +16,7 @@
 #include "model/startup.h"
 #include "model/workpoint.h"
 #include "optics/spectrum.h"
-#include "problemfiles/definition_file.h"
+#include "problemfiles/file_check.h"
 #include "problemfiles/paths.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -47,14 +47,6 @@ void DimLightSourceBlocks(int mode, int panel) {
 
 // Redraws the cell picture of the cell panel. Stand-in until the cell picture exists.
 void Calc_Graph() {}
-
-// Whether the files the problem names can be found. Stand-in until the check of the problem's
-// files exists: looks for the working point's spectrum file only, reporting nothing.
-int CanAllFilesBeFound(const WorkPoint& point, int mode) {
-    (void)mode;
-    if (point.spectrumfromfile != 1 || point.spectrumfile.empty()) return 1;
-    return CheckFileOpens(point.spectrumfile) == FILE_OPENS ? 1 : 0;
-}
 
 void ShowPowers(int panel, const LightControls& c, const WorkPoint& point) {
     ui::SetCtrlVal(panel, c.pSpectrum, point.P_spectrum);
@@ -148,48 +140,12 @@ int DimCutoffWavelength(int panel, int control, int event, void*, int eventData1
         }
     }
     if (point.generationspecified == 0) {
-        AllFilesFound = CanAllFilesBeFound(point, eventData2 < 0 ? -eventData2 : 1);
+        AllFilesFound = CanAllFilesBeFound(eventData2 < 0 ? -eventData2 : FILECHECK_PANEL);
         if (AllFilesFound != 0) {
             bepaal_spectrum(&point, light.lambda, light.watt_lambda);
             ShowPowers(panel, c, point);
         }
     }
-    return 0;
-}
-
-int DimSeriesresistance(int, int, int event, void*, int, int) {
-    if (event != ui::EVENT_COMMIT) return 0;
-    const int a = actiepanelhandle;
-    int series = 0;
-    int shunt = 0;
-    ui::GetCtrlVal(a, ACTIEPANEL_RS_ON, series);
-    ui::GetCtrlVal(a, ACTIEPANEL_GSH_ON, shunt);
-    ui::SetCtrlAttribute(a, ACTIEPANEL_RS, ui::ATTR_DIMMED, series == 1 ? 0 : 1);
-    for (int c : {ACTIEPANEL_RSH, ACTIEPANEL_GSH, ACTIEPANEL_SHUNT_BLOCK})
-        ui::SetCtrlAttribute(a, c, ui::ATTR_DIMMED, shunt == 1 ? 0 : 1);
-    ui::SetCtrlAttribute(a, ACTIEPANEL_RESISTANCE_BLOCK, ui::ATTR_DIMMED, series == 1 || shunt == 1 ? 0 : 1);
-    return 0;
-}
-
-int Rsh_Gsh(int, int control, int event, void*, int, int) {
-    if (event != ui::EVENT_COMMIT) return 0;
-    const int a = actiepanelhandle;
-    double r = 0.0;
-    double g = 0.0;
-    if (control == ACTIEPANEL_RSH) {
-        ui::GetCtrlVal(a, ACTIEPANEL_RSH, r);
-        if (r < 1e-6) {
-            r = 1e-6;
-            g = 1e6;
-        } else {
-            g = 1.0 / r;
-        }
-    } else {
-        ui::GetCtrlVal(a, ACTIEPANEL_GSH, g);
-        r = g < 1e-30 ? 1e30 : 1.0 / g;
-    }
-    ui::SetCtrlVal(a, ACTIEPANEL_RSH, r);
-    ui::SetCtrlVal(a, ACTIEPANEL_GSH, g);
     return 0;
 }
 
@@ -367,8 +323,6 @@ int LogarithmicIncrement(int panel, int control, int event, void*, int, int) {
 void RegisterActionPanelCallbacks() {
     ui::RegisterControlCallback("SideIllumination", SideIllumination);
     ui::RegisterControlCallback("DimCutoffWavelength", DimCutoffWavelength);
-    ui::RegisterControlCallback("DimSeriesresistance", DimSeriesresistance);
-    ui::RegisterControlCallback("Rsh_Gsh", Rsh_Gsh);
     ui::RegisterControlCallback("UpdateIllumination", UpdateIllumination);
     ui::RegisterControlCallback("UpdateTransmission", UpdateTransmission);
     ui::RegisterControlCallback("UpdateNumberOfPoints", UpdateNumberOfPoints);

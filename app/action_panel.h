@@ -13,10 +13,6 @@ inline constexpr int CELLPANEL_LIGHT_LEFT_2 = 28;
 inline constexpr int CELLPANEL_LIGHT_RIGHT_1 = 27;
 inline constexpr int CELLPANEL_LIGHT_RIGHT_2 = 29;
 
-// Action-panel controls of the resistance block that are dimmed with its switches.
-inline constexpr int ACTIEPANEL_SHUNT_BLOCK = 19;
-inline constexpr int ACTIEPANEL_RESISTANCE_BLOCK = 20;
-
 // Side switch of the action panel or of the cell panel: stores the side in `wp`, mirrors it on
 // both panels, sets the side of the illumination, relabels the contacts and places the front
 // reflection at the front. Returns 0.
@@ -27,14 +23,6 @@ int SideIllumination(int panel, int control, int event, void* callbackData, int 
 // the mode of the cut-off check (2: unordered); a negative second event datum -n runs the file
 // check in mode n. Returns 0.
 int DimCutoffWavelength(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-
-// Dims the series resistance unless its switch is on, and the shunt controls unless theirs is.
-int DimSeriesresistance(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-
-// The shunt resistance (control 23) and conductance (any other control), which hold reciprocal
-// values: the changed one sets the other; a resistance below 1e-6 becomes 1e-6 (conductance 1e6),
-// a conductance below 1e-30 gives the resistance 1e30.
-int Rsh_Gsh(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Optical density and transmission of either working-point panel (T = 100 * 10^-OD): the changed
 // one sets the other, the working point and the power after the filter.

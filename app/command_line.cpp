@@ -64,16 +64,10 @@ int SetRecordFromFile(const std::string& name) { return NotAvailableYet("Loading
 bool LoadDefinition(const std::string& name) {
     std::string path;
     CheckVELDOPaths(&path, nullptr, name, FILEKIND_DEFINITION);
-    ui::ControlCallback load = ui::FindControlCallback("Laad_data_uit_file");
-    if (load == nullptr) {
-        // Stand-in until the cell panel's loader exists: the file is named, nothing is loaded.
-        VELDOErrorMessage("Def file could not be loaded", "Loading a problem definition is not available yet:\n" + path);
-        return false;
-    }
     std::vector<char> data(name.begin(), name.end());
     data.push_back('\0');
-    load(cellpanelhandle, kCellPanelLoad, ui::EVENT_COMMIT, data.data(), 0, 0);
-    return CheckFileOpens(path) == FILE_OPENS && parameterset1.deffilepath == path;
+    Laad_data_uit_file(cellpanelhandle, kCellPanelLoad, ui::EVENT_COMMIT, data.data(), 0, 0);
+    return parameterset1.deffilepath == path && CheckFileOpens(path) == FILE_OPENS;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/panels.h"
 #include "app/action_panel.h"
+#include "app/resistance_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
 #include "model/cell.h"

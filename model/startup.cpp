@@ -5,6 +5,7 @@
 #include "app/numerical_panel.h"
 #include "app/panels.h"
 #include "app/action_panel.h"
+#include "app/resistance_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
 #include "batch/batch_setup.h"
@@ -87,6 +88,7 @@ void Initialise() {
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
     RegisterActionPanelCallbacks();
+    RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
     RegisterScriptCallbacks();
     InitialisePanels();

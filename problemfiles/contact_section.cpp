@@ -40,6 +40,7 @@ bool ReadContactLine(Reader& r, ContactParameters& contact, ContactReadState& st
     }
     if (r.Begins("wavelength independent")) return r.Integer(contact.wavelengthIndependent);
     if (r.Begins("filter value")) return r.Real(contact.filterValue);
+    if (r.batch) return true;  // tunnelling and masses are not part of a batch cell
     if (r.Begins("Tunneling to contact")) {
         if (!r.Integer(contact.tunnelingToContact)) return false;
         RaiseTunnelSwitch(r.s, contact.tunnelingToContact, &ConvergenceParameters::Tunnelcontact_allowed);

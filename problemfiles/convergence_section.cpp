@@ -36,6 +36,7 @@ void RaiseTunnelSwitch(Scratch& s, int localValue, int ConvergenceParameters::*c
 }
 
 bool ReadConvergenceLine(Reader& r) {
+    if (r.batch) return true;  // a batch cell takes no numerical settings
     ConvergenceParameters& c = r.s.input.convParas;
     Scratch& s = r.s;
 

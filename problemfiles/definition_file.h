@@ -18,6 +18,11 @@ inline constexpr int CELLPANEL_SAVE = 40;
 // shown on the panels; a failed read changes nothing but the message it gives. Returns 1 or -1.
 int lees_structuurfile(const std::string& path, InputParameters* inputParas);
 
+// Reads a definition file into a batch cell (SI units, as the file holds it): the cell only, none
+// of the problem's settings, panels or working point. The file is read into a scratch cell first;
+// a failed read leaves `cell` unchanged. Returns 1 or -1.
+int ReadCeldefVariableFromDefFile(const std::string& path, CellDefinition* cell);
+
 // Reports that the definition file at `path` was refused because it holds `what`, quoting the
 // offending line. Returns -1.
 int RefuseDefinitionFile(const std::string& what, const std::string& line, const std::string& path);
@@ -48,6 +53,20 @@ enum FileOpenCheck : int {
     FILE_CHECK_OTHER_ERROR = -1,
 };
 int CheckFileOpens(const std::string& path);
+
+// Writes the optical-capture lines of one carrier ("electrons" or "holes") of a defect's levels
+// (count 1 to 4) into an open definition or material file. Returns 1, or 0 when no level has
+// optical capture of that carrier in use (nothing is written).
+struct OpticalCaptureProperties;
+int PrintOptCapt(int file, const OpticalCaptureProperties levels[], int count, const std::string& carrier);
+
+// Load command of the cell panel (control 39): the file named by the callback data (a bare name
+// looks in the definition directory), or one chosen in a dialog, becomes the problem. Returns 0.
+int Laad_data_uit_file(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+inline constexpr int CELLPANEL_LOAD = 39;
+// New-problem command of the cell panel: the active cell becomes the empty problem. Returns 0.
+int CreateNewProblem(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+inline constexpr int CELLPANEL_NEW_PROBLEM = 41;
 
 // Binds the definition-file callbacks to their names for the panel resource.
 void RegisterDefinitionFileCallbacks();

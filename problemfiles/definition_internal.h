@@ -37,9 +37,8 @@ struct Scratch {
     double Tfront = 1.0;
     int IPV_Mode = 0;
     int Generation_Mode = 0;
-    // Visibility of the metastable controls of the layer-definition panel (1 shown).
-    int metaControlsVisible = 0;
-    int metaControlsSet = 0;                // 1 when a transition block decided it
+    // Transition headings read: the layer-definition panel shows the controls of these transitions.
+    std::array<int, MAX_NUM_METATRANSITIONS> transitionShown{};
     // Series resistance and shunt conductance as read, taken over at the end of the read.
     int pendingRsSwitch = 0;
     double pendingRs = 0.0;
@@ -70,6 +69,8 @@ public:
     // Heading tests, blind to case. Begins: at the first character of the line. Holds: in the
     // heading part of the line, the text before its first colon.
     bool Begins(std::string_view keyword) const;
+    // The keyword at the first character, in its own letter case.
+    bool BeginsExact(std::string_view keyword) const;
     bool Holds(std::string_view text) const;
     // The whole line holds the text (blind to case).
     bool HoldsAnywhere(std::string_view text) const;
@@ -89,6 +90,10 @@ public:
 
     std::string line;
     int laag = 0;            // index of the current layer
+    // A read for the batch: longer lines, no remarks, and only what the batch cell needs (the
+    // section files leave out what a batch read does not take).
+    bool batch = false;
+    bool referenceRead = false;  // a reference line of the working point was read
 
 private:
     int file_;
@@ -107,6 +112,9 @@ std::string FileNamePart(const std::string& path);
 // True when the bare file name cannot be opened in the directory because it is not found, access
 // is denied or a general error occurs (the cases the writers warn about).
 bool MissingFromDirectory(const std::string& directory, const std::string& bareName);
+
+// The index of the last name of a table that stands anywhere in the line (any case), or -1.
+int LastNameInLine(const std::string& line, const char* const names[], int count);
 
 // Sections.
 bool ReadConvergenceLine(Reader& r);
@@ -137,6 +145,36 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state);
 void SettleCompositionTypes(CellDefinition& cell);
 void WriteLayerSection(std::string& out, const LayerParameters& layer, int index, int fullWriter,
                        const std::string& definitionPath);
+
+// Bulk defect blocks: the style and read marks of the blocks of one layer.
+struct DefectReadState {
+    bool gradedDensity = false;
+    bool olderDescription = false;
+    bool nleftRead = false;
+    bool nrightRead = false;
+};
+void OpenDefectBlocks(DefectReadState& state);
+// Starts the defect at the layer's srhteller; refuses an eighth defect.
+bool BeginDefect(Reader& r, LayerParameters& layer, DefectReadState& state);
+bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state);
+void EndDefect(LayerParameters& layer, DefectReadState& state);
+std::string OptCaptText(const OpticalCaptureProperties levels[], int count, const std::string& carrier);
+void WriteDefectBlocks(std::string& out, LayerParameters& layer);
+
+// Metastable blocks: starts the transition of the heading line; one line; the writer.
+int BeginTransition(Reader& r, LayerParameters& layer);
+bool ReadTransitionLine(Reader& r, LayerParameters& layer, int transition);
+void WriteTransitionBlocks(std::string& out, const LayerParameters& layer);
+
+// Interface blocks.
+bool ReadInterfacePropertiesLine(Reader& r, InterfaceParameters& iface);
+struct InterfaceReadState {
+    bool referenceRead = false;
+};
+bool BeginInterfaceDefect(Reader& r, InterfaceParameters& iface);
+bool ReadInterfaceDefectLine(Reader& r, InterfaceParameters& iface, InterfaceReadState& state);
+void EndInterfaceDefect(InterfaceParameters& iface, InterfaceReadState& state);
+void WriteInterfaceBlocks(std::string& out, const InterfaceParameters& iface);
 
 // Working point section: one line (false when refused; `recognised` set when a keyword matched),
 // and the writer.

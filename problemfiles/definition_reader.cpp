@@ -6,6 +6,8 @@
 
 #include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "app/resistance_panel.h"
+#include "control/workpoint_panel.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
@@ -23,8 +25,10 @@
 namespace deffile {
 
 int Reader::Next(bool reportEnd) {
-    const int n = ReadNonEmptyNonCommentLine(file_, line, LINE_LENGTH_DEFINITION, FILEKIND_DEFINITION, 1,
-                                             reportEnd ? 1 : 0, &s.remarks);
+    const int n = batch ? ReadNonEmptyNonCommentLine(file_, line, LINE_LENGTH_BATCH_DEFINITION, FILEKIND_UNKNOWN, 1,
+                                                     reportEnd ? 1 : 0, nullptr)
+                        : ReadNonEmptyNonCommentLine(file_, line, LINE_LENGTH_DEFINITION, FILEKIND_DEFINITION, 1,
+                                                     reportEnd ? 1 : 0, &s.remarks);
     if (n == -2) atEnd_ = true;
     return n > 0 ? 1 : -1;
 }
@@ -39,6 +43,17 @@ bool Reader::Refuse(const std::string& what) {
 
 bool Reader::Begins(std::string_view keyword) const {
     return ui::FindPattern(line, 0, static_cast<int>(keyword.size()), keyword, false, false) == 0;
+}
+
+bool Reader::BeginsExact(std::string_view keyword) const {
+    return ui::FindPattern(line, 0, static_cast<int>(keyword.size()), keyword, true, false) == 0;
+}
+
+int LastNameInLine(const std::string& line, const char* const names[], int count) {
+    int found = -1;
+    for (int i = 0; i < count; ++i)
+        if (ui::FindPattern(line, 0, -1, names[i], false, false) >= 0) found = i;
+    return found;
 }
 
 bool Reader::Holds(std::string_view text) const {
@@ -225,18 +240,26 @@ bool Walk(Reader& r) {
             taken = true;
         }
         if (r.Holds("srhrecombination") && layers > 0) {
-            if (!ReadSection(
-                    r,
-                    [&] {
-                        return r.Begins("layer") || r.Holds("Metastable properties") ||
-                               r.Holds("interface recombination") || r.Holds("interface properties") ||
-                               r.Holds("front contact") || r.Holds("spectrumfile");
-                    },
-                    [&] { return true; }))
-                return false;
+            LayerParameters& layer = cell.layer[static_cast<std::size_t>(r.laag)];
+            deffile::DefectReadState defectState;
+            deffile::OpenDefectBlocks(defectState);
+            if (!deffile::BeginDefect(r, layer, defectState)) return false;
+            for (;;) {
+                if (r.Next() < 0) return false;
+                if (!deffile::ReadDefectLine(r, layer, defectState)) return false;
+                const bool next = r.Begins("next");
+                const bool end = r.Begins("layer") || r.Holds("Metastable properties") ||
+                                 r.Holds("interface recombination") || r.Holds("interface properties") ||
+                                 r.Holds("front contact") || r.Holds("spectrumfile");
+                if (next || end) deffile::EndDefect(layer, defectState);
+                if (end) break;
+                if (next && !deffile::BeginDefect(r, layer, defectState)) return false;
+            }
             taken = true;
         }
         if (r.Holds("Metastable properties") && layers > 0) {
+            LayerParameters& layer = cell.layer[static_cast<std::size_t>(r.laag)];
+            const int transition = deffile::BeginTransition(r, layer);
             if (!ReadSection(
                     r,
                     [&] {
@@ -244,28 +267,37 @@ bool Walk(Reader& r) {
                                r.Holds("interface recombination") || r.Holds("front contact") ||
                                r.Holds("spectrumfile") || r.Holds("Metastable properties");
                     },
-                    [&] { return true; }))
+                    [&] { return deffile::ReadTransitionLine(r, layer, transition); }))
                 return false;
             taken = true;
         }
         if (r.Begins("interface properties") && layers > 0) {
             if (r.laag >= MAX_NUM_INTERFACES) return r.Refuse("an interface after the seventh layer");
+            InterfaceParameters& iface = cell.interface[static_cast<std::size_t>(r.laag)];
             if (!ReadSection(
                     r,
                     [&] {
                         return r.Begins("layer") || r.Holds("interface recombination") || r.Holds("front contact") ||
                                r.Holds("spectrumfile");
                     },
-                    [&] { return true; }))
+                    [&] { return deffile::ReadInterfacePropertiesLine(r, iface); }))
                 return false;
             taken = true;
         }
         if (r.Holds("interface recombination") && layers > 0) {
             if (r.laag >= MAX_NUM_INTERFACES) return r.Refuse("an interface after the seventh layer");
-            if (!ReadSection(
-                    r, [&] { return r.Begins("layer") || r.Holds("front contact") || r.Holds("spectrumfile"); },
-                    [&] { return true; }))
-                return false;
+            InterfaceParameters& iface = cell.interface[static_cast<std::size_t>(r.laag)];
+            deffile::InterfaceReadState ifState;
+            if (!deffile::BeginInterfaceDefect(r, iface)) return false;
+            for (;;) {
+                if (r.Next() < 0) return false;
+                if (!deffile::ReadInterfaceDefectLine(r, iface, ifState)) return false;
+                const bool next = r.Begins("next");
+                const bool end = r.Begins("layer") || r.Holds("front contact") || r.Holds("spectrumfile");
+                if (next || end) deffile::EndInterfaceDefect(iface, ifState);
+                if (end) break;
+                if (next && !deffile::BeginInterfaceDefect(r, iface)) return false;
+            }
             taken = true;
         }
         if (layers == 0) return r.Refuse("a block before the first layer");
@@ -294,11 +326,21 @@ bool Walk(Reader& r) {
             if (r.Holds("spectrumfile")) break;
         }
     }
+    if (r.batch) {
+        if (layers == 0) return r.Refuse("no layer after its contacts");
+        if (r.referenceRead) SetSignsFromReferences(&cell);
+        return true;
+    }
     deffile::SettleCompositionTypes(cell);
     // Every absorption model carries the band gap of its material, also where the file gave no
     // line for it, so that its coefficients are written the same after a load.
     WriteEgInAllAbsorptionModels(&cell);
     return true;
+}
+
+void ShowControlIfThere(int panel, int control, int visible) {
+    if (ui::PanelExists(panel) && ui::ControlExists(panel, control))
+        ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, visible);
 }
 
 void Show(int panel, int control, const ui::Value& value) {
@@ -307,18 +349,18 @@ void Show(int panel, int control, const ui::Value& value) {
 
 // The working point as read, on the action and cell panels.
 void ShowWorkPoint(const Scratch& s, const CellDefinition& cell) {
-    constexpr int kActionSide = 26, kRsSwitch = 115, kRsValue = 24, kGshSwitch = 2, kGshValue = 22, kRsh = 23;
     constexpr int kCellSide = 5, kCellTfront = 8, kCellRfront = 9, kCellVappliedTo = 4, kCellReference = 3;
-    Show(actiepanelhandle, kActionSide, wp.illuminatedfrom);
+    Show(actiepanelhandle, ACTIEPANEL_ILLUMINATEDFROM, wp.illuminatedfrom);
     Show(cellpanelhandle, kCellSide, wp.illuminatedfrom);
     Show(cellpanelhandle, kCellRfront, Rfront);
     Show(cellpanelhandle, kCellTfront, Tfront);
-    Show(actiepanelhandle, kRsSwitch, s.pendingRsSwitch);
-    Show(actiepanelhandle, kRsValue, s.pendingRs * 1e4);
-    Show(actiepanelhandle, kGshSwitch, s.pendingGshSwitch);
-    const double gsh = s.pendingGsh * 1e-4;
-    Show(actiepanelhandle, kGshValue, gsh);
-    Show(actiepanelhandle, kRsh, gsh < 1e-30 ? 1e30 : 1.0 / gsh);
+    // The panel shows the values read whatever their switches say (Ohm cm2 and S/cm2).
+    Show(actiepanelhandle, ACTIEPANEL_RS_ON, s.pendingRsSwitch);
+    Show(actiepanelhandle, ACTIEPANEL_RS, s.pendingRs * 1e4);
+    Show(actiepanelhandle, ACTIEPANEL_GSH_ON, s.pendingGshSwitch);
+    Show(actiepanelhandle, ACTIEPANEL_GSH, s.pendingGsh * 1e-4);
+    Rsh_Gsh(actiepanelhandle, ACTIEPANEL_GSH, ui::EVENT_COMMIT, nullptr, 0, 0);
+    DimSeriesresistance(actiepanelhandle, ACTIEPANEL_RS_ON, ui::EVENT_COMMIT, nullptr, 0, 0);
     if (wp.allowreferencechange == 1) {
         constexpr int kMoreAllowReferenceChange = 43;
         Show(cellpanelhandle, kCellVappliedTo, cell.voltageAppliedTo);
@@ -355,6 +397,14 @@ void Commit(Scratch& s, const std::string& path, InputParameters* inputParas) {
     if (wp.allowreferencechange == 1) SetSignsFromReferences(&inputParas->cellParas);
     Rfront = s.Rfront;
     Tfront = s.Tfront;
+    // The layer-definition panel offers the edit controls of the transitions the file holds.
+    static constexpr int kShown[MAX_NUM_METATRANSITIONS][2] = {{30, 33}, {28, 32}};
+    static constexpr int kHidden[MAX_NUM_METATRANSITIONS] = {64, 63};
+    for (int t = 0; t < MAX_NUM_METATRANSITIONS; ++t) {
+        if (!s.transitionShown[static_cast<std::size_t>(t)]) continue;
+        for (int control : kShown[t]) ShowControlIfThere(layerdefpanelhandle, control, 1);
+        ShowControlIfThere(layerdefpanelhandle, kHidden[t], 0);
+    }
     IPV_Mode = s.IPV_Mode;
     Generation_Mode = s.Generation_Mode;
 
@@ -387,6 +437,26 @@ int RefuseDefinitionFile(const std::string& what, const std::string& line, const
     VELDOErrorMessage(DEFINITION_REFUSAL_TITLE,
                       "The def-file holds " + what + "; it was not loaded.\nline: " + line + "\nfile: " + path);
     return -1;
+}
+
+int ReadCeldefVariableFromDefFile(const std::string& path, CellDefinition* cell) {
+    auto scratch = std::make_unique<Scratch>();
+    InitialiseCellRecords(&scratch->input.cellParas);
+    const int file = ui::OpenFile(path, ui::FILE_READ, ui::FILE_OPEN_AS_IS, ui::FILE_ASCII);
+    if (file < 0) {
+        VELDOErrorMessage("Error whilst opening the def-file !", ui::GetFmtIOErrorString(ui::GetFmtIOError()) +
+                                                                    "\nfile: " + path +
+                                                                    "\nin ReadCeldefVariableFromDefFile()");
+        return -1;
+    }
+    Reader reader(file, path, *scratch);
+    reader.batch = true;
+    const bool complete = Walk(reader);
+    ui::CloseFile(file);
+    if (!complete) return -1;
+    FreeCellDefinition(cell);
+    *cell = std::move(scratch->input.cellParas);
+    return 1;
 }
 
 int lees_structuurfile(const std::string& path, InputParameters* inputParas) {

@@ -1,5 +1,6 @@
 // The definition-file writers: the header and remarks, the sections, the save callback and the
 // writer into an open file.
+#include <algorithm>
 #include <string>
 
 #include "app/directories.h"
@@ -67,12 +68,17 @@ std::string DefinitionHeaderText() {
 }
 
 std::string DefinitionFileText(int fullWriter, const std::string& definitionPath) {
-    const CellDefinition& cell = parameterset1.cellParas;
+    CellDefinition& cell = parameterset1.cellParas;
     std::string out = DefinitionHeaderText();
     deffile::WriteConvergenceSection(out, fullWriter);
     deffile::WriteContactSection(out, cell.leftContact, true, fullWriter, definitionPath);
-    for (int l = 0; l < cell.numberoflayers && l < MAX_NUM_LAYERS; ++l) {
-        deffile::WriteLayerSection(out, cell.layer[static_cast<std::size_t>(l)], l, fullWriter, definitionPath);
+    const int layers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < layers; ++l) {
+        LayerParameters& layer = cell.layer[static_cast<std::size_t>(l)];
+        deffile::WriteLayerSection(out, layer, l, fullWriter, definitionPath);
+        deffile::WriteDefectBlocks(out, layer);
+        deffile::WriteTransitionBlocks(out, layer);
+        if (l < layers - 1) deffile::WriteInterfaceBlocks(out, cell.interface[static_cast<std::size_t>(l)]);
         Put(out, "\n");
     }
     deffile::WriteContactSection(out, cell.rightContact, false, fullWriter, definitionPath);
@@ -147,4 +153,8 @@ int CheckFileOpens(const std::string& path) {
     }
 }
 
-void RegisterDefinitionFileCallbacks() { ui::RegisterControlCallback("data_naar_file", data_naar_file); }
+void RegisterDefinitionFileCallbacks() {
+    ui::RegisterControlCallback("data_naar_file", data_naar_file);
+    ui::RegisterControlCallback("Laad_data_uit_file", Laad_data_uit_file);
+    ui::RegisterControlCallback("CreateNewProblem", CreateNewProblem);
+}

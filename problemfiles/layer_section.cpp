@@ -22,10 +22,6 @@ constexpr double kEnergyWavelength = 1239.977;
 // At most this many characters of a model line's text after its colon are looked at.
 constexpr std::size_t kModelTextLength = 67;
 
-bool BeginsExact(const Reader& r, std::string_view keyword) {
-    return ui::FindPattern(r.line, 0, static_cast<int>(keyword.size()), keyword, true, false) == 0;
-}
-
 // A graded line into the profile; a line the graded-line reader would refuse fails the read.
 bool Graded(Reader& r, Profile& profile) {
     const std::string fault = GradedLineFault(r.line);
@@ -36,11 +32,13 @@ bool Graded(Reader& r, Profile& profile) {
 
 // The coefficient lines: A (which 0) or B (which 1) of one material into its coefficients and its
 // submodel 63.
-void Coefficient(LayerAbsorption& a, int material, int which, double v, double Eg, LayerReadState& state) {
+void Coefficient(LayerAbsorption& a, int material, int which, double v, double Eg, LayerReadState& state,
+                 bool batch) {
     AbsorptionModel& model = material == 0 ? a.absorptionmodelA : a.absorptionmodelB;
     double& target = material == 0 ? (which == 0 ? a.traditionalA_pureA : a.traditionalB_pureA)
                                    : (which == 0 ? a.traditionalA_pureB : a.traditionalB_pureB);
     target = v;
+    if (batch) return;  // a batch cell keeps the constants only
     model.material = material;
     model.Eg = Eg;
     const int index = AbsorptionModelNumberToAbsorptionIndex(63);
@@ -78,12 +76,12 @@ void SourceLine(Reader& r, LayerParameters& layer, int material, LayerReadState&
     if (r.HoldsAnywhere("coefficients")) {
         setSource(0);
         clearFiles();
-        SetDefaultAbsorptionModel(&a, layer.layernumber, material, 63);
+        if (!r.batch) SetDefaultAbsorptionModel(&a, layer.layernumber, material, 63);
     } else if (r.HoldsAnywhere("file")) {
         setSource(1);
         if (material != 1) a.traditionalA_pureA = a.traditionalB_pureA = 0.0;
         if (material != 0) a.traditionalA_pureB = a.traditionalB_pureB = 0.0;
-    } else if (r.HoldsAnywhere("from model")) {
+    } else if (r.HoldsAnywhere("from model") && !r.batch) {
         setSource(0);
         clearFiles();
         SetDefaultAbsorptionModel(&a, layer.layernumber, material, -1);
@@ -153,16 +151,19 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     }
     if (r.Begins("eps")) return Graded(r, m.eps);
     if (r.Begins("chi")) return Graded(r, m.chi);
-    if (BeginsExact(r, "Eg")) {
+    if (r.BeginsExact("Eg")) {
         if (!Graded(r, m.Eg)) return false;
         a.absorptiongrading.pureA = kEnergyWavelength / m.Eg.pureA;
         a.absorptiongrading.pureB = kEnergyWavelength / m.Eg.pureB;
         return true;
     }
-    if (BeginsExact(r, "Nc")) return Graded(r, m.Nc);
-    if (BeginsExact(r, "Nv")) return Graded(r, m.Nv);
+    if (r.BeginsExact("Nc")) return Graded(r, m.Nc);
+    if (r.BeginsExact("Nv")) return Graded(r, m.Nv);
     if (r.Begins("mu_n")) return Graded(r, m.mu_n);
     if (r.Begins("mu_p")) return Graded(r, m.mu_p);
+    if (r.batch && (r.Begins("Tunneling in layer") || r.Begins("Relative electron mass") ||
+                    r.Begins("Relative hole mass")))
+        return true;  // not part of a batch cell
     if (r.Begins("Tunneling in layer")) {
         if (!r.Integer(m.TunnelingInLayer)) return false;
         RaiseTunnelSwitch(r.s, m.TunnelingInLayer, &ConvergenceParameters::Tunnelintraband_allowed);
@@ -173,9 +174,9 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     if (r.Begins("K_rad")) return Graded(r, m.K_rad);
     if (r.Begins("c_n_auger")) return Graded(r, m.c_n_auger);
     if (r.Begins("c_p_auger")) return Graded(r, m.c_p_auger);
-    if (BeginsExact(r, "Na")) return Graded(r, m.Na);
-    if (BeginsExact(r, "Nd")) return Graded(r, m.Nd);
-    if (BeginsExact(r, "absorption grading")) {
+    if (r.BeginsExact("Na")) return Graded(r, m.Na);
+    if (r.BeginsExact("Nd")) return Graded(r, m.Nd);
+    if (r.BeginsExact("absorption grading")) {
         if (!Graded(r, a.absorptiongrading)) return false;
         a.absorptiongrading.dependence = DEPENDENCE_COMPOSITION;
         return true;
@@ -195,56 +196,57 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     for (int which : {0, 1}) {
         const char* key = which == 0 ? "A :" : "B :";
         const char* keyB = which == 0 ? "pure B material (y=1), A :" : "pure B material (y=1), B :";
-        if (BeginsExact(r, key) && state.selectedMaterial == 2) {
+        if (r.BeginsExact(key) && state.selectedMaterial == 2) {
             double v = 0.0;
             if (ui::Scan(r.line, "%s>%s[dt#]%f", &v) != 1) {
                 r.s.unreadable.push_back(r.line);
                 return true;
             }
             if (!std::isfinite(v)) return r.Refuse("a number beyond the range of a double");
-            Coefficient(a, 0, which, v, EgA, state);
-            Coefficient(a, 1, which, v, EgB, state);
+            Coefficient(a, 0, which, v, EgA, state, r.batch);
+            Coefficient(a, 1, which, v, EgB, state, r.batch);
             return true;
         }
-        if (BeginsExact(r, key) && state.selectedMaterial == 0) {
+        if (r.BeginsExact(key) && state.selectedMaterial == 0) {
             double v = 0.0;
             if (ui::Scan(r.line, "%s>%s[dt#]%f", &v) != 1) {
                 r.s.unreadable.push_back(r.line);
                 return true;
             }
             if (!std::isfinite(v)) return r.Refuse("a number beyond the range of a double");
-            Coefficient(a, 0, which, v, EgA, state);
+            Coefficient(a, 0, which, v, EgA, state, r.batch);
             return true;
         }
-        if (BeginsExact(r, keyB)) {
+        if (r.BeginsExact(keyB)) {
             double v = 0.0;
             if (ui::Scan(r.line, "%s>%s[xdt58]%f", &v) != 1) {
                 r.s.unreadable.push_back(r.line);
                 return true;
             }
             if (!std::isfinite(v)) return r.Refuse("a number beyond the range of a double");
-            Coefficient(a, 1, which, v, EgB, state);
+            Coefficient(a, 1, which, v, EgB, state, r.batch);
             return true;
         }
     }
-    if (BeginsExact(r, "absorptionfile :")) {
+    if (r.BeginsExact("absorptionfile :")) {
         a.absorptionfileA = a.absorptionfileB = TextAfterColon(r.line);
         return true;
     }
-    if (BeginsExact(r, "absorptionfile pure A material (y=0) :")) {
+    if (r.BeginsExact("absorptionfile pure A material (y=0) :")) {
         a.absorptionfileA = TextAfterColon(r.line);
         return true;
     }
-    if (BeginsExact(r, "absorption pure B material (y=1), file :")) {
+    if (r.BeginsExact("absorption pure B material (y=1), file :")) {
         a.absorptionfileB = TextAfterColon(r.line);
         return true;
     }
-    if (BeginsExact(r, "absorption model A, model :") || BeginsExact(r, "absorption model A, value of parameter")) {
+    if (r.batch) return true;  // a batch cell keeps the absorption models it was given
+    if (r.BeginsExact("absorption model A, model :") || r.BeginsExact("absorption model A, value of parameter")) {
         if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse("a number beyond the range of a double");
         ModelLine(r, a.absorptionmodelA, EgA, state);
         return true;
     }
-    if (BeginsExact(r, "absorption model B, model :") || BeginsExact(r, "absorption model B, value of parameter")) {
+    if (r.BeginsExact("absorption model B, model :") || r.BeginsExact("absorption model B, value of parameter")) {
         if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse("a number beyond the range of a double");
         ModelLine(r, a.absorptionmodelB, EgB, state);
         return true;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/panels.h"
+#include "control/workpoint_panel.h"
 #include "model/light_settings.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_internal.h"
@@ -11,12 +12,6 @@
 namespace deffile {
 
 namespace {
-
-// Action-panel controls of the series resistance (Ohm cm2) and the shunt conductance (S/cm2).
-constexpr int ACTIEPANEL_RS_SWITCH = 115;
-constexpr int ACTIEPANEL_RS_VALUE = 24;
-constexpr int ACTIEPANEL_GSH_SWITCH = 2;
-constexpr int ACTIEPANEL_GSH_VALUE = 22;
 
 template <typename T>
 void PanelValue(int panel, int control, T& value) {
@@ -78,6 +73,7 @@ bool ReadWorkPointLine(Reader& r, bool& recognised) {
         if (!r.IntegerAfterColon(v)) return false;
         if (v != -1 && v != 1) return r.Refuse("a \"voltage V applied to\" other than -1 or +1");
         s.Vappliedto = cell.voltageAppliedTo = v;
+        r.referenceRead = true;
         s.allowreferencechange = 1;
         s.input.convParas.changeofreferences = 1;
     }
@@ -87,6 +83,7 @@ bool ReadWorkPointLine(Reader& r, bool& recognised) {
         if (!r.IntegerAfterColon(v)) return false;
         if (v != 0 && v != 1) return r.Refuse("a cell reference system other than 0 or 1");
         s.referencesystem = cell.cellReferenceSystem = v;
+        r.referenceRead = true;
         s.allowreferencechange = 1;
         s.input.convParas.changeofreferences = 1;
     }
@@ -100,10 +97,10 @@ void WriteWorkPointSection(std::string& out) {
     double rs = wp.Rs * 1e4;
     int gshOn = wp.shuntconductance;
     double gsh = wp.Gsh * 1e-4;
-    PanelValue(actiepanelhandle, ACTIEPANEL_RS_SWITCH, rsOn);
-    PanelValue(actiepanelhandle, ACTIEPANEL_RS_VALUE, rs);
-    PanelValue(actiepanelhandle, ACTIEPANEL_GSH_SWITCH, gshOn);
-    PanelValue(actiepanelhandle, ACTIEPANEL_GSH_VALUE, gsh);
+    PanelValue(actiepanelhandle, ACTIEPANEL_RS_ON, rsOn);
+    PanelValue(actiepanelhandle, ACTIEPANEL_RS, rs);
+    PanelValue(actiepanelhandle, ACTIEPANEL_GSH_ON, gshOn);
+    PanelValue(actiepanelhandle, ACTIEPANEL_GSH, gsh);
 
     Put(out, "\nworking point\n\n");
     Put(out, wp.illuminatedfrom == 1 ? "illuminated from : right" : "illuminated from : left");

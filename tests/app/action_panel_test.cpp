@@ -7,6 +7,7 @@
 
 #include "app/action_panel.h"
 #include "app/panels.h"
+#include "app/resistance_panel.h"
 #include "control/requests.h"
 #include "control/workpoint_panel.h"
 #include "model/cell.h"
@@ -24,6 +25,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(programtest::ProgramTest::SetUp());
         RegisterActionPanelCallbacks();
+        RegisterResistanceCallbacks();
         ui::Headless()->clearTranscript();
         wp = WorkPoint{};
         current_cell = CellDefinition{};

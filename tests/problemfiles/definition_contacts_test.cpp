@@ -127,6 +127,51 @@ TEST_F(DefinitionFileTest, WorkingPointLines) {
     EXPECT_TRUE(Popups().empty());
 }
 
+TEST_F(DefinitionFileTest, ResistancesOnTheActionPanel) {
+    auto panel = [](int control) {
+        double v = -1.0;
+        ui::GetCtrlVal(actiepanelhandle, control, v);
+        return v;
+    };
+    auto switchOf = [](int control) {
+        int v = -1;
+        ui::GetCtrlVal(actiepanelhandle, control, v);
+        return v;
+    };
+    ASSERT_EQ(Load("r.def", File("", "", "illuminated from : right\nSeries resistance :  1\n"
+                                         "Rs [Ohm.m2] :   2.500000e-04\nShunt conductance :  1\n"
+                                         "Gsh [S/m2] :   1.000000e-03")),
+              1);
+    EXPECT_NEAR(panel(24), 2.5, 1e-12);
+    EXPECT_EQ(switchOf(115), 1);
+    EXPECT_NEAR(panel(22), 1e-7, 1e-20);
+    EXPECT_NEAR(panel(23), 1e7, 1e-3);
+    int dimmed = -1;
+    ui::GetCtrlAttributeInt(actiepanelhandle, 24, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 0);
+
+    const WorkPoint before = wp;
+    ASSERT_EQ(Load("r0.def", File("", "", "illuminated from : right")), 1);
+    EXPECT_EQ(switchOf(115), 0);
+    EXPECT_EQ(panel(24), 0.0);
+    EXPECT_EQ(panel(23), 1e30);
+    EXPECT_EQ(wp.Rs, before.Rs);
+    ASSERT_EQ(Load("r1.def", File("", "", "illuminated from : right\nSeries resistance :  0\nRs [Ohm.m2] :   1.000000e-04")),
+              1);
+    EXPECT_NEAR(panel(24), 1.0, 1e-12);
+    EXPECT_EQ(wp.Rs, before.Rs);
+    ui::GetCtrlAttributeInt(actiepanelhandle, 24, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 1);
+
+    // A resistance changed on the panel is saved with the panel's value; wp keeps its own.
+    ui::SetCtrlVal(actiepanelhandle, 115, 1);
+    ui::SetCtrlVal(actiepanelhandle, 24, 3.0);
+    const double rsBefore = wp.Rs;
+    SaveThroughPanel(PathOf("panel.def"));
+    EXPECT_NE(ReadBytes(dir_ / "panel.def").find("\nRs [Ohm.m2] :   3.000000e-04"), std::string::npos);
+    EXPECT_EQ(wp.Rs, rsBefore);
+}
+
 TEST_F(DefinitionFileTest, HostileWorkingPointsAndContacts) {
     struct Case {
         const char* name;

@@ -64,6 +64,7 @@ protected:
         SetDefaultValues();
         InitialiseLightSettings();
         InitialiseWorkPoint(&wp);
+        InitialiseWorkPoint(&secondwp);
         wp.allowreferencechange = 0;  // kept by InitialiseWorkPoint; earlier tests may have set them
         wp.Vappliedto = -1;
         wp.referencesystem = 1;
