@@ -10,6 +10,7 @@
 #include "control/set_problem.h"
 #include "model/error_log.h"
 #include "model/input_set.h"
+#include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/paths.h"
 #include "script/interpreter.h"
@@ -17,11 +18,6 @@
 #include "ui/ui.h"
 
 namespace {
-
-// The action panel's generation-file box and set-problem button; the cell panel's load command.
-constexpr int kGenerationFileBox = 32;
-constexpr int kSetProblemButton = 40;
-constexpr int kCellPanelLoad = 39;
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
@@ -66,7 +62,7 @@ bool LoadDefinition(const std::string& name) {
     CheckVELDOPaths(&path, nullptr, name, FILEKIND_DEFINITION);
     std::vector<char> data(name.begin(), name.end());
     data.push_back('\0');
-    Laad_data_uit_file(cellpanelhandle, kCellPanelLoad, ui::EVENT_COMMIT, data.data(), 0, 0);
+    Laad_data_uit_file(cellpanelhandle, CELLPANEL_LOAD, ui::EVENT_COMMIT, data.data(), 0, 0);
     return parameterset1.deffilepath == path && CheckFileOpens(path) == FILE_OPENS;
 }
 
@@ -180,7 +176,7 @@ int ProcessCommandLine(int argc, char** argv) {
     if (filled(SLOT_ACTION_LIST) && SetActionPanelFromFile(name(SLOT_ACTION_LIST)) < 0) status = 1;
     if (filled(SLOT_SECOND_WORKPOINT) && SetWP2FromFile(name(SLOT_SECOND_WORKPOINT)) < 0) status = 1;
     if (filled(SLOT_ALL_SETTINGS) && SetAllVELDOSettingsFromFile(name(SLOT_ALL_SETTINGS)) < 0) status = 1;
-    if (filled(SLOT_GENERATION)) ui::SetCtrlVal(actiepanelhandle, kGenerationFileBox, name(SLOT_GENERATION));
+    if (filled(SLOT_GENERATION)) ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATIONFILE, name(SLOT_GENERATION));
     if (filled(SLOT_BATCH_SETTINGS) && SetBatchFromFile(name(SLOT_BATCH_SETTINGS)) < 0) status = 1;
     if (filled(SLOT_RECORDER_SETTINGS) && SetRecordFromFile(name(SLOT_RECORDER_SETTINGS)) < 0) status = 1;
     if (filled(SLOT_SCRIPT)) {
@@ -188,6 +184,6 @@ int ProcessCommandLine(int argc, char** argv) {
         int running = 1;
         if (RunScriptFile(path, &running) > 0) status = 1;
     }
-    SetProblem(actiepanelhandle, kSetProblemButton, ui::EVENT_COMMIT, nullptr, 0, -1);
+    SetProblem(actiepanelhandle, ACTIEPANEL_SET_PROBLEM, ui::EVENT_COMMIT, nullptr, 0, -1);
     return status;
 }

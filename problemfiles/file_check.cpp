@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/action_panel.h"
 #include "app/panels.h"
 #include "app/standins.h"
 #include "app/status.h"

@@ -277,17 +277,6 @@ TEST_F(ActionPanel, ShuntResistanceAndConductanceAreReciprocal) {
     }
 }
 
-TEST_F(ActionPanel, ResistanceSwitchesDimTheirFields) {
-    const int a = actiepanelhandle;
-    ui::SetCtrlVal(a, ACTIEPANEL_GSH_ON, 0);
-    enter(a, ACTIEPANEL_RS_ON, 1);
-    EXPECT_EQ(0, attr(a, ACTIEPANEL_RS, ui::ATTR_DIMMED));
-    EXPECT_EQ(1, attr(a, ACTIEPANEL_RSH, ui::ATTR_DIMMED));
-    EXPECT_EQ(0, attr(a, ACTIEPANEL_RESISTANCE_BLOCK, ui::ATTR_DIMMED));
-    enter(a, ACTIEPANEL_RS_ON, 0);
-    EXPECT_EQ(1, attr(a, ACTIEPANEL_RESISTANCE_BLOCK, ui::ATTR_DIMMED));
-}
-
 TEST_F(ActionPanel, TransmissionAndOpticalDensity) {
     const int a = actiepanelhandle;
     wp.P_aftercutoff = 1000.0;

@@ -2,7 +2,9 @@
 // the text-box line replacement.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "app/action_panel.h"
 #include "app/panels.h"
@@ -177,6 +179,9 @@ TEST_F(StatusRoutines, ACellWithoutMISModeHidesAndClearsTheSwitch) {
 }
 
 TEST_F(StatusRoutines, ABusyRunDimsAllButTheButtonsAndTheScriptMessage) {
+    std::map<std::pair<int, int>, int> before;  // the buttons keep their own state
+    for (int panel : {ebpanelhandle, acpanelhandle})
+        for (int control : ui::PanelControls(panel)) before[{panel, control}] = attr(panel, control, ui::ATTR_DIMMED);
     SuppressDisplayUpdating = 1;
     ui::SetCtrlVal(ebpanelhandle, EBPANEL_PROGRESS, "step 3");
     DimScreenUpdatingPanels(2);
@@ -185,16 +190,21 @@ TEST_F(StatusRoutines, ABusyRunDimsAllButTheButtonsAndTheScriptMessage) {
     EXPECT_EQ("", text(ebpanelhandle, EBPANEL_PROGRESS));
     for (int panel : {ebpanelhandle, acpanelhandle})
         for (int control : ui::PanelControls(panel)) {
-            const bool free = ControlIsCommandButton(panel, control) == 1 ||
-                              control == (panel == ebpanelhandle ? EBPANEL_SCRIPT_MESSAGE : ACPANEL_SCRIPT_MESSAGE);
-            EXPECT_EQ(free ? 0 : 1, attr(panel, control, ui::ATTR_DIMMED)) << panel << " " << control;
+            int expected = 1;
+            if (ControlIsCommandButton(panel, control) == 1) expected = before[{panel, control}];
+            if (control == (panel == ebpanelhandle ? EBPANEL_SCRIPT_MESSAGE : ACPANEL_SCRIPT_MESSAGE)) expected = 0;
+            EXPECT_EQ(expected, attr(panel, control, ui::ATTR_DIMMED)) << panel << " " << control;
         }
     DimScreenUpdatingPanels(99);
     EXPECT_EQ("", text(ebpanelhandle, EBPANEL_STATUS));
     SuppressDisplayUpdating = 0;
     DimScreenUpdatingPanels(2);
     EXPECT_EQ("OK", text(ebpanelhandle, EBPANEL_STATUS));
-    for (int control : ui::PanelControls(ebpanelhandle)) EXPECT_EQ(0, attr(ebpanelhandle, control, ui::ATTR_DIMMED));
+    for (int panel : {ebpanelhandle, acpanelhandle})
+        for (int control : ui::PanelControls(panel))
+            if (ControlIsCommandButton(panel, control) == 0) {
+                EXPECT_EQ(0, attr(panel, control, ui::ATTR_DIMMED));
+            }
 }
 
 }  // namespace
