@@ -25,6 +25,7 @@
 #include "model/models.h"
 #include "model/recombination_data.h"
 #include "model/workpoint.h"
+#include "optics/reflection_panel.h"
 #include "problemfiles/definition_file.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
@@ -91,6 +92,8 @@ void Initialise() {
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
     RegisterScriptCallbacks();
+    RegisterReflectionPanelCallbacks();
+    ui::RegisterControlCallback("ToggleQECalculationModel", ToggleQECalculationModel);
     InitialisePanels();
 
     // No recorder rows, no recording, no batch.
