@@ -10,6 +10,7 @@
 #include "app/panels.h"
 #include "control/set_problem.h"
 #include "model/error_log.h"
+#include "model/cell.h"
 #include "model/input_set.h"
 #include "model/startup.h"
 #include "tests/support/program_fixture.h"
@@ -158,10 +159,13 @@ protected:
     }
     void TearDown() override {
         parameterset1 = InputParameters{};
+        zonnecel = CellDefinition{};
+        current_cell = CellDefinition{};
         QuitScriptMode = 0;
         std::filesystem::remove_all(dir_);
         programtest::ProgramTest::TearDown();
     }
+    const std::vector<std::string>& messages() { return ui::Headless()->transcript(); }
     int run(std::vector<std::string> words) {
         Args a(std::move(words));
         return ProcessCommandLine(a.argc(), a.argv.data());
@@ -214,6 +218,17 @@ TEST_F(CommandLineLoading, AMissingScriptOrDefinitionEndsWithStatusOne) {
     EXPECT_EQ(1, run({"missing.def"}));
     ASSERT_FALSE(ui::Headless()->transcript().empty());
     EXPECT_NE(std::string::npos, ui::Headless()->transcript()[0].find("missing.def"));
+}
+
+TEST_F(CommandLineLoading, ADefinitionWithBlanksAndDotsInItsPathLoads) {
+    const std::filesystem::path cell = dir_ / "data 2.5" / "my cell.def";
+    std::filesystem::create_directories(cell.parent_path());
+    std::filesystem::copy_file(std::filesystem::path(VELDO_SOURCE_DIR) / "data" / "def" / "example.def", cell);
+    parameterset1.deffilepath.clear();
+    EXPECT_EQ(0, run({cell.string()})) << (messages().empty() ? "" : messages()[0]);
+    EXPECT_EQ(cell.string(), parameterset1.deffilepath);
+    EXPECT_EQ("my cell.def", parameterset1.deffilename);
+    EXPECT_GT(zonnecel.numberoflayers, 0);
 }
 
 }  // namespace
