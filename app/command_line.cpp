@@ -14,6 +14,7 @@
 #include "problemfiles/definition_file.h"
 #include "problemfiles/paths.h"
 #include "script/interpreter.h"
+#include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
 
@@ -33,14 +34,6 @@ constexpr Kind kKinds[] = {
     {SLOT_GENERATION, {"gen", "generation"}},     {SLOT_SCRIPT, {"scr", "script"}},
     {SLOT_RECORDER_SETTINGS, {"srf", "record"}},  {SLOT_SECOND_WORKPOINT, {"wp2", nullptr}},
 };
-
-bool SameCaseBlind(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == '\0';
-}
 
 // Loaders of settings files that are not built yet. Stand-ins: each reports that its kind cannot
 // be loaded yet and fails, so that a one-shot run ends with status 1.
@@ -115,7 +108,7 @@ int ExtractExtensionname(std::string& line, std::string& extension) {
 int AttributeFile(const std::string& name, const std::string& extension, CommandLineSlots& slots) {
     for (const Kind& kind : kKinds)
         for (const char* e : kind.extensions)
-            if (e != nullptr && SameCaseBlind(extension, e)) {
+            if (e != nullptr && ui::CompareStrings(extension, 0, e, 0, false) == 0) {
                 slots[kind.slot] = name + "." + extension;
                 return kind.slot;
             }
