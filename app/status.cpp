@@ -4,12 +4,13 @@
 #include "app/action_panel.h"
 #include "app/panels.h"
 #include "batch/recorder.h"
+#include "characteristics/iv_panel.h"
 #include "control/requests.h"
 #include "control/set_problem.h"
 #include "fitting/curve_fitter.h"
 #include "model/cell.h"
-#include "model/workpoint.h"
 #include "model/startup.h"
+#include "model/workpoint.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 
@@ -62,18 +63,12 @@ void StatusMessage(int code) {
 }
 
 void IlluminationMessage(int panel, int dark) {
-    std::string label;
-    std::string note;
-    if (dark == 1) {
+    std::string label = "light->";
+    if (dark == 1)
         label = "dark";
-        note = "last curve, dark";
-    } else if (wp.illuminatedfrom != 0) {
+    else if (wp.illuminatedfrom == 1)
         label = "<-light";
-        note = "last curve, <-light";
-    } else {
-        label = "light->";
-        note = "last curve, light->";
-    }
+    std::string note = "last curve, " + label;
     int noteControl = 0;
     if (panel == ivpanelhandle) {
         noteControl = IVPANEL_LAST_CURVE;
@@ -87,8 +82,10 @@ void IlluminationMessage(int panel, int dark) {
         ui::Fmt(note, "%s[a]< , %f[p3] V", wp.V * zonnecel.signV);
         noteControl = QEPANEL_LAST_CURVE;
     }
-    // The note keeps the panel's text colour until the curves carry colours of their own.
-    if (noteControl != 0) ui::SetCtrlVal(panel, noteControl, note);
+    if (noteControl != 0) {
+        ui::SetCtrlVal(panel, noteControl, note);
+        ui::SetCtrlAttribute(panel, noteControl, ui::ATTR_TEXT_COLOR, kl);
+    }
     ui::SetCtrlVal(ebpanelhandle, EBPANEL_ILLUMINATION, label);
     if (panel == cvpanelhandle || panel == cfpanelhandle) ui::SetCtrlVal(acpanelhandle, ACPANEL_ILLUMINATION, label);
 }
@@ -182,6 +179,6 @@ void DimScreenUpdatingPanels(int type) {
 void ChangeTextBoxLine(int panel, int control, int line, const std::string& text) {
     int lines = 0;
     ui::GetNumTextBoxLines(panel, control, lines);
-    for (int i = lines; i <= line; ++i) ui::InsertTextBoxLine(panel, control, i, "");
+    for (; lines <= line; ++lines) ui::InsertTextBoxLine(panel, control, -1, "");
     ui::ReplaceTextBoxLine(panel, control, line, text);
 }

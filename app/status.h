@@ -37,7 +37,6 @@ void StatusMessage(int code);
 // panels, and the busy-state fields of the energy-band panels.
 inline constexpr int EBPANEL_ILLUMINATION = 5;
 inline constexpr int ACPANEL_ILLUMINATION = 4;
-inline constexpr int IVPANEL_LAST_CURVE = 18;
 inline constexpr int CVPANEL_LAST_CURVE = 8;
 inline constexpr int CFPANEL_LAST_CURVE = 4;
 inline constexpr int QEPANEL_LAST_CURVE = 5;
@@ -57,11 +56,6 @@ inline constexpr int ACTIEPANEL_MIS_NOTE = 84;
 // Batch panel: the first batch-parameter row and the count of definition files.
 inline constexpr int BATCHPANEL_FIRST_ROW = 90;
 
-// Labels the energy-band panels with the illumination of the shown state ("dark", "<-light" or
-// "light->"), and, for a characteristic panel, writes the last-curve note with the working point's
-// frequency (C-V) or voltage (C-f, QE). `dark` 1 is a dark curve, anything else a lit one.
-void IlluminationMessage(int panel, int dark);
-
 // Enables or dims the calculate buttons of the action panel from the state of the problem, the
 // batch, the recorder and the curve fitter; shows or hides the MIS controls; sets the status.
 void DimUnDimActionButtons();
@@ -74,5 +68,11 @@ void DimScreenUpdatingPanels(int type);
 // 1 when the control is a push button, else 0.
 int ControlIsCommandButton(int panel, int control);
 
-// Replaces line `line` (from 0) of a text box with `text`, adding empty lines first as needed.
+// Labels the energy-band panel with the illumination of the shown state ("dark", "light->" or
+// "<-light", by the working point's side of illumination) and writes the last-curve note, in the
+// colour of the simulation under way, beside the graph of the characteristic panel `panel` (I-V,
+// C-V with the frequency, C-f and QE with the voltage); any other panel gets no note.
+void IlluminationMessage(int panel, int dark);
+
+// Replaces line `line` (from 0) of a text box, first appending empty lines while it has fewer.
 void ChangeTextBoxLine(int panel, int control, int line, const std::string& text);

@@ -74,13 +74,13 @@ void FractionsFromDensities(CalculationVariables* cv)
 
 }  // namespace
 
-void CreateCalculationVariables(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params,
-                                int buildMesh, int metaPass)
+int CreateCalculationVariables(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params,
+                               int buildMesh, int metaPass)
 {
   ResetCountersAndLinks(cv, gen, params);
   cv->tunneling_active = 0;
   cv->mesh.numberOfLayers = params != nullptr ? std::clamp(params->numberoflayers, 0, MAX_NUM_LAYERS) : 0;
-  if (buildMesh == 1) DefineVELDOMesh(cv);
+  const int result = buildMesh == 1 ? DefineVELDOMesh(cv) : 0;
   FreeRecdataStructures(cv);
   CreateRecdataStructures(cv, nullptr);
   FreeIFRecdataStructures(cv);
@@ -88,6 +88,7 @@ void CreateCalculationVariables(CalculationVariables* cv, GenerationParameters* 
   FreeMetaRecDataStructure(cv);
   CreateMetaRecDataStructure(cv, nullptr);
   if (metaPass == 0 && params != nullptr) FractionsFromDensities(cv);
+  return result;
 }
 
 void CopyCalculationVariables(CalculationVariables* dst, const CalculationVariables* src)

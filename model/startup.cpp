@@ -10,7 +10,7 @@
 #include "app/status.h"
 #include "batch/batch_setup.h"
 #include "batch/recorder.h"
-#include "characteristics/standins.h"
+#include "characteristics/curve_names.h"
 #include "control/meta_mode.h"
 #include "editor/standins.h"
 #include "fitting/standins.h"
@@ -44,6 +44,7 @@ int WARNING_COLOR = 0;
 int VERY_LT_GRAY = 0;
 int LT_LT_GRAY = 0;
 
+int kl = 0;
 int kleurindex = 0;
 int gradingcolorindex = 0;
 int SingleShotSimulationNumber = 0;
@@ -94,6 +95,7 @@ void Initialise() {
     RegisterScriptCallbacks();
     RegisterReflectionPanelCallbacks();
     ui::RegisterControlCallback("ToggleQECalculationModel", ToggleQECalculationModel);
+    RegisterIVParameterDisplayCallbacks();
     InitialisePanels();
 
     // No recorder rows, no recording, no batch.

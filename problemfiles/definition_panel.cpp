@@ -7,6 +7,7 @@
 #include "app/standins.h"
 #include "control/workpoint_panel.h"
 #include "editor/edit_buffers.h"
+#include "editor/flatband_contacts.h"
 #include "editor/standins.h"
 #include "model/cell.h"
 #include "model/conversions.h"

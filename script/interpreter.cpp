@@ -11,6 +11,7 @@
 #include "app/action_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
+#include "editor/flatband_contacts.h"
 #include "editor/standins.h"
 #include "model/cell.h"
 #include "model/error_log.h"

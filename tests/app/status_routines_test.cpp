@@ -10,6 +10,7 @@
 #include "app/panels.h"
 #include "app/status.h"
 #include "batch/recorder.h"
+#include "characteristics/iv_panel.h"
 #include "control/requests.h"
 #include "control/set_problem.h"
 #include "fitting/curve_fitter.h"

@@ -1,0 +1,35 @@
+// The per-node bulk terms of the Poisson and continuity equations for the present solution of a
+// solver state: the charge and recombination of the bulk defects, radiative and Auger
+// recombination, each with its derivatives to psi, u and v.
+#pragma once
+
+#include "physics/dc_terms.h"
+
+struct CalculationVariables;
+struct EnergyAxis;
+
+// Fills `dc_total` (everything), `dc_SRH` (the bulk defects), `dc_radiative` and `dc_Auger` of
+// the state. Returns 1, or the negative code of a defect whose terms failed (the totals are
+// then incomplete). Not reentrant: its scratch records are static.
+int totale_rdcbijdrage_multilevel(CalculationVariables& cv);
+
+// Adds the terms of defect `defect` of layer `layer`, summed over the points of its energy axis
+// when `distributed`, into `result`. Returns 1, or -(i + 1) when energy point i failed.
+//
+// Temporary stand-in until the bulk defect terms are built: adds nothing and returns 1. A
+// calculation of a cell with bulk defects is refused before it gets here.
+int rdcbijdrage_distributie_multilevel(CalculationVariables& cv, int layer, int defect, const EnergyAxis& axis,
+                                       int distributed, DCTerms& result);
+
+// Radiative recombination K (np - ni^2) with its derivatives into `result` at the nodes of
+// every layer. Returns the number of layers.
+int rdcbijdrage_radiative(CalculationVariables& cv, DCTerms& result);
+// Auger recombination (Cn n + Cp p)(np - ni^2) with its derivatives, the same way.
+int rdcbijdrage_auger(CalculationVariables& cv, DCTerms& result);
+
+// The charge and capture rates of the interface defects of every interface into the state's
+// `dc_interface`.
+//
+// Temporary stand-in until the interface defect terms are built: zeroes the record. A
+// calculation of a cell with interface defects is refused before it gets here.
+void totale_ifrdcbijdrage(CalculationVariables& cv);

@@ -1,0 +1,38 @@
+#include "solver/term_updates.h"
+
+#include <algorithm>
+
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "physics/bulk_terms.h"
+
+void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier)
+{
+  const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS - 1);
+  const int L = cv.calcParas != nullptr ? std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS) : 0;
+  if (carrier != CARRIER_HOLES) {
+    std::fill_n(cv.Jn_tunnel.begin(), N, 0.0);
+    std::fill_n(cv.Jn_tunnel_left.begin(), L, 0.0);
+    std::fill_n(cv.Jn_tunnel_right.begin(), L, 0.0);
+    cv.Jn_tunnel_contact.fill(0.0);
+    ClearSparseList(&cv.sparse_n);
+  }
+  if (carrier != CARRIER_ELECTRONS) {
+    std::fill_n(cv.Jp_tunnel.begin(), N, 0.0);
+    std::fill_n(cv.Jp_tunnel_left.begin(), L, 0.0);
+    std::fill_n(cv.Jp_tunnel_right.begin(), L, 0.0);
+    cv.Jp_tunnel_contact.fill(0.0);
+    ClearSparseList(&cv.sparse_p);
+  }
+  for (auto* a : {&cv.J_b2b_n, &cv.J_b2b_p}) std::fill_n(a->begin(), N, 0.0);
+  for (auto* a : {&cv.b2b_n_electrons, &cv.b2b_n_holes, &cv.b2b_p_electrons, &cv.b2b_p_holes})
+    std::fill_n(a->begin(), N, 0.0);
+}
+
+int UpdateAllRecombination(CalculationVariables& cv, int /*kind*/)
+{
+  InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+  const int r = totale_rdcbijdrage_multilevel(cv);
+  totale_ifrdcbijdrage(cv);
+  return r;
+}

@@ -1,0 +1,27 @@
+// The scalar tridiagonal solves of the Newton steps: elimination in node order without pivoting,
+// after every row is scaled by its largest entry (its right-hand side included).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "solver/matrix_kit.h"
+
+struct CalculationVariables;
+
+// Solves J delta = F for the potential, with the interface coefficients `extra` of
+// calculate_dc_jacobian_psi. J, `extra` and F are left scaled. Returns 0, or -1 (through
+// LUDecompositionError) on a zero pivot or when a pivot or an entry of the solution is not a
+// finite number; `delta` is then not to be used.
+int calculate_dc_delta_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra,
+                           std::vector<double>& F, std::vector<double>& delta);
+
+// The same for one carrier variable: a plain tridiagonal system over the N nodes of the mesh.
+int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F,
+                              std::vector<double>& delta);
+
+// The one failure exit of the linear solves: keeps the diagnostic text and returns -1. Nothing
+// is shown.
+int LUDecompositionError(const std::string& text);
+// The text of the last failure of a linear solve ("" before the first).
+const std::string& LastLinearSolveDiagnostic();
