@@ -94,7 +94,6 @@ void Initialise() {
     RegisterDefinitionFileCallbacks();
     RegisterScriptCallbacks();
     RegisterReflectionPanelCallbacks();
-    ui::RegisterControlCallback("ToggleQECalculationModel", ToggleQECalculationModel);
     RegisterIVParameterDisplayCallbacks();
     InitialisePanels();
 
