@@ -175,7 +175,8 @@ void CheckLayer(Check& c, LayerParameters& layer) {
 
 int CanAllFilesBeFound(int mode, CellDefinition* cell) {
     if (mode == FILECHECK_PANEL && ErrorMessageMode != 0) mode = FILECHECK_REPAIR;
-    // The check-files panel comes with its own issue; until then a panel check counts.
+    // Stand-in for the check on the check-files panel, which comes with that panel: until then a
+    // panel check counts the missing files like mode 3.
     if (mode == FILECHECK_PANEL) mode = FILECHECK_COUNT;
     if (mode != FILECHECK_REPAIR && mode != FILECHECK_COUNT) {
         AllFilesFound = 0;

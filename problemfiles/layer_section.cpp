@@ -1,6 +1,7 @@
 // The layer section of a definition file: name, thickness, graded material properties, the
 // tunnelling switch and the absorption of pure A and pure B.
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/directories.h"
@@ -196,37 +197,17 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     for (int which : {0, 1}) {
         const char* key = which == 0 ? "A :" : "B :";
         const char* keyB = which == 0 ? "pure B material (y=1), A :" : "pure B material (y=1), B :";
-        if (r.BeginsExact(key) && state.selectedMaterial == 2) {
-            double v = 0.0;
-            if (ui::Scan(r.line, "%s>%s[dt#]%f", &v) != 1) {
-                r.s.unreadable.push_back(r.line);
-                return true;
-            }
-            if (!std::isfinite(v)) return r.Refuse("a number beyond the range of a double");
-            Coefficient(a, 0, which, v, EgA, state, r.batch);
-            Coefficient(a, 1, which, v, EgB, state, r.batch);
-            return true;
-        }
-        if (r.BeginsExact(key) && state.selectedMaterial == 0) {
-            double v = 0.0;
-            if (ui::Scan(r.line, "%s>%s[dt#]%f", &v) != 1) {
-                r.s.unreadable.push_back(r.line);
-                return true;
-            }
-            if (!std::isfinite(v)) return r.Refuse("a number beyond the range of a double");
-            Coefficient(a, 0, which, v, EgA, state, r.batch);
-            return true;
-        }
-        if (r.BeginsExact(keyB)) {
-            double v = 0.0;
-            if (ui::Scan(r.line, "%s>%s[xdt58]%f", &v) != 1) {
-                r.s.unreadable.push_back(r.line);
-                return true;
-            }
-            if (!std::isfinite(v)) return r.Refuse("a number beyond the range of a double");
-            Coefficient(a, 1, which, v, EgB, state, r.batch);
-            return true;
-        }
+        const bool both = r.BeginsExact(key) && state.selectedMaterial == 2;
+        const bool pureA = r.BeginsExact(key) && state.selectedMaterial == 0;
+        const bool pureB = r.BeginsExact(keyB);
+        if (!both && !pureA && !pureB) continue;
+        // A line without a number leaves the value not read (NaN) and is noted by the reader.
+        double v = std::numeric_limits<double>::quiet_NaN();
+        if (!r.RealIn(r.line, v, pureB)) return false;
+        if (std::isnan(v)) return true;
+        if (both || pureA) Coefficient(a, 0, which, v, EgA, state, r.batch);
+        if (both || pureB) Coefficient(a, 1, which, v, EgB, state, r.batch);
+        return true;
     }
     if (r.BeginsExact("absorptionfile :")) {
         a.absorptionfileA = a.absorptionfileB = TextAfterColon(r.line);

@@ -5,7 +5,6 @@
 #include "app/panels.h"
 #include "control/workpoint_panel.h"
 #include "model/cell.h"
-#include "model/conversions.h"
 #include "model/error_log.h"
 #include "model/input_set.h"
 #include "model/workpoint.h"
@@ -33,19 +32,22 @@ constexpr std::size_t LIST_INDEX_LENGTH = 31;
 // Lines of a list file are read with room beyond the entry's limit, to tell a longer one.
 constexpr int LIST_READ_LIMIT = 4096;
 
-// Loads a definition file as the active cell. Stand-in for the cell panel's load callback
-// (Laad_data_uit_file) until it exists: reads the file, and only when it was read commits it into
-// the active cell and the edit copy and names it on the action panel.
+// Loads a definition file as the problem through the cell panel's load command. The command
+// tells no failure, but only a load that took the file names it in `wp`; the name is cleared for
+// the call and put back when the load failed.
 int LoadDefinitionFile(const std::string& path) {
-    if (lees_structuurfile(path, &parameterset1) != 1) return -1;
-    parameterset1_to_2(&zonnecel, &parameterset1);
-    current_cell = zonnecel;
-    std::string drive, directory, name;
-    ui::SplitPath(path, drive, directory, name);
-    wp.deffilename = path;
-    parameterset1.deffilename = name;
-    parameterset1.deffilepath = path;
-    ShowFile(actiepanelhandle, ACTIEPANEL_DEFFILE, name);
+    const std::string previous = wp.deffilename;
+    wp.deffilename.clear();
+    // The command places a bare name in the definition directory; a path from a list is meant as
+    // written, relative to the current directory.
+    std::string drive, directory, bare;
+    ui::SplitPath(path, drive, directory, bare);
+    std::string name = drive.empty() && directory.empty() ? "./" + path : path;
+    Laad_data_uit_file(cellpanelhandle, CELLPANEL_LOAD, ui::EVENT_COMMIT, name.data(), 0, 0);
+    if (wp.deffilename.empty()) {
+        wp.deffilename = previous;
+        return -1;
+    }
     return 0;
 }
 

@@ -173,26 +173,14 @@ TEST_F(DefinitionFileTest, ResistancesOnTheActionPanel) {
 }
 
 TEST_F(DefinitionFileTest, HostileWorkingPointsAndContacts) {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string message;
-    };
-    const Case cases[] = {
+    const HostileCase cases[] = {
         {"Rfront 1.5", File("", "", "internal Rfront :   1.50000000"), "Rfront or Tfront outside 0 to 1"},
         {"negative Rs", File("", "", "Series resistance :  1\nRs [Ohm.m2] :  -1.0e-04"), "negative series"},
         {"applied to 2", File("", "", "voltage V applied to :  2"), "other than -1 or +1"},
         {"reference 3", File("", "", "cell reference system :  3"), "other than 0 or 1"},
         {"ends in the front contact", "back contact\n\nfront contact\n\nSn : 1\n", "empty or incomplete"},
     };
-    for (const Case& c : cases) {
-        const std::string before = Digest();
-        ui::Headless()->clearTranscript();
-        EXPECT_EQ(Load("hostile.def", c.text), -1) << c.name;
-        ASSERT_EQ(Popups().size(), 1u) << c.name;
-        EXPECT_NE(Popups()[0].find(c.message), std::string::npos) << c.name << ": " << Popups()[0];
-        EXPECT_TRUE(Digest() == before) << c.name;
-    }
+    for (const HostileCase& c : cases) ExpectRefused(c);
 }
 
 TEST_F(DefinitionFileTest, ZeroLayerCellSavesAndLoadsBack) {

@@ -222,13 +222,8 @@ TEST_F(DefinitionFileTest, GoldenDefectsTravel) {
 TEST_F(DefinitionFileTest, HostileDefects) {
     std::string eight = "srhrecombination\n\n";
     for (int i = 0; i < 7; ++i) eight += "next\n\n";
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string message;
-    };
     const std::string three = "srhrecombination\n\nnext\n\nnext\n\n";
-    const Case cases[] = {
+    const HostileCase cases[] = {
         {"eighth next", WithDefects(eight), "more than 7 bulk defects in layer 1"},
         {"5 levels", WithDefects("srhrecombination\n\ntype : acceptor ( 5 level(s) )\n"), "5 levels"},
         {"0 levels", WithDefects("srhrecombination\n\ntype : acceptor ( 0 level(s) )\n"), "0 levels"},
@@ -249,14 +244,7 @@ TEST_F(DefinitionFileTest, HostileDefects) {
         {"Nt law 16", WithDefects("srhrecombination\n\nNt(y) :\t1\t1\t1\t1\t1\t1\t1\t16\t0\n"), "graded line"},
         {"ends in a defect", "back contact\n\nlayer\n\nsrhrecombination\n\nsigma_n : 1e-19\n", "empty or incomplete"},
     };
-    for (const Case& c : cases) {
-        const std::string before = Digest();
-        ui::Headless()->clearTranscript();
-        EXPECT_EQ(Load("hostile.def", c.text), -1) << c.name;
-        ASSERT_EQ(Popups().size(), 1u) << c.name;
-        EXPECT_NE(Popups()[0].find(c.message), std::string::npos) << c.name << ": " << Popups()[0];
-        EXPECT_TRUE(Digest() == before) << c.name;
-    }
+    for (const HostileCase& c : cases) ExpectRefused(c);
     // Fewer numbers than levels: the other levels keep their values.
     ASSERT_EQ(Load("few.def", WithDefects("srhrecombination\n\ntype : custom multilevel ( 3 level(s) )\n"
                                           "sigma_n : 5e-20\n")),

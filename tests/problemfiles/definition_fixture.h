@@ -15,6 +15,7 @@
 #include "app/directories.h"
 #include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "editor/edit_buffers.h"
 #include "model/cell.h"
 #include "model/conversions.h"
 #include "model/defaults.h"
@@ -115,11 +116,33 @@ protected:
     }
     std::vector<std::string> Popups() const { return ui::Headless()->transcript(); }
 
+    // One hostile file: refused with one message holding `message`, and nothing changed.
+    struct HostileCase {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    void ExpectRefused(const HostileCase& c) {
+        const std::string before = Digest();
+        ui::Headless()->clearTranscript();
+        EXPECT_EQ(Load("hostile.def", c.text), -1) << c.name;
+        ASSERT_EQ(Popups().size(), 1u) << c.name;
+        EXPECT_NE(Popups()[0].find(c.message), std::string::npos) << c.name << ": " << Popups()[0];
+        EXPECT_TRUE(Digest() == before) << c.name;
+        // The same file handed to the loader changes nothing either.
+        const std::string path = PathOf("hostile.def");
+        Laad_data_uit_file(cellpanelhandle, CELLPANEL_LOAD, ui::EVENT_COMMIT, const_cast<char*>(path.c_str()), 0, 0);
+        EXPECT_TRUE(Digest() == before) << c.name << " (through the loader)";
+    }
+
     // Everything a read may change, as bytes.
     static std::string Digest() {
         calcset_test::Digest d;
         d.add(parameterset1.deffilename), d.add(parameterset1.deffilepath), d.add(parameterset1.cellParas);
         d.add(zonnecel);
+        d.add(current_cell);
+        for (const LayerParameters& layer : current_layers) d.add(layer);
+        for (const InterfaceParameters& iface : current_interfaces) d.add(iface);
         const ConvergenceParameters& c = parameterset1.convParas;
         for (double v : {c.clamp_psi, c.clamp_n, c.clamp_p, c.termination_psi, c.widthtail, c.max_ratio, c.min_ratio,
                          c.generation_limit, c.recombination_limit})

@@ -174,12 +174,6 @@ TEST_F(DefinitionFileTest, UnreadableNumbersAreListedInOneWarning) {
     EXPECT_NE(popups[0].find("widthtail : none\nclamp_n : x"), std::string::npos);
 }
 
-struct HostileCase {
-    const char* name;
-    std::string text;
-    std::string message;  // a part of the one message expected
-};
-
 TEST_F(DefinitionFileTest, HostileFilesChangeNothingButTheReport) {
     std::string eightLayers = "back contact\n\n";
     for (int i = 0; i < 8; ++i) eightLayers += "layer\n\n";
@@ -207,15 +201,7 @@ TEST_F(DefinitionFileTest, HostileFilesChangeNothingButTheReport) {
     Rfront = 0.3;
     Tfront = 0.7;
     IPV_Mode = 1;
-    for (const HostileCase& c : cases) {
-        const std::string before = Digest();
-        ui::Headless()->clearTranscript();
-        EXPECT_EQ(Load("hostile.def", c.text), -1) << c.name;
-        const auto popups = Popups();
-        ASSERT_EQ(popups.size(), 1u) << c.name;
-        EXPECT_NE(popups[0].find(c.message), std::string::npos) << c.name << ": " << popups[0];
-        EXPECT_TRUE(Digest() == before) << c.name;
-    }
+    for (const HostileCase& c : cases) ExpectRefused(c);
 }
 
 TEST_F(DefinitionFileTest, HarmlessOddities) {

@@ -133,24 +133,12 @@ TEST_F(DefinitionFileTest, LongNameComesBackWhole) {
 }
 
 TEST_F(DefinitionFileTest, HostileLayers) {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string message;
-    };
-    const Case cases[] = {
+    const HostileCase cases[] = {
         {"ends inside a layer", "back contact\n\nlayer\n\nd : 1e-6\n", "empty or incomplete"},
         {"Eg law 16", OneLayer("Eg :\t1\t1\t1\t1\t1\t1\t1\t16\t0\t[eV]"), "graded line"},
         {"non-finite graded", OneLayer("chi :\t1e400"), "graded line"},
     };
-    for (const Case& c : cases) {
-        const std::string before = Digest();
-        ui::Headless()->clearTranscript();
-        EXPECT_EQ(Load("hostile.def", c.text), -1) << c.name;
-        ASSERT_EQ(Popups().size(), 1u) << c.name;
-        EXPECT_NE(Popups()[0].find(c.message), std::string::npos) << c.name << ": " << Popups()[0];
-        EXPECT_TRUE(Digest() == before) << c.name;
-    }
+    for (const HostileCase& c : cases) ExpectRefused(c);
     ui::Headless()->clearTranscript();
     ASSERT_EQ(Load("d.def", OneLayer("d : abc")), 1);
     EXPECT_EQ(Layer(0).material.d, 2e-6);

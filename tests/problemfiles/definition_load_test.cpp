@@ -67,6 +67,22 @@ TEST_F(DefinitionFileTest, ExampleLoadsByBareName) {
     EXPECT_EQ(ReadBytes(dir_ / "e3.def"), ReadBytes(dir_ / "e2.def"));
 }
 
+TEST_F(DefinitionFileTest, OnlyAHandedOverNameChecksTheContacts) {
+    // Through the dialog: the flat-band contacts keep the work function of the file (default 5 eV).
+    ui::Headless()->pushFile(ui::FILE_EXISTING, VELDO_DEFINITION_DIRECTORY + "/example.def");
+    Laad_data_uit_file(cellpanelhandle, CELLPANEL_LOAD, ui::EVENT_COMMIT, nullptr, 0, 0);
+    ASSERT_EQ(zonnecel.numberoflayers, 3);
+    EXPECT_EQ(zonnecel.leftContact.Fi_m, 5.0);
+    EXPECT_EQ(zonnecel.rightContact.Fi_m, 5.0);
+    // Handed over: the flat-band work functions of the doped edges at 300 K, chi + Eg - kT ln(Nv/Na)
+    // at the p-type absorber and chi + kT ln(Nc/Nd) at the n-type window.
+    ASSERT_EQ(LoadHandedOver("example.def"), 0);
+    const double kT = 0.025852;
+    EXPECT_NEAR(zonnecel.leftContact.Fi_m, 4.30 + 1.20 - kT * std::log(1.5e19 / 5e15), 2e-3);
+    EXPECT_NEAR(zonnecel.rightContact.Fi_m, 4.40 + kT * std::log(2.0e18 / 1e18), 2e-3);
+    EXPECT_NEAR(zonnecel.leftContact.Fi_m - zonnecel.rightContact.Fi_m, 0.8747, 3e-3);
+}
+
 TEST_F(DefinitionFileTest, LoaderRefusalsChangeNothing) {
     ASSERT_EQ(LoadHandedOver("example.def"), 0);
     const std::string before = Digest();

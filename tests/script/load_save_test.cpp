@@ -216,6 +216,12 @@ TEST_F(ScriptFiles, ListRefusals) {
     EXPECT_EQ(zonnecel.numberoflayers, 0);
     EXPECT_EQ(run("load definition.filenamelist short.txt[LAST]\n"), 0);
     EXPECT_EQ(zonnecel.numberoflayers, 1);
+    // A bare entry names a file in the current directory, not in the definition directory.
+    file("here.def", OneLayerDefinition("1.6"));
+    file("def/here.def", OneLayerDefinition("1.7"));
+    file("bare.txt", "here.def\n");
+    EXPECT_EQ(run("load definition.filenamelist bare.txt[0]\n"), 0);
+    EXPECT_DOUBLE_EQ(zonnecel.layer[0].material.Eg.pureA, 1.6);
 }
 
 TEST_F(ScriptFiles, ResultFileHasTheScriptHeaderThenTheWriter) {
