@@ -7,7 +7,7 @@
 
 #include "app/directories.h"
 #include "app/panels.h"
-#include "app/standins.h"
+#include "app/command_line.h"
 #include "model/startup.h"
 #include "model/defaults.h"
 #include "ui/files.h"
@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
         EndDesktop();
         return 1;
     }
-    ProcessCommandLine(count, args.data());
+    // The exit status: 1 when a file named on the command line could not be loaded or its script
+    // had a failed line.
+    const int status = ProcessCommandLine(count, args.data());
 
     ui::DisplayPanel(actiepanelhandle);
 
@@ -112,5 +114,5 @@ int main(int argc, char** argv) {
 
     Terminate();
     EndDesktop();
-    return 0;
+    return status;
 }
