@@ -1,0 +1,119 @@
+// Biased steady states against an analytic cell: the radiative diode with selective contacts (flat
+// quasi-Fermi levels) in the dark and under light.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "results/current_extraction.h"
+#include "tests/support/device_fixture.h"
+
+using namespace devicetest;
+
+namespace {
+
+constexpr double kQ = 1.602e-19;
+
+LayerSpec Silicon(double d, double Nd, double Na, double K)
+{
+  LayerSpec s;
+  s.d = d;
+  s.Eg = 1.12;
+  s.chi = 4.05;
+  s.eps = 11.9;
+  s.Nc = 2.8e25;
+  s.Nv = 1.04e25;
+  s.mu_n = 0.1;
+  s.mu_p = 0.04;
+  s.vth_n = 1e5;
+  s.vth_p = 1e5;
+  s.Nd = Nd;
+  s.Na = Na;
+  s.K = K;
+  return s;
+}
+
+int LayerOf(const MeshData& m, int k)
+{
+  for (int l = 0; l < m.numberOfLayers; ++l)
+    if (k >= m.firstPoint[l] && k <= m.lastPoint[l]) return l;
+  return -1;
+}
+
+// A uniform generation G (m^-3 s^-1) at every node, in the layers' scaled units.
+void UniformGeneration(Device& dev, double G)
+{
+  CalculationVariables& cv = *dev.cv;
+  cv.gp = dev.gen.get();
+  for (int k = 0; k < cv.mesh.N; ++k)
+    dev.gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
+}
+
+
+
+// R1: p 1 um (NA 1e16) / n 1 um (ND 1e17), K 1e-10 cm3/s, contacts selective (the left passes
+// holes only, the right electrons only): flat quasi-Fermi levels and J = q K ni^2 W (e^(V/kT) - 1).
+class RadiativeDiode : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(dev.Build(), 0);
+    equilibrium(*dev.cv);
+    ASSERT_GE(dev.cv->iter_all, 0);
+    dev.cv->gp = dev.gen.get();
+  }
+  // |J| (mA/cm2) at V, stepped from where the state is.
+  double CurrentAt(double V)
+  {
+    volgende_iv_punt(*dev.cv, dev.cv->Va, V, 5);
+    EXPECT_EQ(CONVERGENTIEFALING, 0) << V;
+    extraheer_stroom(dev.cv.get(), -2);
+    return dev.cv->J_median;
+  }
+  Device dev{FlatBandInput({Silicon(1e-6, 0.0, 1e22, 1e-16), Silicon(1e-6, 1e23, 0.0, 1e-16)}, 300.0,
+                           ContactSpec{0, 0.0, 1e5}, ContactSpec{0, 1e5, 0.0})};
+};
+
+TEST_F(RadiativeDiode, DarkDiodeLaw)
+{
+  const double J0 = 1.54733e-10;
+  const double expected[] = {7.88556e-4, 3.74667e-2, 1.78016};
+  const double V[] = {0.4, 0.5, 0.6};
+  double J[3];
+  for (int i = 0; i < 3; ++i) {
+    J[i] = std::fabs(CurrentAt(V[i]));
+    EXPECT_NEAR(J[i] / expected[i], 1.0, 0.02) << V[i];
+    EXPECT_NEAR(expected[i], J0 * (std::exp(V[i] / 0.0259) - 1.0), 1e-5 * expected[i]);
+  }
+  const double ideality = (V[2] - V[0]) / (0.0259 * std::log(J[2] / J[0]));
+  EXPECT_NEAR(ideality, 1.0, 0.01);
+}
+
+// Under uniform generation G = 1e20 cm^-3 s^-1: the short-circuit current is -qGW, the open-circuit
+// voltage kT ln(1 + G / (K ni^2)), and the light adds -qGW at any voltage (superposition).
+TEST_F(RadiativeDiode, UnderUniformLight)
+{
+  const double qGW = kQ * 1e26 * 2e-6 * 0.1;  // mA/cm2
+  EXPECT_NEAR(qGW, 3.20400, 1e-5);
+  const double dark02 = CurrentAt(0.2);
+  const double dark05 = CurrentAt(0.5);
+  volgende_iv_punt(*dev.cv, dev.cv->Va, 0.0, 5);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  UniformGeneration(dev, 1e26);
+  ASSERT_EQ(onder_belichting(*dev.cv), 0);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  extraheer_stroom(dev.cv.get(), -2);
+  const double Jsc = dev.cv->J_median;
+  EXPECT_NEAR(std::fabs(Jsc) / qGW, 1.0, 0.01);
+  EXPECT_LT(Jsc * dark05, 0.0);  // opposite to the forward dark current
+  const double Voc = 0.615221;
+  EXPECT_LT(std::fabs(CurrentAt(Voc)), 0.01 * qGW);
+  EXPECT_NEAR((CurrentAt(0.2) - dark02) / Jsc, 1.0, 0.01);
+  EXPECT_NEAR((CurrentAt(0.5) - dark05) / Jsc, 1.0, 0.01);
+}
+
+}  // namespace
