@@ -2,7 +2,10 @@
 #include "app/status.h"
 
 #include "app/panels.h"
+#include "model/cell.h"
 #include "model/startup.h"
+#include "model/workpoint.h"
+#include "ui/format.h"
 #include "ui/ui.h"
 
 namespace {
@@ -51,4 +54,42 @@ void StatusMessage(int code) {
     ui::SetCtrlVal(acpanelhandle, ACPANEL_STATUS, text);
     ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_STATUS, text);
     ui::ProcessDrawEvents();
+}
+
+void IlluminationMessage(int panel, int dark) {
+    // Illumination labels: energy-band panel, small-signal energy-band panel; last-curve notes.
+    constexpr int kEbIllumination = 5, kAcIllumination = 4;
+    constexpr int kIvNote = 18, kCvNote = 8, kCfNote = 4, kQeNote = 5;
+    std::string label = "light->";
+    if (dark == 1)
+        label = "dark";
+    else if (wp.illuminatedfrom == 1)
+        label = "<-light";
+    std::string note = "last curve, " + label;
+    int noteControl = 0;
+    if (panel == ivpanelhandle) {
+        noteControl = kIvNote;
+    } else if (panel == cvpanelhandle) {
+        ui::Fmt(note, "%s[a]< , %f[w9p2e2] Hz", wp.f);
+        noteControl = kCvNote;
+    } else if (panel == cfpanelhandle) {
+        ui::Fmt(note, "%s[a]< , %f[p3] Vdc", wp.V * zonnecel.signV);
+        noteControl = kCfNote;
+    } else if (panel == qepanelhandle) {
+        ui::Fmt(note, "%s[a]< , %f[p3] V", wp.V * zonnecel.signV);
+        noteControl = kQeNote;
+    }
+    if (noteControl != 0) {
+        ui::SetCtrlVal(panel, noteControl, note);
+        ui::SetCtrlAttribute(panel, noteControl, ui::ATTR_TEXT_COLOR, kl);
+    }
+    ui::SetCtrlVal(ebpanelhandle, kEbIllumination, label);
+    if (panel == cvpanelhandle || panel == cfpanelhandle) ui::SetCtrlVal(acpanelhandle, kAcIllumination, label);
+}
+
+void ChangeTextBoxLine(int panel, int control, int line, const std::string& text) {
+    int lines = 0;
+    ui::GetNumTextBoxLines(panel, control, lines);
+    for (; lines <= line; ++lines) ui::InsertTextBoxLine(panel, control, -1, "");
+    ui::ReplaceTextBoxLine(panel, control, line, text);
 }

@@ -1,6 +1,8 @@
 // The status line of the action panel and of the two energy-band panels.
 #pragma once
 
+#include <string>
+
 // Status codes of StatusMessage.
 enum StatusCode : int {
     STATUS_OK = 0,
@@ -28,3 +30,12 @@ const char* StatusText(int code);
 // SuppressDisplayUpdating is set. For the unfound files the action panel's box becomes operable
 // and opens the check of the missing files ("CheckUnfoundFiles") on a double click.
 void StatusMessage(int code);
+
+// Labels the energy-band panel with the illumination of the shown state ("dark", "light->" or
+// "<-light", by the working point's side of illumination) and writes the last-curve note, in the
+// colour of the simulation under way, beside the graph of the characteristic panel `panel` (I-V,
+// C-V with the frequency, C-f and QE with the voltage); any other panel gets no note.
+void IlluminationMessage(int panel, int dark);
+
+// Replaces line `line` (from 0) of a text box, first appending empty lines while it has fewer.
+void ChangeTextBoxLine(int panel, int control, int line, const std::string& text);

@@ -7,7 +7,7 @@
 #include "app/status.h"
 #include "batch/batch_setup.h"
 #include "batch/recorder.h"
-#include "characteristics/standins.h"
+#include "characteristics/curve_names.h"
 #include "control/meta_mode.h"
 #include "editor/standins.h"
 #include "fitting/standins.h"
@@ -39,6 +39,7 @@ int WARNING_COLOR = 0;
 int VERY_LT_GRAY = 0;
 int LT_LT_GRAY = 0;
 
+int kl = 0;
 int kleurindex = 0;
 int gradingcolorindex = 0;
 int SingleShotSimulationNumber = 0;
@@ -83,6 +84,7 @@ void Initialise() {
 
     RegisterErrorReportingCallbacks();
     RegisterScriptCallbacks();
+    RegisterIVParameterDisplayCallbacks();
     InitialisePanels();
 
     // No recorder rows, no recording, no batch.

@@ -25,6 +25,8 @@ extern int LT_LT_GRAY;
 // Next colour index of simulated curves and of grading curves; simulation counters of the three
 // run modes.
 extern int kleurindex;
+// Colour of the curves of the simulation under way.
+extern int kl;
 extern int gradingcolorindex;
 extern int SingleShotSimulationNumber;
 extern int BatchSimulationNumber;

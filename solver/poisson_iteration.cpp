@@ -11,12 +11,14 @@
 #include "solver/clamping.h"
 #include "solver/matrix_kit.h"
 #include "solver/poisson.h"
+#include "solver/solve_hook.h"
 #include "solver/term_updates.h"
 #include "solver/tridiagonal.h"
 #include "ui/format.h"
 
 int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* steps)
 {
+  if (solveHook != nullptr) return solveHook->PotentialSolve(cv, equilibrium, steps);
   const ConvergenceParameters& s = cv.calcParas->convParas;
   const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
   const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);

@@ -1,0 +1,86 @@
+// Parameters of a sampled I-V curve: the choice of curve kind and the values on the I-V panel.
+#include <string>
+
+#include "app/panels.h"
+#include "characteristics/iv_panel.h"
+#include "characteristics/iv_parameters.h"
+#include "characteristics/standins.h"
+#include "control/workpoint_panel.h"
+#include "fitting/standins.h"
+#include "model/cell.h"
+#include "model/workpoint.h"
+#include "ui/ui.h"
+
+namespace {
+
+struct ValueControls {
+    int voc, jsc, ff, eta;
+};
+constexpr ValueControls kSimulatedValues{IVPANEL_VOC, IVPANEL_JSC, IVPANEL_FF, IVPANEL_ETA};
+constexpr ValueControls kMeasuredValues{IVPANEL_MEAS_VOC, IVPANEL_MEAS_JSC, IVPANEL_MEAS_FF, IVPANEL_MEAS_ETA};
+
+void ShowValues(const ValueControls& c, const IVParameterSet& p) {
+    const int panel = ivpanelhandle;
+    ui::SetCtrlVal(panel, c.voc, p.Voc);
+    ui::SetCtrlVal(panel, c.jsc, p.Jsc);
+    ui::SetCtrlVal(panel, c.ff, p.FF);
+    ui::SetCtrlVal(panel, c.eta, p.eta);
+    if (p.Jscvalid) {
+        const bool engineering = p.Jsc <= 1.0 || p.Jsc >= 1000.0;
+        ui::SetCtrlAttribute(panel, c.jsc, ui::ATTR_FORMAT, engineering ? ui::FORMAT_ENGINEERING : ui::FORMAT_DECIMAL);
+        ui::SetCtrlAttribute(panel, c.jsc, ui::ATTR_PRECISION, 6);
+    }
+}
+
+}  // namespace
+
+int IVParameters(const double* V, const double* J, int n, int mode, void* target) {
+    if (n < 1) return 0;
+    IVCurveConditions c;
+    IVParameterSet* record = nullptr;
+    MeasuredIVData* measured = nullptr;
+    switch (mode) {
+        case IVPARAMETERS_MEASURED:
+            measured = static_cast<MeasuredIVData*>(target);
+            if (measured == nullptr) return 0;
+            record = &measured->parameters;
+            c.incidentpower = measured->incidentpower;
+            c.dark = measured->dark;
+            break;
+        case IVPARAMETERS_SIMULATED:
+        case IVPARAMETERS_SCRIPT: {
+            if (mode == IVPARAMETERS_SIMULATED) {
+                if (pointer_naar_huidige == nullptr) return 0;
+                record = &pointer_naar_huidige->ivparameters;
+            } else {
+                record = static_cast<IVParameterSet*>(target);
+                if (record == nullptr) return 0;
+            }
+            // The script reads its working point afresh, which also renews the display signs.
+            const WorkPoint w = mode == IVPARAMETERS_SCRIPT ? ReadWorkPoint(1) : wp;
+            c.signV = zonnecel.signV;
+            c.signJ = zonnecel.signJ;
+            c.dark = wp.dark;
+            c.generationspecified = w.generationspecified;
+            c.attenuation = w.attenuation;
+            c.idealcurrent = w.idealcurrent;
+            if (c.dark != 1) {
+                if (w.generationspecified == 0) {
+                    c.incidentpower = w.P_incident;
+                    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_ETA, ui::ATTR_LABEL_TEXT, "eta (%)");
+                } else {
+                    c.incidentpower = 1000.0;  // only its sign counts
+                    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_ETA, ui::ATTR_LABEL_TEXT,
+                                         "collection efficiency (%)");
+                }
+            }
+            break;
+        }
+        default:
+            return 0;
+    }
+    if (ComputeIVParameters(V, J, n, c, *record) != 1) return 0;
+    if (mode == IVPARAMETERS_MEASURED) ShowValues(kMeasuredValues, *record);
+    if (mode == IVPARAMETERS_SIMULATED) ShowValues(kSimulatedValues, *record);
+    return 1;
+}

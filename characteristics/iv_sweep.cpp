@@ -1,0 +1,235 @@
+// The I-V sweep: set-up, voltage loop and the curve stored in the simulation record.
+#include "characteristics/iv_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/panels.h"
+#include "app/status.h"
+#include "characteristics/equilibrium.h"
+#include "characteristics/iv_sweep_panel.h"
+#include "characteristics/standins.h"
+#include "control/workpoint_panel.h"
+#include "characteristics/starting_points.h"
+#include "graphs/eb_panel.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/cell.h"
+#include "model/error_log.h"
+#include "model/generation_parameters.h"
+#include "model/workpoint.h"
+#include "results/plot_arrays.h"
+#include "ui/analysis.h"
+#include "ui/format.h"
+#include "ui/ui.h"
+
+int IVConvergenceFailure = 1;
+int FirstIVPointConvergenceFailure = 1;
+
+IVWorkArrays::IVWorkArrays(int n)
+    : v_as(n), v_cell(n), i_as(n), dcstroom(n), ifrdcstroom(n), recdcstroom(n), left_contact_minority_current(n),
+      right_contact_minority_current(n), recSRH(n), recRadiative(n), recAuger(n), TotalRec(n), TotalGen(n) {}
+
+std::array<double, MAX_NUM_LAYERS> CurrentFactors(int layers) {
+    std::array<double, MAX_NUM_LAYERS> f{};
+    const int L = std::clamp(layers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < L; ++l) f[l] = SWEEP_CHARGE * schaal.diffusion * schaal.density[l] / schaal.length;
+    return f;
+}
+
+IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
+                             const std::array<double, MAX_NUM_LAYERS>& stroomfactor) {
+    IVPointValues r;
+    const CalculationParameters& calc = *cv.calcParas;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int L = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
+    if (N < 2 || L < 1) return r;
+
+    std::array<double, MAX_NUM_MESHPOINTS> work;
+    ui::Median(j_tot.data(), N, r.current, work.data());
+    if (wp.shuntconductance == 1) r.current += 0.1 * wp.Gsh * vcell;
+    r.terminalVoltage = wp.seriesresistance == 1 ? vcell + 10.0 * wp.Rs * r.current : vcell;
+
+    for (int j = 0; j + 1 < L; ++j)
+        r.interfaceRec += SWEEP_CHARGE * schaal.velocity *
+                          (schaal.density[j] * cv.dc_interface.Un_left[j] +
+                           schaal.density[j + 1] * cv.dc_interface.Un_right[j]);
+
+    r.leftMinorityIsHoles = calc.dopingTypeLeft[0] == -1 ? 1 : 0;
+    r.leftMinority = r.leftMinorityIsHoles ? -j_p[0] : j_n[0];
+    r.rightMinorityIsElectrons = calc.dopingTypeRight[L - 1] == 1 ? 1 : 0;
+    r.rightMinority = r.rightMinorityIsElectrons ? -j_n[N - 1] : j_p[N - 1];
+
+    const auto& h = cv.mesh.h;
+    for (int c = 0; c < L; ++c) {
+        const int first = std::max(cv.mesh.firstPoint[c], 0);
+        const int last = std::min(cv.mesh.lastPoint[c], N - 1);
+        for (int k = first; k <= last; ++k) {
+            const double w = k == 0 ? 0.5 * h[0] : k == N - 1 ? 0.5 * h[N - 2] : 0.5 * (h[k - 1] + h[k]);
+            const double f = stroomfactor[c] * w;
+            r.bulkRec += cv.dc_total.rec[k] * f;
+            r.SRH += cv.dc_SRH.rec[k] * f;
+            r.radiative += cv.dc_radiative.rec[k] * f;
+            r.Auger += cv.dc_Auger.rec[k] * f;
+        }
+    }
+    return r;
+}
+
+namespace {
+
+void StorePoint(IVWorkArrays& w, int i, const IVPointValues& p) {
+    w.dcstroom[i] = p.current;
+    w.v_as[i] = p.terminalVoltage;
+    w.ifrdcstroom[i] = p.interfaceRec;
+    w.left_contact_minority_current[i] = p.leftMinority;
+    w.right_contact_minority_current[i] = p.rightMinority;
+    w.recdcstroom[i] = p.bulkRec;
+    w.recSRH[i] = p.SRH;
+    w.recRadiative[i] = p.radiative;
+    w.recAuger[i] = p.Auger;
+}
+
+// Puts the k computed points into ascending order of terminal voltage.
+void SortByTerminalVoltage(IVWorkArrays& w, int k) {
+    std::vector<double>* arrays[] = {&w.v_as,
+                                     &w.v_cell,
+                                     &w.dcstroom,
+                                     &w.left_contact_minority_current,
+                                     &w.right_contact_minority_current,
+                                     &w.recdcstroom,
+                                     &w.ifrdcstroom,
+                                     &w.recSRH,
+                                     &w.recRadiative,
+                                     &w.recAuger};
+    for (int a = 0; a + 1 < k; ++a)
+        for (int b = a + 1; b < k; ++b)
+            if (w.v_as[b] < w.v_as[a])
+                for (std::vector<double>* v : arrays) std::swap((*v)[a], (*v)[b]);
+}
+
+// The record's twelve I-V arrays from the k computed points of n; the work arrays are turned into
+// displayed voltages and currents and the components into mA/cm2 on the way.
+void StoreInRecord(SimulationRecord& record, IVWorkArrays& w, int n, int k, double totalGeneration) {
+    record.requests[REQUEST_IV].npoints = n;
+    for (std::vector<double>* a : {&record.iv_as, &record.rec_v_as, &record.ivcurrent, &record.ivleftcontact,
+                                   &record.ivrightcontact, &record.ivbulk, &record.ivifr, &record.recSRH,
+                                   &record.recRadiative, &record.recAuger, &record.TotalRec, &record.TotalGen})
+        a->assign(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < k; ++i) {
+        w.v_as[i] *= zonnecel.signV;
+        w.dcstroom[i] *= zonnecel.signJ;
+        record.iv_as[i] = w.v_as[i];
+        record.rec_v_as[i] = w.v_as[i];
+        record.ivcurrent[i] = w.dcstroom[i];
+        record.ivleftcontact[i] = w.left_contact_minority_current[i];
+        record.ivrightcontact[i] = w.right_contact_minority_current[i];
+        record.ivbulk[i] = w.recdcstroom[i];
+        record.ivifr[i] = w.ifrdcstroom[i];
+        record.recSRH[i] = w.recSRH[i];
+        record.recRadiative[i] = w.recRadiative[i];
+        record.recAuger[i] = w.recAuger[i];
+    }
+    for (int i = 0; i < k; ++i) {
+        w.ifrdcstroom[i] *= 0.1;
+        w.recdcstroom[i] *= 0.1;
+        w.recSRH[i] *= 0.1;
+        w.recRadiative[i] *= 0.1;
+        w.recAuger[i] *= 0.1;
+        w.TotalRec[i] = w.recdcstroom[i] + w.ifrdcstroom[i] + w.left_contact_minority_current[i] +
+                        w.right_contact_minority_current[i];
+        w.TotalGen[i] = totalGeneration;
+        record.TotalRec[i] = w.TotalRec[i];
+        record.TotalGen[i] = w.TotalGen[i];
+    }
+}
+
+}  // namespace
+
+int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCode) {
+    MeasurementRequest& request = requests[REQUEST_IV];
+    int restart = -1;
+    int n = request.npoints;
+    if (n > MAX_NUM_CALCULATION_STEPS) {
+        ui::MessagePopup("Error from function calciv()",
+                         ui::Format("%s<There are more than MAX_NUM_CALCULATION_STEPS = %i I(V) points to calculate",
+                                    MAX_NUM_CALCULATION_STEPS));
+        return 0;
+    }
+    if (n < 1) {
+        ui::MessagePopup("Error from function calciv()",
+                         ui::Format("%s<Cannot calculate %i I(V) points: at least 1 point is needed", n));
+        return 0;
+    }
+
+    IVWorkArrays w(n);
+    IVConvergenceFailure = 0;
+    request.ndone = 0;
+    const double step = n > 1 ? (request.stop - request.start) / (n - 1) : 0.0;
+    for (int i = 0; i < n; ++i) w.v_cell[i] = i * step + request.start;
+    const std::array<double, MAX_NUM_LAYERS> stroomfactor = CurrentFactors(cv->calcParas->numberoflayers);
+
+    // A sweep from a stored state runs upward from the known voltage, then downward from it.
+    const bool twoBranches = startCode == START_FROM_SHORT_CIRCUIT || startCode == START_FROM_WORKING_POINT;
+    const double known = startCode == START_FROM_SHORT_CIRCUIT ? 0.0 : wp.V;
+    const CalculationVariables* stored = startCode == START_FROM_SHORT_CIRCUIT ? &kortsluitcv : &werkpuntcv;
+    // Where the state came from before the first point: where a failing first point cuts the sweep.
+    const double cameFrom = twoBranches ? known : request.start;
+    if (twoBranches) {
+        ReorderVoltagesAroundStartVoltage(w.v_cell.data(), n, known, restart);
+        ReturnToAKnownStartingPoint(cv, stored, 1);
+        volgende_iv_punt(cv, known, w.v_cell[0], 2);
+    }
+
+    for (int i = 0; i < n && IVConvergenceFailure == 0; ++i) {
+        if (pausestatus != 0) {
+            const int answer = Pause(ebpanelhandle);
+            if (answer != 1) return answer;
+        }
+        StatusMessage(STATUS_CALCULATING);
+        ShowIVPointStatus(request.start, request.stop, w.v_cell[i]);
+        if (i > 0) {
+            if (twoBranches && i == restart) {
+                ReturnToAKnownStartingPoint(cv, stored, 1);
+                volgende_iv_punt(cv, known, w.v_cell[i], 2);
+            } else {
+                volgende_iv_punt(cv, w.v_cell[i - 1], w.v_cell[i], 2);
+            }
+        }
+        IVConvergenceFailure = CONVERGENTIEFALING == 1 ? 1 : 0;
+        if (IVConvergenceFailure == 1)
+            VELDOErrorMessage("While calculating I(V) ...",
+                              ui::Format("%s<Convergence failure at V = %f[p6] Volt.\nI(V) calculation cut at V = "
+                                         "%f[p6] Volt.",
+                                         w.v_cell[i], i > 0 ? w.v_cell[i - 1] : cameFrom));
+        ui::ProcessDrawEvents();
+        if (IVConvergenceFailure == 0) {
+            request.ndone = i + 1;
+            update_eb_panel(cv, 0);
+            const IVPointValues p = ExtractIVPoint(*cv, w.v_cell[i], stroomfactor);
+            StorePoint(w, i, p);
+            LabelMinorityCurrentSwitches(p.leftMinorityIsHoles, p.rightMinorityIsElectrons);
+        }
+        // Stop after Voc: the point after a change of sign of the current ends its branch.
+        if (StopAfterVocIsOn() == 1 && i > 0 && i != restart && w.dcstroom[i] * w.dcstroom[i - 1] < 0.0) {
+            if (i < restart) {
+                for (int c = restart; c < n; ++c) w.v_cell[i + 1 + c - restart] = w.v_cell[c];
+                n -= restart - i - 1;
+                restart = i + 1;
+            } else {
+                n = i + 1;
+            }
+        }
+    }
+
+    const int k = request.ndone;
+    if (twoBranches) SortByTerminalVoltage(w, k);
+    if (pointer_naar_huidige != nullptr) {
+        const GenerationParameters* gp = cv->gp != nullptr ? cv->gp : cv->gpBias;
+        StoreInRecord(*pointer_naar_huidige, w, n, k, gp != nullptr ? gp->Jgen : 0.0);
+        ShowIVResults(w, k);
+    }
+    ui::ProcessDrawEvents();
+    return 1;
+}

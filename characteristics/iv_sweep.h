@@ -1,0 +1,49 @@
+// The I-V sweep of a calculation: the voltage grid, the two branches of a sweep that starts inside
+// its range, the current, the terminal voltage and the recombination and contact components of
+// every point, and the curve stored in the current simulation record with its parameters.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "control/simulation_record.h"
+#include "model/capacities.h"
+
+struct CalculationVariables;
+
+// Elementary charge of the sweeps and the current extraction, C.
+inline constexpr double SWEEP_CHARGE = 1.602e-19;
+
+// 1 when the I-V sweep of the present calculation met a convergence failure (and before it ran).
+extern int IVConvergenceFailure;
+// 1 when the starting point of the I-V sweep of the present calculation was not reached.
+extern int FirstIVPointConvergenceFailure;
+
+// Start codes of a sweep: the live state stands at the first voltage; the sweep starts from the
+// short-circuit state (0 V inside the range) or from the working-point state (its voltage inside).
+enum SweepStartCode : int { START_AT_FIRST_VOLTAGE = 1, START_FROM_SHORT_CIRCUIT = 6, START_FROM_WORKING_POINT = 7 };
+
+// Per layer: q D0 N0(l) / L0, turning a scaled rate integrated over the scaled position into A/m2.
+std::array<double, MAX_NUM_LAYERS> CurrentFactors(int layers);
+
+// The values of one solved point, extracted from the state and the current-density arrays.
+struct IVPointValues {
+    double current = 0.0;          // mA/cm2, with the shunt current
+    double terminalVoltage = 0.0;  // V, with the series-resistance drop
+    double interfaceRec = 0.0;     // A/m2
+    double bulkRec = 0.0;          // A/m2, all mechanisms
+    double SRH = 0.0, radiative = 0.0, Auger = 0.0;  // A/m2
+    double leftMinority = 0.0;     // mA/cm2
+    double rightMinority = 0.0;    // mA/cm2
+    int leftMinorityIsHoles = 0;   // 1: the left contact's minority carriers are holes
+    int rightMinorityIsElectrons = 0;
+};
+// Extracts the point solved at `vcell` from `cv` (its terms and current densities up to date).
+IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
+                             const std::array<double, MAX_NUM_LAYERS>& stroomfactor);
+
+// The sweep over the I-V request of `requests`, from the live state as the start code leaves it.
+// Returns 1 when the sweep ran (the request's points done tell how many points were stored), 0
+// when more than MAX_NUM_CALCULATION_STEPS or no points were asked or the user stopped in a pause,
+// 2 when the user quit in a pause.
+int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCode);

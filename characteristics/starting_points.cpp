@@ -1,0 +1,37 @@
+#include "characteristics/starting_points.h"
+
+#include <vector>
+
+#include "grading/mesh_properties.h"
+#include "model/calculation_variables.h"
+#include "model/workpoint.h"
+#include "optics/fluxes.h"
+#include "optics/generation.h"
+#include "optics/layer_alpha.h"
+
+void ReorderVoltagesAroundStartVoltage(double* voltages, int n, double start, int& restartIndex) {
+    if (n < 2 || !(voltages[0] < start && start < voltages[n - 1])) return;
+    int k = 0;
+    while (k < n && voltages[k] <= start) ++k;
+    std::vector<double> reordered(static_cast<std::size_t>(n));
+    for (int j = k; j < n; ++j) reordered[static_cast<std::size_t>(j - k)] = voltages[j];
+    for (int j = 0; j < k; ++j) reordered[static_cast<std::size_t>(n - 1 - j)] = voltages[j];
+    restartIndex = n - k;
+    for (int j = 0; j < n; ++j) voltages[j] = reordered[static_cast<std::size_t>(j)];
+}
+
+void ReturnToAKnownStartingPoint(CalculationVariables* live, const CalculationVariables* stored, int generationToo) {
+    CopyCalculationVariables(live, stored);
+    Full_x_Dependence(*live);
+    GenerationParameters* gp = live->gp != nullptr ? live->gp : live->gpBias;
+    if (generationToo == 0 || gp == nullptr) return;
+    if (wp.generationspecified == 0) {
+        // The absorption was laid out on the mesh of its last computation, which a refinement may
+        // have changed since the stored state was solved.
+        if (wp.dark != 1) bepaal_alfa(live, gp);
+        CalculateFluxes(live, gp, 0);
+        CalculateGeneration(live, gp);
+    } else {
+        CalculateGenerationFromFileOrFromModel(live, gp);
+    }
+}

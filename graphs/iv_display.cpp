@@ -1,0 +1,3 @@
+#include "graphs/iv_display.h"
+
+std::string J_ModeWarningText;

@@ -1,0 +1,3 @@
+#include "solver/solve_hook.h"
+
+SolveHook* solveHook = nullptr;

@@ -1,0 +1,357 @@
+// The I-V sweep on the fake diode: voltage lists of the start codes, the two branches, stop after
+// Voc, convergence failures, the point limit, pauses, the stored curve, its parameters and the
+// extraction of a point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/panels.h"
+#include "characteristics/iv_panel.h"
+#include "characteristics/iv_sweep.h"
+#include "graphs/eb_panel.h"
+#include "iv_expect.h"
+#include "results/header.h"
+#include "model/calculation_parameters.h"
+#include "results/plot_arrays.h"
+#include "sweep_fixture.h"
+#include "ui/files.h"
+
+using sweeptest::ExpectVoltages;
+
+namespace {
+
+class IVSweep : public sweeptest::SweepTest {
+protected:
+    void StopAfterVoc(int on) { ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_IV_STOP_AFTER_VOC, on); }
+    // A diode whose current changes sign between 0.1 and 0.2 V.
+    void EarlyVoc() {
+        fake.J0 = 1.0;
+        fake.n = 1.0;
+        fake.JL = 100.0;
+    }
+};
+
+TEST_F(IVSweep, ShortCircuitStartRunsUpThenDownFromZero) {
+    Request(-0.2, 0.3, 6);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    // Up from 0 V: 0.1, 0.2, 0.3; back at the short circuit the 0 V point needs no solve; then down.
+    ExpectVoltages({0.1, 0.2, 0.3, -0.1, -0.2}, SolvedVoltages());
+    EXPECT_EQ(6, actie[REQUEST_IV].ndone);
+    EXPECT_EQ(0, IVConvergenceFailure);
+    ExpectVoltages({-0.2, -0.1, 0.0, 0.1, 0.2, 0.3}, Record().iv_as);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(fake.J0 * (std::exp(Record().iv_as[i] / (1.5 * 0.0259)) - 1) - 30.0, Record().ivcurrent[i], 1e-9);
+}
+
+TEST_F(IVSweep, StopAfterVocDropsTheRestOfTheUpwardBranch) {
+    EarlyVoc();
+    StopAfterVoc(1);
+    Request(-0.2, 0.3, 6);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    // 0.3 V dropped; the downward branch begins at point 2.
+    ExpectVoltages({0.1, 0.2, -0.1, -0.2}, SolvedVoltages());
+    EXPECT_EQ(5, actie[REQUEST_IV].ndone);
+    EXPECT_EQ(5, Record().requests[REQUEST_IV].npoints);
+    ExpectVoltages({-0.2, -0.1, 0.0, 0.1, 0.2}, Record().iv_as);
+}
+
+TEST_F(IVSweep, FailureOnTheUpwardBranchCutsTheSweep) {
+    fake.FailAtVoltage(0.3);
+    Request(-0.2, 0.3, 6);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    EXPECT_EQ(2, actie[REQUEST_IV].ndone);
+    EXPECT_EQ(1, IVConvergenceFailure);
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_EQ("While calculating I(V) ...: Convergence failure at V = 0.300000 Volt.\nI(V) calculation cut at V = "
+              "0.200000 Volt.",
+              Popups()[0]);
+    ASSERT_EQ(6u, Record().iv_as.size());
+    ExpectVoltages({0.1, 0.2, 0, 0, 0, 0}, Record().iv_as);
+}
+
+TEST_F(IVSweep, WorkingPointStartAndFailureAtTheRestart) {
+    WorkingPointAt(0.45);
+    fake.FailAtVoltage(0.4, fakesolver::FakeDiodeSolver::RESULT_MINUS_ONE);
+    Request(0.1, 0.9, 9);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_WORKING_POINT));
+    ExpectVoltages({0.5, 0.6, 0.7, 0.8, 0.9, 0.4}, SolvedVoltages());
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_NE(std::string::npos, Popups()[0].find("at V = 0.400000 Volt.\nI(V) calculation cut at V = 0.900000"));
+    EXPECT_EQ(5, actie[REQUEST_IV].ndone);
+    ExpectVoltages({0.5, 0.6, 0.7, 0.8, 0.9, 0, 0, 0, 0}, Record().iv_as);
+}
+
+TEST_F(IVSweep, FailingFirstPointNamesTheVoltageTheStateCameFrom) {
+    fake.FailAtVoltage(0.1);
+    Request(-0.2, 0.3, 6);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    EXPECT_EQ(0, actie[REQUEST_IV].ndone);
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_NE(std::string::npos, Popups()[0].find("at V = 0.100000 Volt.\nI(V) calculation cut at V = 0.000000"));
+    EXPECT_EQ(6u, Record().iv_as.size());
+}
+
+TEST_F(IVSweep, MorePointsThanTheLimitAreRefusedBeforeAnything) {
+    IVConvergenceFailure = 1;
+    Request(0.0, 1.0, MAX_NUM_CALCULATION_STEPS + 1);
+    actie[REQUEST_IV].ndone = 7;
+    EXPECT_EQ(0, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_EQ("Error from function calciv(): There are more than MAX_NUM_CALCULATION_STEPS = 2001 I(V) points to "
+              "calculate",
+              Popups()[0]);
+    EXPECT_EQ(1, IVConvergenceFailure);
+    EXPECT_EQ(7, actie[REQUEST_IV].ndone);
+    EXPECT_TRUE(fake.log.empty());
+    EXPECT_TRUE(Record().iv_as.empty());
+}
+
+TEST_F(IVSweep, NoPointsAreRefused) {
+    for (int n : {0, -3}) {
+        ui::Headless()->clearTranscript();
+        Request(0.0, 1.0, n);
+        EXPECT_EQ(0, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+        ASSERT_EQ(1u, Popups().size());
+        EXPECT_NE(std::string::npos, Popups()[0].find(std::to_string(n))) << Popups()[0];
+    }
+    EXPECT_TRUE(Record().iv_as.empty());
+}
+
+TEST_F(IVSweep, OnePointIsTheStartVoltage) {
+    LiveAt(0.3);
+    Request(0.3, 0.8, 1);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    EXPECT_TRUE(SolvedVoltages().empty());
+    ASSERT_EQ(1, actie[REQUEST_IV].ndone);
+    ExpectVoltages({0.3}, Record().iv_as);
+}
+
+TEST_F(IVSweep, DownwardSweepKeepsItsOrder) {
+    LiveAt(0.8);
+    Request(0.8, 0.1, 8);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    ExpectVoltages({0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1}, SolvedVoltages());
+    ExpectVoltages({0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1}, Record().iv_as);
+}
+
+TEST_F(IVSweep, PauseAnsweredStopEndsWithoutACurve) {
+    pausestatus = 1;
+    ui::HeadlessBackend::UserAction proceed;
+    proceed.panel = ebpanelhandle;
+    proceed.control = 33;  // continue
+    for (int i = 0; i < 4; ++i) ui::Headless()->pushUserAction(proceed);
+    Request(-0.2, 0.3, 6);
+    EXPECT_EQ(0, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    EXPECT_EQ(4, actie[REQUEST_IV].ndone);
+    EXPECT_TRUE(Record().iv_as.empty());
+    EXPECT_EQ(0, Record().ivparameters.Vocvalid);
+}
+
+TEST_F(IVSweep, DiodeSweepGivesItsParametersAndAListEntry) {
+    Request(-0.1, 0.8, 37);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    ASSERT_EQ(37, actie[REQUEST_IV].ndone);
+    for (int i = 0; i < 37; ++i) EXPECT_NEAR(-0.1 + 0.025 * i, Record().iv_as[i], 1e-12);
+    const IVParameterSet& p = Record().ivparameters;
+    ivexpect::ExpectParameters({30.00, 0.7579, 0.6468, 28.30, 80.51, 18.30}, p);
+    int items = 0;
+    ui::GetNumListItems(ivpanelhandle, IVPANEL_SIMULATED_CURVES, items);
+    ASSERT_EQ(1, items);
+    std::string label;
+    ui::GetLabelFromIndex(ivpanelhandle, IVPANEL_SIMULATED_CURVES, 0, label);
+    EXPECT_EQ("Singleshot 1", label);
+    double shown = 0.0;
+    ui::GetCtrlVal(ivpanelhandle, IVPANEL_VOC, shown);
+    EXPECT_EQ(p.Voc, shown);
+    EXPECT_GT(Record().ivplothandle, 0);
+    EXPECT_EQ(1u, ui::GetGraphPlots(ivpanelhandle, IVPANEL_GRAPH).size());
+}
+
+TEST_F(IVSweep, DiodeSweepStoppedAfterVoc) {
+    StopAfterVoc(1);
+    Request(-0.1, 0.8, 37);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    ASSERT_EQ(36, actie[REQUEST_IV].ndone);
+    EXPECT_NEAR(0.775, Record().iv_as[35], 1e-12);
+    ivexpect::ExpectParameters({30.00, 0.7579, 0.6468, 28.30, 80.51, 18.30}, Record().ivparameters);
+}
+
+TEST_F(IVSweep, SeriesResistanceAndShuntShiftTheCurve) {
+    wp.seriesresistance = 1;
+    wp.Rs = 1e-4;
+    wp.shuntconductance = 1;
+    wp.Gsh = 10.0;
+    Request(-0.1, 0.8, 37);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    ivexpect::ExpectParameters({29.97, 0.7574, 0.6203, 27.60, 75.43, 17.12}, Record().ivparameters);
+    for (int i = 1; i < 37; ++i) EXPECT_LT(Record().iv_as[i - 1], Record().iv_as[i]);  // sorted by terminal V
+}
+
+TEST_F(IVSweep, DisplayedSignsGoIntoTheRecordAndTheParametersStay) {
+    zonnecel.signV = -1;
+    zonnecel.signJ = -1;
+    Request(-0.1, 0.8, 37);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    EXPECT_NEAR(0.1, Record().iv_as[0], 1e-12);
+    EXPECT_NEAR(30.0, Record().ivcurrent[4], 1e-6);
+    EXPECT_NEAR(0.7579, Record().ivparameters.Voc, 0.00005);
+}
+
+TEST_F(IVSweep, RecordHoldsComponentsInTheirUnits) {
+    fake.bulkRate[0] = 1e27;
+    fake.contactCurrentsGiven = true;
+    Request(0.0, 0.2, 3);
+    LiveAt(0.0);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(160.2, Record().ivbulk[i], 160.2 * 1e-9);    // q R d in A/m2
+        EXPECT_NEAR(16.02, Record().TotalRec[i], 16.02 * 1e-9);  // mA/cm2
+    }
+    EXPECT_GT(Record().ivbulkplothandle, 0);
+}
+
+TEST_F(IVSweep, ModeWarningWhenJscWasNotDetermined) {
+    wp.dark = 1;
+    ui::SetCtrlVal(ivpanelhandle, IVPANEL_CURRENT_MODE, 1);
+    Request(0.0, 0.2, 3);
+    LiveAt(0.0);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    EXPECT_EQ(0, Record().ivplothandle);  // nothing drawn
+    int visible = 0;
+    ui::GetCtrlAttributeInt(ivpanelhandle, IVPANEL_MODE_WARNING, ui::ATTR_VISIBLE, visible);
+    EXPECT_EQ(1, visible);
+    std::string note;
+    ui::GetCtrlVal(ivpanelhandle, IVPANEL_LAST_CURVE, note);
+    EXPECT_EQ("last curve, dark", note);
+}
+
+TEST_F(IVSweep, StatusLinesNameThePointInDisplayedVolts) {
+    zonnecel.signV = -1;
+    LiveAt(0.1);
+    Request(0.1, 0.3, 3);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    std::string eb, ac;
+    ui::GetCtrlVal(ebpanelhandle, 9, eb);
+    ui::GetCtrlVal(acpanelhandle, 25, ac);
+    EXPECT_EQ(" iv from -0.100 to -0.300 Volt: V =  -0.300 Volt", eb);
+    EXPECT_EQ(eb, ac);
+}
+
+TEST_F(IVSweep, SuppressedDisplayStillProducesEveryValue) {
+    SuppressDisplayUpdating = 1;
+    fake.contactCurrentsGiven = true;
+    fake.leftJp = 2.0;
+    cv().calcParas->dopingTypeLeft[0] = -1;
+    LiveAt(0.0);
+    Request(0.0, 0.2, 3);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    SuppressDisplayUpdating = 0;
+    std::string eb, label;
+    ui::GetCtrlVal(ebpanelhandle, 9, eb);
+    EXPECT_EQ("", eb);
+    EXPECT_EQ(3, actie[REQUEST_IV].ndone);
+    EXPECT_EQ(-2.0, Record().ivleftcontact[2]);
+    ui::GetCtrlAttributeString(ivpanelhandle, IVPANEL_SHOW_LEFT_CONTACT, ui::ATTR_LABEL_TEXT, label);
+    EXPECT_EQ("At left contact (minority carrier = p)", label);
+    EXPECT_TRUE(ui::GetGraphPlots(ebpanelhandle, 10).empty());  // no current graph drawn
+}
+
+// ---------------------------------------------------------------------------------------------
+// Extraction of one point
+// ---------------------------------------------------------------------------------------------
+
+class IVPointExtraction : public sweeptest::SweepTest {
+protected:
+    IVPointValues At(double V) {
+        cv().Va = V;
+        update_eb_panel(&cv(), 0);
+        return ExtractIVPoint(cv(), V, CurrentFactors(cv().calcParas->numberoflayers));
+    }
+};
+
+TEST_F(IVPointExtraction, SeriesResistanceShiftsTheTerminalVoltage) {
+    fake.J0 = 0.0;  // 30 mA/cm2 at every voltage
+    fake.JL = -30.0;
+    wp.seriesresistance = 1;
+    wp.Rs = 1e-4;
+    EXPECT_NEAR(0.5 + 0.03, At(0.5).terminalVoltage, 1e-12);
+}
+
+TEST_F(IVPointExtraction, ShuntAddsItsCurrentAtTheInternalVoltage) {
+    fake.J0 = 0.0;
+    fake.JL = 0.0;
+    wp.shuntconductance = 1;
+    wp.Gsh = 10.0;
+    EXPECT_NEAR(0.5, At(0.5).current, 1e-12);
+}
+
+TEST_F(IVPointExtraction, BulkRateIntegratesOverItsLayer) {
+    fake.bulkRate[1] = 1e27;
+    fake.SRHRate[1] = 4e26;
+    const IVPointValues p = At(0.2);
+    EXPECT_NEAR(160.2, p.bulkRec, 160.2 * 1e-9);
+    EXPECT_NEAR(64.08, p.SRH, 64.08 * 1e-9);
+    EXPECT_EQ(0.0, p.radiative);
+}
+
+TEST_F(IVPointExtraction, InterfaceRateIsAnAreaRate) {
+    fake.interfaceRate[0] = 1e21;
+    EXPECT_NEAR(1.602e-19 * 1e21, At(0.2).interfaceRec, 1e-9);
+}
+
+struct MinorityCase {
+    const char* name;
+    int leftCode, rightCode;
+    double expectedLeft, expectedRight;
+    const char* leftLabel;
+    const char* rightLabel;
+};
+
+class MinorityCurrents : public IVPointExtraction, public ::testing::WithParamInterface<MinorityCase> {};
+
+TEST_P(MinorityCurrents, FollowTheContactLayersTypes) {
+    const MinorityCase c = GetParam();
+    fake.contactCurrentsGiven = true;
+    fake.leftJn = 1.0;
+    fake.leftJp = 2.0;
+    fake.rightJn = 3.0;
+    fake.rightJp = 4.0;
+    cv().calcParas->dopingTypeLeft[0] = c.leftCode;
+    cv().calcParas->dopingTypeRight[1] = c.rightCode;
+    Request(0.0, 0.1, 2);
+    LiveAt(0.0);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    EXPECT_EQ(c.expectedLeft, Record().ivleftcontact[0]);
+    EXPECT_EQ(c.expectedRight, Record().ivrightcontact[0]);
+    std::string left, right;
+    ui::GetCtrlAttributeString(ivpanelhandle, IVPANEL_SHOW_LEFT_CONTACT, ui::ATTR_LABEL_TEXT, left);
+    ui::GetCtrlAttributeString(ivpanelhandle, IVPANEL_SHOW_RIGHT_CONTACT, ui::ATTR_LABEL_TEXT, right);
+    EXPECT_EQ(c.leftLabel, left);
+    EXPECT_EQ(c.rightLabel, right);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MinorityCurrents,
+    ::testing::Values(MinorityCase{"NTypeLeftPTypeRight", -1, 1, -2.0, -3.0, "At left contact (minority carrier = p)",
+                                   "At right contact (minority carrier = n)"},
+                      MinorityCase{"PTypeLeftNTypeRight", 1, -1, 1.0, 4.0, "At left contact (minority carrier = n)",
+                                   "At right contact (minority carrier = p)"},
+                      MinorityCase{"NeitherLeft", 0, 1, 1.0, -3.0, "At left contact (minority carrier = n)",
+                                   "At right contact (minority carrier = n)"},
+                      MinorityCase{"NeitherRight", -1, 0, -2.0, 4.0, "At left contact (minority carrier = p)",
+                                   "At right contact (minority carrier = p)"}),
+    [](const ::testing::TestParamInfo<MinorityCase>& info) { return std::string(info.param.name); });
+
+TEST_F(IVPointExtraction, RedrawStampsTheDate) {
+    ui::SetFixedClock(ui::DateTime{2018, 6, 5, 9, 7, 2});
+    update_eb_panel(&cv(), 0);
+    ui::SetFixedClock(ui::DateTime{});
+    EXPECT_EQ("5-6-2018 at 9:7:2", LastWorkPointSimulationDate);
+    std::string line;
+    ui::GetTextBoxLine(ebpanelhandle, 8, 2, line);
+    EXPECT_EQ("simulation done on: 5-6-2018 at 9:7:2", line);
+}
+
+}  // namespace
