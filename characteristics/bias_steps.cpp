@@ -63,8 +63,9 @@ void ShiftElectronLevel(CalculationVariables& cv, double V, double dV)
 
 }  // namespace
 
-int onder_belichting(CalculationVariables& cv)
+int onder_belichting(CalculationVariables* state)
 {
+  CalculationVariables& cv = *state;
   if (cv.iter_all == -1) {
     CONVERGENTIEFALING = 1;
     return -1;
@@ -82,8 +83,9 @@ int onder_belichting(CalculationVariables& cv)
   return 0;
 }
 
-void volgende_schatting_VELDO1(CalculationVariables& cv, double V, double dV)
+void volgende_schatting_VELDO1(CalculationVariables* state, double V, double dV)
 {
+  CalculationVariables& cv = *state;
   const int N = Nodes(cv);
   if (N == 0) return;
   cv.psi[0] = 0.0;
@@ -91,8 +93,9 @@ void volgende_schatting_VELDO1(CalculationVariables& cv, double V, double dV)
   ShiftElectronLevel(cv, V, dV);
 }
 
-void volgende_schatting_VELDO20(CalculationVariables& cv, double V, double dV)
+void volgende_schatting_VELDO20(CalculationVariables* state, double V, double dV)
 {
+  CalculationVariables& cv = *state;
   const int N = Nodes(cv);
   if (N == 0) return;
   const double kT = cv.calcParas->kT;
@@ -102,8 +105,9 @@ void volgende_schatting_VELDO20(CalculationVariables& cv, double V, double dV)
   ShiftElectronLevel(cv, V, dV);
 }
 
-void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables& cv, double V, double dV)
+void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* state, double V, double dV)
 {
+  CalculationVariables& cv = *state;
   const int N = Nodes(cv);
   SetVoltage(cv, V);
   double an = 0.0, ap = 0.0;
@@ -125,7 +129,7 @@ void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables& cv, double V, do
   update_psivar(cv);
 }
 
-void volgende_schatting(CalculationVariables& cv, double V, double dV)
+void volgende_schatting(CalculationVariables* cv, double V, double dV)
 {
   if (versieschatting == 0)
     volgende_schatting_VELDO_MOST_RECENT(cv, V, dV);
@@ -135,8 +139,9 @@ void volgende_schatting(CalculationVariables& cv, double V, double dV)
     volgende_schatting_VELDO1(cv, V, dV);
 }
 
-void volgende_iv_punt(CalculationVariables& cv, double V1, double V2, int n)
+void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n)
 {
+  CalculationVariables& cv = *state;
   if (cv.iter_all == -1) {
     CONVERGENTIEFALING = 1;
     return;
@@ -148,7 +153,7 @@ void volgende_iv_punt(CalculationVariables& cv, double V1, double V2, int n)
   const double step = (V2 - V1) / (points - 1);
   for (int i = 1; i <= points - 1; ++i) {
     const double V = V1 + (V2 - V1) * i / (points - 1);
-    volgende_schatting(cv, V, step);
+    volgende_schatting(&cv, V, step);
     const int r = dc_Gummel_iteration_all(cv);
     if (cv.iter_all == -1 || r == -1) {
       CONVERGENTIEFALING = 1;

@@ -12,6 +12,7 @@
 #include "solver/continuity_iteration.h"
 #include "solver/poisson_iteration.h"
 #include "solver/reference_densities.h"
+#include "solver/solve_hook.h"
 #include "solver/standins.h"
 #include "solver/term_updates.h"
 
@@ -71,6 +72,7 @@ void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& c
 
 int dc_Gummel_iteration_all(CalculationVariables& cv)
 {
+  if (solveHook != nullptr) return solveHook->SteadyStateSolve(cv);
   ConvergenceParameters& s = cv.calcParas->convParas;
   // The adaptive-mesh switch and the limit of mesh-only iterations.
   const bool adaptiveMesh = s.recalculate_mesh == 1;

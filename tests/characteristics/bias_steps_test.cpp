@@ -41,11 +41,11 @@ TEST_F(Stepping, RefusedStateIsNotTouched)
   CalculationVariables& cv = *dev->cv;
   cv.iter_all = -1;
   const double psi = cv.psi[10];
-  volgende_iv_punt(cv, 0.0, 0.3, 4);
+  volgende_iv_punt(&cv, 0.0, 0.3, 4);
   EXPECT_EQ(CONVERGENTIEFALING, 1);
   EXPECT_EQ(cv.psi[10], psi);
   EXPECT_EQ(cv.Va, 0.0);
-  EXPECT_EQ(onder_belichting(cv), -1);
+  EXPECT_EQ(onder_belichting(&cv), -1);
   EXPECT_EQ(CONVERGENTIEFALING, 1);
 }
 
@@ -54,7 +54,7 @@ TEST_F(Stepping, SameVoltageWithinOneNanovoltIsNotSolved)
   CalculationVariables& cv = *dev->cv;
   CONVERGENTIEFALING = 1;
   cv.iter_all = 7;
-  volgende_iv_punt(cv, 0.0, 0.5e-9, 2);
+  volgende_iv_punt(&cv, 0.0, 0.5e-9, 2);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
   EXPECT_EQ(cv.iter_all, 7);
   EXPECT_EQ(cv.Va, 0.0);
@@ -67,7 +67,7 @@ TEST_F(Stepping, OnePointStepsToTheSecondVoltage)
     SCOPED_TRACE(n);
     CalculationVariables& cv = *dev->cv;
     const double target = cv.Va + 0.1;
-    volgende_iv_punt(cv, cv.Va, target, n);
+    volgende_iv_punt(&cv, cv.Va, target, n);
     EXPECT_EQ(CONVERGENTIEFALING, 0);
     EXPECT_DOUBLE_EQ(cv.Va, target);
     EXPECT_GE(cv.iter_all, 1);
@@ -77,7 +77,7 @@ TEST_F(Stepping, OnePointStepsToTheSecondVoltage)
 TEST_F(Stepping, FivePointsFromZeroTo04)
 {
   CalculationVariables& cv = *dev->cv;
-  volgende_iv_punt(cv, 0.0, 0.4, 5);
+  volgende_iv_punt(&cv, 0.0, 0.4, 5);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
   EXPECT_DOUBLE_EQ(cv.Va, 0.4);
   const int N = cv.mesh.N;
@@ -96,7 +96,7 @@ TEST_F(Stepping, DefaultEstimateRampsOverPosition)
   const int N = m.N;
   const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N);
   const std::vector<double> EFn(cv.EFn.begin(), cv.EFn.begin() + N);
-  volgende_schatting(cv, 0.1, 0.1);
+  volgende_schatting(&cv, 0.1, 0.1);
   const double d = 0.1 / 0.0259;
   for (int i = 1; i + 1 < N; ++i) {
     const double r = d * (m.x[i] - m.x[0]) / (m.x[N - 1] - m.x[0]);
@@ -122,7 +122,7 @@ TEST_F(Stepping, VariantOneMovesTheElectronLevelBySignRule)
   }
   const std::vector<double> EFp(cv.EFp.begin(), cv.EFp.begin() + N);
   const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N);
-  volgende_schatting(cv, 0.2, 0.1);  // |EFn| below 0.2/kT = 7.7 moves by 0.1/kT
+  volgende_schatting(&cv, 0.2, 0.1);  // |EFn| below 0.2/kT = 7.7 moves by 0.1/kT
   const double d = 0.1 / 0.0259;
   EXPECT_NEAR(cv.EFn[4], 1.0 + d, 1e-12);
   EXPECT_NEAR(cv.EFn[5], 10.0, 1e-12);

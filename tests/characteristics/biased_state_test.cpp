@@ -69,7 +69,7 @@ protected:
   // |J| (mA/cm2) at V, stepped from where the state is.
   double CurrentAt(double V)
   {
-    volgende_iv_punt(*dev.cv, dev.cv->Va, V, 5);
+    volgende_iv_punt(dev.cv.get(), dev.cv->Va, V, 5);
     EXPECT_EQ(CONVERGENTIEFALING, 0) << V;
     extraheer_stroom(dev.cv.get(), -2);
     return dev.cv->J_median;
@@ -101,10 +101,10 @@ TEST_F(RadiativeDiode, UnderUniformLight)
   EXPECT_NEAR(qGW, 3.20400, 1e-5);
   const double dark02 = CurrentAt(0.2);
   const double dark05 = CurrentAt(0.5);
-  volgende_iv_punt(*dev.cv, dev.cv->Va, 0.0, 5);
+  volgende_iv_punt(dev.cv.get(), dev.cv->Va, 0.0, 5);
   ASSERT_EQ(CONVERGENTIEFALING, 0);
   UniformGeneration(dev, 1e26);
-  ASSERT_EQ(onder_belichting(*dev.cv), 0);
+  ASSERT_EQ(onder_belichting(dev.cv.get()), 0);
   ASSERT_EQ(CONVERGENTIEFALING, 0);
   extraheer_stroom(dev.cv.get(), -2);
   const double Jsc = dev.cv->J_median;

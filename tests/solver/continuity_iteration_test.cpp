@@ -35,7 +35,7 @@ protected:
     ASSERT_GE(dev->cv->iter_all, 0);
     dev->cv->gp = dev->gen.get();
     // A bias estimate that the carriers do not satisfy yet.
-    volgende_schatting(*dev->cv, 0.3, 0.3);
+    volgende_schatting(dev->cv.get(), 0.3, 0.3);
     ui::Headless()->clearTranscript();
   }
   std::unique_ptr<Device> dev;
