@@ -239,7 +239,7 @@ std::unique_ptr<Device> Illuminated(const DefectSpec& defect, double G)
   // The light is raised from 1e20 cm^-3 s^-1 in steps of two, each solve from the last state.
   for (double g = std::min(G, 1e20);; g = std::min(2.0 * g, G)) {
     for (int k = 0; k < cv.mesh.N; ++k) device->gen->G[k] = g * 1e6 * unit;
-    EXPECT_EQ(onder_belichting(cv), 0);
+    EXPECT_EQ(onder_belichting(&cv), 0);
     EXPECT_EQ(CONVERGENTIEFALING, 0) << g;
     if (g >= G) break;
   }
