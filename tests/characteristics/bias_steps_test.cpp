@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
@@ -10,6 +11,8 @@
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/program_fixture.h"
+#include "app/panels.h"
 
 using namespace devicetest;
 
@@ -130,6 +133,34 @@ TEST_F(Stepping, VariantOneMovesTheElectronLevelBySignRule)
   EXPECT_EQ(cv.EFp[7], EFp[7]);
   EXPECT_EQ(cv.psi[7], psi[7]);
   versieschatting = 0;
+}
+
+}  // namespace
+
+// The controls a solved state makes usable.
+
+namespace {
+
+class SolvedStateControls : public programtest::ProgramTest {};
+
+TEST_F(SolvedStateControls, StartDimmedAndAreEnabled)
+{
+  const std::pair<int, int> controls[] = {{ebpanelhandle, 43},  {ivpanelhandle, 53},    {ivpanelhandle, 51},
+                                          {cvpanelhandle, 25},  {cvpanelhandle, 14},    {cfpanelhandle, 16},
+                                          {cfpanelhandle, 14},  {qepanelhandle, 12},    {qepanelhandle, 10},
+                                          {acpanelhandle, 34},  {acpanelhandle, 32},    {actiepanelhandle, 64},
+                                          {actiepanelhandle, 59}, {generationpanelhandle, 34}};
+  for (const auto& [panel, control] : controls) {
+    int dimmed = 0;
+    ASSERT_EQ(ui::GetCtrlAttributeInt(panel, control, ui::ATTR_DIMMED, dimmed), 0) << panel << " " << control;
+    EXPECT_EQ(dimmed, 1);
+  }
+  EnableSolvedStateControls();
+  for (const auto& [panel, control] : controls) {
+    int dimmed = 1;
+    ui::GetCtrlAttributeInt(panel, control, ui::ATTR_DIMMED, dimmed);
+    EXPECT_EQ(dimmed, 0) << panel << " " << control;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Biased steady states against an analytic cell: the radiative diode with selective contacts (flat
-// quasi-Fermi levels) in the dark and under light.
+// Biased steady states against analytic cells: a uniform layer under uniform generation, and the
+// radiative diode with selective contacts (flat quasi-Fermi levels) in the dark and under light.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,6 +54,68 @@ void UniformGeneration(Device& dev, double G)
 }
 
 
+
+double Electrons(const CalculationVariables& cv, int k)
+{
+  return cv.calcParas->n0_x[k] * (cv.u[k] + cv.an) * std::exp(cv.psi[k]) * schaal.density[LayerOf(cv.mesh, k)];
+}
+double Holes(const CalculationVariables& cv, int k)
+{
+  return cv.calcParas->p0_x[k] * (cv.v[k] + cv.ap) * std::exp(-cv.psi[k]) * schaal.density[LayerOf(cv.mesh, k)];
+}
+
+// One n layer of 2 um with Nd 1e16 cm^-3, radiative only, no surface recombination: under
+// uniform generation the excess densities follow from G = K (np - ni^2) at every node.
+struct UniformCase {
+  const char* name;
+  double G;       // m^-3 s^-1
+  double excess;  // m^-3
+};
+
+std::ostream& operator<<(std::ostream& os, const UniformCase& c) { return os << c.name; }
+
+class UniformLayerUnderLight : public ::testing::TestWithParam<UniformCase> {};
+
+TEST_P(UniformLayerUnderLight, GenerationBalancesRecombinationEverywhere)
+{
+  const UniformCase& c = GetParam();
+  Device dev(FlatBandInput({Silicon(2e-6, 1e22, 0.0, 1e-16)}, 300.0, ContactSpec{0, 0.0, 0.0}, ContactSpec{0, 0.0, 0.0}));
+  ASSERT_EQ(dev.Build(), 0);
+  equilibrium(*dev.cv);
+  ASSERT_GE(dev.cv->iter_all, 0);
+  UniformGeneration(dev, c.G);
+  // With the default tolerances first: the first electron step sees the holes of equilibrium, and
+  // without contact recombination its system is close to singular, so it creeps. Then to 1e-8 kT
+  // from the solved state.
+  EXPECT_EQ(onder_belichting(dev.cv.get()), 0);
+  EXPECT_EQ(CONVERGENTIEFALING, 0);
+  ConvergenceParameters& s = dev.calc->convParas;
+  s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+  EXPECT_EQ(onder_belichting(dev.cv.get()), 0);
+  EXPECT_EQ(CONVERGENTIEFALING, 0);
+  const CalculationVariables& cv = *dev.cv;
+  // Neither contact fixes a quasi-Fermi level: a common shift of both levels and of the interior
+  // potential is a steady state too (the contacts, where the potential is held, then carry
+  // accumulation layers). What holds for every such state: generation balances radiative
+  // recombination at every node, K (np - ni^2) = G, with one splitting of the quasi-Fermi levels,
+  // ln(1 + G / (K ni^2)); and the bulk (the middle of the layer) holds the analytic densities.
+  const double ni2 = 4.82936e31;  // m^-6, of this material at 300 K
+  const double splitting = std::log(1.0 + c.G / (1e-16 * ni2));
+  for (int k = 0; k < cv.mesh.N; ++k) {
+    EXPECT_NEAR((Electrons(cv, k) * Holes(cv, k) - ni2) / (c.G / 1e-16), 1.0, 1e-5) << k;
+    EXPECT_NEAR(cv.EFn[k] - cv.EFp[k], splitting, 1e-5) << k;
+  }
+  const int middle = cv.mesh.N / 2;
+  EXPECT_NEAR(Holes(cv, middle) / c.excess, 1.0, 1e-4);
+  EXPECT_NEAR((Electrons(cv, middle) - 1e22) / c.excess, 1.0, 1e-4);
+  extraheer_stroom(dev.cv.get(), -2);
+  const double qGW = kQ * c.G * 2e-6 * 0.1;  // mA/cm2
+  EXPECT_LT(std::fabs(cv.J_median), 1e-6 * qGW);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UniformLayerUnderLight,
+                         ::testing::Values(UniformCase{"G1e20", 1e26, 9.90195e19}, UniformCase{"G1e26", 1e32, 9.95012e23}),
+                         [](const ::testing::TestParamInfo<UniformCase>& info) { return info.param.name; });
 
 // R1: p 1 um (NA 1e16) / n 1 um (ND 1e17), K 1e-10 cm3/s, contacts selective (the left passes
 // holes only, the right electrons only): flat quasi-Fermi levels and J = q K ni^2 W (e^(V/kT) - 1).
@@ -114,6 +176,31 @@ TEST_F(RadiativeDiode, UnderUniformLight)
   EXPECT_LT(std::fabs(CurrentAt(Voc)), 0.01 * qGW);
   EXPECT_NEAR((CurrentAt(0.2) - dark02) / Jsc, 1.0, 0.01);
   EXPECT_NEAR((CurrentAt(0.5) - dark05) / Jsc, 1.0, 0.01);
+}
+
+// R2: a long radiative diode, p 20 um / n 20 um at 1e17 cm^-3, K 1e-9 cm3/s, mobilities
+// 100 cm2/Vs (D 2.59 cm2/s, tau 1e-8 s, L 1.60935 um): J0(V) = q ni^2 2D/(N L) + q K ni^2 Wd(V).
+TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
+{
+  LayerSpec p = Silicon(20e-6, 0.0, 1e23, 1e-15), n = Silicon(20e-6, 1e23, 0.0, 1e-15);
+  p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
+  Device dev(FlatBandInput({p, n}, 300.0));
+  ASSERT_EQ(dev.Build(), 0);
+  equilibrium(*dev.cv);
+  ASSERT_GE(dev.cv->iter_all, 0);
+  dev.cv->gp = dev.gen.get();
+  const double V[] = {0.3, 0.4, 0.5};
+  const double expected[] = {2.76631e-4, 1.30961e-2, 0.619666};
+  double J[3];
+  for (int i = 0; i < 3; ++i) {
+    volgende_iv_punt(dev.cv.get(), dev.cv->Va, V[i], 5);
+    ASSERT_EQ(CONVERGENTIEFALING, 0) << V[i];
+    extraheer_stroom(dev.cv.get(), -2);
+    J[i] = std::fabs(dev.cv->J_median);
+    EXPECT_NEAR(J[i] / expected[i], 1.0, 0.02) << V[i];
+  }
+  const double ideality = (V[2] - V[1]) / (0.0259 * std::log(J[2] / J[1]));
+  EXPECT_NEAR(ideality, 1.0, 0.01);
 }
 
 }  // namespace
