@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
@@ -27,21 +28,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void Uniform(Profile& p, double v)
-{
-  p.law = LAW_UNIFORM;
-  p.dependence = DEPENDENCE_COMPOSITION;
-  p.pureA = p.pureB = p.left = p.right = v;
-}
+using bench::MedianMicroseconds;
+using bench::SiliconLikeLayer;
+using calcset_test::Uniform;
 
 enum DefectKind { NONE, MIDGAP, FOUR_LEVELS, GAUSSIAN };
 const char* const kKindNames[] = {"none", "midgap", "4 levels", "Gaussian 7"};
 
-// Silicon-like layers (radiative coefficient 1e-10 cm^3/s), alternately p (2 um, NA 1e16 cm^-3) and n (1 um, ND 1e17 cm^-3), flat-band
-// selective contacts, each layer holding one defect of `kind` with `Nt` (m^-3) (the n layers only when
-// `everywhere`).
+// Silicon-like layers (radiative coefficient 1e-10 cm^3/s), alternately p (2 um, NA 1e16 cm^-3)
+// and n (1 um, ND 1e17 cm^-3), flat-band selective contacts, each layer holding one defect of
+// `kind` with `Nt` (m^-3) (the n layers only when `everywhere`).
 void SetCell(InputParameters& input, int layers, DefectKind kind, double Nt, bool everywhere)
 {
   input.convParas = DefaultParameters.convergence;
@@ -52,22 +48,8 @@ void SetCell(InputParameters& input, int layers, DefectKind kind, double Nt, boo
     LayerParameters& layer = cell.layer[l];
     MaterialParameters& m = layer.material;
     const bool p = l % 2 == 0;
-    layer.newLayer = 0;
-    m.d = p ? 2e-6 : 1e-6;
-    Uniform(m.Eg, 1.12);
-    Uniform(m.chi, 4.05);
-    Uniform(m.eps, 11.9);
-    Uniform(m.Nc, 2.8e25);
-    Uniform(m.Nv, 1.04e25);
-    Uniform(m.mu_n, 0.1);
-    Uniform(m.mu_p, 0.04);
-    Uniform(m.v_th_n, 1e5);
-    Uniform(m.v_th_p, 1e5);
-    Uniform(m.Nd, p ? 0.0 : 1e23);
-    Uniform(m.Na, p ? 1e22 : 0.0);
+    SiliconLikeLayer(layer, p ? 2e-6 : 1e-6, p ? 0.0 : 1e23, p ? 1e22 : 0.0);
     Uniform(m.K_rad, 1e-16);
-    for (int q = 0; q < NUMBER_OF_MATERIAL_PROFILES; ++q) MaterialProfile(m, q)->thickness = m.d;
-    layer.composition.thickness = m.d;
     if (kind == NONE || (!p && !everywhere)) continue;
 
     layer.srhteller = 1;
@@ -99,19 +81,6 @@ void SetCell(InputParameters& input, int layers, DefectKind kind, double Nt, boo
   cell.leftContact.Sp = 1e5;
   cell.rightContact.Sn = 1e5;
   cell.rightContact.Sp = 0.0;
-}
-
-template <typename F>
-double MedianMicroseconds(F&& run, int repeats)
-{
-  std::vector<double> t;
-  for (int r = 0; r < repeats; ++r) {
-    const auto start = Clock::now();
-    run();
-    t.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
 }
 
 struct Set {
