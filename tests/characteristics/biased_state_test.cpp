@@ -203,4 +203,49 @@ TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
   EXPECT_NEAR(ideality, 1.0, 0.01);
 }
 
+// The same diode with layers and contacts reversed: the currents and profiles are mirrored.
+TEST(LongRadiativeDiode, MirroredCellMirrorsTheSolution)
+{
+  LayerSpec p = Silicon(20e-6, 0.0, 1e23, 1e-15), n = Silicon(20e-6, 1e23, 0.0, 1e-15);
+  p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
+  struct Solved {
+    std::vector<double> J, psi, EFn;  // psi and EFn at 0.5 V
+    std::vector<double> x;
+  };
+  auto solve = [&](const std::vector<LayerSpec>& layers, double sign) {
+    Solved out;
+    Device dev(FlatBandInput(layers, 300.0));
+    EXPECT_EQ(dev.Build(), 0);
+    ConvergenceParameters& s = dev.calc->convParas;
+    s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-6;
+    equilibrium(*dev.cv);
+    dev.cv->gp = dev.gen.get();
+    for (double V : {0.4, 0.5, 0.6}) {
+      volgende_iv_punt(dev.cv.get(), dev.cv->Va, sign * V, 5);
+      EXPECT_EQ(CONVERGENTIEFALING, 0) << V;
+      extraheer_stroom(dev.cv.get(), -2);
+      out.J.push_back(dev.cv->J_median);
+      if (V == 0.5) {
+        const CalculationVariables& cv = *dev.cv;
+        out.psi.assign(cv.psi.begin(), cv.psi.begin() + cv.mesh.N);
+        out.EFn.assign(cv.EFn.begin(), cv.EFn.begin() + cv.mesh.N);
+        out.x.assign(cv.mesh.x.begin(), cv.mesh.x.begin() + cv.mesh.N);
+      }
+    }
+    return out;
+  };
+  const Solved a = solve({p, n}, 1.0);
+  const Solved b = solve({n, p}, -1.0);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.J[i] / -a.J[i], 1.0, 1e-4) << i;
+  const int N = static_cast<int>(a.psi.size());
+  ASSERT_EQ(static_cast<int>(b.psi.size()), N);
+  const double VkT = 0.5 / 0.0259;
+  for (int k = 0; k < N; ++k) {
+    const int m = N - 1 - k;
+    ASSERT_NEAR(b.x[k], 1.0 - a.x[m], 1e-12);
+    EXPECT_NEAR(b.psi[k], a.psi[m] - a.psi[N - 1], 1e-6) << k;
+    EXPECT_NEAR(b.EFn[k], a.EFn[m] - VkT, 1e-6) << k;
+  }
+}
+
 }  // namespace

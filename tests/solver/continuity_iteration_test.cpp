@@ -22,14 +22,7 @@ class CarrierIteration : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    LayerSpec p, n;
-    p.d = 1e-6;
-    p.Na = 1e22;
-    p.K = 1e-16;
-    n = p;
-    n.Na = 0.0;
-    n.Nd = 1e23;
-    dev = std::make_unique<Device>(FlatBandInput({p, n}, 300.0));
+    dev = Junction(1e-16);
     ASSERT_EQ(dev->Build(), 0);
     equilibrium(*dev->cv);
     ASSERT_GE(dev->cv->iter_all, 0);

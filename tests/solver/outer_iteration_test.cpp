@@ -22,13 +22,7 @@ class NodeBlock : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    LayerSpec p, n;
-    p.d = 1e-6;
-    p.Na = 1e22;
-    n = p;
-    n.Na = 0.0;
-    n.Nd = 1e23;
-    dev = std::make_unique<Device>(FlatBandInput({p, n}, 300.0));
+    dev = Junction(0.0);
     ASSERT_EQ(dev->Build(), 0);
     equilibrium(*dev->cv);
     ASSERT_GE(dev->cv->iter_all, 0);
