@@ -22,11 +22,8 @@ class CarrierIteration : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    dev = Junction(1e-16);
-    ASSERT_EQ(dev->Build(), 0);
-    equilibrium(*dev->cv);
-    ASSERT_GE(dev->cv->iter_all, 0);
-    dev->cv->gp = dev->gen.get();
+    dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
     // A bias estimate that the carriers do not satisfy yet.
     volgende_schatting(dev->cv.get(), 0.3, 0.3);
     ui::Headless()->clearTranscript();
