@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
 #include "editor/flatband_contacts.h"
 #include "model/contact.h"
@@ -210,6 +211,124 @@ TEST(DeepAcceptorEquilibrium, FlatBandContactsWithTheDefectChargeLeaveThePotenti
 }
 
 // ---------------------------------------------------------------------------------------------
+// Uniform generation in a p layer NA 1e16 cm^-3 with blocking contacts (all S = 0) and a midgap
+// acceptor of 1e14 cm^-3 (tau n = tau p = 1 us): R = G and neutrality with the trapped charge.
+
+DefectSpec MidgapAcceptor(int distribution, double Ekar)
+{
+  DefectSpec d;
+  d.levels = {LevelSpec{DEFLEVTYPE_0_MIN, 1e-19, 1e-19, 0.0, EREF_ABOVE_EI, distribution, Ekar}};
+  d.Nt = 1e20;
+  return d;
+}
+
+// The layer solved under uniform generation G (cm^-3 s^-1) with `defect`.
+std::unique_ptr<Device> Illuminated(const DefectSpec& defect, double G)
+{
+  const ContactSpec blocking{0.0, 0.0, 0.0};
+  auto device = std::make_unique<Device>(FlatBandInput({Layer(0.0, 1e22)}, 300.0, blocking, blocking));
+  ConvergenceParameters& settings = device->input->convParas;
+  settings.termination_psi = settings.termination_Fn = settings.termination_Fp = 1e-8;
+  AddDefect(*device->input, 0, defect);
+  EXPECT_EQ(device->Build(300.0), 0);
+  CalculationVariables& cv = *device->cv;
+  equilibrium(cv);
+  EXPECT_GE(cv.iter_all, 0);
+  cv.gp = device->gen.get();
+  const double unit = schaal.length * schaal.length / (schaal.diffusion * schaal.density[0]);
+  // The light is raised from 1e20 cm^-3 s^-1 in steps of two, each solve from the last state.
+  for (double g = std::min(G, 1e20);; g = std::min(2.0 * g, G)) {
+    for (int k = 0; k < cv.mesh.N; ++k) device->gen->G[k] = g * 1e6 * unit;
+    EXPECT_EQ(onder_belichting(&cv), 0);
+    EXPECT_EQ(CONVERGENTIEFALING, 0) << g;
+    if (g >= G) break;
+  }
+  EXPECT_EQ(UpdateAllRecombination(cv, 0), 1);
+  return device;
+}
+
+double Holes(const CalculationVariables& cv, int i)
+{
+  return cv.calcParas->p0_x[i] * cv.exp_min_psi[i] * (cv.v[i] + cv.ap);
+}
+
+struct GenerationCase {
+  const char* name;
+  double G;
+  double n, pExcess, f;  // cm^-3, cm^-3, occupation
+  double shared;         // relative deviation the contact regions cause in the middle
+};
+
+class UniformGeneration : public ::testing::TestWithParam<GenerationCase> {};
+
+TEST_P(UniformGeneration, RecombinationBalancesGenerationWithNeutrality)
+{
+  const GenerationCase& c = GetParam();
+  auto device = Illuminated(MidgapAcceptor(ENERGYDISTR_SINGLE, 0.1), c.G);
+  const CalculationVariables& cv = *device->cv;
+  ExpectFractionsSumToOne(cv);
+  const double unit = schaal.density[0] * 1e-6;
+  const LayerNodes nodes = NodesOfLayer(cv.mesh, 0);
+
+  // Nothing leaves through the contacts: the recombination of the whole layer equals its
+  // generation, box by box as the discretised equations count them.
+  double recombined = 0.0, generated = 0.0;
+  for (int i = nodes.first; i < nodes.first + nodes.count; ++i) {
+    const double left = i > nodes.first ? cv.mesh.x[i] - cv.mesh.x[i - 1] : 0.0;
+    const double right = i + 1 < nodes.first + nodes.count ? cv.mesh.x[i + 1] - cv.mesh.x[i] : 0.0;
+    recombined += 0.5 * (left + right) * cv.dc_total.rec[i];
+    generated += 0.5 * (left + right) * cv.gp->G[i];
+  }
+  EXPECT_NEAR(recombined / generated, 1.0, 1e-6);
+
+  // Away from the contacts, whose potential stays at its dark value, the layer is neutral with
+  // the trapped charge, and its densities are those of R = G with neutrality. The contact
+  // regions (a few Debye lengths) recombine differently, and the layer's one electron
+  // quasi-Fermi level shares that out: the middle deviates from the local solution by `shared`.
+  for (int i = nodes.first; i < nodes.first + nodes.count; ++i) {
+    if (cv.mesh.x_um[i] < 0.5 || cv.mesh.x_um[i] > 1.5) continue;
+    SCOPED_TRACE("node " + std::to_string(i));
+    const double n = Electrons(cv, i) * unit, p = Holes(cv, i) * unit;
+    const double trapped = 1e14 * cv.rdata[0][0][0][0].f_t[i - nodes.first];
+    EXPECT_NEAR(p - n - 1e16 - trapped, 0.0, 1e-7 * 1e16);
+    EXPECT_NEAR(n, c.n, c.shared * c.n);
+    EXPECT_NEAR(p - 1e16, c.pExcess, c.shared * c.pExcess);
+    EXPECT_NEAR(cv.rdata[0][0][0][0].f_t[i - nodes.first], c.f, c.shared * c.f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, UniformGeneration,
+                         ::testing::Values(GenerationCase{"LowInjection", 1e20, 1.009999e14, 1.019899e14, 9.89972e-3, 1e-3},
+                                           GenerationCase{"HighInjection", 1e23, 1.951018e17, 2.051505e17 - 1e16,
+                                                          0.487447, 1e-2}),
+                         [](const ::testing::TestParamInfo<GenerationCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The level spread into a band of the same total density: the trapezoid over 7 points changes the
+// electron density by the band's own small spread (1.000009 for the uniform band, 0.999969 for
+// the Gaussian), well within 1e-3 of the single level's.
+TEST(UniformGenerationWithBands, ElectronDensityAsWithTheSingleLevel)
+{
+  const double G = 1e20;
+  auto single = Illuminated(MidgapAcceptor(ENERGYDISTR_SINGLE, 0.1), G);
+  const int mid = NodesOfLayer(single->cv->mesh, 0).first + NodesOfLayer(single->cv->mesh, 0).count / 2;
+  const double n = Electrons(*single->cv, mid);
+  struct Band {
+    int type;
+    double Ekar, ratio;
+  };
+  for (const Band b : {Band{ENERGYDISTR_UNIFORM, 0.2, 1.000009}, Band{ENERGYDISTR_GAUSS, 0.05, 0.999969}}) {
+    SCOPED_TRACE(b.type);
+    auto band = Illuminated(MidgapAcceptor(b.type, b.Ekar), G);
+    ExpectFractionsSumToOne(*band->cv);
+    const double ratio = Electrons(*band->cv, mid) / n;
+    EXPECT_NEAR(ratio, 1.0, 1e-3);
+    EXPECT_NEAR(ratio, b.ratio, 1e-5);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Distributed levels at the densities of a p layer NA 1e16 cm^-3 under G = 1e20 cm^-3 s^-1.
 
 // Sets layer 0 to n and p (cm^-3) with zero offsets.
@@ -237,14 +356,6 @@ double DefectRate(const DefectSpec& defect, int points, double n, double p)
   SetDensities(cv, n, p);
   EXPECT_EQ(totale_rdcbijdrage_multilevel(cv), 1);
   return cv.dc_SRH.rec[NodesOfLayer(cv.mesh, 0).first + 10];
-}
-
-DefectSpec MidgapAcceptor(int distribution, double Ekar)
-{
-  DefectSpec d;
-  d.levels = {LevelSpec{DEFLEVTYPE_0_MIN, 1e-19, 1e-19, 0.0, EREF_ABOVE_EI, distribution, Ekar}};
-  d.Nt = 1e20;
-  return d;
 }
 
 TEST(DistributedLevels, BandsAboutMidgapRecombineAsTheSingleLevel)
