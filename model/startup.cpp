@@ -26,6 +26,7 @@
 #include "model/workpoint.h"
 #include "optics/reflection_panel.h"
 #include "problemfiles/definition_file.h"
+#include "problemfiles/material_file.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
@@ -90,6 +91,7 @@ void Initialise() {
     RegisterNumericalPanelCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
+    RegisterMaterialFileCallbacks();
     RegisterScriptCallbacks();
     RegisterReflectionPanelCallbacks();
     ui::RegisterControlCallback("ToggleQECalculationModel", ToggleQECalculationModel);
