@@ -41,7 +41,10 @@ std::string ProposedCommentText(const std::string& title) {
 
 int WriteCommentLinesInFile(int file, const std::string& title) {
     const int panel = AddCommentpanelhandle;
-    ui::ResetTextBox(panel, ADDCOMMENTPANEL_TEXT, ProposedCommentText(title));
+    // The box holds the lines; the line end after the last one ends it and adds no empty line.
+    std::string text = ProposedCommentText(title);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    ui::ResetTextBox(panel, ADDCOMMENTPANEL_TEXT, text);
     ui::InstallPopup(panel);
     bool accepted = true;
     for (;;) {

@@ -216,6 +216,8 @@ int ReadMaterialFromFile(const std::string& path, int choice, LayerParameters* l
     MaterialParameters record;
     InitialiseMaterialParameters(&record, layer->layernumber, 0);
     record.materialname.clear();
+    // A thickness the file does not give (or gives unreadably) stays the layer's.
+    record.d = layer->material.d;
 
     Reader r(file, path, *scratch);
     r.materialFile = true;
