@@ -42,6 +42,23 @@ std::string SourceLine(const LayerAbsorption& a, int which) {
                       which == 0 ? a.traditionalB_pureA : a.traditionalB_pureB);
 }
 
+// The absorption of pure A (0) or pure B (1): coefficients, source, file and model.
+void CopyPureAbsorption(LayerAbsorption& to, const LayerAbsorption& from, int which) {
+    if (which == 0) {
+        to.traditionalA_pureA = from.traditionalA_pureA;
+        to.traditionalB_pureA = from.traditionalB_pureA;
+        to.absorptionsourceA = from.absorptionsourceA;
+        to.absorptionfileA = from.absorptionfileA;
+        to.absorptionmodelA = from.absorptionmodelA;
+    } else {
+        to.traditionalA_pureB = from.traditionalA_pureB;
+        to.traditionalB_pureB = from.traditionalB_pureB;
+        to.absorptionsourceB = from.absorptionsourceB;
+        to.absorptionfileB = from.absorptionfileB;
+        to.absorptionmodelB = from.absorptionmodelB;
+    }
+}
+
 void RefuseInterpolation(const std::string& why, const std::string& materialFileName) {
     VELDOErrorMessage(MATERIAL_SAVE_ERROR_TITLE,
                       "The absorption of the alloy cannot be interpolated: " + why +
@@ -223,22 +240,8 @@ void MaterialToLayer(LayerParameters& layer, const MaterialParameters& material,
     for (ProfileField f : kOrder) CopyLimitedProfile(material.*f, m.*f, choice);
     m.TunnelingInLayer = material.TunnelingInLayer;
     CopyLimitedProfile(material.absorption.absorptiongrading, m.absorption.absorptiongrading, choice);
-    LayerAbsorption& a = m.absorption;
-    const LayerAbsorption& from = material.absorption;
-    if (choice != MATERIAL_PURE_A) {
-        a.traditionalA_pureB = from.traditionalA_pureB;
-        a.traditionalB_pureB = from.traditionalB_pureB;
-        a.absorptionsourceB = from.absorptionsourceB;
-        a.absorptionfileB = from.absorptionfileB;
-        a.absorptionmodelB = from.absorptionmodelB;
-    }
-    if (choice != MATERIAL_PURE_B) {
-        a.traditionalA_pureA = from.traditionalA_pureA;
-        a.traditionalB_pureA = from.traditionalB_pureA;
-        a.absorptionsourceA = from.absorptionsourceA;
-        a.absorptionfileA = from.absorptionfileA;
-        a.absorptionmodelA = from.absorptionmodelA;
-    }
+    if (choice != MATERIAL_PURE_A) CopyPureAbsorption(m.absorption, material.absorption, 1);
+    if (choice != MATERIAL_PURE_B) CopyPureAbsorption(m.absorption, material.absorption, 0);
     if (withThickness != 0) m.d = material.d;
     if (withDoping != 0) {
         CopyLimitedProfile(material.Nd, m.Nd, choice);

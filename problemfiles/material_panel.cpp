@@ -48,6 +48,21 @@ bool RunOptionsPanel() {
     return ok;
 }
 
+// A material file from the file dialog (the extension kept to "*.material" when saving). False
+// when none was chosen or the dialog failed.
+bool PickMaterialFile(const char* title, int mode, std::string& path) {
+    ui::FileDialog dialog;
+    dialog.title = title;
+    dialog.directory = VELDO_MATERIALS_DIRECTORY;
+    dialog.defaultSpec = "*.material";
+    dialog.typeList = "*.material";
+    dialog.mode = mode;
+    dialog.restrictExtension = mode == ui::FILE_SAVE;
+    dialog.allowCancel = true;
+    dialog.allowMakeDirectory = true;
+    return ui::FileSelectPopup(dialog, path) > 0;
+}
+
 int Ticked(int control) {
     int v = 0;
     ui::GetCtrlVal(materialsavepanelhandle, control, v);
@@ -97,17 +112,8 @@ int SaveMaterial(int, int, int event, void*, int, int) {
     const int doping = Ticked(MATERIALSAVEPANEL_DOPING);
     const int defects = Ticked(MATERIALSAVEPANEL_DEFECTS);
 
-    ui::FileDialog dialog;
-    dialog.title = "Select a file to save the VELDO material";
-    dialog.directory = VELDO_MATERIALS_DIRECTORY;
-    dialog.defaultSpec = "*.material";
-    dialog.typeList = "*.material";
-    dialog.mode = ui::FILE_SAVE;
-    dialog.restrictExtension = true;
-    dialog.allowCancel = true;
-    dialog.allowMakeDirectory = true;
     std::string path;
-    if (ui::FileSelectPopup(dialog, path) <= 0) return 0;
+    if (!PickMaterialFile("Select a file to save the VELDO material", ui::FILE_SAVE, path)) return 0;
 
     std::string drive, directory, name;
     ui::SplitPath(path, drive, directory, name);
@@ -132,17 +138,8 @@ int SaveMaterial(int, int, int event, void*, int, int) {
 
 int LoadMaterial(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
-    ui::FileDialog dialog;
-    dialog.title = "Select a VELDO material-file";
-    dialog.directory = VELDO_MATERIALS_DIRECTORY;
-    dialog.defaultSpec = "*.material";
-    dialog.typeList = "*.material";
-    dialog.mode = ui::FILE_LOAD;
-    dialog.restrictExtension = false;
-    dialog.allowCancel = true;
-    dialog.allowMakeDirectory = true;
     std::string path;
-    if (ui::FileSelectPopup(dialog, path) <= 0) return 0;
+    if (!PickMaterialFile("Select a VELDO material-file", ui::FILE_LOAD, path)) return 0;
 
     const int panel = materialsavepanelhandle;
     std::string drive, directory, name;
