@@ -41,6 +41,33 @@ TEST_F(MaterialGoldenTest, BothWithAllOptionsMatchesTheHandWrittenFileAndSurvive
     EXPECT_EQ(Save("again.material", MATERIAL_BOTH, 0.0, 1, 1, 1), first);
 }
 
+TEST_F(MaterialGoldenTest, WithTheCommentHeaderTheReloadedMaterialSavesTheSameBytes) {
+    MakeAbsorptionFiles("a.abs", "b.abs");
+    BuildGoldenLayer(current_layer);
+    wp.deffilename.clear();
+    auto saveWithHeader = [&](const std::string& name) {
+        const std::string path = PathOf(name);
+        const int file = ui::OpenFile(path, ui::FILE_WRITE, ui::FILE_TRUNCATE, ui::FILE_ASCII);
+        ui::HeadlessBackend::UserAction accept;
+        accept.panel = AddCommentpanelhandle;
+        accept.control = ADDCOMMENTPANEL_ACCEPT;
+        ui::Headless()->pushUserAction(accept);
+        EXPECT_EQ(SaveMaterialInFile(file, 1, MATERIAL_BOTH, 0.0, 1, 1, 1, name), 0);
+        ui::CloseFile(file);
+        return deftest::ReadBytes(path);
+    };
+    const std::string first = saveWithHeader("cigs.material");
+    EXPECT_EQ(first, "> " + VERSION +
+                         "\n> VELDO Material parameters file, saved on \t05-06-2018 at 09:07:03\n"
+                         "> no problem definition file loaded \n\n" +
+                         Golden());
+    LayerParameters fresh;
+    InitialiseLayerParameters(&fresh, 0, 0);
+    ASSERT_EQ(ReadMaterialFromFile(PathOf("cigs.material"), MATERIAL_BOTH, &fresh, 1, 1, 1), 0);
+    current_layer = fresh;
+    EXPECT_EQ(saveWithHeader("again.material"), first);
+}
+
 TEST_F(MaterialGoldenTest, AnAbsorptionFileMissingFromTheAbsorptionDirectoryIsNamedInAWarning) {
     MakeAbsorptionFiles("a.abs", "other.abs");
     BuildGoldenLayer(current_layer);
