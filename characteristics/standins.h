@@ -5,21 +5,6 @@
 
 struct CalculationVariables;
 
-// Stand-in until the biased steady state exists: the solve of a state at its bias voltage. With
-// the solver's test hook set the hook solves; without it the state is marked not converged
-// (`iter_all` -1, result -1).
-int dc_Gummel_iteration_all(CalculationVariables& cv);
-
-// Stand-in until the biased steady state exists: the estimate of the state at voltage V after a
-// step dV; here only the bias members take the new voltage.
-void volgende_schatting(CalculationVariables* cv, double V, double dV);
-
-// Stand-in until the biased steady state exists: steps the state from V1 to V2 in n - 1 equal
-// sub-steps (one step straight to V2 when n is below 2), each an estimate and a solve. Writes
-// CONVERGENTIEFALING: 1 when the state had failed already or a sub-step failed, else 0. Nothing
-// is solved when V1 and V2 lie less than 1e-9 V apart.
-void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
-
 // Stand-in until the calculation driver's pause exists: shows "PAUSE" and waits for a continue
 // button (energy-band panel 33, small-signal panel 43, action panel 48: result 1), stop (action
 // panel 49, or no answer: 0) or quit (action panel 55: the event loop is asked to end, 2).
