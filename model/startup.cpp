@@ -27,6 +27,7 @@
 #include "model/workpoint.h"
 #include "optics/reflection_panel.h"
 #include "problemfiles/definition_file.h"
+#include "problemfiles/material_file.h"
 #include "script/script_panel.h"
 #include "solver/backtracking_panel.h"
 #include "script/script_state.h"
@@ -93,6 +94,7 @@ void Initialise() {
     RegisterActionPanelCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
+    RegisterMaterialFileCallbacks();
     RegisterScriptCallbacks();
     RegisterBacktrackingCallbacks();
     RegisterReflectionPanelCallbacks();
