@@ -192,6 +192,7 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps)
       if (j < M - 1) w.I[j][0][0] = w.Vif[j];
     }
     AddCrossDerivativesToJacobian3x3(cv, w.T3);
+    AddInterfaceCarrierDerivatives3x3(cv, w.I);
     calculate_dc_residue_psi(cv, w.Rpsi);
     calculate_dc_residue_u(cv, w.Ru);
     calculate_dc_residue_v(cv, w.Rv);

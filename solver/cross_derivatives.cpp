@@ -65,6 +65,36 @@ void ForEachNode(const CalculationVariables& cv, F&& f)
   f(N - 1, L - 1, Role::RightContact);
 }
 
+// The half box of a boundary node (contact, first or last node of a layer) when the boundary
+// rows carry the recombination of their half boxes: its step and its inner neighbour. The row
+// holds -omega hs (3/8 (R - G) at the node + 1/8 (R - G) at the neighbour). hs is 0 otherwise.
+struct HalfBox {
+  double hs = 0.0;
+  int inner = 0;
+};
+
+HalfBox HalfBoxAt(const CalculationVariables& cv, int k, Role r)
+{
+  if (cv.calcParas->convParas.useinterfacecharge != 1) return {};
+  const auto& h = cv.mesh.h;
+  switch (r) {
+  case Role::LeftContact:
+  case Role::FirstOfLayer:
+    return {h[k], k + 1};
+  case Role::LastOfLayer:
+  case Role::RightContact:
+    return {h[k - 1], k - 1};
+  default:
+    return {};
+  }
+}
+
+template <typename Blocks>
+auto& NeighbourBlock(Blocks& T, int k, int other)
+{
+  return other > k ? T.upper[k] : T.lower[k];
+}
+
 // The carrier coupling through the recombination rate and the interface rates; iu and iv are
 // the block indices of the electron and the hole equation and variable.
 template <typename Blocks>
@@ -101,6 +131,15 @@ void AddCarrierCoupling(const CalculationVariables& cv, Blocks& T, int iu, int i
     }
     default:
       break;
+    }
+    const HalfBox hb = HalfBoxAt(cv, k, r);
+    if (hb.hs > 0.0) {
+      const double wn = n.omega(k, i, r) * hb.hs, wp = p.omega(k, i, r) * hb.hs;
+      auto& B = NeighbourBlock(T, k, hb.inner);
+      T.diagonal[k][iu][iv] += wn * 3.0 / 8.0 * t.drec_dv[k];
+      T.diagonal[k][iv][iu] += wp * 3.0 / 8.0 * t.drec_du[k];
+      B[iu][iv] += wn / 8.0 * t.drec_dv[hb.inner];
+      B[iv][iu] += wp / 8.0 * t.drec_du[hb.inner];
     }
   });
 }
@@ -172,6 +211,20 @@ void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T)
       D[2][0] = dbpr[k] * dv(k - 1, k);
       break;
     }
+    // The half-box recombination of a boundary row: through the row weight (1/K of the node)
+    // and through the rates of the node and of its inner neighbour.
+    const HalfBox hb = HalfBoxAt(cv, k, r);
+    if (hb.hs > 0.0) {
+      const double G = cv.gp != nullptr ? cv.gp->G[k] : 0.0;
+      const double Gi = cv.gp != nullptr ? cv.gp->G[hb.inner] : 0.0;
+      const double box = 3.0 / 8.0 * (cv.dc_total.rec[k] - G) + 1.0 / 8.0 * (cv.dc_total.rec[hb.inner] - Gi);
+      const double wn = n.omega(k, i, r) * hb.hs, wp = p.omega(k, i, r) * hb.hs;
+      auto& I = NeighbourBlock(T, k, hb.inner);
+      D[1][0] += wn * (3.0 / 8.0 * dRdpsi[k] - box);
+      D[2][0] += wp * (3.0 / 8.0 * dRdpsi[k] + box);
+      I[1][0] += wn / 8.0 * dRdpsi[hb.inner];
+      I[2][0] += wp / 8.0 * dRdpsi[hb.inner];
+    }
   });
 }
 
@@ -212,6 +265,28 @@ void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatri
 }
 
 }  // namespace
+
+void AddInterfaceCarrierDerivatives3x3(const CalculationVariables& cv, row_of_3x3_matrices& E)
+{
+  if (cv.calcParas == nullptr) return;
+  const CalculationParameters& calc = *cv.calcParas;
+  if (calc.convParas.useinterfacecharge != 1) return;
+  const Carrier n{cv, true};
+  const Carrier p{cv, false};
+  const auto& h = cv.mesh.h;
+  const auto& eps = calc.Eps_x;
+  const double kappa = kQ * schaal.length * schaal.length / (kEps0 * calc.kTq);
+  const int L = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
+  for (int i = 0; i + 1 < L && i < static_cast<int>(E.size()); ++i) {
+    const int l = cv.mesh.lastPoint[i], fn = l + 1, g = l + 2;
+    if (g >= cv.mesh.N) break;
+    // The 1/8 share of the half box of the next layer, at the node after its first node.
+    const double S = (h[l - 1] + h[fn]) / (eps[l] + eps[fn]) * kappa;
+    const double c = S / 8.0 * (eps[fn] / eps[g]) * h[fn] * schaal.density[i + 1];
+    E[i][0][1] = -c * (cv.dc_total.drho_du[g] - n.K(g));
+    E[i][0][2] = -c * (cv.dc_total.drho_dv[g] + p.K(g));
+  }
+}
 
 void AddCrossDerivativesToJacobian2x2(const CalculationVariables& cv, uv_trimatrix& T)
 {

@@ -15,5 +15,10 @@ void AddCrossDerivativesToJacobian2x2(const CalculationVariables& cv, uv_trimatr
 
 // The same carrier coupling at [1][2] and [2][1], the potential derivatives of the continuity
 // rows at [1][0] and [2][0] and the carrier derivatives of the Poisson rows at [0][1] and [0][2].
-// The interface blocks of the coupled system are not touched.
+// The interface blocks of the coupled system are not touched (see below).
 void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trimatrix& T);
+
+// The carrier derivatives of an interface Poisson row at the node after the first node of the
+// next layer (entries [0][1] and [0][2] of the interface block E[i]), when the interface rows
+// carry the charge of their half boxes; other entries keep what they hold.
+void AddInterfaceCarrierDerivatives3x3(const CalculationVariables& cv, row_of_3x3_matrices& E);

@@ -126,15 +126,56 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SameAnswers,
                                            SchemeCase{"GummelLitWithLineSearch", 11, 1e26, 1}),
                          [](const ::testing::TestParamInfo<SchemeCase>& i) { return std::string(i.param.name); });
 
-// The assembled Newton matrix of the fully coupled step is minus the derivative of the three
-// residues (u and v moved through their quasi-Fermi levels), row by row; the rows of the
-// interface nodes leave out what the coupling derivatives omit (half-box potential terms of the
-// continuity rows, the node after the first node of the next layer in the interface Poisson row).
-TEST(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
+// Cells for the check of the assembled Newton matrix: R1 (selective contacts) lit at 0.5 V, the
+// long diode R2 at 0.4 V and the heterojunction of the sweep bench (absorber, buffer, window with
+// band offsets) lit at 0.5 V; all with radiative recombination, so that the half boxes of the
+// boundary rows carry rates.
+struct JacobianCase {
+  const char* name;
+  std::vector<LayerSpec> layers;
+  ContactSpec left, right;
+  double G;  // m^-3 s^-1
+  double V;
+};
+
+void PrintTo(const JacobianCase& c, std::ostream* os) { *os << c.name; }
+
+LayerSpec Hetero(double d, double Eg, double chi, double Nd, double Na)
 {
-  Cell cell(11, 1e26);
-  ASSERT_TRUE(cell.SolveAt(0.5));
-  CalculationVariables& cv = *cell.dev.cv;
+  LayerSpec s = Silicon(d, Nd, Na);
+  s.Eg = Eg;
+  s.chi = chi;
+  return s;
+}
+
+LayerSpec LongDiodeLayer(double Nd, double Na)
+{
+  LayerSpec s = Silicon(20e-6, Nd, Na, 0.01);
+  s.K = 1e-15;
+  return s;
+}
+
+class CoupledJacobian : public ::testing::TestWithParam<JacobianCase> {};
+
+// The assembled Newton matrix of the fully coupled step, with its interface blocks, is minus the
+// derivative of the three residues (u and v moved through their quasi-Fermi levels), row by row:
+// interior, contact and interface rows alike (the fixed potential of the contacts has an equation
+// of its own).
+TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
+{
+  const JacobianCase& jc = GetParam();
+  Device dev{FlatBandInput(jc.layers, 300.0, jc.left, jc.right)};
+  ConvergenceParameters& s = dev.input->convParas;
+  s.couplingscheme = 11;
+  s.recalculate_mesh = 0;
+  ASSERT_EQ(dev.Build(), 0);
+  ASSERT_EQ(dev.calc->convParas.useinterfacecharge, 1);
+  equilibrium(*dev.cv);
+  ASSERT_GE(dev.cv->iter_all, 0);
+  UniformGeneration(dev, jc.G);
+  CalculationVariables& cv = *dev.cv;
+  volgende_iv_punt(&cv, cv.Va, jc.V, 1 + static_cast<int>(std::ceil(jc.V / 0.01 - 1e-9)));
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
   // Off the solution, so that every flux carries a difference.
   for (int k = 0; k < cv.mesh.N; ++k) {
     cv.EFn[k] += 0.05 * std::sin(9.0 * cv.mesh.x[k]);
@@ -144,6 +185,7 @@ TEST(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
   }
   const int N = cv.mesh.N;
   const MeshData& m = cv.mesh;
+  const int L = m.numberOfLayers;
   auto refresh = [&] {
     update_psivar(cv);
     totale_rdcbijdrage_multilevel(cv);
@@ -161,7 +203,19 @@ TEST(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
     T.lower[i] = {{{Jpsi[i][0], 0, 0}, {0, Ju[i][0], 0}, {0, 0, Jv[i][0]}}};
     T.upper[i] = {{{Jpsi[i][2], 0, 0}, {0, Ju[i][2], 0}, {0, 0, Jv[i][2]}}};
   }
+  row_of_3x3_matrices E(MAX_NUM_LAYERS);
+  for (int i = 0; i + 1 < L; ++i) E[i][0][0] = Vif[i];
   AddCrossDerivativesToJacobian3x3(cv, T);
+  AddInterfaceCarrierDerivatives3x3(cv, E);
+  // The entry of row j, equation `row`, at variable `col` of node k.
+  auto entry = [&](int j, int row, int k, int col) {
+    if (k == j) return T.diagonal[j][row][col];
+    if (k == j - 1) return T.lower[j][row][col];
+    if (k == j + 1) return T.upper[j][row][col];
+    for (int i = 0; i + 1 < L; ++i)
+      if (j == m.lastPoint[i] && k == j + 2) return E[i][row][col];
+    return 0.0;
+  };
 
   auto residues = [&](std::vector<std::vector<double>>& F) {
     refresh();
@@ -169,16 +223,16 @@ TEST(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
     calculate_dc_residue_u(cv, F[1]);
     calculate_dc_residue_v(cv, F[2]);
   };
-  // Rows whose entries the coupling derivatives leave out in part.
-  auto boundary = [&](int j) {
-    for (int l = 0; l < m.numberOfLayers; ++l)
-      if (j == m.firstPoint[l] || j == m.lastPoint[l]) return true;
+  auto interfaceRow = [&](int j) {
+    for (int i = 0; i + 1 < L; ++i)
+      if (j == m.lastPoint[i]) return true;
     return false;
   };
+  std::vector<double> folded(N), foldedTolerance(N);
   std::vector<std::vector<double>> Fp(3, std::vector<double>(N)), Fm(3, std::vector<double>(N));
   int compared = 0;
   for (int col = 0; col < 3; ++col) {
-    for (int k = 1; k + 1 < N; ++k) {
+    for (int k = 0; k < N; ++k) {
       const double step = 1e-4;  // in kT of psi, EFn or EFp
       auto move = [&](double d) {
         if (col == 0) {
@@ -192,7 +246,8 @@ TEST(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
         }
       };
       // The change of the variable itself (u and v change by (u + an) d to first order).
-      const double w = col == 0 ? 1.0 : (col == 1 ? cv.u[k] + cv.an : cv.v[k] + cv.ap);
+      auto size = [&](int node, int c) { return c == 0 ? 1.0 : (c == 1 ? cv.u[node] + cv.an : cv.v[node] + cv.ap); };
+      const double w = size(k, col);
       const double saved[] = {cv.psi[k], cv.EFn[k], cv.u[k], cv.EFp[k], cv.v[k]};
       move(step);
       residues(Fp);
@@ -200,32 +255,59 @@ TEST(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
       move(-step);
       residues(Fm);
       cv.psi[k] = saved[0], cv.EFn[k] = saved[1], cv.u[k] = saved[2], cv.EFp[k] = saved[3], cv.v[k] = saved[4];
-      for (int j = k - 1; j <= k + 1; ++j) {
-        if (j <= 0 || j >= N - 1 || boundary(j) || boundary(k)) continue;
-        const auto& block = k == j ? T.diagonal[j] : (k == j - 1 ? T.lower[j] : T.upper[j]);
+      for (int j = std::max(0, k - 2); j <= std::min(N - 1, k + 2); ++j) {
         for (int row = 0; row < 3; ++row) {
+          if (row == 0 && (j == 0 || j == N - 1)) continue;  // the fixed contact potential
           const double expected = -(Fp[row][j] - Fm[row][j]) / (2.0 * step * w);
           // Relative to the entries of the column in this row (the flux terms of one entry can
           // nearly cancel), with a floor for the rounding of the residue over the step.
           double column = 0.0, rowSize = 0.0;
-          for (const auto* blocks : {&T.lower, &T.diagonal, &T.upper})
+          for (int node = std::max(0, j - 1); node <= std::min(N - 1, j + 2); ++node)
             for (int c = 0; c < 3; ++c) {
-              const int node = blocks == &T.lower ? j - 1 : (blocks == &T.diagonal ? j : j + 1);
-              const double size = c == 0 ? 1.0 : (c == 1 ? cv.u[node] + cv.an : cv.v[node] + cv.ap);
-              rowSize += std::fabs((*blocks)[j][row][c]) * size;
-              if (c == col) column += std::fabs((*blocks)[j][row][c]);
+              rowSize += std::fabs(entry(j, row, node, c)) * size(node, c);
+              if (c == col) column += std::fabs(entry(j, row, node, c));
             }
           const double floor = 1e-12 * rowSize / (step * w);
-          EXPECT_NEAR(block[row][col], expected, 1e-6 * column + floor)
+          if (row == 0 && col == 0 && interfaceRow(j) && (k == j || k == j + 1)) {
+            folded[j] += expected;
+            foldedTolerance[j] = std::max(foldedTolerance[j], 1e-6 * column + floor);
+            continue;
+          }
+          EXPECT_NEAR(entry(j, row, k, col), expected, 1e-6 * column + floor)
               << "row " << j << " eq " << row << " node " << k << " var " << col;
           ++compared;
         }
       }
     }
   }
+  // The interface Poisson row holds the potential derivatives of both interface nodes at its own
+  // node: the row of the next node ties the two potentials together.
+  for (int i = 0; i + 1 < L; ++i) {
+    const int l = m.lastPoint[i];
+    EXPECT_EQ(entry(l, 0, l + 1, 0), 0.0);
+    EXPECT_NEAR(entry(l, 0, l, 0), folded[l], foldedTolerance[l]) << "interface row " << l;
+  }
   refresh();
   EXPECT_GT(compared, 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CoupledJacobian,
+    ::testing::Values(JacobianCase{"R1LitAt0V5",
+                                   {Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)},
+                                   ContactSpec{0, 0.0, 1e5},
+                                   ContactSpec{0, 1e5, 0.0},
+                                   1e26,
+                                   0.5},
+                      JacobianCase{"R2At0V4", {LongDiodeLayer(0.0, 1e23), LongDiodeLayer(1e23, 0.0)}, {}, {}, 0.0, 0.4},
+                      JacobianCase{"BenchCellLitAt0V5",
+                                   {Hetero(2e-6, 1.15, 4.5, 0.0, 1e22), Hetero(50e-9, 2.4, 4.2, 1e23, 0.0),
+                                    Hetero(50e-9, 3.3, 4.4, 1e24, 0.0)},
+                                   {},
+                                   {},
+                                   1e27,
+                                   0.5}),
+    [](const ::testing::TestParamInfo<JacobianCase>& i) { return std::string(i.param.name); });
 
 // From the estimate of a 0.05 V step the pure Newton iteration runs away on this cell (its first
 // potential updates overshoot); it fails within its limit and the state stays finite. In 0.01 V
