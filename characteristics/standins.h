@@ -20,7 +20,7 @@ void volgende_schatting(CalculationVariables* cv, double V, double dV);
 // is solved when V1 and V2 lie less than 1e-9 V apart.
 void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
 
-// Stand-in until the calculation driver's pause exists: shows "PAUSE" and waits for a continue
-// button (energy-band panel 33, small-signal panel 43, action panel 48: result 1), stop (action
-// panel 49, or no answer: 0) or quit (action panel 55: the event loop is asked to end, 2).
-int Pause(int panel);
+// Stand-in until the biased steady state exists: solves the state at its own bias under its
+// generation. Writes CONVERGENTIEFALING: 1 when the solve failed (iteration count -1 or result
+// -1), else 0.
+void onder_belichting(CalculationVariables* cv);
