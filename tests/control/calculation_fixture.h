@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ class NotingFake : public fakesolver::FakeDiodeSolver {
 public:
     bool failPotential = false;
     std::vector<std::string> lines, statuses;
+    std::function<void()> onSolve;  // runs at every steady-state solve
     int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
         const int r = FakeDiodeSolver::PotentialSolve(cv, equilibrium, steps);
         if (!failPotential) return r;
@@ -57,6 +59,7 @@ public:
         ui::GetCtrlVal(ebpanelhandle, 4, status);
         lines.push_back(Trimmed(line));
         statuses.push_back(status);
+        if (onSolve) onSolve();
         return FakeDiodeSolver::SteadyStateSolve(cv);
     }
 };
