@@ -1,20 +1,10 @@
 #include "app/standins.h"
 
+#include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "app/status.h"
+#include "model/startup.h"
 #include "ui/ui.h"
-
-namespace {
-
-// Controls of the resistance block of the action panel.
-constexpr int kSeriesSwitch = 115;
-constexpr int kSeries = 24;
-constexpr int kShuntSwitch = 2;
-constexpr int kShuntResistance = 23;
-constexpr int kShuntConductance = 22;
-constexpr int kShuntBlock = 19;
-constexpr int kResistanceBlock = 20;
-
-}  // namespace
 
 void ProcessCommandLine(int argc, char** argv) {
     // Stand-in until the problem, settings and script loaders exist.
@@ -48,49 +38,9 @@ int DimCutoffWavelength(int panel, int control, int event, void* callbackData, i
     return 0;
 }
 
-int Rsh_Gsh(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    (void)panel;
-    (void)callbackData;
-    (void)eventData1;
-    (void)eventData2;
-    if (event != ui::EVENT_COMMIT) return 0;
-    const int a = actiepanelhandle;
-    double r = 0.0;
-    double g = 0.0;
-    if (control == kShuntResistance) {
-        ui::GetCtrlVal(a, kShuntResistance, r);
-        if (r < 1e-6) {
-            r = 1e-6;
-            g = 1e6;
-        } else {
-            g = 1.0 / r;
-        }
-    } else {
-        ui::GetCtrlVal(a, kShuntConductance, g);
-        r = g < 1e-30 ? 1e30 : 1.0 / g;
-    }
-    ui::SetCtrlVal(a, kShuntResistance, r);
-    ui::SetCtrlVal(a, kShuntConductance, g);
-    return 0;
-}
-
-int DimSeriesresistance(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
-    (void)panel;
-    (void)control;
-    (void)callbackData;
-    (void)eventData1;
-    (void)eventData2;
-    if (event != ui::EVENT_COMMIT) return 0;
-    const int a = actiepanelhandle;
-    int series = 0;
-    int shunt = 0;
-    ui::GetCtrlVal(a, kSeriesSwitch, series);
-    ui::GetCtrlVal(a, kShuntSwitch, shunt);
-    ui::SetCtrlAttribute(a, kSeries, ui::ATTR_DIMMED, series == 1 ? 0 : 1);
-    for (int c : {kShuntResistance, kShuntConductance, kShuntBlock})
-        ui::SetCtrlAttribute(a, c, ui::ATTR_DIMMED, shunt == 1 ? 0 : 1);
-    ui::SetCtrlAttribute(a, kResistanceBlock, ui::ATTR_DIMMED, series == 1 || shunt == 1 ? 0 : 1);
-    return 0;
+void DimUnDimActionButtons() {
+    // Stand-in until the action panel's run buttons exist: only the status shows missing files.
+    if (AllFilesFound == 0) StatusMessage(STATUS_UNFOUND_FILES);
 }
 
 // Stand-ins until the action panel's rules exist: the control keeps what was written.
@@ -102,4 +52,19 @@ int SideIllumination(int, int, int, void*, int, int) { return 0; }
 void DimScreenUpdatingPanels(int kind) {
     // Stand-in until the result panels' busy state exists.
     (void)kind;
+}
+
+int ToggleQECalculationModel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    DimSetToVELDODefaultsButton(panel, control, event, callbackData, eventData1, eventData2);
+    constexpr int kQEMode = 7;
+    constexpr int kQEPower = 48;
+    constexpr int kQEPhotons = 51;
+    int mode = 0;
+    ui::GetCtrlVal(panel, kQEMode, mode);
+    if (mode == 1 || mode == 0) {
+        ui::SetCtrlAttribute(panel, kQEPower, ui::ATTR_DIMMED, mode == 1 ? 1 : 0);
+        ui::SetCtrlAttribute(panel, kQEPhotons, ui::ATTR_DIMMED, mode == 1 ? 0 : 1);
+    }
+    return 0;
 }

@@ -12,14 +12,9 @@ void InitialiseBlueButton();
 // the illumination controls are not on the panels yet, so nothing is read, dimmed or loaded.
 int DimCutoffWavelength(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
-// The shunt resistance and conductance of the action panel, which hold reciprocal values: the
-// changed one (control 23 the resistance, any other the conductance) sets the other. Stand-in
-// with the final behaviour until the action panel's working-point callbacks exist.
-int Rsh_Gsh(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-
-// Dims the series resistance unless its switch is on, and the shunt controls unless theirs is.
-// Stand-in with the final behaviour until the action panel's working-point callbacks exist.
-int DimSeriesresistance(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// Dims the calculate, batch, record and fit buttons while files of the problem are missing.
+// Stand-in until the action panel's buttons exist: shows status 5 while AllFilesFound is 0.
+void DimUnDimActionButtons();
 
 // Callbacks of the action panel and of the second working-point panel that the script's action
 // command calls after writing a control. Stand-ins until the action panel's rules exist: the
@@ -36,3 +31,8 @@ int SideIllumination(int panel, int control, int event, void* callbackData, int 
 // Shows on the energy-band and AC panels whether their display is suppressed (kind 2: a script).
 // Stand-in until the result panels' busy state exists: nothing is shown.
 void DimScreenUpdatingPanels(int kind);
+
+// The QE probe switch of the numerical settings panel: marks the numerical settings as changed and
+// enables the photon flux (switch 1) or the power (switch 0), dimming the other. Stand-in with the
+// final behaviour (less the companion labels) until the numerical panel's rules exist.
+int ToggleQECalculationModel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

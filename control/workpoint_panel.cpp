@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/panels.h"
+#include "app/resistance_panel.h"
 #include "app/standins.h"
 #include "model/cell.h"
 #include "model/light_settings.h"

@@ -37,6 +37,15 @@ void SetSignsFromReferences(CellDefinition* cell)
 
 void InitialiseCellDefinition(CellDefinition* cell)
 {
+  InitialiseCellRecords(cell);
+  // The cell panel's information on graded parameters waits for a calculation.
+  for (int control : {22, 23, 24}) HideControl(cellpanelhandle, control);
+  if (ui::PanelExists(cellpanelhandle) && ui::ControlExists(cellpanelhandle, 10))
+    ui::SetCtrlVal(cellpanelhandle, 10, "Info on graded parameters only available after a calculation");
+}
+
+void InitialiseCellRecords(CellDefinition* cell)
+{
   cell->voltageAppliedTo = -1;
   cell->cellReferenceSystem = 1;
   cell->signV = 1;
@@ -48,10 +57,6 @@ void InitialiseCellDefinition(CellDefinition* cell)
     InitialiseLayerParameters(&cell->layer[static_cast<std::size_t>(i)], i, 1);
   for (int i = 0; i < MAX_NUM_INTERFACES; ++i)
     InitialiseInterfaceParameters(&cell->interface[static_cast<std::size_t>(i)], i);
-  // The cell panel's information on graded parameters waits for a calculation.
-  for (int control : {22, 23, 24}) HideControl(cellpanelhandle, control);
-  if (ui::PanelExists(cellpanelhandle) && ui::ControlExists(cellpanelhandle, 10))
-    ui::SetCtrlVal(cellpanelhandle, 10, "Info on graded parameters only available after a calculation");
 }
 
 void FreeCellDefinition(CellDefinition* cell)

@@ -25,6 +25,9 @@ extern CellDefinition current_cell;    // the edit copy (display units)
 extern CellDefinition cell_for_batch;  // the cell the batch set-up inspects
 
 void InitialiseCellDefinition(CellDefinition* cell);
+// The records of InitialiseCellDefinition only, without its cell-panel steps (for a cell that is
+// not shown, such as a reader's scratch copy).
+void InitialiseCellRecords(CellDefinition* cell);
 void FreeCellDefinition(CellDefinition* cell);
 void CopyCellParameters(CellDefinition* dst, const CellDefinition* src);
 

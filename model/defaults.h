@@ -81,6 +81,9 @@ struct ConvergenceParameters {
     double generation_limit;       // microA/cm2
     double recombination_limit;    // microA/cm2
     int meshatgenerationpoints;
+
+    // Exact comparison of every member (a real differs when its value differs).
+    bool operator==(const ConvergenceParameters&) const = default;
 };
 
 struct NWAnalysisSettings {

@@ -7,6 +7,8 @@
 extern int IPV_Mode;
 // 0: generation from the light (spectrum and absorption); 1: G(x) from a file or a model.
 extern int Generation_Mode;
+// The same switch for the initial-state (second) working point.
+extern int secondGeneration_Mode;
 // Internal reflection and transmission of the front contact (fractions, Rfront + Tfront = 1).
 extern double Rfront;
 extern double Tfront;

@@ -2,7 +2,9 @@
 #include "model/startup.h"
 
 #include "app/directories.h"
+#include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "app/resistance_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
 #include "batch/batch_setup.h"
@@ -23,6 +25,8 @@
 #include "model/models.h"
 #include "model/recombination_data.h"
 #include "model/workpoint.h"
+#include "optics/reflection_panel.h"
+#include "problemfiles/definition_file.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
@@ -84,7 +88,12 @@ void Initialise() {
     FormEngineVersionTexts();
 
     RegisterErrorReportingCallbacks();
+    RegisterNumericalPanelCallbacks();
+    RegisterResistanceCallbacks();
+    RegisterDefinitionFileCallbacks();
     RegisterScriptCallbacks();
+    RegisterReflectionPanelCallbacks();
+    ui::RegisterControlCallback("ToggleQECalculationModel", ToggleQECalculationModel);
     RegisterIVParameterDisplayCallbacks();
     RegisterRunCallbacks();
     InitialisePanels();

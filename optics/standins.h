@@ -12,3 +12,8 @@ int SetGxMode(int panel, int control, int event, void* callbackData, int eventDa
 int SetSpectrumMode(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // The attenuation of a given generation. Stand-in: the control keeps what was written.
 int UpdateAttenuation(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+struct WorkPoint;
+// The ideal photocurrent of a working point's generation profile, shown on `panel`. Stand-in:
+// nothing is integrated or shown; returns the working point's stored value.
+double CalculateIdealCurrentFromGenerationFileOrModel(int panel, WorkPoint* point);

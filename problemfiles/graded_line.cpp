@@ -41,15 +41,16 @@ struct ParsedLine {
     bool fullForm = false;
 };
 
-// Reads the numbers of the line and decides its form. Returns false (after a message) when the
-// line holds no number or its law or dependence is not a known code.
-bool parseGradedLine(const std::string& line, ParsedLine& p) {
+// Reads the numbers of the line and decides its form. Returns an empty text, or why the line
+// cannot be used (no number, a number beyond the range of a double, a law or dependence that is
+// not a known code).
+std::string gradedLineFault(const std::string& line, ParsedLine& p) {
     p.slot.fill(kNotRead);
-    if (ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot)) < 1) {
-        VELDOErrorMessage(kRefusedTitle, "The line holds no number; it is not used:\n" + line);
-        return false;
-    }
+    if (ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot)) < 1)
+        return "The line holds no number; it is not used:\n" + line;
     auto read = [&](int i) { return p.slot[static_cast<std::size_t>(i - 1)] != kNotRead; };
+    for (double v : p.slot)
+        if (!std::isfinite(v)) return "The line holds a number beyond the range of a double; it is not used:\n" + line;
 
     double lawValue = 0.0;
     double dependenceValue = 0.0;
@@ -67,17 +68,20 @@ bool parseGradedLine(const std::string& line, ParsedLine& p) {
         dependenceValue = p.slot[8];
         p.fullForm = true;
     }
-    if (!codeInRange(lawValue, 0, NUMBER_OF_GRADING_LAWS - 1, p.law)) {
-        VELDOErrorMessage(kRefusedTitle, "The grading law " + numberText(lawValue) +
-                                             " is not one of 0 to 15; the line is not used:\n" + line);
-        return false;
-    }
-    if (!codeInRange(dependenceValue, DEPENDENCE_COMPOSITION, DEPENDENCE_UNIFORM, p.dependence)) {
-        VELDOErrorMessage(kRefusedTitle, "The grading dependence " + numberText(dependenceValue) +
-                                             " is not one of 0 to 2; the line is not used:\n" + line);
-        return false;
-    }
-    return true;
+    if (!codeInRange(lawValue, 0, NUMBER_OF_GRADING_LAWS - 1, p.law))
+        return "The grading law " + numberText(lawValue) + " is not one of 0 to 15; the line is not used:\n" + line;
+    if (!codeInRange(dependenceValue, DEPENDENCE_COMPOSITION, DEPENDENCE_UNIFORM, p.dependence))
+        return "The grading dependence " + numberText(dependenceValue) +
+               " is not one of 0 to 2; the line is not used:\n" + line;
+    return {};
+}
+
+// As gradedLineFault, reporting the fault. Returns false when the line cannot be used.
+bool parseGradedLine(const std::string& line, ParsedLine& p) {
+    const std::string fault = gradedLineFault(line, p);
+    if (fault.empty()) return true;
+    VELDOErrorMessage(kRefusedTitle, fault);
+    return false;
 }
 
 // The grading file named after the ninth number, up to a tab or "[", without the blanks and
@@ -141,6 +145,11 @@ int InputLineToProfile(const std::string& line, Profile& profile) {
         }
     }
     return 0;
+}
+
+std::string GradedLineFault(const std::string& line) {
+    ParsedLine p;
+    return gradedLineFault(line, p);
 }
 
 int InputLineToShortProfile(const std::string& line, ShortProfile& shortProfile) {

@@ -17,6 +17,10 @@
 // Returns 0, or -1 when the line was refused.
 int InputLineToProfile(const std::string& line, Profile& profile);
 
+// Why InputLineToProfile would refuse the line (without reporting it), or an empty text when it
+// would take it. A number beyond the range of a double is refused too.
+std::string GradedLineFault(const std::string& line);
+
 // The same line, keeping only the law and the dependence. Returns 0, or -1 when refused (the
 // short profile is then unchanged).
 int InputLineToShortProfile(const std::string& line, ShortProfile& shortProfile);

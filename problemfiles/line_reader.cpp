@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "app/panels.h"
 #include "model/error_log.h"
@@ -51,23 +52,40 @@ bool IsCommentLine(const std::string& line) {
 }
 
 int ReadNonCommentLine(int file, std::string& buffer, int maxLength, int fileKind) {
+    return ReadNonCommentLine(file, buffer, maxLength, fileKind, nullptr);
+}
+
+int ReadNonCommentLine(int file, std::string& buffer, int maxLength, int fileKind, std::vector<std::string>* remarks) {
     for (;;) {
-        const int n = ui::ReadLine(file, buffer, maxLength);
+        int n = ui::ReadLine(file, buffer, maxLength);
+        // A byte-order mark written by some editors is no part of the text.
+        if (n >= 3 && buffer.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            buffer.erase(0, 3);
+            n -= 3;
+        }
         if (n < 1 || !IsCommentLine(buffer)) return n;
         if (fileKind == FILEKIND_DEFINITION) {
             // The writers put a blank between the comment sign and the remark; drop it again so
             // that a remark survives saving and loading unchanged.
             std::string remark = buffer.substr(1);
             if (!remark.empty() && remark.front() == ' ') remark.erase(0, 1);
-            ui::InsertTextBoxLine(cellpanelhandle, CELLPANEL_REMARKS, -1, remark);
+            if (remarks != nullptr)
+                remarks->push_back(remark);
+            else
+                ui::InsertTextBoxLine(cellpanelhandle, CELLPANEL_REMARKS, -1, remark);
         }
     }
 }
 
 int ReadNonEmptyNonCommentLine(int file, std::string& buffer, int maxLength, int fileKind, int reportErrors,
                                int reportEnd) {
+    return ReadNonEmptyNonCommentLine(file, buffer, maxLength, fileKind, reportErrors, reportEnd, nullptr);
+}
+
+int ReadNonEmptyNonCommentLine(int file, std::string& buffer, int maxLength, int fileKind, int reportErrors,
+                               int reportEnd, std::vector<std::string>* remarks) {
     for (;;) {
-        const int n = ReadNonCommentLine(file, buffer, maxLength, fileKind);
+        const int n = ReadNonCommentLine(file, buffer, maxLength, fileKind, remarks);
         if (n == -2) {
             if (reportEnd) VELDOErrorMessage(std::string(READ_ERROR_TITLE), "The def-file is empty or incomplete.");
             return -2;

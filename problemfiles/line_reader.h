@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Maximum line lengths of the callers.
 inline constexpr int LINE_LENGTH_DEFINITION = 255;   // definition and material files
@@ -21,6 +22,9 @@ bool IsCommentLine(const std::string& line);
 // comment line passed over is appended to the cell panel's remarks box. Returns the number of
 // characters (0 for an empty line), -1 on an input/output error, -2 at the end of the file.
 int ReadNonCommentLine(int file, std::string& buffer, int maxLength, int fileKind);
+// The same, but the remarks of a definition file (kind 0) are appended to `remarks` instead of the
+// remarks box when `remarks` is not null. A byte-order mark at the start of a line is dropped.
+int ReadNonCommentLine(int file, std::string& buffer, int maxLength, int fileKind, std::vector<std::string>* remarks);
 
 // As ReadNonCommentLine, but also passes over empty lines and lines of white space only. Returns
 // the number of characters (at least 1), -1 on an input/output error (reported through
@@ -28,6 +32,8 @@ int ReadNonCommentLine(int file, std::string& buffer, int maxLength, int fileKin
 // `reportEnd` is not 0).
 int ReadNonEmptyNonCommentLine(int file, std::string& buffer, int maxLength, int fileKind, int reportErrors,
                                int reportEnd);
+int ReadNonEmptyNonCommentLine(int file, std::string& buffer, int maxLength, int fileKind, int reportErrors,
+                               int reportEnd, std::vector<std::string>* remarks);
 
 // Empties the remark boxes of the cell, result and action panels and writes into them where the
 // problem at `path` comes from ("new problem" for a problem without a file) and when it was saved

@@ -5,24 +5,19 @@
 
 #include <string>
 
+#include "control/workpoint_panel.h"
+
 struct ScriptState;
 
 // Controls of the action panel that the action command writes.
-inline constexpr int ACTIEPANEL_TEMPERATURE = 65;
-inline constexpr int ACTIEPANEL_VOLTAGE = 117;
 inline constexpr int ACTIEPANEL_NUMBER_OF_POINTS = 116;
-inline constexpr int ACTIEPANEL_FREQUENCY = 118;
 inline constexpr int ACTIEPANEL_ILLUMINATION_SIDE = 26;
 inline constexpr int ACTIEPANEL_DARK_SWITCH = 36;
-inline constexpr int ACTIEPANEL_CUTOFF = 29;
 inline constexpr int ACTIEPANEL_CUTOFF_SHORT = 89;
 inline constexpr int ACTIEPANEL_CUTOFF_LONG = 86;
-inline constexpr int ACTIEPANEL_ND = 25;
-inline constexpr int ACTIEPANEL_TRANSMISSION = 93;
 inline constexpr int ACTIEPANEL_GENERATION_MODE = 35;
 inline constexpr int ACTIEPANEL_SPECTRUM_SOURCE = 33;
 inline constexpr int ACTIEPANEL_GENERATION_SOURCE = 34;
-inline constexpr int ACTIEPANEL_ATTENUATION = 120;
 inline constexpr int ACTIEPANEL_IV_START = 97;
 inline constexpr int ACTIEPANEL_IV_STOP = 68;
 inline constexpr int ACTIEPANEL_IV_INCREMENT = 108;
@@ -46,21 +41,13 @@ inline constexpr int ACTIEPANEL_QE_POINTS = 113;
 inline constexpr int ACTIEPANEL_QE_ON = 6;
 
 // Controls of the second working-point panel that the action command writes.
-inline constexpr int SECONDWPPANEL_TEMPERATURE = 19;
-inline constexpr int SECONDWPPANEL_VOLTAGE = 20;
 inline constexpr int SECONDWPPANEL_NUMBER_OF_POINTS = 18;
 inline constexpr int SECONDWPPANEL_DARK = 6;
-inline constexpr int SECONDWPPANEL_CUTOFF = 3;
 inline constexpr int SECONDWPPANEL_CUTOFF_SHORT = 23;
 inline constexpr int SECONDWPPANEL_CUTOFF_LONG = 27;
-inline constexpr int SECONDWPPANEL_ND = 21;
-inline constexpr int SECONDWPPANEL_TRANSMISSION = 26;
 inline constexpr int SECONDWPPANEL_GENERATION_MODE = 31;
 inline constexpr int SECONDWPPANEL_SPECTRUM_SOURCE = 30;
 inline constexpr int SECONDWPPANEL_GENERATION_SOURCE = 32;
-inline constexpr int SECONDWPPANEL_SPECTRUMFILE = 7;
-inline constexpr int SECONDWPPANEL_GENERATIONFILE = 16;
-inline constexpr int SECONDWPPANEL_ATTENUATION = 29;
 
 // Runs one action line: `key` is the line's argument, `value` the rest, `line` the whole line
 // (quoted in messages). Returns 0, or -1 after a reported error; a failed key changes nothing.

@@ -23,26 +23,6 @@ bool LeadingNumber(const std::string& text, double& number) {
     return ui::Scan(text, "%s>%f", &number) == 1;
 }
 
-// A decimal integer (optionally signed) at the very start of `text`.
-bool LeadingInteger(const std::string& text, long long& number) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    const std::size_t digits = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
-    if (i == digits) return false;
-    number = 0;
-    const bool negative = text[0] == '-';
-    for (std::size_t k = digits; k < i; ++k) {
-        number = number * 10 + (text[k] - '0');
-        if (number > INT_MAX) {  // beyond any vector: keep it out of range
-            number = INT_MAX;
-            break;
-        }
-    }
-    if (negative) number = -number;
-    return true;
-}
-
 // The index text of an element form: what follows the first "[" up to the next white space.
 std::string IndexText(const std::string& text) {
     const std::size_t open = text.find('[');
@@ -79,6 +59,25 @@ bool KeywordAtOne(const std::string& text, const char* keyword) { return FindKey
 void ReportValue(const char* title, const std::string& text) { VELDOErrorMessage(title, text); }
 
 }  // namespace
+
+bool LeadingInteger(const std::string& text, long long& number) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == digits) return false;
+    number = 0;
+    const bool negative = text[0] == '-';
+    for (std::size_t k = digits; k < i; ++k) {
+        number = number * 10 + (text[k] - '0');
+        if (number > INT_MAX) {  // beyond any vector: keep it out of range
+            number = INT_MAX;
+            break;
+        }
+    }
+    if (negative) number = -number;
+    return true;
+}
 
 bool TruncateToInt(double number, int& result) {
     if (!std::isfinite(number)) return false;

@@ -21,6 +21,10 @@ double ScriptValueToNumerical(const std::string& text, ScriptState* state, const
 // counter and maximum of iterations are stored with a warning (0).
 int PostProcesValue(double number, const std::string& target, ScriptState* state, const std::string& argument);
 
+// A decimal integer (optionally signed) at the very start of `text`; false when there is none.
+// Values beyond an int are clamped to INT_MAX (out of any vector's range).
+bool LeadingInteger(const std::string& text, long long& number);
+
 // `number` truncated toward zero into `result`; false when it is not a number or beyond an int.
 bool TruncateToInt(double number, int& result);
 

@@ -23,15 +23,6 @@ int NotAvailable(const char* title, const std::string& command) {
 
 }  // namespace
 
-int ProcessLoadCommand(const std::string&, const std::string&) {
-    return NotAvailable("Error whilst processing load command in script", "load");
-}
-int ProcessSaveCommand(const std::string&, const std::string&, const std::string&, ScriptState*) {
-    return NotAvailable("Error whilst processing save command in script", "save");
-}
-int ProcessSetCommand(const std::string&, const std::string&, ScriptState*, const std::string&) {
-    return NotAvailable("Error whilst processing set command in script", "set");
-}
 int ProcessGetCommand(const std::string&, const std::string&, ScriptState*) {
     return NotAvailable("Error whilst processing get command in script", "get");
 }
@@ -50,3 +41,10 @@ int ProcessClearScriptCommand(const std::string&, ScriptState*) {
 int ProcessActionModelKey(const std::string& key, const std::string&, ScriptState*, const std::string&) {
     return NotAvailable("Error whilst processing action command in script", "action " + key);
 }
+int ProcessSetCellDefinitionCommand(const std::array<std::string, 4>& parts, const std::string&, ScriptState*,
+                                    const std::string&) {
+    std::string argument = parts[0];
+    for (std::size_t i = 1; i < parts.size() && !parts[i].empty(); ++i) argument += "." + parts[i];
+    return NotAvailable("Error whilst processing set command in script", "set " + argument);
+}
+int ScriptFileKindNotAvailable(const char* title, const std::string& what) { return NotAvailable(title, what); }

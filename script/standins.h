@@ -2,6 +2,7 @@
 // signature; the issue that builds it replaces it (and removes it here).
 #pragma once
 
+#include <array>
 #include <string>
 
 struct ScriptState;
@@ -21,11 +22,6 @@ void InitialiseScriptEditor();
 
 // Script commands of later issues. Stand-ins: each reports "<command> is not available yet"
 // under its command's error title and returns -1 (a failed line).
-int ProcessLoadCommand(const std::string& argument, const std::string& value);
-int ProcessSaveCommand(const std::string& argument, const std::string& value, const std::string& header,
-                       ScriptState* script);
-int ProcessSetCommand(const std::string& argument, const std::string& value, ScriptState* script,
-                      const std::string& line);
 int ProcessGetCommand(const std::string& argument, const std::string& value, ScriptState* script);
 int ProcessExtractCommand(const std::string& argument, const std::string& value, ScriptState* script);
 int ProcessMathCommand(const std::string& argument, const std::string& value, ScriptState* script,
@@ -37,3 +33,13 @@ int ProcessClearScriptCommand(const std::string& argument, ScriptState* script);
 // "action <key> is not available yet" and returns -1.
 int ProcessActionModelKey(const std::string& key, const std::string& value, ScriptState* script,
                           const std::string& line);
+
+// The set command's fields of the cell definition (first parts "contact", "layer" and
+// "interface"): `parts` are the four parts of the argument. Stand-in: reports
+// "set <argument> is not available yet" and returns -1; nothing changes.
+int ProcessSetCellDefinitionCommand(const std::array<std::string, 4>& parts, const std::string& value,
+                                    ScriptState* script, const std::string& line);
+
+// What the load and save commands reach in subsystems that are not built yet. Stand-in: reports
+// "<what> is not available yet" under `title` and returns -1; nothing is read or written.
+int ScriptFileKindNotAvailable(const char* title, const std::string& what);

@@ -162,9 +162,20 @@ int ReadLine(int handle, std::string& line, int maxChars) {
     return static_cast<int>(line.size());
 }
 
+namespace {
+// Test hook: the n-th write from now fails (0: none fails).
+int& writesUntilFailure() {
+    static int n = 0;
+    return n;
+}
+}  // namespace
+
+void FailNthWriteForTests(int n) { writesUntilFailure() = n; }
+
 int WriteFile(int handle, const std::string& bytes) {
     std::FILE* fp = fileOf(handle);
     if (!fp) return setError(FMT_IO_BAD_HANDLE);
+    if (writesUntilFailure() > 0 && --writesUntilFailure() == 0) return setError(FMT_IO_WRITE);
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), fp) != bytes.size()) return setError(FMT_IO_WRITE);
     setError(FMT_IO_OK);
     return static_cast<int>(bytes.size());

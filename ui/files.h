@@ -36,6 +36,8 @@ int ReadLine(int handle, std::string& line, int maxChars);
 // Writes text (and a line end "\n" when addNewline). Returns the characters written or -1.
 int WriteLine(int handle, const std::string& text, bool addNewline = true);
 int WriteFile(int handle, const std::string& bytes);
+// Test hook: the n-th call of WriteFile/WriteLine from now on fails with a write error (0: none).
+void FailNthWriteForTests(int n);
 bool FileAtEnd(int handle);
 // The position of an open file in bytes from its start; 0 or -1.
 int GetFilePosition(int handle, long& position);

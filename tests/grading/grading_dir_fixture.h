@@ -2,6 +2,7 @@
 // directory, errors shown as messages in the headless transcript, and an empty cell under edit.
 #pragma once
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
-               ("veldo_grading_" + std::string(info->test_suite_name()) + "_" + info->name());
+               ("veldo_grading_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "grading");
         SetVELDODirectories(dir_.string());

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "model/error_log.h"
 
 #include <filesystem>
@@ -41,7 +42,7 @@ protected:
         ui::ResetModel();
         previousDir_ = ui::GetDir();
         dir_ = fs::temp_directory_path() /
-               ("veldo_errorlog_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("veldo_errorlog_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         ASSERT_GE(ui::SetDir(dir_.string()), 0);

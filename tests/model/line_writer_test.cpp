@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "model/line_writer.h"
 
 #include <filesystem>
@@ -20,7 +21,7 @@ protected:
         ui::ResetModel();
         ui::ClearTextWindow();
         path_ = fs::temp_directory_path() /
-                ("veldo_line_writer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("veldo_line_writer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
         file_ = ui::OpenFile(path_.string(), ui::FILE_WRITE, ui::FILE_TRUNCATE, ui::FILE_ASCII);
         ASSERT_GE(file_, 0);
         ASSERT_NE(file_, STANDARD_OUTPUT_HANDLE);

@@ -1,4 +1,5 @@
 // The working point's defaults and its check of the file names on the action panel.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
         program_ = fs::temp_directory_path() /
-                   ("veldo_workpoint_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                   ("veldo_workpoint_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(program_);
         for (const char* d : {"def", "spectrum", "generation"}) fs::create_directories(program_ / d);
         SetVELDODirectories(program_.string());

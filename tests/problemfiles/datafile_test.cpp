@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "problemfiles/datafile.h"
 
 #include <filesystem>
@@ -73,7 +74,7 @@ protected:
         ui::ResetModel();
         ErrorMessageMode = 0;
         dir_ = fs::temp_directory_path() /
-               ("veldo_datafile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("veldo_datafile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         for (const char* sub : {"spectrum", "generation", "bdf", "grading", "absorption"})
             fs::create_directories(dir_ / sub);

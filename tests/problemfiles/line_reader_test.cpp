@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "problemfiles/line_reader.h"
 
 #include <filesystem>
@@ -27,7 +28,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
         ErrorMessageMode = 0;
         path_ = fs::temp_directory_path() /
-                ("veldo_line_reader_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("veldo_line_reader_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
     }
     void TearDown() override {
         if (file_ >= 0) ui::CloseFile(file_);

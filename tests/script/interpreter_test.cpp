@@ -280,9 +280,8 @@ TEST_F(ScriptInterpreter, ExecuteScriptWithoutAWorkingCopySaysSo) {
 }
 
 TEST_F(ScriptInterpreter, LaterCommandsAreNotAvailableYet) {
-    EXPECT_EQ(run("load def a.def\nsave eb b\nset x 1\nget x y\nextract a\nmath add\nplot draw xy\nclear all\n"),
-              8);
-    EXPECT_TRUE(said("load is not available yet"));
+    EXPECT_EQ(run("get x y\nextract a\nmath add\nplot draw xy\nclear all\n"), 5);
+    EXPECT_TRUE(said("get is not available yet"));
     EXPECT_TRUE(said("clear is not available yet"));
 }
 

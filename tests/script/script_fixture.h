@@ -3,6 +3,7 @@
 // errors shown as messages in the headless transcript.
 #pragma once
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +29,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(programtest::ProgramTest::SetUp());
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
-               ("veldo_script_" + std::string(info->test_suite_name()) + "_" + info->name());
+               ("veldo_script_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         for (const char* sub : {"script", "generation", "spectrum", "results"})
             std::filesystem::create_directories(dir_ / sub);
