@@ -9,7 +9,7 @@
 #include "app/status.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep_panel.h"
-#include "characteristics/standins.h"
+#include "characteristics/bias_steps.h"
 #include "control/pause.h"
 #include "control/workpoint_panel.h"
 #include "characteristics/starting_points.h"

@@ -9,7 +9,7 @@
 #include "app/status.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
-#include "characteristics/standins.h"
+#include "characteristics/bias_steps.h"
 #include "control/metastable_pass.h"
 #include "control/pause.h"
 #include "control/requests.h"

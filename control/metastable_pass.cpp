@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/panels.h"
-#include "characteristics/standins.h"
+#include "characteristics/bias_steps.h"
 #include "control/calculate.h"
 #include "control/meta_mode.h"
 #include "control/run_controls.h"

@@ -7,7 +7,7 @@
 #include "app/panels.h"
 #include "app/status.h"
 #include "characteristics/equilibrium.h"
-#include "characteristics/standins.h"
+#include "characteristics/bias_steps.h"
 #include "characteristics/starting_points.h"
 #include "characteristics/iv_sweep.h"
 #include "control/pause.h"

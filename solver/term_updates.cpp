@@ -4,7 +4,9 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/startup.h"
 #include "physics/bulk_terms.h"
+#include "solver/continuity.h"
 
 void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier)
 {
@@ -35,4 +37,15 @@ int UpdateAllRecombination(CalculationVariables& cv, int /*kind*/)
   const int r = totale_rdcbijdrage_multilevel(cv);
   totale_ifrdcbijdrage(cv);
   return r;
+}
+
+int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J)
+{
+  if (MIS_mode == 1) return 0;
+  // Stand-in: no tunnelling terms yet, only the carrier's Jacobian.
+  if (carrier == CARRIER_ELECTRONS)
+    calculate_dc_jacobian_u(cv, J);
+  else
+    calculate_dc_jacobian_v(cv, J);
+  return 0;
 }

@@ -2,6 +2,8 @@
 // step.
 #pragma once
 
+#include "solver/matrix_kit.h"
+
 struct CalculationVariables;
 
 // Carrier codes of the tunnelling reset: electrons, holes, or both.
@@ -18,3 +20,12 @@ void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier);
 // Auger) and the interface terms of every node for the present state. `kind` is not used.
 // Returns the result of the bulk terms: 1, or negative when a defect failed.
 int UpdateAllRecombination(CalculationVariables& cv, int kind);
+
+// Recomputes the tunnelling terms of one carrier (-1 electrons, +1 holes), forms the carrier's
+// continuity Jacobian into J with the tunnelling elements that fall on its three bands, and
+// returns the number of elements that lie off them (handed to the sparse solve). Nothing is done
+// in the MIS mode.
+//
+// Temporary stand-in until tunnelling is built: forms the Jacobian only and returns 0. A cell that
+// tunnels is refused before it gets here.
+int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J);

@@ -102,6 +102,13 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
 {
   const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
   if (N == 0) return 0;
+  // A residue of exactly zero has the zero update, also where the matrix is singular: a carrier
+  // with no contact recombination whose recombination terms fall below the rounding of its fluxes
+  // (the rows of a closed box sum to zero).
+  if (std::all_of(F.begin(), F.begin() + N, [](double f) { return f == 0.0; })) {
+    std::fill_n(delta.begin(), N, 0.0);
+    return 0;
+  }
   for (int k = 0; k < N; ++k) {
     auto& row = J[k];
     const double s = RowScale({row[0], row[1], row[2], F[k]});

@@ -16,7 +16,8 @@ struct CalculationVariables;
 int calculate_dc_delta_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra,
                            std::vector<double>& F, std::vector<double>& delta);
 
-// The same for one carrier variable: a plain tridiagonal system over the N nodes of the mesh.
+// The same for one carrier variable: a plain tridiagonal system over the N nodes of the mesh. A
+// right-hand side of exactly zero gives the zero update without elimination.
 int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F,
                               std::vector<double>& delta);
 

@@ -10,7 +10,7 @@
 
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
-#include "characteristics/standins.h"
+#include "characteristics/bias_steps.h"
 #include "control/simulation_record.h"
 #include "control/workpoint_panel.h"
 #include "model/calculation_variables.h"

@@ -198,4 +198,18 @@ TEST(TridiagonalSolve, NonFiniteSolutionFails)
   }
 }
 
+// A closed box (no contact recombination) whose rows sum to zero: singular, but a zero residue has
+// the zero update.
+TEST(TridiagonalSolve, ZeroResidueOfASingularCarrierSystemGivesZeroUpdate)
+{
+  Layout lay(1, 12);
+  trimatrix J(12);
+  std::vector<double> F(12, 0.0), delta(12, 7.0);
+  for (int k = 0; k < 12; ++k) J[k] = {k > 0 ? -1.0 : 0.0, (k > 0 ? 1.0 : 0.0) + (k < 11 ? 1.0 : 0.0), k < 11 ? -1.0 : 0.0};
+  EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0);
+  for (double d : delta) EXPECT_EQ(d, 0.0);
+  F[3] = 1.0;  // a residue it cannot take up
+  EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), -1);
+}
+
 }  // namespace

@@ -126,4 +126,18 @@ inline std::unique_ptr<InputParameters> FlatBandInput(const std::vector<LayerSpe
   return input;
 }
 
+// The silicon-like p-n junction of the solver tests: 1 um p (Na 1e16 cm^-3) on 1 um n (Nd 1e17),
+// radiative coefficient K (m^3/s), flat-band contacts, 300 K.
+inline std::unique_ptr<Device> Junction(double K)
+{
+  LayerSpec p, n;
+  p.d = 1e-6;
+  p.Na = 1e22;
+  p.K = K;
+  n = p;
+  n.Na = 0.0;
+  n.Nd = 1e23;
+  return std::make_unique<Device>(FlatBandInput({p, n}, 300.0));
+}
+
 }  // namespace devicetest

@@ -1,0 +1,28 @@
+// Solving a state at a fixed bias, and carrying a solved state from one voltage to another in
+// equal sub-steps with an estimate at each.
+#pragma once
+
+struct CalculationVariables;
+
+// Solves the state at the bias it holds, under its generation profile, with the full DC
+// iteration. A state whose last solve failed (`iter_all` -1) is refused: -1, CONVERGENTIEFALING 1.
+// Otherwise returns 0 with CONVERGENTIEFALING 1 when the solve failed, 0 when it converged, and
+// enables the controls that need a solved state. A cell with terms not calculated yet is refused
+// like a failed state, with a message.
+int onder_belichting(CalculationVariables* cv);
+
+// The estimate of the state solved at V - dV for the new voltage V (volts), by the variant that
+// `versieschatting` selects: 0 the default (a linear ramp of dV over position taken from the
+// potential and added to both quasi-Fermi levels), 20 variant 20, any other value variant 1.
+void volgende_schatting(CalculationVariables* cv, double V, double dV);
+void volgende_schatting_VELDO1(CalculationVariables* cv, double V, double dV);
+void volgende_schatting_VELDO20(CalculationVariables* cv, double V, double dV);
+void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* cv, double V, double dV);
+
+// Steps the state from V1 to V2 through n points (both ends counted; n < 2 steps once, straight
+// to V2). CONVERGENTIEFALING 0 when the state is solved at V2 (or V1 and V2 are within 1e-9 V),
+// 1 when a sub-step failed or the state was refused.
+void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
+
+// Undims the controls of the result panels that need a solved state.
+void EnableSolvedStateControls();

@@ -1,0 +1,30 @@
+// The discretised electron and hole continuity equations of the steady state: a box scheme with
+// Scharfetter-Gummel fluxes in the carrier variables u and v, thermionic currents over the
+// interfaces, surface recombination at the contacts. Each row is the carrier balance of its box
+// times its row weight, so that the flux coefficients are Bernoulli coefficients times ratios of
+// steps and mobilities.
+#pragma once
+
+#include <vector>
+
+#include "solver/matrix_kit.h"
+
+struct CalculationParameters;
+struct CalculationVariables;
+
+// Residue of every node (N values) for electrons (u) and holes (v). The potential's derived
+// arrays, the quasi-Fermi levels, the term records and the tunnelling results must be up to date.
+void calculate_dc_residue_u(const CalculationVariables& cv, std::vector<double>& F);
+void calculate_dc_residue_v(const CalculationVariables& cv, std::vector<double>& F);
+// Minus the derivative of the residue with respect to the carrier variable: N rows of J.
+void calculate_dc_jacobian_u(const CalculationVariables& cv, trimatrix& J);
+void calculate_dc_jacobian_v(const CalculationVariables& cv, trimatrix& J);
+
+// The row weight of node k for electrons (-1) or holes (+1): the factor by which the carrier
+// balance of the node's box enters its row. The tunnelling elements of a row carry minus it.
+double ContinuityRowWeight(const CalculationVariables& cv, int kind, int k);
+
+// Whether the continuity equations take their MIS form: the MIS switch is on and the cell has at
+// least two layers of which exactly one, the first or the last, is an insulator. Any other cell
+// keeps the normal form, whatever the switch.
+bool IsMISModeAllowed(const CalculationParameters& calc);

@@ -1,0 +1,46 @@
+// The outer DC iteration: drives a solver state at a fixed bias and illumination to its steady
+// state through the sub-iterations of the chosen scheme, until nothing changes or, later, the
+// current through the device has settled and is the same at every node.
+#pragma once
+
+#include <array>
+
+#include "model/capacities.h"
+
+struct CalculationVariables;
+struct ConvergenceParameters;
+
+// The variables of every node of a state with their derived arrays and the records that go with
+// them (the potential to the current test): what the outer iteration saves, restores and averages
+// without copying the whole state.
+struct NodeVariables {
+  using PerNode = std::array<double, MAX_NUM_MESHPOINTS>;
+  PerNode psi, exp_psi, exp_min_psi;
+  PerNode Bern_n_plus, Bern_n_min, Bern_p_plus, Bern_p_min;
+  PerNode Bern_deriv_n_plus, Bern_deriv_n_min, Bern_deriv_p_plus, Bern_deriv_p_min;
+  PerNode u;
+  double an = 0.0;
+  PerNode v;
+  double ap = 0.0;
+  PerNode EFp, EFn;
+  double Va = 0.0, Va_kT = 0.0, exp_Va = 0.0;
+  double max_dpsi = 0.0, max_dEFn = 0.0, max_dEFp = 0.0;
+  double J_median = 0.0, J_deviation = 0.0;
+  int J_converged = 0;
+};
+
+void SaveNodeVariables(const CalculationVariables& cv, NodeVariables& saved);
+void RestoreNodeVariables(const NodeVariables& saved, CalculationVariables& cv);
+
+// Averages the state with `saved` in place: psi, EFn and EFp of every node halfway between the
+// two, u and v from them with the state's offsets, the derived potential arrays refreshed.
+void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& cv);
+
+// The adaptive-mesh switch and the limit of consecutive mesh-only outer iterations, from the
+// numerical settings panel (from `settings` where the panel cannot be read).
+void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit);
+
+// Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
+// outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the
+// number of the outer iteration that failed).
+int dc_Gummel_iteration_all(CalculationVariables& cv);

@@ -1,0 +1,251 @@
+// Biased steady states against analytic cells: a uniform layer under uniform generation, and the
+// radiative diode with selective contacts (flat quasi-Fermi levels) in the dark and under light.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "results/current_extraction.h"
+#include "tests/support/device_fixture.h"
+
+using namespace devicetest;
+
+namespace {
+
+constexpr double kQ = 1.602e-19;
+
+LayerSpec Silicon(double d, double Nd, double Na, double K)
+{
+  LayerSpec s;
+  s.d = d;
+  s.Eg = 1.12;
+  s.chi = 4.05;
+  s.eps = 11.9;
+  s.Nc = 2.8e25;
+  s.Nv = 1.04e25;
+  s.mu_n = 0.1;
+  s.mu_p = 0.04;
+  s.vth_n = 1e5;
+  s.vth_p = 1e5;
+  s.Nd = Nd;
+  s.Na = Na;
+  s.K = K;
+  return s;
+}
+
+int LayerOf(const MeshData& m, int k)
+{
+  for (int l = 0; l < m.numberOfLayers; ++l)
+    if (k >= m.firstPoint[l] && k <= m.lastPoint[l]) return l;
+  return -1;
+}
+
+// A uniform generation G (m^-3 s^-1) at every node, in the layers' scaled units.
+void UniformGeneration(Device& dev, double G)
+{
+  CalculationVariables& cv = *dev.cv;
+  cv.gp = dev.gen.get();
+  for (int k = 0; k < cv.mesh.N; ++k)
+    dev.gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
+}
+
+
+
+double Electrons(const CalculationVariables& cv, int k)
+{
+  return cv.calcParas->n0_x[k] * (cv.u[k] + cv.an) * std::exp(cv.psi[k]) * schaal.density[LayerOf(cv.mesh, k)];
+}
+double Holes(const CalculationVariables& cv, int k)
+{
+  return cv.calcParas->p0_x[k] * (cv.v[k] + cv.ap) * std::exp(-cv.psi[k]) * schaal.density[LayerOf(cv.mesh, k)];
+}
+
+// One n layer of 2 um with Nd 1e16 cm^-3, radiative only, no surface recombination: under
+// uniform generation the excess densities follow from G = K (np - ni^2) at every node.
+struct UniformCase {
+  const char* name;
+  double G;       // m^-3 s^-1
+  double excess;  // m^-3
+};
+
+std::ostream& operator<<(std::ostream& os, const UniformCase& c) { return os << c.name; }
+
+class UniformLayerUnderLight : public ::testing::TestWithParam<UniformCase> {};
+
+TEST_P(UniformLayerUnderLight, GenerationBalancesRecombinationEverywhere)
+{
+  const UniformCase& c = GetParam();
+  Device dev(FlatBandInput({Silicon(2e-6, 1e22, 0.0, 1e-16)}, 300.0, ContactSpec{0, 0.0, 0.0}, ContactSpec{0, 0.0, 0.0}));
+  ASSERT_EQ(dev.Build(), 0);
+  equilibrium(*dev.cv);
+  ASSERT_GE(dev.cv->iter_all, 0);
+  UniformGeneration(dev, c.G);
+  // With the default tolerances first: the first electron step sees the holes of equilibrium, and
+  // without contact recombination its system is close to singular, so it creeps. Then to 1e-8 kT
+  // from the solved state.
+  EXPECT_EQ(onder_belichting(dev.cv.get()), 0);
+  EXPECT_EQ(CONVERGENTIEFALING, 0);
+  ConvergenceParameters& s = dev.calc->convParas;
+  s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+  EXPECT_EQ(onder_belichting(dev.cv.get()), 0);
+  EXPECT_EQ(CONVERGENTIEFALING, 0);
+  const CalculationVariables& cv = *dev.cv;
+  // Neither contact fixes a quasi-Fermi level: a common shift of both levels and of the interior
+  // potential is a steady state too (the contacts, where the potential is held, then carry
+  // accumulation layers). What holds for every such state: generation balances radiative
+  // recombination at every node, K (np - ni^2) = G, with one splitting of the quasi-Fermi levels,
+  // ln(1 + G / (K ni^2)); and the bulk (the middle of the layer) holds the analytic densities.
+  const double ni2 = 4.82936e31;  // m^-6, of this material at 300 K
+  const double splitting = std::log(1.0 + c.G / (1e-16 * ni2));
+  for (int k = 0; k < cv.mesh.N; ++k) {
+    EXPECT_NEAR((Electrons(cv, k) * Holes(cv, k) - ni2) / (c.G / 1e-16), 1.0, 1e-5) << k;
+    EXPECT_NEAR(cv.EFn[k] - cv.EFp[k], splitting, 1e-5) << k;
+  }
+  const int middle = cv.mesh.N / 2;
+  EXPECT_NEAR(Holes(cv, middle) / c.excess, 1.0, 1e-4);
+  EXPECT_NEAR((Electrons(cv, middle) - 1e22) / c.excess, 1.0, 1e-4);
+  extraheer_stroom(dev.cv.get(), -2);
+  const double qGW = kQ * c.G * 2e-6 * 0.1;  // mA/cm2
+  EXPECT_LT(std::fabs(cv.J_median), 1e-6 * qGW);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UniformLayerUnderLight,
+                         ::testing::Values(UniformCase{"G1e20", 1e26, 9.90195e19}, UniformCase{"G1e26", 1e32, 9.95012e23}),
+                         [](const ::testing::TestParamInfo<UniformCase>& info) { return info.param.name; });
+
+// R1: p 1 um (NA 1e16) / n 1 um (ND 1e17), K 1e-10 cm3/s, contacts selective (the left passes
+// holes only, the right electrons only): flat quasi-Fermi levels and J = q K ni^2 W (e^(V/kT) - 1).
+class RadiativeDiode : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_EQ(dev.Build(), 0);
+    equilibrium(*dev.cv);
+    ASSERT_GE(dev.cv->iter_all, 0);
+    dev.cv->gp = dev.gen.get();
+  }
+  // |J| (mA/cm2) at V, stepped from where the state is.
+  double CurrentAt(double V)
+  {
+    volgende_iv_punt(dev.cv.get(), dev.cv->Va, V, 5);
+    EXPECT_EQ(CONVERGENTIEFALING, 0) << V;
+    extraheer_stroom(dev.cv.get(), -2);
+    return dev.cv->J_median;
+  }
+  Device dev{FlatBandInput({Silicon(1e-6, 0.0, 1e22, 1e-16), Silicon(1e-6, 1e23, 0.0, 1e-16)}, 300.0,
+                           ContactSpec{0, 0.0, 1e5}, ContactSpec{0, 1e5, 0.0})};
+};
+
+TEST_F(RadiativeDiode, DarkDiodeLaw)
+{
+  const double J0 = 1.54733e-10;
+  const double expected[] = {7.88556e-4, 3.74667e-2, 1.78016};
+  const double V[] = {0.4, 0.5, 0.6};
+  double J[3];
+  for (int i = 0; i < 3; ++i) {
+    J[i] = std::fabs(CurrentAt(V[i]));
+    EXPECT_NEAR(J[i] / expected[i], 1.0, 0.02) << V[i];
+    EXPECT_NEAR(expected[i], J0 * (std::exp(V[i] / 0.0259) - 1.0), 1e-5 * expected[i]);
+  }
+  const double ideality = (V[2] - V[0]) / (0.0259 * std::log(J[2] / J[0]));
+  EXPECT_NEAR(ideality, 1.0, 0.01);
+}
+
+// Under uniform generation G = 1e20 cm^-3 s^-1: the short-circuit current is -qGW, the open-circuit
+// voltage kT ln(1 + G / (K ni^2)), and the light adds -qGW at any voltage (superposition).
+TEST_F(RadiativeDiode, UnderUniformLight)
+{
+  const double qGW = kQ * 1e26 * 2e-6 * 0.1;  // mA/cm2
+  EXPECT_NEAR(qGW, 3.20400, 1e-5);
+  const double dark02 = CurrentAt(0.2);
+  const double dark05 = CurrentAt(0.5);
+  volgende_iv_punt(dev.cv.get(), dev.cv->Va, 0.0, 5);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  UniformGeneration(dev, 1e26);
+  ASSERT_EQ(onder_belichting(dev.cv.get()), 0);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  extraheer_stroom(dev.cv.get(), -2);
+  const double Jsc = dev.cv->J_median;
+  EXPECT_NEAR(std::fabs(Jsc) / qGW, 1.0, 0.01);
+  EXPECT_LT(Jsc * dark05, 0.0);  // opposite to the forward dark current
+  const double Voc = 0.615221;
+  EXPECT_LT(std::fabs(CurrentAt(Voc)), 0.01 * qGW);
+  EXPECT_NEAR((CurrentAt(0.2) - dark02) / Jsc, 1.0, 0.01);
+  EXPECT_NEAR((CurrentAt(0.5) - dark05) / Jsc, 1.0, 0.01);
+}
+
+// R2: a long radiative diode, p 20 um / n 20 um at 1e17 cm^-3, K 1e-9 cm3/s, mobilities
+// 100 cm2/Vs (D 2.59 cm2/s, tau 1e-8 s, L 1.60935 um): J0(V) = q ni^2 2D/(N L) + q K ni^2 Wd(V).
+TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
+{
+  LayerSpec p = Silicon(20e-6, 0.0, 1e23, 1e-15), n = Silicon(20e-6, 1e23, 0.0, 1e-15);
+  p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
+  Device dev(FlatBandInput({p, n}, 300.0));
+  ASSERT_EQ(dev.Build(), 0);
+  equilibrium(*dev.cv);
+  ASSERT_GE(dev.cv->iter_all, 0);
+  dev.cv->gp = dev.gen.get();
+  const double V[] = {0.3, 0.4, 0.5};
+  const double expected[] = {2.76631e-4, 1.30961e-2, 0.619666};
+  double J[3];
+  for (int i = 0; i < 3; ++i) {
+    volgende_iv_punt(dev.cv.get(), dev.cv->Va, V[i], 5);
+    ASSERT_EQ(CONVERGENTIEFALING, 0) << V[i];
+    extraheer_stroom(dev.cv.get(), -2);
+    J[i] = std::fabs(dev.cv->J_median);
+    EXPECT_NEAR(J[i] / expected[i], 1.0, 0.02) << V[i];
+  }
+  const double ideality = (V[2] - V[1]) / (0.0259 * std::log(J[2] / J[1]));
+  EXPECT_NEAR(ideality, 1.0, 0.01);
+}
+
+// The same diode with layers and contacts reversed: the currents and profiles are mirrored.
+TEST(LongRadiativeDiode, MirroredCellMirrorsTheSolution)
+{
+  LayerSpec p = Silicon(20e-6, 0.0, 1e23, 1e-15), n = Silicon(20e-6, 1e23, 0.0, 1e-15);
+  p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
+  struct Solved {
+    std::vector<double> J, psi, EFn;  // psi and EFn at 0.5 V
+    std::vector<double> x;
+  };
+  auto solve = [&](const std::vector<LayerSpec>& layers, double sign) {
+    Solved out;
+    Device dev(FlatBandInput(layers, 300.0));
+    EXPECT_EQ(dev.Build(), 0);
+    ConvergenceParameters& s = dev.calc->convParas;
+    s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-6;
+    equilibrium(*dev.cv);
+    dev.cv->gp = dev.gen.get();
+    for (double V : {0.4, 0.5, 0.6}) {
+      volgende_iv_punt(dev.cv.get(), dev.cv->Va, sign * V, 5);
+      EXPECT_EQ(CONVERGENTIEFALING, 0) << V;
+      extraheer_stroom(dev.cv.get(), -2);
+      out.J.push_back(dev.cv->J_median);
+      if (V == 0.5) {
+        const CalculationVariables& cv = *dev.cv;
+        out.psi.assign(cv.psi.begin(), cv.psi.begin() + cv.mesh.N);
+        out.EFn.assign(cv.EFn.begin(), cv.EFn.begin() + cv.mesh.N);
+        out.x.assign(cv.mesh.x.begin(), cv.mesh.x.begin() + cv.mesh.N);
+      }
+    }
+    return out;
+  };
+  const Solved a = solve({p, n}, 1.0);
+  const Solved b = solve({n, p}, -1.0);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.J[i] / -a.J[i], 1.0, 1e-4) << i;
+  const int N = static_cast<int>(a.psi.size());
+  ASSERT_EQ(static_cast<int>(b.psi.size()), N);
+  const double VkT = 0.5 / 0.0259;
+  for (int k = 0; k < N; ++k) {
+    const int m = N - 1 - k;
+    ASSERT_NEAR(b.x[k], 1.0 - a.x[m], 1e-12);
+    EXPECT_NEAR(b.psi[k], a.psi[m] - a.psi[N - 1], 1e-6) << k;
+    EXPECT_NEAR(b.EFn[k], a.EFn[m] - VkT, 1e-6) << k;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The Newton iteration of one carrier: its limit table with the four-line message, a converged
+// start, and the outer iteration's minimum count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
+#include "solver/clamping.h"
+#include "solver/continuity_iteration.h"
+#include "solver/outer_iteration.h"
+#include "tests/support/device_fixture.h"
+#include "ui/format.h"
+#include "ui/headless.h"
+
+using namespace devicetest;
+
+namespace {
+
+class CarrierIteration : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    dev = Junction(1e-16);
+    ASSERT_EQ(dev->Build(), 0);
+    equilibrium(*dev->cv);
+    ASSERT_GE(dev->cv->iter_all, 0);
+    dev->cv->gp = dev->gen.get();
+    // A bias estimate that the carriers do not satisfy yet.
+    volgende_schatting(dev->cv.get(), 0.3, 0.3);
+    ui::Headless()->clearTranscript();
+  }
+  std::unique_ptr<Device> dev;
+};
+
+struct LimitCase {
+  const char* name;
+  int mode;
+  bool message;
+  int result;
+  bool outerFailed;
+};
+
+std::ostream& operator<<(std::ostream& os, const LimitCase& c) { return os << c.name; }
+
+class CarrierLimit : public CarrierIteration, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(CarrierLimit, ExceededLimitActsByTheFailureMode)
+{
+  const LimitCase& c = GetParam();
+  CalculationVariables& cv = *dev->cv;
+  dev->calc->convParas.maxiter_p = 0;
+  dev->calc->convParas.exceed_p = c.mode;
+  cv.iter_all = 5;
+  int steps = -1;
+  EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, &steps), c.result);
+  EXPECT_EQ(cv.iter_v, 1);  // the limit + 1
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(cv.iter_all, c.outerFailed ? -1 : 5);
+  const auto& said = ui::Headless()->transcript();
+  if (c.message) {
+    ASSERT_EQ(said.size(), 1u);
+    const std::string expected = "Error in dc_Gummel_iteration_u_or_v(): Max no of iterations exceeded during "
+                                 "Gummel-calculation of variable 'v' (function of hole density)\nMax. dEFp: " +
+                                 ui::Format("%f[e2p2w10]", cv.max_dEFp) +
+                                 "\nIteration count: 0\nNumber of sparse elements: 0";
+    EXPECT_EQ(said[0], expected);
+    EXPECT_EQ(ui::Format("%f[e2p2w10]", 0.5), "  5.00e-01");
+  } else {
+    EXPECT_TRUE(said.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CarrierLimit,
+                         ::testing::Values(LimitCase{"FailWithMessage", 1, true, -1, true},
+                                           LimitCase{"FailSilently", 2, false, -1, true},
+                                           LimitCase{"AcceptWithMessage", 3, true, 0, false},
+                                           LimitCase{"AcceptSilently", 4, false, 0, false},
+                                           LimitCase{"OtherModeFails", 5, false, -1, true}),
+                         [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+
+TEST_F(CarrierIteration, SolvedCarrierConvergesInStepZero)
+{
+  CalculationVariables& cv = *dev->cv;
+  ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+  ASSERT_GT(cv.iter_all, 0);
+  EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, nullptr), 0);
+  EXPECT_EQ(cv.iter_u, 0);
+}
+
+TEST_F(CarrierIteration, OuterLimitOfOneEndsUnconverged)
+{
+  CalculationVariables& cv = *dev->cv;
+  dev->calc->convParas.maxiter = 1;
+  EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
+  EXPECT_EQ(cv.iter_all, -1);
+}
+
+}  // namespace
