@@ -54,6 +54,7 @@ protected:
         SetI(actiepanelhandle, ACTIEPANEL_NUMBEROFPOINTS, 5);
         SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 0);
         SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 0);
+        SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUSWORKPOINT, 0);
         for (int c : {ACTIEPANEL_IV_ON, ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON})
             SetI(actiepanelhandle, c, 0);
     }
@@ -72,6 +73,7 @@ TEST_F(RealSolver, ShortCircuitAndWorkingPointFollowTheDiode) {
     EXPECT_NEAR(1.0, std::fabs(JWorkingPoint - JShortCircuit) / darkAt05, 0.02);
 
     SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 1);
+    JShortCircuit = 0.0;
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     EXPECT_NEAR(1.0, JShortCircuit / ramped, 0.005);
 }
