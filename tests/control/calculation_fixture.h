@@ -1,4 +1,4 @@
-// A two-layer silicon cell (p 1 um NA 1e16 cm^-3, n 1 um ND 1e17 cm^-3) committed as the active
+// A two-layer silicon cell (p 1 um NA 1e16 cm^-3, n 1 um ND 1e17 cm^-3, K 1e-10 cm3/s) committed as the active
 // cell, the action panel set for a calculation (fixed mesh, 5 points, no sweep, no pause) and the
 // fake diode solver installed, whose light scale is the generation of the state against the full
 // generation of the cell under the working point's light.
@@ -20,24 +20,23 @@
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "tests/control/control_fixture.h"
+#include "tests/characteristics/sweep_fixture.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/fake_diode_solver.h"
 #include "ui/headless.h"
 
 namespace controltest {
 
-inline devicetest::LayerSpec SiliconLayer(double Nd, double Na) {
-    devicetest::LayerSpec s;
-    s.d = 1e-6;
-    s.Nd = Nd;
-    s.Na = Na;
-    return s;
-}
-
 // Trailing blanks of a fixed-width text cut off.
 inline std::string Trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
+}
+
+// Empties the four solver states a calculation leaves behind.
+inline void ResetSolverStates() {
+    for (CalculationVariables* cv : {&currentCalcVars, &evenwichtcv, &kortsluitcv, &werkpuntcv})
+        InitialiseCalculationVariables(cv);
 }
 
 // The fake diode, which can also fail the potential solve and notes the energy-band panel's
@@ -68,7 +67,7 @@ class CalculationTest : public ControlTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ControlTest::SetUp());
-        auto input = devicetest::FlatBandInput({SiliconLayer(0.0, 1e22), SiliconLayer(1e23, 0.0)}, 300.0);
+        auto input = devicetest::FlatBandInput({sweeptest::Silicon(0.0, 1e22), sweeptest::Silicon(1e23, 0.0)}, 300.0);
         parameterset1_to_2(&zonnecel, input.get());
         parameterset1.convParas = input->convParas;
         zonnecel.signV = 1;
@@ -106,8 +105,7 @@ protected:
     }
     void TearDown() override {
         installed.reset();
-        for (CalculationVariables* cv : {&currentCalcVars, &evenwichtcv, &kortsluitcv, &werkpuntcv})
-            InitialiseCalculationVariables(cv);
+        ResetSolverStates();
         SuppressDisplayUpdating = 0;
         workpointFromPreviousBatch = 0;
         ControlTest::TearDown();

@@ -14,20 +14,11 @@
 #include "model/conversions.h"
 #include "model/error_log.h"
 #include "optics/model_table.h"
-#include "tests/control/control_fixture.h"
+#include "tests/control/calculation_fixture.h"
 #include "tests/support/device_fixture.h"
 #include "ui/headless.h"
 
 namespace {
-
-devicetest::LayerSpec Layer(double Nd, double Na) {
-    devicetest::LayerSpec s;
-    s.d = 1e-6;
-    s.Nd = Nd;
-    s.Na = Na;
-    s.K = 1e-16;
-    return s;
-}
 
 constexpr double qGW = 3.204;        // mA/cm2
 constexpr double darkAt05 = 0.03747;  // the diode's dark current at 0.5 V, mA/cm2
@@ -36,7 +27,7 @@ class RealSolver : public controltest::ControlTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ControlTest::SetUp());
-        auto input = devicetest::FlatBandInput({Layer(0.0, 1e22), Layer(1e23, 0.0)}, 300.0,
+        auto input = devicetest::FlatBandInput({sweeptest::Silicon(0.0, 1e22), sweeptest::Silicon(1e23, 0.0)}, 300.0,
                                                devicetest::ContactSpec{0, 0.0, 1e5},
                                                devicetest::ContactSpec{0, 1e5, 0.0});
         parameterset1_to_2(&zonnecel, input.get());
@@ -59,8 +50,7 @@ protected:
             SetI(actiepanelhandle, c, 0);
     }
     void TearDown() override {
-        for (CalculationVariables* cv : {&currentCalcVars, &evenwichtcv, &kortsluitcv, &werkpuntcv})
-            InitialiseCalculationVariables(cv);
+        controltest::ResetSolverStates();
         ControlTest::TearDown();
     }
 };
