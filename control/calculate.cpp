@@ -62,16 +62,10 @@ struct RunningCalculation {
 // Photons per joule and nanometre of wavelength: 1 / (h c).
 constexpr double PHOTON_FLUX_FACTOR = 5.035e15;
 
-// Panels and controls that need a solved state.
 struct PanelControl {
     int* panel;
     int control;
 };
-const PanelControl kStateDependent[] = {
-    {&ebpanelhandle, 43},         {&ivpanelhandle, 53},     {&ivpanelhandle, 51}, {&cvpanelhandle, 25},
-    {&cvpanelhandle, 14},         {&cfpanelhandle, 16},     {&cfpanelhandle, 14}, {&qepanelhandle, 12},
-    {&qepanelhandle, 10},         {&acpanelhandle, 34},     {&acpanelhandle, 32}, {&actiepanelhandle, 64},
-    {&actiepanelhandle, 59},      {&generationpanelhandle, 34}};
 
 // The buttons that open the I-V panel, from the other panels.
 const PanelControl kOpenIVPanel[] = {{&ebpanelhandle, 44}, {&acpanelhandle, 17},         {&cvpanelhandle, 26},
@@ -311,7 +305,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
         if (CheckConvergenceFailure("equilibrium", 1, 0.0, 0.0, &cv) == 0) return -1;
 
         if (LightGeneration() != 0) return Refused();
-        for (const PanelControl& c : kStateDependent) Enable(c);
+        EnableSolvedStateControls();
 
         // Short circuit.
         if (wp.dark != 0) {

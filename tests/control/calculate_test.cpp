@@ -86,7 +86,11 @@ TEST_F(CalculationTest, LitAtZeroVoltsTheShortCircuitIsTheWorkingPoint) {
 TEST_F(CalculationTest, DarkAtZeroVoltsReportsTheEquilibriumOnly) {
     Dark(0.0);
     JShortCircuit = 5.0;
+    ui::SetCtrlAttribute(actiepanelhandle, 64, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(ivpanelhandle, 53, ui::ATTR_DIMMED, 1);
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, 64));  // the controls that need a solved state
+    EXPECT_EQ(0, Dimmed(ivpanelhandle, 53));
     EXPECT_TRUE(SolvedVoltages().empty());
     EXPECT_EQ(1, fake.evaluations);  // the one report's redraw
     EXPECT_EQ(0.0, JShortCircuit);
