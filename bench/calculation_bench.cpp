@@ -43,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 // The stage a solve belongs to, from the progress text on the state line.
 std::string Stage() {
     std::string line;
-    ui::GetCtrlVal(ebpanelhandle, EBPANEL_STATELINE, line);
+    ui::GetCtrlVal(ebpanelhandle, EBPANEL_PROGRESS, line);
     if (line.rfind("calculating equilibrium", 0) == 0) return "equilibrium";
     if (line.rfind("calculating short circuit", 0) == 0) return "short circuit";
     if (line.rfind("calculating working point", 0) == 0) return "working point";
@@ -144,7 +144,7 @@ void SetProblem() {
     ui::SetCtrlVal(a, ACTIEPANEL_VOLTAGE, 0.5);
     ui::SetCtrlVal(a, ACTIEPANEL_NUMBEROFPOINTS, 5);
     ui::SetCtrlVal(a, ACTIEPANEL_PAUSE, 0);
-    ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 0);
+    ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
     ui::SetCtrlVal(a, ACTIEPANEL_IV_ON, 1);
     ui::SetCtrlVal(a, ACTIEPANEL_IV_START, -0.2);
     ui::SetCtrlVal(a, ACTIEPANEL_IV_STOP, 0.7);

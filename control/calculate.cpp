@@ -233,7 +233,7 @@ int SweepStage(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int
     DimAndUndimButtonsAfterCalculationsAreDone();
     ui::ProcessDrawEvents();
     int previous = 0;
-    if (metastablePass == 0) ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_PREVIOUSWORKPOINT, previous);
+    if (metastablePass == 0) ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, previous);
     workpointFromPreviousBatch = previous;
     return 0;
 }
@@ -270,8 +270,8 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
         WriteEgInAllAbsorptionModels(&zonnecel);
         parameterset2_to_1(zonnecel);
     }
-    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE, ui::ATTR_DIMMED, 1);
-    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_SETPROBLEM, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_SET_PROBLEM, ui::ATTR_DIMMED, 1);
     ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_STOP, ui::ATTR_DIMMED, 0);
     ResetLegend(ebpanelhandle, EBPANEL_LEGEND_B);
     ResetLegend(ebpanelhandle, EBPANEL_LEGEND_A);
@@ -319,7 +319,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
             CopyCalculationVariables(&cv, &evenwichtcv);
             if (Full_x_Dependence(cv) != 0) return Refused();
             int adaptive = 0;
-            ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, adaptive);
+            ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, adaptive);
             if (adaptive != 0) {
                 onder_belichting(&cv);
             } else {

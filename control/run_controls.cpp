@@ -15,14 +15,14 @@
 #include "ui/ui.h"
 
 void WriteStateLines(const std::string& text) {
-    ui::SetCtrlVal(ebpanelhandle, EBPANEL_STATELINE, text);
-    ui::SetCtrlVal(acpanelhandle, ACPANEL_STATELINE, text);
+    ui::SetCtrlVal(ebpanelhandle, EBPANEL_PROGRESS, text);
+    ui::SetCtrlVal(acpanelhandle, ACPANEL_PROGRESS, text);
 }
 
 void DimAndUndimButtonsAfterCalculationsAreDone() {
     ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_STOP, ui::ATTR_DIMMED, 1);
-    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE, ui::ATTR_DIMMED, 0);
-    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_SETPROBLEM, ui::ATTR_DIMMED, 0);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::ATTR_DIMMED, 0);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_SET_PROBLEM, ui::ATTR_DIMMED, 0);
     ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CONTINUE, ui::ATTR_DIMMED, 1);
     ui::SetCtrlAttribute(ebpanelhandle, EBPANEL_CONTINUE, ui::ATTR_DIMMED, 1);
     ui::SetCtrlAttribute(acpanelhandle, ACPANEL_CONTINUE, ui::ATTR_DIMMED, 1);

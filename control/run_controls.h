@@ -1,40 +1,33 @@
-// The run controls of the action, energy-band and AC panels, the state lines of the two
-// energy-band panels, and the report that closes each solved stage of a calculation.
+// The run controls of the action, energy-band and AC panels and the report that closes each
+// solved stage of a calculation. The calculate buttons, the state lines of the two energy-band
+// panels and their run-information boxes are named in app/status.h.
 #pragma once
 
 #include <string>
 
+#include "app/numerical_panel.h"
+#include "app/status.h"
+#include "control/set_problem.h"
+
 struct CalculationVariables;
 
 // Action panel.
-inline constexpr int ACTIEPANEL_SETPROBLEM = 40;
 inline constexpr int ACTIEPANEL_CONTINUE = 48;
-inline constexpr int ACTIEPANEL_STOP = 49;
+inline constexpr int ACTIEPANEL_STOP = 49;  // the stop button of the pause
 inline constexpr int ACTIEPANEL_QUIT = 55;
 inline constexpr int ACTIEPANEL_FITRESULTS = 52;
 inline constexpr int ACTIEPANEL_RECORDRESULTS = 53;
 inline constexpr int ACTIEPANEL_CLEAR = 58;
 inline constexpr int ACTIEPANEL_CLEAR_COMPANION = 27;
-inline constexpr int ACTIEPANEL_CALCULATE_FIT = 103;
 inline constexpr int ACTIEPANEL_CALCULATE_NONE = 104;
-inline constexpr int ACTIEPANEL_CALCULATE_RECORD = 105;
-inline constexpr int ACTIEPANEL_CALCULATE_BATCH = 106;
-inline constexpr int ACTIEPANEL_CALCULATE_SINGLE = 107;
 // Energy-band panel.
-inline constexpr int EBPANEL_STATELINE = 9;
-inline constexpr int EBPANEL_RUNINFO = 21;
 inline constexpr int EBPANEL_CONTINUE = 33;
 inline constexpr int EBPANEL_RECORDRESULTS = 42;
 inline constexpr int EBPANEL_LEGEND_A = 29;
 inline constexpr int EBPANEL_LEGEND_B = 30;
 // AC panel.
-inline constexpr int ACPANEL_STATELINE = 25;
-inline constexpr int ACPANEL_RUNINFO = 3;
 inline constexpr int ACPANEL_CONTINUE = 43;
 inline constexpr int ACPANEL_RECORDRESULTS = 41;
-// Numerical panel.
-inline constexpr int NUMERICALPANEL_RECALCULATEMESH = 19;
-inline constexpr int NUMERICALPANEL_PREVIOUSWORKPOINT = 34;
 
 // Writes `text` into the state lines of the energy-band panel and of the AC panel.
 void WriteStateLines(const std::string& text);

@@ -13,16 +13,16 @@
 namespace {
 
 void ShowRunInformation(const std::string& label) {
-    for (const auto& [panel, control] : {std::pair{ebpanelhandle, EBPANEL_RUNINFO}, {acpanelhandle, ACPANEL_RUNINFO}}) {
+    for (const auto& [panel, control] : {std::pair{ebpanelhandle, EBPANEL_BATCH_STEP}, {acpanelhandle, ACPANEL_BATCH_STEP}}) {
         ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_TEXT, label);
-        ui::ResetTextBox(panel, control, "");
+        ui::SetCtrlVal(panel, control, "");
         ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, 1);
     }
 }
 
 void HideRunInformation() {
-    for (const auto& [panel, control] : {std::pair{ebpanelhandle, EBPANEL_RUNINFO}, {acpanelhandle, ACPANEL_RUNINFO}}) {
-        ui::ResetTextBox(panel, control, "");
+    for (const auto& [panel, control] : {std::pair{ebpanelhandle, EBPANEL_BATCH_STEP}, {acpanelhandle, ACPANEL_BATCH_STEP}}) {
+        ui::SetCtrlVal(panel, control, "");
         ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, 0);
     }
 }
@@ -37,10 +37,10 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
     if (CalculationIsRunning() != 0) return 0;
     if (eventData2 >= 0) SuppressDisplayUpdating = 0;
     switch (control) {
-        case ACTIEPANEL_CALCULATE_SINGLE: Calculationmode = 0; break;
-        case ACTIEPANEL_CALCULATE_BATCH: Calculationmode = 1; break;
-        case ACTIEPANEL_CALCULATE_RECORD: Calculationmode = 2; break;
-        case ACTIEPANEL_CALCULATE_FIT: Calculationmode = 3; break;
+        case ACTIEPANEL_BUTTON_SINGLE_SHOT: Calculationmode = 0; break;
+        case ACTIEPANEL_BUTTON_BATCH: Calculationmode = 1; break;
+        case ACTIEPANEL_BUTTON_RECORDING: Calculationmode = 2; break;
+        case ACTIEPANEL_BUTTON_CURVEFIT: Calculationmode = 3; break;
         default: Calculationmode = -1; return 0;
     }
     workpointFromPreviousBatch = 0;

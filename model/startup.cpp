@@ -4,6 +4,7 @@
 #include "app/directories.h"
 #include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "app/action_panel.h"
 #include "app/resistance_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
@@ -89,11 +90,11 @@ void Initialise() {
 
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
+    RegisterActionPanelCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
     RegisterScriptCallbacks();
     RegisterReflectionPanelCallbacks();
-    ui::RegisterControlCallback("ToggleQECalculationModel", ToggleQECalculationModel);
     RegisterIVParameterDisplayCallbacks();
     RegisterRunCallbacks();
     InitialisePanels();

@@ -32,7 +32,7 @@ int NoteStateLine(int panel, int control, int event, void*, int, int) {
     (void)control;
     if (event == ui::EVENT_COMMIT) {
         std::string s;
-        ui::GetCtrlVal(panel, EBPANEL_STATELINE, s);
+        ui::GetCtrlVal(panel, EBPANEL_PROGRESS, s);
         linesAtPauses.push_back(controltest::Trimmed(s));
     }
     return 0;
@@ -53,20 +53,20 @@ TEST_F(CalculationTest, LitWorkingPointRampsTheLightAndWalksToIt) {
     ExpectSequence({1e-10, 3.162e-8, 1e-5, 3.162e-3, 1.0}, {g.begin(), g.begin() + 5}, 1e-3);
     ExpectSequence({0.0, 0.0, 0.0, 0.0, 0.0, 0.15, 0.30, 0.45, 0.60}, V, 1e-12);
     EXPECT_EQ((std::vector<std::string>{"equilibrium V = 0.000 Volt", "short circuit V = 0.000 Volt"}), linesAtPauses);
-    EXPECT_EQ("working point V = 0.600 Volt", StateLine(ebpanelhandle, EBPANEL_STATELINE));
-    EXPECT_EQ("working point V = 0.600 Volt", StateLine(acpanelhandle, ACPANEL_STATELINE));
+    EXPECT_EQ("working point V = 0.600 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("working point V = 0.600 Volt", StateLine(acpanelhandle, ACPANEL_PROGRESS));
     EXPECT_NEAR(-30.00, JShortCircuit, 0.005);
     EXPECT_NEAR(-29.49, JWorkingPoint, 0.005);
     EXPECT_NEAR(Diode(0.6, 1.0), JWorkingPoint, 1e-9);
     EXPECT_NEAR(0.6, werkpuntcv.Va, 1e-12);
     EXPECT_TRUE(ui::Headless()->scriptEmpty());
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
     EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_STOP));
 }
 
 TEST_F(CalculationTest, AdaptiveMeshSolvesTheShortCircuitOnce) {
     Lit(0.0);
-    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 1);
+    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     ExpectSequence({1.0}, SolvedScales(), 1e-12);
 }
@@ -80,7 +80,7 @@ TEST_F(CalculationTest, LitAtZeroVoltsTheShortCircuitIsTheWorkingPoint) {
     EXPECT_EQ(5u, SolvedVoltages().size());
     EXPECT_EQ(JShortCircuit, JWorkingPoint);
     EXPECT_EQ(JShortCircuit, werkpuntcv.J_median);
-    EXPECT_EQ("short circuit V = 0.000 Volt", StateLine(ebpanelhandle, EBPANEL_STATELINE));
+    EXPECT_EQ("short circuit V = 0.000 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
 }
 
 TEST_F(CalculationTest, DarkAtZeroVoltsReportsTheEquilibriumOnly) {
@@ -94,7 +94,7 @@ TEST_F(CalculationTest, DarkAtZeroVoltsReportsTheEquilibriumOnly) {
     EXPECT_TRUE(SolvedVoltages().empty());
     EXPECT_EQ(1, fake.evaluations);  // the one report's redraw
     EXPECT_EQ(0.0, JShortCircuit);
-    EXPECT_EQ("equilibrium V = 0.000 Volt", StateLine(ebpanelhandle, EBPANEL_STATELINE));
+    EXPECT_EQ("equilibrium V = 0.000 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
 }
 
 TEST_F(CalculationTest, DarkWorkingPointIsReachedFromTheEquilibrium) {
@@ -126,7 +126,7 @@ TEST_F(CalculationTest, ContinuingBatchStepWalksThePreviousWorkingPointInOneStep
 
 TEST_F(CalculationTest, SixteenCalculationsCycleTheColours) {
     Lit(0.0);
-    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 1);
+    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);
     std::vector<int> seen;
     for (int i = 0; i < 16; ++i) {
         ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
@@ -146,13 +146,13 @@ TEST_F(CalculationTest, FailedEquilibriumEndsTheCalculation) {
     EXPECT_EQ(
         (std::vector<std::string>{"Calculating equilibrium...: Convergence failure calculating for V = 0.000 Volt"}),
         Popups());
-    EXPECT_EQ("No equilibrium calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_STATELINE));
-    EXPECT_EQ("No equilibrium calculated (convergence failure)", StateLine(acpanelhandle, ACPANEL_STATELINE));
+    EXPECT_EQ("No equilibrium calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("No equilibrium calculated (convergence failure)", StateLine(acpanelhandle, ACPANEL_PROGRESS));
     EXPECT_EQ("calculation stopped", Status());
     EXPECT_EQ(nullptr, pointer_naar_eerste);
     EXPECT_TRUE(SolvedVoltages().empty());
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE));
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_SETPROBLEM));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_SET_PROBLEM));
     EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_STOP));
 }
 
@@ -164,8 +164,8 @@ TEST_F(CalculationTest, FailureWithDisplaySuppressedIsReportedButLinesStay) {
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
     SuppressDisplayUpdating = 0;
     EXPECT_EQ(1u, Popups().size());
-    EXPECT_EQ("before", StateLine(ebpanelhandle, EBPANEL_STATELINE));
-    EXPECT_EQ("before", StateLine(acpanelhandle, ACPANEL_STATELINE));
+    EXPECT_EQ("before", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("before", StateLine(acpanelhandle, ACPANEL_PROGRESS));
 }
 
 struct RampFailure {
@@ -188,7 +188,7 @@ TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     EXPECT_EQ(
         (std::vector<std::string>{"Calculating short circuit...: Convergence failure calculating for V = 0.000 Volt"}),
         Popups());
-    EXPECT_EQ("No short circuit calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_STATELINE));
+    EXPECT_EQ("No short circuit calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FailingRamp,
@@ -205,7 +205,7 @@ TEST_F(CalculationTest, FailedWorkingPointNamesTheVoltageWhereItStopped) {
     EXPECT_EQ(
         (std::vector<std::string>{"Calculating working point...: Convergence failure calculating for V = 0.450 Volt"}),
         Popups());
-    EXPECT_EQ("No working point calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_STATELINE));
+    EXPECT_EQ("No working point calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
     EXPECT_EQ(0.0, JWorkingPoint);
     EXPECT_EQ(123.0, werkpuntcv.J_median);
 }
@@ -218,7 +218,7 @@ TEST_F(CalculationTest, WorkingPointTextsShowTheDisplaySign) {
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     ASSERT_EQ(-1, zonnecel.signV);
     EXPECT_NEAR(0.6, wp.V, 1e-12);
-    EXPECT_EQ("working point V = -0.600 Volt", StateLine(ebpanelhandle, EBPANEL_STATELINE));
+    EXPECT_EQ("working point V = -0.600 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
 }
 
 TEST_F(CalculationTest, GenerationThatCannotBeTakenEndsTheCalculation) {
@@ -229,7 +229,7 @@ TEST_F(CalculationTest, GenerationThatCannotBeTakenEndsTheCalculation) {
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
     EXPECT_TRUE(SolvedVoltages().empty());
     EXPECT_FALSE(Popups().empty());
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
 }
 
 TEST_F(CalculationTest, SpectrumWithoutWavelengthsEndsTheCalculation) {
@@ -244,7 +244,7 @@ TEST_F(CalculationTest, SpectrumWithoutWavelengthsEndsTheCalculation) {
     EXPECT_EQ(0, PotentialSolves());
     EXPECT_TRUE(SolvedVoltages().empty());
     EXPECT_FALSE(Popups().empty());
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
 }
 
 // Pause.
@@ -332,7 +332,7 @@ TEST_F(CalculationTest, SweepStageStoresTheIVCurveWithItsParameters) {
 
 TEST_F(CalculationTest, SweepStageSetsThePreviousWorkingPointPermission) {
     Lit(0.0);
-    SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUSWORKPOINT, 1);
+    SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, 1);
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     EXPECT_EQ(1, workpointFromPreviousBatch);
     EXPECT_EQ(nullptr, pointer_naar_eerste);  // nothing requested: no record
@@ -343,7 +343,7 @@ TEST_F(CalculationTest, CutSweepIsReportedAndTheCalculationEnds) {
     RequestIV(-0.1, 0.8, 0.025);
     fake.FailAtVoltage(0.5);
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
-    EXPECT_EQ("I(V) stopped at V = 0.500 Volt", StateLine(ebpanelhandle, EBPANEL_STATELINE));
+    EXPECT_EQ("I(V) stopped at V = 0.500 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
     EXPECT_GT(pointer_naar_huidige->requests[REQUEST_IV].ndone, 0);
     EXPECT_LT(pointer_naar_huidige->requests[REQUEST_IV].ndone, 37);
 }

@@ -54,7 +54,7 @@ public:
     }
     int SteadyStateSolve(CalculationVariables& cv) override {
         std::string line, status;
-        ui::GetCtrlVal(ebpanelhandle, EBPANEL_STATELINE, line);
+        ui::GetCtrlVal(ebpanelhandle, EBPANEL_PROGRESS, line);
         ui::GetCtrlVal(ebpanelhandle, 4, status);
         lines.push_back(Trimmed(line));
         statuses.push_back(status);
@@ -80,8 +80,8 @@ protected:
         JWorkingPoint = 0.0;
         CONVERGENTIEFALING = 0;
         ui::SetFixedClock({2018, 6, 5, 9, 7, 2});
-        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 0);
-        SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUSWORKPOINT, 0);
+        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
+        SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, 0);
         SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 0);
         SetI(actiepanelhandle, ACTIEPANEL_NUMBEROFPOINTS, 5);
         for (int c : {ACTIEPANEL_IV_ON, ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON})
@@ -90,9 +90,9 @@ protected:
         // The full generation of the cell under the light: a lit calculation at 0 V with one
         // solve under full light leaves it in G(x).
         Lit(0.0);
-        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 1);
+        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);
         ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
-        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 0);
+        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
         fake.Gfull = generatieparameters.G[0];
         ASSERT_GT(fake.Gfull, 0.0);
         fake.log.clear();

@@ -156,7 +156,7 @@ TEST_F(MetastableCell, RefusedWhileTheUpdateIsNotAvailable) {
     ASSERT_EQ(-1, calculate_withMeta(nullptr, nullptr));
     EXPECT_TRUE(fake.log.empty());
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
     ExpectCellKept();
 }
 

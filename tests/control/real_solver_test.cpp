@@ -44,8 +44,8 @@ protected:
         Set(actiepanelhandle, ACTIEPANEL_IDEALCURRENT, qGW);  // the profile's ideal photocurrent
         SetI(actiepanelhandle, ACTIEPANEL_NUMBEROFPOINTS, 5);
         SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 0);
-        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 0);
-        SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUSWORKPOINT, 0);
+        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
+        SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, 0);
         for (int c : {ACTIEPANEL_IV_ON, ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON})
             SetI(actiepanelhandle, c, 0);
     }
@@ -62,7 +62,7 @@ TEST_F(RealSolver, ShortCircuitAndWorkingPointFollowTheDiode) {
     EXPECT_NEAR(1.0, std::fabs(ramped) / qGW, 0.01);
     EXPECT_NEAR(1.0, std::fabs(JWorkingPoint - JShortCircuit) / darkAt05, 0.02);
 
-    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 1);
+    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);
     JShortCircuit = 0.0;
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     EXPECT_NEAR(1.0, JShortCircuit / ramped, 0.005);

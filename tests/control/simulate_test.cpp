@@ -6,7 +6,9 @@
 #include "control/calculate.h"
 #include "control/pause.h"
 #include "control/requests.h"
+#include "control/set_problem.h"
 #include "control/simulate.h"
+#include "model/cell.h"
 #include "tests/control/calculation_fixture.h"
 
 namespace {
@@ -18,14 +20,14 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(CalculationTest::SetUp());
         RegisterRunCallbacks();
-        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATEMESH, 1);  // one solve per calculation
+        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);  // one solve per calculation
         Lit(0.0);
         // The run-information box of the energy-band panel as the calculation finds it.
         fake.onSolve = [this] {
             std::string label;
             int visible = 0;
-            ui::GetCtrlAttributeString(ebpanelhandle, EBPANEL_RUNINFO, ui::ATTR_LABEL_TEXT, label);
-            ui::GetCtrlAttributeInt(ebpanelhandle, EBPANEL_RUNINFO, ui::ATTR_VISIBLE, visible);
+            ui::GetCtrlAttributeString(ebpanelhandle, EBPANEL_BATCH_STEP, ui::ATTR_LABEL_TEXT, label);
+            ui::GetCtrlAttributeInt(ebpanelhandle, EBPANEL_BATCH_STEP, ui::ATTR_VISIBLE, visible);
             labels.push_back(controltest::Trimmed(label));
             shown.push_back(visible);
         };
@@ -43,22 +45,22 @@ protected:
 };
 
 TEST_F(SimulateTest, SingleShotsAreCountedAndNamedInTheRunBoxes) {
-    Click(ACTIEPANEL_CALCULATE_SINGLE);
-    Click(ACTIEPANEL_CALCULATE_SINGLE);
+    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT);
+    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT);
     EXPECT_EQ(2, SingleShotSimulationNumber);
     EXPECT_EQ(0, Calculationmode);
     ASSERT_EQ(2u, labels.size());
     EXPECT_EQ("Single shot simulation number 1", labels[0]);
     EXPECT_EQ("Single shot simulation number 2", labels[1]);
     EXPECT_EQ((std::vector<int>{1, 1}), shown);
-    EXPECT_EQ(0, Visible(ebpanelhandle, EBPANEL_RUNINFO));
-    EXPECT_EQ(0, Visible(acpanelhandle, ACPANEL_RUNINFO));
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE));
+    EXPECT_EQ(0, Visible(ebpanelhandle, EBPANEL_BATCH_STEP));
+    EXPECT_EQ(0, Visible(acpanelhandle, ACPANEL_BATCH_STEP));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
 }
 
 TEST_F(SimulateTest, ScriptCallWithTheDisplaySuppressedShowsNoRunBoxes) {
     SuppressDisplayUpdating = 1;
-    Click(ACTIEPANEL_CALCULATE_SINGLE, -1);
+    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT, -1);
     EXPECT_EQ(1, SuppressDisplayUpdating);
     EXPECT_EQ(1, SingleShotSimulationNumber);
     EXPECT_EQ((std::vector<int>{0}), shown);
@@ -66,7 +68,7 @@ TEST_F(SimulateTest, ScriptCallWithTheDisplaySuppressedShowsNoRunBoxes) {
 
 TEST_F(SimulateTest, ClickClearsTheDisplaySuppression) {
     SuppressDisplayUpdating = 1;
-    Click(ACTIEPANEL_CALCULATE_SINGLE, 0);
+    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT, 0);
     EXPECT_EQ(0, SuppressDisplayUpdating);
     EXPECT_EQ((std::vector<int>{1}), shown);
 }
@@ -83,8 +85,8 @@ TEST_F(SimulateTest, ControlWithoutARunOnlySetsTheMode) {
 TEST_F(SimulateTest, OtherEventsAndPanelsChangeNothing) {
     Calculationmode = 2;
     SuppressDisplayUpdating = 1;
-    Simulate(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE, ui::EVENT_COMMIT + 1, nullptr, 0, 0);
-    Simulate(ebpanelhandle, ACTIEPANEL_CALCULATE_SINGLE, ui::EVENT_COMMIT, nullptr, 0, 0);
+    Simulate(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::EVENT_COMMIT + 1, nullptr, 0, 0);
+    Simulate(ebpanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(2, Calculationmode);
     EXPECT_EQ(1, SuppressDisplayUpdating);
     SuppressDisplayUpdating = 0;
@@ -92,7 +94,7 @@ TEST_F(SimulateTest, OtherEventsAndPanelsChangeNothing) {
 }
 
 TEST_F(SimulateTest, BatchAndFitRunsAreReportedAsNotAvailable) {
-    for (int control : {ACTIEPANEL_CALCULATE_FIT, ACTIEPANEL_CALCULATE_RECORD, ACTIEPANEL_CALCULATE_BATCH}) {
+    for (int control : {ACTIEPANEL_BUTTON_CURVEFIT, ACTIEPANEL_BUTTON_RECORDING, ACTIEPANEL_BUTTON_BATCH}) {
         ui::Headless()->clearTranscript();
         Click(control);
         EXPECT_EQ(1u, Popups().size()) << control;
@@ -106,9 +108,9 @@ TEST_F(SimulateTest, CalculateCommitDuringAPauseStartsNothing) {
     SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
     Answer(ebpanelhandle, EBPANEL_CONTINUE);  // short circuit
     Answer(ebpanelhandle, EBPANEL_CONTINUE);  // starting point
-    Answer(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE);  // while the first point waits
+    Answer(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT);  // while the first point waits
     for (int i = 0; i < 3; ++i) Answer(ebpanelhandle, EBPANEL_CONTINUE);
-    Click(ACTIEPANEL_CALCULATE_SINGLE);
+    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT);
     EXPECT_TRUE(ui::Headless()->scriptEmpty());
     EXPECT_EQ(1, SingleShotSimulationNumber);
     ASSERT_NE(nullptr, pointer_naar_eerste);
@@ -116,6 +118,19 @@ TEST_F(SimulateTest, CalculateCommitDuringAPauseStartsNothing) {
     EXPECT_EQ(3, pointer_naar_eerste->requests[REQUEST_IV].ndone);
     EXPECT_EQ(3u, pointer_naar_eerste->ivcurrent.size());
     EXPECT_EQ(0, CalculationIsRunning());
+}
+
+TEST_F(SimulateTest, SetProblemDuringAPauseDoesNothing) {
+    ui::InstallCtrlCallback(actiepanelhandle, ACTIEPANEL_SET_PROBLEM, SetProblem, nullptr);
+    SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
+    Answer(actiepanelhandle, ACTIEPANEL_SET_PROBLEM);  // while the short circuit's pause waits
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);
+    ui::DisplayPanel(actiepanelhandle);
+    current_cell.numberoflayers = 0;
+    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT);
+    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    EXPECT_EQ(0, current_cell.numberoflayers);  // the edit copy was not taken
+    EXPECT_EQ(1u, SolvedVoltages().size());
 }
 
 // The pause itself.
