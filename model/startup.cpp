@@ -28,6 +28,7 @@
 #include "model/workpoint.h"
 #include "optics/reflection_panel.h"
 #include "problemfiles/definition_file.h"
+#include "problemfiles/material_file.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
@@ -93,6 +94,7 @@ void Initialise() {
     RegisterActionPanelCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
+    RegisterMaterialFileCallbacks();
     RegisterScriptCallbacks();
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
