@@ -1,0 +1,177 @@
+// Cost of a J(V) sweep: 100 points from -0.2 to 0.8 V, each reached from the one before with the
+// voltage stepping, in the dark and under light, on meshes of 100, 300 and 1000 nodes built
+// directly. Cell: absorber 2 um (Eg 1.15 eV, chi 4.5 eV, NA 1e16 cm^-3), buffer 50 nm (2.4 eV,
+// 4.2 eV, ND 1e17), window 50 nm (3.3 eV, 4.4 eV, ND 1e18) at the front (right) contact, K 1e-10
+// cm3/s; light G = 2e21 exp(-depth / 1 um) cm^-3 s^-1 from the front. Prints points per second and
+// outer iterations per point beside the aims.
+//
+// Run by hand: build-release/bench/sweep_bench
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
+#include "editor/flatband_contacts.h"
+#include "grading/mesh_properties.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/cell.h"
+#include "model/defaults.h"
+#include "model/error_log.h"
+#include "model/generation_parameters.h"
+#include "model/input_set.h"
+#include "results/current_extraction.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Layer {
+  double d, Eg, chi, Nd, Na;
+};
+
+void Uniform(Profile& p, double v)
+{
+  p.law = LAW_UNIFORM;
+  p.dependence = DEPENDENCE_COMPOSITION;
+  p.pureA = p.pureB = p.left = p.right = v;
+}
+
+void SetCell(InputParameters& input, const std::vector<Layer>& layers)
+{
+  input.convParas = DefaultParameters.convergence;
+  CellDefinition& cell = input.cellParas;
+  InitialiseCellDefinition(&cell);
+  cell.numberoflayers = static_cast<int>(layers.size());
+  for (int l = 0; l < cell.numberoflayers; ++l) {
+    MaterialParameters& m = cell.layer[l].material;
+    cell.layer[l].newLayer = 0;
+    m.d = layers[l].d;
+    Uniform(m.Eg, layers[l].Eg);
+    Uniform(m.chi, layers[l].chi);
+    Uniform(m.eps, 10.0);
+    Uniform(m.Nc, 2.2e24);
+    Uniform(m.Nv, 1.8e25);
+    Uniform(m.mu_n, 0.01);
+    Uniform(m.mu_p, 0.0025);
+    Uniform(m.v_th_n, 1e5);
+    Uniform(m.v_th_p, 1e5);
+    Uniform(m.Nd, layers[l].Nd);
+    Uniform(m.Na, layers[l].Na);
+    Uniform(m.K_rad, 1e-16);
+    for (int q = 0; q < NUMBER_OF_MATERIAL_PROFILES; ++q) MaterialProfile(m, q)->thickness = m.d;
+    cell.layer[l].composition.thickness = m.d;
+  }
+  ConvergenceParameters settings = input.convParas;
+  settings.flatbandwithdefectcharge = 0;
+  cell.leftContact.flatband = cell.rightContact.flatband = 1;
+  cell.leftContact.Sn = cell.leftContact.Sp = cell.rightContact.Sn = cell.rightContact.Sp = 1e5;
+  ContactEnergiesAtTemperature(-1, cell.leftContact, cell.layer[0], CONTACTPANEL_WORKFUNCTION, 300.0, settings);
+  ContactEnergiesAtTemperature(1, cell.rightContact, cell.layer[cell.numberoflayers - 1], CONTACTPANEL_WORKFUNCTION,
+                               300.0, settings);
+}
+
+// A mesh of `counts` nodes per layer, evenly spaced within each layer.
+void BuildMesh(CalculationVariables& cv, const std::vector<Layer>& layers, const std::vector<int>& counts)
+{
+  MeshData& m = cv.mesh;
+  const double L = schaal.length;
+  m.numberOfLayers = static_cast<int>(layers.size());
+  int next = 0;
+  double start = 0.0;
+  for (int l = 0; l < m.numberOfLayers; ++l) {
+    const int n = counts[l];
+    m.firstPoint[l] = next;
+    m.lastPoint[l] = next + n - 1;
+    m.pointsInLayer[l] = n;
+    for (int j = 0; j < n; ++j) m.x_m[next + j] = j == n - 1 ? start + layers[l].d : start + layers[l].d * j / (n - 1);
+    start += layers[l].d;
+    next += n;
+  }
+  m.N = next;
+  for (int k = 0; k < m.N; ++k) {
+    m.x[k] = m.x_m[k] / L;
+    m.x_um[k] = 1e6 * m.x_m[k];
+    if (k > 0) m.h[k - 1] = m.x[k] - m.x[k - 1];
+  }
+  m.x[0] = m.x_m[0] = m.x_um[0] = 0.0;
+  cv.initialMesh = m;
+}
+
+struct SweepFigures {
+  double pointsPerSecond = 0.0;
+  double outerPerPoint = 0.0;
+  bool converged = true;
+};
+
+SweepFigures Sweep(CalculationVariables& cv)
+{
+  SweepFigures f;
+  volgende_iv_punt(&cv, cv.Va, -0.2, 2);
+  long outer = 0;
+  const int points = 100;
+  const auto t0 = Clock::now();
+  double V = -0.2;
+  for (int i = 1; i < points; ++i) {
+    const double next = -0.2 + 1.0 * i / (points - 1);
+    volgende_iv_punt(&cv, V, next, 2);
+    V = next;
+    if (CONVERGENTIEFALING != 0) {
+      f.converged = false;
+      break;
+    }
+    outer += cv.iter_all;
+    extraheer_stroom(&cv, -2);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  f.pointsPerSecond = (points - 1) / seconds;
+  f.outerPerPoint = static_cast<double>(outer) / (points - 1);
+  return f;
+}
+
+}  // namespace
+
+int main()
+{
+  ErrorMessageMode = 1;  // no popups from a run by hand
+  SetDefaultValues();
+  const std::vector<Layer> layers = {{2e-6, 1.15, 4.5, 0.0, 1e22}, {50e-9, 2.4, 4.2, 1e23, 0.0}, {50e-9, 3.3, 4.4, 1e24, 0.0}};
+  auto calc = std::make_unique<CalculationParameters>();
+  auto cv = std::make_unique<CalculationVariables>();
+  auto gp = std::make_unique<GenerationParameters>();
+  InitialiseGenerationParameters(gp.get(), nullptr);
+  InitialiseCalculationVariables(cv.get());
+  std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core\n");
+  std::printf("%6s %8s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "aim points/s");
+  for (int N : {100, 300, 1000}) {
+    SetCell(parameterset1, layers);
+    if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
+    cv->calcParas = calc.get();
+    const int window = N / 5, buffer = N / 5;
+    BuildMesh(*cv, layers, {N - window - buffer, buffer, window});
+    if (Full_x_Dependence(*cv) != 0) return 1;
+    CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
+    cv->gp = gp.get();
+    const double aim = N <= 100 ? 1000.0 : (N >= 1000 ? 200.0 : 1000.0 * 100.0 / N);
+    for (int light : {0, 1}) {
+      for (int k = 0; k < cv->mesh.N; ++k) {
+        int layer = 0;
+        while (layer < 2 && k > cv->mesh.lastPoint[layer]) ++layer;
+        const double depth = schaal.length * (1.0 - cv->mesh.x[k]);
+        const double G = light == 1 ? 2e27 * std::exp(-depth / 1e-6) : 0.0;
+        gp->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
+      }
+      equilibrium(*cv);
+      if (light == 1) onder_belichting(cv.get());
+      const SweepFigures f = Sweep(*cv);
+      std::printf("%6d %8s %12.1f %12.2f %14.0f%s\n", cv->mesh.N, light == 1 ? "light" : "dark", f.pointsPerSecond,
+                  f.outerPerPoint, light == 1 ? aim / 2.0 : aim, f.converged ? "" : "  (not converged)");
+    }
+  }
+  std::printf("aims: 1000 points/s at 100 nodes, 200 at 1000 nodes in the dark, illuminated within a factor 2\n");
+  return 0;
+}
