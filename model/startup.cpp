@@ -29,6 +29,7 @@
 #include "script/script_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
+#include "solver/backtracking_panel.h"
 #include "ui/ui.h"
 
 int QuitScriptMode = 0;
@@ -93,6 +94,7 @@ void Initialise() {
     RegisterScriptCallbacks();
     RegisterReflectionPanelCallbacks();
     ui::RegisterControlCallback("ToggleQECalculationModel", ToggleQECalculationModel);
+    RegisterBacktrackingCallbacks();
     RegisterIVParameterDisplayCallbacks();
     InitialisePanels();
 

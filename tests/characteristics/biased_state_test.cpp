@@ -48,6 +48,8 @@ int LayerOf(const MeshData& m, int k)
 void UniformGeneration(Device& dev, double G)
 {
   CalculationVariables& cv = *dev.cv;
+  // A refined mesh takes its generation from the light again; the profile set here is on this mesh.
+  cv.calcParas->convParas.recalculate_mesh = 0;
   cv.gp = dev.gen.get();
   for (int k = 0; k < cv.mesh.N; ++k)
     dev.gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
