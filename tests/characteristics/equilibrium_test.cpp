@@ -253,8 +253,8 @@ TEST(FirstEstimate, PotentialFollowsPositionBetweenTheContacts)
 TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated)
 {
   Device dev(FlatBandInput(CellA(), 300.0));
-  dev.input->cellParas.rightContact.tunnelingToContact = 1;
   ASSERT_EQ(dev.Build(), 0);
+  dev.calc->metadefect[0][0].allowmeta = 1;
   ui::Headless()->clearTranscript();
   dev.cv->iter_all = 3;
   equilibrium(*dev.cv);
@@ -262,12 +262,12 @@ TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated)
   EXPECT_EQ(CONVERGENTIEFALING, 1);
   EXPECT_EQ(EquilibriumConvergenceFailure, 1);
   ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
-  EXPECT_EQ(ui::Headless()->transcript()[0], "Equilibrium not calculated: Tunnelling are not calculated yet");
+  EXPECT_EQ(ui::Headless()->transcript()[0], "Equilibrium not calculated: Metastable transitions are not calculated yet");
 
+  dev.calc->metadefect[0][0].allowmeta = 0;
   CalculationParameters calc = *dev.calc;
   InputParameters input;
   input.cellParas = dev.input->cellParas;
-  input.cellParas.rightContact.tunnelingToContact = 0;
   input.cellParas.interface[0].numberofIFdefects = 1;
   input.cellParas.interface[0].IFdefect[0].tunnelingToTrap = 1;
   calc.numberofIFdefects[0] = 1;
