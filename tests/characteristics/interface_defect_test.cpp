@@ -189,4 +189,69 @@ TEST(InterfaceDefectZero, LeavesTheSolutionAsWithoutTheDefect)
   }
 }
 
+// Interface charge: two n layers of 1 um between flat-band contacts in equilibrium, an acceptor
+// level above EV of the left layer, 1e-15 cm^2 on all sides. Y: the band bending at the interface
+// (kT) from each contact; f = 1 / (1 + exp((Et - EF)/kT + Y_L)); the jump of the displacement,
+// eps_L E_L + eps_R E_R = q Nit f / eps0. Numbers from the exact first integral of Poisson's
+// equation on each side.
+struct ChargeCase {
+  const char* name;
+  double NdL, NdR;  // cm^-3
+  double epsR;
+  double Et;   // eV above EV left
+  double Nit;  // cm^-2
+  double YL, YR, f, EL, ER;  // kT, kT, -, V/cm, V/cm
+};
+
+std::ostream& operator<<(std::ostream& os, const ChargeCase& c) { return os << c.name; }
+
+class InterfaceCharge : public ::testing::TestWithParam<ChargeCase> {};
+
+TEST_P(InterfaceCharge, BendsTheBandsAsTheFirstIntegralSays)
+{
+  const ChargeCase& c = GetParam();
+  LayerSpec left = Layer(c.NdL * 1e6, 0.0), right = Layer(c.NdR * 1e6, 0.0);
+  right.eps = c.epsR;
+  InterfaceDefectSpec d;
+  d.type = DEFTYPE_ACCEPTOR;
+  d.sigma_nleft = d.sigma_nright = d.sigma_pleft = d.sigma_pright = 1e-19;
+  d.N = c.Nit * 1e4;
+  d.Et = c.Et;
+  d.reference = EREF_ABOVE_EV_LEFT;
+  Device dev(FlatBandInput({left, right}, 300.0));
+  AddInterfaceDefect(*dev.input, 0, d);
+  ASSERT_EQ(dev.Build(), 0);
+  equilibrium(*dev.cv);
+  ASSERT_GE(dev.cv->iter_all, 0);
+  const CalculationVariables& cv = *dev.cv;
+  const MeshData& m = cv.mesh;
+  const int l = m.lastPoint[0], r = m.firstPoint[1], N = m.N;
+  const double YL = cv.psi[0] - cv.psi[l], YR = cv.psi[N - 1] - cv.psi[r];
+  EXPECT_NEAR(YL, c.YL, 0.05);
+  EXPECT_NEAR(YR, c.YR, 0.05);
+  const double f = cv.ifrdata[0][0][0].f_t;
+  EXPECT_NEAR(f / c.f, 1.0, 0.02);
+  // Fields (V/cm) over the intervals beside the interface.
+  const double kT = 0.0259;
+  const double EL = (cv.psi[l - 1] - cv.psi[l]) * kT / (m.h[l - 1] * schaal.length) / 100.0;
+  const double ER = (cv.psi[r + 1] - cv.psi[r]) * kT / (m.h[r] * schaal.length) / 100.0;
+  EXPECT_NEAR(m.h[r] * schaal.length, 1e-10, 1e-12);
+  EXPECT_NEAR(EL / c.EL, 1.0, 3e-3);
+  EXPECT_NEAR(ER / c.ER, 1.0, 3e-3);
+  const double eps0 = 8.854e-14;  // F/cm
+  const double jump = (11.9 * EL + c.epsR * ER) * eps0 / (kQ * c.Nit * f);
+  EXPECT_NEAR(jump, 1.0, 2e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InterfaceCharge,
+                         ::testing::Values(ChargeCase{"DeepFull", 1e16, 1e16, 11.9, 0.3, 5e11, 19.0177, 19.0177, 0.991032,
+                                                      37670.7, 37670.7},
+                                           ChargeCase{"ShallowPinned", 1e16, 1e16, 11.9, 0.8, 1e12, 5.52485, 5.52485,
+                                                      0.248428, 18886.3, 18886.3},
+                                           ChargeCase{"UnequalDoping", 1e16, 1e17, 11.9, 0.3, 5e11, 3.54248, 5.84507, 1.0,
+                                                      14231.1, 61792},
+                                           ChargeCase{"UnequalPermittivity", 1e16, 1e16, 5.0, 0.3, 5e11, 21.7612, 21.7612,
+                                                      0.876714, 40438.3, 62385.2}),
+                         [](const ::testing::TestParamInfo<ChargeCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
