@@ -3,7 +3,10 @@
 // directly. Cell: absorber 2 um (Eg 1.15 eV, chi 4.5 eV, NA 1e16 cm^-3), buffer 50 nm (2.4 eV,
 // 4.2 eV, ND 1e17), window 50 nm (3.3 eV, 4.4 eV, ND 1e18) at the front (right) contact, K 1e-10
 // cm3/s; light G = 2e21 exp(-depth / 1 um) cm^-3 s^-1 from the front. Prints points per second and
-// outer iterations per point beside the aims.
+// outer iterations per point beside the aims. Then, on 100 nodes with the fully coupled scheme,
+// the same dark sweep with three Gaussian interface defects (7 energy points each) at both
+// interfaces, tunnelling to their traps off and on, and the share of the time per point that the
+// interface defects add.
 //
 // Run by hand: build-release/bench/sweep_bench
 #include <algorithm>
@@ -24,6 +27,8 @@
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
+#include "model/interface.h"
+#include "physics/energy_grid.h"
 #include "results/current_extraction.h"
 
 namespace {
@@ -39,6 +44,35 @@ void Uniform(Profile& p, double v)
   p.law = LAW_UNIFORM;
   p.dependence = DEPENDENCE_COMPOSITION;
   p.pureA = p.pureB = p.left = p.right = v;
+}
+
+// Three Gaussian interface defects (acceptor, neutral, donor at Ei - 0.2, Ei, Ei + 0.2 eV of the
+// left layer) at every interface, with or without tunnelling to their traps.
+void AddInterfaceDefects(InputParameters& input, int tunnelling)
+{
+  CellDefinition& cell = input.cellParas;
+  input.convParas.Tunneliface_allowed = tunnelling;
+  for (int i = 0; i + 1 < cell.numberoflayers; ++i) {
+    InterfaceParameters& face = cell.interface[i];
+    face.numberofIFdefects = 3;
+    const int types[3] = {DEFTYPE_ACCEPTOR, DEFTYPE_NEUTRAL, DEFTYPE_DONOR};
+    for (int j = 0; j < 3; ++j) {
+      InterfaceRecombinationParameters& d = face.IFdefect[j];
+      InitialiseInterfaceRecombinationParameters(&d, i, j);
+      d.defecttype = types[j];
+      d.sigma_nleft = d.sigma_nright = d.sigma_pleft = d.sigma_pright = 1e-19;
+      d.N = 1e15;  // m^-2 eV^-1
+      d.tunnelingToTrap = tunnelling;
+      d.me = d.mh = 0.2;
+      EnergyDistribution& e = d.energydistribution;
+      e.type = ENERGYDISTR_GAUSS;
+      e.Ekar = 0.05;
+      e.Et = -0.2 + 0.2 * j;
+      e.reference = EREF_ABOVE_EI_LEFT;
+      DeterminePeakToTotal(&e);
+      d.Ntotal = d.N / e.peaktototal;
+    }
+  }
 }
 
 void SetCell(InputParameters& input, const std::vector<Layer>& layers)
@@ -173,5 +207,30 @@ int main()
     }
   }
   std::printf("aims: 1000 points/s at 100 nodes, 200 at 1000 nodes in the dark, illuminated within a factor 2\n");
+
+  std::printf("\nInterface defects, 100 nodes, fully coupled scheme, dark sweep\n");
+  std::printf("%-34s %12s %12s %14s\n", "interfaces", "points/s", "outer/pt", "share of time");
+  double plain = 0.0;
+  const char* const names[] = {"no defects", "3 Gaussian each, no tunnelling", "3 Gaussian each, tunnelling"};
+  for (int variant = 0; variant < 3; ++variant) {
+    SetCell(parameterset1, layers);
+    if (variant > 0) AddInterfaceDefects(parameterset1, variant == 2 ? 1 : 0);
+    parameterset1.convParas.couplingscheme = 13;
+    if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
+    cv->calcParas = calc.get();
+    BuildMesh(*cv, layers, {60, 20, 20});
+    if (Full_x_Dependence(*cv) != 0) return 1;
+    CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
+    cv->gp = gp.get();
+    for (int k = 0; k < cv->mesh.N; ++k) gp->G[k] = 0.0;
+    equilibrium(*cv);
+    volgende_iv_punt(cv.get(), 0.0, -0.2, 20);  // the Newton steps need small steps from equilibrium
+    const SweepFigures f = Sweep(*cv);
+    const double perPoint = 1.0 / f.pointsPerSecond;
+    if (variant == 0) plain = perPoint;
+    std::printf("%-34s %12.1f %12.2f %13.1f%%%s\n", names[variant], f.pointsPerSecond, f.outerPerPoint,
+                variant == 0 ? 0.0 : 100.0 * (perPoint - plain) / perPoint, f.converged ? "" : "  (not converged)");
+  }
+  std::printf("share of time: the time per point the interface defects add; aim without tunnelling under 15%%\n");
   return 0;
 }

@@ -64,7 +64,8 @@ bool Walk(CalculationVariables& cv, const IFRecData& rec, TunnelTerms& gamma, in
   int end = direction == 1 ? N - 1 : 0;
   if (form.oneLayer) end = direction == 1 ? m.lastPoint[std::min(i + 1, layers - 1)] : m.firstPoint[i];
 
-  std::array<double, MAX_NUM_MESHPOINTS> Ecv;
+  if (i < 0 || i + 1 >= layers || last < 0 || last + 1 >= N) return false;  // no such interface on the mesh
+  std::array<double, MAX_NUM_MESHPOINTS> Ecv{};
   for (int k = last; k >= 0 && k < N; k += direction) Ecv[k] = CarrierBandEdge(cv, carrier, k);
 
   const double trap = electrons ? Ecv[last] - (calc.Eg_x[last] - rec.Etrap) / Vt : Ecv[last] - rec.Etrap / Vt;
