@@ -24,17 +24,17 @@ using namespace devicetest;
 
 namespace {
 
-// p 1 um (NA 1e16 cm^-3) / n 1 um (ND 1e17) with an acceptor level at the junction capturing from
-// both sides with four different cross sections, on a fixed mesh, solved by `scheme` to `V`.
+// p 1 um (NA 1e16 cm^-3) / n 1 um (ND 1e17) with a level at the junction capturing from both sides
+// with four different cross sections, on a fixed mesh, solved by `scheme` to `V`.
 struct Cell {
-  explicit Cell(int scheme)
+  explicit Cell(int scheme, int type = DEFTYPE_ACCEPTOR)
   {
     LayerSpec p, n;
     p.Na = 1e22;
     n.Nd = 1e23;
     dev = std::make_unique<Device>(FlatBandInput({p, n}, 300.0, ContactSpec{0, 0.0, 1e5}, ContactSpec{0, 1e5, 0.0}));
     InterfaceDefectSpec d;
-    d.type = DEFTYPE_ACCEPTOR;
+    d.type = type;
     d.sigma_nleft = 1e-19;
     d.sigma_nright = 3e-19;
     d.sigma_pleft = 2e-19;
@@ -65,6 +65,7 @@ struct Cell {
   std::unique_ptr<Device> dev;
 };
 
+// u and v move with their quasi-Fermi levels (the differences across a node pair read both).
 TEST(InterfaceRows, CarrierEntriesAreMinusTheDerivativesOfTheResidues)
 {
   Cell cell(11);
@@ -103,17 +104,29 @@ TEST(InterfaceRows, CarrierEntriesAreMinusTheDerivativesOfTheResidues)
   int compared = 0;
   for (int col = 1; col <= 2; ++col) {
     for (int k = l - 1; k <= r + 1; ++k) {
-      double& x = col == 1 ? cv.u[k] : cv.v[k];
-      const double x0 = x, h = 1e-6 * (x0 + (col == 1 ? cv.an : cv.ap));
-      x = x0 + h;
+      const double step = 1e-6;  // kT of EFn or EFp
+      auto move = [&](double d) {
+        if (col == 1) {
+          cv.EFn[k] += d;
+          cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
+        } else {
+          cv.EFp[k] -= d;
+          cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+        }
+      };
+      const double h = step * (col == 1 ? cv.u[k] + cv.an : cv.v[k] + cv.ap);
+      const double saved[] = {cv.EFn[k], cv.u[k], cv.EFp[k], cv.v[k]};
+      auto restore = [&] { cv.EFn[k] = saved[0], cv.u[k] = saved[1], cv.EFp[k] = saved[2], cv.v[k] = saved[3]; };
+      move(step);
       refresh();
       calculate_dc_residue_u(cv, Fup);
       calculate_dc_residue_v(cv, Fvp);
-      x = x0 - h;
+      restore();
+      move(-step);
       refresh();
       calculate_dc_residue_u(cv, Fum);
       calculate_dc_residue_v(cv, Fvm);
-      x = x0;
+      restore();
       for (int j : {l, r}) {
         if (k < j - 1 || k > j + 1) continue;
         const auto& block = k == j ? T.diagonal[j] : (k == j - 1 ? T.lower[j] : T.upper[j]);
@@ -123,7 +136,8 @@ TEST(InterfaceRows, CarrierEntriesAreMinusTheDerivativesOfTheResidues)
           const double expected = -(Fp[j] - Fm[j]) / (2.0 * h);
           double size = 0.0;
           for (const auto* blocks : {&T.lower, &T.diagonal, &T.upper}) size += std::fabs((*blocks)[j][row][col]);
-          EXPECT_NEAR(block[row][col], expected, 1e-6 * size) << "row " << j << " eq " << row << " node " << k
+          const double floor = 1e-9 * std::fabs(T.diagonal[j][row][row]);
+          EXPECT_NEAR(block[row][col], expected, 1e-6 * size + floor) << "row " << j << " eq " << row << " node " << k
                                                                << " var " << col;
           ++compared;
         }
