@@ -1,7 +1,13 @@
 // The status line.
 #include "app/status.h"
 
+#include "app/action_panel.h"
 #include "app/panels.h"
+#include "batch/recorder.h"
+#include "characteristics/iv_panel.h"
+#include "control/requests.h"
+#include "control/set_problem.h"
+#include "fitting/curve_fitter.h"
 #include "model/cell.h"
 #include "model/startup.h"
 #include "model/workpoint.h"
@@ -57,9 +63,6 @@ void StatusMessage(int code) {
 }
 
 void IlluminationMessage(int panel, int dark) {
-    // Illumination labels: energy-band panel, small-signal energy-band panel; last-curve notes.
-    constexpr int kEbIllumination = 5, kAcIllumination = 4;
-    constexpr int kIvNote = 18, kCvNote = 8, kCfNote = 4, kQeNote = 5;
     std::string label = "light->";
     if (dark == 1)
         label = "dark";
@@ -68,23 +71,109 @@ void IlluminationMessage(int panel, int dark) {
     std::string note = "last curve, " + label;
     int noteControl = 0;
     if (panel == ivpanelhandle) {
-        noteControl = kIvNote;
+        noteControl = IVPANEL_LAST_CURVE;
     } else if (panel == cvpanelhandle) {
         ui::Fmt(note, "%s[a]< , %f[w9p2e2] Hz", wp.f);
-        noteControl = kCvNote;
+        noteControl = CVPANEL_LAST_CURVE;
     } else if (panel == cfpanelhandle) {
         ui::Fmt(note, "%s[a]< , %f[p3] Vdc", wp.V * zonnecel.signV);
-        noteControl = kCfNote;
+        noteControl = CFPANEL_LAST_CURVE;
     } else if (panel == qepanelhandle) {
         ui::Fmt(note, "%s[a]< , %f[p3] V", wp.V * zonnecel.signV);
-        noteControl = kQeNote;
+        noteControl = QEPANEL_LAST_CURVE;
     }
     if (noteControl != 0) {
         ui::SetCtrlVal(panel, noteControl, note);
         ui::SetCtrlAttribute(panel, noteControl, ui::ATTR_TEXT_COLOR, kl);
     }
-    ui::SetCtrlVal(ebpanelhandle, kEbIllumination, label);
-    if (panel == cvpanelhandle || panel == cfpanelhandle) ui::SetCtrlVal(acpanelhandle, kAcIllumination, label);
+    ui::SetCtrlVal(ebpanelhandle, EBPANEL_ILLUMINATION, label);
+    if (panel == cvpanelhandle || panel == cfpanelhandle) ui::SetCtrlVal(acpanelhandle, ACPANEL_ILLUMINATION, label);
+}
+
+void DimUnDimActionButtons() {
+    const int a = actiepanelhandle;
+    auto dim = [&](int control, bool dimmed) { ui::SetCtrlAttribute(a, control, ui::ATTR_DIMMED, dimmed ? 1 : 0); };
+    auto show = [&](int control, bool visible) { ui::SetCtrlAttribute(a, control, ui::ATTR_VISIBLE, visible ? 1 : 0); };
+    const int layers = zonnecel.numberoflayers;
+
+    int status = STATUS_SET_PROBLEM;
+    if (AllFilesFound == 0) {
+        dim(ACTIEPANEL_BUTTON_SINGLE_SHOT, true);
+        status = STATUS_UNFOUND_FILES;
+    } else if (layers < 1) {
+        dim(ACTIEPANEL_BUTTON_SINGLE_SHOT, true);
+        status = STATUS_SET_PROBLEM;
+        MIS_mode = 0;
+        show(ACTIEPANEL_MIS_CV_ON, false);
+        show(ACTIEPANEL_MIS_NOTE, false);
+    } else {
+        dim(ACTIEPANEL_BUTTON_SINGLE_SHOT, false);
+        status = STATUS_OK;
+        if (IsMISModeAllowed() == 1) {
+            show(ACTIEPANEL_MIS_CV_ON, true);
+            show(ACTIEPANEL_MIS_LABEL, true);
+        } else {
+            show(ACTIEPANEL_MIS_LABEL, false);
+            show(ACTIEPANEL_MIS_CV_ON, false);
+            show(ACTIEPANEL_MIS_NOTE, false);
+            ui::SetCtrlVal(a, ACTIEPANEL_MIS_CV_ON, 0);
+        }
+    }
+
+    const bool problem = AllFilesFound != 0 && layers >= 1;
+    int rowVisible = 0;
+    ui::GetCtrlAttributeInt(batchpanelhandle, BATCHPANEL_FIRST_ROW, ui::ATTR_VISIBLE, rowVisible);
+    const bool batchRow = rowVisible != 0;
+    int varyFiles = 0;
+    ui::GetCtrlVal(batchpanelhandle, BATCHPANEL_VARY_DEFFILES, varyFiles);
+    int files = 0;
+    ui::GetNumListItems(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST, files);
+    const bool overFiles = varyFiles != 0 && files > 1;
+
+    if ((problem && batchRow) || overFiles) {
+        dim(ACTIEPANEL_BUTTON_BATCH, false);
+        status = STATUS_OK;
+        dim(ACTIEPANEL_BUTTON_RECORDING, theRecorder.rpteller < 1);
+    } else {
+        dim(ACTIEPANEL_BUTTON_BATCH, true);
+        dim(ACTIEPANEL_BUTTON_RECORDING, true);
+    }
+    dim(ACTIEPANEL_BUTTON_BATCH_SETTINGS, !(problem && batchRow));
+    dim(ACTIEPANEL_BUTTON_CURVEFIT,
+        !(problem && batchRow && theCurveFitter.nparameters >= 1 && theCurveFitter.nmeasurements >= 1));
+    StatusMessage(status);
+    ui::SetCtrlVal(batchpanelhandle, BATCHPANEL_NUMBER_OF_DEFFILES, files);
+}
+
+int ControlIsCommandButton(int panel, int control) {
+    return ui::GetControlKind(panel, control) == ui::ControlKind::Command ? 1 : 0;
+}
+
+void DimScreenUpdatingPanels(int type) {
+    std::string text;
+    int dim = 0;
+    if (SuppressDisplayUpdating != 0) {
+        switch (type) {
+            case 2: text = "executing a script"; break;
+            case 6: text = "executing a batch calculation"; break;
+            case 7: text = "executing a recorder calculation"; break;
+            case 8: text = "executing a curvefitting calculation"; break;
+            default: break;
+        }
+        for (auto [panel, control] : {std::pair{ebpanelhandle, EBPANEL_PROGRESS}, {acpanelhandle, ACPANEL_PROGRESS},
+                                      {ebpanelhandle, EBPANEL_BATCH_STEP}, {acpanelhandle, ACPANEL_BATCH_STEP}})
+            ui::SetCtrlVal(panel, control, "");
+        dim = 1;
+    } else {
+        text = "OK";
+    }
+    ui::SetCtrlVal(ebpanelhandle, EBPANEL_STATUS, text);
+    ui::SetCtrlVal(acpanelhandle, ACPANEL_STATUS, text);
+    for (int panel : {ebpanelhandle, acpanelhandle})
+        for (int control : ui::PanelControls(panel))
+            if (ControlIsCommandButton(panel, control) == 0) ui::SetCtrlAttribute(panel, control, ui::ATTR_DIMMED, dim);
+    ui::SetCtrlAttribute(ebpanelhandle, EBPANEL_SCRIPT_MESSAGE, ui::ATTR_DIMMED, 0);
+    ui::SetCtrlAttribute(acpanelhandle, ACPANEL_SCRIPT_MESSAGE, ui::ATTR_DIMMED, 0);
 }
 
 void ChangeTextBoxLine(int panel, int control, int line, const std::string& text) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "script/script_panel.h"
+
 // Status codes of StatusMessage.
 enum StatusCode : int {
     STATUS_OK = 0,
@@ -30,6 +32,41 @@ const char* StatusText(int code);
 // SuppressDisplayUpdating is set. For the unfound files the action panel's box becomes operable
 // and opens the check of the missing files ("CheckUnfoundFiles") on a double click.
 void StatusMessage(int code);
+
+// Illumination label fields of the energy-band panels, last-curve notes of the characteristic
+// panels, and the busy-state fields of the energy-band panels.
+inline constexpr int EBPANEL_ILLUMINATION = 5;
+inline constexpr int ACPANEL_ILLUMINATION = 4;
+inline constexpr int CVPANEL_LAST_CURVE = 8;
+inline constexpr int CFPANEL_LAST_CURVE = 4;
+inline constexpr int QEPANEL_LAST_CURVE = 5;
+inline constexpr int EBPANEL_PROGRESS = 9;
+inline constexpr int ACPANEL_PROGRESS = 25;
+inline constexpr int EBPANEL_BATCH_STEP = 21;
+inline constexpr int ACPANEL_BATCH_STEP = 3;
+
+// Action-panel controls decided by DimUnDimActionButtons.
+inline constexpr int ACTIEPANEL_BUTTON_SINGLE_SHOT = 107;
+inline constexpr int ACTIEPANEL_BUTTON_BATCH = 106;
+inline constexpr int ACTIEPANEL_BUTTON_RECORDING = 105;
+inline constexpr int ACTIEPANEL_BUTTON_CURVEFIT = 103;
+inline constexpr int ACTIEPANEL_BUTTON_BATCH_SETTINGS = 50;
+inline constexpr int ACTIEPANEL_MIS_LABEL = 92;
+inline constexpr int ACTIEPANEL_MIS_NOTE = 84;
+// Batch panel: the first batch-parameter row and the count of definition files.
+inline constexpr int BATCHPANEL_FIRST_ROW = 90;
+
+// Enables or dims the calculate buttons of the action panel from the state of the problem, the
+// batch, the recorder and the curve fitter; shows or hides the MIS controls; sets the status.
+void DimUnDimActionButtons();
+
+// Marks the energy-band panels busy while a run suppresses the display (`type` 2 script, 6 batch,
+// 7 recorder, 8 curve fitting) and frees them when SuppressDisplayUpdating is 0 again. Command
+// buttons and the script message stay usable.
+void DimScreenUpdatingPanels(int type);
+
+// 1 when the control is a push button, else 0.
+int ControlIsCommandButton(int panel, int control);
 
 // Labels the energy-band panel with the illumination of the shown state ("dark", "light->" or
 // "<-light", by the working point's side of illumination) and writes the last-curve note, in the

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "app/panels.h"
+#include "app/action_panel.h"
 #include "app/resistance_panel.h"
 #include "app/standins.h"
+#include "app/status.h"
 #include "model/cell.h"
 #include "model/light_settings.h"
 #include "optics/model_table.h"

@@ -110,7 +110,7 @@ struct DefaultParametersRecord {
     int spectrumcutoff;
     double shortlambda;       // nm
     double longlambda;        // nm
-    int QEmode;               // 1 constant incident power, 0 constant number of photons
+    int QEmode;               // 1 constant number of photons, 0 constant incident power
     double transmissionND;
     double incidentpower;     // W/m2
     double numberofphotons;   // 1/(m2 s)

@@ -14,7 +14,7 @@ struct GenerationParameters {
     int spectrumcutoff = 0;          // 1 the spectrum is cut to the two cut-off wavelengths
     double shortlambda = 200.0;      // nm
     double longlambda = 2000.0;      // nm
-    int QEmode = 1;                  // QE probe light: 0 constant photon flux, 1 constant power
+    int QEmode = 1;                  // QE probe light: 1 constant photon flux, 0 constant power
     double incidentpower = 1.0;      // QE probe power per wavelength, W/m2
     double numberofphotons = 3e22;   // QE probe photon flux per wavelength, 1/(m2 s)
     // Blocks of the current grid; empty means not computed yet.

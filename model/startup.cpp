@@ -4,6 +4,7 @@
 #include "app/directories.h"
 #include "app/numerical_panel.h"
 #include "app/panels.h"
+#include "app/action_panel.h"
 #include "app/resistance_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
@@ -26,6 +27,7 @@
 #include "model/workpoint.h"
 #include "optics/reflection_panel.h"
 #include "problemfiles/definition_file.h"
+#include "problemfiles/material_file.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
@@ -89,11 +91,12 @@ void Initialise() {
 
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
+    RegisterActionPanelCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
+    RegisterMaterialFileCallbacks();
     RegisterScriptCallbacks();
     RegisterReflectionPanelCallbacks();
-    ui::RegisterControlCallback("ToggleQECalculationModel", ToggleQECalculationModel);
     RegisterBacktrackingCallbacks();
     RegisterIVParameterDisplayCallbacks();
     InitialisePanels();

@@ -55,10 +55,13 @@ int AbsorptionModelNumberToModelIndex(int number)
 
 int AbsorptionModelNumberToAbsorptionIndex(int number)
 {
+  // Only an absorption row counts: a number that names no initialised absorption row (-1 for a
+  // name that matched nothing) gives the square-root law's index, never an index before the table.
   int count = 0;
   for (int k = 0; k < NUMBER_OF_MODELS; ++k) {
-    if (ActualModelParameters[k].kind == MODELKIND_ABSORPTION) ++count;
-    if (ActualModelParameters[k].modelnumber == number) return count - 1;
+    if (ActualModelParameters[k].kind != MODELKIND_ABSORPTION) continue;
+    ++count;
+    if (ActualModelParameters[k].modelnumber == number && count <= NUMBER_OF_ABSORPTION_SUBMODELS) return count - 1;
   }
   return 2;
 }

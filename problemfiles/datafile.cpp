@@ -68,10 +68,12 @@ bool IsFileNameLine(const std::string& line) { return ui::FindPattern(line, 0, 5
 std::string NameOfFileNameLine(const std::string& line) {
     size_t pos = line.find(':') + 1;
     while (pos < line.size() && line[pos] == ' ') ++pos;
-    std::string name = line.substr(pos);
-    if (name.size() > static_cast<size_t>(DATAFILE_LINE_LENGTH)) name.resize(DATAFILE_LINE_LENGTH);
-    return name;
+    return line.substr(pos);
 }
+
+// Characters read of a line of a file-name list: "file:", blanks and a name of up to
+// DATAFILE_LINE_LENGTH characters fit; a line that fills it holds a name too long.
+constexpr int kNameLineLength = 1024;
 
 std::string FileErrorText() { return ui::GetFmtIOErrorString(ui::GetFmtIOError()); }
 
@@ -80,7 +82,7 @@ enum class ScanResult { Ok, OpenError, ReadError };
 // Opens `path` and hands every line to `take` until the file ends, a read fails or `take`
 // returns false (a limit reached).
 ScanResult ScanLines(const std::string& path, const std::function<bool(const std::string&)>& take,
-                     std::string& errorText) {
+                     std::string& errorText, int maxChars = DATAFILE_LINE_LENGTH) {
     const int file = ui::OpenFile(path, ui::FILE_READ, ui::FILE_OPEN_AS_IS, ui::FILE_ASCII);
     if (file < 0) {
         errorText = FileErrorText();
@@ -88,7 +90,7 @@ ScanResult ScanLines(const std::string& path, const std::function<bool(const std
     }
     std::string line;
     int n = 0;
-    while ((n = ui::ReadLine(file, line, DATAFILE_LINE_LENGTH)) >= 0)
+    while ((n = ui::ReadLine(file, line, maxChars)) >= 0)
         if (!take(line)) break;
     if (n == -1) errorText = FileErrorText();
     ui::CloseFile(file);
@@ -222,13 +224,22 @@ int lees_char_file(const std::string& fileName, std::vector<std::string>& names)
     MakeFullPath(path, FILEKIND_BATCH_FILENAMES);
     names.clear();
     std::string errorText;
+    bool nameTooLong = false;
+    std::string tooLong;  // the first name beyond DATAFILE_LINE_LENGTH characters
     const ScanResult result = ScanLines(
         path,
         [&](const std::string& line) {
-            if (IsFileNameLine(line)) names.push_back(NameOfFileNameLine(line));
+            if (!IsFileNameLine(line)) return true;
+            names.push_back(NameOfFileNameLine(line));
+            if (names.back().size() > static_cast<size_t>(DATAFILE_LINE_LENGTH) ||
+                line.size() >= static_cast<size_t>(kNameLineLength)) {
+                nameTooLong = true;
+                tooLong = names.back();
+                return false;
+            }
             return names.size() < static_cast<size_t>(MAX_DATAFILE_LINES);
         },
-        errorText);
+        errorText, kNameLineLength);
     if (result == ScanResult::OpenError) {
         VELDOErrorMessage(ui::Format("%s<Function lees_char_file: Error occured during opening file: %s !", path),
                           errorText);
@@ -237,6 +248,13 @@ int lees_char_file(const std::string& fileName, std::vector<std::string>& names)
     if (result == ScanResult::ReadError) {
         VELDOErrorMessage(ui::Format("%s<Function lees_char_file(): Error occured during reading file: %s !", path),
                           errorText);
+        return -1;
+    }
+    if (nameTooLong) {
+        VELDOErrorMessage(ui::Format("%s<Function lees_char_file(): A file name is too long in file: %s !", path),
+                          ui::Format("%s<A name holds at most %i characters; the list is not used:\n%s...",
+                                     DATAFILE_LINE_LENGTH, tooLong.substr(0, 60)));
+        names.clear();
         return -1;
     }
     if (names.empty()) {

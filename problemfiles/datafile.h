@@ -14,7 +14,7 @@
 // Data lines taken at most from a file, and from a generation file when it is read.
 inline constexpr int MAX_DATAFILE_LINES = 2500;
 inline constexpr int MAX_GENERATION_FILE_LINES = 2000;
-// Characters read of a line of a data file, and of a name in a file-name list.
+// Characters read of a line of a data file, and the longest name a file-name list may hold.
 inline constexpr int DATAFILE_LINE_LENGTH = 255;
 
 // The path rule of CheckVELDOPaths applied to `path` in place: a bare name (no drive, no

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <string>
 
+#include "app/action_panel.h"
 #include "app/panels.h"
 #include "app/standins.h"
+#include "app/status.h"
 #include "control/workpoint_panel.h"
 #include "model/error_log.h"
 #include "model/light_settings.h"

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -42,8 +43,8 @@ struct ParsedLine {
 };
 
 // Reads the numbers of the line and decides its form. Returns an empty text, or why the line
-// cannot be used (no number, a number beyond the range of a double, a law or dependence that is
-// not a known code).
+// cannot be used (no number, a number beyond the range of a double, a law that is not a known
+// code, a dependence no int holds).
 std::string gradedLineFault(const std::string& line, ParsedLine& p) {
     p.slot.fill(kNotRead);
     if (ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot)) < 1)
@@ -70,9 +71,11 @@ std::string gradedLineFault(const std::string& line, ParsedLine& p) {
     }
     if (!codeInRange(lawValue, 0, NUMBER_OF_GRADING_LAWS - 1, p.law))
         return "The grading law " + numberText(lawValue) + " is not one of 0 to 15; the line is not used:\n" + line;
-    if (!codeInRange(dependenceValue, DEPENDENCE_COMPOSITION, DEPENDENCE_UNIFORM, p.dependence))
+    // Any other dependence is stored as read (the grading then follows the composition, as for
+    // 0); only a number no integer can hold is refused.
+    if (!codeInRange(dependenceValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), p.dependence))
         return "The grading dependence " + numberText(dependenceValue) +
-               " is not one of 0 to 2; the line is not used:\n" + line;
+               " is not a whole number the program can hold; the line is not used:\n" + line;
     return {};
 }
 

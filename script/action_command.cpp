@@ -7,7 +7,9 @@
 
 #include "app/directories.h"
 #include "app/panels.h"
+#include "app/action_panel.h"
 #include "app/standins.h"
+#include "app/status.h"
 #include "model/error_log.h"
 #include "model/workpoint.h"
 #include "optics/standins.h"

@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "app/panels.h"
+#include "app/action_panel.h"
 #include "app/standins.h"
+#include "app/status.h"
 #include "editor/flatband_contacts.h"
 #include "editor/standins.h"
 #include "model/cell.h"

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "app/panels.h"
+#include "app/numerical_panel.h"
 #include "app/resistance_panel.h"
 #include "app/standins.h"
+#include "app/status.h"
 #include "control/workpoint_panel.h"
 #include "grading/nw_epsilon.h"
 #include "model/calculation_variables.h"

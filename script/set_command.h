@@ -8,14 +8,12 @@
 
 #include <string>
 
+#include "app/numerical_panel.h"
+
 struct ScriptState;
 
 // Control of the batch panel that suppresses display updating during batches.
 inline constexpr int BATCHPANEL_DISPLAY_SUPPRESSED = 138;
-// Controls of the numerical settings panel that hold the QE probe light.
-inline constexpr int NUMERICALPANEL_QE_MODE = 7;
-inline constexpr int NUMERICALPANEL_QE_POWER = 48;
-inline constexpr int NUMERICALPANEL_QE_PHOTONS = 51;
 
 // Dispatches one set line by the first part of its argument. `line` is the script line as read
 // (quoted in messages). Returns 0, or -1 after a reported error.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev qt6-base-dev libqcustomplot-dev nlohmann-json3-dev libgl-dev)
+# xvfb and libx11-dev: the test of the program's windows at a real X server.
+packages=(cmake g++ make libgtest-dev qt6-base-dev libqcustomplot-dev nlohmann-json3-dev libgl-dev xvfb libx11-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

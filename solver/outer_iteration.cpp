@@ -76,9 +76,9 @@ int dc_Gummel_iteration_all(CalculationVariables& cv)
 {
   if (solveHook != nullptr) return solveHook->SteadyStateSolve(cv);
   ConvergenceParameters& s = cv.calcParas->convParas;
-  // The adaptive-mesh switch and the limit of mesh-only iterations.
-  const bool adaptiveMesh = s.recalculate_mesh == 1;
-  const int meshOnlyLimit = s.maxmeshchanges;
+  bool adaptiveMesh = false;
+  int meshOnlyLimit = 0;
+  AdaptiveMeshSettings(s, adaptiveMesh, meshOnlyLimit);
   const int K0 = std::max(2, static_cast<int>(0.2 * s.maxiter));
 
   cv.iter_all = 0;

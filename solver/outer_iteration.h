@@ -8,6 +8,7 @@
 #include "model/capacities.h"
 
 struct CalculationVariables;
+struct ConvergenceParameters;
 
 // The variables of every node of a state with their derived arrays and the records that go with
 // them (the potential to the current test): what the outer iteration saves, restores and averages
@@ -34,6 +35,10 @@ void RestoreNodeVariables(const NodeVariables& saved, CalculationVariables& cv);
 // Averages the state with `saved` in place: psi, EFn and EFp of every node halfway between the
 // two, u and v from them with the state's offsets, the derived potential arrays refreshed.
 void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& cv);
+
+// The adaptive-mesh switch and the limit of consecutive mesh-only outer iterations, from the
+// numerical settings panel (from `settings` where the panel cannot be read).
+void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit);
 
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
 // outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the

@@ -222,6 +222,7 @@ int SetAxisFormat(int panel, int graph, int axis, int format, int precision) {
     if (format < FORMAT_DECIMAL || format > FORMAT_HEX || precision < 0 || precision > 32) return UI_ERR_BAD_VALUE;
     a->format = format;
     a->precision = precision;
+    a->formatSet = true;
     backend().graphChanged(panel, graph);
     return UI_OK;
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/files.h"
+#include "ui/json_limits.h"
 #include "ui/model_internal.h"
 
 namespace ui {
@@ -82,6 +83,25 @@ int integer(const json& j, const char* key, int fallback) {
 }
 
 bool flag(const json& j, const char* key, bool fallback) { return integer(j, key, fallback ? 1 : 0) != 0; }
+
+// Arrays and objects nested in a resource file: the file, its panel list, a panel, its controls, a
+// control, its items, an item and its value need eight; more is never a resource.
+constexpr int kMaxResourceDepth = 16;
+
+// The table cells a panel of the resource makes when it is loaded.
+long long tableCells(const json& panel) {
+    auto cs = panel.find("controls");
+    if (cs == panel.end() || !cs->is_array()) return 0;
+    long long cells = 0;
+    for (const auto& cj : *cs) {
+        if (!cj.is_object() || text(cj, "kind") != "table") continue;
+        const long long columns = std::max(0, integer(cj, "columns", 0));
+        const long long rows = std::max(0, integer(cj, "rows", 0));
+        cells += rows * std::max(1LL, columns);
+        if (cells > kMaxFileTableCells) break;
+    }
+    return cells;
+}
 
 Value jsonValue(const json& v) {
     if (v.is_string()) return Utf8ToCp1252(v.get<std::string>());
@@ -259,7 +279,7 @@ int LoadResourceFile(const std::string& path) {
     if (!in) return fail(UI_ERR_RESOURCE, "the panel resource \"" + file + "\" cannot be read");
     ResourceFile rf;
     try {
-        json doc = json::parse(in);
+        json doc = ParseBounded(in, kMaxResourceDepth);
         const json* list = &doc;
         if (doc.is_object()) {
             auto it = doc.find("panels");
@@ -272,8 +292,12 @@ int LoadResourceFile(const std::string& path) {
             }
         }
         if (!list->is_array()) throw std::runtime_error("\"panels\" is not a list");
+        long long cells = 0;
         for (const auto& p : *list) {
             if (!p.is_object()) throw std::runtime_error("a panel is not an object");
+            cells += tableCells(p);
+            if (cells > kMaxFileTableCells)
+                throw std::runtime_error("its tables hold more than " + std::to_string(kMaxFileTableCells) + " cells");
             int number = integer(p, "resource", 0);
             if (number <= 0) throw std::runtime_error("a panel has no positive \"resource\" number");
             if (!rf.panels.emplace(number, p).second)

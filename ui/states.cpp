@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ui/json_limits.h"
 #include "ui/model_internal.h"
 
 namespace ui {
@@ -25,8 +26,18 @@ json encode(const Value& v) {
     return json{{"double", std::isnan(d) ? "nan" : d > 0 ? "inf" : "-inf"}};
 }
 
+// Arrays and objects nested in a state file: the file, its states, a state, its controls, a
+// control, its items or rows, an item or row and a value need eight.
+constexpr int kMaxStateDepth = 10;
+
+int fail(int status, const std::string& why) {
+    std::fprintf(stderr, "ui: %s\n", why.c_str());
+    return status;
+}
+
 Value decode(const json& j) {
-    if (j.is_number_integer()) return static_cast<int>(j.get<long long>());
+    int i = 0;
+    if (j.is_number_integer() && IntOf(j, i)) return i;
     if (j.is_number()) return j.get<double>();
     if (j.is_string()) return Utf8ToCp1252(j.get<std::string>());
     if (j.is_object() && j.contains("double")) {
@@ -72,28 +83,31 @@ json controlState(const Control& c) {
     return j;
 }
 
-void restoreControl(Control& c, const json& j) {
+// Restores `c` from its entry; `cellsMade` counts the table cells made so far from the file.
+void restoreControl(Control& c, const json& j, long long& cellsMade) {
     if (j.contains("items") && isListKind(c.kind)) {
         std::vector<Item> items;
         for (const auto& it : j.at("items")) {
             Item item;
             item.label = Utf8ToCp1252(it.at(0).get<std::string>());
             item.value = decode(it.at(1));
-            item.checked = it.at(2).get<int>() != 0;
-            item.level = it.at(3).get<int>();
-            item.labelColor = it.at(4).get<int>();
+            item.checked = IntAt(it.at(2), "checked") != 0;
+            item.level = IntAt(it.at(3), "level");
+            item.labelColor = IntAt(it.at(4), "colour");
             items.push_back(std::move(item));
         }
-        int current = j.value("current", -1);
+        const int current = j.contains("current") ? IntAt(j.at("current"), "current") : -1;
         c.items = std::move(items);
         c.current = c.items.empty() ? -1 : std::clamp(current, 0, static_cast<int>(c.items.size()) - 1);
     } else if (j.contains("text") && c.kind == ControlKind::TextBox) {
         setTextBoxText(c, Utf8ToCp1252(j.at("text").get<std::string>()));
     } else if (j.contains("cells") && c.kind == ControlKind::Table) {
         std::vector<std::vector<Value>> cells;
-        int columns = std::max(0, j.value("columns", 0));
-        if (!tableFits(static_cast<long long>(j.at("cells").size()), columns))
-            throw std::runtime_error("table too large in a panel state");
+        const int columns = std::max(0, j.contains("columns") ? IntAt(j.at("columns"), "columns") : 0);
+        const long long rows = static_cast<long long>(j.at("cells").size());
+        if (!tableFits(rows, columns)) throw std::runtime_error("table too large in a panel state");
+        cellsMade += rows * std::max(1, columns);
+        if (cellsMade > kMaxFileTableCells) throw std::runtime_error("the tables of a panel state are too large");
         for (const auto& r : j.at("cells")) {
             std::vector<Value> row;
             for (const auto& cell : r) row.push_back(decode(cell));
@@ -109,15 +123,29 @@ void restoreControl(Control& c, const json& j) {
     }
 }
 
+// A panel entry as SavePanelState writes it: the resource number and a list of controls, each
+// with its id.
+bool wellFormedEntry(const json& state) {
+    int v = 0;
+    if (!state.is_object() || !state.contains("resource") || !IntOf(state.at("resource"), v)) return false;
+    auto cs = state.find("controls");
+    if (cs == state.end() || !cs->is_array()) return false;
+    for (const auto& c : *cs)
+        if (!c.is_object() || !c.contains("id") || !IntOf(c.at("id"), v)) return false;
+    return true;
+}
+
 json readStateFile(const std::string& file, bool& ok) {
     ok = true;
     std::ifstream in(file, std::ios::binary);
     if (!in) return json{{"states", json::object()}};
     try {
-        json doc = json::parse(in);
-        if (!doc.is_object() || !doc.contains("states") || !doc["states"].is_object()) throw std::runtime_error("");
+        json doc = ParseBounded(in, kMaxStateDepth);
+        if (!doc.is_object() || !doc.contains("states") || !doc["states"].is_object())
+            throw std::runtime_error("no \"states\" object");
         return doc;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        fail(UI_ERR_IO, "the panel state file \"" + file + "\" is malformed: " + e.what());
         ok = false;
         return json();
     }
@@ -136,16 +164,17 @@ int restorePanelState(Panel& p, const json& state) {
     try {
         // Each control is decoded into a copy first, so a damaged entry changes nothing.
         std::vector<Control> restored;
+        long long cellsMade = 0;
         for (const auto& cj : state.at("controls")) {
-            Control* c = findControl(p, cj.at("id").get<int>());
+            Control* c = findControl(p, IntAt(cj.at("id"), "id"));
             if (!c) continue;
             Control copy = *c;
-            restoreControl(copy, cj);
+            restoreControl(copy, cj, cellsMade);
             restored.push_back(std::move(copy));
         }
         for (auto& r : restored) *findControl(p, r.id) = std::move(r);
-    } catch (const std::exception&) {
-        return UI_ERR_IO;
+    } catch (const std::exception& e) {
+        return fail(UI_ERR_IO, std::string("a panel state is malformed: ") + e.what());
     }
     return UI_OK;
 }
@@ -164,7 +193,15 @@ int SavePanelState(int panel, const std::string& file, int index) {
     bool ok = true;
     json doc = readStateFile(file, ok);
     if (!ok) doc = json{{"states", json::object()}};  // a damaged state file is started afresh
-    doc["states"][std::to_string(index)] = std::move(state);
+    // Only well-formed panel entries are written back.
+    json& states = doc["states"];
+    for (auto it = states.begin(); it != states.end();) {
+        if (wellFormedEntry(*it))
+            ++it;
+        else
+            it = states.erase(it);
+    }
+    states[std::to_string(index)] = std::move(state);
     std::string tmp = file + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

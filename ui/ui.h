@@ -384,6 +384,7 @@ struct AxisInfo {
     std::string name;
     int format = FORMAT_DECIMAL;
     int precision = 2;
+    bool formatSet = false;  // SetAxisFormat was called; otherwise the labels follow the range
 };
 
 // Returns a plot handle (> 0) or a negative status. Handles are never reused.

@@ -7,7 +7,7 @@
 
 #include "app/directories.h"
 #include "app/panels.h"
-#include "app/standins.h"
+#include "app/command_line.h"
 #include "model/startup.h"
 #include "model/defaults.h"
 #include "ui/files.h"
@@ -52,17 +52,21 @@ int QuitOnClose(int, int event, void*, int, int) {
 }
 #endif
 
+// The windows and Qt end before the program returns, while Qt's own globals still exist.
+void EndDesktop() {
+#ifdef VELDO_HAVE_QT
+    ui::qt::CloseDesktop();
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The back end: the desktop when a display can be reached, headless otherwise or when asked.
     bool desktop = false;
 #ifdef VELDO_HAVE_QT
-    if (!HeadlessAsked(argc, argv) && ui::qt::DesktopAvailable()) {
-        ui::qt::EnsureApplication(argc, argv);  // takes Qt's own options out of argv
-        ui::InstallBackend(std::make_unique<ui::qt::QtBackend>());
-        desktop = true;
-    }
+    // Opening the desktop takes Qt's own options out of argv.
+    if (!HeadlessAsked(argc, argv) && ui::qt::DesktopAvailable()) desktop = ui::qt::OpenDesktop(argc, argv);
 #endif
 
     std::vector<char*> args;
@@ -88,9 +92,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: the panels could not be loaded from %s/%s\n", VELDO_PRODUCT_TEXT,
                      VELDO_DIRECTORY.c_str(), PANEL_RESOURCE_FILE);
         Terminate();
+        EndDesktop();
         return 1;
     }
-    ProcessCommandLine(count, args.data());
+    // The exit status: 1 when a file named on the command line could not be loaded or its script
+    // had a failed line.
+    const int status = ProcessCommandLine(count, args.data());
 
     ui::DisplayPanel(actiepanelhandle);
 
@@ -106,5 +113,6 @@ int main(int argc, char** argv) {
         std::printf("%s\n%d panels loaded\n", VERSION.c_str(), NUMBER_OF_PANELS);
 
     Terminate();
-    return 0;
+    EndDesktop();
+    return status;
 }

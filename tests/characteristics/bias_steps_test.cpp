@@ -22,11 +22,8 @@ class Stepping : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    dev = Junction(1e-16);
-    ASSERT_EQ(dev->Build(), 0);
-    equilibrium(*dev->cv);
-    ASSERT_GE(dev->cv->iter_all, 0);
-    dev->cv->gp = dev->gen.get();
+    dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
     versieschatting = 0;
   }
   std::unique_ptr<Device> dev;

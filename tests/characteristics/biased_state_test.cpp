@@ -18,25 +18,6 @@ namespace {
 
 constexpr double kQ = 1.602e-19;
 
-LayerSpec Silicon(double d, double Nd, double Na, double K)
-{
-  LayerSpec s;
-  s.d = d;
-  s.Eg = 1.12;
-  s.chi = 4.05;
-  s.eps = 11.9;
-  s.Nc = 2.8e25;
-  s.Nv = 1.04e25;
-  s.mu_n = 0.1;
-  s.mu_p = 0.04;
-  s.vth_n = 1e5;
-  s.vth_p = 1e5;
-  s.Nd = Nd;
-  s.Na = Na;
-  s.K = K;
-  return s;
-}
-
 int LayerOf(const MeshData& m, int k)
 {
   for (int l = 0; l < m.numberOfLayers; ++l)
@@ -81,7 +62,7 @@ class UniformLayerUnderLight : public ::testing::TestWithParam<UniformCase> {};
 TEST_P(UniformLayerUnderLight, GenerationBalancesRecombinationEverywhere)
 {
   const UniformCase& c = GetParam();
-  Device dev(FlatBandInput({Silicon(2e-6, 1e22, 0.0, 1e-16)}, 300.0, ContactSpec{0, 0.0, 0.0}, ContactSpec{0, 0.0, 0.0}));
+  Device dev(FlatBandInput({Doped(2e-6, 1e22, 0.0, 1e-16)}, 300.0, ContactSpec{0, 0.0, 0.0}, ContactSpec{0, 0.0, 0.0}));
   ASSERT_EQ(dev.Build(), 0);
   equilibrium(*dev.cv);
   ASSERT_GE(dev.cv->iter_all, 0);
@@ -138,7 +119,7 @@ protected:
     extraheer_stroom(dev.cv.get(), -2);
     return dev.cv->J_median;
   }
-  Device dev{FlatBandInput({Silicon(1e-6, 0.0, 1e22, 1e-16), Silicon(1e-6, 1e23, 0.0, 1e-16)}, 300.0,
+  Device dev{FlatBandInput({Doped(1e-6, 0.0, 1e22, 1e-16), Doped(1e-6, 1e23, 0.0, 1e-16)}, 300.0,
                            ContactSpec{0, 0.0, 1e5}, ContactSpec{0, 1e5, 0.0})};
 };
 
@@ -184,7 +165,7 @@ TEST_F(RadiativeDiode, UnderUniformLight)
 // 100 cm2/Vs (D 2.59 cm2/s, tau 1e-8 s, L 1.60935 um): J0(V) = q ni^2 2D/(N L) + q K ni^2 Wd(V).
 TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
 {
-  LayerSpec p = Silicon(20e-6, 0.0, 1e23, 1e-15), n = Silicon(20e-6, 1e23, 0.0, 1e-15);
+  LayerSpec p = Doped(20e-6, 0.0, 1e23, 1e-15), n = Doped(20e-6, 1e23, 0.0, 1e-15);
   p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
   Device dev(FlatBandInput({p, n}, 300.0));
   ASSERT_EQ(dev.Build(), 0);
@@ -208,7 +189,7 @@ TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
 // The same diode with layers and contacts reversed: the currents and profiles are mirrored.
 TEST(LongRadiativeDiode, MirroredCellMirrorsTheSolution)
 {
-  LayerSpec p = Silicon(20e-6, 0.0, 1e23, 1e-15), n = Silicon(20e-6, 1e23, 0.0, 1e-15);
+  LayerSpec p = Doped(20e-6, 0.0, 1e23, 1e-15), n = Doped(20e-6, 1e23, 0.0, 1e-15);
   p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
   struct Solved {
     std::vector<double> J, psi, EFn;  // psi and EFn at 0.5 V

@@ -19,17 +19,8 @@ namespace {
 // Cell A: silicon-like, p 2 um NA 1e16 cm^-3 on the left, n 1 um ND 1e17 cm^-3 on the right.
 LayerSpec CellAMaterial(double d, double Nd, double Na, double eps = 11.9)
 {
-  LayerSpec s;
-  s.d = d;
-  s.Eg = 1.12;
-  s.chi = 4.05;
+  LayerSpec s = Doped(d, Nd, Na);
   s.eps = eps;
-  s.Nc = 2.8e25;
-  s.Nv = 1.04e25;
-  s.mu_n = 0.1;
-  s.mu_p = 0.04;
-  s.Nd = Nd;
-  s.Na = Na;
   return s;
 }
 

@@ -270,7 +270,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, EnergyPoints,
                          ::testing::Values(PointsCase{7, 7, false}, PointsCase{2, 2, false},
                                            PointsCase{100, 100, false}, PointsCase{1, 1, false},
                                            PointsCase{101, 100, true}, PointsCase{150, 100, true},
-                                           PointsCase{0, 1, true}, PointsCase{-3, 1, true}));
+                                           PointsCase{0, 1, true}, PointsCase{-3, 1, true}),
+                         [](const ::testing::TestParamInfo<PointsCase>& info) {
+                           const int s = info.param.setting;
+                           return (s < 0 ? "minus" + std::to_string(-s) : std::to_string(s)) + "Points";
+                         });
 
 TEST_F(Defects, OnePointMakesDistributedDefectsSingleLevelsAtTheirEnergy)
 {

@@ -16,6 +16,7 @@
 #include "tests/model/calcset_fixture.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#include "tests/support/case_names.h"
 
 using namespace calcset_test;
 
@@ -87,7 +88,10 @@ TEST_P(OneLayerGolden, UnitsAndScaledQuantities)
   EXPECT_NEAR(calc->CompositionProfile[0].thickness, 2.0, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Temperatures, OneLayerGolden, ::testing::Values(300.0, 600.0));
+INSTANTIATE_TEST_SUITE_P(Temperatures, OneLayerGolden, ::testing::Values(300.0, 600.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                           return "T" + std::to_string(static_cast<int>(info.param)) + "K";
+                         });
 
 // The same case against numbers worked out separately, so that a mistake shared by the build and
 // the formulas above would still show. At 300 K the doping sets the density unit; at 600 K the
@@ -119,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Temperatures, OneLayerLiteral,
                          ::testing::Values(LiteralCase{300.0, 0.0259, 1.0e20, 3.626e-3, 1.103144e-9, 1813.0, 5.0e-15,
                                                        4.258570e-2, 2.063630e-1},
                                            LiteralCase{600.0, 0.0518, 9.740140e20, 1.025588e-2, 3.900203e-10,
-                                                       5.127938e3, 5.133396e-16, 8.744370e-3, 9.351134e-2}));
+                                                       5.127938e3, 5.133396e-16, 8.744370e-3, 9.351134e-2}),
+                         [](const ::testing::TestParamInfo<LiteralCase>& info) {
+                           return "T" + std::to_string(static_cast<int>(info.param.T)) + "K";
+                         });
 
 class TwoLayerGolden : public Scaling, public ::testing::WithParamInterface<double> {};
 
@@ -177,7 +184,10 @@ TEST_P(TwoLayerGolden, UnitsOffsetsAndInterfaceVelocities)
   EXPECT_REL(calc->vthermionic_p[0], vp / v);
 }
 
-INSTANTIATE_TEST_SUITE_P(Temperatures, TwoLayerGolden, ::testing::Values(300.0, 600.0));
+INSTANTIATE_TEST_SUITE_P(Temperatures, TwoLayerGolden, ::testing::Values(300.0, 600.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                           return "T" + std::to_string(static_cast<int>(info.param)) + "K";
+                         });
 
 struct InterfaceLiteral {
   double T, vn, vp, velocity;
@@ -197,7 +207,10 @@ TEST_P(TwoLayerLiteral, InterfaceVelocitiesMatchWorkedNumbers)
 
 INSTANTIATE_TEST_SUITE_P(Temperatures, TwoLayerLiteral,
                          ::testing::Values(InterfaceLiteral{300.0, 1.530681e3, 1.0e5, 2.717377e2},
-                                           InterfaceLiteral{600.0, 1.492128e4, 1.414214e5, 7.685903e2}));
+                                           InterfaceLiteral{600.0, 1.492128e4, 1.414214e5, 7.685903e2}),
+                         [](const ::testing::TestParamInfo<InterfaceLiteral>& info) {
+                           return "T" + std::to_string(static_cast<int>(info.param.T)) + "K";
+                         });
 
 TEST_F(Scaling, IdenticalNeighboursHaveNoOffsetAndThermalVelocities)
 {
@@ -366,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Uniform(m.Eg, 6.0);
                       T = 20.0;
                     },
-                    "Layer 2: at 20.00 K the intrinsic density at the left side"}));
+                    "Layer 2: at 20.00 K the intrinsic density at the left side"}), veldotest::PrintedCaseName());
 
 TEST_F(Scaling, EveryProblemIsListedInOneMessage)
 {

@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SignRule,
                          ::testing::Values(SignCase{-1, 1, 1, 1},     // left, consumer (the default)
                                            SignCase{-1, 0, 1, -1},    // left, generator
                                            SignCase{+1, 1, -1, -1},   // right, consumer
-                                           SignCase{+1, 0, -1, 1}));  // right, generator
+                                           SignCase{+1, 0, -1, 1}),   // right, generator
+                         [](const ::testing::TestParamInfo<SignCase>& info) {
+                           return std::string(info.param.appliedTo < 0 ? "Left" : "Right") +
+                                  (info.param.reference == 1 ? "Consumer" : "Generator");
+                         });
 
 TEST(CellDefinition, DefaultsSatisfyTheSignRule)
 {

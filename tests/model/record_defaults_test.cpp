@@ -8,6 +8,7 @@
 
 #include "model/cell.h"
 #include "model/models.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"filterValue", [](C c) { return c.leftContact.filterValue; }, 0.0},
         DefaultCase{"tunnelingToContact", [](C c) { return c.rightContact.tunnelingToContact; }, 0},
         DefaultCase{"contact me", [](C c) { return c.rightContact.me; }, 1.0},
-        DefaultCase{"contact mh", [](C c) { return c.rightContact.mh; }, 1.0}));
+        DefaultCase{"contact mh", [](C c) { return c.rightContact.mh; }, 1.0}), veldotest::PrintedCaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Interfaces, Defaults,
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"IF Ecor", [](C c) { return F(c).energydistribution.Ecor; }, 0.0},
         DefaultCase{"IF Et", [](C c) { return F(c).energydistribution.Et; }, 0.6},
         DefaultCase{"IF reference", [](C c) { return F(c).energydistribution.reference; }, 3},
-        DefaultCase{"IF peaktototal", [](C c) { return F(c).energydistribution.peaktototal; }, 1.0}));
+        DefaultCase{"IF peaktototal", [](C c) { return F(c).energydistribution.peaktototal; }, 1.0}), veldotest::PrintedCaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, Defaults,
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"optical Eeff", [](C c) { return L(c).optCaptHoles.Eeff; }, 1.0},
         DefaultCase{"optical Emax", [](C c) { return L(c).optCaptElectrons.Emax; }, 10.0},
         DefaultCase{"optical enabled", [](C c) { return L(c).optCaptElectrons.enabled; }, 0},
-        DefaultCase{"optical npoints", [](C c) { return L(c).optCaptElectrons.npoints; }, 0}));
+        DefaultCase{"optical npoints", [](C c) { return L(c).optCaptElectrons.npoints; }, 0}), veldotest::PrintedCaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Materials, Defaults,
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"model A layer", [](C c) { return M(c).absorption.absorptionmodelA.layer; }, 2},
         DefaultCase{"model B material", [](C c) { return M(c).absorption.absorptionmodelB.material; }, 1},
         DefaultCase{"composition pureB", [](C c) { return c.layer[2].composition.pureB; }, 1.0},
-        DefaultCase{"composition relativeposition", [](C c) { return c.layer[2].composition.relativeposition; }, 1}));
+        DefaultCase{"composition relativeposition", [](C c) { return c.layer[2].composition.relativeposition; }, 1}), veldotest::PrintedCaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     MetastableTransitions, Defaults,
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"AcceptorDefect", [](C c) { return T(c).AcceptorDefect; }, -1},
         DefaultCase{"NtProfile pureA", [](C c) { return T(c).NtProfile.pureA; }, 1e20},
         DefaultCase{"NtProfile quantity", [](C c) { return T(c).NtProfile.quantity; }, 21},
-        DefaultCase{"NtProfile thickness", [](C c) { return T(c).NtProfile.thickness; }, 2e-6}));
+        DefaultCase{"NtProfile thickness", [](C c) { return T(c).NtProfile.thickness; }, 2e-6}), veldotest::PrintedCaseName());
 
 }  // namespace
 

@@ -306,6 +306,16 @@ TEST_F(AbsorptionModels, IndexConversions) {
   EXPECT_EQ(AbsorptionModelNumberToModelIndex(99), 14);
   EXPECT_EQ(AbsorptionModelNumberToAbsorptionIndex(99), 2);
   EXPECT_EQ(AbsorptionModelNumberToAbsorptionIndex(-1), 2);
+  EXPECT_EQ(AbsorptionModelNumberToAbsorptionIndex(42), 2);  // a row, but not an absorption row
+  // A row that holds no model yet (number -1) before the absorption rows: a name that matched
+  // nothing still gives the square-root law, never an index before the submodels.
+  const auto saved = ActualModelParameters[0];
+  ActualModelParameters[0].modelnumber = -1;
+  EXPECT_EQ(AbsorptionModelNumberToAbsorptionIndex(-1), 2);
+  int number = 0, table = 0, index = 0;
+  AbsorptionModelKeywordToIndices("no such model", &number, &table, &index);
+  EXPECT_EQ(index, 2);
+  ActualModelParameters[0] = saved;
   EXPECT_EQ(ModelIndexToAbsorptionIndex(3), 0);
   EXPECT_EQ(AbsorptionIndexToAbsorptionModelNumber(6), -1);
   EXPECT_EQ(AbsorptionIndexToAbsorptionModelNumber(-1), -1);

@@ -7,6 +7,7 @@
 
 #include "physics/energy_distribution.h"
 #include "physics/energy_grid.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"NoPoints", ENERGYDISTR_UNIFORM, 0.5, 0.1, 0, 7.0, 6.0, 0.0, 0.0, 0},
         GridCase{"NegativeCount", ENERGYDISTR_SINGLE, 0.5, 0.1, -4, 7.0, 6.0, 0.0, 0.0, 0},
         GridCase{"UnknownTypeFive", 5, 0.5, 0.1, 7, 7.0, 6.0, 0.0, 0.0, 0},
-        GridCase{"UnknownTypeNegative", -1, 0.5, 0.1, 7, 7.0, 6.0, 0.0, 0.0, 0}));
+        GridCase{"UnknownTypeNegative", -1, 0.5, 0.1, 7, 7.0, 6.0, 0.0, 0.0, 0}), veldotest::PrintedCaseName());
 
 TEST(EnergyGrid, GaussianSpansWidthgaussCharacteristicEnergiesCentredOnEt)
 {
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Types, PeakToTotal,
                                            RatioCase{"Gauss", ENERGYDISTR_GAUSS, 0.1, 5.641895835477563},
                                            RatioCase{"ConductionBandTail", ENERGYDISTR_CBTAIL, 0.025, 40.0},
                                            RatioCase{"ValenceBandTail", ENERGYDISTR_VBTAIL, 0.05, 20.0},
-                                           RatioCase{"UnknownTypeUnchanged", 9, 0.1, -7.0}));
+                                           RatioCase{"UnknownTypeUnchanged", 9, 0.1, -7.0}), veldotest::PrintedCaseName());
 
 // The ratio is the density per eV at the peak of a distribution of unit total density: the
 // density over the grid, weighted with the shape of the distribution and summed with the
@@ -152,6 +153,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TotalCase{"Uniform", ENERGYDISTR_UNIFORM, 7, 1.0, 1e-12},
                       TotalCase{"Gauss", ENERGYDISTR_GAUSS, 100, std::erf(3.0), 1e-4},
                       TotalCase{"ConductionBandTail", ENERGYDISTR_CBTAIL, 100, 1.0 - std::exp(-7.0), 1e-3},
-                      TotalCase{"ValenceBandTail", ENERGYDISTR_VBTAIL, 100, 1.0 - std::exp(-7.0), 1e-3}));
+                      TotalCase{"ValenceBandTail", ENERGYDISTR_VBTAIL, 100, 1.0 - std::exp(-7.0), 1e-3}), veldotest::PrintedCaseName());
 
 }  // namespace

@@ -236,12 +236,29 @@ TEST_F(DataFile, FileNameList) {
           "File:   with blanks inside.def\n"
           " file: leading blank skipped\n"
           "x file: other text first skipped\n"
-          "fILE: " + std::string(300, 'n') + "\n");
-    EXPECT_EQ(CountLinesInFile("names.bdf", FILEKIND_BATCH_FILENAMES), 4);
+          "fILE: " + std::string(255, 'n') + "\n"
+          "file:" + std::string(255, 'm') + "\n");
+    EXPECT_EQ(CountLinesInFile("names.bdf", FILEKIND_BATCH_FILENAMES), 5);
     std::vector<std::string> names;
-    EXPECT_EQ(lees_char_file("names.bdf", names), 4);
+    EXPECT_EQ(lees_char_file("names.bdf", names), 5);
     EXPECT_EQ(names, (std::vector<std::string>{"first.def", "second.def", "with blanks inside.def",
-                                               std::string(249, 'n')}));
+                                               std::string(255, 'n'), std::string(255, 'm')}));
+    EXPECT_TRUE(popups().empty());
+}
+
+// A name beyond 255 characters is never cut to a shorter, other name: the list is refused.
+TEST_F(DataFile, FileNameListWithANameTooLongIsRefused) {
+    for (const std::string& line : {"file: " + std::string(256, 'n'), "file:" + std::string(256, 'n'),
+                                    "file:" + std::string(1100, ' ') + "name", "file: " + std::string(5000, 'n')}) {
+        write("bdf/long.bdf", "file: first.def\n" + line + "\nfile: last.def\n");
+        std::vector<std::string> names;
+        EXPECT_EQ(lees_char_file("long.bdf", names), -1) << line.size();
+        EXPECT_TRUE(names.empty());
+        const auto p = popups();
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_NE(p[0].find("A file name is too long"), std::string::npos) << p[0];
+        ui::Headless()->clearTranscript();
+    }
 }
 
 TEST_F(DataFile, CountTextsAreCut) {

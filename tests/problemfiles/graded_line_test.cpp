@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grading/laws.h"
 #include "grading/profile.h"
 #include "model/error_log.h"
 #include "problemfiles/graded_line.h"
@@ -144,14 +145,31 @@ TEST_F(GradedLine, GradingFileAfterTheNinthNumber) {
     EXPECT_EQ("/old/file.grd", kept.gradingfile);
 }
 
+// A dependence outside 0 to 2 is stored as read and grades the value over the composition y.
+TEST_F(GradedLine, OtherDependencesAreStoredAndGradeOverTheComposition) {
+    for (const int dependence : {3, -1, 7}) {
+        const std::string line = "Eg :\t1\t2\t3\t4\t5\t0.2\t0.8\t1\t" + std::to_string(dependence) + "\t[eV]";
+        Profile p = read(line);
+        EXPECT_EQ(dependence, p.dependence) << line;
+        EXPECT_EQ(LAW_LINEAR, p.law) << line;
+        EXPECT_TRUE(ui::Headless()->transcript().empty()) << line;
+        // Linear in y from pureA = 1 at y = 0 to pureB = 2 at y = 1.
+        const double y[] = {0.0, 0.25, 1.0};
+        double v[3] = {};
+        interpolation(p, y, v, 0, 3);
+        EXPECT_DOUBLE_EQ(1.0, v[0]) << line;
+        EXPECT_DOUBLE_EQ(1.25, v[1]) << line;
+        EXPECT_DOUBLE_EQ(2.0, v[2]) << line;
+    }
+}
+
 TEST_F(GradedLine, CodesOutsideTheTablesAreRefused) {
     const std::string lines[] = {
         "Eg :\t1\t2\t3\t4\t5\t6\t7\t16\t1\t[eV]",     // law 16
         "Eg :\t1\t2\t3\t4\t5\t6\t7\t-1\t1\t[eV]",     // law -1
         "Eg :\t1\t2\t3\t4\t5\t6\t1e20\t[eV]",         // a seven-number line with a huge law
         "Eg :\t1\t2\t3\t4\t5\t6\t7\t99\t[eV]",        // eight numbers, law 99
-        "Eg :\t1\t2\t3\t4\t5\t6\t7\t1\t3\t[eV]",      // dependence 3
-        "Eg :\t1\t2\t3\t4\t5\t6\t7\t1\t-1\t[eV]",     // dependence -1
+        "Eg :\t1\t2\t3\t4\t5\t6\t7\t1\t1e20\t[eV]",   // a dependence no integer holds
         "Eg :\t[eV]",                                 // no number at all
         "Eg : none",
     };

@@ -22,11 +22,8 @@ class CarrierIteration : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    dev = Junction(1e-16);
-    ASSERT_EQ(dev->Build(), 0);
-    equilibrium(*dev->cv);
-    ASSERT_GE(dev->cv->iter_all, 0);
-    dev->cv->gp = dev->gen.get();
+    dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
     // A bias estimate that the carriers do not satisfy yet.
     volgende_schatting(dev->cv.get(), 0.3, 0.3);
     ui::Headless()->clearTranscript();
@@ -95,6 +92,28 @@ TEST_F(CarrierIteration, OuterLimitOfOneEndsUnconverged)
   dev->calc->convParas.maxiter = 1;
   EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
   EXPECT_EQ(cv.iter_all, -1);
+}
+
+// Scheme 14 runs the plain Gummel scheme below the coupling count and the coupled one from it on;
+// both reach the same state.
+TEST_F(CarrierIteration, SchemeFourteenSwitchesToCouplingAtItsCount)
+{
+  CalculationVariables& cv = *dev->cv;
+  ConvergenceParameters& s = dev->calc->convParas;
+  s.couplingscheme = 14;
+  s.maxiter_beforecoupling = 10;
+  ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+  ASSERT_GT(cv.iter_all, 0);
+  EXPECT_LT(cv.iter_all, 10);
+  EXPECT_EQ(s.couplingscheme_used, 11);
+  const double psi = cv.psi[cv.mesh.N / 2];
+
+  volgende_schatting(&cv, 0.3, 0.0);  // the same voltage, a fresh start of the loop
+  s.maxiter_beforecoupling = 1;
+  ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+  ASSERT_GT(cv.iter_all, 0);
+  EXPECT_EQ(s.couplingscheme_used, 13);
+  EXPECT_NEAR(cv.psi[cv.mesh.N / 2], psi, 1e-3);
 }
 
 }  // namespace

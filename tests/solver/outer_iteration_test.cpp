@@ -22,11 +22,8 @@ class NodeBlock : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    dev = Junction(0.0);
-    ASSERT_EQ(dev->Build(), 0);
-    equilibrium(*dev->cv);
-    ASSERT_GE(dev->cv->iter_all, 0);
-    dev->cv->gp = dev->gen.get();
+    dev = JunctionInEquilibrium(0.0);
+    ASSERT_NE(dev, nullptr);
   }
   std::unique_ptr<Device> dev;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "characteristics/equilibrium.h"
 #include "editor/flatband_contacts.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -126,18 +127,35 @@ inline std::unique_ptr<InputParameters> FlatBandInput(const std::vector<LayerSpe
   return input;
 }
 
+// A layer of the silicon-like material of LayerSpec's defaults with its thickness, doping and
+// radiative coefficient.
+inline LayerSpec Doped(double d, double Nd, double Na, double K = 0.0)
+{
+  LayerSpec s;
+  s.d = d;
+  s.Nd = Nd;
+  s.Na = Na;
+  s.K = K;
+  return s;
+}
+
 // The silicon-like p-n junction of the solver tests: 1 um p (Na 1e16 cm^-3) on 1 um n (Nd 1e17),
 // radiative coefficient K (m^3/s), flat-band contacts, 300 K.
 inline std::unique_ptr<Device> Junction(double K)
 {
-  LayerSpec p, n;
-  p.d = 1e-6;
-  p.Na = 1e22;
-  p.K = K;
-  n = p;
-  n.Na = 0.0;
-  n.Nd = 1e23;
-  return std::make_unique<Device>(FlatBandInput({p, n}, 300.0));
+  return std::make_unique<Device>(FlatBandInput({Doped(1e-6, 0.0, 1e22, K), Doped(1e-6, 1e23, 0.0, K)}, 300.0));
+}
+
+// That junction built and solved in equilibrium, its generation record bound to the state; null
+// when either step failed.
+inline std::unique_ptr<Device> JunctionInEquilibrium(double K)
+{
+  auto dev = Junction(K);
+  if (dev->Build() != 0) return nullptr;
+  equilibrium(*dev->cv);
+  if (dev->cv->iter_all < 0) return nullptr;
+  dev->cv->gp = dev->gen.get();
+  return dev;
 }
 
 }  // namespace devicetest

@@ -12,6 +12,7 @@
 
 #include "tests/support/comma_locale.h"
 #include "ui/format.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         FmtCase{"%s[aq]<\n%s[q]", {"x"}, "previous\nx"},
         FmtCase{"%s[aw*]<from \"%s[q]\"", {10, "f.grd"}, "previousfrom \"f.gr"},
         // no target field: the whole format is output
-        FmtCase{"%i-%i", {1, 2}, "1-2"}));
+        FmtCase{"%i-%i", {1, 2}, "1-2"}), veldotest::PrintedCaseName());
 
 TEST(Fmt, FaultsAreReported) {
     std::string out;
@@ -177,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a literal must match
         ScanRealCase{"(3.5)", "%s>(%f)", 1, 3.5},
         ScanRealCase{"[3.5]", "%s>(%f)", 0, 99},
-        ScanRealCase{"2.5", "%f", 1, 2.5}));  // without "%s>"
+        ScanRealCase{"2.5", "%f", 1, 2.5}), veldotest::PrintedCaseName());  // without "%s>"
 
 TEST(Scan, IntegersAndPairs) {
     int i = -1;
@@ -272,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanTextCase{"key=value", "%s>%s[xdt61]%s", 1, "value"},
         ScanTextCase{"key=value", "%s>%s[dt61]%s", 1, "=value"},  // without x the terminator stays
         ScanTextCase{"a%b<c>", "%s>a%%%s[t60]", 1, "b"},
-        ScanTextCase{"", "%s>%s[t0]", 0, "old"}));
+        ScanTextCase{"", "%s>%s[t0]", 0, "old"}), veldotest::PrintedCaseName());
 
 TEST(Scan, RemarkAfterCommentCharacter) {
     std::string remark;

@@ -3,6 +3,7 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <qcustomplot.h>
+#include <set>
 #include <vector>
 
 #include "qt_fixture.h"
@@ -140,6 +141,31 @@ TEST_F(QtGraph, UnsuitableRangesStillDraw) {
     const double xs[] = {0.0, 1.0, 2.0}, ys[] = {1.0, nan, 3.0};
     EXPECT_GT(ui::PlotXY(panel_, GRAPH, xs, ys, 3, ui::THIN_LINE, 0, ui::LINE_SOLID, RED), 0);
     EXPECT_FALSE(render().isNull());
+}
+
+// Axes whose format the program has not set label their ticks from the range; a set format holds.
+TEST_F(QtGraph, TickLabelsFollowTheRangeUnlessAFormatIsSet) {
+    auto* plot = qobject_cast<ui::qt::GraphView*>(qt_->graphWidget(panel_, GRAPH));
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(ui::SetAxisMap(panel_, GRAPH, ui::YAXIS, ui::MAP_LINEAR), ui::UI_OK);
+    struct Case {
+        int axis;
+        double lo, hi;
+    };
+    for (const Case c : {Case{ui::XAXIS, 0.0, 0.002}, Case{ui::YAXIS, 0.0, 1e-8}, Case{ui::YAXIS, -3e-9, 2e-9}}) {
+        ASSERT_EQ(ui::SetAxisRange(panel_, GRAPH, c.axis, ui::MANUAL, c.lo, c.hi), ui::UI_OK);
+        render();
+        QCPAxis* axis = c.axis == ui::XAXIS ? plot->xAxis : plot->yAxis;
+        const QVector<QString> labels = axis->tickVectorLabels();
+        ASSERT_GE(labels.size(), 3) << c.hi;
+        const std::set<QString> distinct(labels.begin(), labels.end());
+        EXPECT_EQ(distinct.size(), static_cast<size_t>(labels.size())) << c.hi << ": " << labels.join(' ').toStdString();
+    }
+    // Two digits after the point, as the program asked: the small range shows as zeros.
+    ASSERT_EQ(ui::SetAxisFormat(panel_, GRAPH, ui::XAXIS, ui::FORMAT_DECIMAL, 2), ui::UI_OK);
+    ASSERT_EQ(ui::SetAxisRange(panel_, GRAPH, ui::XAXIS, ui::MANUAL, 0.0, 0.002), ui::UI_OK);
+    render();
+    for (const QString& label : plot->xAxis->tickVectorLabels()) EXPECT_EQ(label, QStringLiteral("0.00"));
 }
 
 TEST_F(QtGraph, CursorReportsThePlotAndPointUnderIt) {

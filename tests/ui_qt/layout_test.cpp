@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <vector>
@@ -144,6 +146,40 @@ TEST_F(QtLayout, TextWindowIsAPlainTextWindow) {
     EXPECT_EQ(text->toPlainText(), QString());
     ui::WriteTextWindow("again");
     EXPECT_EQ(text->toPlainText(), QStringLiteral("again"));
+}
+
+}  // namespace
+
+namespace {
+
+// A text field is as wide as the text it shows, and the window opens wide enough for it.
+TEST(QtFieldWidth, FieldsShowTheirWholeTextAndTheWindowHoldsThem) {
+    ui::ResetModel();
+    qttest::TempDir dir;
+    const std::string res = dir.write("fields.json", R"json({"panels": [
+ {"resource": 1, "title": "Fields", "width": 200, "height": 100, "controls": [
+   {"id": 2, "kind": "string", "label": "Version", "mode": "indicator", "value": ""},
+   {"id": 3, "kind": "numeric", "label": "value", "value": 0}
+ ]}]})json");
+    ui::qt::QtBackend& qt = qttest::InstallQt();
+    ASSERT_EQ(ui::LoadResourceFile(res), ui::UI_OK);
+    const int panel = ui::LoadPanel(0, res, 1);
+    ASSERT_GT(panel, 0);
+    const std::string version = "VELDO 3.3.07 ORBU-Rivak: Version veldo, dated 12-12-2026, 20:55:02 and more words";
+    ui::SetCtrlVal(panel, 2, version);
+    ui::SetCtrlVal(panel, 3, 123456789012345.0);
+    ui::DisplayPanel(panel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (int control : {2, 3}) {
+        auto* edit = qobject_cast<QLineEdit*>(qt.controlWidget(panel, control));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text())) << edit->text().toStdString();
+    }
+    auto* scroll = qt.panelWidget(panel)->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    qttest::InstallHeadless();
+    ui::ResetModel();
 }
 
 }  // namespace

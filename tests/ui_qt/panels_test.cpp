@@ -1,5 +1,8 @@
 // Every panel of the program's resource file shown at the desktop and saved as a picture.
 #include <QImage>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <cstring>
 #include <set>
@@ -29,6 +32,9 @@ TEST(QtPanelSet, EveryPanelShowsWithItsTitleAndSavesAsPng) {
     ASSERT_TRUE(AllPanelsLoaded());
     ASSERT_EQ(PanelTable().size(), 54u);
 
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->geometry().size(), QSize(1920, 1080));
     qttest::TempDir dir;
     std::set<int> handles;
     int titled = 0;
@@ -64,6 +70,12 @@ TEST(QtPanelSet, EveryPanelShowsWithItsTitleAndSavesAsPng) {
         if (anyVisible) {
             EXPECT_TRUE(HasContent(image));
         }
+        // At its opening size the window holds its contents' width: no horizontal scrollbar.
+        auto* scroll = window->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width())
+            << "window " << window->width() << " px wide";
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
         ui::HidePanel(panel);
         EXPECT_FALSE(window->isVisible());
     }

@@ -1,30 +1,28 @@
 // Message, confirmation and file dialogs at the desktop, answered as a user would.
+#include <gtest/gtest-spi.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
-#include <functional>
+#include <QTest>
 
 #include "qt_fixture.h"
 
 namespace {
 
-// Answers the next modal dialog once it is up: looks again every 20 ms, so a dialog that takes
-// long to appear is still answered, and gives up after about ten seconds.
-void Answer(std::function<void(QWidget*)> act, int triesLeft = 500) {
-    QTimer::singleShot(20, qApp, [act, triesLeft] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr || !dialog->isVisible()) {
-            if (triesLeft > 0) {
-                Answer(act, triesLeft - 1);
-                return;
-            }
-            ADD_FAILURE() << "no modal dialog came up";
-            return;
-        }
-        act(dialog);
-    });
+using qttest::Answer;
+
+// Types a name into the dialog's file-name field and accepts, as a user does. (selectFile leaves
+// the field alone while it has the keyboard focus, so it cannot stand in for typing.)
+void TypeAndAccept(QWidget* w, const QString& name) {
+    auto* dlg = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dlg, nullptr);
+    auto* field = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(name);
+    static_cast<QDialog*>(dlg)->accept();
 }
 
 void Press(QWidget* dialog, QMessageBox::StandardButton which) {
@@ -70,12 +68,7 @@ TEST_F(QtPopups, FileDialogsTellExistingFilesFromNewNames) {
     d.title = "Load definition";
 
     auto choose = [](const std::string& path) {
-        Answer([path](QWidget* w) {
-            auto* dlg = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dlg, nullptr);
-            dlg->selectFile(QString::fromStdString(path));
-            static_cast<QDialog*>(dlg)->accept();
-        });
+        Answer([path](QWidget* w) { TypeAndAccept(w, QString::fromStdString(path)); });
     };
     std::string path;
     choose(existing);
@@ -95,14 +88,46 @@ TEST_F(QtPopups, FileDialogsTellExistingFilesFromNewNames) {
         auto* dlg = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->fileMode(), QFileDialog::ExistingFiles);
-        dlg->selectFile(QStringLiteral("\"cell.def\" \"other.def\""));
-        static_cast<QDialog*>(dlg)->accept();
+        TypeAndAccept(w, QStringLiteral("\"cell.def\" \"other.def\""));
     });
     std::vector<std::string> paths;
     EXPECT_GT(ui::MultiFileSelectPopup(d, paths), 0);
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0], existing);
     EXPECT_EQ(paths[1], dir_.file("other.def"));
+}
+
+// A dialog nobody answers does not hold the test up: it is closed after the deadline and the test
+// fails with the dialog's title. A file popup that may not be cancelled is left too, instead of
+// opening again for ever.
+TEST_F(QtPopups, DialogsNobodyAnswersAreClosedAndFailTheTest) {
+    EXPECT_EQ(qttest::DialogWatch::instance().deadline(), qttest::DialogWatch::kDefaultDeadlineMs);
+    EXPECT_NONFATAL_FAILURE(ui::MessagePopup("Nobody reads this", "text"), "\"Nobody reads this\" was still open");
+
+    qttest::DialogWatch::instance().setDeadline(1000);
+    ui::FileDialog d;
+    d.directory = dir_.file("");
+    d.defaultSpec = "*.def";
+    d.title = "Choose one";
+    d.allowCancel = false;
+    std::string path = "earlier";
+    int result = 0;
+    // The one answer cancels: the popup opens again, and then nobody answers.
+    Answer([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_NONFATAL_FAILURE(result = ui::FileSelectPopup(d, path), "\"Choose one\" was still open");
+    EXPECT_EQ(result, ui::FILE_NONE);
+    EXPECT_TRUE(path.empty());
+
+    std::vector<std::string> paths;
+    EXPECT_NONFATAL_FAILURE(result = ui::MultiFileSelectPopup(d, paths), "\"Choose one\" was still open");
+    EXPECT_EQ(result, ui::FILE_NONE);
+    EXPECT_TRUE(paths.empty());
+
+    // An answer for a dialog that never comes up fails the test too.
+    Answer([](QWidget*) {});
+    EXPECT_NONFATAL_FAILURE(
+QTest::qWait(3000),
+        "no modal dialog came up");
 }
 
 }  // namespace

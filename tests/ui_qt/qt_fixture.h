@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/headless.h"
 #include "ui/qt/qtbackend.h"
@@ -16,15 +22,130 @@
 
 namespace qttest {
 
+// Under the offscreen platform the tests' screen is a common desktop's: 1920 by 1080 at 96 dpi
+// (the platform's own default is 800 by 600).
 inline void StartApplication() {
     static int argc = 1;
     static char name[] = "ui_qt_tests";
-    static char* argv[] = {name, nullptr};
+    static char platformOption[] = "-platform";
+    static std::string platform;
+    static char* argv[] = {name, nullptr, nullptr, nullptr};
+    if (QApplication::instance() == nullptr && qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const std::filesystem::path config =
+            std::filesystem::temp_directory_path() / ("veldo_offscreen_" + std::to_string(::getpid()) + ".json");
+        std::ofstream(config) << R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+        platform = "offscreen:configfile=" + config.string();
+        argv[1] = platformOption;
+        argv[2] = platform.data();
+        argc = 3;
+        ui::qt::EnsureApplication(argc, argv);
+        std::filesystem::remove(config);
+        return;
+    }
     ui::qt::EnsureApplication(argc, argv);
 }
 
+// Answers dialogs for the tests and makes sure no test waits for ever on one. Every 20 ms while
+// the event loop runs it looks at the modal windows on the screen: a scripted answer (Answer) is
+// given to the first dialog that comes up after it; a modal window open longer than the deadline
+// is closed through the back end (a file popup that may not be cancelled then returns FILE_NONE)
+// and the test fails with the window's title. An answer whose dialog never comes up fails the
+// test after the deadline too.
+class DialogWatch {
+public:
+    static DialogWatch& instance() {
+        static DialogWatch* watch = new DialogWatch;  // lives as long as the QApplication
+        return *watch;
+    }
+    // Forgets answers and windows of an earlier test; the deadline goes back to its default.
+    void reset() {
+        answers_.clear();
+        seen_.clear();
+        deadlineMs_ = kDefaultDeadlineMs;
+    }
+    void setDeadline(int ms) { deadlineMs_ = ms; }
+    int deadline() const { return deadlineMs_; }
+    void answer(std::function<void(QWidget*)> act) {
+        QElapsedTimer since;
+        since.start();
+        answers_.push_back({std::move(act), since});
+    }
+
+    static constexpr int kDefaultDeadlineMs = 10000;
+
+private:
+    struct Pending {
+        std::function<void(QWidget*)> act;
+        QElapsedTimer since;
+    };
+    struct Seen {
+        QPointer<QWidget> widget;
+        QElapsedTimer since;
+        bool answered = false;
+    };
+
+    DialogWatch() {
+        auto* timer = new QTimer(qApp);
+        QObject::connect(timer, &QTimer::timeout, qApp, [this] { tick(); });
+        timer->start(20);
+    }
+
+    void tick() {
+        // Windows seen before that are gone or hidden are forgotten.
+        std::erase_if(seen_, [](const Seen& s) { return s.widget.isNull() || !s.widget->isVisible(); });
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !w->isModal()) continue;
+            bool known = false;
+            for (const Seen& s : seen_) known = known || s.widget == w;
+            if (!known) {
+                Seen s{w, {}, false};
+                s.since.start();
+                seen_.push_back(s);
+            }
+        }
+        // The scripted answer goes to the dialog on top, once.
+        if (!answers_.empty()) {
+            QWidget* top = QApplication::activeModalWidget();
+            for (Seen& s : seen_) {
+                if (s.widget != top || s.answered) continue;
+                s.answered = true;
+                Pending next = std::move(answers_.front());
+                answers_.pop_front();
+                next.act(top);
+                return;  // the answer may have closed it; look again on the next tick
+            }
+            if (answers_.front().since.elapsed() > deadlineMs_) {
+                answers_.pop_front();
+                ADD_FAILURE() << "no modal dialog came up within " << deadlineMs_ << " ms for a scripted answer";
+            }
+        }
+        std::vector<std::string> late;
+        for (const Seen& s : seen_)
+            if (s.since.elapsed() > deadlineMs_) late.push_back(s.widget->windowTitle().toStdString());
+        if (late.empty()) return;
+        for (const std::string& title : late)
+            ADD_FAILURE() << "the dialog \"" << title << "\" was still open after " << deadlineMs_
+                          << " ms: nobody answered it, so it was closed";
+        seen_.clear();
+        if (ui::qt::QtBackend* qt = ui::qt::Desktop())
+            qt->abandonDialogs();
+        else
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isModal()) w->close();
+    }
+
+    std::deque<Pending> answers_;
+    std::vector<Seen> seen_;
+    int deadlineMs_ = kDefaultDeadlineMs;
+};
+
+// Answers the next modal dialog that comes up (see DialogWatch).
+inline void Answer(std::function<void(QWidget*)> act) { DialogWatch::instance().answer(std::move(act)); }
+
 inline ui::qt::QtBackend& InstallQt() {
     StartApplication();
+    DialogWatch::instance().reset();
     ui::InstallBackend(std::make_unique<ui::qt::QtBackend>());
     ui::qt::QtBackend* qt = ui::qt::Desktop();
     EXPECT_NE(qt, nullptr);

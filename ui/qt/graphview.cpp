@@ -230,8 +230,17 @@ void GraphView::applyAxes() {
             axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
         }
         axis->setLabel(FromCp1252(info.name));
-        axis->setNumberFormat(log ? QStringLiteral("eb") : NumberFormat(info.format));
-        axis->setNumberPrecision(std::clamp(log ? 0 : info.precision, 0, 15));
+        // Without a format of the program's, the labels take as many digits as the range needs.
+        if (log) {
+            axis->setNumberFormat(QStringLiteral("eb"));
+            axis->setNumberPrecision(0);
+        } else if (!info.formatSet) {
+            axis->setNumberFormat(QStringLiteral("gb"));
+            axis->setNumberPrecision(4);
+        } else {
+            axis->setNumberFormat(NumberFormat(info.format));
+            axis->setNumberPrecision(std::clamp(info.precision, 0, 15));
+        }
         if (a == Y2AXIS) axis->setVisible(!info.name.empty());
 
         double lo = info.min, hi = info.max;

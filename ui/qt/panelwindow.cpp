@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -88,6 +89,17 @@ QString CellText(const Value& v) {
     if (const int* i = std::get_if<int>(&v)) return QString::number(*i);
     if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 8);
     return FromCp1252(std::get<std::string>(v));
+}
+
+// A text field at least as wide as the text it shows, so that nothing of it is cut (up to a
+// bound: a longer text scrolls within the field).
+void WidenForText(QLineEdit* e) {
+    constexpr int kWidestField = 900;
+    const QFontMetrics fm(e->font());
+    const QMargins m = e->textMargins() + e->contentsMargins();
+    const int need = fm.horizontalAdvance(e->text()) + m.left() + m.right() + 2 * fm.horizontalAdvance(QLatin1Char('x')) + 4;
+    const int wanted = std::min(need, kWidestField);
+    if (wanted > e->minimumWidth()) e->setMinimumWidth(wanted);
 }
 
 bool IsField(ControlKind k) {
@@ -516,6 +528,7 @@ void PanelWindow::syncValue(int control, const View& view) {
             auto* e = static_cast<QLineEdit*>(w);
             if (e->text() != text) e->setText(text);
             e->setModified(false);
+            WidenForText(e);
             break;
         }
         case ControlKind::String: {
@@ -525,6 +538,7 @@ void PanelWindow::syncValue(int control, const View& view) {
             const QString text = FromCp1252(v);
             if (e->text() != text) e->setText(text);
             e->setModified(false);
+            WidenForText(e);
             break;
         }
         case ControlKind::TextMessage: {
@@ -698,10 +712,9 @@ void PanelWindow::applyGeometry() {
     placing_ = true;
     if (!placed_) {
         // First showing: the model's size, grown to what the contents need, within the screen.
-        content_->adjustSize();
-        const QSize need = content_->sizeHint() + QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
-        const int w = std::min(std::max(width, need.width()), avail.width() * 9 / 10);
-        const int h = std::min(std::max(height, need.height()), avail.height() * 9 / 10);
+        const QSize need = contentsNeed();
+        const int w = std::min(std::max(width, need.width()), avail.width());
+        const int h = std::min(std::max(height, need.height()), avail.height());
         resize(w, h);
         naturalSize_ = QSize(w, h);
         placed_ = true;
@@ -722,6 +735,36 @@ void PanelWindow::applyGeometry() {
         appliedLeft_ = left;
         appliedTop_ = top;
     }
+    placing_ = false;
+}
+
+QSize PanelWindow::contentsNeed() const {
+    if (content_ == nullptr) return QSize();
+    if (content_->layout() != nullptr) content_->layout()->activate();
+    return content_->sizeHint().expandedTo(content_->minimumSizeHint()) +
+           QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
+}
+
+void PanelWindow::growToContents() {
+    // The widgets' sizes are only known for certain once the window is on the screen: a window
+    // opens wide and high enough for its contents, within the screen's available area.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize need = contentsNeed();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const int w = std::min(std::max(width(), need.width()), avail.width());
+    const int h = std::min(std::max(height(), need.height()), avail.height());
+    if (w == width() && h == height()) return;
+    placing_ = true;
+    resize(w, h);
+    naturalSize_ = QSize(w, h);
+    SetPanelAttribute(panel_, PATTR_WIDTH, w);
+    SetPanelAttribute(panel_, PATTR_HEIGHT, h);
+    appliedWidth_ = w;
+    appliedHeight_ = h;
+    if (appliedLeft_ == AUTO_CENTER || appliedTop_ == AUTO_CENTER)
+        move(appliedLeft_ == AUTO_CENTER ? avail.x() + (avail.width() - w) / 2 : x(),
+             appliedTop_ == AUTO_CENTER ? avail.y() + (avail.height() - h) / 2 : y());
     placing_ = false;
 }
 
@@ -749,8 +792,10 @@ void PanelWindow::showAs(bool popup) {
     if (wasPopup != popup && isVisible()) hide();
     setWindowModality(popup ? Qt::ApplicationModal : Qt::NonModal);
     setWindowFlag(Qt::Dialog, popup);
-    if (!placed_) applyGeometry();
+    const bool first = !placed_;
+    if (first) applyGeometry();
     show();
+    if (first) growToContents();
     raise();
     activateWindow();
 }

@@ -56,6 +56,8 @@ private:
     void syncAttributes(int control, const View& view);
     void applyFont(int control, const View& view);
     void applyGeometry();
+    QSize contentsNeed() const;  // the window size the laid-out contents need
+    void growToContents();
     void scaleFonts();
 
     // User actions, fed back to the model and delivered as events.

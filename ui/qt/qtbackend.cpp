@@ -11,9 +11,11 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "ui/headless.h"
 #include "ui/qt/graphview.h"
 #include "ui/qt/panelwindow.h"
 #include "ui/qt/text.h"
@@ -90,11 +92,78 @@ void EnsureApplication(int& argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
 }
 
+namespace {
+
+// Qt's messages while the window system is being opened; shown only when it opened.
+std::vector<std::pair<QtMsgType, QString>>* g_startMessages = nullptr;
+
+void KeepStartMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));  // Qt ends the program next
+    if (g_startMessages != nullptr) g_startMessages->emplace_back(type, text);
+}
+
+// The window systems to try, in order, ending with the offscreen one that always opens.
+QByteArray PlatformsToTry() {
+    QByteArray list = qgetenv("QT_QPA_PLATFORM");
+    if (list.isEmpty()) {
+        if (EnvSet("WAYLAND_DISPLAY")) list += "wayland;";
+        if (EnvSet("DISPLAY")) list += "xcb;";
+    } else {
+        list += ';';
+    }
+    return list + "offscreen";
+}
+
+}  // namespace
+
+bool OpenDesktop(int& argc, char** argv) {
+    if (QApplication::instance() == nullptr) {
+        const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+        const bool offscreenAsked = asked.split(';').contains("offscreen");
+        if (!offscreenAsked) qputenv("QT_QPA_PLATFORM", PlatformsToTry());
+        std::vector<std::pair<QtMsgType, QString>> messages;
+        g_startMessages = &messages;
+        const QtMessageHandler previous = qInstallMessageHandler(&KeepStartMessage);
+        EnsureApplication(argc, argv);
+        qInstallMessageHandler(previous);
+        g_startMessages = nullptr;
+        if (asked.isNull())
+            qunsetenv("QT_QPA_PLATFORM");
+        else
+            qputenv("QT_QPA_PLATFORM", asked);
+        if (!offscreenAsked && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            delete g_app;
+            g_app = nullptr;
+            std::fprintf(stderr, "No display could be opened (DISPLAY=%s, WAYLAND_DISPLAY=%s): running without windows\n",
+                         EnvSet("DISPLAY") ? std::getenv("DISPLAY") : "", EnvSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "");
+            return false;
+        }
+        const QMessageLogContext context;
+        for (const auto& [type, text] : messages) qt_message_output(type, context, text);
+    }
+    InstallBackend(std::make_unique<QtBackend>());
+    return true;
+}
+
+void CloseDesktop() {
+    if (Desktop() != nullptr) InstallBackend(std::make_unique<HeadlessBackend>());
+    if (g_app == nullptr) return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // windows discarded earlier
+    delete g_app;
+    g_app = nullptr;
+}
+
 QtBackend* Desktop() { return dynamic_cast<QtBackend*>(&CurrentBackend()); }
 
 QtBackend::QtBackend() = default;
 
 QtBackend::~QtBackend() {
+    // Without the QApplication (the process is ending) the widgets can no longer be touched.
+    if (QCoreApplication::instance() == nullptr) {
+        for (auto& [panel, w] : windows_) (void)w.release();
+        (void)textWindow_.release();
+        return;
+    }
     for (auto& [panel, w] : windows_) w->hide();
 }
 
@@ -208,9 +277,10 @@ int QtBackend::confirm(const std::string& title, const std::string& text) {
 int QtBackend::fileSelect(const FileDialog& dialog, std::string& path) {
     QFileDialog dlg;
     SetUpDialog(dlg, dialog);
+    const int abandoned = abandoned_;
     for (;;) {
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) break;
-        if (dialog.allowCancel) return FILE_NONE;
+        if (dialog.allowCancel || abandoned_ != abandoned) return FILE_NONE;
     }
     const QString chosen = QFileInfo(dlg.selectedFiles().front()).absoluteFilePath();
     path = ToCp1252(chosen);
@@ -223,9 +293,10 @@ int QtBackend::multiFileSelect(const FileDialog& dialog, std::vector<std::string
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFiles);
     paths.clear();
+    const int abandoned = abandoned_;
     for (;;) {
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) break;
-        if (dialog.allowCancel) return FILE_NONE;
+        if (dialog.allowCancel || abandoned_ != abandoned) return FILE_NONE;
     }
     for (const QString& f : dlg.selectedFiles()) paths.push_back(ToCp1252(QFileInfo(f).absoluteFilePath()));
     return static_cast<int>(paths.size());
@@ -308,6 +379,21 @@ void QtBackend::textWindowWrite(const std::string& line) {
     textWindow_->appendPlainText(FromCp1252(line));
     textShown_ += line.size() + 1;
     textWindow_->show();
+}
+
+std::vector<std::string> QtBackend::abandonDialogs() {
+    ++abandoned_;
+    std::vector<std::string> titles;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal()) continue;
+        titles.push_back(ToCp1252(w->windowTitle()));
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->hide();
+    }
+    quitLoop(quitCode_);
+    return titles;
 }
 
 void QtBackend::beep() { QApplication::beep(); }

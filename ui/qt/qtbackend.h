@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/ui.h"
 
@@ -22,6 +23,16 @@ bool DesktopAvailable();
 
 // Creates the process's one QApplication unless there is one already. Keeps argc/argv alive.
 void EnsureApplication(int& argc, char** argv);
+
+// Opens the desktop for the program: creates the QApplication on the desktop's window system and
+// installs the Qt back end. When no display can be opened (DISPLAY names no reachable server, no
+// plugin for WAYLAND_DISPLAY's compositor), it says so in one line on standard error, leaves
+// no QApplication behind and returns false; the headless back end stays.
+bool OpenDesktop(int& argc, char** argv);
+
+// Ends the desktop before the program returns: the headless back end takes over (the windows go
+// away while Qt is still whole) and the QApplication is deleted. Does nothing without one.
+void CloseDesktop();
 
 class QtBackend : public Backend {
 public:
@@ -64,6 +75,12 @@ public:
     QCustomPlot* graphWidget(int panel, int control) const;
     QPlainTextEdit* textWindow() const;
 
+    // Ends every modal dialog that is open and every wait of the program, as when nobody is left
+    // to answer them: a file popup that may not be cancelled returns FILE_NONE instead of opening
+    // again, a message or confirmation returns as refused, a wait returns without an event.
+    // Returns the titles of the dialogs it closed.
+    std::vector<std::string> abandonDialogs();
+
 private:
     PanelWindow* window(int panel) const;
     PanelWindow* ensureWindow(int panel);
@@ -75,6 +92,7 @@ private:
     bool quit_ = false;
     int quitCode_ = 0;
     int loopDepth_ = 0;
+    int abandoned_ = 0;  // counts abandonDialogs calls; a dialog open across one is not reopened
 };
 
 // The Qt back end in use, or nullptr when another one is installed.

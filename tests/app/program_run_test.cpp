@@ -1,0 +1,96 @@
+// One-shot runs of the program: the exit status tells a shell whether the named files loaded and
+// the script ran clean; dropped arguments are named on standard error.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunProgram(const std::string& arguments) {
+    RunResult r;
+    const std::string program = std::string(VELDO_TEST_BIN_DIR) + "/veldo";
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("veldo_run_" + std::to_string(::getpid()) + ".err");
+    const std::string command = program + " --headless " + arguments + " 2>" + err.string();
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return r;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) r.out += buf;
+    const int status = ::pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadAll(err);
+    std::filesystem::remove(err);
+    return r;
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::string(VELDO_TEST_BIN_DIR) + "/veldo")) GTEST_SKIP() << "program not built";
+        tag_ = "h" + std::to_string(::getpid());
+    }
+    void TearDown() override {
+        for (const auto& f : made_) std::filesystem::remove(f);
+    }
+    std::string script(const std::string& text) {
+        const std::filesystem::path path =
+            std::filesystem::path(VELDO_TEST_BIN_DIR) / "script" / ("run_" + tag_ + ".script");
+        std::ofstream(path) << text;
+        made_.push_back(path);
+        return path.filename().string();
+    }
+    std::string tag_;
+    std::vector<std::filesystem::path> made_;
+};
+
+TEST_F(ProgramRun, NothingNamedEndsWithStatusZero) {
+    const RunResult r = RunProgram("");
+    EXPECT_EQ(0, r.status) << r.err;
+}
+
+TEST_F(ProgramRun, AMissingDefinitionEndsWithStatusOneAndIsNamed) {
+    const RunResult r = RunProgram("missing_" + tag_ + ".def");
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("missing_" + tag_ + ".def")) << r.err;
+}
+
+TEST_F(ProgramRun, DroppedArgumentsAreNamedOnStandardError) {
+    const RunResult r = RunProgram("notes.txt run.scirpt trailing");
+    EXPECT_EQ(0, r.status) << r.err;
+    for (const char* word : {"notes.txt\n", "run.scirpt\n", "trailing\n"})
+        EXPECT_NE(std::string::npos, r.err.find(std::string("argument not used: ") + word)) << r.err;
+}
+
+TEST_F(ProgramRun, AScriptThatCannotLoadItsCellRefusesToCalculateAndFails) {
+    const std::string result = "missing_" + tag_ + ".iv";
+    const RunResult r = RunProgram(script("load definition missing_" + tag_ + ".def\ncalculate\nsave result.iv " + result +
+                                    "\nset quitscript.quitveldo\n"));
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("nothing to calculate")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(VELDO_TEST_BIN_DIR) / "results" / result));
+}
+
+TEST_F(ProgramRun, ACleanScriptEndsWithStatusZero) {
+    const RunResult r = RunProgram(script("\n"));
+    EXPECT_EQ(0, r.status) << r.err;
+}
+
+}  // namespace
