@@ -96,8 +96,8 @@ void Initialise() {
     RegisterDefinitionFileCallbacks();
     RegisterMaterialFileCallbacks();
     RegisterScriptCallbacks();
-    RegisterReflectionPanelCallbacks();
     RegisterBacktrackingCallbacks();
+    RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
     InitialisePanels();
 

@@ -18,6 +18,7 @@
 #include "solver/matrix_kit.h"
 #include "solver/mesh_refinement.h"
 #include "solver/poisson.h"
+#include "solver/solver_counters.h"
 #include "solver/term_updates.h"
 #include "solver/trap_loop.h"
 #include "solver/tunnelling_standins.h"
@@ -102,6 +103,8 @@ std::string Exponent(double v) { return ui::Format("%f[w10p2e2]", v); }
 
 }  // namespace
 
+SolverCounters solverCounters;
+
 int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps)
 {
   const ConvergenceParameters& s = cv.calcParas->convParas;
@@ -134,6 +137,7 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps)
       result = -1;
       break;
     }
+    ++solverCounters.newtonSteps;
     int trials = 0;
     for (int i = 0; i < N; ++i) w.d[i] = w.D2.row[i][0] * s.damping_n;
     const int cu = clamping_u_or_v(cv, w.d.data(), s.clamp_n, KIND_ELECTRONS, k, &trials);
@@ -195,6 +199,7 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps)
       result = -1;
       break;
     }
+    ++solverCounters.newtonSteps;
     for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][0] * s.damping_psi;
     cv.max_dpsi = ApplyClamping(w.d.data(), N, s, k, KIND_PSI);
     const int cpsi = !(cv.max_dpsi < s.termination_psi) ? 1 : 0;

@@ -19,6 +19,7 @@
 #include "physics/recombination_input.h"
 #include "solver/matrix_kit.h"
 #include "solver/mesh.h"
+#include "solver/solver_counters.h"
 #include "solver/trap_loop.h"
 #include "ui/analysis.h"
 #include "ui/format.h"
@@ -362,5 +363,6 @@ int RecalculateIntervals(CalculationVariables& cv)
     CarryDefects(cv, w, l);
   }
   RecomputeGeneration(cv);
+  ++solverCounters.meshChanges;
   return 1;
 }
