@@ -17,6 +17,7 @@
 #include "solver/cross_derivatives.h"
 #include "solver/matrix_kit.h"
 #include "solver/mesh_refinement.h"
+#include "solver/outer_iteration.h"
 #include "solver/poisson.h"
 #include "solver/solver_counters.h"
 #include "solver/term_updates.h"
@@ -164,7 +165,9 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps)
 int fully_coupled_iteration(CalculationVariables& cv, int* steps)
 {
   ConvergenceParameters& s = cv.calcParas->convParas;
-  const bool refine = s.recalculate_mesh != 0;
+  bool refine = false;
+  int meshOnlyLimit = 0;
+  AdaptiveMeshSettings(s, refine, meshOnlyLimit);
   const int K = s.maxiter_psi;
   CoupledWork& w = Work();
   cv.iter_psi = 0;

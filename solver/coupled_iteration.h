@@ -11,8 +11,8 @@ struct CalculationVariables;
 int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps);
 
 // Solves the Poisson and both continuity equations together; after every step that has not
-// converged refines the mesh (when the calculation set's adaptive mesh is on) and runs the trap
-// loop. `steps` receives the trial count of the last hole update. Returns 0 or -1 as above and
-// leaves the same record in iter_psi, iter_u and iter_v. A failed step keeps the last finite
-// iterate.
+// converged refines the mesh (when the adaptive mesh is on, read as the outer iteration reads it)
+// and runs the trap loop. `steps` receives the trial count of the last hole update. Returns 0 or
+// -1 as above and leaves the same record in iter_psi, iter_u and iter_v. A failed step keeps the
+// last finite iterate.
 int fully_coupled_iteration(CalculationVariables& cv, int* steps);

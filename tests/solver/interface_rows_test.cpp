@@ -18,6 +18,7 @@
 #include "solver/continuity.h"
 #include "solver/cross_derivatives.h"
 #include "solver/poisson.h"
+#include "tests/solver/newton_matrix.h"
 #include "tests/support/defect_fixture.h"
 
 using namespace devicetest;
@@ -86,18 +87,7 @@ TEST(InterfaceRows, CarrierEntriesAreMinusTheDerivativesOfTheResidues)
   refresh();
   ASSERT_NE(cv.dc_interface.dUn_left_du_right[0], 0.0);
   ASSERT_NE(cv.dc_interface.dUp_right_du_left[0], 0.0);
-  trimatrix Jpsi(N), Ju(N), Jv(N);
-  std::vector<double> Vif(MAX_NUM_LAYERS);
-  calculate_dc_jacobian_psi(cv, Jpsi, Vif);
-  calculate_dc_jacobian_u(cv, Ju);
-  calculate_dc_jacobian_v(cv, Jv);
-  Phiuv_trimatrix T(N);
-  for (int i = 0; i < N; ++i) {
-    T.diagonal[i] = {{{Jpsi[i][1], 0, 0}, {0, Ju[i][1], 0}, {0, 0, Jv[i][1]}}};
-    T.lower[i] = {{{Jpsi[i][0], 0, 0}, {0, Ju[i][0], 0}, {0, 0, Jv[i][0]}}};
-    T.upper[i] = {{{Jpsi[i][2], 0, 0}, {0, Ju[i][2], 0}, {0, 0, Jv[i][2]}}};
-  }
-  AddCrossDerivativesToJacobian3x3(cv, T);
+  const Phiuv_trimatrix T = solvertest::AssembledNewtonMatrix(cv);
 
   const int l = cv.mesh.lastPoint[0], r = cv.mesh.firstPoint[1];
   std::vector<double> Fup(N), Fum(N), Fvp(N), Fvm(N);
