@@ -207,16 +207,19 @@ bool Walk(Reader& r) {
         }
     }
 
-    // Back contact. A cell without layers goes on to the front contact at once.
+    // A contact section, read up to the line that `ends` it.
     deffile::ContactReadState contactState;
-    if (r.Begins("back contact") || r.Begins("left contact")) {
+    const auto readContact = [&](ContactParameters& contact, auto ends) {
         deffile::BeginContactSection(contactState);
-        if (!ReadSection(
-                r, [&] { return r.Begins("layer") || r.Holds("front contact"); },
-                [&] { return deffile::ReadContactLine(r, cell.leftContact, contactState); }))
-            return false;
-        deffile::EndContactSection(cell.leftContact, contactState);
-    }
+        if (!ReadSection(r, ends, [&] { return deffile::ReadContactLine(r, contact, contactState); })) return false;
+        deffile::EndContactSection(contact, contactState);
+        return true;
+    };
+
+    // Back contact. A cell without layers goes on to the front contact at once.
+    if ((r.Begins("back contact") || r.Begins("left contact")) &&
+        !readContact(cell.leftContact, [&] { return r.Begins("layer") || r.Holds("front contact"); }))
+        return false;
 
     // Layers with their defects, transitions and interfaces.
     int& layers = cell.numberoflayers;
@@ -311,14 +314,9 @@ bool Walk(Reader& r) {
     }
 
     // Front contact.
-    if (r.Holds("front contact") || r.Holds("right contact")) {
-        deffile::BeginContactSection(contactState);
-        if (!ReadSection(
-                r, [&] { return r.Holds("spectrumfile") || r.Holds("working point"); },
-                [&] { return deffile::ReadContactLine(r, cell.rightContact, contactState); }))
-            return false;
-        deffile::EndContactSection(cell.rightContact, contactState);
-    }
+    if ((r.Holds("front contact") || r.Holds("right contact")) &&
+        !readContact(cell.rightContact, [&] { return r.Holds("spectrumfile") || r.Holds("working point"); }))
+        return false;
 
     // Working point: the end of the file is its normal end once a line of it was recognised.
     if (r.Begins("working point")) {
