@@ -31,8 +31,6 @@ int LayerOf(const MeshData& m, int k)
 void UniformGeneration(Device& dev, double G)
 {
   CalculationVariables& cv = *dev.cv;
-  // A refined mesh takes its generation from the light again; the profile set here is on this mesh.
-  cv.calcParas->convParas.recalculate_mesh = 0;
   cv.gp = dev.gen.get();
   cv.calcParas->convParas.recalculate_mesh = 0;
   for (int k = 0; k < cv.mesh.N; ++k)
