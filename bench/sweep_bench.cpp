@@ -256,8 +256,13 @@ int main(int argc, char** argv)
     CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
     cv->gp = gp.get();
     for (int k = 0; k < cv->mesh.N; ++k) gp->G[k] = 0.0;
-    equilibrium(*cv);
-    const SweepFigures f = Sweep(*cv);
+    // The fastest of five sweeps: the others share the machine.
+    SweepFigures f;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+      equilibrium(*cv);
+      const SweepFigures r = Sweep(*cv);
+      if (repeat == 0 || r.pointsPerSecond > f.pointsPerSecond) f = r;
+    }
     const double perPoint = 1.0 / f.pointsPerSecond;
     if (variant == 0) plain = perPoint;
     std::printf("%-34s %12.1f %12.2f %13.1f%%%s\n", names[variant], f.pointsPerSecond, f.outerPerPoint,
