@@ -168,6 +168,10 @@ TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
   p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
   Device dev(FlatBandInput({p, n}, 300.0));
   ASSERT_EQ(dev.Build(), 0);
+  // Solved to 1e-8 kT, with the new-style offsets (see the mirrored diode below).
+  ConvergenceParameters& s = dev.calc->convParas;
+  s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+  s.uv_style = UV_NEW_STYLE;
   equilibrium(*dev.cv);
   ASSERT_GE(dev.cv->iter_all, 0);
   dev.cv->gp = dev.gen.get();
