@@ -197,6 +197,24 @@ int UpdateNumberOfPoints(int, int control, int event, void*, int, int) {
     return 0;
 }
 
+namespace {
+
+// A number of points worked out from a sweep; a count beyond any int (or no number at all) is cut
+// below like any other count above the limit.
+int PointCount(double count) { return count <= 1e9 ? static_cast<int>(count) : MAX_NUM_CALCULATION_STEPS + 1; }
+
+// The number of points of a sweep within 2 and the limit; `warn` is set when it was cut to the limit.
+int WithinPointLimits(int n, bool& warn) {
+    if (n < 2) return 2;
+    if (n > MAX_NUM_CALCULATION_STEPS) {
+        warn = true;
+        return MAX_NUM_CALCULATION_STEPS;
+    }
+    return n;
+}
+
+}  // namespace
+
 void ChangeNumberOfPointsLin(int panel, int start, int stop, int increment, int points, int changed) {
     double a = 0.0;
     double b = 0.0;
@@ -209,16 +227,10 @@ void ChangeNumberOfPointsLin(int panel, int start, int stop, int increment, int 
     bool warn = false;
     if (changed >= 0 && changed <= 3) {
         if (changed <= 2 && d > 0.0) {
-            // A count beyond any int is cut below like any other count above the limit.
-            const double count = std::round(std::fabs(b - a) / d) + 1.0;
-            n = count > 1e9 ? MAX_NUM_CALCULATION_STEPS + 1 : static_cast<int>(count);
+            n = PointCount(std::round(std::fabs(b - a) / d) + 1.0);
         }
         if ((std::fabs(a) + std::fabs(b)) * 1e-15 > std::fabs(b - a)) n = 2;
-        if (n < 2) n = 2;
-        if (n > MAX_NUM_CALCULATION_STEPS) {
-            n = MAX_NUM_CALCULATION_STEPS;
-            warn = true;
-        }
+        n = WithinPointLimits(n, warn);
         d = std::fabs(b - a) / (n - 1);
     }
     ui::SetCtrlVal(panel, increment, d);
@@ -244,18 +256,13 @@ void ChangeNumberOfPointsLog(int panel, int start, int stop, int perDecade, int 
     const bool equal = (std::fabs(f1) + std::fabs(f2)) * 1e-15 >= std::fabs(f2 - f1);
     const double decades = std::log10(f2) - std::log10(f1);
     if (changed >= 0 && changed <= 2 && !equal) {
-        const double count = std::round(std::fabs(decades * p)) + 1.0;
-        n = count > 1e9 ? MAX_NUM_CALCULATION_STEPS + 1 : static_cast<int>(count);
+        n = PointCount(std::round(std::fabs(decades * p)) + 1.0);
     }
     if (changed >= 0 && changed <= 3) {
         if ((std::fabs(f1) + std::fabs(f2)) * 1e-15 > std::fabs(f2 - f1)) {
             n = 2;
         } else {
-            if (n < 2) n = 2;
-            if (n > MAX_NUM_CALCULATION_STEPS) {
-                n = MAX_NUM_CALCULATION_STEPS;
-                warn = true;
-            }
+            n = WithinPointLimits(n, warn);
             p = std::fabs((n - 1) / decades);
         }
     }

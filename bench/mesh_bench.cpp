@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -32,14 +33,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::MedianMicroseconds;
+using bench::SiliconLikeLayer;
 
-void Uniform(Profile& p, double v)
-{
-  p.law = LAW_UNIFORM;
-  p.dependence = DEPENDENCE_COMPOSITION;
-  p.pureA = p.pureB = p.left = p.right = v;
-}
 
 // `layers` silicon-like layers of 1 um, alternately p and n doped.
 void SetCell(InputParameters& input, int layers)
@@ -48,39 +44,9 @@ void SetCell(InputParameters& input, int layers)
   CellDefinition& cell = input.cellParas;
   InitialiseCellDefinition(&cell);
   cell.numberoflayers = layers;
-  for (int l = 0; l < layers; ++l) {
-    MaterialParameters& m = cell.layer[l].material;
-    cell.layer[l].newLayer = 0;
-    m.d = 1e-6;
-    Uniform(m.Eg, 1.12);
-    Uniform(m.chi, 4.05);
-    Uniform(m.eps, 11.9);
-    Uniform(m.Nc, 2.8e25);
-    Uniform(m.Nv, 1.04e25);
-    Uniform(m.mu_n, 0.1);
-    Uniform(m.mu_p, 0.04);
-    Uniform(m.v_th_n, 1e5);
-    Uniform(m.v_th_p, 1e5);
-    Uniform(m.Nd, l % 2 == 0 ? 0.0 : 1e22);
-    Uniform(m.Na, l % 2 == 0 ? 1e22 : 0.0);
-    for (int q = 0; q < NUMBER_OF_MATERIAL_PROFILES; ++q) MaterialProfile(m, q)->thickness = m.d;
-    cell.layer[l].composition.thickness = m.d;
-  }
+  for (int l = 0; l < layers; ++l) SiliconLikeLayer(cell.layer[l], 1e-6, l % 2 == 0 ? 0.0 : 1e22, l % 2 == 0 ? 1e22 : 0.0);
   cell.leftContact.Fi_m = 5.0;
   cell.rightContact.Fi_m = 4.2;
-}
-
-template <typename F>
-double MedianMicroseconds(F&& run, int repeats)
-{
-  std::vector<double> t;
-  for (int r = 0; r < repeats; ++r) {
-    const auto start = Clock::now();
-    run();
-    t.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-  }
-  std::nth_element(t.begin(), t.begin() + repeats / 2, t.end());
-  return t[repeats / 2];
 }
 
 }  // namespace

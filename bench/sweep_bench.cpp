@@ -3,13 +3,18 @@
 // directly. Cell: absorber 2 um (Eg 1.15 eV, chi 4.5 eV, NA 1e16 cm^-3), buffer 50 nm (2.4 eV,
 // 4.2 eV, ND 1e17), window 50 nm (3.3 eV, 4.4 eV, ND 1e18) at the front (right) contact, K 1e-10
 // cm3/s; light G = 2e21 exp(-depth / 1 um) cm^-3 s^-1 from the front. Prints points per second and
-// outer iterations per point beside the aims.
+// outer iterations per point beside the aims, and the Newton steps of the coupled iterations and
+// the mesh changes per point.
 //
-// Run by hand: build-release/bench/sweep_bench
+// Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive]
+// With --adaptive the meshes built directly are the starting meshes of the refinement; the light
+// rows are left out then (a refinement recomputes G from the working point, which is dark here).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,6 +30,8 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "results/current_extraction.h"
+#include "solver/solver_counters.h"
+#include "ui/format.h"
 
 namespace {
 
@@ -105,14 +112,18 @@ void BuildMesh(CalculationVariables& cv, const std::vector<Layer>& layers, const
 struct SweepFigures {
   double pointsPerSecond = 0.0;
   double outerPerPoint = 0.0;
+  double newtonPerPoint = 0.0;
+  double meshChangesPerPoint = 0.0;
   bool converged = true;
+  double failedAt = 0.0;  // the voltage the sweep did not reach
 };
 
 SweepFigures Sweep(CalculationVariables& cv)
 {
   SweepFigures f;
-  volgende_iv_punt(&cv, cv.Va, -0.2, 2);
+  volgende_iv_punt(&cv, cv.Va, -0.2, 21);  // in steps of 0.01 V, as the sweep goes on
   long outer = 0;
+  const SolverCounters before = solverCounters;
   const int points = 100;
   const auto t0 = Clock::now();
   double V = -0.2;
@@ -122,6 +133,7 @@ SweepFigures Sweep(CalculationVariables& cv)
     V = next;
     if (CONVERGENTIEFALING != 0) {
       f.converged = false;
+      f.failedAt = next;
       break;
     }
     outer += cv.iter_all;
@@ -130,13 +142,21 @@ SweepFigures Sweep(CalculationVariables& cv)
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   f.pointsPerSecond = (points - 1) / seconds;
   f.outerPerPoint = static_cast<double>(outer) / (points - 1);
+  f.newtonPerPoint = static_cast<double>(solverCounters.newtonSteps - before.newtonSteps) / (points - 1);
+  f.meshChangesPerPoint = static_cast<double>(solverCounters.meshChanges - before.meshChanges) / (points - 1);
   return f;
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+  int scheme = 11;
+  int adaptive = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--scheme") == 0 && i + 1 < argc) scheme = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--adaptive") == 0) adaptive = 1;
+  }
   ErrorMessageMode = 1;  // no popups from a run by hand
   SetDefaultValues();
   const std::vector<Layer> layers = {{2e-6, 1.15, 4.5, 0.0, 1e22}, {50e-9, 2.4, 4.2, 1e23, 0.0}, {50e-9, 3.3, 4.4, 1e24, 0.0}};
@@ -145,10 +165,14 @@ int main()
   auto gp = std::make_unique<GenerationParameters>();
   InitialiseGenerationParameters(gp.get(), nullptr);
   InitialiseCalculationVariables(cv.get());
-  std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core\n");
-  std::printf("%6s %8s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "aim points/s");
+  std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh\n", scheme,
+              adaptive ? "adaptive" : "fixed");
+  std::printf("%6s %8s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Newton/pt", "mesh/pt",
+              "aim points/s");
   for (int N : {100, 300, 1000}) {
     SetCell(parameterset1, layers);
+    parameterset1.convParas.couplingscheme = scheme;
+    parameterset1.convParas.recalculate_mesh = adaptive;
     if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
     cv->calcParas = calc.get();
     const int window = N / 5, buffer = N / 5;
@@ -158,6 +182,7 @@ int main()
     cv->gp = gp.get();
     const double aim = N <= 100 ? 1000.0 : (N >= 1000 ? 200.0 : 1000.0 * 100.0 / N);
     for (int light : {0, 1}) {
+      if (adaptive && light == 1) continue;
       for (int k = 0; k < cv->mesh.N; ++k) {
         int layer = 0;
         while (layer < 2 && k > cv->mesh.lastPoint[layer]) ++layer;
@@ -166,10 +191,17 @@ int main()
         gp->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
       }
       equilibrium(*cv);
-      if (light == 1) onder_belichting(cv.get());
+      if (light == 1) {
+        // The light is switched on by the Gummel scheme: a Newton step from the dark state straight
+        // to full light runs away.
+        calc->convParas.couplingscheme = 11;
+        onder_belichting(cv.get());
+        calc->convParas.couplingscheme = scheme;
+      }
       const SweepFigures f = Sweep(*cv);
-      std::printf("%6d %8s %12.1f %12.2f %14.0f%s\n", cv->mesh.N, light == 1 ? "light" : "dark", f.pointsPerSecond,
-                  f.outerPerPoint, light == 1 ? aim / 2.0 : aim, f.converged ? "" : "  (not converged)");
+      std::printf("%6d %8s %12.1f %12.2f %12.2f %12.2f %14.0f%s\n", cv->mesh.N, light == 1 ? "light" : "dark",
+                  f.pointsPerSecond, f.outerPerPoint, f.newtonPerPoint, f.meshChangesPerPoint, light == 1 ? aim / 2.0 : aim,
+                  f.converged ? "" : ui::Format("  (not converged at %f[p2] V)", f.failedAt).c_str());
     }
   }
   std::printf("aims: 1000 points/s at 100 nodes, 200 at 1000 nodes in the dark, illuminated within a factor 2\n");

@@ -20,9 +20,8 @@ int EquilibriumConvergenceFailure = 0;
 std::string TermsNotCalculatedYet(const CalculationParameters& calc, const InputParameters& input)
 {
   const int layers = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
-  bool bulk = false, interface = false, tunnelling = false, meta = false;
+  bool interface = false, tunnelling = false, meta = false;
   for (int l = 0; l < layers; ++l) {
-    bulk = bulk || calc.srhteller[l] > 0;
     for (const auto& m : calc.metadefect[l]) meta = meta || m.allowmeta == 1;
   }
   const CellDefinition& cell = input.cellParas;
@@ -39,7 +38,6 @@ std::string TermsNotCalculatedYet(const CalculationParameters& calc, const Input
   const bool capture = IPV_Mode == 1;
 
   std::vector<std::string> kinds;
-  if (bulk) kinds.push_back("bulk defects");
   if (interface) kinds.push_back("interface defects");
   if (tunnelling) kinds.push_back("tunnelling");
   if (capture) kinds.push_back("optical capture by defects");

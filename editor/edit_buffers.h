@@ -9,3 +9,5 @@
 
 extern std::array<LayerParameters, MAX_NUM_LAYERS> current_layers;
 extern std::array<InterfaceParameters, MAX_NUM_INTERFACES> current_interfaces;
+// The layer under edit on the layer panel; its layernumber is the layer's index from 0.
+extern LayerParameters current_layer;

@@ -6,3 +6,11 @@ struct CellDefinition;
 
 // Rebuilds the cell panel from the cell. Stand-in: the panel is left as it is.
 void prepare_celldef_panel(CellDefinition* cell);
+
+struct LayerParameters;
+
+// Reads the layer panel's material controls into `layer`, after copying current_layer into it
+// when `copyEditLayer` is not 0. Stand-in until the layer panel exists: the copy only.
+void ReadMaterialParametersFromLayerPanel(LayerParameters* layer, int copyEditLayer);
+// Fills the layer panel from the layer record. Stand-in: the panel is left as it is.
+void prepare_layerdef_panel(LayerParameters* layer, int layerNumber);

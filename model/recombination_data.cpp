@@ -40,9 +40,11 @@ void CreateRecdataStructures(CalculationVariables* cv, const RecDataTable* src)
     const int defects = std::clamp(calc->srhteller[i], 0, MAX_NUM_DEFECTS);
     for (int j = 0; j < defects; ++j) {
       const int levels = std::clamp(calc->srh[i][j][0].numberoflevels, 0, MAX_NUM_LEVELS);
+      // All levels of a defect share its first level's energy points: a single level among
+      // distributed ones repeats its energy at every point.
+      const int count = EnergyPoints(calc->srh[i][j][0].energydistribution, calc->defectdiscretisations);
       for (int k = 0; k < levels; ++k) {
         BulkRecombinationParameters& level = calc->srh[i][j][k];
-        const int count = EnergyPoints(level.energydistribution, calc->defectdiscretisations);
         cv->nenergies[i][j][k] = count;
         EnergyAxis& axis = calc->energyaxis[i][j][k];
         axis = bereken_energie_as(level.energydistribution, count, calc->widthtail, calc->widthgauss);

@@ -27,7 +27,9 @@
 #include "model/workpoint.h"
 #include "optics/reflection_panel.h"
 #include "problemfiles/definition_file.h"
+#include "problemfiles/material_file.h"
 #include "script/script_panel.h"
+#include "solver/backtracking_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/ui.h"
@@ -92,7 +94,9 @@ void Initialise() {
     RegisterActionPanelCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
+    RegisterMaterialFileCallbacks();
     RegisterScriptCallbacks();
+    RegisterBacktrackingCallbacks();
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
     InitialisePanels();

@@ -113,6 +113,7 @@ int LogarithmicInterpolation(const double* x, const double* y, int n, double xv,
 double LogarithmicInterpolationolateFromTable(double x, const double* xs, const double* ys, int n) {
     if (n < 1) return 0.0;
     if (n == 1) return ys[0];
+    if (std::isnan(x)) return x;  // no interval holds it
     int k = 0;
     if (x <= xs[0]) {
         if (ys[0] <= 0.0) return 0.0;

@@ -20,11 +20,6 @@ int LayerCount(const CalculationVariables& cv)
 
 }  // namespace
 
-int rdcbijdrage_distributie_multilevel(CalculationVariables&, int, int, const EnergyAxis&, int, DCTerms&)
-{
-  return 1;  // stand-in: bulk defect terms are not built yet
-}
-
 int rdcbijdrage_radiative(CalculationVariables& cv, DCTerms& result)
 {
   const CalculationParameters& calc = *cv.calcParas;

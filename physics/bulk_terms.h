@@ -13,11 +13,10 @@ struct EnergyAxis;
 // then incomplete). Not reentrant: its scratch records are static.
 int totale_rdcbijdrage_multilevel(CalculationVariables& cv);
 
-// Adds the terms of defect `defect` of layer `layer`, summed over the points of its energy axis
-// when `distributed`, into `result`. Returns 1, or -(i + 1) when energy point i failed.
-//
-// Temporary stand-in until the bulk defect terms are built: adds nothing and returns 1. A
-// calculation of a cell with bulk defects is refused before it gets here.
+// Adds the terms of defect `defect` of layer `layer` into `result`: those of its single energy
+// point, or when `distributed` the trapezoid over the points of `axis` (the axis of its first
+// level). Returns 1, or -(i + 1) when energy point i failed. Not reentrant: its scratch records
+// are static. (Defined with the defect terms.)
 int rdcbijdrage_distributie_multilevel(CalculationVariables& cv, int layer, int defect, const EnergyAxis& axis,
                                        int distributed, DCTerms& result);
 

@@ -1,4 +1,3 @@
-// Stand-in: plain coefficients; replaced by the recombination input of the defect terms.
 #include "physics/recombination_input.h"
 
 #include <algorithm>
@@ -12,6 +11,8 @@
 
 namespace {
 
+// Density of a distribution at distance d (eV, above the valence band) from its level energy,
+// relative to its peak.
 double ShapeFactor(const EnergyDistribution& e, double d)
 {
   switch (e.type) {
@@ -55,14 +56,16 @@ void r_input_energie(CalculationVariables* cv, double E, BulkRecombinationParame
   if (e.type == ENERGYDISTR_SINGLE) E = e.Et;
   const int M = level->numberoflevels;
   const int k = level->levelnumber;
-  const double g = e.degeneracyOne ? 1.0 : static_cast<double>(M - k) / (k + 1);
+  // Degeneracy ratio of the level: (M - k) / (k + 1) for level k of M, or 1 when the factors are
+  // taken equal to one (or the level lies outside its defect's count).
+  const double g = e.degeneracyOne || k < 0 || k >= M ? 1.0 : static_cast<double>(M - k) / (k + 1);
   DeterminePeakToTotal(&e);
 
   double shape = 1.0;
   for (int n = nodes.first; n < nodes.first + nodes.count; ++n) {
     rec->cn[n] = level->sigma_n * calc.vthn_x[n];
     rec->cp[n] = level->sigma_p * calc.vthp_x[n];
-    double Ev = E;  // above the valence-band edge
+    double Ev = E;  // the point and the level energy above the valence-band edge of the node
     double Etv = e.Et;
     if (e.reference == EREF_ABOVE_EI) {
       const double Ei = calc.Eg_x[n] / 2.0 + calc.kT / 2.0 * std::log(calc.NV_x[n] / calc.NC_x[n]);
@@ -164,17 +167,36 @@ void mr_input_energie(CalculationVariables* cv, MetaStableDefectParameters* tran
     rec->capture[1][n] = transition->sigma_acc_p * calc.vthp_x[n];
     rec->capture[2][n] = transition->sigma_don_n * calc.vthn_x[n];
     rec->capture[3][n] = transition->sigma_don_p * calc.vthp_x[n];
-    double TR = transition->Eact_TR;
-    if (transition->referencelevel == 2) TR = calc.Eg_x[n] - TR;
-    else if (transition->referencelevel == 1) TR += calc.Eg_x[n] / 2.0;
-    rec->Eact_x[0][n] = transition->Eact_EE;
-    rec->Eact_x[1][n] = transition->Eact_HC;
-    rec->Eact_x[2][n] = transition->Eact_EC;
-    rec->Eact_x[3][n] = transition->Eact_HE;
+    const double Eg = calc.Eg_x[n];
+    MetaStableDefectParameters copy = *transition;
+    const auto& derived = transition->Eactderived;
+    const int electrons = transition->electronprocess, holes = transition->holeprocess;
+    if (derived[EACT_FLAG_TR] != 0) {
+      if (derived[EACT_FLAG_EC] == 0 && derived[EACT_FLAG_EE] == 0)
+        RecalculateActivationEnergy(&copy, electrons, 0, 1, Eg);
+      else
+        RecalculateActivationEnergy(&copy, holes, 0, 0, Eg);
+    }
+    if (derived[EACT_FLAG_EC] != 0) RecalculateActivationEnergy(&copy, electrons, 1, 1, Eg);
+    if (derived[EACT_FLAG_EE] != 0) RecalculateActivationEnergy(&copy, electrons, 2, 1, Eg);
+    if (derived[EACT_FLAG_HC] != 0) RecalculateActivationEnergy(&copy, holes, 3, 0, Eg);
+    if (derived[EACT_FLAG_HE] != 0) RecalculateActivationEnergy(&copy, holes, 4, 0, Eg);
+    double TR = copy.Eact_TR;  // the transition level above the valence-band edge
+    if (copy.referencelevel == 2) TR = Eg - TR;
+    else if (copy.referencelevel == 1) TR += Eg / 2.0;
+    rec->Eact_x[0][n] = copy.Eact_EE;
+    rec->Eact_x[1][n] = copy.Eact_HC;
+    rec->Eact_x[2][n] = copy.Eact_EC;
+    rec->Eact_x[3][n] = copy.Eact_HE;
     rec->Eact_x[4][n] = TR;
   }
   const auto count = static_cast<std::size_t>(nodes.count);
   rec->acceptorFraction.assign(count, transition->initialacceptorconfiguration);
   rec->donorFraction.assign(count, 1.0 - transition->initialacceptorconfiguration);
   Full_MetaNt_x_Dependence(*cv, *transition, *rec);
+}
+
+void RecalculateActivationEnergy(MetaStableDefectParameters*, int, int, int, double)
+{
+  // Stand-in: the activation energies stay as given until the metastable defects are built.
 }

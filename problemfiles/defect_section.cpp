@@ -320,14 +320,14 @@ std::string OptCaptText(const OpticalCaptureProperties levels[], int count, cons
     return out;
 }
 
-void WriteDefectBlocks(std::string& out, LayerParameters& layer) {
+void WriteDefectBlocks(std::string& out, LayerParameters& layer, bool materialForm) {
     const int defects = std::clamp(layer.srhteller, 0, MAX_NUM_DEFECTS);
     for (int d = 0; d < defects; ++d) {
         Levels& levels = layer.srh[static_cast<std::size_t>(d)];
         BulkRecombinationParameters& first = levels[0];
         const int n = std::clamp(first.numberoflevels, 1, MAX_NUM_LEVELS);
         const EnergyDistribution& e = first.energydistribution;
-        Put(out, d == 0 ? "srhrecombination\n\n" : "next\n\n");
+        Put(out, d == 0 ? (materialForm ? "\nsrhrecombination\n\n" : "srhrecombination\n\n") : "next\n\n");
         Put(out, "type : %s (%i[w2] level(s) )\n",
             defectTypeStringsSaveAndLoad[std::clamp(first.defecttype, 0, NDEFECTTYPE - 1)], n);
         Put(out, "energy distribution : %s\n", energyDistrTypeStringsSaveAndLoad[std::clamp(e.type, 0, NENERGYDISTRTYPE - 1)]);
@@ -339,23 +339,27 @@ void WriteDefectBlocks(std::string& out, LayerParameters& layer) {
         const char* ntName = first.Nt.dependence == DEPENDENCE_COMPOSITION ? "Nt(y)"
                              : first.Nt.dependence == DEPENDENCE_POSITION  ? "Nt(x)"
                                                                             : "Nt(uniform)";
-        out += ProfileOutputText(first.Nt, ntName, "[/m^3]", 1, 13, 6);
-        CopyNtProfile_to_VELDO27Data(first);
-        Put(out, "profile : %s\n", spatialDistrTypeStringsSaveAndLoad[std::clamp(first.spatialprofile, 0, NSPATIALDISTRTYPE - 1)]);
-        Put(out, "Lkar : %f[w9p3e2] [m]\n", first.Lkar);
-        const bool single = e.type == ENERGYDISTR_SINGLE;
-        Put(out, single ? "Nleft : %f[w9p3e2] [/m^3]\n" : "Nleft : %f[w9p3e2] [/m^3 eV]\n", first.Nleft);
-        Put(out, single ? "Nright : %f[w9p3e2] [/m^3]\n" : "Nright : %f[w9p3e2] [/m^3 eV]\n", first.Nright);
+        out += ProfileOutputText(first.Nt, ntName, materialForm ? "[/cm^3]" : "[/m^3]", 1, 13, 6);
+        if (!materialForm) {
+            CopyNtProfile_to_VELDO27Data(first);
+            Put(out, "profile : %s\n",
+                spatialDistrTypeStringsSaveAndLoad[std::clamp(first.spatialprofile, 0, NSPATIALDISTRTYPE - 1)]);
+            Put(out, "Lkar : %f[w9p3e2] [m]\n", first.Lkar);
+            const bool single = e.type == ENERGYDISTR_SINGLE;
+            Put(out, single ? "Nleft : %f[w9p3e2] [/m^3]\n" : "Nleft : %f[w9p3e2] [/m^3 eV]\n", first.Nleft);
+            Put(out, single ? "Nright : %f[w9p3e2] [/m^3]\n" : "Nright : %f[w9p3e2] [/m^3 eV]\n", first.Nright);
+        }
+        const char* area = materialForm ? "[cm^2]\n" : "[m^2]\n";
         Put(out, "leveltype : ");
         for (int i = 0; i < n; ++i)
             Put(out, "%s\t", deflevTypeStringsSaveAndLoad[std::clamp(levels[static_cast<std::size_t>(i)].aard, 0, NDEFLEVTYPE - 1)]);
         Put(out, "\n");
         Put(out, "sigma_n : ");
         for (int i = 0; i < n; ++i) Put(out, "%f[w9p3e2]\t", levels[static_cast<std::size_t>(i)].sigma_n);
-        Put(out, "[m^2]\n");
+        Put(out, area);
         Put(out, "sigma_p : ");
         for (int i = 0; i < n; ++i) Put(out, "%f[w9p3e2]\t", levels[static_cast<std::size_t>(i)].sigma_p);
-        Put(out, "[m^2]\n");
+        Put(out, area);
         Put(out, "Et : ");
         for (int i = 0; i < n; ++i) Put(out, "%f[w7p3]\t", levels[static_cast<std::size_t>(i)].energydistribution.Et);
         Put(out, "[eV]\n");

@@ -94,6 +94,7 @@ public:
     // section files leave out what a batch read does not take).
     bool batch = false;
     bool referenceRead = false;  // a reference line of the working point was read
+    bool materialFile = false;   // a material file: its refusals name it and the layer
 
 private:
     int file_;
@@ -115,6 +116,9 @@ bool MissingFromDirectory(const std::string& directory, const std::string& bareN
 
 // The index of the last name of a table that stands anywhere in the line (any case), or -1.
 int LastNameInLine(const std::string& line, const char* const names[], int count);
+
+// Makes the layer panel offer the edit controls of the transitions that a read met.
+void ShowTransitionControls(const std::array<int, MAX_NUM_METATRANSITIONS>& shown);
 
 // Sections.
 bool ReadConvergenceLine(Reader& r);
@@ -159,12 +163,15 @@ bool BeginDefect(Reader& r, LayerParameters& layer, DefectReadState& state);
 bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state);
 void EndDefect(LayerParameters& layer, DefectReadState& state);
 std::string OptCaptText(const OpticalCaptureProperties levels[], int count, const std::string& carrier);
-void WriteDefectBlocks(std::string& out, LayerParameters& layer);
+// `materialForm` true gives the blocks of a material file: display units (cm), no older density
+// lines, and an empty line before the first block.
+void WriteDefectBlocks(std::string& out, LayerParameters& layer, bool materialForm = false);
 
 // Metastable blocks: starts the transition of the heading line; one line; the writer.
 int BeginTransition(Reader& r, LayerParameters& layer);
 bool ReadTransitionLine(Reader& r, LayerParameters& layer, int transition);
-void WriteTransitionBlocks(std::string& out, const LayerParameters& layer);
+// `displayUnits` true writes the unit texts of a material file (cm).
+void WriteTransitionBlocks(std::string& out, const LayerParameters& layer, bool displayUnits = false);
 
 // Interface blocks.
 bool ReadInterfacePropertiesLine(Reader& r, InterfaceParameters& iface);
@@ -190,5 +197,13 @@ void Put(std::string& out, std::string_view format, const Args&... args) {
 }
 
 void WriteConvergenceSection(std::string& out, int fullWriter);
+
+// Writes a text in its lines, so that every line is one checked write. Returns 0 or -1.
+int WriteInLines(int fileHandle, const std::string& text);
+
+// The absorption lines of pure A (material 0) or pure B (1): the source, the coefficient lines and
+// the model's lines, or the file's name without drive and directory. `fileName` receives that
+// name when the source is a file, and is emptied otherwise.
+void WriteAbsorptionLines(std::string& out, const LayerAbsorption& a, int material, std::string& fileName);
 
 }  // namespace deffile

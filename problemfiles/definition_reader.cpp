@@ -17,6 +17,7 @@
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/line_reader.h"
+#include "problemfiles/material_file.h"
 #include "problemfiles/paths.h"
 #include "ui/files.h"
 #include "ui/format.h"
@@ -36,7 +37,12 @@ int Reader::Next(bool reportEnd) {
 bool Reader::Refuse(const std::string& what) {
     if (!refused_) {
         refused_ = true;
-        RefuseDefinitionFile(what, line, path_);
+        if (materialFile)
+            VELDOErrorMessage(MATERIAL_READ_ERROR_TITLE, "The material file holds " + what +
+                                                             "; the layer was not changed.\nline: " + line +
+                                                             "\nfile: " + path_);
+        else
+            RefuseDefinitionFile(what, line, path_);
     }
     return false;
 }
@@ -201,16 +207,19 @@ bool Walk(Reader& r) {
         }
     }
 
-    // Back contact. A cell without layers goes on to the front contact at once.
+    // A contact section, read up to the line that `ends` it.
     deffile::ContactReadState contactState;
-    if (r.Begins("back contact") || r.Begins("left contact")) {
+    const auto readContact = [&](ContactParameters& contact, auto ends) {
         deffile::BeginContactSection(contactState);
-        if (!ReadSection(
-                r, [&] { return r.Begins("layer") || r.Holds("front contact"); },
-                [&] { return deffile::ReadContactLine(r, cell.leftContact, contactState); }))
-            return false;
-        deffile::EndContactSection(cell.leftContact, contactState);
-    }
+        if (!ReadSection(r, ends, [&] { return deffile::ReadContactLine(r, contact, contactState); })) return false;
+        deffile::EndContactSection(contact, contactState);
+        return true;
+    };
+
+    // Back contact. A cell without layers goes on to the front contact at once.
+    if ((r.Begins("back contact") || r.Begins("left contact")) &&
+        !readContact(cell.leftContact, [&] { return r.Begins("layer") || r.Holds("front contact"); }))
+        return false;
 
     // Layers with their defects, transitions and interfaces.
     int& layers = cell.numberoflayers;
@@ -305,14 +314,9 @@ bool Walk(Reader& r) {
     }
 
     // Front contact.
-    if (r.Holds("front contact") || r.Holds("right contact")) {
-        deffile::BeginContactSection(contactState);
-        if (!ReadSection(
-                r, [&] { return r.Holds("spectrumfile") || r.Holds("working point"); },
-                [&] { return deffile::ReadContactLine(r, cell.rightContact, contactState); }))
-            return false;
-        deffile::EndContactSection(cell.rightContact, contactState);
-    }
+    if ((r.Holds("front contact") || r.Holds("right contact")) &&
+        !readContact(cell.rightContact, [&] { return r.Holds("spectrumfile") || r.Holds("working point"); }))
+        return false;
 
     // Working point: the end of the file is its normal end once a line of it was recognised.
     if (r.Begins("working point")) {
@@ -398,13 +402,7 @@ void Commit(Scratch& s, const std::string& path, InputParameters* inputParas) {
     Rfront = s.Rfront;
     Tfront = s.Tfront;
     // The layer-definition panel offers the edit controls of the transitions the file holds.
-    static constexpr int kShown[MAX_NUM_METATRANSITIONS][2] = {{30, 33}, {28, 32}};
-    static constexpr int kHidden[MAX_NUM_METATRANSITIONS] = {64, 63};
-    for (int t = 0; t < MAX_NUM_METATRANSITIONS; ++t) {
-        if (!s.transitionShown[static_cast<std::size_t>(t)]) continue;
-        for (int control : kShown[t]) ShowControlIfThere(layerdefpanelhandle, control, 1);
-        ShowControlIfThere(layerdefpanelhandle, kHidden[t], 0);
-    }
+    deffile::ShowTransitionControls(s.transitionShown);
     IPV_Mode = s.IPV_Mode;
     Generation_Mode = s.Generation_Mode;
 
@@ -432,6 +430,16 @@ void Commit(Scratch& s, const std::string& path, InputParameters* inputParas) {
 }
 
 }  // namespace
+
+void deffile::ShowTransitionControls(const std::array<int, MAX_NUM_METATRANSITIONS>& shown) {
+    static constexpr int kShown[MAX_NUM_METATRANSITIONS][2] = {{30, 33}, {28, 32}};
+    static constexpr int kHidden[MAX_NUM_METATRANSITIONS] = {64, 63};
+    for (int t = 0; t < MAX_NUM_METATRANSITIONS; ++t) {
+        if (!shown[static_cast<std::size_t>(t)]) continue;
+        for (int control : kShown[t]) ShowControlIfThere(layerdefpanelhandle, control, 1);
+        ShowControlIfThere(layerdefpanelhandle, kHidden[t], 0);
+    }
+}
 
 int RefuseDefinitionFile(const std::string& what, const std::string& line, const std::string& path) {
     VELDOErrorMessage(DEFINITION_REFUSAL_TITLE,

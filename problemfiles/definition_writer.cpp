@@ -28,8 +28,9 @@ bool HoldsCaseSensitive(const std::string& text, std::string_view pattern) {
     return ui::FindPattern(text, 0, -1, pattern, true, false) >= 0;
 }
 
-// Writes a text in its lines, so that every line is one checked write. Returns 0 or -1.
-int WriteInLines(int fileHandle, const std::string& text) {
+}  // namespace
+
+int deffile::WriteInLines(int fileHandle, const std::string& text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find('\n', begin);
@@ -39,8 +40,6 @@ int WriteInLines(int fileHandle, const std::string& text) {
     }
     return 0;
 }
-
-}  // namespace
 
 std::string DefinitionHeaderText() {
     std::string out;
@@ -88,7 +87,7 @@ std::string DefinitionFileText(int fullWriter, const std::string& definitionPath
 
 int SaveDefinitionFile(int fileHandle) {
     parameterset2_to_1(zonnecel);
-    return WriteInLines(fileHandle, DefinitionFileText(0, wp.deffilename));
+    return deffile::WriteInLines(fileHandle, DefinitionFileText(0, wp.deffilename));
 }
 
 int data_naar_file(int, int, int event, void*, int, int) {
@@ -121,7 +120,7 @@ int data_naar_file(int, int, int event, void*, int, int) {
                           file.error() + "\nfile: " + path);
         return 0;
     }
-    if (WriteInLines(file.handle(), text) < 0) file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
+    if (deffile::WriteInLines(file.handle(), text) < 0) file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
     if (file.Commit() < 0) {
         VELDOErrorMessage(kSaveErrorTitle, "The def-file could not be written (" + file.error() +
                                                "); the file on disk was left as it was.\nfile: " + path);

@@ -253,10 +253,8 @@ void SettleCompositionTypes(CellDefinition& cell) {
     }
 }
 
-namespace {
-
-void WriteAbsorption(std::string& out, const LayerAbsorption& a, int material, int index,
-                     const std::string& definitionPath) {
+void WriteAbsorptionLines(std::string& out, const LayerAbsorption& a, int material, std::string& fileName) {
+    fileName.clear();
     const int source = material == 0 ? a.absorptionsourceA : a.absorptionsourceB;
     const AbsorptionModel& model = material == 0 ? a.absorptionmodelA : a.absorptionmodelB;
     const std::string& file = material == 0 ? a.absorptionfileA : a.absorptionfileB;
@@ -284,14 +282,23 @@ void WriteAbsorption(std::string& out, const LayerAbsorption& a, int material, i
         }
         for (const std::string& line : AbsorptionModelLines(model)) out += line + "\n";
     } else if (source == 1) {
-        const std::string name = FileNamePart(file);
+        fileName = FileNamePart(file);
         Put(out, material == 0 ? "absorptionmodel pure A material (y=0) : from file\n"
                                : "absorption pure B material (y=1), model : from file\n");
         Put(out, material == 0 ? "absorptionfile pure A material (y=0) : %s\n"
                                : "absorption pure B material (y=1), file : %s\n",
-            name);
-        if (MissingFromDirectory(VELDO_ABSORPTION_DIRECTORY, name))
-            ui::MessagePopup(
+            fileName);
+    }
+}
+
+namespace {
+
+void WriteAbsorption(std::string& out, const LayerAbsorption& a, int material, int index,
+                     const std::string& definitionPath) {
+    std::string name;
+    WriteAbsorptionLines(out, a, material, name);
+    if (!name.empty() && MissingFromDirectory(VELDO_ABSORPTION_DIRECTORY, name))
+        ui::MessagePopup(
                 "Warning !",
                 ui::Format("%s<%s%s%s%i%s%s%s", "The absorptionfile  '", name, "', used in layer ", index + 1,
                            material == 0
@@ -300,7 +307,6 @@ void WriteAbsorption(std::string& out, const LayerAbsorption& a, int material, i
                                : "of this def-file isn't saved yet in the map [current VELDO-directory]\\absorption\\. "
                                  "\nPlease save this file in this map. Otherwise, opening this def-file '",
                            definitionPath, "' in the future will cause an error."));
-    }
 }
 
 const char* DependenceKeyword(const Profile& p, const char* y, const char* x, const char* uniform) {

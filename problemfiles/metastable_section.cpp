@@ -83,13 +83,14 @@ bool ReadTransitionLine(Reader& r, LayerParameters& layer, int transition) {
     return true;
 }
 
-void WriteTransitionBlocks(std::string& out, const LayerParameters& layer) {
+void WriteTransitionBlocks(std::string& out, const LayerParameters& layer, bool displayUnits) {
+    const char* area = displayUnits ? "[cm^2]" : "[m^2]";
     for (int t = 0; t < MAX_NUM_METATRANSITIONS; ++t) {
         const MetaStableDefectParameters& m = layer.metadefect[static_cast<std::size_t>(t)];
         if (m.allowmeta == 0) continue;
         Put(out, "Metastable properties: transition %i\n\n", t);
         out += ProfileOutputText(m.NtProfile, m.NtProfile.dependence == DEPENDENCE_POSITION ? "Nt(x)" : "Nt(y)",
-                                 "[1/m3]", 1, 10, 3);
+                                 displayUnits ? "[1/cm3]" : "[1/m3]", 1, 10, 3);
         Put(out, "DonorDefect : %i[w2]\n", m.DonorDefect);
         Put(out, "AcceptorDefect : %i[w2]\n", m.AcceptorDefect);
         Put(out, "Donor charge state : %i[w2]\n", m.donorchargestate);
@@ -100,10 +101,10 @@ void WriteTransitionBlocks(std::string& out, const LayerParameters& layer) {
         Put(out, "UserDefined Activation Energies : ");
         for (std::int8_t flag : m.Eactderived) Put(out, "%i\t", static_cast<int>(flag));
         Put(out, "\n");
-        Put(out, "sigma_acc_n : %f[w9p3e2] [m^2]\n", m.sigma_acc_n);
-        Put(out, "sigma_acc_p : %f[w9p3e2] [m^2]\n", m.sigma_acc_p);
-        Put(out, "sigma_don_n : %f[w9p3e2] [m^2]\n", m.sigma_don_n);
-        Put(out, "sigma_don_p : %f[w9p3e2] [m^2]\n", m.sigma_don_p);
+        Put(out, "sigma_acc_n : %f[w9p3e2] %s\n", m.sigma_acc_n, area);
+        Put(out, "sigma_acc_p : %f[w9p3e2] %s\n", m.sigma_acc_p, area);
+        Put(out, "sigma_don_n : %f[w9p3e2] %s\n", m.sigma_don_n, area);
+        Put(out, "sigma_don_p : %f[w9p3e2] %s\n", m.sigma_don_p, area);
         Put(out, "Eact_EE : %f[w7p3] [eV]\n", m.Eact_EE);
         Put(out, "Eact_HC : %f[w7p3] [eV]\n", m.Eact_HC);
         Put(out, "Eact_EC : %f[w7p3] [eV]\n", m.Eact_EC);

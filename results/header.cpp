@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "app/directories.h"
-#include "app/panels.h"
 #include "batch/batch_info.h"
 #include "control/simulation_record.h"
 #include "model/cell.h"
@@ -150,8 +149,8 @@ void ConventionLines(int file, const WorkPoint& p) {
 
 }  // namespace
 
-void WriteOutputHeader(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
-                       short useWorkpoint) {
+void WriteOutputHeaderWith(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
+                           short useWorkpoint, double escapeFrequency) {
     if (useWorkpoint == 0 && record == nullptr) {
         VELDOErrorMessage("Function WriteOutputHeader():", "No simulation list was found!");
         return;
@@ -160,11 +159,8 @@ void WriteOutputHeader(int file, const SimulationRecord* record, int headerType,
 
     Line(file, VERSION);
     if (headerType >= HEADER_ENERGYBANDS && headerType <= HEADER_CURVEFIT) Line(file, kTypeLines[headerType]);
-    if (headerType == HEADER_ADMITTANCE) {
-        double escape = 0.0;
-        ui::GetCtrlVal(ASpanelhandle, ASPANEL_ESCAPE_FREQUENCY, escape);
-        Line(file, ui::Format("Attempt to escape frequency (Hz):\t %f[w16p8e2]", escape));
-    }
+    if (headerType == HEADER_ADMITTANCE)
+        Line(file, ui::Format("Attempt to escape frequency (Hz):\t %f[w16p8e2]", escapeFrequency));
     if (useWorkpoint == 0) {
         const SimulationRecord& r = *record;
         if (r.recording != 0)

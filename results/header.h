@@ -33,6 +33,11 @@ extern std::string LastWorkPointSimulationDate;
 // `useWorkpoint` not 0, the working point `wp` alone), the definition file with its date, the
 // illumination, the working-point conditions, the reference conventions and, with
 // `writeBatchInfo` not 0, the batch or curve-fitting block.
+// The admittance type shows `escapeFrequency` (Hz) under its type line; the other types ignore it.
+void WriteOutputHeaderWith(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
+                           short useWorkpoint, double escapeFrequency);
+// The same with the escape frequency as the admittance-spectroscopy panel holds it at the time of
+// writing (read only for the admittance type); the panel side of the header, in header_panel.cpp.
 void WriteOutputHeader(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
                        short useWorkpoint);
 

@@ -1,11 +1,38 @@
-// The line search that shortens a Newton update whose full step would not lower the residue.
+// The line search that shortens a Newton update whose full step would not lower the residue
+// enough: quadratic, then cubic models of the half sum of squares of the variable's residue.
 #pragma once
 
-struct CalculationVariables;
+#include <functional>
+#include <vector>
 
-// Shortens `update` (N values of the variable of `kind`) and the state's record of its largest
-// entry by a common step length, stores the number of trials in `steps` and returns the length.
-//
-// Temporary stand-in until the line search is built: takes the full step (one trial, length 1),
-// which is what the search does while it is switched off, the default.
+struct CalculationVariables;
+struct ConvergenceParameters;
+
+// Kinds of the trial writes of the search: the potential, electrons (EFn) and holes (EFp).
+constexpr int BACKTRACK_PSI = 2;
+constexpr int BACKTRACK_ELECTRONS = -10;
+constexpr int BACKTRACK_HOLES = 10;
+
+// Shortens `update` (N values of the variable of `kind`: 2 potential, -1 EFn, +1 EFp) and the
+// state's record of its largest entry (max_dpsi, max_dEFn, max_dEFp) by a common step length
+// and returns that length. `steps` receives the number of passes started. The trial points
+// are written into the state; afterwards the state is as at entry, but for the update and its
+// record, and the adaptive mesh of the calculation set is switched off. Returns 1.0 at once
+// when the search is off, -1.0 for an unknown kind and -2.0 when the cubic model has no root
+// (the update and the record then stay unscaled).
 double BacktrackingNewtonStep(double* update, CalculationVariables& cv, int kind, int* steps);
+
+// Half the sum of squares of the first N entries of F.
+double HalfSumOfSquares(const double* F, int N);
+
+// Writes the trial values x (N values) of the variable of `kind` (BACKTRACK_*) into the state
+// and refreshes what depends on them: the potential's exponentials and Bernoulli terms, or the
+// carrier variable from its quasi-Fermi level; then the recombination terms.
+void UpdateBacktrackCalcVars(CalculationVariables& cv, const double* x, int kind);
+
+// The search on a merit along the step: `merit`(lambda) evaluates the merit at the entry point
+// plus lambda times the step; f0 is the merit at the entry point and `threshold` the merit at
+// which the search may end. Returns the step length (-2.0 when the cubic model has no root) and
+// the passes started in `count`.
+double BacktrackStepLength(const ConvergenceParameters& settings, double f0, double threshold,
+                           const std::function<double(double)>& merit, int* count);

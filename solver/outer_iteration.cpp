@@ -12,8 +12,10 @@
 #include "solver/continuity_iteration.h"
 #include "solver/poisson_iteration.h"
 #include "solver/reference_densities.h"
+#include "solver/coupled_iteration.h"
+#include "solver/mesh_refinement.h"
+#include "solver/trap_loop.h"
 #include "solver/solve_hook.h"
-#include "solver/standins.h"
 #include "solver/term_updates.h"
 
 namespace {

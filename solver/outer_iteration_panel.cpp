@@ -9,10 +9,12 @@ void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive,
 {
   // The panel shows the calculation's own copy until the user edits it; without the panel (a run
   // without panels loaded) that copy holds.
+  // A failed read leaves 0 in its target, so each value is taken only from a read that worked.
   int on = settings.recalculate_mesh;
   int limit = settings.maxmeshchanges;
-  ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, on);
-  ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_MAX_MESH_CHANGES, limit);
+  int read = 0;
+  if (ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, read) >= 0) on = read;
+  if (ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_MAX_MESH_CHANGES, read) >= 0) limit = read;
   adaptive = on == 1;
   meshOnlyLimit = limit;
 }

@@ -26,11 +26,14 @@ int LayerOf(const MeshData& m, int k)
   return -1;
 }
 
-// A uniform generation G (m^-3 s^-1) at every node, in the layers' scaled units.
+// A uniform generation G (m^-3 s^-1) at every node, in the layers' scaled units. A profile set by
+// hand is not the working point's: a mesh refinement would recompute G from the (dark) working
+// point, so the mesh is held fixed from here on.
 void UniformGeneration(Device& dev, double G)
 {
   CalculationVariables& cv = *dev.cv;
   cv.gp = dev.gen.get();
+  cv.calcParas->convParas.recalculate_mesh = 0;
   for (int k = 0; k < cv.mesh.N; ++k)
     dev.gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
 }

@@ -241,10 +241,10 @@ TEST(FirstEstimate, PotentialFollowsPositionBetweenTheContacts)
 
 // Terms the solver does not calculate yet stop the calculation with a message instead of a
 // silently wrong answer.
-TEST(Refusal, CellWithBulkDefectsIsNotCalculated)
+TEST(Refusal, CellWithInterfaceDefectsIsNotCalculated)
 {
   Device dev(FlatBandInput(CellA(), 300.0));
-  dev.input->cellParas.layer[0].srhteller = 1;
+  dev.input->cellParas.interface[0].numberofIFdefects = 1;
   ASSERT_EQ(dev.Build(), 0);
   ui::Headless()->clearTranscript();
   dev.cv->iter_all = 3;
@@ -253,15 +253,17 @@ TEST(Refusal, CellWithBulkDefectsIsNotCalculated)
   EXPECT_EQ(CONVERGENTIEFALING, 1);
   EXPECT_EQ(EquilibriumConvergenceFailure, 1);
   ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
-  EXPECT_EQ(ui::Headless()->transcript()[0], "Equilibrium not calculated: Bulk defects are not calculated yet");
+  EXPECT_EQ(ui::Headless()->transcript()[0], "Equilibrium not calculated: Interface defects are not calculated yet");
 
   CalculationParameters calc = *dev.calc;
   InputParameters input;
   input.cellParas = dev.input->cellParas;
   input.cellParas.leftContact.tunnelingToContact = 1;
   calc.metadefect[0][1].allowmeta = 1;
-  EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Bulk defects, tunnelling and metastable transitions are not calculated yet");
-  calc.srhteller[0] = 0;
+  calc.srhteller[0] = 1;  // bulk defects are calculated
+  EXPECT_EQ(TermsNotCalculatedYet(calc, input),
+            "Interface defects, tunnelling and metastable transitions are not calculated yet");
+  calc.numberofIFdefects[0] = 0;
   calc.metadefect[0][1].allowmeta = 0;
   input.cellParas.leftContact.tunnelingToContact = 0;
   EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");

@@ -19,7 +19,7 @@ using namespace calcset_test;
 namespace {
 
 // The two-layer cell with, in the base, a single-level defect, a defect whose first level is a
-// single level and whose second is a Gaussian band, a metastable transition linking the two, and a
+// Gaussian band and whose second is a single level, a metastable transition linking the two, and a
 // Gaussian interface defect.
 std::unique_ptr<InputParameters> StateInput()
 {
@@ -32,8 +32,9 @@ std::unique_ptr<InputParameters> StateInput()
   base.srh[1][0].numberoflevels = 2;
   base.srh[1][1].numberoflevels = 2;
   base.srh[1][1].levelnumber = 1;
-  base.srh[1][1].energydistribution.type = ENERGYDISTR_GAUSS;
-  base.srh[1][1].energydistribution.Ekar = 0.1;
+  base.srh[1][0].energydistribution.type = ENERGYDISTR_GAUSS;
+  base.srh[1][0].energydistribution.Ekar = 0.1;
+  base.srh[1][1].energydistribution.Et = 0.8;
   Uniform(base.srh[1][0].Nt, 2e20);
   Uniform(base.srh[1][1].Nt, 2e20);
 
@@ -97,25 +98,37 @@ TEST_F(State, CreationBindsTheStateAndResetsItsCounters)
   EXPECT_NEAR(cv->mesh.x[cv->mesh.N - 1], 1.0, 1e-12);
 }
 
-TEST_F(State, EveryLevelHasItsOwnNumberOfEnergyPoints)
+TEST_F(State, EveryLevelOfADefectHasItsFirstLevelsNumberOfEnergyPoints)
 {
   Create();
   const int m = calc->defectdiscretisations;
   ASSERT_EQ(m, 7);
   EXPECT_EQ(cv->nenergies[1][0][0], 1);
-  EXPECT_EQ(cv->nenergies[1][1][0], 1);  // single level of a mixed defect
-  EXPECT_EQ(cv->nenergies[1][1][1], m);  // Gaussian level of the same defect
-  EXPECT_EQ(cv->rdata[1][1][0].size(), 1u);
+  EXPECT_EQ(cv->nenergies[1][1][0], m);  // Gaussian first level of a mixed defect
+  EXPECT_EQ(cv->nenergies[1][1][1], m);  // single second level of the same defect
+  EXPECT_EQ(cv->rdata[1][1][0].size(), static_cast<std::size_t>(m));
   EXPECT_EQ(cv->rdata[1][1][1].size(), static_cast<std::size_t>(m));
   EXPECT_TRUE(cv->rdata[1][0][1].empty());  // beyond the defect's one level
   EXPECT_TRUE(cv->rdata[0][0][0].empty());  // the window has no defects
 
-  // The grid of the band is in the calculation set.
+  // The grid of the band is in the calculation set; the single level repeats its energy.
   const EnergyAxis expected =
-      bereken_energie_as(calc->srh[1][1][1].energydistribution, m, calc->widthtail, calc->widthgauss);
-  EXPECT_EQ(calc->energyaxis[1][1][1].E, expected.E);
-  EXPECT_EQ(calc->energyaxis[1][1][1].dE, expected.dE);
-  EXPECT_EQ(calc->energyaxis[1][1][0].E[0], calc->srh[1][1][0].energydistribution.Et);
+      bereken_energie_as(calc->srh[1][1][0].energydistribution, m, calc->widthtail, calc->widthgauss);
+  EXPECT_EQ(calc->energyaxis[1][1][0].E, expected.E);
+  EXPECT_EQ(calc->energyaxis[1][1][0].dE, expected.dE);
+  for (int e = 0; e < m; ++e) {
+    EXPECT_EQ(calc->energyaxis[1][1][1].E[e], 0.8);
+    EXPECT_EQ(calc->energyaxis[1][1][1].dE[e], 0.0);
+  }
+
+  // A single first level makes the whole defect single, whatever its later levels are.
+  calc->srh[1][1][0].energydistribution.type = ENERGYDISTR_SINGLE;
+  calc->srh[1][1][1].energydistribution.type = ENERGYDISTR_UNIFORM;
+  calc->srh[1][1][1].energydistribution.Ekar = 0.2;
+  Create();
+  EXPECT_EQ(cv->nenergies[1][1][1], 1);
+  EXPECT_EQ(cv->rdata[1][1][1].size(), 1u);
+  EXPECT_EQ(calc->energyaxis[1][1][1].E[0], 0.8);
 
   // After release nothing is left, whatever the levels' counts were.
   FreeRecdataStructures(cv.get());

@@ -72,6 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"SinglePoint", {100}, {5}, 300, 5}),
     [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
 
+TEST(AbsorptionTableRuleNaN, AWavelengthThatIsNoNumberStaysInsideTheTable)
+{
+  const std::vector<double> xs{100, 200, 300};
+  const std::vector<double> ys{1e6, 1e5, 1e4};
+  EXPECT_TRUE(std::isnan(LogarithmicInterpolationolateFromTable(std::nan(""), xs.data(), ys.data(), 3)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layers on the mesh
 // ---------------------------------------------------------------------------------------------

@@ -218,7 +218,12 @@ TEST_F(DefinitionFileTest, HarmlessOddities) {
     for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     ASSERT_EQ(Load("crlf.def", crlf), 1);
     const std::string fromCrlf = Digest();
-    ASSERT_EQ(Load("crlf.def", lf), 1);
+    // The cell panel shows the file's time of saving: the rewritten file keeps the first one's, so
+    // that only the line ends differ whenever the two writes fall.
+    const auto saved = std::filesystem::last_write_time(PathOf("crlf.def"));
+    WriteBytes(dir_ / "crlf.def", lf);
+    std::filesystem::last_write_time(PathOf("crlf.def"), saved);
+    ASSERT_EQ(lees_structuurfile(PathOf("crlf.def"), &parameterset1), 1);
     EXPECT_TRUE(Digest() == fromCrlf);
 
     ASSERT_EQ(Load("bom.def", "\xEF\xBB\xBF" + lf), 1);

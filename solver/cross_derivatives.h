@@ -1,0 +1,19 @@
+// The entries of the coupled Newton matrices that join different equations and variables: the
+// carrier coupling of the two continuity equations through recombination and interface rates,
+// and in the fully coupled system the potential derivatives of the continuity equations and the
+// carrier derivatives of the Poisson equation.
+#pragma once
+
+#include "solver/matrix_kit.h"
+
+struct CalculationVariables;
+
+// Adds the derivatives of the electron equation to v and of the hole equation to u (entries
+// [0][1] and [1][0]) to the blocks of T; other entries keep what they hold. The state's Bernoulli
+// arrays, term records and generation must be those of its present variables.
+void AddCrossDerivativesToJacobian2x2(const CalculationVariables& cv, uv_trimatrix& T);
+
+// The same carrier coupling at [1][2] and [2][1], the potential derivatives of the continuity
+// rows at [1][0] and [2][0] and the carrier derivatives of the Poisson rows at [0][1] and [0][2].
+// The interface blocks of the coupled system are not touched.
+void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trimatrix& T);

@@ -1,0 +1,25 @@
+// Adapting the mesh of a solver state to its solution between iterations: intervals across which
+// the solution changes too fast are subdivided, nodes an earlier refinement added are removed
+// where the solution has become smooth (never a node of the initial mesh), and the state is
+// carried onto the new mesh.
+#pragma once
+
+struct CalculationVariables;
+struct MeshData;
+
+// Refines the state's mesh with the refinement settings of its calculation set (maximum and
+// minimum ratio between neighbouring points, generation and recombination limits). Returns 1 when
+// the mesh changed and the state was carried over (psi, u, v, metastable fractions, defect
+// occupations and rates, material properties, absorption and generation recomputed), 0 when
+// nothing changes (the state is untouched), -1 when the refined mesh would exceed 1000 nodes
+// (the state is untouched).
+int RecalculateIntervals(CalculationVariables& cv);
+
+// 1 when some node of layer `layer` of `mesh` lies exactly at `position`, else 0.
+int PointExists(const MeshData& mesh, int layer, double position);
+
+// Carries `src` (values at the nodes of `oldMesh`) to the nodes of `newMesh` by linear
+// interpolation in position within each of the first `layers` layers; the last node of a layer
+// takes the old last value. Both meshes must begin and end every layer at the same positions;
+// `dest` and `src` are different arrays.
+void InterpolateAndCopy(double* dest, const double* src, const MeshData& newMesh, const MeshData& oldMesh, int layers);

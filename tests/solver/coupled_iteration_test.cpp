@@ -1,0 +1,434 @@
+// The coupled Newton iterations: the assembled 3x3 Newton matrix against central differences of
+// the three residues, the schemes 12, 13 and 14 against the Gummel scheme 11 on a fixed mesh, the
+// line search on or off, and the limit and failure records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "physics/bernoulli.h"
+#include "physics/bulk_terms.h"
+#include "results/current_extraction.h"
+#include "solver/continuity.h"
+#include "solver/coupled_iteration.h"
+#include "solver/cross_derivatives.h"
+#include "solver/mesh_refinement.h"
+#include "solver/poisson.h"
+#include "tests/support/defect_fixture.h"
+#include "tests/support/device_fixture.h"
+
+using namespace devicetest;
+
+namespace {
+
+// A layer with radiative recombination K 1e-10 cm3/s and the given mobility (m2/Vs) for both
+// carriers, or the fixture's when mu is 0.
+LayerSpec Silicon(double d, double Nd, double Na, double mu = 0.0)
+{
+  LayerSpec s;
+  s.d = d;
+  s.Nd = Nd;
+  s.Na = Na;
+  s.K = 1e-16;
+  if (mu > 0.0) s.mu_n = s.mu_p = mu;
+  return s;
+}
+
+int LayerOf(const MeshData& m, int k)
+{
+  for (int l = 0; l < m.numberOfLayers; ++l)
+    if (k >= m.firstPoint[l] && k <= m.lastPoint[l]) return l;
+  return -1;
+}
+
+// A uniform generation G (m^-3 s^-1) on the state's generation record, in the layers' units.
+void UniformGeneration(Device& dev, double G)
+{
+  CalculationVariables& cv = *dev.cv;
+  cv.gp = dev.gen.get();
+  for (int k = 0; k < cv.mesh.N; ++k)
+    dev.gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
+}
+
+// A pn cell (p 1 um NA 1e16 cm^-3, n 1 um ND 1e17 cm^-3, radiative recombination), optionally
+// under a uniform generation, solved to `V` by the scheme given, on a fixed mesh.
+struct Cell {
+  explicit Cell(int scheme, double G = 0.0, int backtracking = 0)
+  {
+    ConvergenceParameters& s = dev.input->convParas;
+    s.couplingscheme = scheme;
+    s.recalculate_mesh = 0;
+    s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+    s.termination_J_rel = 1e-10;
+    s.termination_J_abs = 1e-14;
+    s.maxiter_beforecoupling = 3;
+    s.usebacktracking = backtracking;
+    EXPECT_EQ(dev.Build(), 0);
+    equilibrium(*dev.cv);
+    EXPECT_GE(dev.cv->iter_all, 0);
+    UniformGeneration(dev, G);
+  }
+  // Steps to V in sub-steps of 0.01 V at most.
+  bool SolveAt(double V)
+  {
+    const int substeps = 1 + static_cast<int>(std::ceil(std::fabs(V - dev.cv->Va) / 0.01 - 1e-9));
+    volgende_iv_punt(dev.cv.get(), dev.cv->Va, V, substeps);
+    if (CONVERGENTIEFALING != 0) return false;
+    extraheer_stroom(dev.cv.get(), -2);
+    return true;
+  }
+  Device dev{FlatBandInput({Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)}, 300.0)};
+};
+
+struct SchemeCase {
+  const char* name;
+  int scheme;
+  double G;  // m^-3 s^-1
+  int backtracking;
+};
+
+class SameAnswers : public ::testing::TestWithParam<SchemeCase> {};
+
+// Every scheme solves the same discrete equations: the same current and the same potential and
+// quasi-Fermi levels at every node as the Gummel scheme.
+TEST_P(SameAnswers, AsTheGummelScheme)
+{
+  const SchemeCase c = GetParam();
+  Cell reference(11, c.G);
+  Cell coupled(c.scheme, c.G, c.backtracking);
+  for (double V : {0.2, 0.45}) {
+    ASSERT_TRUE(reference.SolveAt(V)) << V;
+    ASSERT_TRUE(coupled.SolveAt(V)) << V;
+    const CalculationVariables& a = *reference.dev.cv;
+    const CalculationVariables& b = *coupled.dev.cv;
+    ASSERT_EQ(a.mesh.N, b.mesh.N);
+    EXPECT_NEAR(b.J_median / a.J_median, 1.0, 1e-6) << V;
+    for (int k = 0; k < a.mesh.N; ++k) {
+      EXPECT_NEAR(b.psi[k], a.psi[k], 1e-6) << V << " node " << k;
+      EXPECT_NEAR(b.EFn[k], a.EFn[k], 1e-6) << V << " node " << k;
+      EXPECT_NEAR(b.EFp[k], a.EFp[k], 1e-6) << V << " node " << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SameAnswers,
+                         ::testing::Values(SchemeCase{"LumpedDark", 12, 0.0, 0}, SchemeCase{"CoupledDark", 13, 0.0, 0},
+                                           SchemeCase{"HybridDark", 14, 0.0, 0},
+                                           SchemeCase{"LumpedLit", 12, 1e26, 0}, SchemeCase{"CoupledLit", 13, 1e26, 0},
+                                           SchemeCase{"HybridLit", 14, 1e26, 0},
+                                           SchemeCase{"CoupledLitWithLineSearch", 13, 1e26, 1},
+                                           SchemeCase{"GummelLitWithLineSearch", 11, 1e26, 1}),
+                         [](const ::testing::TestParamInfo<SchemeCase>& i) { return std::string(i.param.name); });
+
+// The assembled Newton matrix of the fully coupled step is minus the derivative of the three
+// residues (u and v moved through their quasi-Fermi levels), row by row; the rows of the
+// interface nodes leave out what the coupling derivatives omit (half-box potential terms of the
+// continuity rows, the node after the first node of the next layer in the interface Poisson row).
+TEST(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
+{
+  Cell cell(11, 1e26);
+  ASSERT_TRUE(cell.SolveAt(0.5));
+  CalculationVariables& cv = *cell.dev.cv;
+  // Off the solution, so that every flux carries a difference.
+  for (int k = 0; k < cv.mesh.N; ++k) {
+    cv.EFn[k] += 0.05 * std::sin(9.0 * cv.mesh.x[k]);
+    cv.EFp[k] -= 0.04 * std::cos(7.0 * cv.mesh.x[k]);
+    cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
+    cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+  }
+  const int N = cv.mesh.N;
+  const MeshData& m = cv.mesh;
+  auto refresh = [&] {
+    update_psivar(cv);
+    totale_rdcbijdrage_multilevel(cv);
+    totale_ifrdcbijdrage(cv);
+  };
+  refresh();
+  trimatrix Jpsi(N), Ju(N), Jv(N);
+  std::vector<double> Vif(MAX_NUM_LAYERS);
+  calculate_dc_jacobian_psi(cv, Jpsi, Vif);
+  calculate_dc_jacobian_u(cv, Ju);
+  calculate_dc_jacobian_v(cv, Jv);
+  Phiuv_trimatrix T(N);
+  for (int i = 0; i < N; ++i) {
+    T.diagonal[i] = {{{Jpsi[i][1], 0, 0}, {0, Ju[i][1], 0}, {0, 0, Jv[i][1]}}};
+    T.lower[i] = {{{Jpsi[i][0], 0, 0}, {0, Ju[i][0], 0}, {0, 0, Jv[i][0]}}};
+    T.upper[i] = {{{Jpsi[i][2], 0, 0}, {0, Ju[i][2], 0}, {0, 0, Jv[i][2]}}};
+  }
+  AddCrossDerivativesToJacobian3x3(cv, T);
+
+  auto residues = [&](std::vector<std::vector<double>>& F) {
+    refresh();
+    calculate_dc_residue_psi(cv, F[0]);
+    calculate_dc_residue_u(cv, F[1]);
+    calculate_dc_residue_v(cv, F[2]);
+  };
+  // Rows whose entries the coupling derivatives leave out in part.
+  auto boundary = [&](int j) {
+    for (int l = 0; l < m.numberOfLayers; ++l)
+      if (j == m.firstPoint[l] || j == m.lastPoint[l]) return true;
+    return false;
+  };
+  std::vector<std::vector<double>> Fp(3, std::vector<double>(N)), Fm(3, std::vector<double>(N));
+  int compared = 0;
+  for (int col = 0; col < 3; ++col) {
+    for (int k = 1; k + 1 < N; ++k) {
+      const double step = 1e-4;  // in kT of psi, EFn or EFp
+      auto move = [&](double d) {
+        if (col == 0) {
+          cv.psi[k] += d;
+        } else if (col == 1) {
+          cv.EFn[k] += d;
+          cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
+        } else {
+          cv.EFp[k] -= d;
+          cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+        }
+      };
+      // The change of the variable itself (u and v change by (u + an) d to first order).
+      const double w = col == 0 ? 1.0 : (col == 1 ? cv.u[k] + cv.an : cv.v[k] + cv.ap);
+      const double saved[] = {cv.psi[k], cv.EFn[k], cv.u[k], cv.EFp[k], cv.v[k]};
+      move(step);
+      residues(Fp);
+      cv.psi[k] = saved[0], cv.EFn[k] = saved[1], cv.u[k] = saved[2], cv.EFp[k] = saved[3], cv.v[k] = saved[4];
+      move(-step);
+      residues(Fm);
+      cv.psi[k] = saved[0], cv.EFn[k] = saved[1], cv.u[k] = saved[2], cv.EFp[k] = saved[3], cv.v[k] = saved[4];
+      for (int j = k - 1; j <= k + 1; ++j) {
+        if (j <= 0 || j >= N - 1 || boundary(j) || boundary(k)) continue;
+        const auto& block = k == j ? T.diagonal[j] : (k == j - 1 ? T.lower[j] : T.upper[j]);
+        for (int row = 0; row < 3; ++row) {
+          const double expected = -(Fp[row][j] - Fm[row][j]) / (2.0 * step * w);
+          // Relative to the entries of the column in this row (the flux terms of one entry can
+          // nearly cancel), with a floor for the rounding of the residue over the step.
+          double column = 0.0, rowSize = 0.0;
+          for (const auto* blocks : {&T.lower, &T.diagonal, &T.upper})
+            for (int c = 0; c < 3; ++c) {
+              const int node = blocks == &T.lower ? j - 1 : (blocks == &T.diagonal ? j : j + 1);
+              const double size = c == 0 ? 1.0 : (c == 1 ? cv.u[node] + cv.an : cv.v[node] + cv.ap);
+              rowSize += std::fabs((*blocks)[j][row][c]) * size;
+              if (c == col) column += std::fabs((*blocks)[j][row][c]);
+            }
+          const double floor = 1e-12 * rowSize / (step * w);
+          EXPECT_NEAR(block[row][col], expected, 1e-6 * column + floor)
+              << "row " << j << " eq " << row << " node " << k << " var " << col;
+          ++compared;
+        }
+      }
+    }
+  }
+  refresh();
+  EXPECT_GT(compared, 1000);
+}
+
+// From the estimate of a 0.05 V step the pure Newton iteration runs away on this cell (its first
+// potential updates overshoot); it fails within its limit and the state stays finite. In 0.01 V
+// steps it converges in a few steps, and the hybrid scheme copes with 0.05 V.
+TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite)
+{
+  Cell coupled(13);
+  CalculationVariables& cv = *coupled.dev.cv;
+  cv.calcParas->convParas.maxiter_psi = 60;
+  volgende_iv_punt(&cv, 0.0, 0.05, 2);
+  EXPECT_EQ(CONVERGENTIEFALING, 1);
+  for (int k = 0; k < cv.mesh.N; ++k) {
+    ASSERT_TRUE(std::isfinite(cv.psi[k])) << k;
+    ASSERT_TRUE(std::isfinite(cv.u[k])) << k;
+    ASSERT_TRUE(std::isfinite(cv.v[k])) << k;
+  }
+  Cell small(13);
+  volgende_iv_punt(small.dev.cv.get(), 0.0, 0.05, 6);
+  EXPECT_EQ(CONVERGENTIEFALING, 0);
+  EXPECT_LE(small.dev.cv->iter_psi, 6);
+  Cell hybrid(14);
+  volgende_iv_punt(hybrid.dev.cv.get(), 0.0, 0.05, 2);
+  EXPECT_EQ(CONVERGENTIEFALING, 0);
+}
+
+TEST(CoupledIteration, SolvedStateConvergesInStepZero)
+{
+  Cell cell(11);
+  ASSERT_TRUE(cell.SolveAt(0.3));
+  CalculationVariables& cv = *cell.dev.cv;
+  int steps = 0;
+  EXPECT_EQ(fully_coupled_iteration(cv, &steps), 0);
+  EXPECT_EQ(cv.iter_psi, 0);
+  EXPECT_EQ(cv.iter_u, 0);
+  EXPECT_EQ(cv.iter_v, 0);
+  EXPECT_EQ(dc_Gummel_iteration_uv(cv, &steps), 0);
+  EXPECT_EQ(cv.iter_u, 0);
+  EXPECT_EQ(cv.iter_v, 0);
+}
+
+// A block system that cannot be solved fails at once and keeps the last finite iterate.
+TEST(CoupledIteration, NonFiniteStepFailsAndKeepsTheState)
+{
+  Cell cell(11);
+  ASSERT_TRUE(cell.SolveAt(0.3));
+  CalculationVariables& cv = *cell.dev.cv;
+  const auto psi = cv.psi;
+  const auto u = cv.u;
+  cv.calcParas->Dn_x[cv.mesh.N / 3] = std::numeric_limits<double>::quiet_NaN();
+  int steps = 0;
+  EXPECT_EQ(fully_coupled_iteration(cv, &steps), -1);
+  EXPECT_EQ(cv.iter_psi, -1);
+  EXPECT_EQ(cv.iter_u, -1);
+  EXPECT_EQ(cv.psi, psi);
+  EXPECT_EQ(cv.u, u);
+  EXPECT_EQ(dc_Gummel_iteration_uv(cv, &steps), -1);
+  EXPECT_EQ(cv.iter_u, -1);
+  EXPECT_EQ(cv.u, u);
+}
+
+struct LimitCase {
+  const char* name;
+  int mode;
+  int result;
+  int record;  // -1, or -2 for the limit + 1
+};
+
+class CoupledLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(CoupledLimit, ActsByTheFailureMode)
+{
+  const LimitCase c = GetParam();
+  Cell cell(11);
+  CalculationVariables& cv = *cell.dev.cv;
+  volgende_schatting(&cv, 0.4, 0.4);
+  cv.calcParas->convParas.maxiter_psi = 0;
+  cv.calcParas->convParas.maxiter_n = 0;
+  cv.calcParas->convParas.exceed_psi = c.mode;
+  cv.calcParas->convParas.exceed_n = c.mode;
+  int steps = 0;
+  EXPECT_EQ(fully_coupled_iteration(cv, &steps), c.result);
+  EXPECT_EQ(cv.iter_psi, c.record == -2 ? 1 : -1);
+  volgende_schatting(&cv, 0.5, 0.1);
+  EXPECT_EQ(dc_Gummel_iteration_uv(cv, &steps), c.result);
+  EXPECT_EQ(cv.iter_u, c.record == -2 ? 1 : -1);
+  EXPECT_EQ(cv.iter_v, cv.iter_u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CoupledLimit,
+                         ::testing::Values(LimitCase{"FailWithMessage", 1, -1, -1}, LimitCase{"FailSilently", 2, -1, -1},
+                                           LimitCase{"AcceptWithMessage", 3, 0, -2}, LimitCase{"AcceptSilently", 4, 0, -2},
+                                           LimitCase{"UnknownModeFails", 5, -1, -1}),
+                         [](const ::testing::TestParamInfo<LimitCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+class AdaptiveMeshDiode : public ::testing::TestWithParam<int> {};
+
+// R1 (p 1 um NA 1e16 cm^-3 / n 1 um ND 1e17, K 1e-10 cm3/s, selective contacts) on the adaptive
+// mesh, the default: every scheme meets the diode law J = q K ni^2 W (e^(V/kT) - 1) within 2%, and
+// the refinement has nothing left to change on the final state.
+TEST_P(AdaptiveMeshDiode, MeetsTheDiodeLaw)
+{
+  LayerSpec p = Silicon(1e-6, 0.0, 1e22), n = Silicon(1e-6, 1e23, 0.0);
+  Device dev{FlatBandInput({p, n}, 300.0, ContactSpec{0, 0.0, 1e5}, ContactSpec{0, 1e5, 0.0})};
+  dev.input->convParas.couplingscheme = GetParam();
+  ASSERT_EQ(dev.Build(), 0);
+  CalculationVariables& cv = *dev.cv;
+  ASSERT_EQ(cv.calcParas->convParas.recalculate_mesh, 1);
+  equilibrium(cv);
+  cv.gp = dev.gen.get();
+  const int initialNodes = cv.mesh.N;
+  volgende_iv_punt(&cv, 0.0, 0.5, 51);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  extraheer_stroom(&cv, -2);
+  EXPECT_NEAR(std::fabs(cv.J_median) / 3.74667e-2, 1.0, 0.02);
+  EXPECT_GT(cv.mesh.N, initialNodes);  // the junction has been refined
+  EXPECT_EQ(RecalculateIntervals(cv), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, AdaptiveMeshDiode, ::testing::Values(11, 12, 13, 14),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Scheme" + std::to_string(i.param); });
+
+}  // namespace
+
+namespace {
+
+// The hard case: a slow intrinsic layer (mobilities 0.01 cm2/Vs) between two thin doped layers,
+// with midgap recombination everywhere and strong uniform light. The photocarrier space charge
+// screens the field of the i layer, so the Gummel scheme contracts slowly while the coupled
+// Newton schemes converge in a few steps. All schemes must agree.
+// p+ 0.1 um (NA 1e18 cm^-3) / i 1 um (ND 1e13) / n+ 0.1 um (ND 1e18); in every layer a neutral
+// midgap level, sigma 1e-15 cm2 and Nt 1e14 cm^-3 (tau 1 us); default (flat-band) contacts; uniform
+// G 1e22 cm^-3 s^-1; fixed mesh, terminations 1e-8 kT. Solved lit at 0 V by the Gummel scheme.
+struct HardCell {
+  explicit HardCell(int scheme)
+  {
+    // Flat-band contacts with the program's default recombination velocities.
+    auto input = FlatBandInput({Silicon(0.1e-6, 0.0, 1e24, 1e-6), Silicon(1e-6, 1e19, 0.0, 1e-6), Silicon(0.1e-6, 1e24, 0.0, 1e-6)}, 300.0,
+                               ContactSpec{0.0, 1e3, 1e5}, ContactSpec{0.0, 1e5, 1e3});
+    DefectSpec midgap;
+    midgap.type = DEFTYPE_NEUTRAL;
+    midgap.levels = {LevelSpec{DEFLEVTYPE_NEUTRAL, 1e-19, 1e-19, 0.56}};
+    midgap.Nt = 1e20;
+    for (int l = 0; l < 3; ++l) AddDefect(*input, l, midgap);
+    ConvergenceParameters& s = input->convParas;
+    s.recalculate_mesh = 0;
+    s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+    s.termination_J_rel = 1e-10;
+    s.termination_J_abs = 1e-14;
+    s.maxiter = 5000;
+    s.couplingscheme = 11;
+    dev = std::make_unique<Device>(std::move(input));
+    EXPECT_EQ(dev->Build(), 0);
+    CalculationVariables& cv = *dev->cv;
+    equilibrium(cv);
+    EXPECT_GE(cv.iter_all, 0);
+    UniformGeneration(*dev, 1e28);
+    EXPECT_EQ(onder_belichting(&cv), 0);
+    EXPECT_EQ(CONVERGENTIEFALING, 0);
+    cv.calcParas->convParas.couplingscheme = scheme;
+  }
+  double J()
+  {
+    extraheer_stroom(dev->cv.get(), -2);
+    return dev->cv->J_median;
+  }
+  std::unique_ptr<Device> dev;
+};
+
+TEST(HardCase, CoupledSchemesAgreeWithGummelAndTheModel)
+{
+  HardCell gummel(11), coupled(13), hybrid(14);
+  EXPECT_NEAR(gummel.J() / -97.35, 1.0, 0.01);
+  struct Model {
+    double V, J;
+  };
+  const Model model[] = {{0.4, -59.35}, {0.7, -5.794}};
+  double previousJ = gummel.J();
+  double Voc = -1.0;
+  for (int step = 1; step <= 16; ++step) {
+    const double V = 0.05 * step;
+    SCOPED_TRACE(testing::Message() << "V " << V);
+    volgende_iv_punt(gummel.dev->cv.get(), gummel.dev->cv->Va, V, 1);
+    ASSERT_EQ(CONVERGENTIEFALING, 0);
+    for (HardCell* c : {&coupled, &hybrid}) {
+      volgende_iv_punt(c->dev->cv.get(), c->dev->cv->Va, V, 1);
+      ASSERT_EQ(CONVERGENTIEFALING, 0);
+    }
+    EXPECT_LE(coupled.dev->cv->iter_psi, 8);
+    const double J = gummel.J();
+    EXPECT_NEAR(coupled.J() / J, 1.0, 1e-6);
+    EXPECT_NEAR(hybrid.J() / J, 1.0, 1e-6);
+    for (const Model& m : model)
+      if (std::fabs(m.V - V) < 1e-9) {
+        EXPECT_NEAR(J / m.J, 1.0, 0.01);
+      }
+    if (previousJ < 0.0 && J >= 0.0) Voc = V - 0.05 * J / (J - previousJ);
+    previousJ = J;
+  }
+  EXPECT_NEAR(Voc, 0.7245, 0.005);  // linear between the two points around it
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+// Mesh refinement: the number of nodes an interval receives, removals, the node limit, the
+// interpolation onto the new mesh and what is carried with it (carrier invariants, metastable
+// fractions, tabulated defect densities, generation).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "grading/mesh_properties.h"
+#include "grading/profile.h"
+#include "model/calculation_parameters.h"
+#include "model/workpoint.h"
+#include "optics/generation.h"
+#include "physics/bernoulli.h"
+#include "physics/recombination_input.h"
+#include "solver/mesh.h"
+#include "solver/mesh_refinement.h"
+#include "tests/support/device_fixture.h"
+
+using namespace devicetest;
+
+namespace {
+
+constexpr double A = 1.6;  // the default maximum ratio
+
+LayerSpec Layer(double d, double Nd)
+{
+  LayerSpec s;
+  s.d = d;
+  s.Nd = Nd;
+  return s;
+}
+
+// A two-layer cell with a flat solution: no ratio reaches anything.
+struct Refinement : public ::testing::Test {
+  void SetUp() override
+  {
+    ASSERT_EQ(dev.Build(), 0);
+    CalculationVariables& cv = *dev.cv;
+    ConvergenceParameters& s = cv.calcParas->convParas;
+    s.max_ratio = A;
+    s.min_ratio = 1.05;
+    s.generation_limit = 1.0;
+    s.recombination_limit = 0.001;
+    cv.an = cv.ap = 1.0;
+    Flat();
+  }
+  void Flat()
+  {
+    CalculationVariables& cv = *dev.cv;
+    for (int k = 0; k < cv.mesh.N; ++k) {
+      cv.psi[k] = 0.0;
+      cv.u[k] = cv.v[k] = 0.0;
+      cv.EFn[k] = cv.EFp[k] = 0.0;
+    }
+    update_psivar(cv);
+  }
+  // A step of the potential by ln(ratio) across the interval ending at node i.
+  void PotentialStep(int i, double ratio)
+  {
+    CalculationVariables& cv = *dev.cv;
+    for (int k = i; k < cv.mesh.N; ++k) cv.psi[k] = std::log(ratio);
+    update_psivar(cv);
+  }
+  // A uniform single-layer mesh of n nodes that is also the initial mesh.
+  void UniformMesh(int n)
+  {
+    CalculationVariables& cv = *dev.cv;
+    MeshData& m = cv.mesh;
+    ASSERT_EQ(m.numberOfLayers, 1);
+    m.N = n;
+    m.firstPoint[0] = 0;
+    m.lastPoint[0] = n - 1;
+    m.pointsInLayer[0] = n;
+    for (int k = 0; k < n; ++k) {
+      m.x[k] = static_cast<double>(k) / (n - 1);
+      m.x_m[k] = m.x[k] * schaal.length;
+      m.x_um[k] = m.x_m[k] * 1e6;
+      if (k + 1 < n) m.h[k] = 1.0 / (n - 1);
+    }
+    cv.initialMesh = m;
+    Full_x_Dependence(cv);
+    CreateRecdataStructures(&cv, nullptr);
+    CreateMetaRecDataStructure(&cv, nullptr);
+    Flat();
+  }
+  Device dev{{Layer(0.5e-6, 1e22), Layer(0.5e-6, 1e23)}};
+};
+
+TEST_F(Refinement, FlatSolutionChangesNothing)
+{
+  const MeshData before = dev.cv->mesh;
+  EXPECT_EQ(RecalculateIntervals(*dev.cv), 0);
+  EXPECT_EQ(dev.cv->mesh.N, before.N);
+  EXPECT_EQ(dev.cv->mesh.x, before.x);
+}
+
+struct SplitCase {
+  const char* name;
+  double ratio;
+  int inserted;
+};
+
+class IntervalSplit : public Refinement, public ::testing::WithParamInterface<SplitCase> {};
+
+// t = ln(r) / ln(A) - 0.5, at most 5, rounded: the interval is cut into t + 1 equal parts.
+TEST_P(IntervalSplit, InsertsTheRoundedCount)
+{
+  CalculationVariables& cv = *dev.cv;
+  const MeshData old = cv.mesh;
+  const int i = old.firstPoint[1] + 6;
+  PotentialStep(i, GetParam().ratio);
+  const int m = GetParam().inserted;
+  ASSERT_EQ(RecalculateIntervals(cv), m > 0 ? 1 : 0);
+  ASSERT_EQ(cv.mesh.N, old.N + m);
+  for (int k = 0; k <= m; ++k)
+    EXPECT_NEAR(cv.mesh.x[i + k], old.x[i - 1] + (k + 1) * (old.x[i] - old.x[i - 1]) / (m + 1), 1e-15);
+  EXPECT_EQ(cv.mesh.firstPoint[1], old.firstPoint[1]);
+  EXPECT_EQ(cv.mesh.lastPoint[1], old.lastPoint[1] + m);
+  EXPECT_EQ(cv.mesh.pointsInLayer[1], cv.mesh.lastPoint[1] - cv.mesh.firstPoint[1] + 1);
+  EXPECT_EQ(cv.mesh.x[cv.mesh.lastPoint[0]], cv.mesh.x[cv.mesh.firstPoint[1]]);
+  for (int k = 0; k + 1 < cv.mesh.N; ++k) EXPECT_NEAR(cv.mesh.h[k], cv.mesh.x[k + 1] - cv.mesh.x[k], 1e-16);
+  EXPECT_NEAR(cv.mesh.x_um[cv.mesh.N - 1], 1.0, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IntervalSplit,
+                         ::testing::Values(SplitCase{"TenthPowerOfTheMaximumIsCappedAtFive", std::pow(A, 10.0), 5},
+                                           SplitCase{"PowerTwoPointTwoGivesTwo", std::pow(A, 2.2), 2},
+                                           SplitCase{"RatioTwoGivesOne", 2.0, 1},
+                                           SplitCase{"RatioFourGivesTwo", 4.0, 2},
+                                           SplitCase{"BelowTheMaximumGivesNone", 1.55, 0}),
+                         [](const ::testing::TestParamInfo<SplitCase>& c) { return std::string(c.param.name); });
+
+TEST_F(Refinement, MidpointTakesTheMeanAndCarriersKeepTheirInvariant)
+{
+  CalculationVariables& cv = *dev.cv;
+  const MeshData old = cv.mesh;
+  for (int k = 0; k < cv.mesh.N; ++k) {
+    cv.u[k] = 0.01 * k / cv.mesh.N;  // ratios far below the limit
+    cv.v[k] = 0.02 * k / cv.mesh.N;
+  }
+  const int i = 10;
+  PotentialStep(i, 2.0);  // one new node at the middle of the interval
+  const auto psi = cv.psi;
+  const auto u = cv.u;
+  ASSERT_EQ(RecalculateIntervals(cv), 1);
+  ASSERT_EQ(cv.mesh.N, old.N + 1);
+  EXPECT_NEAR(cv.mesh.x[i], 0.5 * (old.x[i - 1] + old.x[i]), 1e-16);
+  EXPECT_NEAR(cv.psi[i], 0.5 * (psi[i - 1] + psi[i]), 1e-15);
+  EXPECT_NEAR(cv.u[i], 0.5 * (u[i - 1] + u[i]), 1e-15);
+  EXPECT_EQ(cv.psi[i + 1], psi[i]);  // old nodes keep their values
+  EXPECT_EQ(cv.u[cv.mesh.N - 1], u[old.N - 1]);
+  EXPECT_NEAR(cv.exp_psi[i], std::exp(cv.psi[i]), 1e-15);
+  for (int k = 0; k < cv.mesh.N; ++k) {
+    EXPECT_NEAR(cv.u[k] + cv.an, std::exp(cv.EFn[k]), 1e-14) << k;
+    EXPECT_NEAR(cv.v[k] + cv.ap, std::exp(-cv.EFp[k]), 1e-14) << k;
+  }
+}
+
+TEST_F(Refinement, OppositeSignsNeverSubdivide)
+{
+  CalculationVariables& cv = *dev.cv;
+  cv.an = 0.0;
+  const int i = 12;
+  cv.u[i - 1] = -1.0;
+  cv.u[i] = 1e6;
+  EXPECT_EQ(RecalculateIntervals(cv), 0);
+}
+
+TEST_F(Refinement, LastIntervalOfALayerIsNeverSubdivided)
+{
+  CalculationVariables& cv = *dev.cv;
+  const int l = cv.mesh.lastPoint[0];
+  cv.psi[l] = 20.0;
+  update_psivar(cv);
+  EXPECT_EQ(RecalculateIntervals(cv), 0);
+}
+
+TEST_F(Refinement, MaximumRatioOfOneSubdividesNothing)
+{
+  CalculationVariables& cv = *dev.cv;
+  cv.calcParas->convParas.max_ratio = 1.0;
+  PotentialStep(8, 100.0);
+  EXPECT_EQ(RecalculateIntervals(cv), 0);
+}
+
+TEST_F(Refinement, NodeLimitOfAThousand)
+{
+  dev.input->cellParas.numberoflayers = 1;
+  ASSERT_EQ(dev.Build(), 0);
+  UniformMesh(999);
+  CalculationVariables& cv = *dev.cv;
+  PotentialStep(500, 2.0);
+  ASSERT_EQ(RecalculateIntervals(cv), 1);
+  EXPECT_EQ(cv.mesh.N, 1000);
+  EXPECT_EQ(cv.mesh.lastPoint[0], 999);
+  // A thousand nodes and one more needed: refused, nothing changes.
+  cv.initialMesh = cv.mesh;
+  Flat();
+  PotentialStep(300, 2.0);
+  const auto psi = cv.psi;
+  const MeshData before = cv.mesh;
+  EXPECT_EQ(RecalculateIntervals(cv), -1);
+  EXPECT_EQ(cv.mesh.N, 1000);
+  EXPECT_EQ(cv.mesh.x, before.x);
+  EXPECT_EQ(cv.psi, psi);
+}
+
+TEST_F(Refinement, RemovesAtMostFourInARowAndKeepsInitialNodes)
+{
+  dev.input->cellParas.numberoflayers = 1;
+  ASSERT_EQ(dev.Build(), 0);
+  UniformMesh(21);
+  CalculationVariables& cv = *dev.cv;
+  // Only the ends and node 7 belong to the initial mesh.
+  MeshData& init = cv.initialMesh;
+  init.N = 3;
+  init.lastPoint[0] = 2;
+  init.x[1] = cv.mesh.x[7];
+  init.x[2] = cv.mesh.x[20];
+  ASSERT_EQ(RecalculateIntervals(cv), 1);
+  // Removed 1-4 (four in a row), 5 kept, 6 removed, 7 kept (initial), 8-11 removed, 12 kept,
+  // 13-16 removed, 17 kept, 18-19 removed.
+  const std::vector<int> kept = {0, 5, 7, 12, 17, 20};
+  ASSERT_EQ(cv.mesh.N, static_cast<int>(kept.size()));
+  for (std::size_t j = 0; j < kept.size(); ++j) EXPECT_NEAR(cv.mesh.x[j], kept[j] / 20.0, 1e-15) << j;
+}
+
+TEST_F(Refinement, MetastableFractionsAtTheirBoundsStayWithinTheClamps)
+{
+  CalculationVariables& cv = *dev.cv;
+  MetaRecData& M = *cv.mrdata[1][0];
+  const int first = cv.mesh.firstPoint[1];
+  const int i = first + 6;
+  ASSERT_GE(M.acceptorFraction.size(), 7u);
+  M.acceptorFraction[5] = 0.0;
+  M.donorFraction[5] = 1.0;
+  M.acceptorFraction[6] = 1.0;
+  M.donorFraction[6] = 0.0;
+  PotentialStep(i, std::pow(A, 3.0));  // t = 2.5: two or three new nodes
+  ASSERT_EQ(RecalculateIntervals(cv), 1);
+  const MetaRecData& R = *cv.mrdata[1][0];
+  ASSERT_EQ(static_cast<int>(R.acceptorFraction.size()), cv.mesh.pointsInLayer[1]);
+  const int added = cv.mesh.N - dev.cv->initialMesh.N;
+  for (int j = 5; j <= 6 + added; ++j) {
+    for (double f : {R.acceptorFraction[j], R.donorFraction[j]}) {
+      EXPECT_GE(f, 1e-100) << j;
+      EXPECT_LE(f, 0.999999999999999) << j;
+    }
+    EXPECT_NEAR(R.acceptorFraction[j] + R.donorFraction[j], 1.0, 2e-15) << j;
+  }
+  // The new nodes lie between the two clamped ends.
+  EXPECT_EQ(R.acceptorFraction[5], 1e-100);
+  EXPECT_EQ(R.acceptorFraction[6 + added], 0.999999999999999);
+  for (int j = 5; j < 6 + added; ++j) EXPECT_LE(R.acceptorFraction[j], R.acceptorFraction[j + 1]);
+  EXPECT_GT(R.acceptorFraction[7], 1e-90);
+  EXPECT_LT(R.acceptorFraction[7], 0.99);
+}
+
+TEST_F(Refinement, TabulatedDefectDensityIsKeptAtTheOldNodes)
+{
+  CalculationVariables& cv = *dev.cv;
+  CalculationParameters& calc = *cv.calcParas;
+  const int l = 1;
+  const int first = cv.mesh.firstPoint[l];
+  const int n = cv.mesh.pointsInLayer[l];
+  // One single level with a density table on the node positions of the layer.
+  BulkRecombinationParameters& level = calc.srh[l][0][0];
+  level = BulkRecombinationParameters{};
+  level.layernumber = l;
+  level.numberoflevels = 1;
+  level.sigma_n = level.sigma_p = 1e-3;
+  level.Nt.law = LAW_TABLE;
+  level.Nt.dependence = 1;
+  level.Nt.nf = n;
+  level.Nt.xlist.resize(n);
+  level.Nt.ylist.resize(n);
+  for (int k = 0; k < n; ++k) {
+    level.Nt.xlist[k] = cv.mesh.x_um[first + k];
+    level.Nt.ylist[k] = 1.0 + std::sin(10.0 * cv.mesh.x_um[first + k]);
+  }
+  calc.srhteller[l] = 1;
+  cv.rdata[l][0][0].resize(1);
+  r_input_energie(&cv, 0.0, &level, &cv.rdata[l][0][0][0]);
+  const MeshData old = cv.mesh;
+  const auto Nt = cv.rdata[l][0][0][0].Ntx;
+
+  PotentialStep(first + 6, 4.0);
+  ASSERT_EQ(RecalculateIntervals(cv), 1);
+  // A second step further on; the nodes of the first refinement stay (their ratios are 4^(1/3)).
+  for (int k = first + 22; k < cv.mesh.N; ++k) cv.psi[k] += std::log(2.0);
+  update_psivar(cv);
+  ASSERT_EQ(RecalculateIntervals(cv), 1);
+  ASSERT_EQ(cv.mesh.N, old.N + 3);
+  const RecData& R = cv.rdata[l][0][0][0];
+  EXPECT_EQ(level.Nt.nf, cv.mesh.pointsInLayer[l]);
+  // Every old node is still a node; its density is what it was.
+  for (int k = old.firstPoint[l]; k <= old.lastPoint[l]; ++k) {
+    int j = cv.mesh.firstPoint[l];
+    while (j < cv.mesh.lastPoint[l] && cv.mesh.x[j] < old.x[k]) ++j;
+    ASSERT_EQ(cv.mesh.x[j], old.x[k]);
+    EXPECT_NEAR(R.Ntx[j], Nt[k], 1e-12 * Nt[k]) << k;
+  }
+  calc.srhteller[l] = 0;
+  cv.rdata[l][0][0].clear();
+}
+
+// With G(x) from a file, the profile on the refined mesh is the file's profile at the new nodes.
+TEST_F(Refinement, GenerationEqualsAFreshComputationOnTheNewMesh)
+{
+  const std::string file = ::testing::TempDir() + "veldo_refinement_profile.gen";
+  {
+    std::ofstream out(file);
+    out << "0 1e26\n0.4 3e26\n0.7 2e25\n1.0 5e26\n";
+  }
+  wp.dark = 0;
+  wp.generationspecified = 1;
+  wp.generationfromfile = 1;
+  wp.attenuation = 100.0;
+  wp.generationfile = file;
+  CalculationVariables& cv = *dev.cv;
+  if (cv.gp == nullptr) cv.gp = dev.gen.get();
+  ASSERT_EQ(CalculateGenerationFromFileOrFromModel(&cv, cv.gp), 1);
+  cv.calcParas->convParas.generation_limit = 1e30;  // the steps of G alone refine nothing
+  const int i = cv.mesh.firstPoint[0] + 9;
+  PotentialStep(i, std::pow(A, 10.0));
+  ASSERT_EQ(RecalculateIntervals(cv), 1);
+  const auto G = cv.gp->G;
+  ASSERT_EQ(CalculateGenerationFromFileOrFromModel(&cv, cv.gp), 1);
+  for (int k = 0; k < cv.mesh.N; ++k) EXPECT_EQ(G[k], cv.gp->G[k]) << k;
+  EXPECT_GT(G[i + 2], 0.0);
+  wp.dark = 1;
+  wp.generationspecified = 0;
+  std::remove(file.c_str());
+}
+
+TEST(PointExists, OnlyExactNodePositionsOfTheLayer)
+{
+  MeshData m;
+  m.numberOfLayers = 2;
+  m.N = 6;
+  m.firstPoint = {0, 3};
+  m.lastPoint = {2, 5};
+  const double x[] = {0.0, 0.2, 0.5, 0.5, 0.7, 1.0};
+  std::copy(std::begin(x), std::end(x), m.x.begin());
+  EXPECT_EQ(PointExists(m, 0, 0.0), 1);
+  EXPECT_EQ(PointExists(m, 0, 0.5), 1);
+  EXPECT_EQ(PointExists(m, 1, 0.5), 1);
+  EXPECT_EQ(PointExists(m, 0, 0.3), 0);
+  EXPECT_EQ(PointExists(m, 0, 0.7), 0);  // beyond the layer's last node
+  EXPECT_EQ(PointExists(m, 1, 1.0), 1);
+}
+
+TEST(InterpolateAndCopy, IdenticalMeshGivesTheOldValues)
+{
+  MeshData m;
+  m.numberOfLayers = 2;
+  m.N = 7;
+  m.firstPoint = {0, 4};
+  m.lastPoint = {3, 6};
+  const double x[] = {0.0, 0.1, 0.3, 0.5, 0.5, 0.8, 1.0};
+  std::copy(std::begin(x), std::end(x), m.x.begin());
+  for (int k = 0; k + 1 < m.N; ++k) m.h[k] = m.x[k + 1] - m.x[k];
+  const double src[] = {1.0, -2.0, 3.5, 4.0, 7.0, 8.0, -9.0};
+  double dest[7] = {};
+  InterpolateAndCopy(dest, src, m, m, 2);
+  for (int k = 0; k < 7; ++k) EXPECT_NEAR(dest[k], src[k], 1e-15) << k;
+}
+
+}  // namespace
