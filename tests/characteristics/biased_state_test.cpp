@@ -221,6 +221,7 @@ TEST_P(MirroredLongDiode, MirroredCellMirrorsTheSolution)
     ConvergenceParameters& s = dev.calc->convParas;
     s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
     s.uv_style = UV_NEW_STYLE;
+    if (G0 > 0.0) s.recalculate_mesh = 0;  // G set by hand: a refinement would recompute it
     equilibrium(*dev.cv);
     CalculationVariables& cv = *dev.cv;
     cv.gp = dev.gen.get();
