@@ -4,7 +4,6 @@
 #include "app/panels.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters.h"
-#include "characteristics/standins.h"
 #include "control/workpoint_panel.h"
 #include "fitting/standins.h"
 #include "model/cell.h"

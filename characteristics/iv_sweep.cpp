@@ -10,7 +10,7 @@
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep_panel.h"
 #include "characteristics/bias_steps.h"
-#include "characteristics/standins.h"
+#include "control/pause.h"
 #include "control/workpoint_panel.h"
 #include "characteristics/starting_points.h"
 #include "graphs/eb_panel.h"

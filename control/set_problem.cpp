@@ -1,6 +1,7 @@
 #include "control/set_problem.h"
 
 #include "app/panels.h"
+#include "control/calculate.h"
 #include "control/workpoint_panel.h"
 #include "model/cell.h"
 #include "model/input_set.h"
@@ -9,6 +10,8 @@
 
 int SetProblem(int, int, int event, void*, int, int eventData2) {
     if (event != ui::EVENT_COMMIT) return 0;
+    // Not while a calculation waits in a pause: it works on the committed problem.
+    if (CalculationIsRunning() != 0) return 0;
     ui::GetCtrlVal(cellpanelhandle, CELLPANEL_RFRONT, Rfront);
     ui::GetCtrlVal(cellpanelhandle, CELLPANEL_TFRONT, Tfront);
     ui::HidePanel(actiepanelhandle);

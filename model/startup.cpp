@@ -11,6 +11,7 @@
 #include "batch/batch_setup.h"
 #include "batch/recorder.h"
 #include "characteristics/curve_names.h"
+#include "control/simulate.h"
 #include "control/meta_mode.h"
 #include "editor/standins.h"
 #include "fitting/standins.h"
@@ -99,6 +100,7 @@ void Initialise() {
     RegisterBacktrackingCallbacks();
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
+    RegisterRunCallbacks();
     InitialisePanels();
 
     // No recorder rows, no recording, no batch.

@@ -47,6 +47,10 @@ public:
     const std::vector<std::string>& failures() const { return failures_; }      // why a popup failed
     void clearTranscript() { transcript_.clear(); failures_.clear(); }
     bool scriptEmpty() const;
+    // Whether the program asked the event loop to end (and with which value) since the last run of
+    // the loop or reset.
+    bool quitRequested() const { return quit_; }
+    int quitCode() const { return quitCode_; }
 
     int runLoop() override;
     void quitLoop(int code) override;

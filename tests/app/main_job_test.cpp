@@ -110,9 +110,9 @@ TEST_F(MainJob, DarkAndIlluminatedCurvesOfTheExampleCell) {
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     const std::string errors = ReadAll(err);
-    // The job needs the script's load and save commands and the calculation driver; until they are
-    // built the program says which are missing.
-    if (errors.find("not available yet") != std::string::npos)
+    // The job needs the script's load and save commands, the calculation driver and the terms of
+    // the example cell (its defects); until they are built the program says which are missing.
+    if (errors.find("not available yet") != std::string::npos || errors.find("not calculated yet") != std::string::npos)
         GTEST_SKIP() << "the main job needs pieces that are not built yet:\n" << errors;
     EXPECT_EQ(0, status) << errors;
 

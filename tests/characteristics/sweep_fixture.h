@@ -11,7 +11,6 @@
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
 #include "characteristics/bias_steps.h"
-#include "characteristics/standins.h"
 #include "control/simulation_record.h"
 #include "control/workpoint_panel.h"
 #include "model/calculation_variables.h"

@@ -1,0 +1,369 @@
+#include "control/calculate.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "app/panels.h"
+#include "app/status.h"
+#include "characteristics/equilibrium.h"
+#include "characteristics/iv_sweep.h"
+#include "characteristics/bias_steps.h"
+#include "control/metastable_pass.h"
+#include "control/pause.h"
+#include "control/requests.h"
+#include "control/run_controls.h"
+#include "control/simulation_record.h"
+#include "control/starting_point.h"
+#include "control/workpoint_panel.h"
+#include "grading/mesh_properties.h"
+#include "grading/profile.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/capacities.h"
+#include "model/cell.h"
+#include "model/conversions.h"
+#include "model/error_log.h"
+#include "model/generation_parameters.h"
+#include "model/input_set.h"
+#include "model/light_settings.h"
+#include "model/startup.h"
+#include "model/workpoint.h"
+#include "optics/absorption_models.h"
+#include "optics/filters.h"
+#include "optics/fluxes.h"
+#include "optics/generation.h"
+#include "optics/layer_alpha.h"
+#include "optics/optical_capture.h"
+#include "optics/spectrum.h"
+#include "results/current_extraction.h"
+#include "results/generation_extraction.h"
+#include "solver/solve_hook.h"
+#include "ui/files.h"
+#include "ui/format.h"
+#include "ui/ui.h"
+
+double JShortCircuit = 0.0;
+double JWorkingPoint = 0.0;
+int workpointFromPreviousBatch = 0;
+
+namespace {
+
+int runningCalculations = 0;
+
+struct RunningCalculation {
+    RunningCalculation() { ++runningCalculations; }
+    ~RunningCalculation() { --runningCalculations; }
+    RunningCalculation(const RunningCalculation&) = delete;
+    RunningCalculation& operator=(const RunningCalculation&) = delete;
+};
+
+// Photons per joule and nanometre of wavelength: 1 / (h c).
+constexpr double PHOTON_FLUX_FACTOR = 5.035e15;
+
+struct PanelControl {
+    int* panel;
+    int control;
+};
+
+// The buttons that open the I-V panel, from the other panels.
+const PanelControl kOpenIVPanel[] = {{&ebpanelhandle, 44}, {&acpanelhandle, 17},         {&cvpanelhandle, 26},
+                                     {&cfpanelhandle, 17}, {&qepanelhandle, 13},         {&generationpanelhandle, 30},
+                                     {&actiepanelhandle, 62}};
+constexpr int IVPANEL_REMARKS = 2;
+constexpr int GENPANEL_LEGEND = 16;
+
+void Enable(const PanelControl& c) { ui::SetCtrlAttribute(*c.panel, c.control, ui::ATTR_DIMMED, 0); }
+
+// A progress text: status "...calculating...", the text on both state lines, the panels redrawn.
+void Progress(const std::string& text) {
+    StatusMessage(STATUS_CALCULATING);
+    if (SuppressDisplayUpdating == 0) WriteStateLines(text);
+    ui::ProcessDrawEvents();
+}
+
+// A set-up step refused the problem (and said why): the run controls go to rest.
+int Refused() {
+    DimAndUndimButtonsAfterCalculationsAreDone();
+    ui::ProcessDrawEvents();
+    return -1;
+}
+
+// The total current density of a solved state.
+double StateCurrent(CalculationVariables& cv) {
+    if (solveHook != nullptr)
+        solveHook->EvaluateSolvedState(cv);
+    else
+        extraheer_stroom(&cv, -2);
+    return cv.J_median;
+}
+
+bool PauseSaysStop(int panel) { return pausestatus != 0 && Pause(panel) != PAUSE_CONTINUE; }
+
+void ResetLegend(int panel, int control) {
+    for (int i = 0; i < 2; ++i) ui::ReplaceListItem(panel, control, i, "", ui::Value(i));
+}
+
+// Shares the total density of each metastable transition in use between its two defects by the
+// transition's starting share.
+void SplitMetastableDensities(CalculationParameters& calc) {
+    const int layers = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < layers; ++l)
+        for (const MetaStableDefectParameters& m : calc.metadefect[static_cast<std::size_t>(l)]) {
+            if (m.allowmeta != 1) continue;
+            if (m.DonorDefect < 0 || m.DonorDefect >= MAX_NUM_DEFECTS || m.AcceptorDefect < 0 ||
+                m.AcceptorDefect >= MAX_NUM_DEFECTS)
+                continue;
+            auto& levels = calc.srh[static_cast<std::size_t>(l)];
+            for (int k = 0; k < MAX_NUM_LEVELS; ++k) {
+                CopyProfile(levels[static_cast<std::size_t>(m.DonorDefect)][static_cast<std::size_t>(k)].Nt,
+                            m.NtProfile, 1.0 - m.initialacceptorconfiguration);
+                CopyProfile(levels[static_cast<std::size_t>(m.AcceptorDefect)][static_cast<std::size_t>(k)].Nt,
+                            m.NtProfile, m.initialacceptorconfiguration);
+            }
+        }
+}
+
+// Builds the spectrum, the optical data, the calculation set and the solver state with its dark
+// generation. Returns 0, or -1 when a step refused the problem.
+int SetUp(int metastablePass) {
+    GenerationParameters& gp = generatieparameters;
+    gp.spectrumcutoff = wp.spectrumcutoff;
+    gp.shortlambda = wp.shortlambda;
+    gp.longlambda = wp.longlambda;
+    gp.transmissionND = std::pow(10.0, -wp.ND);
+    gp.side = wp.illuminatedfrom == 1 ? 1 : -1;
+    gp.nlambda = bepaal_spectrum(&wp, gp.lambda, gp.watt_lambda);
+    if (gp.nlambda < 1) {
+        VELDOErrorMessage("Calculating the spectrum...",
+                          "The spectrum of the working point holds no wavelength: nothing is calculated.");
+        return -1;
+    }
+    BerekenFilterSpectra(&gp, &parameterset1);
+    ReadOpticalCaptureParameters(&parameterset1);
+    if (parameterset1_to_3(&parameterset1, &parameterset3, wp.T, gp.lambda.data(), gp.nlambda) != 0) return -1;
+    if (metastablePass == 1) SplitMetastableDensities(parameterset3);
+    if (CreateCalculationVariables(&currentCalcVars, &gp, &parameterset3, 1, metastablePass) != 0) return -1;
+    if (bepaal_alfa(&currentCalcVars, &gp) < 0) return -1;
+    if (CreateCalculationVariables(&currentCalcVars, &gp, &parameterset3, 0, metastablePass) != 0) return -1;
+    CalculateIncomingFluxes(&currentCalcVars, &gp, 0.0, 0);
+    CalculateFluxes(&currentCalcVars, &gp, Generation_Mode);
+    CalculateGeneration(&currentCalcVars, &gp);
+    currentCalcVars.gp = &gp;
+    currentCalcVars.gpBias = &gp;
+    return 0;
+}
+
+// The generation profile under the light of the working point. Returns 0, or -1 when it cannot
+// be taken from its file or model (the generation routine has said why).
+int LightGeneration() {
+    GenerationParameters& gp = generatieparameters;
+    if (wp.generationspecified == 0) {
+        CalculateIncomingFluxes(&currentCalcVars, &gp, PHOTON_FLUX_FACTOR, 0);
+        CalculateFluxes(&currentCalcVars, &gp, 0);
+        CalculateGeneration(&currentCalcVars, &gp);
+    } else if (CalculateGenerationFromFileOrFromModel(&currentCalcVars, &gp) == 0) {
+        return -1;
+    }
+    ExtractGeneration(&currentCalcVars, &gp, 1.0);
+    return 0;
+}
+
+// The date line of a finished sweep.
+std::string SimulationDoneLine() {
+    const ui::DateTime t = ui::Now();
+    return ui::Format("%s[w80]<simulation done on: %i-%i-%i at %i:%i:%i", t.day, t.month, t.year, t.hour, t.minute,
+                      t.second);
+}
+
+void ReportNotAvailable(const char* curve) {
+    VELDOErrorMessage(ui::Format("Calculating %s...", curve),
+                      ui::Format("%s<The %s sweep is not available yet: it is skipped.", curve));
+}
+
+// The I-V step of the sweep stage. Returns 0 to go on, -1 to end the calculation.
+int IVStep(SimulationRecord* record) {
+    CalculationVariables& cv = currentCalcVars;
+    MeasurementRequest& request = actie[REQUEST_IV];
+    const int code =
+        CalculateStartingPoint(request.start, request.stop, &cv, &kortsluitcv, &werkpuntcv, "I(V)");
+    FirstIVPointConvergenceFailure =
+        code == START_AT_FIRST_VOLTAGE || code == START_FROM_SHORT_CIRCUIT || code == START_FROM_WORKING_POINT ? 0 : 1;
+    if (FirstIVPointConvergenceFailure == 1) return 0;
+    StatusMessage(STATUS_CALCULATING);
+    if (calciv(&cv, actie, code) != 1) {
+        if (SuppressDisplayUpdating == 0) {
+            WriteStateLines(ui::Format("%s[w79q]<I(V) done; V = %f[p3] Volt", cv.Va * zonnecel.signV));
+            StatusMessage(STATUS_OK);
+            ui::ProcessDrawEvents();
+        }
+        DimAndUndimButtonsAfterCalculationsAreDone();
+        return -1;
+    }
+    StatusMessage(STATUS_OK);
+    if (record != nullptr) record->requests[REQUEST_IV].ndone = request.ndone;
+    if (cv.iter_all == -1 || IVConvergenceFailure == 1) {
+        if (SuppressDisplayUpdating == 0)
+            WriteStateLines(ui::Format("%s[w79q]<I(V) stopped at V = %f[p3] Volt", cv.Va * zonnecel.signV));
+        ChangeTextBoxLine(ivpanelhandle, IVPANEL_REMARKS, 2, SimulationDoneLine());
+        DimAndUndimButtonsAfterCalculationsAreDone();
+        ui::ProcessDrawEvents();
+    }
+    ChangeTextBoxLine(ivpanelhandle, IVPANEL_REMARKS, 2, SimulationDoneLine());
+    for (const PanelControl& c : kOpenIVPanel) Enable(c);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CLEAR, ui::ATTR_DIMMED, 0);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CLEAR_COMPANION, ui::ATTR_DIMMED, 0);
+    return 0;
+}
+
+// The sweep stage: the new record, the requested sweeps in the order I-V, C-V, C-f, QE, and the
+// end of the calculation.
+int SweepStage(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int metastablePass) {
+    const bool requested =
+        std::any_of(actie.begin(), actie.end(), [](const MeasurementRequest& r) { return r.enabled != 0; });
+    if (requested) {
+        IlluminationMessage(0, wp.dark);
+        SimulationRecord* record = AppendSimulationRecord(batchSetup, curveFitter);
+        if (actie[REQUEST_IV].enabled != 0 && IVStep(record) != 0) return -1;
+        if (actie[REQUEST_CV].enabled != 0) ReportNotAvailable("C(V)");
+        if (actie[REQUEST_CF].enabled != 0) ReportNotAvailable("C(f)");
+        if (actie[REQUEST_QE].enabled != 0) ReportNotAvailable("quantum efficiency");
+    }
+    DimAndUndimButtonsAfterCalculationsAreDone();
+    ui::ProcessDrawEvents();
+    int previous = 0;
+    if (metastablePass == 0) ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, previous);
+    workpointFromPreviousBatch = previous;
+    return 0;
+}
+
+}  // namespace
+
+int CalculationIsRunning() { return runningCalculations > 0 ? 1 : 0; }
+
+void RampUpTheLight(CalculationVariables* cv, int steps) {
+    if (steps < 2) {
+        onder_belichting(cv);
+        return;
+    }
+    GenerationParameters& gp = *cv->gp;
+    const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
+    std::array<double, MAX_NUM_MESHPOINTS> full;
+    std::copy_n(gp.G.begin(), N, full.begin());
+    for (int k = 0; k < steps; ++k) {
+        const double f = std::pow(10.0, -10.0 + 10.0 * k / (steps - 1));
+        for (int i = 0; i < N; ++i) gp.G[static_cast<std::size_t>(i)] = f * full[static_cast<std::size_t>(i)];
+        onder_belichting(cv);
+        if (CONVERGENTIEFALING != 0) return;
+    }
+}
+
+int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int metastablePass) {
+    const RunningCalculation running;
+    CalculationVariables& cv = currentCalcVars;
+    if (metastablePass == 1) workpointFromPreviousBatch = 0;
+    const bool continuing = workpointFromPreviousBatch != 0;
+    if (continuing) {
+        CopyCalculationVariables(&cv, &werkpuntcv);
+    } else {
+        WriteEgInAllAbsorptionModels(&zonnecel);
+        parameterset2_to_1(zonnecel);
+    }
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_SET_PROBLEM, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_STOP, ui::ATTR_DIMMED, 0);
+    ResetLegend(ebpanelhandle, EBPANEL_LEGEND_B);
+    ResetLegend(ebpanelhandle, EBPANEL_LEGEND_A);
+    ResetLegend(generationpanelhandle, GENPANEL_LEGEND);
+    CONVERGENTIEFALING = 0;
+    if (metastablePass == 1) {
+        secondwp = ReadWorkPoint(WORKPOINT_SECOND_PANEL);
+        wp = secondwp;
+    } else {
+        wp = ReadWorkPoint(WORKPOINT_ACTION_PANEL);
+    }
+    ReadMeasurementRequests(metastablePass == 1 ? CALCULATION_METASTABLE : CALCULATION_NORMAL);
+    if (metastablePass == 0) {
+        if (kleurindex == 15) kleurindex = 0;
+        ++kleurindex;
+        kl = kleur[static_cast<std::size_t>(kleurindex)];
+    }
+    FirstIVPointConvergenceFailure = 1;
+
+    if (!continuing) {
+        if (SetUp(metastablePass) != 0) return Refused();
+    }
+    ui::DisplayPanel(ebpanelhandle);
+    ui::HidePanel(actiepanelhandle);
+
+    if (!continuing) {
+        // Equilibrium.
+        Progress("calculating equilibrium ...");
+        equilibrium(cv);
+        CopyCalculationVariables(&evenwichtcv, &cv);
+        if (CheckConvergenceFailure("equilibrium", 1, 0.0, 0.0, &cv) == 0) return -1;
+
+        if (LightGeneration() != 0) return Refused();
+        EnableSolvedStateControls();
+
+        // Short circuit.
+        if (wp.dark != 0) {
+            CopyCalculationVariables(&kortsluitcv, &evenwichtcv);
+            if (Full_x_Dependence(cv) != 0) return Refused();
+            JShortCircuit = 0.0;
+        } else {
+            if (PauseSaysStop(ebpanelhandle)) return -1;
+            Progress(metastablePass == 1 ? "updating metastable defects: short circuit ..."
+                                         : "calculating short circuit ...");
+            CopyCalculationVariables(&cv, &evenwichtcv);
+            if (Full_x_Dependence(cv) != 0) return Refused();
+            int adaptive = 0;
+            ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, adaptive);
+            if (adaptive != 0) {
+                onder_belichting(&cv);
+            } else {
+                int steps = 0;
+                ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_NUMBEROFPOINTS, steps);
+                RampUpTheLight(&cv, steps);
+            }
+            if (CONVERGENTIEFALING == 1) {
+                JShortCircuit = 0.0;
+            } else {
+                JShortCircuit = StateCurrent(cv);
+                CopyCalculationVariables(&kortsluitcv, &cv);
+            }
+            if (CheckConvergenceFailure("short circuit", 0, 0.0, 0.0, &cv) == 0 || CONVERGENTIEFALING == 1) return -1;
+        }
+    }
+
+    // Working point.
+    if (wp.V == 0.0 && metastablePass == 0 && !continuing) {
+        CopyCalculationVariables(&werkpuntcv, &kortsluitcv);
+        if (Full_x_Dependence(cv) != 0) return Refused();
+        JWorkingPoint = JShortCircuit;
+    } else {
+        if (PauseSaysStop(ebpanelhandle)) return -1;
+        Progress(metastablePass == 1 ? ui::Format("updating metastable defects V = %f[p3] Volt", wp.V)
+                                     : ui::Format("calculating working point V = %f[p3] Volt", wp.V * zonnecel.signV));
+        if (metastablePass == 1) {
+            MetastableUpdateLoop(&cv, wp.V, wp.numberofpoints);
+        } else if (continuing) {
+            if (Full_x_Dependence(cv) != 0) return Refused();
+            volgende_iv_punt(&cv, cv.Va, wp.V, 2);
+        } else {
+            CopyCalculationVariables(&cv, &kortsluitcv);
+            if (Full_x_Dependence(cv) != 0) return Refused();
+            volgende_iv_punt(&cv, 0.0, wp.V, wp.numberofpoints);
+        }
+        if (CONVERGENTIEFALING == 1) {
+            JWorkingPoint = 0.0;
+        } else {
+            JWorkingPoint = StateCurrent(cv);
+            CopyCalculationVariables(&werkpuntcv, &cv);
+        }
+        if (CheckConvergenceFailure("working point", wp.dark, cv.Va, wp.V, &cv) == 0 || CONVERGENTIEFALING == 1)
+            return -1;
+    }
+    return SweepStage(batchSetup, curveFitter, metastablePass);
+}

@@ -1,0 +1,50 @@
+#include "control/pause.h"
+
+#include "app/panels.h"
+#include "app/status.h"
+#include "control/run_controls.h"
+#include "ui/ui.h"
+
+namespace {
+
+void SetContinueButtonsDimmed(int dimmed) {
+    ui::SetCtrlAttribute(ebpanelhandle, EBPANEL_CONTINUE, ui::ATTR_DIMMED, dimmed);
+    ui::SetCtrlAttribute(acpanelhandle, ACPANEL_CONTINUE, ui::ATTR_DIMMED, dimmed);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CONTINUE, ui::ATTR_DIMMED, dimmed);
+}
+
+bool IsContinue(int panel, int control) {
+    return (panel == ebpanelhandle && control == EBPANEL_CONTINUE) ||
+           (panel == acpanelhandle && control == ACPANEL_CONTINUE) ||
+           (panel == actiepanelhandle && control == ACTIEPANEL_CONTINUE);
+}
+
+}  // namespace
+
+int Pause(int panel) {
+    StatusMessage(STATUS_PAUSE);
+    SetContinueButtonsDimmed(0);
+    ui::ProcessDrawEvents();
+    int p = 0, c = 0;
+    bool answered = false;
+    while (!answered) {
+        if (ui::GetUserEvent(true, p, c) < 0) break;  // nobody can answer: as stop
+        answered = IsContinue(p, c) ||
+                   (p == actiepanelhandle && (c == ACTIEPANEL_STOP || c == ACTIEPANEL_QUIT));
+    }
+    StatusMessage(STATUS_OK);
+    if (answered && IsContinue(p, c)) {
+        ui::HidePanel(p);
+        ui::DisplayPanel(panel);
+        SetContinueButtonsDimmed(1);
+        ui::ProcessDrawEvents();
+        return PAUSE_CONTINUE;
+    }
+    if (answered && c == ACTIEPANEL_QUIT) {
+        ui::QuitUserInterface(0);
+        return PAUSE_QUIT;
+    }
+    DimAndUndimButtonsAfterCalculationsAreDone();
+    ui::ProcessDrawEvents();
+    return PAUSE_STOP;
+}

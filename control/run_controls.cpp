@@ -1,0 +1,62 @@
+#include "control/run_controls.h"
+
+#include "app/panels.h"
+#include "app/status.h"
+#include "batch/recorder.h"
+#include "characteristics/equilibrium.h"
+#include "control/requests.h"
+#include "fitting/curve_fitter.h"
+#include "graphs/eb_panel.h"
+#include "model/calculation_variables.h"
+#include "model/cell.h"
+#include "model/error_log.h"
+#include "model/startup.h"
+#include "ui/format.h"
+#include "ui/ui.h"
+
+void WriteStateLines(const std::string& text) {
+    ui::SetCtrlVal(ebpanelhandle, EBPANEL_PROGRESS, text);
+    ui::SetCtrlVal(acpanelhandle, ACPANEL_PROGRESS, text);
+}
+
+void DimAndUndimButtonsAfterCalculationsAreDone() {
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_STOP, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::ATTR_DIMMED, 0);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_SET_PROBLEM, ui::ATTR_DIMMED, 0);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CONTINUE, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(ebpanelhandle, EBPANEL_CONTINUE, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(acpanelhandle, ACPANEL_CONTINUE, ui::ATTR_DIMMED, 1);
+    if (Calculationmode == 2) {
+        const bool held = resultsofrecording.firstrecord != nullptr && resultsofrecording.recorddef.rpteller > 0 &&
+                          resultsofrecording.stepcount > 0;
+        const int dimmed = held ? 0 : 1;
+        ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_RECORDRESULTS, ui::ATTR_DIMMED, dimmed);
+        ui::SetCtrlAttribute(ebpanelhandle, EBPANEL_RECORDRESULTS, ui::ATTR_DIMMED, dimmed);
+        ui::SetCtrlAttribute(acpanelhandle, ACPANEL_RECORDRESULTS, ui::ATTR_DIMMED, dimmed);
+    } else if (Calculationmode == 3) {
+        ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_FITRESULTS, ui::ATTR_DIMMED,
+                             theCurveFitter.running.iteration > 0 ? 0 : 1);
+    }
+}
+
+int CheckConvergenceFailure(const std::string& stage, int dark, double failureVoltage, double successVoltage,
+                            CalculationVariables* state) {
+    // A solve that failed without marking the state (result -1 only) fails its stage all the same.
+    if (state->iter_all == -1 || CONVERGENTIEFALING == 1) {
+        VELDOErrorMessage(ui::Format("Calculating %s...", stage),
+                          ui::Format("%s<Convergence failure calculating for V = %f[p3] Volt",
+                                     failureVoltage * zonnecel.signV));
+        if (SuppressDisplayUpdating == 0) WriteStateLines(ui::Format("No %s calculated (convergence failure)", stage));
+        DimAndUndimButtonsAfterCalculationsAreDone();
+        StatusMessage(STATUS_STOPPED);
+        ui::ProcessDrawEvents();
+        return 0;
+    }
+    StatusMessage(STATUS_OK);
+    IlluminationMessage(0, dark);
+    update_eb_panel(state, 0);
+    if (SuppressDisplayUpdating != 0) return 1;
+    WriteStateLines(ui::Format("%s[w79q]<%s V = %f[p3] Volt", stage, successVoltage * zonnecel.signV));
+    ui::ProcessDrawEvents();
+    return 1;
+}

@@ -1,0 +1,47 @@
+// The run controls of the action, energy-band and AC panels and the report that closes each
+// solved stage of a calculation. The calculate buttons, the state lines of the two energy-band
+// panels and their run-information boxes are named in app/status.h.
+#pragma once
+
+#include <string>
+
+#include "app/numerical_panel.h"
+#include "app/status.h"
+#include "control/set_problem.h"
+
+struct CalculationVariables;
+
+// Action panel.
+inline constexpr int ACTIEPANEL_CONTINUE = 48;
+inline constexpr int ACTIEPANEL_STOP = 49;  // the stop button of the pause
+inline constexpr int ACTIEPANEL_QUIT = 55;
+inline constexpr int ACTIEPANEL_FITRESULTS = 52;
+inline constexpr int ACTIEPANEL_RECORDRESULTS = 53;
+inline constexpr int ACTIEPANEL_CLEAR = 58;
+inline constexpr int ACTIEPANEL_CLEAR_COMPANION = 27;
+inline constexpr int ACTIEPANEL_CALCULATE_NONE = 104;
+// Energy-band panel.
+inline constexpr int EBPANEL_CONTINUE = 33;
+inline constexpr int EBPANEL_RECORDRESULTS = 42;
+inline constexpr int EBPANEL_LEGEND_A = 29;
+inline constexpr int EBPANEL_LEGEND_B = 30;
+// AC panel.
+inline constexpr int ACPANEL_CONTINUE = 43;
+inline constexpr int ACPANEL_RECORDRESULTS = 41;
+
+// Writes `text` into the state lines of the energy-band panel and of the AC panel.
+void WriteStateLines(const std::string& text);
+
+// Puts the run controls into their resting state: stop and the three continue buttons dimmed,
+// single-shot calculate and set-problem enabled; after a recording batch or a curve fit also the
+// buttons of their results, enabled when there are results to show.
+void DimAndUndimButtonsAfterCalculationsAreDone();
+
+// The report that closes a solved stage (`stage` as the user reads it: "equilibrium", "short
+// circuit", "working point"). A stage failed when the state's iteration count is -1 or the last
+// solve set CONVERGENTIEFALING: the failure is reported at `failureVoltage`, the state lines say
+// so, the run controls go to rest, the status becomes "calculation stopped" and the result is 0.
+// Otherwise the state is shown on the energy-band panel, its state lines name `successVoltage`
+// and the result is 1. Voltages are internal; the texts show them times the voltage sign.
+int CheckConvergenceFailure(const std::string& stage, int dark, double failureVoltage, double successVoltage,
+                            CalculationVariables* state);

@@ -1,0 +1,63 @@
+#include "control/simulate.h"
+
+#include "app/panels.h"
+#include "control/calculate.h"
+#include "control/metastable_pass.h"
+#include "control/requests.h"
+#include "control/run_controls.h"
+#include "model/error_log.h"
+#include "model/startup.h"
+#include "ui/format.h"
+#include "ui/ui.h"
+
+namespace {
+
+void ShowRunInformation(const std::string& label) {
+    for (const auto& [panel, control] : {std::pair{ebpanelhandle, EBPANEL_BATCH_STEP}, {acpanelhandle, ACPANEL_BATCH_STEP}}) {
+        ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_TEXT, label);
+        ui::SetCtrlVal(panel, control, "");
+        ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, 1);
+    }
+}
+
+void HideRunInformation() {
+    for (const auto& [panel, control] : {std::pair{ebpanelhandle, EBPANEL_BATCH_STEP}, {acpanelhandle, ACPANEL_BATCH_STEP}}) {
+        ui::SetCtrlVal(panel, control, "");
+        ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, 0);
+    }
+}
+
+}  // namespace
+
+int Simulate(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
+    (void)callbackData;
+    (void)eventData1;
+    if (event != ui::EVENT_COMMIT || panel != actiepanelhandle) return 0;
+    // A commit that arrives while a calculation waits in a pause starts nothing.
+    if (CalculationIsRunning() != 0) return 0;
+    if (eventData2 >= 0) SuppressDisplayUpdating = 0;
+    switch (control) {
+        case ACTIEPANEL_BUTTON_SINGLE_SHOT: Calculationmode = 0; break;
+        case ACTIEPANEL_BUTTON_BATCH: Calculationmode = 1; break;
+        case ACTIEPANEL_BUTTON_RECORDING: Calculationmode = 2; break;
+        case ACTIEPANEL_BUTTON_CURVEFIT: Calculationmode = 3; break;
+        default: Calculationmode = -1; return 0;
+    }
+    workpointFromPreviousBatch = 0;
+    if (Calculationmode != 0) {
+        VELDOErrorMessage("Calculation", Calculationmode == 3
+                                             ? "Curve fitting calculations are not available yet."
+                                             : "Batch calculations are not available yet.");
+        DimAndUndimButtonsAfterCalculationsAreDone();
+        return 0;
+    }
+    ++SingleShotSimulationNumber;
+    if (SuppressDisplayUpdating == 0)
+        ShowRunInformation(ui::Format("%s[qw*]<Single shot simulation number %i", 119, SingleShotSimulationNumber));
+    calculate_withMeta(nullptr, nullptr);
+    HideRunInformation();
+    DimAndUndimButtonsAfterCalculationsAreDone();
+    return 0;
+}
+
+void RegisterRunCallbacks() { ui::RegisterControlCallback("Simulate", Simulate); }

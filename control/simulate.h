@@ -1,0 +1,13 @@
+// The calculate controls of the action panel and the script's calculate command.
+#pragma once
+
+// The callback of the calculate controls 103 to 107 of the action panel. A single shot (107)
+// counts itself, shows the run-information boxes unless the display is suppressed, runs one
+// calculation and puts the run controls to rest. The batch (106), the batch with recording (105)
+// and the curve fit (103) are reported as not available; 104 and any other control only set
+// `Calculationmode` to -1. A click (`eventData2` 0 or more) clears the display suppression first.
+// While a calculation runs (a callback fired during a pause) nothing happens.
+int Simulate(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Makes Simulate the callback of the calculate controls in the panel resource.
+void RegisterRunCallbacks();

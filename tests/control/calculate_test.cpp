@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "characteristics/iv_sweep.h"
+#include "control/calculate.h"
+#include "control/requests.h"
+#include "control/run_controls.h"
+#include "tests/characteristics/iv_expect.h"
+#include "tests/control/calculation_fixture.h"
+
+namespace {
+
+using controltest::CalculationTest;
+
+// The fake diode's current, mA/cm2.
+double Diode(double V, double g) { return 1e-7 * (std::exp(V / (1.5 * 0.0259)) - 1.0) - 30.0 * g; }
+
+void ExpectSequence(const std::vector<double>& expected, const std::vector<double>& actual, double relative) {
+    ASSERT_EQ(expected.size(), actual.size()) << ::testing::PrintToString(actual);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(expected[i], actual[i], relative * std::fabs(expected[i]) + 1e-12) << i;
+}
+
+// Notes the energy-band panel's state line whenever a pause is answered with continue there.
+std::vector<std::string> linesAtPauses;
+int NoteStateLine(int panel, int control, int event, void*, int, int) {
+    (void)control;
+    if (event == ui::EVENT_COMMIT) {
+        std::string s;
+        ui::GetCtrlVal(panel, EBPANEL_PROGRESS, s);
+        linesAtPauses.push_back(controltest::Trimmed(s));
+    }
+    return 0;
+}
+
+TEST_F(CalculationTest, LitWorkingPointRampsTheLightAndWalksToIt) {
+    Lit(0.6);
+    SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
+    linesAtPauses.clear();
+    ui::InstallCtrlCallback(ebpanelhandle, EBPANEL_CONTINUE, NoteStateLine, nullptr);
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(Popups());
+    EXPECT_EQ(1, PotentialSolves());
+    const std::vector<double> g = SolvedScales();
+    const std::vector<double> V = SolvedVoltages();
+    ASSERT_EQ(9u, V.size()) << ::testing::PrintToString(V);
+    ExpectSequence({1e-10, 3.162e-8, 1e-5, 3.162e-3, 1.0}, {g.begin(), g.begin() + 5}, 1e-3);
+    ExpectSequence({0.0, 0.0, 0.0, 0.0, 0.0, 0.15, 0.30, 0.45, 0.60}, V, 1e-12);
+    EXPECT_EQ((std::vector<std::string>{"equilibrium V = 0.000 Volt", "short circuit V = 0.000 Volt"}), linesAtPauses);
+    EXPECT_EQ("working point V = 0.600 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("working point V = 0.600 Volt", StateLine(acpanelhandle, ACPANEL_PROGRESS));
+    EXPECT_NEAR(-30.00, JShortCircuit, 0.005);
+    EXPECT_NEAR(-29.49, JWorkingPoint, 0.005);
+    EXPECT_NEAR(Diode(0.6, 1.0), JWorkingPoint, 1e-9);
+    EXPECT_NEAR(0.6, werkpuntcv.Va, 1e-12);
+    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_STOP));
+}
+
+TEST_F(CalculationTest, AdaptiveMeshSolvesTheShortCircuitOnce) {
+    Lit(0.0);
+    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    ExpectSequence({1.0}, SolvedScales(), 1e-12);
+}
+
+TEST_F(CalculationTest, LitAtZeroVoltsTheShortCircuitIsTheWorkingPoint) {
+    Lit(0.0);
+    SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);  // the short circuit's pause; a second would stop
+    werkpuntcv.J_median = 123.0;
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    EXPECT_EQ(5u, SolvedVoltages().size());
+    EXPECT_EQ(JShortCircuit, JWorkingPoint);
+    EXPECT_EQ(JShortCircuit, werkpuntcv.J_median);
+    EXPECT_EQ("short circuit V = 0.000 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+}
+
+TEST_F(CalculationTest, DarkAtZeroVoltsReportsTheEquilibriumOnly) {
+    Dark(0.0);
+    JShortCircuit = 5.0;
+    ui::SetCtrlAttribute(actiepanelhandle, 64, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(ivpanelhandle, 53, ui::ATTR_DIMMED, 1);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, 64));  // the controls that need a solved state
+    EXPECT_EQ(0, Dimmed(ivpanelhandle, 53));
+    EXPECT_TRUE(SolvedVoltages().empty());
+    EXPECT_EQ(1, fake.evaluations);  // the one report's redraw
+    EXPECT_EQ(0.0, JShortCircuit);
+    EXPECT_EQ("equilibrium V = 0.000 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+}
+
+TEST_F(CalculationTest, DarkWorkingPointIsReachedFromTheEquilibrium) {
+    Dark(0.45);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    ExpectSequence({0.1125, 0.225, 0.3375, 0.45}, SolvedVoltages(), 1e-12);
+    EXPECT_NEAR(0.01073, JWorkingPoint, 0.000005);
+    EXPECT_NEAR(Diode(0.45, 0.0), JWorkingPoint, 1e-12);
+}
+
+TEST_F(CalculationTest, ContinuingBatchStepWalksThePreviousWorkingPointInOneStep) {
+    Lit(0.6);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    fake.log.clear();
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.65);
+    workpointFromPreviousBatch = 1;
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    ExpectSequence({0.65}, SolvedVoltages(), 1e-12);
+    EXPECT_EQ(0, PotentialSolves());
+    EXPECT_NEAR(-28.15, JWorkingPoint, 0.005);
+
+    fake.log.clear();
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.65 + 5e-10);
+    workpointFromPreviousBatch = 1;
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    EXPECT_TRUE(fake.log.empty());
+    EXPECT_NEAR(-28.15, JWorkingPoint, 0.005);
+}
+
+TEST_F(CalculationTest, SixteenCalculationsCycleTheColours) {
+    Lit(0.0);
+    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);
+    std::vector<int> seen;
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+        seen.push_back(kleurindex);
+        EXPECT_EQ(kleur[static_cast<std::size_t>(kleurindex)], kl);
+    }
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1}), seen);
+}
+
+// Failures.
+
+TEST_F(CalculationTest, FailedEquilibriumEndsTheCalculation) {
+    Lit(0.6);
+    RequestIV(0.0, 0.1, 0.05);
+    fake.failPotential = true;
+    ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
+    EXPECT_EQ(
+        (std::vector<std::string>{"Calculating equilibrium...: Convergence failure calculating for V = 0.000 Volt"}),
+        Popups());
+    EXPECT_EQ("No equilibrium calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("No equilibrium calculated (convergence failure)", StateLine(acpanelhandle, ACPANEL_PROGRESS));
+    EXPECT_EQ("calculation stopped", Status());
+    EXPECT_EQ(nullptr, pointer_naar_eerste);
+    EXPECT_TRUE(SolvedVoltages().empty());
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_SET_PROBLEM));
+    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_STOP));
+}
+
+TEST_F(CalculationTest, FailureWithDisplaySuppressedIsReportedButLinesStay) {
+    Lit(0.6);
+    fake.failPotential = true;
+    WriteStateLines("before");
+    SuppressDisplayUpdating = 1;
+    ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
+    SuppressDisplayUpdating = 0;
+    EXPECT_EQ(1u, Popups().size());
+    EXPECT_EQ("before", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("before", StateLine(acpanelhandle, ACPANEL_PROGRESS));
+}
+
+struct RampFailure {
+    const char* name;
+    fakesolver::FakeDiodeSolver::FailureKind kind;
+};
+
+class FailingRamp : public CalculationTest, public ::testing::WithParamInterface<RampFailure> {};
+
+TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
+    Lit(0.6);
+    fake.FailAtCall(2, GetParam().kind);
+    kortsluitcv.J_median = 123.0;
+    JShortCircuit = 5.0;
+    ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
+    EXPECT_EQ(3u, SolvedVoltages().size());
+    EXPECT_EQ(0.0, JShortCircuit);
+    EXPECT_EQ(123.0, kortsluitcv.J_median);
+    EXPECT_NEAR(1e-5, generatieparameters.G[0] / fake.Gfull, 1e-12);
+    EXPECT_EQ(
+        (std::vector<std::string>{"Calculating short circuit...: Convergence failure calculating for V = 0.000 Volt"}),
+        Popups());
+    EXPECT_EQ("No short circuit calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailingRamp,
+                         ::testing::Values(RampFailure{"CountMinusOne", fakesolver::FakeDiodeSolver::COUNT_MINUS_ONE},
+                                           RampFailure{"ResultMinusOne", fakesolver::FakeDiodeSolver::RESULT_MINUS_ONE}),
+                         [](const ::testing::TestParamInfo<RampFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(CalculationTest, FailedWorkingPointNamesTheVoltageWhereItStopped) {
+    Lit(0.6);
+    fake.FailAtVoltage(0.45);
+    werkpuntcv.J_median = 123.0;
+    JWorkingPoint = 5.0;
+    ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
+    EXPECT_EQ(
+        (std::vector<std::string>{"Calculating working point...: Convergence failure calculating for V = 0.450 Volt"}),
+        Popups());
+    EXPECT_EQ("No working point calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ(0.0, JWorkingPoint);
+    EXPECT_EQ(123.0, werkpuntcv.J_median);
+}
+
+TEST_F(CalculationTest, WorkingPointTextsShowTheDisplaySign) {
+    ShowReferences(true);
+    SetI(cellpanelhandle, CELLPANEL_VAPPLIEDTO, 1);
+    SetI(cellpanelhandle, CELLPANEL_REFERENCESYSTEM, 1);
+    Lit(-0.6);  // the panel's voltage: internally 0.6 V
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    ASSERT_EQ(-1, zonnecel.signV);
+    EXPECT_NEAR(0.6, wp.V, 1e-12);
+    EXPECT_EQ("working point V = -0.600 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+}
+
+TEST_F(CalculationTest, GenerationThatCannotBeTakenEndsTheCalculation) {
+    Lit(0.6);
+    SetI(actiepanelhandle, ACTIEPANEL_GENERATIONSPECIFIED, 1);
+    SetI(actiepanelhandle, ACTIEPANEL_GENERATIONFROMFILE, 1);
+    wp.generationfile = "no such generation file.gen";
+    ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
+    EXPECT_TRUE(SolvedVoltages().empty());
+    EXPECT_FALSE(Popups().empty());
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+}
+
+TEST_F(CalculationTest, SpectrumWithoutWavelengthsEndsTheCalculation) {
+    Lit(0.6);
+    // A spectrum file that holds no wavelength.
+    const std::string path = (std::filesystem::temp_directory_path() / "veldo_calculate_empty.spe").string();
+    std::ofstream(path) << "no numbers here\n";
+    SetI(actiepanelhandle, ACTIEPANEL_SPECTRUMFROMFILE, 1);
+    wp.spectrumfile = path;
+    ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
+    std::filesystem::remove(path);
+    EXPECT_EQ(0, PotentialSolves());
+    EXPECT_TRUE(SolvedVoltages().empty());
+    EXPECT_FALSE(Popups().empty());
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+}
+
+// Pause.
+
+TEST_F(CalculationTest, StopAtTheFirstCheckpoint) {
+    Lit(0.6);
+    SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
+    Answer(actiepanelhandle, ACTIEPANEL_STOP);
+    ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
+    EXPECT_TRUE(SolvedVoltages().empty());
+    EXPECT_EQ("OK", Status());
+    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_STOP));
+    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_CONTINUE));
+}
+
+TEST_F(CalculationTest, ContinueOnTheActionPanelShowsTheBandPanel) {
+    Lit(0.0);
+    SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
+    Answer(actiepanelhandle, ACTIEPANEL_CONTINUE);
+    ui::DisplayPanel(actiepanelhandle);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    int actionShown = -1, bandShown = -1;
+    ui::Value v;
+    ui::GetPanelAttribute(actiepanelhandle, ui::PATTR_VISIBLE, v);
+    actionShown = std::get<int>(v);
+    ui::GetPanelAttribute(ebpanelhandle, ui::PATTR_VISIBLE, v);
+    bandShown = std::get<int>(v);
+    EXPECT_EQ(0, actionShown);
+    EXPECT_EQ(1, bandShown);
+    EXPECT_EQ(1, Dimmed(ebpanelhandle, EBPANEL_CONTINUE));
+    EXPECT_EQ(1, Dimmed(acpanelhandle, ACPANEL_CONTINUE));
+    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_CONTINUE));
+}
+
+TEST_F(CalculationTest, QuitInTheSweepEndsTheCalculationAndTheProgram) {
+    Lit(0.0);
+    RequestIV(0.0, 0.1, 0.05);
+    SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);  // short circuit
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);  // starting point
+    Answer(actiepanelhandle, ACTIEPANEL_QUIT);  // first point
+    ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
+    EXPECT_TRUE(ui::Headless()->quitRequested());
+    EXPECT_EQ(0, ui::Headless()->quitCode());
+    EXPECT_EQ(1, pointer_naar_huidige->requests[REQUEST_IV].ndone == 0 ? 1 : 0);
+}
+
+TEST_F(CalculationTest, PauseSwitchedOffNeverPauses) {
+    Lit(0.6);
+    RequestIV(0.0, 0.1, 0.05);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    for (const std::string& s : fake.statuses) EXPECT_NE("PAUSE", s);
+    EXPECT_EQ(3, actie[REQUEST_IV].ndone);
+}
+
+// Sweep stage.
+
+TEST_F(CalculationTest, SweepStageStoresTheIVCurveWithItsParameters) {
+    Lit(0.0);
+    RequestIV(-0.1, 0.8, 0.025);
+    SingleShotSimulationNumber = 1;
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(Popups());
+    ASSERT_NE(nullptr, pointer_naar_huidige);
+    EXPECT_EQ(pointer_naar_eerste.get(), pointer_naar_huidige);
+    EXPECT_EQ(0, FirstIVPointConvergenceFailure);
+    const SimulationRecord& r = *pointer_naar_huidige;
+    EXPECT_EQ(37, r.requests[REQUEST_IV].ndone);
+    // Started inside the range from the short circuit: the first sweep point is the one above 0 V.
+    const std::vector<double> V = SolvedVoltages();
+    ASSERT_GT(V.size(), 6u);
+    EXPECT_NEAR(0.025, V[5], 1e-12);
+    const double Pin = r.workpoint.P_incident;
+    ASSERT_GT(Pin, 0.0);
+    ivexpect::ExpectParameters({30.00, 0.7579, 0.6468, 28.30, 80.51, 0.6468 * 28.30 * 1000.0 / Pin}, r.ivparameters);
+    std::string label;
+    ui::GetLabelFromIndex(ivpanelhandle, 36, 0, label);
+    EXPECT_EQ("Singleshot 1", label);
+    std::string line;
+    ui::GetTextBoxLine(ivpanelhandle, 2, 2, line);
+    EXPECT_EQ("simulation done on: 5-6-2018 at 9:7:2", controltest::Trimmed(line));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, 62));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CLEAR));
+    EXPECT_EQ(0, workpointFromPreviousBatch);
+}
+
+TEST_F(CalculationTest, SweepStageSetsThePreviousWorkingPointPermission) {
+    Lit(0.0);
+    SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, 1);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    EXPECT_EQ(1, workpointFromPreviousBatch);
+    EXPECT_EQ(nullptr, pointer_naar_eerste);  // nothing requested: no record
+}
+
+TEST_F(CalculationTest, CutSweepIsReportedAndTheCalculationEnds) {
+    Lit(0.0);
+    RequestIV(-0.1, 0.8, 0.025);
+    fake.FailAtVoltage(0.5);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    EXPECT_EQ("I(V) stopped at V = 0.500 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_GT(pointer_naar_huidige->requests[REQUEST_IV].ndone, 0);
+    EXPECT_LT(pointer_naar_huidige->requests[REQUEST_IV].ndone, 37);
+}
+
+TEST_F(CalculationTest, UnavailableSweepIsReportedAndTheIVCurveStored) {
+    Lit(0.0);
+    RequestIV(-0.1, 0.8, 0.025);
+    SetI(actiepanelhandle, ACTIEPANEL_CV_ON, 1);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_EQ(0u, Popups()[0].rfind("Calculating C(V)...: ", 0));
+    EXPECT_EQ(37, pointer_naar_huidige->requests[REQUEST_IV].ndone);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// One calculation with the real solver: a radiative diode (p 1 um NA 1e16 cm^-3 / n 1 um ND 1e17
+// cm^-3, K 1e-10 cm3/s, the left contact passing holes only and the right electrons only), whose
+// quasi-Fermi levels stay flat: J = q K ni^2 W (exp(V/kT) - 1) - q G W under a uniform generation
+// G = 1e20 cm^-3 s^-1 over W = 2 um (q G W = 3.204 mA/cm2).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "characteristics/iv_sweep.h"
+#include "control/calculate.h"
+#include "control/requests.h"
+#include "control/run_controls.h"
+#include "model/calculation_variables.h"
+#include "model/conversions.h"
+#include "model/error_log.h"
+#include "optics/model_table.h"
+#include "tests/control/calculation_fixture.h"
+#include "tests/support/device_fixture.h"
+#include "ui/headless.h"
+
+namespace {
+
+constexpr double qGW = 3.204;        // mA/cm2
+constexpr double darkAt05 = 0.03747;  // the diode's dark current at 0.5 V, mA/cm2
+
+class RealSolver : public controltest::ControlTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ControlTest::SetUp());
+        auto input = devicetest::FlatBandInput({sweeptest::Silicon(0.0, 1e22), sweeptest::Silicon(1e23, 0.0)}, 300.0,
+                                               devicetest::ContactSpec{0, 0.0, 1e5},
+                                               devicetest::ContactSpec{0, 1e5, 0.0});
+        parameterset1_to_2(&zonnecel, input.get());
+        parameterset1.convParas = input->convParas;
+        ErrorMessageMode = 0;
+        SuppressDisplayUpdating = 0;
+        workpointFromPreviousBatch = 0;
+        // The constant generation model: photons per cm2 and s spread over the 2 um of the cell.
+        ActualModelParameters[ModelNumberToActualParametersIndex(21)].values[0] = 2e16;
+        SetI(actiepanelhandle, ACTIEPANEL_DARKSWITCH, 0);
+        SetI(actiepanelhandle, ACTIEPANEL_GENERATIONSPECIFIED, 1);
+        SetI(actiepanelhandle, ACTIEPANEL_GENERATIONFROMFILE, 0);
+        wp.generationfromfile = 0;
+        Set(actiepanelhandle, ACTIEPANEL_IDEALCURRENT, qGW);  // the profile's ideal photocurrent
+        SetI(actiepanelhandle, ACTIEPANEL_NUMBEROFPOINTS, 5);
+        SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 0);
+        SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
+        SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, 0);
+        for (int c : {ACTIEPANEL_IV_ON, ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON})
+            SetI(actiepanelhandle, c, 0);
+    }
+    void TearDown() override {
+        controltest::ResetSolverStates();
+        ControlTest::TearDown();
+    }
+};
+
+TEST_F(RealSolver, ShortCircuitAndWorkingPointFollowTheDiode) {
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.5);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+    const double ramped = JShortCircuit;
+    EXPECT_NEAR(1.0, std::fabs(ramped) / qGW, 0.01);
+    EXPECT_NEAR(1.0, std::fabs(JWorkingPoint - JShortCircuit) / darkAt05, 0.02);
+
+    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);
+    JShortCircuit = 0.0;
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    EXPECT_NEAR(1.0, JShortCircuit / ramped, 0.005);
+}
+
+TEST_F(RealSolver, IVCurveOfTheCalculation) {
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
+    SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 1);
+    Set(actiepanelhandle, ACTIEPANEL_IV_START, -0.2);
+    Set(actiepanelhandle, ACTIEPANEL_IV_STOP, 0.7);
+    Set(actiepanelhandle, ACTIEPANEL_IV_INCREMENT, 0.02);
+    SetI(actiepanelhandle, ACTIEPANEL_IV_POINTS, 46);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+    ASSERT_NE(nullptr, pointer_naar_huidige);
+    const SimulationRecord& r = *pointer_naar_huidige;
+    ASSERT_EQ(46, r.requests[REQUEST_IV].ndone);
+    const IVParameterSet& p = r.ivparameters;
+    EXPECT_NEAR(1.0, p.Jsc / qGW, 0.01);
+    EXPECT_NEAR(0.6152, p.Voc, 0.003);
+    EXPECT_NEAR(83.03, p.FF, 0.5);
+    EXPECT_EQ(1, p.collectionefficiency);
+    EXPECT_NEAR(99.83, p.eta, 0.5);
+}
+
+}  // namespace
