@@ -14,12 +14,14 @@
 #include "model/calculation_variables.h"
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
+#include "physics/interface_terms.h"
 #include "results/current_extraction.h"
 #include "solver/continuity.h"
 #include "solver/coupled_iteration.h"
 #include "solver/cross_derivatives.h"
 #include "solver/mesh_refinement.h"
 #include "solver/poisson.h"
+#include "tests/solver/newton_matrix.h"
 #include "tests/support/defect_fixture.h"
 #include "tests/support/device_fixture.h"
 
@@ -150,18 +152,7 @@ TEST(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
     totale_ifrdcbijdrage(cv);
   };
   refresh();
-  trimatrix Jpsi(N), Ju(N), Jv(N);
-  std::vector<double> Vif(MAX_NUM_LAYERS);
-  calculate_dc_jacobian_psi(cv, Jpsi, Vif);
-  calculate_dc_jacobian_u(cv, Ju);
-  calculate_dc_jacobian_v(cv, Jv);
-  Phiuv_trimatrix T(N);
-  for (int i = 0; i < N; ++i) {
-    T.diagonal[i] = {{{Jpsi[i][1], 0, 0}, {0, Ju[i][1], 0}, {0, 0, Jv[i][1]}}};
-    T.lower[i] = {{{Jpsi[i][0], 0, 0}, {0, Ju[i][0], 0}, {0, 0, Jv[i][0]}}};
-    T.upper[i] = {{{Jpsi[i][2], 0, 0}, {0, Ju[i][2], 0}, {0, 0, Jv[i][2]}}};
-  }
-  AddCrossDerivativesToJacobian3x3(cv, T);
+  const Phiuv_trimatrix T = solvertest::AssembledNewtonMatrix(cv);
 
   auto residues = [&](std::vector<std::vector<double>>& F) {
     refresh();
