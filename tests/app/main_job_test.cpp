@@ -78,12 +78,6 @@ protected:
         if (example_.empty()) GTEST_SKIP() << "the example cell is not shipped in data/def/ yet";
         const fs::path program = fs::path(VELDO_TEST_BIN_DIR) / "veldo";
         if (!fs::exists(program)) GTEST_SKIP() << "program not built";
-        // The script's calculate line commits the single-shot button, which calls the calculation.
-        std::istringstream panels(ReadAll(fs::path(VELDO_TEST_BIN_DIR) / "gui3307.json"));
-        for (std::string line; std::getline(panels, line);)
-            if (line.find("\"ACTIEPANEL_CALCULATE_SINGLE_SHOT\"") != std::string::npos &&
-                line.find("\"callback\"") == std::string::npos)
-                GTEST_SKIP() << "the calculation is not built yet: the single-shot button calls nothing";
         dir_ = fs::temp_directory_path() / ("veldo_mainjob_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         for (const char* d : {"def", "absorption", "generation", "script", "filter", "grading", "materials", "occupation",
@@ -110,10 +104,6 @@ TEST_F(MainJob, DarkAndIlluminatedCurvesOfTheExampleCell) {
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     const std::string errors = ReadAll(err);
-    // The job needs the script's load and save commands, the calculation driver and the terms of
-    // the example cell (its defects); until they are built the program says which are missing.
-    if (errors.find("not available yet") != std::string::npos || errors.find("not calculated yet") != std::string::npos)
-        GTEST_SKIP() << "the main job needs pieces that are not built yet:\n" << errors;
     EXPECT_EQ(0, status) << errors;
 
     const std::string text = ReadAll(dir_ / "results" / "example.iv");
