@@ -3,11 +3,11 @@
 // directly. Cell: absorber 2 um (Eg 1.15 eV, chi 4.5 eV, NA 1e16 cm^-3), buffer 50 nm (2.4 eV,
 // 4.2 eV, ND 1e17), window 50 nm (3.3 eV, 4.4 eV, ND 1e18) at the front (right) contact, K 1e-10
 // cm3/s; light G = 2e21 exp(-depth / 1 um) cm^-3 s^-1 from the front. Prints points per second and
-// outer iterations per point beside the aims, and the Newton steps of the coupled iterations and
-// the mesh changes per point. Then, on 100 nodes with the fully coupled scheme and a fixed mesh,
-// the same dark sweep with three Gaussian interface defects (7 energy points each) at both
-// interfaces, tunnelling to their traps off and on, and the share of the time per point that the
-// interface defects add.
+// outer iterations per point beside the aims, the Newton steps of the separate potential and
+// carrier iterations (Gummel) and of the coupled iterations, and the mesh changes per point. Then,
+// on 100 nodes with the fully coupled scheme and a fixed mesh, the same dark sweep with three
+// Gaussian interface defects (7 energy points each) at both interfaces, tunnelling to their traps
+// off and on, and the share of the time per point that the interface defects add.
 //
 // Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive]
 // With --adaptive the meshes built directly are the starting meshes of the refinement; the light
@@ -146,6 +146,7 @@ void BuildMesh(CalculationVariables& cv, const std::vector<Layer>& layers, const
 struct SweepFigures {
   double pointsPerSecond = 0.0;
   double outerPerPoint = 0.0;
+  double gummelPerPoint = 0.0;
   double newtonPerPoint = 0.0;
   double meshChangesPerPoint = 0.0;
   bool converged = true;
@@ -176,6 +177,7 @@ SweepFigures Sweep(CalculationVariables& cv)
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   f.pointsPerSecond = (points - 1) / seconds;
   f.outerPerPoint = static_cast<double>(outer) / (points - 1);
+  f.gummelPerPoint = static_cast<double>(solverCounters.gummelSteps - before.gummelSteps) / (points - 1);
   f.newtonPerPoint = static_cast<double>(solverCounters.newtonSteps - before.newtonSteps) / (points - 1);
   f.meshChangesPerPoint = static_cast<double>(solverCounters.meshChanges - before.meshChanges) / (points - 1);
   return f;
@@ -201,8 +203,8 @@ int main(int argc, char** argv)
   InitialiseCalculationVariables(cv.get());
   std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh\n", scheme,
               adaptive ? "adaptive" : "fixed");
-  std::printf("%6s %8s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Newton/pt", "mesh/pt",
-              "aim points/s");
+  std::printf("%6s %8s %12s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Gummel/pt",
+              "coupled/pt", "mesh/pt", "aim points/s");
   for (int N : {100, 300, 1000}) {
     SetCell(parameterset1, layers);
     parameterset1.convParas.couplingscheme = scheme;
@@ -233,8 +235,8 @@ int main(int argc, char** argv)
         calc->convParas.couplingscheme = scheme;
       }
       const SweepFigures f = Sweep(*cv);
-      std::printf("%6d %8s %12.1f %12.2f %12.2f %12.2f %14.0f%s\n", cv->mesh.N, light == 1 ? "light" : "dark",
-                  f.pointsPerSecond, f.outerPerPoint, f.newtonPerPoint, f.meshChangesPerPoint, light == 1 ? aim / 2.0 : aim,
+      std::printf("%6d %8s %12.1f %12.2f %12.2f %12.2f %12.2f %14.0f%s\n", cv->mesh.N, light == 1 ? "light" : "dark",
+                  f.pointsPerSecond, f.outerPerPoint, f.gummelPerPoint, f.newtonPerPoint, f.meshChangesPerPoint, light == 1 ? aim / 2.0 : aim,
                   f.converged ? "" : ui::Format("  (not converged at %f[p2] V)", f.failedAt).c_str());
     }
   }
@@ -256,8 +258,13 @@ int main(int argc, char** argv)
     CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
     cv->gp = gp.get();
     for (int k = 0; k < cv->mesh.N; ++k) gp->G[k] = 0.0;
-    equilibrium(*cv);
-    const SweepFigures f = Sweep(*cv);
+    // The fastest of five sweeps: the others share the machine.
+    SweepFigures f;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+      equilibrium(*cv);
+      const SweepFigures r = Sweep(*cv);
+      if (repeat == 0 || r.pointsPerSecond > f.pointsPerSecond) f = r;
+    }
     const double perPoint = 1.0 / f.pointsPerSecond;
     if (variant == 0) plain = perPoint;
     std::printf("%-34s %12.1f %12.2f %13.1f%%%s\n", names[variant], f.pointsPerSecond, f.outerPerPoint,

@@ -30,9 +30,9 @@
 #include "problemfiles/definition_file.h"
 #include "problemfiles/material_file.h"
 #include "script/script_panel.h"
+#include "solver/backtracking_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
-#include "solver/backtracking_panel.h"
 #include "ui/ui.h"
 
 int QuitScriptMode = 0;

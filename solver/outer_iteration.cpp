@@ -10,13 +10,13 @@
 #include "results/current_extraction.h"
 #include "solver/clamping.h"
 #include "solver/continuity_iteration.h"
-#include "solver/coupled_iteration.h"
-#include "solver/mesh_refinement.h"
 #include "solver/poisson_iteration.h"
 #include "solver/reference_densities.h"
+#include "solver/coupled_iteration.h"
+#include "solver/mesh_refinement.h"
+#include "solver/trap_loop.h"
 #include "solver/solve_hook.h"
 #include "solver/term_updates.h"
-#include "solver/trap_loop.h"
 
 namespace {
 
