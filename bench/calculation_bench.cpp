@@ -2,7 +2,8 @@
 // cm^-3 / n 1 um ND 1e17 cm^-3, K 1e-10 cm3/s, selective contacts) under a uniform generation of
 // 1e20 cm^-3 s^-1, working point 0.5 V reached from the short circuit (light ramp of 5 steps), and
 // an I-V sweep from -0.2 to 0.7 V in 46 points. Prints, per stage, the DC solves and the time they
-// took, and the time of the whole calculation (median of the runs).
+// took, the time of the whole calculation (median of the runs), and, for the I-V sweep of the last
+// run, each point's voltage, DC iterations and solve time.
 //
 // Run by hand: build-release/bench/calculation_bench
 #include <algorithm>
@@ -60,12 +61,20 @@ public:
         double seconds = 0.0;
     };
     std::map<std::string, Tally> tally;
+    struct Point {
+        double V = 0.0;
+        int iterations = 0;
+        double seconds = 0.0;
+    };
+    std::vector<Point> sweep;  // the I-V sweep's solves, in the order made
 
     int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
         return Timed([&] { return dc_Gummel_iteration_psi(cv, equilibrium, steps); });
     }
     int SteadyStateSolve(CalculationVariables& cv) override {
-        return Timed([&] { return dc_Gummel_iteration_all(cv); });
+        const int result = Timed([&] { return dc_Gummel_iteration_all(cv); });
+        if (lastStage == "I-V sweep") sweep.push_back({cv.Va, cv.iter_all, lastSeconds});
+        return result;
     }
     void EvaluateSolvedState(CalculationVariables& cv) override {
         solveHook = nullptr;
@@ -85,8 +94,12 @@ private:
         Tally& t = tally[stage];
         ++t.solves;
         t.seconds += s;
+        lastStage = stage;
+        lastSeconds = s;
         return result;
     }
+    std::string lastStage;
+    double lastSeconds = 0.0;
 };
 
 void Uniform(Profile& p, double v) {
@@ -172,6 +185,7 @@ int main() {
     CountingSolves counter;
     for (int run = 0; run < runs; ++run) {
         counter.tally.clear();
+        counter.sweep.clear();
         workpointFromPreviousBatch = 0;  // a single shot never continues from the previous one
         solveHook = &counter;
         const auto t0 = Clock::now();
@@ -193,5 +207,19 @@ int main() {
         std::printf("%-16s %8d %12.3f\n", stage, t.solves, 1e3 * t.seconds);
     }
     std::printf("%-16s %8s %12.3f  (median of %d)\n", "whole", "", 1e3 * totals[runs / 2], runs);
+    std::printf("\nI-V sweep, last run: per point in the order solved\n");
+    std::printf("%8s %10s %12s\n", "V (V)", "DC iter", "time (ms)");
+    int iterations = 0;
+    double seconds = 0.0;
+    for (const auto& p : counter.sweep) {
+        std::printf("%8.3f %10d %12.3f\n", p.V, p.iterations, 1e3 * p.seconds);
+        iterations += p.iterations;
+        seconds += p.seconds;
+    }
+    if (!counter.sweep.empty()) {
+        const double n = static_cast<double>(counter.sweep.size());
+        std::printf("%8s %10.1f %12.3f  (mean of %zu points)\n", "mean", iterations / n, 1e3 * seconds / n,
+                    counter.sweep.size());
+    }
     return 0;
 }

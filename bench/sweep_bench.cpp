@@ -3,8 +3,11 @@
 // directly. Cell: absorber 2 um (Eg 1.15 eV, chi 4.5 eV, NA 1e16 cm^-3), buffer 50 nm (2.4 eV,
 // 4.2 eV, ND 1e17), window 50 nm (3.3 eV, 4.4 eV, ND 1e18) at the front (right) contact, K 1e-10
 // cm3/s; light G = 2e21 exp(-depth / 1 um) cm^-3 s^-1 from the front. Prints points per second and
-// outer iterations per point beside the aims, and the Newton steps of the coupled iterations and
-// the mesh changes per point.
+// outer iterations per point beside the aims, the Newton steps of the separate potential and
+// carrier iterations (Gummel) and of the coupled iterations, and the mesh changes per point. Then,
+// on 100 nodes with the fully coupled scheme and a fixed mesh, the same dark sweep with three
+// Gaussian interface defects (7 energy points each) at both interfaces, tunnelling to their traps
+// off and on, and the share of the time per point that the interface defects add.
 //
 // Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive]
 // With --adaptive the meshes built directly are the starting meshes of the refinement; the light
@@ -29,6 +32,8 @@
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
+#include "model/interface.h"
+#include "physics/energy_grid.h"
 #include "results/current_extraction.h"
 #include "solver/solver_counters.h"
 #include "ui/format.h"
@@ -46,6 +51,35 @@ void Uniform(Profile& p, double v)
   p.law = LAW_UNIFORM;
   p.dependence = DEPENDENCE_COMPOSITION;
   p.pureA = p.pureB = p.left = p.right = v;
+}
+
+// Three Gaussian interface defects (acceptor, neutral, donor at Ei - 0.2, Ei, Ei + 0.2 eV of the
+// left layer) at every interface, with or without tunnelling to their traps.
+void AddInterfaceDefects(InputParameters& input, int tunnelling)
+{
+  CellDefinition& cell = input.cellParas;
+  input.convParas.Tunneliface_allowed = tunnelling;
+  for (int i = 0; i + 1 < cell.numberoflayers; ++i) {
+    InterfaceParameters& face = cell.interface[i];
+    face.numberofIFdefects = 3;
+    const int types[3] = {DEFTYPE_ACCEPTOR, DEFTYPE_NEUTRAL, DEFTYPE_DONOR};
+    for (int j = 0; j < 3; ++j) {
+      InterfaceRecombinationParameters& d = face.IFdefect[j];
+      InitialiseInterfaceRecombinationParameters(&d, i, j);
+      d.defecttype = types[j];
+      d.sigma_nleft = d.sigma_nright = d.sigma_pleft = d.sigma_pright = 1e-19;
+      d.N = 1e15;  // m^-2 eV^-1
+      d.tunnelingToTrap = tunnelling;
+      d.me = d.mh = 0.2;
+      EnergyDistribution& e = d.energydistribution;
+      e.type = ENERGYDISTR_GAUSS;
+      e.Ekar = 0.05;
+      e.Et = -0.2 + 0.2 * j;
+      e.reference = EREF_ABOVE_EI_LEFT;
+      DeterminePeakToTotal(&e);
+      d.Ntotal = d.N / e.peaktototal;
+    }
+  }
 }
 
 void SetCell(InputParameters& input, const std::vector<Layer>& layers)
@@ -112,6 +146,7 @@ void BuildMesh(CalculationVariables& cv, const std::vector<Layer>& layers, const
 struct SweepFigures {
   double pointsPerSecond = 0.0;
   double outerPerPoint = 0.0;
+  double gummelPerPoint = 0.0;
   double newtonPerPoint = 0.0;
   double meshChangesPerPoint = 0.0;
   bool converged = true;
@@ -142,6 +177,7 @@ SweepFigures Sweep(CalculationVariables& cv)
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   f.pointsPerSecond = (points - 1) / seconds;
   f.outerPerPoint = static_cast<double>(outer) / (points - 1);
+  f.gummelPerPoint = static_cast<double>(solverCounters.gummelSteps - before.gummelSteps) / (points - 1);
   f.newtonPerPoint = static_cast<double>(solverCounters.newtonSteps - before.newtonSteps) / (points - 1);
   f.meshChangesPerPoint = static_cast<double>(solverCounters.meshChanges - before.meshChanges) / (points - 1);
   return f;
@@ -167,8 +203,8 @@ int main(int argc, char** argv)
   InitialiseCalculationVariables(cv.get());
   std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh\n", scheme,
               adaptive ? "adaptive" : "fixed");
-  std::printf("%6s %8s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Newton/pt", "mesh/pt",
-              "aim points/s");
+  std::printf("%6s %8s %12s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Gummel/pt",
+              "coupled/pt", "mesh/pt", "aim points/s");
   for (int N : {100, 300, 1000}) {
     SetCell(parameterset1, layers);
     parameterset1.convParas.couplingscheme = scheme;
@@ -199,11 +235,41 @@ int main(int argc, char** argv)
         calc->convParas.couplingscheme = scheme;
       }
       const SweepFigures f = Sweep(*cv);
-      std::printf("%6d %8s %12.1f %12.2f %12.2f %12.2f %14.0f%s\n", cv->mesh.N, light == 1 ? "light" : "dark",
-                  f.pointsPerSecond, f.outerPerPoint, f.newtonPerPoint, f.meshChangesPerPoint, light == 1 ? aim / 2.0 : aim,
+      std::printf("%6d %8s %12.1f %12.2f %12.2f %12.2f %12.2f %14.0f%s\n", cv->mesh.N, light == 1 ? "light" : "dark",
+                  f.pointsPerSecond, f.outerPerPoint, f.gummelPerPoint, f.newtonPerPoint, f.meshChangesPerPoint, light == 1 ? aim / 2.0 : aim,
                   f.converged ? "" : ui::Format("  (not converged at %f[p2] V)", f.failedAt).c_str());
     }
   }
   std::printf("aims: 1000 points/s at 100 nodes, 200 at 1000 nodes in the dark, illuminated within a factor 2\n");
+
+  std::printf("\nInterface defects, 100 nodes, fully coupled scheme, dark sweep\n");
+  std::printf("%-34s %12s %12s %14s\n", "interfaces", "points/s", "outer/pt", "share of time");
+  double plain = 0.0;
+  const char* const names[] = {"no defects", "3 Gaussian each, no tunnelling", "3 Gaussian each, tunnelling"};
+  for (int variant = 0; variant < 3; ++variant) {
+    SetCell(parameterset1, layers);
+    if (variant > 0) AddInterfaceDefects(parameterset1, variant == 2 ? 1 : 0);
+    parameterset1.convParas.couplingscheme = 13;
+    parameterset1.convParas.recalculate_mesh = 0;
+    if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
+    cv->calcParas = calc.get();
+    BuildMesh(*cv, layers, {60, 20, 20});
+    if (Full_x_Dependence(*cv) != 0) return 1;
+    CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
+    cv->gp = gp.get();
+    for (int k = 0; k < cv->mesh.N; ++k) gp->G[k] = 0.0;
+    // The fastest of five sweeps: the others share the machine.
+    SweepFigures f;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+      equilibrium(*cv);
+      const SweepFigures r = Sweep(*cv);
+      if (repeat == 0 || r.pointsPerSecond > f.pointsPerSecond) f = r;
+    }
+    const double perPoint = 1.0 / f.pointsPerSecond;
+    if (variant == 0) plain = perPoint;
+    std::printf("%-34s %12.1f %12.2f %13.1f%%%s\n", names[variant], f.pointsPerSecond, f.outerPerPoint,
+                variant == 0 ? 0.0 : 100.0 * (perPoint - plain) / perPoint, f.converged ? "" : "  (not converged)");
+  }
+  std::printf("share of time: the time per point the interface defects add; aim without tunnelling under 15%%\n");
   return 0;
 }

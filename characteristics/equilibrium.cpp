@@ -20,7 +20,7 @@ int EquilibriumConvergenceFailure = 0;
 std::string TermsNotCalculatedYet(const CalculationParameters& calc, const InputParameters& input)
 {
   const int layers = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
-  bool interface = false, tunnelling = false, meta = false;
+  bool tunnelling = false, meta = false;
   for (int l = 0; l < layers; ++l) {
     for (const auto& m : calc.metadefect[l]) meta = meta || m.allowmeta == 1;
   }
@@ -29,16 +29,12 @@ std::string TermsNotCalculatedYet(const CalculationParameters& calc, const Input
   for (int l = 0; l < cellLayers; ++l) tunnelling = tunnelling || cell.layer[l].material.TunnelingInLayer == 1;
   for (int i = 0; i + 1 < layers; ++i) {
     const InterfaceParameters& face = cell.interface[i];
-    interface = interface || calc.numberofIFdefects[i] > 0;
     tunnelling = tunnelling || (i + 1 < cellLayers && face.IBtunneling == 1);
-    for (int d = 0; d < std::clamp(face.numberofIFdefects, 0, MAX_NUM_IFDEFECTS); ++d)
-      tunnelling = tunnelling || face.IFdefect[d].tunnelingToTrap == 1;
   }
   tunnelling = tunnelling || cell.leftContact.tunnelingToContact == 1 || cell.rightContact.tunnelingToContact == 1;
   const bool capture = IPV_Mode == 1;
 
   std::vector<std::string> kinds;
-  if (interface) kinds.push_back("interface defects");
   if (tunnelling) kinds.push_back("tunnelling");
   if (capture) kinds.push_back("optical capture by defects");
   if (meta) kinds.push_back("metastable transitions");

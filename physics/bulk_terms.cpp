@@ -100,9 +100,3 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv)
   tel_dc_termen_op(cv.dc_total, cv.dc_Auger, cv.dc_total, N);
   return 1;
 }
-
-void totale_ifrdcbijdrage(CalculationVariables& cv)
-{
-  // Stand-in: interface defect terms are not built yet.
-  ifr_dc_initialisatie(cv.dc_interface, LayerCount(cv), NodeCount(cv));
-}

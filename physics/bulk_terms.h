@@ -25,10 +25,3 @@ int rdcbijdrage_distributie_multilevel(CalculationVariables& cv, int layer, int 
 int rdcbijdrage_radiative(CalculationVariables& cv, DCTerms& result);
 // Auger recombination (Cn n + Cp p)(np - ni^2) with its derivatives, the same way.
 int rdcbijdrage_auger(CalculationVariables& cv, DCTerms& result);
-
-// The charge and capture rates of the interface defects of every interface into the state's
-// `dc_interface`.
-//
-// Temporary stand-in until the interface defect terms are built: zeroes the record. A
-// calculation of a cell with interface defects is refused before it gets here.
-void totale_ifrdcbijdrage(CalculationVariables& cv);

@@ -9,6 +9,7 @@
 #include "model/startup.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
+#include "solver/solver_counters.h"
 #include "solver/term_updates.h"
 #include "solver/tridiagonal.h"
 #include "ui/format.h"
@@ -54,6 +55,7 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps)
       else
         calculate_dc_jacobian_v(cv, J);
     }
+    ++solverCounters.gummelSteps;
     if (electrons)
       calculate_dc_residue_u(cv, R);
     else

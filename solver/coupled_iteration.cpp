@@ -10,6 +10,7 @@
 #include "model/error_log.h"
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
+#include "physics/interface_terms.h"
 #include "solver/block_tridiagonal.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"

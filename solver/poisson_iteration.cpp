@@ -12,6 +12,7 @@
 #include "solver/matrix_kit.h"
 #include "solver/poisson.h"
 #include "solver/solve_hook.h"
+#include "solver/solver_counters.h"
 #include "solver/term_updates.h"
 #include "solver/tridiagonal.h"
 #include "ui/format.h"
@@ -55,6 +56,7 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
       i = -1;
       break;
     }
+    ++solverCounters.gummelSteps;
     calculate_dc_residue_psi(cv, residue);
     calculate_dc_jacobian_psi(cv, J, extra);
     if (calculate_dc_delta_psi(cv, J, extra, residue, update) == -1) {

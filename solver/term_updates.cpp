@@ -6,6 +6,7 @@
 #include "model/calculation_variables.h"
 #include "model/startup.h"
 #include "physics/bulk_terms.h"
+#include "physics/interface_terms.h"
 #include "solver/continuity.h"
 
 void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier)

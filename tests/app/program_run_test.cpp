@@ -84,6 +84,7 @@ TEST_F(ProgramRun, AScriptThatCannotLoadItsCellRefusesToCalculateAndFails) {
     const RunResult r = RunProgram(script("load definition missing_" + tag_ + ".def\ncalculate\nsave result.iv " + result +
                                     "\nset quitscript.quitveldo\n"));
     EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("missing_" + tag_ + ".def")) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("nothing to calculate")) << r.err;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(VELDO_TEST_BIN_DIR) / "results" / result));
 }

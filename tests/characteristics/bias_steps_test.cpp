@@ -11,6 +11,7 @@
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/fake_diode_solver.h"
 #include "tests/support/program_fixture.h"
 #include "app/panels.h"
 
@@ -81,6 +82,97 @@ TEST_F(Stepping, FivePointsFromZeroTo04)
   const CalculationParameters& c = *dev->calc;
   EXPECT_NEAR(cv.psi[N - 1], (c.Fi_m_left - c.Fi_m_right - 0.4) / c.kT, 1e-12);
 }
+
+// A failed solve at 0.2 V on the way from 0 to 0.4 V in 5 points stops the stepping there: the
+// failure is reported, nothing beyond 0.2 V is solved, whichever way the solve fails.
+struct StepFailureCase {
+  const char* name;
+  fakesolver::FakeDiodeSolver::FailureKind kind;
+};
+
+std::ostream& operator<<(std::ostream& os, const StepFailureCase& c) { return os << c.name; }
+
+class SteppingFailure : public ::testing::TestWithParam<StepFailureCase> {};
+
+TEST_P(SteppingFailure, StopsAtTheFailedVoltage)
+{
+  std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+  ASSERT_NE(dev, nullptr);
+  versieschatting = 0;
+  fakesolver::FakeDiodeSolver fake;
+  fakesolver::FakeDiodeSolver::Installed installed(fake);
+  fake.FailAtVoltage(0.2, GetParam().kind);
+  CalculationVariables& cv = *dev->cv;
+  volgende_iv_punt(&cv, 0.0, 0.4, 5);
+  EXPECT_EQ(CONVERGENTIEFALING, 1);
+  ASSERT_EQ(fake.log.size(), 2u);
+  EXPECT_DOUBLE_EQ(fake.log[0].V, 0.1);
+  EXPECT_DOUBLE_EQ(fake.log[1].V, 0.2);
+  EXPECT_TRUE(fake.log[1].failed);
+  EXPECT_DOUBLE_EQ(cv.Va, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SteppingFailure,
+                         ::testing::Values(StepFailureCase{"CountMinusOne", fakesolver::FakeDiodeSolver::COUNT_MINUS_ONE},
+                                           StepFailureCase{"ResultMinusOne", fakesolver::FakeDiodeSolver::RESULT_MINUS_ONE}),
+                         [](const ::testing::TestParamInfo<StepFailureCase>& i) { return std::string(i.param.name); });
+
+// Variant 20: the potential ramps by -dV/kT over the position between pinned contacts, and the
+// electron level moves by the sign rule: towards the new voltage where |EFn| is below |V|/kT when V
+// and dV agree in sign, where it is above |V|/kT when they differ.
+struct Variant20Case {
+  const char* name;
+  double V, dV;
+  bool movesLow, movesHigh;  // the node with |EFn| 1 and the node with |EFn| 10 (kT)
+};
+
+std::ostream& operator<<(std::ostream& os, const Variant20Case& c) { return os << c.name; }
+
+class Variant20Estimate : public ::testing::TestWithParam<Variant20Case> {};
+
+TEST_P(Variant20Estimate, RampsThePotentialAndMovesTheElectronLevel)
+{
+  const Variant20Case& c = GetParam();
+  std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+  ASSERT_NE(dev, nullptr);
+  versieschatting = 20;
+  CalculationVariables& cv = *dev->cv;
+  const MeshData& m = cv.mesh;
+  const int N = m.N;
+  for (int i = 0; i < N; ++i) {
+    cv.EFn[i] = (i % 2 == 0 ? 1.0 : -10.0);
+    cv.u[i] = std::exp(cv.EFn[i]) - cv.an;
+  }
+  const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N);
+  const std::vector<double> EFp(cv.EFp.begin(), cv.EFp.begin() + N);
+  volgende_schatting(&cv, c.V, c.dV);
+  versieschatting = 0;
+  const double kT = dev->calc->kT;
+  const double d = c.dV / 0.0259;
+  EXPECT_EQ(cv.psi[0], 0.0);
+  for (int i = 1; i + 1 < N; ++i)
+    EXPECT_NEAR(cv.psi[i], psi[i] - (c.dV / kT) * (m.x[i] - m.x[0]) / (m.x[N - 1] - m.x[0]), 1e-12) << i;
+  const CalculationParameters& p = *dev->calc;
+  EXPECT_NEAR(cv.psi[N - 1], (p.Fi_m_left - p.Fi_m_right - c.V) / p.kT, 1e-12);
+  EXPECT_NEAR(cv.EFn[4], 1.0 + (c.movesLow ? d : 0.0), 1e-12);
+  EXPECT_NEAR(cv.EFn[5], -10.0 + (c.movesHigh ? d : 0.0), 1e-12);
+  EXPECT_DOUBLE_EQ(cv.Va, c.V);
+  EXPECT_DOUBLE_EQ(cv.an, std::exp(c.V / 0.0259));  // traditional offsets at the new voltage
+  for (int i = 0; i < N; ++i) {
+    // u carries the offset: its rounding goes with the larger of e^EFn and an.
+    EXPECT_NEAR(cv.u[i] + cv.an, std::exp(cv.EFn[i]), 1e-12 * (std::exp(cv.EFn[i]) + cv.an)) << i;
+    EXPECT_EQ(cv.EFp[i], EFp[i]) << i;
+  }
+}
+
+// |V|/kT is 7.7 at 0.2 V: the node at 1 lies below it, the node at -10 above.
+INSTANTIATE_TEST_SUITE_P(Cases, Variant20Estimate,
+                         ::testing::Values(Variant20Case{"ForwardUp", 0.2, 0.1, true, false},
+                                           Variant20Case{"ForwardDown", 0.2, -0.1, false, true},
+                                           Variant20Case{"ReverseDown", -0.2, -0.1, true, false},
+                                           Variant20Case{"ReverseUp", -0.2, 0.1, false, true},
+                                           Variant20Case{"FromZero", 0.0, 0.1, false, false}),
+                         [](const ::testing::TestParamInfo<Variant20Case>& i) { return std::string(i.param.name); });
 
 TEST_F(Stepping, DefaultEstimateRampsOverPosition)
 {

@@ -10,6 +10,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "results/current_extraction.h"
+#include "solver/reference_densities.h"
 #include "tests/support/device_fixture.h"
 
 using namespace devicetest;
@@ -170,6 +171,10 @@ TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
   p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
   Device dev(FlatBandInput({p, n}, 300.0));
   ASSERT_EQ(dev.Build(), 0);
+  // Solved to 1e-8 kT, with the new-style offsets (see the mirrored diode below).
+  ConvergenceParameters& s = dev.calc->convParas;
+  s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+  s.uv_style = UV_NEW_STYLE;
   equilibrium(*dev.cv);
   ASSERT_GE(dev.cv->iter_all, 0);
   dev.cv->gp = dev.gen.get();
@@ -187,9 +192,22 @@ TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
   EXPECT_NEAR(ideality, 1.0, 0.01);
 }
 
-// The same diode with layers and contacts reversed: the currents and profiles are mirrored.
-TEST(LongRadiativeDiode, MirroredCellMirrorsTheSolution)
+// The same diode with layers and contacts reversed, dark and under a generation profile that is
+// reversed as well: the currents and profiles are mirrored. The offsets are the new style: with
+// the traditional an = e^V the electrons' u = e^EFn - an of the forward-biased p side carries the
+// offset e^V against e^EFn = 1, and its rounding (2.2e-16 e^V, 2.7e-8 at 0.5 V) is above 1e-8 kT.
+struct MirrorCase {
+  const char* name;
+  double G0;  // m^-3 s^-1 at the p layer's contact, 0 for the dark
+};
+
+std::ostream& operator<<(std::ostream& os, const MirrorCase& c) { return os << c.name; }
+
+class MirroredLongDiode : public ::testing::TestWithParam<MirrorCase> {};
+
+TEST_P(MirroredLongDiode, MirroredCellMirrorsTheSolution)
 {
+  const double G0 = GetParam().G0;
   LayerSpec p = Doped(20e-6, 0.0, 1e23, 1e-15), n = Doped(20e-6, 1e23, 0.0, 1e-15);
   p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
   struct Solved {
@@ -201,16 +219,25 @@ TEST(LongRadiativeDiode, MirroredCellMirrorsTheSolution)
     Device dev(FlatBandInput(layers, 300.0));
     EXPECT_EQ(dev.Build(), 0);
     ConvergenceParameters& s = dev.calc->convParas;
-    s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-6;
+    s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+    s.uv_style = UV_NEW_STYLE;
+    if (G0 > 0.0) s.recalculate_mesh = 0;  // G set by hand: a refinement would recompute it
     equilibrium(*dev.cv);
-    dev.cv->gp = dev.gen.get();
+    CalculationVariables& cv = *dev.cv;
+    cv.gp = dev.gen.get();
+    // G falls off with the distance from the p layer's contact over 20 um.
+    const double W = cv.mesh.x[cv.mesh.N - 1];
+    for (int k = 0; k < cv.mesh.N; ++k) {
+      const double depth = sign > 0 ? cv.mesh.x[k] : W - cv.mesh.x[k];
+      dev.gen->G[k] = G0 * std::exp(-depth / W * 40e-6 / 20e-6) * schaal.length * schaal.length /
+                      (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
+    }
     for (double V : {0.4, 0.5, 0.6}) {
-      volgende_iv_punt(dev.cv.get(), dev.cv->Va, sign * V, 5);
+      volgende_iv_punt(dev.cv.get(), cv.Va, sign * V, 5);
       EXPECT_EQ(CONVERGENTIEFALING, 0) << V;
       extraheer_stroom(dev.cv.get(), -2);
-      out.J.push_back(dev.cv->J_median);
+      out.J.push_back(cv.J_median);
       if (V == 0.5) {
-        const CalculationVariables& cv = *dev.cv;
         out.psi.assign(cv.psi.begin(), cv.psi.begin() + cv.mesh.N);
         out.EFn.assign(cv.EFn.begin(), cv.EFn.begin() + cv.mesh.N);
         out.x.assign(cv.mesh.x.begin(), cv.mesh.x.begin() + cv.mesh.N);
@@ -220,6 +247,11 @@ TEST(LongRadiativeDiode, MirroredCellMirrorsTheSolution)
   };
   const Solved a = solve({p, n}, 1.0);
   const Solved b = solve({n, p}, -1.0);
+  // Under light about 2 mA/cm2 is collected around the junction: more than the dark current at
+  // 0.4 V (0.013 mA/cm2), less than at 0.6 V (29 mA/cm2).
+  if (G0 > 0.0) {
+    EXPECT_LT(a.J[0] * a.J[2], 0.0);
+  }
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.J[i] / -a.J[i], 1.0, 1e-4) << i;
   const int N = static_cast<int>(a.psi.size());
   ASSERT_EQ(static_cast<int>(b.psi.size()), N);
@@ -231,5 +263,9 @@ TEST(LongRadiativeDiode, MirroredCellMirrorsTheSolution)
     EXPECT_NEAR(b.EFn[k], a.EFn[m] - VkT, 1e-6) << k;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LongRadiativeDiode, MirroredLongDiode,
+                         ::testing::Values(MirrorCase{"Dark", 0.0}, MirrorCase{"GeneratedFromThePSide", 1e26}),
+                         [](const ::testing::TestParamInfo<MirrorCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

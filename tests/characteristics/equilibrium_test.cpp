@@ -240,12 +240,12 @@ TEST(FirstEstimate, PotentialFollowsPositionBetweenTheContacts)
 }
 
 // Terms the solver does not calculate yet stop the calculation with a message instead of a
-// silently wrong answer.
-TEST(Refusal, CellWithInterfaceDefectsIsNotCalculated)
+// silently wrong answer; interface defects, tunnelling to their traps included, are calculated.
+TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated)
 {
   Device dev(FlatBandInput(CellA(), 300.0));
-  dev.input->cellParas.interface[0].numberofIFdefects = 1;
   ASSERT_EQ(dev.Build(), 0);
+  dev.calc->metadefect[0][0].allowmeta = 1;
   ui::Headless()->clearTranscript();
   dev.cv->iter_all = 3;
   equilibrium(*dev.cv);
@@ -253,20 +253,20 @@ TEST(Refusal, CellWithInterfaceDefectsIsNotCalculated)
   EXPECT_EQ(CONVERGENTIEFALING, 1);
   EXPECT_EQ(EquilibriumConvergenceFailure, 1);
   ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
-  EXPECT_EQ(ui::Headless()->transcript()[0], "Equilibrium not calculated: Interface defects are not calculated yet");
+  EXPECT_EQ(ui::Headless()->transcript()[0], "Equilibrium not calculated: Metastable transitions are not calculated yet");
 
+  dev.calc->metadefect[0][0].allowmeta = 0;
   CalculationParameters calc = *dev.calc;
   InputParameters input;
   input.cellParas = dev.input->cellParas;
+  input.cellParas.interface[0].numberofIFdefects = 1;
+  input.cellParas.interface[0].IFdefect[0].tunnelingToTrap = 1;
+  calc.numberofIFdefects[0] = 1;
+  calc.srhteller[0] = 1;
+  EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
   input.cellParas.leftContact.tunnelingToContact = 1;
   calc.metadefect[0][1].allowmeta = 1;
-  calc.srhteller[0] = 1;  // bulk defects are calculated
-  EXPECT_EQ(TermsNotCalculatedYet(calc, input),
-            "Interface defects, tunnelling and metastable transitions are not calculated yet");
-  calc.numberofIFdefects[0] = 0;
-  calc.metadefect[0][1].allowmeta = 0;
-  input.cellParas.leftContact.tunnelingToContact = 0;
-  EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
+  EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Tunnelling and metastable transitions are not calculated yet");
 }
 
 }  // namespace

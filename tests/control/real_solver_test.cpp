@@ -1,7 +1,8 @@
 // One calculation with the real solver: a radiative diode (p 1 um NA 1e16 cm^-3 / n 1 um ND 1e17
 // cm^-3, K 1e-10 cm3/s, the left contact passing holes only and the right electrons only), whose
 // quasi-Fermi levels stay flat: J = q K ni^2 W (exp(V/kT) - 1) - q G W under a uniform generation
-// G = 1e20 cm^-3 s^-1 over W = 2 um (q G W = 3.204 mA/cm2).
+// G = 1e20 cm^-3 s^-1 over W = 2 um (q G W = 3.204 mA/cm2). The I-V sweep of -0.2..0.7 V starts
+// from the short-circuit state (0 V lies inside the range).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +86,13 @@ TEST_F(RealSolver, IVCurveOfTheCalculation) {
     EXPECT_NEAR(83.03, p.FF, 0.5);
     EXPECT_EQ(1, p.collectionefficiency);
     EXPECT_NEAR(99.83, p.eta, 0.5);
+    // Continuity at every point: what leaves by the contacts is what is generated and not recombined.
+    ASSERT_EQ(46u, r.ivcurrent.size());
+    for (int i = 0; i < 46; ++i) {
+        SCOPED_TRACE(::testing::Message() << "V = " << r.iv_as[i]);
+        ASSERT_GT(r.TotalGen[i], 0.0);
+        EXPECT_NEAR(std::fabs(r.ivcurrent[i]), std::fabs(r.TotalRec[i] - r.TotalGen[i]), 0.01 * r.TotalGen[i]);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "characteristics/equilibrium.h"
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
+#include "physics/interface_terms.h"
 #include "solver/backtracking.h"
 #include "solver/clamping.h"
 #include "solver/poisson.h"

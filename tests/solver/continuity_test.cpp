@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "characteristics/equilibrium.h"
@@ -28,17 +30,63 @@ LayerSpec Material(double d, double Nd, double Na, double K)
   return s;
 }
 
-class Continuity : public ::testing::Test {
+LayerSpec Hetero(double d, double Eg, double chi, double Nd, double Na, double K)
+{
+  LayerSpec s = Material(d, Nd, Na, K);
+  s.Cn = s.Cp = 0.0;
+  s.Eg = Eg;
+  s.chi = chi;
+  return s;
+}
+
+// The cells: three silicon layers with Auger terms; the radiative diode with selective contacts;
+// the long diode; the window/buffer/absorber cell of the sweep bench (two heterointerfaces).
+struct CellCase {
+  const char* name;
+  std::vector<LayerSpec> layers;
+  ContactSpec left, right;
+};
+
+std::ostream& operator<<(std::ostream& os, const CellCase& c) { return os << c.name; }
+
+CellCase LongDiode()
+{
+  LayerSpec p = Material(20e-6, 0.0, 1e23, 1e-15), n = Material(20e-6, 1e23, 0.0, 1e-15);
+  p.Cn = p.Cp = n.Cn = n.Cp = 0.0;
+  p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
+  return {"LongDiode", {p, n}, {}, {}};
+}
+
+const CellCase kCells[] = {
+    {"ThreeLayers",
+     {Material(0.5e-6, 0.0, 1e22, 1e-16), Material(0.3e-6, 3e22, 0.0, 2e-16), Material(1e-6, 1e23, 0.0, 1e-16)},
+     ContactSpec{0, 1e3, 1e4},
+     ContactSpec{0, 1e5, 1e2}},
+    {"SelectiveContacts",
+     {Hetero(1e-6, 1.12, 4.05, 0.0, 1e22, 1e-16), Hetero(1e-6, 1.12, 4.05, 1e23, 0.0, 1e-16)},
+     ContactSpec{0, 0.0, 1e5},
+     ContactSpec{0, 1e5, 0.0}},
+    LongDiode(),
+    {"BenchCell",
+     {Hetero(50e-9, 3.3, 4.4, 1e24, 0.0, 1e-16), Hetero(50e-9, 2.4, 4.2, 1e23, 0.0, 1e-16),
+      Hetero(2e-6, 1.15, 4.5, 0.0, 1e22, 1e-16)},
+     {},
+     {}},
+};
+
+class Continuity : public ::testing::TestWithParam<CellCase> {
 protected:
   void SetUp() override
   {
-    ASSERT_EQ(dev.Build(), 0);
-    equilibrium(*dev.cv);
-    ASSERT_GE(dev.cv->iter_all, 0);
+    const CellCase& c = GetParam();
+    dev = std::make_unique<Device>(FlatBandInput(c.layers, 300.0, c.left, c.right));
+    ASSERT_EQ(dev->Build(), 0);
+    equilibrium(*dev->cv);
+    ASSERT_GE(dev->cv->iter_all, 0);
   }
   std::vector<double> Residue(int kind)
   {
-    CalculationVariables& cv = *dev.cv;
+    CalculationVariables& cv = *dev->cv;
     UpdateAllRecombination(cv, kind);
     std::vector<double> F(cv.mesh.N);
     if (kind == KIND_ELECTRONS)
@@ -50,7 +98,7 @@ protected:
   // Moves the carrier variable of node k to w, keeping its quasi-Fermi level in step.
   void SetCarrier(int kind, int k, double w)
   {
-    CalculationVariables& cv = *dev.cv;
+    CalculationVariables& cv = *dev->cv;
     if (kind == KIND_ELECTRONS) {
       cv.u[k] = w;
       cv.EFn[k] = std::log(w + cv.an);
@@ -59,22 +107,20 @@ protected:
       cv.EFp[k] = -std::log(w + cv.ap);
     }
   }
-  Device dev{FlatBandInput({Material(0.5e-6, 0.0, 1e22, 1e-16), Material(0.3e-6, 3e22, 0.0, 2e-16),
-                            Material(1e-6, 1e23, 0.0, 1e-16)},
-                           300.0, ContactSpec{0, 1e3, 1e4}, ContactSpec{0, 1e5, 1e2})};
+  std::unique_ptr<Device> dev;
 };
 
-TEST_F(Continuity, EquilibriumGivesZeroResidues)
+TEST_P(Continuity, EquilibriumGivesZeroResidues)
 {
   for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
     const std::vector<double> F = Residue(kind);
-    for (int k = 0; k < dev.cv->mesh.N; ++k) EXPECT_EQ(F[k], 0.0) << kind << " " << k;
+    for (int k = 0; k < dev->cv->mesh.N; ++k) EXPECT_EQ(F[k], 0.0) << kind << " " << k;
   }
 }
 
-TEST_F(Continuity, JacobiansAreMinusTheDerivativesOfTheResidues)
+TEST_P(Continuity, JacobiansAreMinusTheDerivativesOfTheResidues)
 {
-  CalculationVariables& cv = *dev.cv;
+  CalculationVariables& cv = *dev->cv;
   const int N = cv.mesh.N;
   // Away from equilibrium: both levels bent.
   for (int k = 0; k < N; ++k) {
@@ -85,7 +131,7 @@ TEST_F(Continuity, JacobiansAreMinusTheDerivativesOfTheResidues)
     for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
       SCOPED_TRACE(kind);
       SCOPED_TRACE(halfBoxes);
-      dev.calc->convParas.useinterfacecharge = halfBoxes;
+      dev->calc->convParas.useinterfacecharge = halfBoxes;
       UpdateAllRecombination(cv, kind);
       trimatrix J(N);
       if (kind == KIND_ELECTRONS)
@@ -110,5 +156,8 @@ TEST_F(Continuity, JacobiansAreMinusTheDerivativesOfTheResidues)
       }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cells, Continuity, ::testing::ValuesIn(kCells),
+                         [](const ::testing::TestParamInfo<CellCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

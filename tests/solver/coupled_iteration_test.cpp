@@ -14,6 +14,7 @@
 #include "model/calculation_variables.h"
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
+#include "physics/interface_terms.h"
 #include "results/current_extraction.h"
 #include "solver/continuity.h"
 #include "solver/coupled_iteration.h"

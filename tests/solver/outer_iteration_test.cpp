@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
+#include "model/calculation_parameters.h"
 #include "model/startup.h"
+#include "results/current_extraction.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
 #include "solver/outer_iteration.h"
@@ -79,5 +82,53 @@ TEST_F(NodeBlock, MISFormIsZeroForRegionConstantCarriers)
   MIS_mode = 0;
   dev->calc->insulator[0] = dev->calc->insulator[1] = 0;
 }
+
+// The current test takes over from the changed flags only after K0 = max(2, int(0.2 maxiter)) outer
+// iterations. The potential iteration is made to report a change every time (tolerance below zero,
+// limit 0, accepted silently): on a solved state the loop then ends at K0 + 1, where the current
+// equals the one at entry; with a uniformity tolerance no spread can meet, it runs to the limit.
+struct MinimumCountCase {
+  const char* name;
+  int maxiter;
+  bool uniformityUnreachable;
+  int iterations;  // iter_all at the end
+};
+
+std::ostream& operator<<(std::ostream& os, const MinimumCountCase& c) { return os << c.name; }
+
+class MinimumCount : public ::testing::TestWithParam<MinimumCountCase> {};
+
+TEST_P(MinimumCount, CurrentTestStartsAfterTheMinimumCount)
+{
+  const MinimumCountCase& c = GetParam();
+  std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+  ASSERT_NE(dev, nullptr);
+  CalculationVariables& cv = *dev->cv;
+  volgende_iv_punt(&cv, 0.0, 0.3, 4);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  ConvergenceParameters& s = dev->calc->convParas;
+  s.currentcheck_rel = 1e-2;  // the spread of a state solved to the default tolerances
+  s.termination_J_rel = 1e-3;
+  extraheer_stroom(&cv, -2);
+  ASSERT_EQ(cv.J_converged, 1);
+  s.maxiter = c.maxiter;
+  s.termination_psi = -1.0;
+  s.maxiter_psi = 0;
+  s.exceed_psi = 4;
+  if (c.uniformityUnreachable) {
+    s.currentcheck_abs = -1.0;
+    s.currentcheck_rel = 0.0;
+  }
+  EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
+  EXPECT_EQ(cv.iter_all, c.iterations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MinimumCount,
+                         ::testing::Values(MinimumCountCase{"Maxiter5", 5, false, 3}, MinimumCountCase{"Maxiter10", 10, false, 3},
+                                           MinimumCountCase{"Maxiter14", 14, false, 3},
+                                           MinimumCountCase{"Maxiter15", 15, false, 4},
+                                           MinimumCountCase{"Maxiter1000", 1000, false, 201},
+                                           MinimumCountCase{"SpreadBeyondUniformity", 12, true, -1}),
+                         [](const ::testing::TestParamInfo<MinimumCountCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

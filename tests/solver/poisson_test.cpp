@@ -8,6 +8,7 @@
 #include "characteristics/equilibrium.h"
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
+#include "physics/interface_terms.h"
 #include "solver/poisson.h"
 #include "solver/tridiagonal.h"
 #include "tests/support/device_fixture.h"

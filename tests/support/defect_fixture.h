@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/defect.h"
+#include "model/interface.h"
 #include "model/input_set.h"
 #include "tests/support/device_fixture.h"
 
@@ -55,6 +56,50 @@ inline void AddDefect(InputParameters& input, int layer, const DefectSpec& defec
     e.degeneracyOne = defect.degeneracyOne;
     DeterminePeakToTotal(&e);
   }
+}
+
+// An interface defect: type, the four cross sections (m^2), density (m^-2, per eV when
+// distributed), energy (eV) in its reference, distribution, tunnelling to the trap and the
+// relative masses at the trap.
+struct InterfaceDefectSpec {
+  int type = DEFTYPE_NEUTRAL;
+  double sigma_nleft = 1e-19;
+  double sigma_nright = 1e-19;
+  double sigma_pleft = 1e-19;
+  double sigma_pright = 1e-19;
+  double N = 1e14;
+  int distribution = ENERGYDISTR_SINGLE;
+  double Et = 0.0;
+  int reference = EREF_ABOVE_EI_LEFT;
+  double Ekar = 0.1;
+  int tunnelling = 0;
+  double me = 1.0;
+  double mh = 1.0;
+};
+
+// Appends `defect` to interface `iface` (between layers iface and iface + 1) of the input set.
+inline void AddInterfaceDefect(InputParameters& input, int iface, const InterfaceDefectSpec& defect)
+{
+  InterfaceParameters& face = input.cellParas.interface[iface];
+  const int d = face.numberofIFdefects++;
+  InterfaceRecombinationParameters& p = face.IFdefect[d];
+  InitialiseInterfaceRecombinationParameters(&p, iface, d);
+  p.defecttype = defect.type;
+  p.sigma_nleft = defect.sigma_nleft;
+  p.sigma_nright = defect.sigma_nright;
+  p.sigma_pleft = defect.sigma_pleft;
+  p.sigma_pright = defect.sigma_pright;
+  p.N = defect.N;
+  p.tunnelingToTrap = defect.tunnelling;
+  p.me = defect.me;
+  p.mh = defect.mh;
+  EnergyDistribution& e = p.energydistribution;
+  e.type = defect.distribution;
+  e.Et = defect.Et;
+  e.reference = defect.reference;
+  e.Ekar = defect.Ekar;
+  DeterminePeakToTotal(&e);
+  p.Ntotal = p.N / e.peaktototal;
 }
 
 }  // namespace devicetest

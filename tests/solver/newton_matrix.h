@@ -1,0 +1,34 @@
+// The Newton matrix of the fully coupled step as the solver assembles it: the potential, electron
+// and hole Jacobians on the block diagonals, then the coupling derivatives. For the tests that
+// compare it with central differences of the residues.
+#pragma once
+
+#include <vector>
+
+#include "model/calculation_variables.h"
+#include "solver/block_tridiagonal.h"
+#include "solver/continuity.h"
+#include "solver/cross_derivatives.h"
+#include "solver/poisson.h"
+
+namespace solvertest {
+
+inline Phiuv_trimatrix AssembledNewtonMatrix(const CalculationVariables& cv)
+{
+  const int N = cv.mesh.N;
+  trimatrix Jpsi(N), Ju(N), Jv(N);
+  std::vector<double> Vif(MAX_NUM_LAYERS);
+  calculate_dc_jacobian_psi(cv, Jpsi, Vif);
+  calculate_dc_jacobian_u(cv, Ju);
+  calculate_dc_jacobian_v(cv, Jv);
+  Phiuv_trimatrix T(N);
+  for (int i = 0; i < N; ++i) {
+    T.diagonal[i] = {{{Jpsi[i][1], 0, 0}, {0, Ju[i][1], 0}, {0, 0, Jv[i][1]}}};
+    T.lower[i] = {{{Jpsi[i][0], 0, 0}, {0, Ju[i][0], 0}, {0, 0, Jv[i][0]}}};
+    T.upper[i] = {{{Jpsi[i][2], 0, 0}, {0, Ju[i][2], 0}, {0, 0, Jv[i][2]}}};
+  }
+  AddCrossDerivativesToJacobian3x3(cv, T);
+  return T;
+}
+
+}  // namespace solvertest
