@@ -21,6 +21,7 @@
 #include "solver/cross_derivatives.h"
 #include "solver/mesh_refinement.h"
 #include "solver/poisson.h"
+#include "tests/solver/newton_matrix.h"
 #include "tests/support/defect_fixture.h"
 #include "tests/support/device_fixture.h"
 
@@ -193,20 +194,12 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
     totale_ifrdcbijdrage(cv);
   };
   refresh();
-  trimatrix Jpsi(N), Ju(N), Jv(N);
+  const Phiuv_trimatrix T = solvertest::AssembledNewtonMatrix(cv);
+  trimatrix Jpsi(N);
   std::vector<double> Vif(MAX_NUM_LAYERS);
-  calculate_dc_jacobian_psi(cv, Jpsi, Vif);
-  calculate_dc_jacobian_u(cv, Ju);
-  calculate_dc_jacobian_v(cv, Jv);
-  Phiuv_trimatrix T(N);
-  for (int i = 0; i < N; ++i) {
-    T.diagonal[i] = {{{Jpsi[i][1], 0, 0}, {0, Ju[i][1], 0}, {0, 0, Jv[i][1]}}};
-    T.lower[i] = {{{Jpsi[i][0], 0, 0}, {0, Ju[i][0], 0}, {0, 0, Jv[i][0]}}};
-    T.upper[i] = {{{Jpsi[i][2], 0, 0}, {0, Ju[i][2], 0}, {0, 0, Jv[i][2]}}};
-  }
+  calculate_dc_jacobian_psi(cv, Jpsi, Vif);  // for the potential entries of the interface blocks
   row_of_3x3_matrices E(MAX_NUM_LAYERS);
   for (int i = 0; i + 1 < L; ++i) E[i][0][0] = Vif[i];
-  AddCrossDerivativesToJacobian3x3(cv, T);
   AddInterfaceCarrierDerivatives3x3(cv, E);
   // The entry of row j, equation `row`, at variable `col` of node k.
   auto entry = [&](int j, int row, int k, int col) {
