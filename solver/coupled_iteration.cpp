@@ -47,6 +47,43 @@ struct CoupledWork {
   Phiuv_row D3{MAX_NUM_MESHPOINTS};
 };
 
+// Carrier step of a Slotboom variable X (X = u + an or v + ap, density = X e^(+-psi)) whose
+// linear Newton step is dX, when the potential moves by dpsi (sign folded in for holes): the
+// linear relative density change dX/X + dpsi is applied as a logarithm, i.e. the density is
+// multiplied by 1 + dX/X + dpsi and the variable by that over e^(dpsi). Equal to dX to first order,
+// zero when dX and dpsi are. A density change at or below -100% empties X (the clamping limits it).
+double SlotboomStepThroughDensity(double dX, double X, double dpsi)
+{
+  if (!(X > 0.0) || !std::isfinite(dpsi)) return dX;
+  const double m = 1.0 + dX / X + dpsi;
+  if (!(m > 0.0)) return -X;
+  return X * (m * std::exp(-dpsi) - 1.0);
+}
+
+// Largest factor <= 1 for a Newton step of the coupled system (potential, u, v) that keeps the
+// potential step within T and the linearised change of each density, dX/X +- dpsi, within a factor
+// e^(+-T). Applied to all three variables alike, so a step that would empty a density where the
+// potential moves is shortened as a whole instead of being clamped variable by variable.
+double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int N, double T)
+{
+  const double lo = std::exp(-T);
+  const double hi = std::exp(T);
+  double f = 1.0;
+  auto limit = [&](double a) {
+    if (1.0 + a < lo) f = std::min(f, (1.0 - lo) / -a);
+    if (1.0 + a > hi) f = std::min(f, (hi - 1.0) / a);
+  };
+  for (int i = 0; i < N; ++i) {
+    const double dpsi = D.row[i][0];
+    if (std::fabs(dpsi) > T) f = std::min(f, T / std::fabs(dpsi));
+    const double X = cv.u[i] + cv.an;
+    const double Y = cv.v[i] + cv.ap;
+    if (X > 0.0) limit(D.row[i][1] / X + dpsi);
+    if (Y > 0.0) limit(D.row[i][2] / Y - dpsi);
+  }
+  return f;
+}
+
 CoupledWork& Work()
 {
   static const std::unique_ptr<CoupledWork> work = std::make_unique<CoupledWork>();
@@ -204,16 +241,30 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps)
       break;
     }
     ++solverCounters.newtonSteps;
+    // One factor for the whole step: the potential and the two densities move together. A step
+    // shortened this way never ends the iteration.
+    const double f = CoupledStepFactor(cv, w.D3, N, ClampOfIteration(s, k, KIND_PSI));
+    if (f < 1.0)
+      for (int i = 0; i < N; ++i)
+        for (int c = 0; c < 3; ++c) w.D3.row[i][c] *= f;
     for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][0] * s.damping_psi;
     cv.max_dpsi = ApplyClamping(w.d.data(), N, s, k, KIND_PSI);
     const int cpsi = !(cv.max_dpsi < s.termination_psi) ? 1 : 0;
-    for (int i = 0; i < N; ++i) cv.psi[i] += w.d[i];
+    for (int i = 0; i < N; ++i) {
+      cv.psi[i] += w.d[i];
+      w.Rpsi[i] = w.d[i];  // the residue is spent: keep the applied potential step
+    }
     update_psivar(cv);
-    for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][1] * s.damping_n;
+    // The linear Slotboom update du ~ -(u+an) dpsi, where the density barely moves but the
+    // potential does, nearly empties u. Apply the carrier step to the density in logarithmic form
+    // instead: the same first-order step, consistent with the potential step actually applied.
+    for (int i = 0; i < N; ++i)
+      w.d[i] = SlotboomStepThroughDensity(w.D3.row[i][1], cv.u[i] + cv.an, w.Rpsi[i]) * s.damping_n;
     const int cu = clamping_u_or_v(cv, w.d.data(), s.clamp_n, KIND_ELECTRONS, k, steps);
-    for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][2] * s.damping_p;
+    for (int i = 0; i < N; ++i)
+      w.d[i] = SlotboomStepThroughDensity(w.D3.row[i][2], cv.v[i] + cv.ap, -w.Rpsi[i]) * s.damping_p;
     const int cvv = clamping_u_or_v(cv, w.d.data(), s.clamp_p, KIND_HOLES, k, steps);
-    if (cpsi == 0 && cu == 0 && cvv == 0) break;
+    if (f == 1.0 && cpsi == 0 && cu == 0 && cvv == 0) break;
     ++k;
     cv.iter_psi = k;
     if (refine) RecalculateIntervals(cv);
