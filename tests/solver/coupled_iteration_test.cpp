@@ -10,6 +10,7 @@
 
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
+#include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "physics/bernoulli.h"
@@ -508,3 +509,68 @@ TEST(HardCase, CoupledSchemesAgreeWithGummelAndTheModel)
 }
 
 }  // namespace
+
+// The heterojunction of the sweep bench (absorber, buffer, window) on an even 300-node mesh, dark,
+// in 0.01 V steps under the fully coupled scheme. Where the potential at the absorber/buffer
+// interface rises by about 1 kT in a step, a linear carrier update nearly empties the electron
+// variable there and the variable-by-variable clamping let the iteration run away from 0.4 V on;
+// the whole sweep to 0.6 V must converge and end at the Gummel scheme's answer.
+TEST(CoupledIteration, CarriesTheBenchHeterojunctionAlongTheSweep)
+{
+  auto layer = [](double d, double Eg, double chi, double Nd, double Na) {
+    LayerSpec s = Hetero(d, Eg, chi, Nd, Na);
+    s.eps = 10.0;
+    s.Nc = 2.2e24;
+    s.Nv = 1.8e25;
+    s.mu_n = 0.01;
+    s.mu_p = 0.0025;
+    return s;
+  };
+  const std::vector<LayerSpec> layers = {layer(2e-6, 1.15, 4.5, 0.0, 1e22), layer(50e-9, 2.4, 4.2, 1e23, 0.0),
+                                         layer(50e-9, 3.3, 4.4, 1e24, 0.0)};
+  const ContactSpec contact{4.6, 1e5, 1e5};
+  auto solve = [&](int scheme, double& J, std::vector<double>& psi) {
+    Device dev{FlatBandInput(layers, 300.0, contact, contact)};
+    dev.input->convParas.couplingscheme = scheme;
+    dev.input->convParas.recalculate_mesh = 0;
+    if (dev.Build() != 0) return false;
+    CalculationVariables& cv = *dev.cv;
+    MeshData& m = cv.mesh;
+    const int counts[3] = {180, 60, 60};
+    int next = 0;
+    double start = 0.0;
+    for (int l = 0; l < 3; ++l) {
+      m.firstPoint[l] = next;
+      m.lastPoint[l] = next + counts[l] - 1;
+      m.pointsInLayer[l] = counts[l];
+      for (int j = 0; j < counts[l]; ++j) m.x_m[next + j] = start + layers[l].d * j / (counts[l] - 1);
+      start += layers[l].d;
+      next += counts[l];
+    }
+    m.N = next;
+    for (int k = 0; k < m.N; ++k) {
+      m.x[k] = m.x_m[k] / schaal.length;
+      m.x_um[k] = 1e6 * m.x_m[k];
+      if (k > 0) m.h[k - 1] = m.x[k] - m.x[k - 1];
+    }
+    m.x[0] = m.x_m[0] = m.x_um[0] = 0.0;
+    cv.initialMesh = m;
+    if (Full_x_Dependence(cv) != 0) return false;
+    CreateCalculationVariables(&cv, dev.gen.get(), dev.calc.get(), 0, 1);
+    cv.gp = dev.gen.get();
+    equilibrium(cv);
+    volgende_iv_punt(&cv, 0.0, 0.6, 61);
+    if (CONVERGENTIEFALING != 0) return false;
+    extraheer_stroom(&cv, -2);
+    J = cv.J_median;
+    psi.assign(cv.psi.begin(), cv.psi.begin() + cv.mesh.N);
+    return true;
+  };
+  double J11 = 0.0, J13 = 0.0;
+  std::vector<double> psi11, psi13;
+  ASSERT_TRUE(solve(11, J11, psi11));
+  ASSERT_TRUE(solve(13, J13, psi13));
+  EXPECT_NEAR(J13, J11, 1e-6 * std::fabs(J11));
+  ASSERT_EQ(psi13.size(), psi11.size());
+  for (size_t k = 0; k < psi11.size(); ++k) EXPECT_NEAR(psi13[k], psi11[k], 1e-6) << k;
+}
