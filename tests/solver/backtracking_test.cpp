@@ -190,6 +190,23 @@ struct PotentialSearch : public ::testing::Test {
     EXPECT_EQ(calculate_dc_delta_psi(cv, J, extra, F, d), 0);
     return d;
   }
+  // The search of the potential step d leaves it whole: length 1, one pass, the step, its record
+  // and the state as at entry.
+  void ExpectLeftWhole(std::vector<double> d)
+  {
+    CalculationVariables& cv = *dev.cv;
+    const std::vector<double> d0 = d;
+    const auto psi = cv.psi;
+    const auto rho = cv.dc_total.rho;
+    cv.max_dpsi = 0.4;
+    int steps = 7;
+    EXPECT_EQ(BacktrackingNewtonStep(d.data(), cv, KIND_PSI, &steps), 1.0);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(d, d0);
+    EXPECT_EQ(cv.max_dpsi, 0.4);
+    EXPECT_EQ(cv.psi, psi);
+    EXPECT_EQ(cv.dc_total.rho, rho);
+  }
   Device dev{{Material(0.5e-6, 0.0, 1e23), Material(0.5e-6, 1e23, 0.0)}};
 };
 
@@ -247,14 +264,7 @@ TEST_F(PotentialSearch, SwitchedOffChangesNothing)
 {
   CalculationVariables& cv = *dev.cv;
   cv.calcParas->convParas.usebacktracking = 0;
-  std::vector<double> d = NewtonUpdate();
-  const std::vector<double> d0 = d;
-  cv.max_dpsi = 0.4;
-  int steps = 7;
-  EXPECT_EQ(BacktrackingNewtonStep(d.data(), cv, KIND_PSI, &steps), 1.0);
-  EXPECT_EQ(steps, 1);
-  EXPECT_EQ(d, d0);
-  EXPECT_EQ(cv.max_dpsi, 0.4);
+  ExpectLeftWhole(NewtonUpdate());
   EXPECT_EQ(cv.calcParas->convParas.recalculate_mesh, 1);
 }
 
@@ -273,20 +283,9 @@ TEST_F(PotentialSearch, UnknownKindChangesNothing)
 // length: it is left whole, with its record, after one pass, and the state is as at entry.
 TEST_F(PotentialSearch, LeavesAnUphillStepWhole)
 {
-  CalculationVariables& cv = *dev.cv;
   std::vector<double> d = NewtonUpdate();
   for (double& e : d) e = -e;
-  const std::vector<double> d0 = d;
-  const auto psi = cv.psi;
-  const auto rho = cv.dc_total.rho;
-  cv.max_dpsi = 0.4;
-  int steps = 0;
-  EXPECT_EQ(BacktrackingNewtonStep(d.data(), cv, KIND_PSI, &steps), 1.0);
-  EXPECT_EQ(steps, 1);
-  EXPECT_EQ(d, d0);
-  EXPECT_EQ(cv.max_dpsi, 0.4);
-  EXPECT_EQ(cv.psi, psi);
-  EXPECT_EQ(cv.dc_total.rho, rho);
+  ExpectLeftWhole(d);
 }
 
 // The merit at the entry point is of the same function as at the trial points: terms left over

@@ -62,19 +62,25 @@ void UniformGeneration(Device& dev, double G)
     dev.gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
 }
 
+// The settings of the comparisons: the scheme, a fixed mesh, terminations 1e-8 kT, the line search
+// on or off.
+void TightOnFixedMesh(ConvergenceParameters& s, int scheme, int backtracking)
+{
+  s.couplingscheme = scheme;
+  s.recalculate_mesh = 0;
+  s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+  s.termination_J_rel = 1e-10;
+  s.termination_J_abs = 1e-14;
+  s.maxiter_beforecoupling = 3;
+  s.usebacktracking = backtracking;
+}
+
 // A pn cell (p 1 um NA 1e16 cm^-3, n 1 um ND 1e17 cm^-3, radiative recombination), optionally
 // under a uniform generation, solved to `V` by the scheme given, on a fixed mesh.
 struct Cell {
   explicit Cell(int scheme, double G = 0.0, int backtracking = 0)
   {
-    ConvergenceParameters& s = dev.input->convParas;
-    s.couplingscheme = scheme;
-    s.recalculate_mesh = 0;
-    s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
-    s.termination_J_rel = 1e-10;
-    s.termination_J_abs = 1e-14;
-    s.maxiter_beforecoupling = 3;
-    s.usebacktracking = backtracking;
+    TightOnFixedMesh(dev.input->convParas, scheme, backtracking);
     EXPECT_EQ(dev.Build(), 0);
     equilibrium(*dev.cv);
     EXPECT_GE(dev.cv->iter_all, 0);
@@ -493,25 +499,30 @@ namespace {
 // p+ 0.1 um (NA 1e18 cm^-3) / i 1 um (ND 1e13) / n+ 0.1 um (ND 1e18); in every layer a neutral
 // midgap level, sigma 1e-15 cm2 and Nt 1e14 cm^-3 (tau 1 us); default (flat-band) contacts; uniform
 // G 1e22 cm^-3 s^-1; fixed mesh, terminations 1e-8 kT. Solved lit at 0 V by the Gummel scheme.
+std::unique_ptr<InputParameters> HardInput()
+{
+  // Flat-band contacts with the program's default recombination velocities.
+  auto input = FlatBandInput({Silicon(0.1e-6, 0.0, 1e24, 1e-6), Silicon(1e-6, 1e19, 0.0, 1e-6), Silicon(0.1e-6, 1e24, 0.0, 1e-6)}, 300.0,
+                             ContactSpec{0.0, 1e3, 1e5}, ContactSpec{0.0, 1e5, 1e3});
+  DefectSpec midgap;
+  midgap.type = DEFTYPE_NEUTRAL;
+  midgap.levels = {LevelSpec{DEFLEVTYPE_NEUTRAL, 1e-19, 1e-19, 0.56}};
+  midgap.Nt = 1e20;
+  for (int l = 0; l < 3; ++l) AddDefect(*input, l, midgap);
+  ConvergenceParameters& s = input->convParas;
+  s.recalculate_mesh = 0;
+  s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+  s.termination_J_rel = 1e-10;
+  s.termination_J_abs = 1e-14;
+  s.maxiter = 5000;
+  s.couplingscheme = 11;
+  return input;
+}
+
 struct HardCell {
   explicit HardCell(int scheme)
   {
-    // Flat-band contacts with the program's default recombination velocities.
-    auto input = FlatBandInput({Silicon(0.1e-6, 0.0, 1e24, 1e-6), Silicon(1e-6, 1e19, 0.0, 1e-6), Silicon(0.1e-6, 1e24, 0.0, 1e-6)}, 300.0,
-                               ContactSpec{0.0, 1e3, 1e5}, ContactSpec{0.0, 1e5, 1e3});
-    DefectSpec midgap;
-    midgap.type = DEFTYPE_NEUTRAL;
-    midgap.levels = {LevelSpec{DEFLEVTYPE_NEUTRAL, 1e-19, 1e-19, 0.56}};
-    midgap.Nt = 1e20;
-    for (int l = 0; l < 3; ++l) AddDefect(*input, l, midgap);
-    ConvergenceParameters& s = input->convParas;
-    s.recalculate_mesh = 0;
-    s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
-    s.termination_J_rel = 1e-10;
-    s.termination_J_abs = 1e-14;
-    s.maxiter = 5000;
-    s.couplingscheme = 11;
-    dev = std::make_unique<Device>(std::move(input));
+    dev = std::make_unique<Device>(HardInput());
     EXPECT_EQ(dev->Build(), 0);
     CalculationVariables& cv = *dev->cv;
     equilibrium(cv);
@@ -624,15 +635,8 @@ Answer SolveWithLineSearch(const OnOffCase& c, int backtracking)
       r1 ? FlatBandInput({Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)}, 300.0, ContactSpec{0, 0.0, 1e5},
                          ContactSpec{0, 1e5, 0.0})
          : FlatBandInput({LongDiodeLayer(0.0, 1e23), LongDiodeLayer(1e23, 0.0)}, 300.0);
-  ConvergenceParameters& s = input->convParas;
-  s.couplingscheme = c.scheme;
-  s.recalculate_mesh = 0;
-  s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
-  s.termination_J_rel = 1e-10;
-  s.termination_J_abs = 1e-14;
-  s.maxiter_beforecoupling = 3;
-  s.usebacktracking = backtracking;
-  if (!r1) s.uv_style = UV_NEW_STYLE;
+  TightOnFixedMesh(input->convParas, c.scheme, backtracking);
+  if (!r1) input->convParas.uv_style = UV_NEW_STYLE;
   Device dev{std::move(input)};
   if (dev.Build() != 0) return {};
   CalculationVariables& cv = *dev.cv;
@@ -682,20 +686,9 @@ TEST(HardCase, FromTheDarkStraightToFullLight)
   ExpectSameAnswer(AnswerOf(g), straight);
 
   // The same cell, built and solved in the dark, then lit at once under the coupled scheme.
-  auto input = FlatBandInput({Silicon(0.1e-6, 0.0, 1e24, 1e-6), Silicon(1e-6, 1e19, 0.0, 1e-6), Silicon(0.1e-6, 1e24, 0.0, 1e-6)},
-                             300.0, ContactSpec{0.0, 1e3, 1e5}, ContactSpec{0.0, 1e5, 1e3});
-  DefectSpec midgap;
-  midgap.type = DEFTYPE_NEUTRAL;
-  midgap.levels = {LevelSpec{DEFLEVTYPE_NEUTRAL, 1e-19, 1e-19, 0.56}};
-  midgap.Nt = 1e20;
-  for (int l = 0; l < 3; ++l) AddDefect(*input, l, midgap);
-  ConvergenceParameters& s = input->convParas;
-  s.recalculate_mesh = 0;
-  s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
-  s.termination_J_rel = 1e-10;
-  s.termination_J_abs = 1e-14;
-  s.couplingscheme = 13;
-  s.maxiter_psi = 200;
+  auto input = HardInput();
+  input->convParas.couplingscheme = 13;
+  input->convParas.maxiter_psi = 200;
   Device dev{std::move(input)};
   ASSERT_EQ(dev.Build(), 0);
   CalculationVariables& cv = *dev.cv;
