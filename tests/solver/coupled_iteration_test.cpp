@@ -614,8 +614,9 @@ class NewtonStepsPerPoint : public ::testing::TestWithParam<StepCase> {};
 
 // A dark sweep in 0.01 V steps on a fixed mesh at the default tolerances: each point costs a few
 // Newton steps. The Newton step is taken as it stands when it keeps at least half of each carrier
-// variable; near the solution that converges quadratically (updates of ~0.3, ~0.04, < 1e-3 kT
-// from the estimate that leaves the majority holes' level in place).
+// variable; near the solution that converges quadratically (largest updates about 0.3, 0.04 and
+// 1e-3 kT from the estimate that leaves the holes' level in place; the default estimate ramps it
+// too, which costs the 1000-node mesh about one step more).
 TEST_P(NewtonStepsPerPoint, StaysWithinTheBound)
 {
   const StepCase c = GetParam();
@@ -651,3 +652,49 @@ INSTANTIATE_TEST_SUITE_P(BenchHeterojunction, NewtonStepsPerPoint,
                          [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+// The long diode R2 (and its mirror, layers reversed, swept to negative voltages) under the fully
+// coupled scheme in 0.01 V sub-steps from equilibrium: three Newton steps per point at the default
+// tolerances (largest updates about 0.2, 0.04 and 2e-4 kT). From the default estimate of one 0.05 V
+// step the iteration runs away on this 40 um cell and fails with a finite state.
+TEST(CoupledIteration, LongDiodeTakesThreeStepsPerHundredthVolt)
+{
+  for (int mirror : {0, 1}) {
+    SCOPED_TRACE(mirror ? "mirror" : "R2");
+    const std::vector<LayerSpec> layers = mirror ? std::vector<LayerSpec>{LongDiodeLayer(1e23, 0.0), LongDiodeLayer(0.0, 1e23)}
+                                                 : std::vector<LayerSpec>{LongDiodeLayer(0.0, 1e23), LongDiodeLayer(1e23, 0.0)};
+    const double sign = mirror ? -1.0 : 1.0;
+    auto build = [&](Device& dev) {
+      ConvergenceParameters& s = dev.input->convParas;
+      s.couplingscheme = 13;
+      s.recalculate_mesh = 0;
+      s.maxiter_psi = 60;
+      ASSERT_EQ(dev.Build(), 0);
+      equilibrium(*dev.cv);
+      ASSERT_GE(dev.cv->iter_all, 0);
+    };
+    Device dev{FlatBandInput(layers, 300.0)};
+    build(dev);
+    CalculationVariables& cv = *dev.cv;
+    int total = 0, most = 0;
+    const int points = 60;
+    for (int i = 1; i <= points; ++i) {
+      volgende_iv_punt(&cv, cv.Va, sign * 0.01 * i, 2);
+      ASSERT_EQ(CONVERGENTIEFALING, 0) << i;
+      total += cv.iter_psi + 1;
+      most = std::max(most, cv.iter_psi + 1);
+    }
+    EXPECT_LE(static_cast<double>(total) / points, 3.2);
+    EXPECT_LE(most, 4);
+
+    Device far{FlatBandInput(layers, 300.0)};
+    build(far);
+    volgende_iv_punt(far.cv.get(), 0.0, sign * 0.05, 2);
+    EXPECT_EQ(CONVERGENTIEFALING, 1);
+    for (int k = 0; k < far.cv->mesh.N; ++k) {
+      ASSERT_TRUE(std::isfinite(far.cv->psi[k])) << k;
+      ASSERT_TRUE(std::isfinite(far.cv->u[k])) << k;
+      ASSERT_TRUE(std::isfinite(far.cv->v[k])) << k;
+    }
+  }
+}
