@@ -272,9 +272,9 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps)
     }
     update_psivar(cv);
     // The linear Slotboom update du ~ -(u+an) dpsi, where the density barely moves but the
-    // potential does, nearly empties u. When the step would empty a variable, apply the carrier
-    // step to the density in logarithmic form instead: the same first-order step, consistent with
-    // the potential step actually applied. Otherwise the Newton step is taken as it stands.
+    // potential does, nearly empties u. When the step takes more than half of a variable somewhere,
+    // apply the carrier step to the density instead: the same first-order step, consistent with the
+    // potential step actually applied. Otherwise the Newton step is taken as it stands.
     for (int i = 0; i < N; ++i)
       w.d[i] = (plainCarrierStep ? w.D3.row[i][1] : SlotboomStepThroughDensity(w.D3.row[i][1], cv.u[i] + cv.an, w.Rpsi[i])) *
                s.damping_n;
