@@ -108,6 +108,7 @@ std::unique_ptr<InputParameters> InputOf(const CellSpec& c)
   return nullptr;
 }
 
+// Names give G in cm^-3 s^-1.
 const CellSpec kCells[] = {
     {"R1Dark", Kind::R1, 0.0, {0.4, 0.5, 0.6}},
     {"R1Lit", Kind::R1, 1e26, {0.0, 0.5}},
@@ -134,7 +135,6 @@ struct Solution {
   std::vector<Point> points;
   long newtonSteps = 0;  // of the lumped and fully coupled iterations, in the voltage steps
   int steps = 0;         // voltage steps taken
-  int nodes = 0;
 };
 
 // A cell built for a scheme, solved in equilibrium and lit by hand (mesh held fixed) or through
@@ -157,10 +157,10 @@ public:
     wp.generationspecified = 0;
   }
 
-  // Builds the state, solves it in equilibrium and switches the light on at 0 V. On a fixed mesh
-  // the terminations are 1e-8 kT; a cell without surface recombination is first lit with the
-  // default terminations (its carrier systems are close to singular and creep), then taken on to
-  // 1e-8 kT from there.
+  // Builds the state, solves it in equilibrium and switches the light on at 0 V, with the
+  // terminations at 1e-8 kT when `tight`, else the defaults. A cell without surface recombination
+  // is first lit with the default terminations (its carrier systems are close to singular and
+  // creep), then taken on to 1e-8 kT from there.
   bool Start(bool tight)
   {
     if (dev.Build() != 0) return Fail("build");
@@ -224,15 +224,14 @@ public:
     return p;
   }
 
-  // The whole sweep: the cell's voltages from 0 V in steps of at most `maxStep`.
-  Solution Sweep(double maxStep, bool tight = true)
+  // The whole sweep at 1e-8 kT: the cell's voltages from 0 V in steps of at most `maxStep`.
+  Solution Sweep(double maxStep)
   {
-    if (!Start(tight)) return run;
+    if (!Start(true)) return run;
     for (double V : cell.V) {
       if (!StepTo(V, maxStep)) return run;
       run.points.push_back(Current());
     }
-    run.nodes = dev.cv->mesh.N;
     run.solved = true;
     return run;
   }
@@ -495,7 +494,7 @@ double DiodeCurrent(const CellSpec& c, double V)
     // J = q K ni^2 W (e^(V/kT) - 1): flat quasi-Fermi levels throughout.
     return 1.54733e-10 * boltzmann;
   }
-  // J0(V) = q ni^2 2D/(N L) + q K ni^2 Wd(V), with D 2.59 cm2/s, L = sqrt(D K^-1 / N) 1.60935 um
+  // J0(V) = q ni^2 2D/(N L) + q K ni^2 Wd(V), with D 2.59 cm2/s, L = sqrt(D / (K N)) 1.60935 um
   // and Wd from the depletion approximation at Vbi - V - 2kT (Vbi 0.85377 V), in cm units.
   const double q = 1.602e-19, ni2 = 4.82936e19, D = 2.59, N = 1e17, L = 1.60935e-4, K = 1e-9;
   const double eps = 11.9 * 8.854e-14;
