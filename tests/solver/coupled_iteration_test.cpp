@@ -332,9 +332,10 @@ TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite)
     ASSERT_TRUE(std::isfinite(cv.v[k])) << k;
   }
   Cell small(13);
+  const long before = solverCounters.newtonSteps;
   volgende_iv_punt(small.dev.cv.get(), 0.0, 0.05, 6);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
-  EXPECT_LE(small.dev.cv->iter_psi, 6);
+  EXPECT_LE(solverCounters.newtonSteps - before, 5 * 8);  // five 0.01 V points, a confirming step each
   Cell hybrid(14);
   volgende_iv_punt(hybrid.dev.cv.get(), 0.0, 0.05, 2);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
