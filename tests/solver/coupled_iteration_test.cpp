@@ -559,11 +559,14 @@ TEST(HardCase, CoupledSchemesAgreeWithGummelAndTheModel)
     SCOPED_TRACE(testing::Message() << "V " << V);
     volgende_iv_punt(gummel.dev->cv.get(), gummel.dev->cv->Va, V, 1);
     ASSERT_EQ(CONVERGENTIEFALING, 0);
+    long newtonSteps = 0;
     for (HardCell* c : {&coupled, &hybrid}) {
+      const long before = solverCounters.newtonSteps;
       volgende_iv_punt(c->dev->cv.get(), c->dev->cv->Va, V, 1);
       ASSERT_EQ(CONVERGENTIEFALING, 0);
+      if (c == &coupled) newtonSteps = solverCounters.newtonSteps - before;
     }
-    EXPECT_LE(coupled.dev->cv->iter_psi, 8);
+    EXPECT_LE(newtonSteps, 8);
     const double J = gummel.J();
     EXPECT_NEAR(coupled.J() / J, 1.0, 1e-6);
     EXPECT_NEAR(hybrid.J() / J, 1.0, 1e-6);
