@@ -330,7 +330,8 @@ TEST_P(SchemeAgreement, EqualsTheGummelSchemeAtEveryNode)
   ASSERT_TRUE(run.solved) << run.failure;
   ExpectSamePoints(c.cell, reference, run);
   // The fully coupled scheme in 0.01 V steps: from the estimate (about 0.2 kT off) Newton needs
-  // three or four updates to come within 1e-8 kT, and one more solve shows it.
+  // three or four updates to come within 1e-8 kT, one more solve shows it, and a second coupled
+  // iteration converges at its first step.
   if (c.scheme == 13) {
     ASSERT_GT(run.steps, 0);
     EXPECT_LE(static_cast<double>(run.newtonSteps) / run.steps, 6.0) << run.newtonSteps << " in " << run.steps;
