@@ -139,7 +139,31 @@ struct JacobianCase {
   ContactSpec left, right;
   double G;  // m^-3 s^-1
   double V;
+  std::vector<std::pair<int, InterfaceDefectSpec>> defects{};  // (interface, defect)
 };
+
+// A charged interface level capturing from both sides with four different cross sections.
+InterfaceDefectSpec ChargedLevel(int type, double Et)
+{
+  InterfaceDefectSpec d;
+  d.type = type;
+  d.sigma_nleft = 1e-19;
+  d.sigma_nright = 3e-19;
+  d.sigma_pleft = 2e-19;
+  d.sigma_pright = 5e-20;
+  d.N = 3e15;
+  d.Et = Et;
+  return d;
+}
+
+InterfaceDefectSpec ChargedBand(int type, int distribution, double Et)
+{
+  InterfaceDefectSpec d = ChargedLevel(type, Et);
+  d.distribution = distribution;
+  d.Ekar = 0.15;
+  d.N = 2e16;  // m^-2 eV^-1
+  return d;
+}
 
 void PrintTo(const JacobianCase& c, std::ostream* os) { *os << c.name; }
 
@@ -168,6 +192,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
 {
   const JacobianCase& jc = GetParam();
   Device dev{FlatBandInput(jc.layers, 300.0, jc.left, jc.right)};
+  for (const auto& [face, defect] : jc.defects) AddInterfaceDefect(*dev.input, face, defect);
   ConvergenceParameters& s = dev.input->convParas;
   s.couplingscheme = 11;
   s.recalculate_mesh = 0;
@@ -177,7 +202,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
   ASSERT_GE(dev.cv->iter_all, 0);
   UniformGeneration(dev, jc.G);
   CalculationVariables& cv = *dev.cv;
-  volgende_iv_punt(&cv, cv.Va, jc.V, 1 + static_cast<int>(std::ceil(jc.V / 0.01 - 1e-9)));
+  volgende_iv_punt(&cv, cv.Va, jc.V, 1 + static_cast<int>(std::ceil(std::fabs(jc.V) / 0.01 - 1e-9)));
   ASSERT_EQ(CONVERGENTIEFALING, 0);
   // Off the solution, so that every flux carries a difference.
   for (int k = 0; k < cv.mesh.N; ++k) {
@@ -195,6 +220,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
     totale_ifrdcbijdrage(cv);
   };
   refresh();
+  for (const auto& fd : jc.defects) ASSERT_NE(cv.dc_interface.rho_if[fd.first], 0.0);
   const Phiuv_trimatrix T = solvertest::AssembledNewtonMatrix(cv);
   trimatrix Jpsi(N);
   std::vector<double> Vif(MAX_NUM_LAYERS);
@@ -301,7 +327,31 @@ INSTANTIATE_TEST_SUITE_P(
                                    {},
                                    {},
                                    1e27,
-                                   0.5}),
+                                   0.5},
+                      JacobianCase{"R1ChargedInterfaceLevelLitAt0V5",
+                                   {Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)},
+                                   ContactSpec{0, 0.0, 1e5},
+                                   ContactSpec{0, 1e5, 0.0},
+                                   1e26,
+                                   0.5,
+                                   {{0, ChargedLevel(DEFTYPE_ACCEPTOR, 0.05)}}},
+                      JacobianCase{"R1ChargedInterfaceLevelDarkAtMinus0V3",
+                                   {Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)},
+                                   {},
+                                   {},
+                                   0.0,
+                                   -0.3,
+                                   {{0, ChargedLevel(DEFTYPE_DONOR, -0.1)}}},
+                      JacobianCase{"BenchCellInterfaceBandsLitAt0V5",
+                                   {Hetero(2e-6, 1.15, 4.5, 0.0, 1e22), Hetero(50e-9, 2.4, 4.2, 1e23, 0.0),
+                                    Hetero(50e-9, 3.3, 4.4, 1e24, 0.0)},
+                                   {},
+                                   {},
+                                   1e27,
+                                   0.5,
+                                   {{0, ChargedBand(DEFTYPE_ACCEPTOR, ENERGYDISTR_GAUSS, 0.1)},
+                                    {0, ChargedLevel(DEFTYPE_DONOR, -0.2)},
+                                    {1, ChargedBand(DEFTYPE_DONOR, ENERGYDISTR_UNIFORM, 0.0)}}}),
     [](const ::testing::TestParamInfo<JacobianCase>& i) { return std::string(i.param.name); });
 
 // From the estimate of a 0.05 V step the pure Newton iteration runs away on this cell (its first
