@@ -310,6 +310,15 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
   }
   refresh();
   EXPECT_GT(compared, 1000);
+  // The lumped step's matrix is the carrier part of the same matrix, so the check above holds it.
+  const uv_trimatrix T2 = solvertest::AssembledLumpedMatrix(cv);
+  for (int k = 0; k < N; ++k)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(T2.lower[k][r][c], T.lower[k][r + 1][c + 1]) << "node " << k;
+        EXPECT_EQ(T2.diagonal[k][r][c], T.diagonal[k][r + 1][c + 1]) << "node " << k;
+        EXPECT_EQ(T2.upper[k][r][c], T.upper[k][r + 1][c + 1]) << "node " << k;
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(
