@@ -272,7 +272,9 @@ TEST_P(MirroredLongDiode, MirroredCellMirrorsTheSolution)
     ConvergenceParameters& s = dev.calc->convParas;
     s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
     s.uv_style = UV_NEW_STYLE;
-    if (G0 > 0.0) s.recalculate_mesh = 0;  // G set by hand: a refinement would recompute it
+    // Node by node on a fixed mesh: the refinement splits a layer's first interval, never its
+    // last, so it need not refine the two cells alike (and would recompute a G set by hand).
+    s.recalculate_mesh = 0;
     equilibrium(*dev.cv);
     CalculationVariables& cv = *dev.cv;
     cv.gp = dev.gen.get();
