@@ -35,19 +35,7 @@ std::unique_ptr<Device> Junction(const std::vector<InterfaceDefectSpec>& defects
   return device;
 }
 
-InterfaceDefectSpec Acceptor()
-{
-  InterfaceDefectSpec d;
-  d.type = DEFTYPE_ACCEPTOR;
-  d.sigma_nleft = 1e-19;
-  d.sigma_nright = 3e-19;
-  d.sigma_pleft = 2e-19;
-  d.sigma_pright = 5e-20;
-  d.N = 1e15;
-  d.Et = 0.1;
-  d.reference = EREF_ABOVE_EI_LEFT;
-  return d;
-}
+InterfaceDefectSpec Acceptor() { return UnevenCaptureLevel(DEFTYPE_ACCEPTOR, 1e15, 0.1); }
 
 // Densities at the two interface nodes as multiples of the densities n1, p1 of the trap level on
 // that side: nL = xnL n1L and so on; x_n x_p = np / ni^2, and x_n = 1 / x_p = const in equilibrium.

@@ -144,19 +144,7 @@ struct JacobianCase {
   std::vector<std::pair<int, InterfaceDefectSpec>> defects{};  // (interface, defect)
 };
 
-// A charged interface level capturing from both sides with four different cross sections.
-InterfaceDefectSpec ChargedLevel(int type, double Et)
-{
-  InterfaceDefectSpec d;
-  d.type = type;
-  d.sigma_nleft = 1e-19;
-  d.sigma_nright = 3e-19;
-  d.sigma_pleft = 2e-19;
-  d.sigma_pright = 5e-20;
-  d.N = 3e15;
-  d.Et = Et;
-  return d;
-}
+InterfaceDefectSpec ChargedLevel(int type, double Et) { return UnevenCaptureLevel(type, 3e15, Et); }
 
 InterfaceDefectSpec ChargedBand(int type, int distribution, double Et)
 {

@@ -45,14 +45,7 @@ struct Cell {
     p.Na = 1e22;
     n.Nd = 1e23;
     dev = std::make_unique<Device>(FlatBandInput({p, n}, 300.0, ContactSpec{0, 0.0, 1e5}, ContactSpec{0, 1e5, 0.0}));
-    InterfaceDefectSpec d;
-    d.type = j.type;
-    d.sigma_nleft = 1e-19;
-    d.sigma_nright = 3e-19;
-    d.sigma_pleft = 2e-19;
-    d.sigma_pright = 5e-20;
-    d.N = 3e15;
-    d.Et = 0.05;
+    InterfaceDefectSpec d = UnevenCaptureLevel(j.type, 3e15, 0.05);
     d.distribution = j.distribution;
     d.Ekar = 0.15;
     if (j.distribution != ENERGYDISTR_SINGLE) d.N = 2e16;  // m^-2 eV^-1
