@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SameAnswers,
 // Cells for the check of the assembled Newton matrix: R1 (selective contacts) lit at 0.5 V, the
 // long diode R2 at 0.4 V and the heterojunction of the sweep bench (absorber, buffer, window with
 // band offsets) lit at 0.5 V; all with radiative recombination, so that the half boxes of the
-// boundary rows carry rates.
+// boundary rows carry rates. Then R1 and the bench cell with charged interface defects (single
+// levels, Gaussian and uniform bands), whose rates and charge depend on the potential and the
+// carriers of both interface nodes.
 struct JacobianCase {
   const char* name;
   std::vector<LayerSpec> layers;
