@@ -1,0 +1,377 @@
+// The whole chain as a user drives it: a definition file written in the program's own format, a
+// script, `veldo --headless cell.def script`, and the I-V result file, checked against the closed-
+// form theory of an abrupt silicon-like p-n junction with one midgap recombination level (see
+// junction_theory.h): dark diffusion and depletion-region currents of short and long bases, the
+// collection of a uniform generation and of Beer-Lambert absorption of the shipped spectrum, the
+// open-circuit voltage, the units and signs of the result file and the reference lines of the
+// definition file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+#include "tests/validation/junction_theory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using junction::Diode;
+using programrun::Block;
+using programrun::ReadAll;
+using programrun::ReadIVFile;
+using programrun::ResultFile;
+using programrun::WriteAll;
+
+// Columns of a data line of the I-V file.
+constexpr int kV = 0, kJ = 1, kJgen = 3;
+
+// The cell as the definition file gives it: a p base and a 0.2 um n emitter of one material (SI
+// units in the file). Minority-carrier recombination velocities at the p and n contacts as given,
+// majority carriers 1e7 m/s. `mirrored` puts the emitter at the left contact; `absorption` names
+// an absorption file for both layers; `workPoint` holds extra working-point lines.
+struct Cell {
+  double base = 5e-6;          // m
+  double sigma = 1e-19;        // m2 (with Nt 1e20 m^-3 and v_th 1e5 m/s: tau = 1e-6 s)
+  double pContactSn = 1e7;     // m/s
+  double nContactSp = 1e7;     // m/s
+  bool mirrored = false;
+  std::string absorption;
+  std::string workPoint;
+};
+
+std::string Number(double v)
+{
+  std::ostringstream s;
+  s.precision(6);
+  s << std::scientific << v;
+  return s.str();
+}
+
+std::string LayerText(const char* name, double d, double Na, double Nd, const Cell& c)
+{
+  std::string t = "layer\n\nname : " + std::string(name) + "\nd : " + Number(d) +
+                  " [m]\nv_th_n : 1.0e5 [m/s]\nv_th_p : 1.0e5 [m/s]\neps : 11.9 [-]\nchi : 4.05 [eV]\nEg : 1.12 [eV]\n"
+                  "Nc : 2.8e25 [/m^3]\nNv : 1.04e25 [/m^3]\nmu_n : 0.135 [m^2/Vs]\nmu_p : 0.045 [m^2/Vs]\n"
+                  "K_rad : 0 [m^3/s]\nNa(uniform) : " + Number(Na) + " [/m^3]\nNd(uniform) : " + Number(Nd) + " [/m^3]\n";
+  if (!c.absorption.empty()) t += "absorptionmodel : from file\nabsorptionfile : " + c.absorption + "\n";
+  t += "\nsrhrecombination\n\ntype : neutral ( 1 level(s) )\nenergy distribution : single\n"
+       "Reference for defect energy :  0 ; 0 = above EV\nNt(uniform) : 1.0e20 [/m^3]\nleveltype : neutral\n"
+       "sigma_n : " + Number(c.sigma) + " [m^2]\nsigma_p : " + Number(c.sigma) + " [m^2]\nEt : 0.560 [eV]\n\n";
+  return t;
+}
+
+std::string ContactText(const char* heading, double Sn, double Sp)
+{
+  return std::string(heading) + "\n\nflatband : 1\nrecalculate : 1\nSn : " + Number(Sn) + " [m/s]\nSp : " + Number(Sp) +
+         " [m/s]\n\n";
+}
+
+std::string DefinitionText(const Cell& c)
+{
+  const std::string base = LayerText("base", c.base, 1e22, 0.0, c);
+  const std::string emitter = LayerText("emitter", 0.2e-6, 0.0, 1e24, c);
+  std::string t = "> silicon-like p-n junction for the checks against theory\n";
+  if (!c.mirrored) {
+    t += ContactText("back contact", c.pContactSn, 1e7) + base + emitter + ContactText("front contact", 1e7, c.nContactSp);
+  } else {
+    t += ContactText("back contact", 1e7, c.nContactSp) + emitter + base + ContactText("front contact", c.pContactSn, 1e7);
+  }
+  return t + "working point\n\nilluminated from : right\n" + c.workPoint;
+}
+
+// The theory's diode for a cell of the file.
+Diode TheoryOf(const Cell& c, double T = 300.0)
+{
+  Diode d;
+  d.T = T;
+  d.base = c.base * 100.0;
+  d.sigma = c.sigma * 1e4;
+  d.Sback = c.pContactSn * 100.0;
+  d.Sfront = c.nContactSp * 100.0;
+  return d;
+}
+
+// Script lines of an I-V sweep from 0 V to `stop` in `points` points.
+std::string Sweep(double stop, int points)
+{
+  return "action iv.startV 0\naction iv.stopV " + Number(stop) + "\naction iv.points " + std::to_string(points) +
+         "\naction iv.checkaction 1\naction cv.checkaction 0\naction cf.checkaction 0\naction qe.checkaction 0\n";
+}
+
+// Local ideality between two points of a curve.
+double Ideality(double V1, double J1, double V2, double J2, double kT) { return (V2 - V1) / (kT * std::log(J2 / J1)); }
+
+class DiodeAgainstTheory : public programrun::ProgramDirectory {
+protected:
+  // Writes the cell and the script, runs them and reads the result file the script saves.
+  ResultFile RunCell(const Cell& cell, const std::string& script)
+  {
+    WriteAll(dir_ / "def" / "cell.def", DefinitionText(cell));
+    WriteAll(dir_ / "script" / "run.script", script + "save result.iv run.iv\nset quitscript.quitveldo\n");
+    EXPECT_EQ(0, Run("cell.def run.script")) << errors_;
+    return ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+  }
+  // The dark current of the theory at terminal voltage V with the base's series resistance
+  // (Ohm cm2) taken off the junction: J (A/cm2) such that J = Jdark(V - J R).
+  static double DarkWithBaseResistance(const Diode& d, double V)
+  {
+    const double R = d.base / (junction::q * d.NA * d.mup * std::sqrt(d.t()));
+    double lo = 0.0, hi = d.Jdark(V);
+    for (int i = 0; i < 100; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      (d.Jdark(V - mid * R) > mid ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+  }
+};
+
+struct DarkCase {
+  const char* name;
+  double base;       // m
+  double sigma;      // m2
+  double from, to;   // V: the range where the diffusion current is compared (ideality 1)
+  double tolerance;  // relative
+};
+
+class DarkDiode : public DiodeAgainstTheory, public ::testing::WithParamInterface<DarkCase> {};
+
+// Short base (5 um << Ln = 59 um) and long base (150 um = 2.5 Ln) with ohmic contacts, tau = 1e-6 s:
+// where the diffusion current dominates, the file's current follows q ni^2 (Dn/NA Ln coth(W/Ln) +
+// emitter) (exp(V/kT) - 1) plus the small depletion-region term within a percent. Above the
+// range the long base's own resistance, with the base's minority current sharing the flow, is no
+// longer a plain series resistance; below it the depletion approximation limits the theory.
+TEST_P(DarkDiode, CurrentFollowsTheDiffusionTheory)
+{
+  const DarkCase& c = GetParam();
+  Cell cell;
+  cell.base = c.base;
+  cell.sigma = c.sigma;
+  const ResultFile file = RunCell(cell, Sweep(0.6, 31) + "action dark\ncalculate\n");
+  ASSERT_EQ(1u, file.blocks.size());
+  ASSERT_TRUE(file.dark[0]);
+  const Block& dark = file.blocks[0];
+  ASSERT_EQ(31u, dark.rows.size());
+  const Diode d = TheoryOf(cell);
+  EXPECT_NEAR(d.tau(), 1e-6, 1e-12);
+  EXPECT_EQ(0.0, dark.rows[0][kJ]);
+  int compared = 0;
+  for (std::size_t i = 0; i + 1 < dark.rows.size(); ++i) {
+    const double V = dark.rows[i][kV];
+    if (V < c.from - 1e-9 || V > c.to + 1e-9) continue;
+    const double theory = 1e3 * DarkWithBaseResistance(d, V);  // mA/cm2
+    EXPECT_NEAR(dark.rows[i][kJ] / theory, 1.0, c.tolerance) << "at " << V << " V";
+    // Ideality: the file's slope against the theory's over the same step.
+    const double V2 = dark.rows[i + 1][kV];
+    const double nFile = Ideality(V, dark.rows[i][kJ], V2, dark.rows[i + 1][kJ], d.kT());
+    const double nTheory = Ideality(V, theory, V2, 1e3 * DarkWithBaseResistance(d, V2), d.kT());
+    EXPECT_NEAR(nFile, nTheory, 0.01) << "at " << V << " V";
+    EXPECT_LT(nFile, 1.12) << "at " << V << " V";
+    ++compared;
+  }
+  EXPECT_GE(compared, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, DarkDiode,
+                         ::testing::Values(DarkCase{"ShortBase", 5e-6, 1e-19, 0.30, 0.56, 0.015},
+                                           DarkCase{"LongBase", 150e-6, 1e-19, 0.36, 0.56, 0.015}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// tau = 1e-8 s: at low bias the recombination in the depletion region dominates, with an ideality
+// between 1.5 and 2. The theory integrates the midgap rate over the depletion-approximation
+// potential, which holds to several percent only (the carrier tails at the depletion edges are
+// cut off), hence the tolerance.
+TEST_F(DiodeAgainstTheory, DepletionRegionRecombinationAtLowBias)
+{
+  Cell cell;
+  cell.base = 30e-6;
+  cell.sigma = 1e-17;
+  const ResultFile file = RunCell(cell, Sweep(0.3, 16) + "action dark\ncalculate\n");
+  ASSERT_EQ(1u, file.blocks.size());
+  const Block& dark = file.blocks[0];
+  ASSERT_EQ(16u, dark.rows.size());
+  const Diode d = TheoryOf(cell);
+  EXPECT_NEAR(d.tau(), 1e-8, 1e-14);
+  for (std::size_t i = 5; i + 1 < dark.rows.size(); ++i) {  // 0.1 V to 0.3 V
+    const double V = dark.rows[i][kV];
+    const double theory = 1e3 * d.Jdark(V);
+    ASSERT_GT(d.Jdepletion(V), 0.8 * d.Jdark(V)) << "the depletion term dominates";
+    EXPECT_NEAR(dark.rows[i][kJ] / theory, 1.0, 0.10) << "at " << V << " V";
+    const double V2 = dark.rows[i + 1][kV];
+    const double nFile = Ideality(V, dark.rows[i][kJ], V2, dark.rows[i + 1][kJ], d.kT());
+    const double nTheory = Ideality(V, theory, V2, 1e3 * d.Jdark(V2), d.kT());
+    EXPECT_NEAR(nFile, nTheory, 0.05) << "at " << V << " V";
+    EXPECT_GT(nFile, 1.5) << "at " << V << " V";
+  }
+}
+
+// A uniform generation over the whole cell from a G(x) file, both contacts reflecting minority
+// carriers: the generation column is q G d, the short-circuit current q G (W + Ln tanh + Lp tanh),
+// the lit curve is the dark curve shifted by Jsc, and Voc is where the dark current equals Jsc.
+// Thicknesses 5 and 10 um: the thickness of the file reaches the solver.
+class UniformGeneration : public DiodeAgainstTheory, public ::testing::WithParamInterface<double> {};
+
+TEST_P(UniformGeneration, ShortCircuitCurrentAndOpenCircuitVoltage)
+{
+  Cell cell;
+  cell.base = GetParam();
+  cell.pContactSn = 0.0;
+  cell.nContactSp = 0.0;
+  const double G = 1e27;  // 1/(m3 s)
+  WriteAll(dir_ / "generation" / "uniform.gen", "x (um)\tG (1/m3s)\n0\t1e27\n20\t1e27\n");
+  // Dark, under G, under G attenuated to 10 %.
+  const std::string script = Sweep(0.7, 71) + "action dark\ncalculate\naction generationfile uniform.gen\n"
+                             "action light\ncalculate\naction generationfromfile.attenuation 10\ncalculate\n";
+  const ResultFile file = RunCell(cell, script);
+  ASSERT_EQ(3u, file.blocks.size());
+  ASSERT_TRUE(file.dark[0]);
+  ASSERT_FALSE(file.dark[1]);
+  ASSERT_FALSE(file.dark[2]);
+  const Diode d = TheoryOf(cell);
+  const double thickness = cell.base + 0.2e-6;
+  const double qGd = 1.602e-19 * G * thickness / 10.0;  // mA/cm2
+  const double gCm = G * 1e-6;                          // 1/(cm3 s)
+
+  for (int lit : {1, 2}) {
+    SCOPED_TRACE(lit == 1 ? "full generation" : "generation at 10 %");
+    const Block& b = file.blocks[static_cast<std::size_t>(lit)];
+    const double share = lit == 1 ? 1.0 : 0.1;
+    ASSERT_EQ(71u, b.rows.size());
+    // Units: the generation current is in mA/cm2 and holds the whole thickness.
+    EXPECT_NEAR(b.rows[0][kJgen] / (share * qGd), 1.0, 1e-6);
+    // Signs: the cell delivers current at 0 V (negative in the consumer convention); the
+    // parameter lines give Jsc as a magnitude.
+    ASSERT_LT(b.rows[0][kJ], 0.0);
+    ASSERT_EQ(1u, b.parameters.count("Jsc"));
+    EXPECT_NEAR(b.parameters.at("Jsc"), -b.rows[0][kJ], 1e-6 * share * qGd);
+    const double jsc = 1e3 * d.JscUniform(share * gCm);
+    EXPECT_NEAR(b.parameters.at("Jsc") / jsc, 1.0, 2e-3);
+    EXPECT_GT(b.parameters.at("Jsc") / (share * qGd), 0.99);
+  }
+
+  // Low injection at 10 %: Voc where the dark current (diffusion and depletion terms) equals Jsc,
+  // and the lit curve is the dark curve minus Jsc up to Voc (superposition).
+  const Block& dark = file.blocks[0];
+  const Block& tenth = file.blocks[2];
+  const double jsc = tenth.parameters.at("Jsc");
+  ASSERT_EQ(1u, tenth.parameters.count("Voc"));
+  EXPECT_NEAR(tenth.parameters.at("Voc"), d.Voc(1e-3 * jsc), 0.002);
+  for (std::size_t i = 0; i < dark.rows.size(); ++i) {
+    if (dark.rows[i][kV] > tenth.parameters.at("Voc")) break;
+    EXPECT_NEAR(tenth.rows[i][kJ], dark.rows[i][kJ] - jsc, 0.01 * jsc) << "at " << dark.rows[i][kV] << " V";
+  }
+  // Fill factor against the empirical ideal-diode form, a sanity check only.
+  const double voc = tenth.parameters.at("Voc") / d.kT();
+  const double ffIdeal = 100.0 * (voc - std::log(voc + 0.72)) / (voc + 1.0);
+  ASSERT_EQ(1u, tenth.parameters.count("FF"));
+  EXPECT_NEAR(tenth.parameters.at("FF"), ffIdeal, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thicknesses, UniformGeneration, ::testing::Values(5e-6, 10e-6),
+                         [](const auto& info) { return info.param < 7e-6 ? std::string("Base5um") : std::string("Base10um"); });
+
+// Beer-Lambert absorption of the shipped AM1.5G spectrum in both layers, alpha(lambda) = 1e7 exp(-(lambda -
+// 250 nm)/120 nm) 1/m from an absorption file (exact under the logarithmic interpolation of the
+// table), no reflection, reflecting minority contacts: the generation current is q sum Phi (1 -
+// exp(-alpha d)), the short-circuit current the same with the collection probability of each depth,
+// for light from the right and from the left.
+TEST_F(DiodeAgainstTheory, SpectrumAbsorbedByBeerLambert)
+{
+  auto alpha = [](double lambda) { return 1e7 * std::exp(-(lambda - 250.0) / 120.0); };  // 1/m
+  std::string table = "wavelength (nm)\tabsorption (1/m)\n";
+  for (double l = 200.0; l <= 4500.0; l += 50.0) table += Number(l) + "\t" + Number(alpha(l)) + "\n";
+  WriteAll(dir_ / "absorption" / "expo.abs", table);
+  Cell cell;
+  cell.pContactSn = 0.0;
+  cell.nContactSp = 0.0;
+  cell.absorption = "expo.abs";
+  const std::string script = Sweep(0.1, 2) + "action light\naction illumination.fromright\ncalculate\n"
+                             "action illumination.fromleft\ncalculate\n";
+  const ResultFile file = RunCell(cell, script);
+  ASSERT_EQ(2u, file.blocks.size());
+
+  // The spectrum's photon flux per band, with the program's photons per watt and nanometre.
+  std::vector<std::pair<double, double>> bands;  // nm, 1/(m2 s)
+  std::istringstream spectrum(ReadAll(dir_ / "spectrum" / "AM1_5G 1 sun.spe"));
+  for (std::string line; std::getline(spectrum, line);) {
+    std::istringstream s(line);
+    double lambda = 0.0, power = 0.0;
+    if (s >> lambda >> power) bands.emplace_back(lambda, power * lambda * 5.035e15);
+  }
+  ASSERT_EQ(2002u, bands.size());
+  const Diode d = TheoryOf(cell);
+  const double thickness = (cell.base + 0.2e-6);  // m
+  for (int side : {0, 1}) {
+    SCOPED_TRACE(side == 0 ? "light from the right" : "light from the left");
+    double absorbed = 0.0, collected = 0.0;  // 1/(m2 s)
+    const int steps = 4000;
+    for (const auto& [lambda, flux] : bands) {
+      const double a = alpha(lambda);
+      absorbed += flux * -std::expm1(-a * thickness);
+      const double h = thickness / steps;
+      for (int i = 0; i < steps; ++i) {
+        const double x = (i + 0.5) * h;                  // from the left contact
+        const double depth = side == 0 ? thickness - x : x;  // from the illuminated contact
+        // Exact integral of the absorption over the slice.
+        const double slice = flux * std::exp(-a * (depth - 0.5 * h)) * -std::expm1(-a * h);
+        collected += slice * d.Collection(100.0 * x);
+      }
+    }
+    const Block& b = file.blocks[static_cast<std::size_t>(side)];
+    const double mAcm2 = 1.602e-19 / 10.0;
+    EXPECT_NEAR(b.rows[0][kJgen] / (absorbed * mAcm2), 1.0, 3e-3);
+    ASSERT_EQ(1u, b.parameters.count("Jsc"));
+    EXPECT_NEAR(b.parameters.at("Jsc") / (collected * mAcm2), 1.0, 3e-3);
+  }
+}
+
+// The reference lines of the definition file: the same junction mirrored (emitter at the left
+// contact) with the voltage applied to the right contact gives the curve of the original cell; as a
+// generator the currents change sign.
+TEST_F(DiodeAgainstTheory, ReferenceLinesOfTheDefinitionFile)
+{
+  Cell plain;
+  plain.pContactSn = 0.0;
+  plain.nContactSp = 0.0;
+  Cell mirrored = plain;
+  mirrored.mirrored = true;
+  mirrored.workPoint = "voltage V applied to :  1 (+1: right contact; -1: left contact)\n";
+  Cell generator = mirrored;
+  generator.workPoint += "cell reference system :  0\n";
+  WriteAll(dir_ / "def" / "plain.def", DefinitionText(plain));
+  WriteAll(dir_ / "def" / "mirrored.def", DefinitionText(mirrored));
+  WriteAll(dir_ / "def" / "generator.def", DefinitionText(generator));
+  WriteAll(dir_ / "generation" / "uniform.gen", "0\t1e27\n20\t1e27\n");
+  std::string script = Sweep(0.7, 8) + "action generationfile uniform.gen\naction light\n";
+  for (const char* name : {"plain", "mirrored", "generator"})
+    script += "load definition " + std::string(name) + ".def\ncalculate\nsave result.iv " + name + ".iv\n";
+  WriteAll(dir_ / "script" / "run.script", script + "set quitscript.quitveldo\n");
+  ASSERT_EQ(0, Run("run.script")) << errors_;
+  const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "generator.iv"));
+  ASSERT_EQ(3u, file.blocks.size());
+  const Block &p = file.blocks[0], &m = file.blocks[1], &g = file.blocks[2];
+  ASSERT_EQ(8u, p.rows.size());
+  ASSERT_EQ(8u, m.rows.size());
+  ASSERT_EQ(8u, g.rows.size());
+  const double jsc = p.parameters.at("Jsc");
+  for (std::size_t i = 0; i < p.rows.size(); ++i) {
+    SCOPED_TRACE(p.rows[i][kV]);
+    EXPECT_EQ(p.rows[i][kV], m.rows[i][kV]);
+    EXPECT_EQ(p.rows[i][kV], g.rows[i][kV]);
+    // The mirrored mesh is built from the other contact: equal to rounding of the solution.
+    const double tolerance = 1e-5 * (jsc + std::fabs(p.rows[i][kJ]));
+    EXPECT_NEAR(m.rows[i][kJ], p.rows[i][kJ], tolerance);
+    EXPECT_NEAR(g.rows[i][kJ], -p.rows[i][kJ], tolerance);
+  }
+  EXPECT_LT(p.rows[0][kJ], 0.0);
+  EXPECT_GT(p.rows[7][kJ], 0.0);  // beyond Voc
+  EXPECT_NEAR(m.parameters.at("Voc"), p.parameters.at("Voc"), 1e-6);
+  EXPECT_NEAR(g.parameters.at("Voc"), p.parameters.at("Voc"), 1e-6);
+  EXPECT_NEAR(m.parameters.at("Jsc"), jsc, 1e-6 * jsc);
+  EXPECT_NEAR(g.parameters.at("Jsc"), jsc, 1e-6 * jsc);
+}
+
+}  // namespace
