@@ -39,6 +39,9 @@ struct Cell {
   double pContactSn = 1e7;     // m/s
   double nContactSp = 1e7;     // m/s
   bool mirrored = false;
+  bool srh = true;             // the midgap level in both layers
+  double Krad = 0.0;           // m3/s
+  double auger = 0.0;          // m6/s, electrons and holes
   std::string absorption;
   std::string workPoint;
 };
@@ -56,8 +59,10 @@ std::string LayerText(const char* name, double d, double Na, double Nd, const Ce
   std::string t = "layer\n\nname : " + std::string(name) + "\nd : " + Number(d) +
                   " [m]\nv_th_n : 1.0e5 [m/s]\nv_th_p : 1.0e5 [m/s]\neps : 11.9 [-]\nchi : 4.05 [eV]\nEg : 1.12 [eV]\n"
                   "Nc : 2.8e25 [/m^3]\nNv : 1.04e25 [/m^3]\nmu_n : 0.135 [m^2/Vs]\nmu_p : 0.045 [m^2/Vs]\n"
-                  "K_rad : 0 [m^3/s]\nNa(uniform) : " + Number(Na) + " [/m^3]\nNd(uniform) : " + Number(Nd) + " [/m^3]\n";
+                  "K_rad : " + Number(c.Krad) + " [m^3/s]\nc_n_auger : " + Number(c.auger) +
+                  " [m^6/s]\nc_p_auger : " + Number(c.auger) + " [m^6/s]\nNa(uniform) : " + Number(Na) + " [/m^3]\nNd(uniform) : " + Number(Nd) + " [/m^3]\n";
   if (!c.absorption.empty()) t += "absorptionmodel : from file\nabsorptionfile : " + c.absorption + "\n";
+  if (!c.srh) return t + "\n";
   t += "\nsrhrecombination\n\ntype : neutral ( 1 level(s) )\nenergy distribution : single\n"
        "Reference for defect energy :  0 ; 0 = above EV\nNt(uniform) : 1.0e20 [/m^3]\nleveltype : neutral\n"
        "sigma_n : " + Number(c.sigma) + " [m^2]\nsigma_p : " + Number(c.sigma) + " [m^2]\nEt : 0.560 [eV]\n\n";
@@ -205,6 +210,54 @@ TEST_F(DiodeAgainstTheory, DepletionRegionRecombinationAtLowBias)
     const double nTheory = Ideality(V, theory, V2, 1e3 * d.Jdark(V2), d.kT());
     EXPECT_NEAR(nFile, nTheory, 0.05) << "at " << V << " V";
     EXPECT_GT(nFile, 1.5) << "at " << V << " V";
+  }
+}
+
+// Radiative and Auger recombination alone, both contacts reflecting minority carriers: with flat
+// quasi-Fermi levels n p = ni^2 exp(V/kT) everywhere, so the radiative current is q B ni^2 (exp(V/kT) - 1)
+// d and the Auger current q (Cp NA d_p + Cn ND d_n) ni^2 (exp(V/kT) - 1) where the quasi-neutral
+// regions hold the majority density. The units of the file (m3/s, m6/s) reach the solver. The
+// minority current across the base lowers n p by about 0.4 % at its far end (0.2 % on average);
+// the depletion region, with fewer majority carriers, recombines less by Auger (2 % at 0.4 V).
+// The recombination columns of the file hold the integrals of the rates; the total current equals
+// them.
+TEST_F(DiodeAgainstTheory, RadiativeAndAugerRecombination)
+{
+  Cell radiative;
+  radiative.srh = false;
+  radiative.pContactSn = 0.0;
+  radiative.nContactSp = 0.0;
+  radiative.Krad = 1e-16;
+  Cell auger = radiative;
+  auger.Krad = 0.0;
+  auger.auger = 1e-42;
+  WriteAll(dir_ / "def" / "radiative.def", DefinitionText(radiative));
+  WriteAll(dir_ / "def" / "auger.def", DefinitionText(auger));
+  const std::string script = Sweep(0.6, 7) + "action dark\nload definition radiative.def\ncalculate\n"
+                             "load definition auger.def\ncalculate\nsave result.iv run.iv\nset quitscript.quitveldo\n";
+  WriteAll(dir_ / "script" / "run.script", script);
+  ASSERT_EQ(0, Run("run.script")) << errors_;
+  const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+  ASSERT_EQ(2u, file.blocks.size());
+  const Diode d = TheoryOf(radiative);
+  constexpr int kRadiative = 9, kAuger = 10;
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind == 0 ? "radiative" : "Auger");
+    const Block& b = file.blocks[static_cast<std::size_t>(kind)];
+    ASSERT_EQ(7u, b.rows.size());
+    ASSERT_GE(b.rows[0].size(), 11u);
+    for (const auto& row : b.rows) {
+      const double V = row[kV];
+      if (V < (kind == 0 ? 0.19 : 0.39)) continue;
+      const double excess = d.ni2() * std::expm1(V / d.kT());
+      const double theory = kind == 0 ? 1e3 * junction::q * 1e-10 * excess * (d.base + d.emitter)
+                                      : 1e3 * junction::q * 1e-30 * excess * (d.NA * d.base + d.ND * d.emitter);
+      const double recombination = row[kind == 0 ? kRadiative : kAuger];
+      EXPECT_NEAR(recombination / theory, 1.0, kind == 0 ? 0.005 : 0.03) << "at " << V << " V";
+      // The terminal current carries the recombination, to the precision of the converged
+      // majority-carrier quasi-Fermi levels (about 1e-8 mA/cm2 here).
+      EXPECT_NEAR(row[kJ], recombination, 1e-7 + 1e-3 * recombination) << "at " << V << " V";
+    }
   }
 }
 
@@ -372,6 +425,46 @@ TEST_F(DiodeAgainstTheory, ReferenceLinesOfTheDefinitionFile)
   EXPECT_NEAR(g.parameters.at("Voc"), p.parameters.at("Voc"), 1e-6);
   EXPECT_NEAR(m.parameters.at("Jsc"), jsc, 1e-6 * jsc);
   EXPECT_NEAR(g.parameters.at("Jsc"), jsc, 1e-6 * jsc);
+}
+
+// Series resistance and shunt conductance from the definition file (Ohm m2, S/m2): the terminal
+// voltage is the junction voltage plus J Rs, and the shunt across the junction adds Gsh times the
+// junction voltage: J(V) = Jcell(Vj) + Gsh Vj with V = Vj + J Rs, Jcell the curve without them.
+TEST_F(DiodeAgainstTheory, SeriesResistanceAndShuntOfTheDefinitionFile)
+{
+  Cell plain;
+  plain.pContactSn = 0.0;
+  plain.nContactSp = 0.0;
+  Cell lossy = plain;
+  lossy.workPoint = "Series resistance :  1 (1: Rs enabled; 0: Rs disabled)\nRs [Ohm.m2] :  1.000000e-04\n"
+                    "Shunt conductance :  1 (1: Gsh enabled; 0: Gsh disabled)\nGsh [S/m2] :  1.000000e+01\n";
+  const double Rs = 1.0, Gsh = 1e-3;  // Ohm cm2, S/cm2
+  WriteAll(dir_ / "def" / "plain.def", DefinitionText(plain));
+  WriteAll(dir_ / "def" / "lossy.def", DefinitionText(lossy));
+  WriteAll(dir_ / "generation" / "uniform.gen", "0\t1e27\n20\t1e27\n");
+  const std::string script = Sweep(0.7, 71) + "action generationfile uniform.gen\naction light\n"
+                             "load definition plain.def\ncalculate\nload definition lossy.def\ncalculate\n"
+                             "save result.iv run.iv\nset quitscript.quitveldo\n";
+  WriteAll(dir_ / "script" / "run.script", script);
+  ASSERT_EQ(0, Run("run.script")) << errors_;
+  const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+  ASSERT_EQ(2u, file.blocks.size());
+  const auto cell = file.blocks[0].Points();
+  const auto lossyCurve = file.blocks[1].Points();
+  ASSERT_EQ(71u, cell.size());
+  ASSERT_EQ(71u, lossyCurve.size());
+  int compared = 0;
+  for (const auto& [V, J] : lossyCurve) {
+    const double Vj = V - 1e-3 * J * Rs;
+    if (Vj < 0.0 || Vj > 0.5) continue;  // where the curve is nearly straight between its samples
+    std::size_t k = 1;
+    while (k + 1 < cell.size() && cell[k].first < Vj) ++k;
+    const double Jcell = cell[k - 1].second + (cell[k].second - cell[k - 1].second) * (Vj - cell[k - 1].first) /
+                                                  (cell[k].first - cell[k - 1].first);
+    EXPECT_NEAR(J, Jcell + 1e3 * Gsh * Vj, 0.005) << "at " << V << " V";
+    ++compared;
+  }
+  EXPECT_GE(compared, 40);
 }
 
 }  // namespace
