@@ -9,7 +9,8 @@
 // Gaussian interface defects (7 energy points each) at both interfaces, tunnelling to their traps
 // off and on, and the share of the time per point that the interface defects add.
 //
-// Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive]
+// Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive] [--estimate 0|1|20]
+// --estimate picks the variant of the next-voltage estimate (the diagnostic switch; 0 the default).
 // With --adaptive the meshes built directly are the starting meshes of the refinement; the light
 // rows are left out then (a refinement recomputes G from the working point, which is dark here).
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/defaults.h"
+#include "model/diagnostics.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
@@ -192,6 +194,7 @@ int main(int argc, char** argv)
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scheme") == 0 && i + 1 < argc) scheme = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--adaptive") == 0) adaptive = 1;
+    if (std::strcmp(argv[i], "--estimate") == 0 && i + 1 < argc) versieschatting = std::atoi(argv[++i]);
   }
   ErrorMessageMode = 1;  // no popups from a run by hand
   SetDefaultValues();
@@ -201,8 +204,8 @@ int main(int argc, char** argv)
   auto gp = std::make_unique<GenerationParameters>();
   InitialiseGenerationParameters(gp.get(), nullptr);
   InitialiseCalculationVariables(cv.get());
-  std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh\n", scheme,
-              adaptive ? "adaptive" : "fixed");
+  std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh, estimate variant %d\n", scheme,
+              adaptive ? "adaptive" : "fixed", versieschatting);
   std::printf("%6s %8s %12s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Gummel/pt",
               "coupled/pt", "mesh/pt", "aim points/s");
   for (int N : {100, 300, 1000}) {

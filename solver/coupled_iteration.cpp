@@ -84,6 +84,21 @@ double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int
   return f;
 }
 
+// True when the linear carrier step leaves at least half of every Slotboom variable (u + an,
+// v + ap) at every node. Such a step is taken as it stands: near the solution the plain Newton
+// step converges fastest, while the step through the density only pays where the linear step
+// would empty a variable.
+bool CarrierStepKeepsHalf(const CalculationVariables& cv, const Phiuv_row& D, int N, double dampingN, double dampingP)
+{
+  for (int i = 0; i < N; ++i) {
+    const double X = cv.u[i] + cv.an;
+    const double Y = cv.v[i] + cv.ap;
+    if (!(X > 0.0) || !(1.0 + D.row[i][1] * dampingN / X >= 0.5)) return false;
+    if (!(Y > 0.0) || !(1.0 + D.row[i][2] * dampingP / Y >= 0.5)) return false;
+  }
+  return true;
+}
+
 CoupledWork& Work()
 {
   static const std::unique_ptr<CoupledWork> work = std::make_unique<CoupledWork>();
@@ -247,6 +262,7 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps)
     if (f < 1.0)
       for (int i = 0; i < N; ++i)
         for (int c = 0; c < 3; ++c) w.D3.row[i][c] *= f;
+    const bool plainCarrierStep = CarrierStepKeepsHalf(cv, w.D3, N, s.damping_n, s.damping_p);
     for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][0] * s.damping_psi;
     cv.max_dpsi = ApplyClamping(w.d.data(), N, s, k, KIND_PSI);
     const int cpsi = !(cv.max_dpsi < s.termination_psi) ? 1 : 0;
@@ -256,13 +272,16 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps)
     }
     update_psivar(cv);
     // The linear Slotboom update du ~ -(u+an) dpsi, where the density barely moves but the
-    // potential does, nearly empties u. Apply the carrier step to the density in logarithmic form
-    // instead: the same first-order step, consistent with the potential step actually applied.
+    // potential does, nearly empties u. When the step takes more than half of a variable somewhere,
+    // apply the carrier step to the density instead: the same first-order step, consistent with the
+    // potential step actually applied. Otherwise the Newton step is taken as it stands.
     for (int i = 0; i < N; ++i)
-      w.d[i] = SlotboomStepThroughDensity(w.D3.row[i][1], cv.u[i] + cv.an, w.Rpsi[i]) * s.damping_n;
+      w.d[i] = (plainCarrierStep ? w.D3.row[i][1] : SlotboomStepThroughDensity(w.D3.row[i][1], cv.u[i] + cv.an, w.Rpsi[i])) *
+               s.damping_n;
     const int cu = clamping_u_or_v(cv, w.d.data(), s.clamp_n, KIND_ELECTRONS, k, steps);
     for (int i = 0; i < N; ++i)
-      w.d[i] = SlotboomStepThroughDensity(w.D3.row[i][2], cv.v[i] + cv.ap, -w.Rpsi[i]) * s.damping_p;
+      w.d[i] = (plainCarrierStep ? w.D3.row[i][2] : SlotboomStepThroughDensity(w.D3.row[i][2], cv.v[i] + cv.ap, -w.Rpsi[i])) *
+               s.damping_p;
     const int cvv = clamping_u_or_v(cv, w.d.data(), s.clamp_p, KIND_HOLES, k, steps);
     if (f == 1.0 && cpsi == 0 && cu == 0 && cvv == 0) break;
     ++k;

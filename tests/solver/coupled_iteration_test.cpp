@@ -3,6 +3,7 @@
 // line search on or off, and the limit and failure records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/diagnostics.h"
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
@@ -304,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    0.5}),
     [](const ::testing::TestParamInfo<JacobianCase>& i) { return std::string(i.param.name); });
 
-// From the estimate of a 0.05 V step the pure Newton iteration runs away on this cell (its first
+// From the estimate of a 0.1 V step the pure Newton iteration runs away on this cell (its first
 // potential updates overshoot); it fails within its limit and the state stays finite. In 0.01 V
 // steps it converges in a few steps, and the hybrid scheme copes with 0.05 V.
 TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite)
@@ -312,7 +314,7 @@ TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite)
   Cell coupled(13);
   CalculationVariables& cv = *coupled.dev.cv;
   cv.calcParas->convParas.maxiter_psi = 60;
-  volgende_iv_punt(&cv, 0.0, 0.05, 2);
+  volgende_iv_punt(&cv, 0.0, 0.1, 2);
   EXPECT_EQ(CONVERGENTIEFALING, 1);
   for (int k = 0; k < cv.mesh.N; ++k) {
     ASSERT_TRUE(std::isfinite(cv.psi[k])) << k;
@@ -510,33 +512,23 @@ TEST(HardCase, CoupledSchemesAgreeWithGummelAndTheModel)
 
 }  // namespace
 
-// The heterojunction of the sweep bench (absorber, buffer, window) on an even 300-node mesh, dark,
-// in 0.01 V steps under the fully coupled scheme. Where the potential at the absorber/buffer
-// interface rises by about 1 kT in a step, a linear carrier update nearly empties the electron
-// variable there and the variable-by-variable clamping let the iteration run away from 0.4 V on;
-// the whole sweep to 0.6 V must converge and end at the Gummel scheme's answer.
-TEST(CoupledIteration, CarriesTheBenchHeterojunctionAlongTheSweep)
-{
-  auto layer = [](double d, double Eg, double chi, double Nd, double Na) {
-    LayerSpec s = Hetero(d, Eg, chi, Nd, Na);
-    s.eps = 10.0;
-    s.Nc = 2.2e24;
-    s.Nv = 1.8e25;
-    s.mu_n = 0.01;
-    s.mu_p = 0.0025;
-    return s;
-  };
-  const std::vector<LayerSpec> layers = {layer(2e-6, 1.15, 4.5, 0.0, 1e22), layer(50e-9, 2.4, 4.2, 1e23, 0.0),
-                                         layer(50e-9, 3.3, 4.4, 1e24, 0.0)};
-  const ContactSpec contact{4.6, 1e5, 1e5};
-  auto solve = [&](int scheme, double& J, std::vector<double>& psi) {
-    Device dev{FlatBandInput(layers, 300.0, contact, contact)};
-    dev.input->convParas.couplingscheme = scheme;
-    dev.input->convParas.recalculate_mesh = 0;
-    if (dev.Build() != 0) return false;
+namespace {
+
+// The heterojunction of the sweep bench (absorber 2 um, buffer 50 nm, window 50 nm, band offsets)
+// in the dark, on a mesh even within each layer with 3/5, 1/5 and 1/5 of the nodes, solved in
+// equilibrium by the scheme given on that fixed mesh.
+struct BenchHeterojunction {
+  BenchHeterojunction(int scheme, int N, double termination)
+  {
+    ConvergenceParameters& s = dev.input->convParas;
+    s.couplingscheme = scheme;
+    s.recalculate_mesh = 0;
+    s.termination_psi = s.termination_Fn = s.termination_Fp = termination;
+    built = dev.Build() == 0;
+    if (!built) return;
     CalculationVariables& cv = *dev.cv;
     MeshData& m = cv.mesh;
-    const int counts[3] = {180, 60, 60};
+    const int counts[3] = {N - 2 * (N / 5), N / 5, N / 5};
     int next = 0;
     double start = 0.0;
     for (int l = 0; l < 3; ++l) {
@@ -555,10 +547,41 @@ TEST(CoupledIteration, CarriesTheBenchHeterojunctionAlongTheSweep)
     }
     m.x[0] = m.x_m[0] = m.x_um[0] = 0.0;
     cv.initialMesh = m;
-    if (Full_x_Dependence(cv) != 0) return false;
+    built = Full_x_Dependence(cv) == 0;
+    if (!built) return;
     CreateCalculationVariables(&cv, dev.gen.get(), dev.calc.get(), 0, 1);
     cv.gp = dev.gen.get();
     equilibrium(cv);
+  }
+  static LayerSpec Layer(double d, double Eg, double chi, double Nd, double Na)
+  {
+    LayerSpec s = Hetero(d, Eg, chi, Nd, Na);
+    s.eps = 10.0;
+    s.Nc = 2.2e24;
+    s.Nv = 1.8e25;
+    s.mu_n = 0.01;
+    s.mu_p = 0.0025;
+    return s;
+  }
+  std::vector<LayerSpec> layers = {Layer(2e-6, 1.15, 4.5, 0.0, 1e22), Layer(50e-9, 2.4, 4.2, 1e23, 0.0),
+                                   Layer(50e-9, 3.3, 4.4, 1e24, 0.0)};
+  Device dev{FlatBandInput(layers, 300.0, ContactSpec{4.6, 1e5, 1e5}, ContactSpec{4.6, 1e5, 1e5})};
+  bool built = false;
+};
+
+}  // namespace
+
+// The bench heterojunction on an even 300-node mesh, dark, in 0.01 V steps under the fully coupled
+// scheme. Where the potential at the absorber/buffer interface rises by about 1 kT in a step, a
+// linear carrier update nearly empties the electron variable there and the variable-by-variable
+// clamping let the iteration run away from 0.4 V on; the whole sweep to 0.6 V must converge and end
+// at the Gummel scheme's answer.
+TEST(CoupledIteration, CarriesTheBenchHeterojunctionAlongTheSweep)
+{
+  auto solve = [&](int scheme, double& J, std::vector<double>& psi) {
+    BenchHeterojunction cell(scheme, 300, 1e-8);
+    if (!cell.built) return false;
+    CalculationVariables& cv = *cell.dev.cv;
     volgende_iv_punt(&cv, 0.0, 0.6, 61);
     if (CONVERGENTIEFALING != 0) return false;
     extraheer_stroom(&cv, -2);
@@ -573,4 +596,105 @@ TEST(CoupledIteration, CarriesTheBenchHeterojunctionAlongTheSweep)
   EXPECT_NEAR(J13, J11, 1e-6 * std::fabs(J11));
   ASSERT_EQ(psi13.size(), psi11.size());
   for (size_t k = 0; k < psi11.size(); ++k) EXPECT_NEAR(psi13[k], psi11[k], 1e-6) << k;
+}
+
+namespace {
+
+struct StepCase {
+  const char* name;
+  int estimate;  // variant of the next-voltage estimate
+  int N;
+  double from, to;  // V
+  double meanSteps, maxSteps;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class NewtonStepsPerPoint : public ::testing::TestWithParam<StepCase> {};
+
+// A dark sweep in 0.01 V steps on a fixed mesh at the default tolerances: each point costs a few
+// Newton steps. The Newton step is taken as it stands when it keeps at least half of each carrier
+// variable; near the solution that converges quadratically (largest updates about 0.3, 0.04 and
+// 1e-3 kT from the estimate that leaves the holes' level in place; the default estimate ramps it
+// too, which costs the 1000-node mesh about one step more).
+TEST_P(NewtonStepsPerPoint, StaysWithinTheBound)
+{
+  const StepCase c = GetParam();
+  struct Restore {
+    int saved = versieschatting;
+    ~Restore() { versieschatting = saved; }
+  } restore;
+  versieschatting = c.estimate;
+  BenchHeterojunction cell(13, c.N, 1e-3);
+  ASSERT_TRUE(cell.built);
+  CalculationVariables& cv = *cell.dev.cv;
+  volgende_iv_punt(&cv, 0.0, c.from, 1 + static_cast<int>(std::lround(c.from / 0.01)));
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  const int points = static_cast<int>(std::lround((c.to - c.from) / 0.01));
+  int total = 0, most = 0;
+  for (int i = 1; i <= points; ++i) {
+    const double V = c.from + 0.01 * i;
+    volgende_iv_punt(&cv, cv.Va, V, 2);
+    ASSERT_EQ(CONVERGENTIEFALING, 0) << V;
+    ASSERT_EQ(cv.iter_all, 1) << V;
+    const int steps = cv.iter_psi + 1;  // the converging step is counted too
+    total += steps;
+    most = std::max(most, steps);
+  }
+  EXPECT_LE(static_cast<double>(total) / points, c.meanSteps);
+  EXPECT_LE(most, c.maxSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(BenchHeterojunction, NewtonStepsPerPoint,
+                         ::testing::Values(StepCase{"DefaultEstimate1000Nodes", 0, 1000, 0.1, 0.3, 5.0, 5.0},
+                                           StepCase{"HoleLevelKept100Nodes", 20, 100, 0.0, 0.6, 3.5, 4.0},
+                                           StepCase{"HoleLevelKept300Nodes", 20, 300, 0.0, 0.6, 3.5, 4.0}),
+                         [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+// The long diode R2 (and its mirror, layers reversed, swept to negative voltages) under the fully
+// coupled scheme in 0.01 V sub-steps from equilibrium: three Newton steps per point at the default
+// tolerances (largest updates about 0.2, 0.04 and 2e-4 kT). From the default estimate of one 0.05 V
+// step the iteration runs away on this 40 um cell and fails with a finite state.
+TEST(CoupledIteration, LongDiodeTakesThreeStepsPerHundredthVolt)
+{
+  for (int mirror : {0, 1}) {
+    SCOPED_TRACE(mirror ? "mirror" : "R2");
+    const std::vector<LayerSpec> layers = mirror ? std::vector<LayerSpec>{LongDiodeLayer(1e23, 0.0), LongDiodeLayer(0.0, 1e23)}
+                                                 : std::vector<LayerSpec>{LongDiodeLayer(0.0, 1e23), LongDiodeLayer(1e23, 0.0)};
+    const double sign = mirror ? -1.0 : 1.0;
+    auto build = [&](Device& dev) {
+      ConvergenceParameters& s = dev.input->convParas;
+      s.couplingscheme = 13;
+      s.recalculate_mesh = 0;
+      s.maxiter_psi = 60;
+      ASSERT_EQ(dev.Build(), 0);
+      equilibrium(*dev.cv);
+      ASSERT_GE(dev.cv->iter_all, 0);
+    };
+    Device dev{FlatBandInput(layers, 300.0)};
+    build(dev);
+    CalculationVariables& cv = *dev.cv;
+    int total = 0, most = 0;
+    const int points = 60;
+    for (int i = 1; i <= points; ++i) {
+      volgende_iv_punt(&cv, cv.Va, sign * 0.01 * i, 2);
+      ASSERT_EQ(CONVERGENTIEFALING, 0) << i;
+      total += cv.iter_psi + 1;
+      most = std::max(most, cv.iter_psi + 1);
+    }
+    EXPECT_LE(static_cast<double>(total) / points, 3.2);
+    EXPECT_LE(most, 4);
+
+    Device far{FlatBandInput(layers, 300.0)};
+    build(far);
+    volgende_iv_punt(far.cv.get(), 0.0, sign * 0.05, 2);
+    EXPECT_EQ(CONVERGENTIEFALING, 1);
+    for (int k = 0; k < far.cv->mesh.N; ++k) {
+      ASSERT_TRUE(std::isfinite(far.cv->psi[k])) << k;
+      ASSERT_TRUE(std::isfinite(far.cv->u[k])) << k;
+      ASSERT_TRUE(std::isfinite(far.cv->v[k])) << k;
+    }
+  }
 }
