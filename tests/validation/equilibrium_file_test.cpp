@@ -20,6 +20,7 @@
 #include "problemfiles/definition_file.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/program_run.h"
+#include "tests/validation/cell_text.h"
 #include "tests/validation/junction_theory.h"
 #include "ui/headless.h"
 
@@ -27,65 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// p 3 um (NA 1e16 cm^-3) on n 1 um (ND 1e18 cm^-3), silicon-like, flat-band contacts.
-constexpr const char* kJunction = R"(> abrupt p-n junction
-back contact
-
-flatband : 1
-recalculate : 1
-Sn :  1.000e+07 [m/s]
-Sp :  1.000e+07 [m/s]
-
-layer
-
-name : p
-d :  3.000e-06 [m]
-v_th_n :	1.0e5	[m/s]
-v_th_p :	1.0e5	[m/s]
-eps :	11.9	[-]
-chi :	4.05	[eV]
-Eg :	1.12	[eV]
-Nc :	2.8e25	[/m^3]
-Nv :	1.04e25	[/m^3]
-mu_n :	0.135	[m^2/Vs]
-mu_p :	0.045	[m^2/Vs]
-Na(uniform) :	1.0e22	[/m^3]
-Nd(uniform) :	0	[/m^3]
-
-layer
-
-name : n
-d :  1.000e-06 [m]
-v_th_n :	1.0e5	[m/s]
-v_th_p :	1.0e5	[m/s]
-eps :	11.9	[-]
-chi :	4.05	[eV]
-Eg :	1.12	[eV]
-Nc :	2.8e25	[/m^3]
-Nv :	1.04e25	[/m^3]
-mu_n :	0.135	[m^2/Vs]
-mu_p :	0.045	[m^2/Vs]
-Na(uniform) :	0	[/m^3]
-Nd(uniform) :	1.0e24	[/m^3]
-
-front contact
-
-flatband : 1
-recalculate : 1
-Sn :  1.000e+07 [m/s]
-Sp :  1.000e+07 [m/s]
-
-working point
-
-illuminated from : right
-)";
-
 TEST(JunctionFromDefinitionFile, BuiltInVoltageAndDepletionWidth)
 {
   const fs::path dir = fs::temp_directory_path() / ("veldo_junction_file_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path path = dir / "junction.def";
-  programrun::WriteAll(path, kJunction);
+  // p 3 um (NA 1e16 cm^-3) on n 1 um (ND 1e18 cm^-3), silicon-like, flat-band contacts.
+  junction::Cell cell;
+  cell.base = 3e-6;
+  cell.emitter = 1e-6;
+  cell.srh = false;
+  programrun::WriteAll(path, junction::DefinitionText(cell));
   SetDefaultValues();  // the numerical settings a new problem starts from, as at the program's start
   auto input = std::make_unique<InputParameters>();
   InitialiseInputParameters(input.get());
@@ -95,10 +48,10 @@ TEST(JunctionFromDefinitionFile, BuiltInVoltageAndDepletionWidth)
   ASSERT_EQ(2, input->cellParas.numberoflayers);
   // Flat-band contacts take the Fermi level at the edge of their layer, as the program does before
   // a run.
-  CellDefinition& cell = input->cellParas;
-  for (int l = 0; l < 2; ++l) RecalculateLeftRightValues(cell.layer[l], -1);
-  ContactEnergiesAtTemperature(-1, cell.leftContact, cell.layer[0], CONTACTPANEL_WORKFUNCTION, 300.0, input->convParas);
-  ContactEnergiesAtTemperature(1, cell.rightContact, cell.layer[1], CONTACTPANEL_WORKFUNCTION, 300.0, input->convParas);
+  CellDefinition& records = input->cellParas;
+  for (int l = 0; l < 2; ++l) RecalculateLeftRightValues(records.layer[l], -1);
+  ContactEnergiesAtTemperature(-1, records.leftContact, records.layer[0], CONTACTPANEL_WORKFUNCTION, 300.0, input->convParas);
+  ContactEnergiesAtTemperature(1, records.rightContact, records.layer[1], CONTACTPANEL_WORKFUNCTION, 300.0, input->convParas);
 
   devicetest::Device dev(std::move(input));
   ASSERT_EQ(0, dev.Build(300.0));
