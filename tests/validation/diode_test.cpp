@@ -86,6 +86,7 @@ struct DarkCase {
   double sigma;      // m2
   double from, to;   // V: the range where the diffusion current is compared (ideality 1)
   double tolerance;  // relative
+  double T = 300.0;  // K
 };
 
 class DarkDiode : public DiodeAgainstTheory, public ::testing::WithParamInterface<DarkCase> {};
@@ -94,20 +95,23 @@ class DarkDiode : public DiodeAgainstTheory, public ::testing::WithParamInterfac
 // where the diffusion current dominates, the file's current follows q ni^2 (Dn/NA Ln coth(W/Ln) +
 // emitter) (exp(V/kT) - 1) plus the small depletion-region term within a percent. Above the
 // range the long base's own resistance, with the base's minority current sharing the flow, is no
-// longer a plain series resistance; below it the depletion approximation limits the theory.
+// longer a plain series resistance; below it the depletion approximation limits the theory. At
+// 350 K the flat-band contacts, ni, the diffusion constants and the lifetime follow the model's
+// temperature laws (see junction_theory.h).
 TEST_P(DarkDiode, CurrentFollowsTheDiffusionTheory)
 {
   const DarkCase& c = GetParam();
   Cell cell;
   cell.base = c.base;
   cell.sigma = c.sigma;
-  const ResultFile file = RunCell(cell, Sweep(0.6, 31) + "action dark\ncalculate\n");
+  const std::string temperature = "action workingpoint.temperature " + Number(c.T) + "\n";
+  const ResultFile file = RunCell(cell, Sweep(0.6, 31) + temperature + "action dark\ncalculate\n");
   ASSERT_EQ(1u, file.blocks.size());
   ASSERT_TRUE(file.dark[0]);
   const Block& dark = file.blocks[0];
   ASSERT_EQ(31u, dark.rows.size());
-  const Diode d = TheoryOf(cell);
-  EXPECT_NEAR(d.tau(), 1e-6, 1e-12);
+  const Diode d = TheoryOf(cell, c.T);
+  EXPECT_NEAR(d.tau() * std::sqrt(d.t()), 1e-6, 1e-12);
   EXPECT_EQ(0.0, dark.rows[0][kJ]);
   int compared = 0;
   for (std::size_t i = 0; i + 1 < dark.rows.size(); ++i) {
@@ -128,7 +132,8 @@ TEST_P(DarkDiode, CurrentFollowsTheDiffusionTheory)
 
 INSTANTIATE_TEST_SUITE_P(Bases, DarkDiode,
                          ::testing::Values(DarkCase{"ShortBase", 5e-6, 1e-19, 0.30, 0.56, 0.015},
-                                           DarkCase{"LongBase", 150e-6, 1e-19, 0.36, 0.56, 0.015}),
+                                           DarkCase{"LongBase", 150e-6, 1e-19, 0.36, 0.56, 0.015},
+                                           DarkCase{"ShortBaseAt350K", 5e-6, 1e-19, 0.20, 0.46, 0.015, 350.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // tau = 1e-8 s: at low bias the recombination in the depletion region dominates, with an ideality
@@ -271,6 +276,32 @@ TEST_P(UniformGeneration, ShortCircuitCurrentAndOpenCircuitVoltage)
 
 INSTANTIATE_TEST_SUITE_P(Thicknesses, UniformGeneration, ::testing::Values(5e-6, 10e-6),
                          [](const auto& info) { return info.param < 7e-6 ? std::string("Base5um") : std::string("Base10um"); });
+
+// Positions in a G(x) file count from the left contact whatever the side of illumination: a
+// generation in the first micrometre only (the base, at the reflecting p contact) gives the same
+// generation and short-circuit current lit from either side, q G 1 um collected with the base's
+// collection probability.
+TEST_F(DiodeAgainstTheory, GenerationFilePositionsFromTheLeftContact)
+{
+  Cell cell;
+  cell.pContactSn = 0.0;
+  cell.nContactSp = 0.0;
+  WriteAll(dir_ / "generation" / "step.gen", "0\t1e27\n1\t1e27\n1.001\t0\n20\t0\n");
+  const std::string script = Sweep(0.1, 2) + "action generationfile step.gen\naction light\n"
+                             "action illumination.fromright\ncalculate\naction illumination.fromleft\ncalculate\n";
+  const ResultFile file = RunCell(cell, script);
+  ASSERT_EQ(2u, file.blocks.size());
+  const Diode d = TheoryOf(cell);
+  const double G = 1e21;  // 1/(cm3 s)
+  const double depth = 1.0005e-4;  // cm: 1 um and half the 1 nm ramp
+  double collected = 0.0;
+  const int steps = 1000;
+  for (int i = 0; i < steps; ++i) collected += G * depth / steps * d.Collection((i + 0.5) * depth / steps);
+  for (const Block& b : file.blocks) {
+    EXPECT_NEAR(b.rows[0][kJgen], 1e3 * junction::q * G * depth, 1e-6 * b.rows[0][kJgen]);
+    EXPECT_NEAR(b.parameters.at("Jsc") / (1e3 * junction::q * collected), 1.0, 1e-3);
+  }
+}
 
 // Beer-Lambert absorption of the shipped AM1.5G spectrum in both layers, alpha(lambda) = 1e7 exp(-(lambda -
 // 250 nm)/120 nm) 1/m from an absorption file (exact under the logarithmic interpolation of the
