@@ -444,4 +444,53 @@ TEST_F(DiodeAgainstTheory, SeriesResistanceAndShuntOfTheDefinitionFile)
   EXPECT_GE(compared, 40);
 }
 
+// A Schottky contact of work function 4.75 eV on the n layer (barrier 0.70 eV above the conduction
+// band, contact velocity Sn = 1e5 m/s) and an ohmic flat-band contact: the thermionic-emission-
+// diffusion current q Nc vR exp(-phiB/kT) / (1 + vR/vD) (exp(Vj/kT) - 1), with vR = Sn and the
+// effective diffusion velocity vD = 1 / int exp(-(Ec(0) - Ec(x))/kT) / D dx over the depletion-
+// approximation band profile, the neutral layer's resistance taken off the junction.
+TEST_F(DiodeAgainstTheory, SchottkyContactFollowsThermionicEmissionDiffusion)
+{
+  Cell layer;
+  layer.srh = false;
+  const std::string text = "> Schottky diode\nback contact\n\nflatband : 0\nFi_m :  4.7500 [eV]\nSn :  1.000e+05 [m/s]\n"
+                           "Sp :  1.000e+05 [m/s]\n\n" +
+                           junction::LayerText("n", 2e-6, 0.0, 1e22, layer) +
+                           junction::ContactText("front contact", 1e7, 1e7) + "working point\n\nilluminated from : right\n";
+  WriteAll(dir_ / "def" / "cell.def", text);
+  WriteAll(dir_ / "script" / "run.script", "action iv.startV -0.3\naction iv.stopV 0.3\naction iv.points 31\n"
+                                           "action iv.checkaction 1\naction cv.checkaction 0\naction cf.checkaction 0\n"
+                                           "action qe.checkaction 0\naction dark\ncalculate\nsave result.iv run.iv\n"
+                                           "set quitscript.quitveldo\n");
+  ASSERT_EQ(0, Run("cell.def run.script")) << errors_;
+  const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+  ASSERT_EQ(1u, file.blocks.size());
+  ASSERT_EQ(31u, file.blocks[0].rows.size());
+
+  const double q = junction::q, kT = 0.0259, Nc = 2.8e19, ND = 1e16, mu = 1350.0, vR = 1e7;  // cgs
+  const double eps = 11.9 * junction::eps0, phiB = 4.75 - 4.05, Vbi = phiB - kT * std::log(Nc / ND);
+  const double R = 2e-4 / (q * ND * mu);  // Ohm cm2
+  auto vD = [&](double Vj) {
+    const double Vd = Vbi - Vj, W = std::sqrt(2.0 * eps * Vd / (q * ND));
+    const int n = 4000;
+    double integral = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double x = (i + 0.5) * W / n;
+      const double drop = Vd - q * ND / (2.0 * eps) * (W - x) * (W - x);
+      integral += std::exp(-drop / kT) / (mu * kT) * W / n;
+    }
+    return 1.0 / integral;
+  };
+  int compared = 0;
+  for (const auto& row : file.blocks[0].rows) {
+    const double V = row[kV], J = row[kJ];
+    if (V > 0.161 || std::fabs(V) < 1e-9) continue;
+    const double Vj = V - 1e-3 * J * R;
+    const double theory = 1e3 * q * Nc * vR * std::exp(-phiB / kT) / (1.0 + vR / vD(Vj)) * std::expm1(Vj / kT);
+    EXPECT_NEAR(J / theory, 1.0, 0.01) << "at " << V << " V";
+    ++compared;
+  }
+  EXPECT_EQ(23, compared);
+}
+
 }  // namespace
