@@ -23,6 +23,7 @@ struct Cell {
   double auger = 0.0;          // m6/s, electrons and holes
   std::string absorption;
   std::string workPoint;
+  std::string pContactLines, nContactLines;  // extra lines of the contacts (optical filters)
 };
 
 inline std::string Number(double v)
@@ -48,10 +49,10 @@ inline std::string LayerText(const char* name, double d, double Na, double Nd, c
   return t;
 }
 
-inline std::string ContactText(const char* heading, double Sn, double Sp)
+inline std::string ContactText(const char* heading, double Sn, double Sp, const std::string& extra = "")
 {
   return std::string(heading) + "\n\nflatband : 1\nrecalculate : 1\nSn : " + Number(Sn) + " [m/s]\nSp : " + Number(Sp) +
-         " [m/s]\n\n";
+         " [m/s]\n" + extra + "\n";
 }
 
 inline std::string DefinitionText(const Cell& c)
@@ -60,9 +61,11 @@ inline std::string DefinitionText(const Cell& c)
   const std::string emitter = LayerText("emitter", c.emitter, 0.0, 1e24, c);
   std::string t = "> silicon-like p-n junction for the checks against theory\n";
   if (!c.mirrored) {
-    t += ContactText("back contact", c.pContactSn, 1e7) + base + emitter + ContactText("front contact", 1e7, c.nContactSp);
+    t += ContactText("back contact", c.pContactSn, 1e7, c.pContactLines) + base + emitter +
+         ContactText("front contact", 1e7, c.nContactSp, c.nContactLines);
   } else {
-    t += ContactText("back contact", 1e7, c.nContactSp) + emitter + base + ContactText("front contact", c.pContactSn, 1e7);
+    t += ContactText("back contact", 1e7, c.nContactSp, c.nContactLines) + emitter + base +
+         ContactText("front contact", c.pContactSn, 1e7, c.pContactLines);
   }
   return t + "working point\n\nilluminated from : right\n" + c.workPoint;
 }

@@ -303,17 +303,39 @@ TEST_F(DiodeAgainstTheory, GenerationFilePositionsFromTheLeftContact)
   }
 }
 
-// Beer-Lambert absorption of the shipped AM1.5G spectrum in both layers, alpha(lambda) = 1e7 exp(-(lambda -
-// 250 nm)/120 nm) 1/m from an absorption file (exact under the logarithmic interpolation of the
-// table), no reflection, reflecting minority contacts: the generation current is q sum Phi (1 -
-// exp(-alpha d)), the short-circuit current the same with the collection probability of each depth,
-// for light from the right and from the left.
+// The absorption of both layers in the Beer-Lambert checks: alpha(lambda) = 1e7 exp(-(lambda - 250 nm)/120 nm)
+// 1/m, written as an absorption file (exact under the logarithmic interpolation of its table).
+double Alpha(double lambda) { return 1e7 * std::exp(-(lambda - 250.0) / 120.0); }
+
+std::string AbsorptionTable()
+{
+  std::string table = "wavelength (nm)\tabsorption (1/m)\n";
+  for (double l = 200.0; l <= 4500.0; l += 50.0) table += Number(l) + "\t" + Number(Alpha(l)) + "\n";
+  return table;
+}
+
+// The photon flux of each band of a spectrum file (nm, 1/(m2 s)), with the program's photons per
+// watt and nanometre.
+std::vector<std::pair<double, double>> PhotonBands(const fs::path& spectrumFile)
+{
+  std::vector<std::pair<double, double>> bands;
+  std::istringstream spectrum(ReadAll(spectrumFile));
+  for (std::string line; std::getline(spectrum, line);) {
+    std::istringstream s(line);
+    double lambda = 0.0, power = 0.0;
+    if (s >> lambda >> power) bands.emplace_back(lambda, power * lambda * 5.035e15);
+  }
+  return bands;
+}
+
+constexpr double kMilliampPerPhoton = 1.602e-19 / 10.0;  // mA/cm2 per 1/(m2 s)
+
+// Beer-Lambert absorption of the shipped AM1.5G spectrum, no reflection, reflecting minority
+// contacts: the generation current is q sum Phi (1 - exp(-alpha d)), the short-circuit current the
+// same with the collection probability of each depth, for light from the right and from the left.
 TEST_F(DiodeAgainstTheory, SpectrumAbsorbedByBeerLambert)
 {
-  auto alpha = [](double lambda) { return 1e7 * std::exp(-(lambda - 250.0) / 120.0); };  // 1/m
-  std::string table = "wavelength (nm)\tabsorption (1/m)\n";
-  for (double l = 200.0; l <= 4500.0; l += 50.0) table += Number(l) + "\t" + Number(alpha(l)) + "\n";
-  WriteAll(dir_ / "absorption" / "expo.abs", table);
+  WriteAll(dir_ / "absorption" / "expo.abs", AbsorptionTable());
   Cell cell;
   cell.pContactSn = 0.0;
   cell.nContactSp = 0.0;
@@ -322,15 +344,7 @@ TEST_F(DiodeAgainstTheory, SpectrumAbsorbedByBeerLambert)
                              "action illumination.fromleft\ncalculate\n";
   const ResultFile file = RunCell(cell, script);
   ASSERT_EQ(2u, file.blocks.size());
-
-  // The spectrum's photon flux per band, with the program's photons per watt and nanometre.
-  std::vector<std::pair<double, double>> bands;  // nm, 1/(m2 s)
-  std::istringstream spectrum(ReadAll(dir_ / "spectrum" / "AM1_5G 1 sun.spe"));
-  for (std::string line; std::getline(spectrum, line);) {
-    std::istringstream s(line);
-    double lambda = 0.0, power = 0.0;
-    if (s >> lambda >> power) bands.emplace_back(lambda, power * lambda * 5.035e15);
-  }
+  const auto bands = PhotonBands(dir_ / "spectrum" / "AM1_5G 1 sun.spe");
   ASSERT_EQ(2002u, bands.size());
   const Diode d = TheoryOf(cell);
   const double thickness = cell.base + cell.emitter;  // m
@@ -339,11 +353,11 @@ TEST_F(DiodeAgainstTheory, SpectrumAbsorbedByBeerLambert)
     double absorbed = 0.0, collected = 0.0;  // 1/(m2 s)
     const int steps = 4000;
     for (const auto& [lambda, flux] : bands) {
-      const double a = alpha(lambda);
+      const double a = Alpha(lambda);
       absorbed += flux * -std::expm1(-a * thickness);
       const double h = thickness / steps;
       for (int i = 0; i < steps; ++i) {
-        const double x = (i + 0.5) * h;                  // from the left contact
+        const double x = (i + 0.5) * h;                      // from the left contact
         const double depth = side == 0 ? thickness - x : x;  // from the illuminated contact
         // Exact integral of the absorption over the slice.
         const double slice = flux * std::exp(-a * (depth - 0.5 * h)) * -std::expm1(-a * h);
@@ -351,11 +365,41 @@ TEST_F(DiodeAgainstTheory, SpectrumAbsorbedByBeerLambert)
       }
     }
     const Block& b = file.blocks[static_cast<std::size_t>(side)];
-    const double mAcm2 = 1.602e-19 / 10.0;
-    EXPECT_NEAR(b.rows[0][kJgen] / (absorbed * mAcm2), 1.0, 3e-3);
+    EXPECT_NEAR(b.rows[0][kJgen] / (absorbed * kMilliampPerPhoton), 1.0, 3e-3);
     ASSERT_EQ(1u, b.parameters.count("Jsc"));
-    EXPECT_NEAR(b.parameters.at("Jsc") / (collected * mAcm2), 1.0, 3e-3);
+    EXPECT_NEAR(b.parameters.at("Jsc") / (collected * kMilliampPerPhoton), 1.0, 3e-3);
   }
+}
+
+// Optical filters of the contacts from the definition file: a front reflection R = 0.3 takes 30 %
+// of the light away, (1 - R) sum Phi (1 - exp(-alpha d)); a back contact reflecting fully sends the
+// rest through the cell again, sum Phi (1 - exp(-2 alpha d)).
+TEST_F(DiodeAgainstTheory, ReflectionAtTheContacts)
+{
+  WriteAll(dir_ / "absorption" / "expo.abs", AbsorptionTable());
+  Cell front;
+  front.absorption = "expo.abs";
+  front.nContactLines = "optical filter : reflection\nwavelength independent: 1\nfilter value:  3.0000000e-01\n";
+  Cell back = front;
+  back.nContactLines.clear();
+  back.pContactLines = "optical filter : reflection\nwavelength independent: 1\nfilter value:  1.0000000e+00\n";
+  WriteAll(dir_ / "def" / "front.def", DefinitionText(front));
+  WriteAll(dir_ / "def" / "back.def", DefinitionText(back));
+  const std::string script = Sweep(0.1, 2) + "action light\naction illumination.fromright\n"
+                             "load definition front.def\ncalculate\nload definition back.def\ncalculate\n"
+                             "save result.iv run.iv\nset quitscript.quitveldo\n";
+  WriteAll(dir_ / "script" / "run.script", script);
+  ASSERT_EQ(0, Run("run.script")) << errors_;
+  const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+  ASSERT_EQ(2u, file.blocks.size());
+  const double thickness = front.base + front.emitter;  // m
+  double single = 0.0, twice = 0.0;
+  for (const auto& [lambda, flux] : PhotonBands(dir_ / "spectrum" / "AM1_5G 1 sun.spe")) {
+    single += flux * -std::expm1(-Alpha(lambda) * thickness);
+    twice += flux * -std::expm1(-2.0 * Alpha(lambda) * thickness);
+  }
+  EXPECT_NEAR(file.blocks[0].rows[0][kJgen] / (0.7 * single * kMilliampPerPhoton), 1.0, 3e-3);
+  EXPECT_NEAR(file.blocks[1].rows[0][kJgen] / (twice * kMilliampPerPhoton), 1.0, 3e-3);
 }
 
 // The reference lines of the definition file: the same junction mirrored (emitter at the left
