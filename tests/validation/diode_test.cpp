@@ -66,6 +66,19 @@ protected:
     EXPECT_EQ(0, Run("cell.def run.script")) << errors_;
     return ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
   }
+  // Writes the cells as <name>.def and runs one script that sets up with `before`, then loads and
+  // calculates each cell in turn; reads the result file that holds all the calculations.
+  ResultFile RunCells(const std::vector<std::pair<std::string, Cell>>& cells, const std::string& before)
+  {
+    std::string script = before;
+    for (const auto& [name, cell] : cells) {
+      WriteAll(dir_ / "def" / (name + ".def"), DefinitionText(cell));
+      script += "load definition " + name + ".def\ncalculate\n";
+    }
+    WriteAll(dir_ / "script" / "run.script", script + "save result.iv run.iv\nset quitscript.quitveldo\n");
+    EXPECT_EQ(0, Run("run.script")) << errors_;
+    return ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+  }
   // The dark current of the theory at terminal voltage V with the base's series resistance
   // (Ohm cm2) taken off the junction: J (A/cm2) such that J = Jdark(V - J R).
   static double DarkWithBaseResistance(const Diode& d, double V)
@@ -182,13 +195,7 @@ TEST_F(DiodeAgainstTheory, RadiativeAndAugerRecombination)
   Cell auger = radiative;
   auger.Krad = 0.0;
   auger.auger = 1e-42;
-  WriteAll(dir_ / "def" / "radiative.def", DefinitionText(radiative));
-  WriteAll(dir_ / "def" / "auger.def", DefinitionText(auger));
-  const std::string script = Sweep(0.6, 7) + "action dark\nload definition radiative.def\ncalculate\n"
-                             "load definition auger.def\ncalculate\nsave result.iv run.iv\nset quitscript.quitveldo\n";
-  WriteAll(dir_ / "script" / "run.script", script);
-  ASSERT_EQ(0, Run("run.script")) << errors_;
-  const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+  const ResultFile file = RunCells({{"radiative", radiative}, {"auger", auger}}, Sweep(0.6, 7) + "action dark\n");
   ASSERT_EQ(2u, file.blocks.size());
   const Diode d = TheoryOf(radiative);
   constexpr int kRadiative = 9, kAuger = 10;
@@ -383,14 +390,8 @@ TEST_F(DiodeAgainstTheory, ReflectionAtTheContacts)
   Cell back = front;
   back.nContactLines.clear();
   back.pContactLines = "optical filter : reflection\nwavelength independent: 1\nfilter value:  1.0000000e+00\n";
-  WriteAll(dir_ / "def" / "front.def", DefinitionText(front));
-  WriteAll(dir_ / "def" / "back.def", DefinitionText(back));
-  const std::string script = Sweep(0.1, 2) + "action light\naction illumination.fromright\n"
-                             "load definition front.def\ncalculate\nload definition back.def\ncalculate\n"
-                             "save result.iv run.iv\nset quitscript.quitveldo\n";
-  WriteAll(dir_ / "script" / "run.script", script);
-  ASSERT_EQ(0, Run("run.script")) << errors_;
-  const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+  const ResultFile file =
+      RunCells({{"front", front}, {"back", back}}, Sweep(0.1, 2) + "action light\naction illumination.fromright\n");
   ASSERT_EQ(2u, file.blocks.size());
   const double thickness = front.base + front.emitter;  // m
   double single = 0.0, twice = 0.0;
@@ -415,16 +416,9 @@ TEST_F(DiodeAgainstTheory, ReferenceLinesOfTheDefinitionFile)
   mirrored.workPoint = "voltage V applied to :  1 (+1: right contact; -1: left contact)\n";
   Cell generator = mirrored;
   generator.workPoint += "cell reference system :  0\n";
-  WriteAll(dir_ / "def" / "plain.def", DefinitionText(plain));
-  WriteAll(dir_ / "def" / "mirrored.def", DefinitionText(mirrored));
-  WriteAll(dir_ / "def" / "generator.def", DefinitionText(generator));
   WriteAll(dir_ / "generation" / "uniform.gen", "0\t1e27\n20\t1e27\n");
-  std::string script = Sweep(0.7, 8) + "action generationfile uniform.gen\naction light\n";
-  for (const char* name : {"plain", "mirrored", "generator"})
-    script += "load definition " + std::string(name) + ".def\ncalculate\nsave result.iv " + name + ".iv\n";
-  WriteAll(dir_ / "script" / "run.script", script + "set quitscript.quitveldo\n");
-  ASSERT_EQ(0, Run("run.script")) << errors_;
-  const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "generator.iv"));
+  const ResultFile file = RunCells({{"plain", plain}, {"mirrored", mirrored}, {"generator", generator}},
+                                   Sweep(0.7, 8) + "action generationfile uniform.gen\naction light\n");
   ASSERT_EQ(3u, file.blocks.size());
   const Block &p = file.blocks[0], &m = file.blocks[1], &g = file.blocks[2];
   ASSERT_EQ(8u, p.rows.size());
@@ -460,15 +454,9 @@ TEST_F(DiodeAgainstTheory, SeriesResistanceAndShuntOfTheDefinitionFile)
   lossy.workPoint = "Series resistance :  1 (1: Rs enabled; 0: Rs disabled)\nRs [Ohm.m2] :  1.000000e-04\n"
                     "Shunt conductance :  1 (1: Gsh enabled; 0: Gsh disabled)\nGsh [S/m2] :  1.000000e+01\n";
   const double Rs = 1.0, Gsh = 1e-3;  // Ohm cm2, S/cm2
-  WriteAll(dir_ / "def" / "plain.def", DefinitionText(plain));
-  WriteAll(dir_ / "def" / "lossy.def", DefinitionText(lossy));
   WriteAll(dir_ / "generation" / "uniform.gen", "0\t1e27\n20\t1e27\n");
-  const std::string script = Sweep(0.7, 71) + "action generationfile uniform.gen\naction light\n"
-                             "load definition plain.def\ncalculate\nload definition lossy.def\ncalculate\n"
-                             "save result.iv run.iv\nset quitscript.quitveldo\n";
-  WriteAll(dir_ / "script" / "run.script", script);
-  ASSERT_EQ(0, Run("run.script")) << errors_;
-  const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+  const ResultFile file = RunCells({{"plain", plain}, {"lossy", lossy}},
+                                   Sweep(0.7, 71) + "action generationfile uniform.gen\naction light\n");
   ASSERT_EQ(2u, file.blocks.size());
   const auto cell = file.blocks[0].Points();
   const auto lossyCurve = file.blocks[1].Points();
