@@ -143,14 +143,28 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SameAnswers,
 // Cells for the check of the assembled Newton matrix: R1 (selective contacts) lit at 0.5 V, the
 // long diode R2 at 0.4 V and the heterojunction of the sweep bench (absorber, buffer, window with
 // band offsets) lit at 0.5 V; all with radiative recombination, so that the half boxes of the
-// boundary rows carry rates.
+// boundary rows carry rates. Then R1 and the bench cell with charged interface defects (single
+// levels, Gaussian and uniform bands), whose rates and charge depend on the potential and the
+// carriers of both interface nodes.
 struct JacobianCase {
   const char* name;
   std::vector<LayerSpec> layers;
   ContactSpec left, right;
   double G;  // m^-3 s^-1
   double V;
+  std::vector<std::pair<int, InterfaceDefectSpec>> defects{};  // (interface, defect)
 };
+
+InterfaceDefectSpec ChargedLevel(int type, double Et) { return UnevenCaptureLevel(type, 3e15, Et); }
+
+InterfaceDefectSpec ChargedBand(int type, int distribution, double Et)
+{
+  InterfaceDefectSpec d = ChargedLevel(type, Et);
+  d.distribution = distribution;
+  d.Ekar = 0.15;
+  d.N = 2e16;  // m^-2 eV^-1
+  return d;
+}
 
 void PrintTo(const JacobianCase& c, std::ostream* os) { *os << c.name; }
 
@@ -179,6 +193,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
 {
   const JacobianCase& jc = GetParam();
   Device dev{FlatBandInput(jc.layers, 300.0, jc.left, jc.right)};
+  for (const auto& [face, defect] : jc.defects) AddInterfaceDefect(*dev.input, face, defect);
   ConvergenceParameters& s = dev.input->convParas;
   s.couplingscheme = 11;
   s.recalculate_mesh = 0;
@@ -188,7 +203,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
   ASSERT_GE(dev.cv->iter_all, 0);
   UniformGeneration(dev, jc.G);
   CalculationVariables& cv = *dev.cv;
-  volgende_iv_punt(&cv, cv.Va, jc.V, 1 + static_cast<int>(std::ceil(jc.V / 0.01 - 1e-9)));
+  volgende_iv_punt(&cv, cv.Va, jc.V, 1 + static_cast<int>(std::ceil(std::fabs(jc.V) / 0.01 - 1e-9)));
   ASSERT_EQ(CONVERGENTIEFALING, 0);
   // Off the solution, so that every flux carries a difference.
   for (int k = 0; k < cv.mesh.N; ++k) {
@@ -206,6 +221,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
     totale_ifrdcbijdrage(cv);
   };
   refresh();
+  for (const auto& fd : jc.defects) ASSERT_NE(cv.dc_interface.rho_if[fd.first], 0.0);
   const Phiuv_trimatrix T = solvertest::AssembledNewtonMatrix(cv);
   trimatrix Jpsi(N);
   std::vector<double> Vif(MAX_NUM_LAYERS);
@@ -295,6 +311,15 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
   }
   refresh();
   EXPECT_GT(compared, 1000);
+  // The lumped step's matrix is the carrier part of the same matrix, so the check above holds it.
+  const uv_trimatrix T2 = solvertest::AssembledLumpedMatrix(cv);
+  for (int k = 0; k < N; ++k)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(T2.lower[k][r][c], T.lower[k][r + 1][c + 1]) << "node " << k;
+        EXPECT_EQ(T2.diagonal[k][r][c], T.diagonal[k][r + 1][c + 1]) << "node " << k;
+        EXPECT_EQ(T2.upper[k][r][c], T.upper[k][r + 1][c + 1]) << "node " << k;
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,7 +337,31 @@ INSTANTIATE_TEST_SUITE_P(
                                    {},
                                    {},
                                    1e27,
-                                   0.5}),
+                                   0.5},
+                      JacobianCase{"R1ChargedInterfaceLevelLitAt0V5",
+                                   {Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)},
+                                   ContactSpec{0, 0.0, 1e5},
+                                   ContactSpec{0, 1e5, 0.0},
+                                   1e26,
+                                   0.5,
+                                   {{0, ChargedLevel(DEFTYPE_ACCEPTOR, 0.05)}}},
+                      JacobianCase{"R1ChargedInterfaceLevelDarkAtMinus0V3",
+                                   {Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)},
+                                   {},
+                                   {},
+                                   0.0,
+                                   -0.3,
+                                   {{0, ChargedLevel(DEFTYPE_DONOR, -0.1)}}},
+                      JacobianCase{"BenchCellInterfaceBandsLitAt0V5",
+                                   {Hetero(2e-6, 1.15, 4.5, 0.0, 1e22), Hetero(50e-9, 2.4, 4.2, 1e23, 0.0),
+                                    Hetero(50e-9, 3.3, 4.4, 1e24, 0.0)},
+                                   {},
+                                   {},
+                                   1e27,
+                                   0.5,
+                                   {{0, ChargedBand(DEFTYPE_ACCEPTOR, ENERGYDISTR_GAUSS, 0.1)},
+                                    {0, ChargedLevel(DEFTYPE_DONOR, -0.2)},
+                                    {1, ChargedBand(DEFTYPE_DONOR, ENERGYDISTR_UNIFORM, 0.0)}}}),
     [](const ::testing::TestParamInfo<JacobianCase>& i) { return std::string(i.param.name); });
 
 // From the estimate of a 0.1 V step the pure Newton iteration runs away on this cell (its first
