@@ -262,7 +262,7 @@ int main(int argc, char** argv)
   std::printf("aims: 1000 points/s at 100 nodes, 200 at 1000 nodes in the dark, illuminated within a factor 2\n");
 
   std::printf("\nInterface defects, 100 nodes, fully coupled scheme, dark sweep\n");
-  std::printf("%-34s %12s %12s %14s\n", "interfaces", "points/s", "outer/pt", "share of time");
+  std::printf("%-34s %12s %12s %12s %14s\n", "interfaces", "points/s", "outer/pt", "Newton/pt", "share of time");
   double plain = 0.0;
   const char* const names[] = {"no defects", "3 Gaussian each, no tunnelling", "3 Gaussian each, tunnelling"};
   for (int variant = 0; variant < 3; ++variant) {
@@ -287,7 +287,8 @@ int main(int argc, char** argv)
     }
     const double perPoint = 1.0 / f.pointsPerSecond;
     if (variant == 0) plain = perPoint;
-    std::printf("%-34s %12.1f %12.2f %13.1f%%%s\n", names[variant], f.pointsPerSecond, f.outerPerPoint,
+    std::printf("%-34s %12.1f %12.2f %12.2f %13.1f%%%s\n", names[variant], f.pointsPerSecond, f.outerPerPoint,
+                f.newtonPerPoint,
                 variant == 0 ? 0.0 : 100.0 * (perPoint - plain) / perPoint, f.converged ? "" : "  (not converged)");
   }
   std::printf("share of time: the time per point the interface defects add; aim without tunnelling under 15%%\n");

@@ -27,6 +27,7 @@
 #include "solver/outer_iteration.h"
 #include "solver/poisson.h"
 #include "solver/reference_densities.h"
+#include "solver/solver_counters.h"
 #include "tests/solver/newton_matrix.h"
 #include "tests/support/defect_fixture.h"
 #include "tests/support/device_fixture.h"
@@ -143,14 +144,28 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SameAnswers,
 // Cells for the check of the assembled Newton matrix: R1 (selective contacts) lit at 0.5 V, the
 // long diode R2 at 0.4 V and the heterojunction of the sweep bench (absorber, buffer, window with
 // band offsets) lit at 0.5 V; all with radiative recombination, so that the half boxes of the
-// boundary rows carry rates.
+// boundary rows carry rates. Then R1 and the bench cell with charged interface defects (single
+// levels, Gaussian and uniform bands), whose rates and charge depend on the potential and the
+// carriers of both interface nodes.
 struct JacobianCase {
   const char* name;
   std::vector<LayerSpec> layers;
   ContactSpec left, right;
   double G;  // m^-3 s^-1
   double V;
+  std::vector<std::pair<int, InterfaceDefectSpec>> defects{};  // (interface, defect)
 };
+
+InterfaceDefectSpec ChargedLevel(int type, double Et) { return UnevenCaptureLevel(type, 3e15, Et); }
+
+InterfaceDefectSpec ChargedBand(int type, int distribution, double Et)
+{
+  InterfaceDefectSpec d = ChargedLevel(type, Et);
+  d.distribution = distribution;
+  d.Ekar = 0.15;
+  d.N = 2e16;  // m^-2 eV^-1
+  return d;
+}
 
 void PrintTo(const JacobianCase& c, std::ostream* os) { *os << c.name; }
 
@@ -179,6 +194,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
 {
   const JacobianCase& jc = GetParam();
   Device dev{FlatBandInput(jc.layers, 300.0, jc.left, jc.right)};
+  for (const auto& [face, defect] : jc.defects) AddInterfaceDefect(*dev.input, face, defect);
   ConvergenceParameters& s = dev.input->convParas;
   s.couplingscheme = 11;
   s.recalculate_mesh = 0;
@@ -188,7 +204,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
   ASSERT_GE(dev.cv->iter_all, 0);
   UniformGeneration(dev, jc.G);
   CalculationVariables& cv = *dev.cv;
-  volgende_iv_punt(&cv, cv.Va, jc.V, 1 + static_cast<int>(std::ceil(jc.V / 0.01 - 1e-9)));
+  volgende_iv_punt(&cv, cv.Va, jc.V, 1 + static_cast<int>(std::ceil(std::fabs(jc.V) / 0.01 - 1e-9)));
   ASSERT_EQ(CONVERGENTIEFALING, 0);
   // Off the solution, so that every flux carries a difference.
   for (int k = 0; k < cv.mesh.N; ++k) {
@@ -206,6 +222,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
     totale_ifrdcbijdrage(cv);
   };
   refresh();
+  for (const auto& fd : jc.defects) ASSERT_NE(cv.dc_interface.rho_if[fd.first], 0.0);
   const Phiuv_trimatrix T = solvertest::AssembledNewtonMatrix(cv);
   trimatrix Jpsi(N);
   std::vector<double> Vif(MAX_NUM_LAYERS);
@@ -295,6 +312,15 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
   }
   refresh();
   EXPECT_GT(compared, 1000);
+  // The lumped step's matrix is the carrier part of the same matrix, so the check above holds it.
+  const uv_trimatrix T2 = solvertest::AssembledLumpedMatrix(cv);
+  for (int k = 0; k < N; ++k)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(T2.lower[k][r][c], T.lower[k][r + 1][c + 1]) << "node " << k;
+        EXPECT_EQ(T2.diagonal[k][r][c], T.diagonal[k][r + 1][c + 1]) << "node " << k;
+        EXPECT_EQ(T2.upper[k][r][c], T.upper[k][r + 1][c + 1]) << "node " << k;
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,7 +338,31 @@ INSTANTIATE_TEST_SUITE_P(
                                    {},
                                    {},
                                    1e27,
-                                   0.5}),
+                                   0.5},
+                      JacobianCase{"R1ChargedInterfaceLevelLitAt0V5",
+                                   {Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)},
+                                   ContactSpec{0, 0.0, 1e5},
+                                   ContactSpec{0, 1e5, 0.0},
+                                   1e26,
+                                   0.5,
+                                   {{0, ChargedLevel(DEFTYPE_ACCEPTOR, 0.05)}}},
+                      JacobianCase{"R1ChargedInterfaceLevelDarkAtMinus0V3",
+                                   {Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)},
+                                   {},
+                                   {},
+                                   0.0,
+                                   -0.3,
+                                   {{0, ChargedLevel(DEFTYPE_DONOR, -0.1)}}},
+                      JacobianCase{"BenchCellInterfaceBandsLitAt0V5",
+                                   {Hetero(2e-6, 1.15, 4.5, 0.0, 1e22), Hetero(50e-9, 2.4, 4.2, 1e23, 0.0),
+                                    Hetero(50e-9, 3.3, 4.4, 1e24, 0.0)},
+                                   {},
+                                   {},
+                                   1e27,
+                                   0.5,
+                                   {{0, ChargedBand(DEFTYPE_ACCEPTOR, ENERGYDISTR_GAUSS, 0.1)},
+                                    {0, ChargedLevel(DEFTYPE_DONOR, -0.2)},
+                                    {1, ChargedBand(DEFTYPE_DONOR, ENERGYDISTR_UNIFORM, 0.0)}}}),
     [](const ::testing::TestParamInfo<JacobianCase>& i) { return std::string(i.param.name); });
 
 // From the estimate of a 0.1 V step the pure Newton iteration runs away on this cell (its first
@@ -331,9 +381,10 @@ TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite)
     ASSERT_TRUE(std::isfinite(cv.v[k])) << k;
   }
   Cell small(13);
+  const long before = solverCounters.newtonSteps;
   volgende_iv_punt(small.dev.cv.get(), 0.0, 0.05, 6);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
-  EXPECT_LE(small.dev.cv->iter_psi, 6);
+  EXPECT_LE(solverCounters.newtonSteps - before, 5 * 8);  // five 0.01 V points, a confirming step each
   Cell hybrid(14);
   volgende_iv_punt(hybrid.dev.cv.get(), 0.0, 0.05, 2);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
@@ -557,11 +608,14 @@ TEST(HardCase, CoupledSchemesAgreeWithGummelAndTheModel)
     SCOPED_TRACE(testing::Message() << "V " << V);
     volgende_iv_punt(gummel.dev->cv.get(), gummel.dev->cv->Va, V, 1);
     ASSERT_EQ(CONVERGENTIEFALING, 0);
+    long newtonSteps = 0;
     for (HardCell* c : {&coupled, &hybrid}) {
+      const long before = solverCounters.newtonSteps;
       volgende_iv_punt(c->dev->cv.get(), c->dev->cv->Va, V, 1);
       ASSERT_EQ(CONVERGENTIEFALING, 0);
+      if (c == &coupled) newtonSteps = solverCounters.newtonSteps - before;
     }
-    EXPECT_LE(coupled.dev->cv->iter_psi, 8);
+    EXPECT_LE(newtonSteps, 8);
     const double J = gummel.J();
     EXPECT_NEAR(coupled.J() / J, 1.0, 1e-6);
     EXPECT_NEAR(hybrid.J() / J, 1.0, 1e-6);
@@ -826,7 +880,8 @@ class NewtonStepsPerPoint : public ::testing::TestWithParam<StepCase> {};
 // Newton steps. The Newton step is taken as it stands when it keeps at least half of each carrier
 // variable; near the solution that converges quadratically (largest updates about 0.3, 0.04 and
 // 1e-3 kT from the estimate that leaves the holes' level in place; the default estimate ramps it
-// too, which costs the 1000-node mesh about one step more).
+// too, which costs the 1000-node mesh about one step more). A second coupled iteration then
+// converges at its first step.
 TEST_P(NewtonStepsPerPoint, StaysWithinTheBound)
 {
   const StepCase c = GetParam();
@@ -844,10 +899,13 @@ TEST_P(NewtonStepsPerPoint, StaysWithinTheBound)
   int total = 0, most = 0;
   for (int i = 1; i <= points; ++i) {
     const double V = c.from + 0.01 * i;
+    const long before = solverCounters.newtonSteps;
     volgende_iv_punt(&cv, cv.Va, V, 2);
     ASSERT_EQ(CONVERGENTIEFALING, 0) << V;
-    ASSERT_EQ(cv.iter_all, 1) << V;
-    const int steps = cv.iter_psi + 1;  // the converging step is counted too
+    // The second coupled iteration converges at its first step.
+    ASSERT_EQ(cv.iter_all, 2) << V;
+    ASSERT_EQ(cv.iter_psi, 0) << V;
+    const int steps = static_cast<int>(solverCounters.newtonSteps - before);
     total += steps;
     most = std::max(most, steps);
   }
@@ -856,18 +914,19 @@ TEST_P(NewtonStepsPerPoint, StaysWithinTheBound)
 }
 
 INSTANTIATE_TEST_SUITE_P(BenchHeterojunction, NewtonStepsPerPoint,
-                         ::testing::Values(StepCase{"DefaultEstimate1000Nodes", 0, 1000, 0.1, 0.3, 5.0, 5.0},
-                                           StepCase{"HoleLevelKept100Nodes", 20, 100, 0.0, 0.6, 3.5, 4.0},
-                                           StepCase{"HoleLevelKept300Nodes", 20, 300, 0.0, 0.6, 3.5, 4.0}),
+                         ::testing::Values(StepCase{"DefaultEstimate1000Nodes", 0, 1000, 0.1, 0.3, 6.0, 6.0},
+                                           StepCase{"HoleLevelKept100Nodes", 20, 100, 0.0, 0.6, 4.5, 5.0},
+                                           StepCase{"HoleLevelKept300Nodes", 20, 300, 0.0, 0.6, 4.5, 5.0}),
                          [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 
 // The long diode R2 (and its mirror, layers reversed, swept to negative voltages) under the fully
-// coupled scheme in 0.01 V sub-steps from equilibrium: three Newton steps per point at the default
-// tolerances (largest updates about 0.2, 0.04 and 2e-4 kT). From the default estimate of one 0.05 V
-// step the iteration runs away on this 40 um cell and fails with a finite state.
-TEST(CoupledIteration, LongDiodeTakesThreeStepsPerHundredthVolt)
+// coupled scheme in 0.01 V sub-steps from equilibrium: three Newton steps per point reach the default
+// tolerances (largest updates about 0.2, 0.04 and 2e-4 kT), and a second coupled iteration
+// converges at its first step. From the default estimate of one 0.05 V step the iteration runs
+// away on this 40 um cell and fails with a finite state.
+TEST(CoupledIteration, LongDiodeTakesThreeUpdatesPerHundredthVolt)
 {
   for (int mirror : {0, 1}) {
     SCOPED_TRACE(mirror ? "mirror" : "R2");
@@ -889,18 +948,28 @@ TEST(CoupledIteration, LongDiodeTakesThreeStepsPerHundredthVolt)
     int total = 0, most = 0;
     const int points = 60;
     for (int i = 1; i <= points; ++i) {
+      const long before = solverCounters.newtonSteps;
       volgende_iv_punt(&cv, cv.Va, sign * 0.01 * i, 2);
       ASSERT_EQ(CONVERGENTIEFALING, 0) << i;
-      total += cv.iter_psi + 1;
-      most = std::max(most, cv.iter_psi + 1);
+      const int steps = static_cast<int>(solverCounters.newtonSteps - before);
+      total += steps;
+      most = std::max(most, steps);
     }
-    EXPECT_LE(static_cast<double>(total) / points, 3.2);
-    EXPECT_LE(most, 4);
+    EXPECT_LE(static_cast<double>(total) / points, 4.2);
+    EXPECT_LE(most, 5);
 
+    // From the far estimate the step factor collapses after the first update and stays tiny: the
+    // iteration fails long before its limit (the default, 1000 steps), with the failed records.
     Device far{FlatBandInput(layers, 300.0)};
     build(far);
+    far.cv->calcParas->convParas.maxiter_psi = 1000;
+    const long before = solverCounters.newtonSteps;
     volgende_iv_punt(far.cv.get(), 0.0, sign * 0.05, 2);
     EXPECT_EQ(CONVERGENTIEFALING, 1);
+    EXPECT_EQ(far.cv->iter_psi, -1);
+    EXPECT_EQ(far.cv->iter_u, -1);
+    EXPECT_EQ(far.cv->iter_v, -1);
+    EXPECT_LE(solverCounters.newtonSteps - before, 20);
     for (int k = 0; k < far.cv->mesh.N; ++k) {
       ASSERT_TRUE(std::isfinite(far.cv->psi[k])) << k;
       ASSERT_TRUE(std::isfinite(far.cv->u[k])) << k;
