@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
@@ -45,9 +46,12 @@ int LayerOf(const MeshData& m, int k)
   return -1;
 }
 
-TEST(WideGapPin, PhotocurrentHoldsAcrossTheSweep)
+class WideGapPin : public ::testing::TestWithParam<int> {};
+
+TEST_P(WideGapPin, PhotocurrentHoldsAcrossTheSweep)
 {
   Device dev(FlatBandInput({WideGap(2e-8, 1e25, 0.0), WideGap(3e-7, 0.0, 0.0), WideGap(1e-8, 0.0, 1e25)}, 300.0));
+  dev.input->convParas.couplingscheme = GetParam();
   ASSERT_EQ(dev.Build(), 0);
   equilibrium(*dev.cv);
   ASSERT_GE(dev.cv->iter_all, 0);
@@ -77,5 +81,8 @@ TEST(WideGapPin, PhotocurrentHoldsAcrossTheSweep)
     EXPECT_NEAR(J / J0, 1.0, 5e-3) << V;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemes, WideGapPin, ::testing::Values(11, 13),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Scheme" + std::to_string(i.param); });
 
 }  // namespace
