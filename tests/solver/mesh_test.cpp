@@ -16,6 +16,7 @@
 #include "optics/generation.h"
 #include "solver/mesh.h"
 #include "tests/support/device_fixture.h"
+#include "ui/headless.h"
 
 using devicetest::Device;
 using devicetest::LayerSpec;
@@ -331,6 +332,41 @@ INSTANTIATE_TEST_SUITE_P(Table, AbsorptionBound,
                                            AbsorptionCase{"GenerationGiven", 2e10, 0, 1, 0.1},
                                            AbsorptionCase{"NegativeAbsorption", -2e10, 0, 0, 0.1}),
                          [](const ::testing::TestParamInfo<AbsorptionCase>& info) { return info.param.name; });
+
+TEST(Mesh, HugeAbsorptionBoundsTheFirstStepOnlyDownToAFractionOfTheCell)
+{
+  // An absorption length of 1e-60 m cannot be resolved: the end steps stop at 1e-10 of the cell
+  // and stay apart from their neighbours (the last one within the rounding of its position).
+  Device dev({Layer(1e-6)});
+  const std::string table = "wavelength(nm)\tabsorption constant (1/m)\n200 1e60\n300 1e60\n400 1e60\n";
+  LayerAbsorption& a = dev.input->cellParas.layer[0].material.absorption;
+  a.absorptionsourceA = a.absorptionsourceB = 1;
+  a.absorptionfileA = WriteScratch("hugeA.abs", table);
+  a.absorptionfileB = WriteScratch("hugeB.abs", table);
+  dev.gen->nlambda = 1;
+  dev.gen->lambda = {300.0};
+  dev.gen->watt_lambda = {1.0};
+  wp.dark = 0;
+  wp.generationspecified = 0;
+  const int built = dev.Build();
+  wp.dark = 1;
+  ASSERT_EQ(built, 0);
+  const MeshData& m = dev.cv->mesh;
+  ExpectMeshInvariants(*dev.cv);
+  EXPECT_NEAR(Step_m(m, 0), 1e-16, 1e-22);
+  EXPECT_NEAR(Step_m(m, m.N - 2), 1e-16, 1e-19);
+}
+
+TEST(Mesh, LayerTooThinBesideTheCellIsRefused)
+{
+  // 1e-16 m beside 1 m: the nodes of the thin layer would all coincide with its first one.
+  Device dev({Layer(1.0), Layer(1e-16)});
+  ui::Headless()->clearTranscript();
+  EXPECT_EQ(dev.Build(), -1);
+  const auto& said = ui::Headless()->transcript();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("Function DefineVELDOMesh(): Layer 2 is too thin beside the whole cell", 0), 0u) << said[0];
+}
 
 // The merge through the whole construction, G(x) from a file.
 class MergedFromFile : public ::testing::Test {
