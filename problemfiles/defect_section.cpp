@@ -25,7 +25,7 @@ int LeadingNumbers(const std::string& text, int count, std::array<double, MAX_NU
     std::array<double, MAX_NUM_LEVELS> scanned{};
     scanned.fill(std::numeric_limits<double>::quiet_NaN());
     const int n = std::clamp(count, 0, MAX_NUM_LEVELS);
-    if (n == 0) return 0;
+    if (n == 0 || FirstNumberInUnit(text)) return 0;
     ui::Scan(text, ui::Format("%s<%%s>%%s[dt#]%%%if", n), std::span<double>(scanned.data(), static_cast<std::size_t>(n)));
     int read = 0;
     while (read < n && !std::isnan(scanned[static_cast<std::size_t>(read)])) {

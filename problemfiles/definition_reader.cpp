@@ -16,6 +16,7 @@
 #include "optics/absorption_models.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
+#include "problemfiles/graded_line.h"
 #include "problemfiles/line_reader.h"
 #include "problemfiles/material_file.h"
 #include "problemfiles/paths.h"
@@ -74,7 +75,8 @@ bool Reader::HoldsAnywhere(std::string_view text) const {
 
 bool Reader::RealIn(const std::string& text, double& field, bool afterColon) {
     double value = 0.0;
-    if (ui::Scan(text, afterColon ? "%s>%s[xdt58]%f" : "%s>%s[dt#]%f", &value) != 1) {
+    if (FirstNumberInUnit(text, afterColon) ||
+        ui::Scan(text, afterColon ? "%s>%s[xdt58]%f" : "%s>%s[dt#]%f", &value) != 1) {
         s.unreadable.push_back(line);
         return true;
     }
@@ -89,7 +91,8 @@ bool Reader::IntegerIn(const std::string& text, int& field, bool afterColon) {
     if (ui::Scan(text, realFormat, &real) == 1 && !std::isfinite(real))
         return Refuse("a number beyond the range of a double");
     int value = 0;
-    if (ui::Scan(text, afterColon ? "%s>%s[xdt58]%i" : "%s>%s[dt#]%i", &value) != 1) {
+    if (FirstNumberInUnit(text, afterColon) ||
+        ui::Scan(text, afterColon ? "%s>%s[xdt58]%i" : "%s>%s[dt#]%i", &value) != 1) {
         s.unreadable.push_back(line);
         return true;
     }

@@ -21,6 +21,11 @@ int InputLineToProfile(const std::string& line, Profile& profile);
 // would take it. A number beyond the range of a double is refused too.
 std::string GradedLineFault(const std::string& line);
 
+// True when the first character of the line (after its first colon when `afterColon`) that can
+// begin a number stands inside the unit text that closes the line, "[...]": the line then holds
+// no value of its own, and a digit of its unit ("[m^2/Vs]") must not be taken for one.
+bool FirstNumberInUnit(const std::string& line, bool afterColon = false);
+
 // The same line, keeping only the law and the dependence. Returns 0, or -1 when refused (the
 // short profile is then unchanged).
 int InputLineToShortProfile(const std::string& line, ShortProfile& shortProfile);
