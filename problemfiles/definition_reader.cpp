@@ -80,7 +80,7 @@ bool Reader::RealIn(const std::string& text, double& field, bool afterColon) {
         s.unreadable.push_back(line);
         return true;
     }
-    if (!std::isfinite(value)) return Refuse("a number beyond the range of a double");
+    if (!HoldableNumber(value)) return Refuse(NUMBER_TOO_LARGE);
     field = value;
     return true;
 }
@@ -88,8 +88,7 @@ bool Reader::RealIn(const std::string& text, double& field, bool afterColon) {
 bool Reader::IntegerIn(const std::string& text, int& field, bool afterColon) {
     const char* realFormat = afterColon ? "%s>%s[xdt58]%f" : "%s>%s[dt#]%f";
     double real = 0.0;
-    if (ui::Scan(text, realFormat, &real) == 1 && !std::isfinite(real))
-        return Refuse("a number beyond the range of a double");
+    if (ui::Scan(text, realFormat, &real) == 1 && !HoldableNumber(real)) return Refuse(NUMBER_TOO_LARGE);
     int value = 0;
     if (FirstNumberInUnit(text, afterColon) ||
         ui::Scan(text, afterColon ? "%s>%s[xdt58]%i" : "%s>%s[dt#]%i", &value) != 1) {
@@ -109,7 +108,7 @@ bool Reader::HoldsNonFiniteNumber(const std::string& text) const {
     std::array<double, 9> values{};
     ui::Scan(text, "%s>%s[dt#]%9f", std::span<double>(values));
     for (double v : values)
-        if (!std::isfinite(v)) return true;
+        if (!HoldableNumber(v)) return true;
     return false;
 }
 
