@@ -9,7 +9,10 @@
 // Gaussian interface defects (7 energy points each) at both interfaces, tunnelling to their traps
 // off and on, and the share of the time per point that the interface defects add.
 //
-// Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive]
+// Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive] [--estimate 0|1|20]
+//   [--backtracking]
+// --estimate picks the variant of the next-voltage estimate (the diagnostic switch; 0 the default).
+// --backtracking switches the line search of the Newton updates on.
 // With --adaptive the meshes built directly are the starting meshes of the refinement; the light
 // rows are left out then (a refinement recomputes G from the working point, which is dark here).
 #include <algorithm>
@@ -29,6 +32,7 @@
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/defaults.h"
+#include "model/diagnostics.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
@@ -157,6 +161,11 @@ SweepFigures Sweep(CalculationVariables& cv)
 {
   SweepFigures f;
   volgende_iv_punt(&cv, cv.Va, -0.2, 21);  // in steps of 0.01 V, as the sweep goes on
+  if (CONVERGENTIEFALING != 0) {
+    f.converged = false;
+    f.failedAt = -0.2;
+    return f;
+  }
   long outer = 0;
   const SolverCounters before = solverCounters;
   const int points = 100;
@@ -189,9 +198,12 @@ int main(int argc, char** argv)
 {
   int scheme = 11;
   int adaptive = 0;
+  int backtracking = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scheme") == 0 && i + 1 < argc) scheme = std::atoi(argv[++i]);
     if (std::strcmp(argv[i], "--adaptive") == 0) adaptive = 1;
+    if (std::strcmp(argv[i], "--estimate") == 0 && i + 1 < argc) versieschatting = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--backtracking") == 0) backtracking = 1;
   }
   ErrorMessageMode = 1;  // no popups from a run by hand
   SetDefaultValues();
@@ -201,14 +213,15 @@ int main(int argc, char** argv)
   auto gp = std::make_unique<GenerationParameters>();
   InitialiseGenerationParameters(gp.get(), nullptr);
   InitialiseCalculationVariables(cv.get());
-  std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh\n", scheme,
-              adaptive ? "adaptive" : "fixed");
+  std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh, estimate variant %d%s\n", scheme,
+              adaptive ? "adaptive" : "fixed", versieschatting, backtracking ? ", line search on" : "");
   std::printf("%6s %8s %12s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Gummel/pt",
               "coupled/pt", "mesh/pt", "aim points/s");
   for (int N : {100, 300, 1000}) {
     SetCell(parameterset1, layers);
     parameterset1.convParas.couplingscheme = scheme;
     parameterset1.convParas.recalculate_mesh = adaptive;
+    parameterset1.convParas.usebacktracking = backtracking;
     if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
     cv->calcParas = calc.get();
     const int window = N / 5, buffer = N / 5;
@@ -227,12 +240,18 @@ int main(int argc, char** argv)
         gp->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
       }
       equilibrium(*cv);
-      if (light == 1) {
+      const char* before = CONVERGENTIEFALING != 0 ? "equilibrium" : nullptr;
+      if (light == 1 && before == nullptr) {
         // The light is switched on by the Gummel scheme: a Newton step from the dark state straight
         // to full light runs away.
         calc->convParas.couplingscheme = 11;
         onder_belichting(cv.get());
         calc->convParas.couplingscheme = scheme;
+        if (CONVERGENTIEFALING != 0) before = "light at 0 V";
+      }
+      if (before != nullptr) {
+        std::printf("%6d %8s  (%s not converged)\n", cv->mesh.N, light == 1 ? "light" : "dark", before);
+        continue;
       }
       const SweepFigures f = Sweep(*cv);
       std::printf("%6d %8s %12.1f %12.2f %12.2f %12.2f %12.2f %14.0f%s\n", cv->mesh.N, light == 1 ? "light" : "dark",
@@ -243,7 +262,7 @@ int main(int argc, char** argv)
   std::printf("aims: 1000 points/s at 100 nodes, 200 at 1000 nodes in the dark, illuminated within a factor 2\n");
 
   std::printf("\nInterface defects, 100 nodes, fully coupled scheme, dark sweep\n");
-  std::printf("%-34s %12s %12s %14s\n", "interfaces", "points/s", "outer/pt", "share of time");
+  std::printf("%-34s %12s %12s %12s %14s\n", "interfaces", "points/s", "outer/pt", "Newton/pt", "share of time");
   double plain = 0.0;
   const char* const names[] = {"no defects", "3 Gaussian each, no tunnelling", "3 Gaussian each, tunnelling"};
   for (int variant = 0; variant < 3; ++variant) {
@@ -251,6 +270,7 @@ int main(int argc, char** argv)
     if (variant > 0) AddInterfaceDefects(parameterset1, variant == 2 ? 1 : 0);
     parameterset1.convParas.couplingscheme = 13;
     parameterset1.convParas.recalculate_mesh = 0;
+    parameterset1.convParas.usebacktracking = backtracking;
     if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
     cv->calcParas = calc.get();
     BuildMesh(*cv, layers, {60, 20, 20});
@@ -267,7 +287,8 @@ int main(int argc, char** argv)
     }
     const double perPoint = 1.0 / f.pointsPerSecond;
     if (variant == 0) plain = perPoint;
-    std::printf("%-34s %12.1f %12.2f %13.1f%%%s\n", names[variant], f.pointsPerSecond, f.outerPerPoint,
+    std::printf("%-34s %12.1f %12.2f %12.2f %13.1f%%%s\n", names[variant], f.pointsPerSecond, f.outerPerPoint,
+                f.newtonPerPoint,
                 variant == 0 ? 0.0 : 100.0 * (perPoint - plain) / perPoint, f.converged ? "" : "  (not converged)");
   }
   std::printf("share of time: the time per point the interface defects add; aim without tunnelling under 15%%\n");

@@ -16,7 +16,7 @@ constexpr std::array<NodeArray DCTerms::*, 8> kNodeMembers = {
 constexpr std::array<NodeArray DCTerms::*, 6> kClearedByNul = {
     &DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::rec, &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv};
 
-constexpr std::array<InterfaceArray InterfaceDCTerms::*, 26> kInterfaceMembers = {
+constexpr std::array<InterfaceArray InterfaceDCTerms::*, 30> kInterfaceMembers = {
     &InterfaceDCTerms::rho_if,
     &InterfaceDCTerms::drho_if_dpsi,
     &InterfaceDCTerms::Un_left,
@@ -43,6 +43,10 @@ constexpr std::array<InterfaceArray InterfaceDCTerms::*, 26> kInterfaceMembers =
     &InterfaceDCTerms::dUp_left_du_right,
     &InterfaceDCTerms::dUp_right_du_left,
     &InterfaceDCTerms::dUp_right_du_right,
+    &InterfaceDCTerms::drho_if_du_left,
+    &InterfaceDCTerms::drho_if_du_right,
+    &InterfaceDCTerms::drho_if_dv_left,
+    &InterfaceDCTerms::drho_if_dv_right,
 };
 
 constexpr std::array<IntervalArray InterfaceDCTerms::*, 2> kIntervalMembers = {&InterfaceDCTerms::jn_trap_tunnel,

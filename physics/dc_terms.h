@@ -50,6 +50,11 @@ struct InterfaceDCTerms {
   PerInterface dUp_left_du_right{};
   PerInterface dUp_right_du_left{};
   PerInterface dUp_right_du_right{};
+  // Derivatives of the trapped charge to the carrier variables of the two interface nodes.
+  PerInterface drho_if_du_left{};
+  PerInterface drho_if_du_right{};
+  PerInterface drho_if_dv_left{};
+  PerInterface drho_if_dv_right{};
 };
 
 // Operations on the term records. `n` is the number of mesh nodes and `L` the number of layers:

@@ -18,7 +18,7 @@ constexpr double kCharge = 1.602e-19;  // C
 using Member = InterfaceDCTerms::PerInterface InterfaceDCTerms::*;
 
 // The per-interface members in the order of `PointTerms::value`.
-constexpr std::array<Member, 26> kMembers = {
+constexpr std::array<Member, 30> kMembers = {
     &InterfaceDCTerms::rho_if,           &InterfaceDCTerms::drho_if_dpsi,     &InterfaceDCTerms::Un_left,
     &InterfaceDCTerms::Un_left_tunnel,   &InterfaceDCTerms::dUn_left_du_left, &InterfaceDCTerms::dUn_left_du_right,
     &InterfaceDCTerms::Un_right,         &InterfaceDCTerms::Un_right_tunnel,  &InterfaceDCTerms::dUn_right_du_left,
@@ -28,11 +28,14 @@ constexpr std::array<Member, 26> kMembers = {
     &InterfaceDCTerms::dUn_left_dv_left, &InterfaceDCTerms::dUn_left_dv_right, &InterfaceDCTerms::dUn_right_dv_left,
     &InterfaceDCTerms::dUn_right_dv_right, &InterfaceDCTerms::dUp_left_du_left, &InterfaceDCTerms::dUp_left_du_right,
     &InterfaceDCTerms::dUp_right_du_left, &InterfaceDCTerms::dUp_right_du_right,
+    &InterfaceDCTerms::drho_if_du_left,  &InterfaceDCTerms::drho_if_du_right, &InterfaceDCTerms::drho_if_dv_left,
+    &InterfaceDCTerms::drho_if_dv_right,
 };
 
 enum {
   RHO, DRHO, UNL, UNL_T, DUNL_DUL, DUNL_DUR, UNR, UNR_T, DUNR_DUL, DUNR_DUR, UPL, UPL_T, DUPL_DVL, DUPL_DVR, UPR,
   UPR_T, DUPR_DVL, DUPR_DVR, DUNL_DVL, DUNL_DVR, DUNR_DVL, DUNR_DVR, DUPL_DUL, DUPL_DUR, DUPR_DUL, DUPR_DUR,
+  DRHO_DUL, DRHO_DUR, DRHO_DVL, DRHO_DVR,
 };
 
 int Layers(const CalculationVariables& cv) { return std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS); }
@@ -142,11 +145,18 @@ void PointTerms(CalculationVariables& cv, IFRecData& rec, int defect, int point,
   }
 
   const double Nt = rec.Nt_E;
-  std::array<double, 26> v{};
+  std::array<double, kMembers.size()> v{};
   bool charged = rec.defecttype == 1 || rec.defecttype == 2;
   if (rec.defecttype == 1) v[RHO] = -kCharge * f * Nt;
   if (rec.defecttype == 2) v[RHO] = kCharge * g * Nt;
-  if (charged) v[DRHO] = -kCharge * Nt * (B * (cnL * nL + cnR * nR) + A * (cpL * pL + cpR * pR)) / (D * D);
+  if (charged) {
+    v[DRHO] = -kCharge * Nt * (B * (cnL * nL + cnR * nR) + A * (cpL * pL + cpR * pR)) / (D * D);
+    // Both types carry -q Nt df: df/dn = cn (1 - f) / D, df/dp = -cp f / D at each node.
+    v[DRHO_DUL] = -kCharge * Nt * cnL * g / D * dnL;
+    v[DRHO_DUR] = -kCharge * Nt * cnR * g / D * dnR;
+    v[DRHO_DVL] = kCharge * Nt * cpL * f / D * dpL;
+    v[DRHO_DVR] = kCharge * Nt * cpR * f / D * dpR;
+  }
 
   const double sL = 1.0 / (schaal.length * schaal.density[k]);
   const double sR = 1.0 / (schaal.length * schaal.density[k + 1]);
@@ -183,7 +193,7 @@ void PointTerms(CalculationVariables& cv, IFRecData& rec, int defect, int point,
 
   for (std::size_t i = 0; i < kMembers.size(); ++i) {
     // A type outside neutral, acceptor and donor leaves the charge members as they are.
-    if (i <= DRHO && rec.defecttype != 0 && !charged) continue;
+    if ((i <= DRHO || i >= DRHO_DUL) && rec.defecttype != 0 && !charged) continue;
     double& member = (out.*kMembers[i])[k];
     if (assign) member = v[i];
     else member += weight * v[i];

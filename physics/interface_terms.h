@@ -1,5 +1,6 @@
 // The terms of the interface defects for the present solution of a solver state: at every
-// interface the trapped charge with its derivative to a common shift of psi, the net capture rate
+// interface the trapped charge with its derivatives to a common shift of psi and to u and v at
+// both interface nodes, the net capture rate
 // of each carrier from each side (with and without the share that tunnels to the traps) with its
 // derivatives to u and v at both interface nodes, and the currents of the carriers that tunnel to
 // the traps through the intervals of their paths.

@@ -92,10 +92,19 @@ void extraheer_stroom(CalculationVariables* cv, int mode)
         j_n[i] = i > f ? j_n[i - 1] : 0.0;
         j_p[i] = i > f ? j_p[i - 1] : 0.0;
       }
-      jn_tunnel[i] = -S * IntervalValue(cv->Jn_tunnel, i);
-      jn_tunnel[i] += -S * IntervalValue(cv->J_b2b_n, i);
-      jp_tunnel[i] = S * IntervalValue(cv->Jp_tunnel, i);
-      jp_tunnel[i] += S * IntervalValue(cv->J_b2b_p, i);
+      // The tunnelling fluxes of the same interval as the carrier currents: the interval across
+      // an interface has no length and the last node of the mesh no interval at all, so a
+      // layer's last node takes the fluxes of the interval to its left. The total of every node
+      // is then the total current through one interval of its layer.
+      const int interval = i < l ? i : i - 1;
+      if (interval >= f) {
+        jn_tunnel[i] = -S * IntervalValue(cv->Jn_tunnel, interval);
+        jn_tunnel[i] += -S * IntervalValue(cv->J_b2b_n, interval);
+        jp_tunnel[i] = S * IntervalValue(cv->Jp_tunnel, interval);
+        jp_tunnel[i] += S * IntervalValue(cv->J_b2b_p, interval);
+      } else {
+        jn_tunnel[i] = jp_tunnel[i] = 0.0;
+      }
     }
   }
 

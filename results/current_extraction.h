@@ -10,7 +10,7 @@ struct CalculationVariables;
 // and `J_converged` (1 when that distance is at most the larger of `currentcheck_abs` and
 // `currentcheck_rel` times |J_median|). The node currents follow `calculation_of_current`: 0 the
 // current of the interval to the right of each node (a layer's last node takes its last
-// interval's), 2 the mean of the two intervals of a node corrected by the recombination and
+// interval's, tunnelling fluxes included), 2 the mean of the two intervals of a node corrected by the recombination and
 // generation of its half boxes, any other value the mean of the two intervals. Mode 0 also copies
 // the currents into `EBplots` and plots them on the energy-band panel; any other mode, and every
 // call while `SuppressDisplayUpdating` is set, computes only. Computing touches no panel and

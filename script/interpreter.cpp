@@ -286,7 +286,7 @@ int ProcessRunDLLCommand(ScriptState* state) {
     if (!library) {
         const char* why = dlerror();
         VELDOErrorMessage(title, "The user function library cannot be loaded:\n" + path +
-                                     (ui::FileExists(path) && why ? "\n" + std::string(why) : ""));
+                                     (ui::FileExists(path) && why ? std::string("\n").append(why) : std::string()));
         return -1;
     }
     auto function = reinterpret_cast<VELDOUserFunctionType>(dlsym(library, USER_FUNCTION_NAME));

@@ -73,6 +73,8 @@ struct SearchWork {
   TrialSnapshot entry;
   std::vector<double> xstarting = std::vector<double>(MAX_NUM_MESHPOINTS);
   std::vector<double> xnew = std::vector<double>(MAX_NUM_MESHPOINTS);
+  std::vector<double> EFnstarting = std::vector<double>(MAX_NUM_MESHPOINTS);
+  std::vector<double> EFpstarting = std::vector<double>(MAX_NUM_MESHPOINTS);
   std::vector<double> F = std::vector<double>(MAX_NUM_MESHPOINTS);
   trimatrix J{MAX_NUM_MESHPOINTS};  // the Jacobian the tunnelling update of a carrier trial forms
 };
@@ -100,6 +102,12 @@ bool Residue(const CalculationVariables& cv, int kind, std::vector<double>& F)
     return false;
   }
 }
+
+// Largest change of the variable (kT) at which the merit's slope along a step is measured.
+constexpr double kSlopeProbe = 1e-6;
+// Smallest slope along a step, as a fraction of a full Newton step's (-2 f0), at which the merit
+// can register the fall that the sufficient-decrease test asks for at the shortest lengths.
+constexpr double kMeasurableSlope = 1e-6;
 
 }  // namespace
 
@@ -140,10 +148,9 @@ void UpdateBacktrackCalcVars(CalculationVariables& cv, const double* x, int kind
   }
 }
 
-double BacktrackStepLength(const ConvergenceParameters& s, double f0, double threshold,
+double BacktrackStepLength(const ConvergenceParameters& s, double f0, double slope, double threshold,
                            const std::function<double(double)>& merit, int* count)
 {
-  const double slope = -2.0 * f0;
   double lambda = 1.0;
   double lambda1 = 1.0, f1 = 0.0;
   double lambda2 = 1.0, f2 = 0.0;
@@ -186,6 +193,41 @@ double BacktrackStepLength(const ConvergenceParameters& s, double f0, double thr
   return lambda;
 }
 
+namespace {
+
+// The search along a step whose trial point at length lambda `meritAt` writes into the state and
+// evaluates; `largest` is the largest entry of the step. The state is saved first and restored at
+// the end. Returns the length (1.0 for a step the search leaves whole, -2.0 when the cubic model
+// has no root) and the passes started in `count`.
+double SearchAlongStep(CalculationVariables& cv, double threshold, double largest,
+                       const std::function<double(double)>& meritAt, int* count)
+{
+  ConvergenceParameters& s = cv.calcParas->convParas;
+  SearchWork& w = Work();
+  s.recalculate_mesh = 0;  // the trial points would not survive a refinement of the mesh
+  Save(w.entry, cv);
+  // The merit at the entry point is taken as at every trial point, with the terms refreshed for
+  // it: a caller may enter with terms of an earlier state (the fully coupled step moves the
+  // potential before its carriers), and the search compares merits of one function only.
+  const double f0 = meritAt(0.0);
+  // The merit's derivative along the step as given. For a full Newton step of the equations whose
+  // merit is taken it is -2 f0; a clamped step, a Fermi-level step made from a carrier update or
+  // the carrier part of a coupled step differ from it and need not descend at all. Along a step on
+  // which the merit does not fall measurably no length helps: the step is left whole.
+  double slope = 0.0;
+  if (largest > 0.0 && std::isfinite(largest)) {
+    const double h = kSlopeProbe / largest;
+    slope = (meritAt(h) - f0) / h;
+  }
+  double lambda = 1.0;
+  if (count != nullptr) *count = 1;
+  if (slope < -kMeasurableSlope * 2.0 * f0) lambda = BacktrackStepLength(s, f0, slope, threshold, meritAt, count);
+  Restore(w.entry, cv);
+  return lambda;
+}
+
+}  // namespace
+
 double BacktrackingNewtonStep(double* update, CalculationVariables& cv, int kind, int* steps)
 {
   if (steps != nullptr) *steps = 1;
@@ -220,25 +262,69 @@ double BacktrackingNewtonStep(double* update, CalculationVariables& cv, int kind
     return -1.0;
   }
   SearchWork& w = Work();
-  if (!Residue(cv, mapped, w.F)) return 1.0;
-  s.recalculate_mesh = 0;  // the trial points would not survive a refinement of the mesh
-  Save(w.entry, cv);
   std::copy_n(x, N, w.xstarting.begin());
-  const double threshold = 0.5 * 0.1 * N * tolerance * tolerance;
-  const double f0 = HalfSumOfSquares(w.F.data(), N);
-
-  auto merit = [&](double lambda) {
+  auto meritAt = [&](double lambda) {
     for (int i = 0; i < N; ++i) w.xnew[i] = w.xstarting[i] + lambda * update[i];
     UpdateBacktrackCalcVars(cv, w.xnew.data(), mapped);
     Residue(cv, mapped, w.F);
     return HalfSumOfSquares(w.F.data(), N);
   };
-  int count = 1;
-  const double lambda = BacktrackStepLength(s, f0, threshold, merit, &count);
-  Restore(w.entry, cv);
-  if (steps != nullptr) *steps = count;
+  const double threshold = 0.5 * 0.1 * N * tolerance * tolerance;
+  const double lambda = SearchAlongStep(cv, threshold, MaximumAbsoluteValue(update, N), meritAt, steps);
   if (lambda == -2.0) return lambda;
   for (int i = 0; i < N; ++i) update[i] *= lambda;
   *record *= lambda;
+  return lambda;
+}
+
+double BacktrackingCoupledStep(double* dpsi, double* dEFn, double* dEFp, CalculationVariables& cv, int* steps)
+{
+  if (steps != nullptr) *steps = 1;
+  const ConvergenceParameters& s = cv.calcParas->convParas;
+  if (s.usebacktracking == 0) return 1.0;
+
+  const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+  SearchWork& w = Work();
+  std::copy_n(cv.psi.begin(), N, w.xstarting.begin());
+  std::copy_n(cv.EFn.begin(), N, w.EFnstarting.begin());
+  std::copy_n(cv.EFp.begin(), N, w.EFpstarting.begin());
+  // A trial point: the three variables along the step with their derived arrays, then the terms.
+  auto meritAt = [&](double lambda) {
+    for (int i = 0; i < N; ++i) {
+      cv.psi[i] = w.xstarting[i] + lambda * dpsi[i];
+      cv.EFn[i] = w.EFnstarting[i] + lambda * dEFn[i];
+      cv.EFp[i] = w.EFpstarting[i] + lambda * dEFp[i];
+      double c = cv.EFn[i];
+      coerce(c, -225.0, 225.0);
+      cv.u[i] = std::exp(c) - cv.an;
+      c = -cv.EFp[i];
+      coerce(c, -225.0, 225.0);
+      cv.v[i] = std::exp(c) - cv.ap;
+    }
+    update_psivar(cv);
+    UpdateAllRecombination(cv, 2);
+    UpdateAllTunneling(cv, CARRIER_ELECTRONS, w.J);
+    UpdateAllTunneling(cv, CARRIER_HOLES, w.J);
+    double f = 0.0;
+    for (const int kind : {BACKTRACK_PSI, BACKTRACK_ELECTRONS, BACKTRACK_HOLES}) {
+      Residue(cv, kind, w.F);
+      f += HalfSumOfSquares(w.F.data(), N);
+    }
+    return f;
+  };
+  const double threshold = 0.5 * 0.1 * N *
+                           (s.termination_psi * s.termination_psi + s.termination_Fn * s.termination_Fn +
+                            s.termination_Fp * s.termination_Fp);
+  const double largest = std::max({MaximumAbsoluteValue(dpsi, N), MaximumAbsoluteValue(dEFn, N), MaximumAbsoluteValue(dEFp, N)});
+  const double lambda = SearchAlongStep(cv, threshold, largest, meritAt, steps);
+  if (lambda == -2.0) return lambda;
+  for (int i = 0; i < N; ++i) {
+    dpsi[i] *= lambda;
+    dEFn[i] *= lambda;
+    dEFp[i] *= lambda;
+  }
+  cv.max_dpsi *= lambda;
+  cv.max_dEFn *= lambda;
+  cv.max_dEFp *= lambda;
   return lambda;
 }

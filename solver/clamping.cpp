@@ -67,31 +67,49 @@ double ApplyClamping(double* values, int count, const ConvergenceParameters& s, 
   return L;
 }
 
-int clamping_u_or_v(CalculationVariables& cv, const double* update, double /*clamp*/, int kind, int iteration, int* steps)
+double CarrierLevelChange(CalculationVariables& cv, const double* update, int kind, int iteration, double* change)
 {
   const ConvergenceParameters& s = cv.calcParas->convParas;
+  const bool electrons = kind == KIND_ELECTRONS;
+  const double sign = electrons ? 1.0 : -1.0;
+  const auto& EF = electrons ? cv.EFn : cv.EFp;
+  double& record = electrons ? cv.max_dEFn : cv.max_dEFp;
+  const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+
+  record = 0.0;
+  const double g = 10.0 * ClampOfIteration(s, iteration, kind);
+  const double floor = std::exp(-g);
+  for (int i = 0; i < N; ++i) {
+    const double m = 1.0 + update[i] * std::exp(-sign * EF[i]);
+    change[i] = m <= floor ? -sign * g : sign * std::log(m);
+  }
+  record = ApplyClamping(change, N, s, iteration, kind);
+  return record;
+}
+
+void ApplyLevelChange(CalculationVariables& cv, const double* change, int kind)
+{
   const bool electrons = kind == KIND_ELECTRONS;
   const double sign = electrons ? 1.0 : -1.0;
   auto& EF = electrons ? cv.EFn : cv.EFp;
   auto& X = electrons ? cv.u : cv.v;
   const double offset = electrons ? cv.an : cv.ap;
-  double& record = electrons ? cv.max_dEFn : cv.max_dEFp;
-  const double tolerance = electrons ? s.termination_Fn : s.termination_Fp;
   const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-
-  record = 0.0;
-  std::array<double, MAX_NUM_MESHPOINTS> d{};  // on the stack: nothing allocated per step
-  const double g = 10.0 * ClampOfIteration(s, iteration, kind);
-  const double floor = std::exp(-g);
   for (int i = 0; i < N; ++i) {
-    const double m = 1.0 + update[i] * std::exp(-sign * EF[i]);
-    d[i] = m <= floor ? -sign * g : sign * std::log(m);
-  }
-  record = ApplyClamping(d.data(), N, s, iteration, kind);
-  BacktrackingNewtonStep(d.data(), cv, kind, steps);
-  for (int i = 0; i < N; ++i) {
-    EF[i] += d[i];
+    EF[i] += change[i];
     X[i] = std::exp(sign * EF[i]) - offset;
   }
+}
+
+int clamping_u_or_v(CalculationVariables& cv, const double* update, double /*clamp*/, int kind, int iteration, int* steps)
+{
+  const ConvergenceParameters& s = cv.calcParas->convParas;
+  const bool electrons = kind == KIND_ELECTRONS;
+  const double& record = electrons ? cv.max_dEFn : cv.max_dEFp;
+  const double tolerance = electrons ? s.termination_Fn : s.termination_Fp;
+  std::array<double, MAX_NUM_MESHPOINTS> d{};  // on the stack: nothing allocated per step
+  CarrierLevelChange(cv, update, kind, iteration, d.data());
+  BacktrackingNewtonStep(d.data(), cv, kind, steps);
+  ApplyLevelChange(cv, d.data(), kind);
   return !(std::fabs(record) <= tolerance) ? 1 : 0;
 }

@@ -28,3 +28,11 @@ double ApplyClamping(double* values, int count, const ConvergenceParameters& set
 // v + ap = exp(-EFp). `update` holds N values. The clamp is taken from the settings by kind.
 // Returns 1 while the carrier has not converged (also when the change is not a number), else 0.
 int clamping_u_or_v(CalculationVariables& cv, const double* update, double clamp, int kind, int iteration, int* steps);
+
+// The first part of clamping_u_or_v: the change of the quasi-Fermi level that reproduces the
+// Newton update of u or v (N values), clamped, into `change`; its record (max_dEFn or max_dEFp)
+// is set and returned.
+double CarrierLevelChange(CalculationVariables& cv, const double* update, int kind, int iteration, double* change);
+
+// Adds `change` to the quasi-Fermi level of the carrier and refreshes u or v from it.
+void ApplyLevelChange(CalculationVariables& cv, const double* change, int kind);

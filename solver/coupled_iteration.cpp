@@ -11,6 +11,7 @@
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
+#include "solver/backtracking.h"
 #include "solver/block_tridiagonal.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
@@ -38,6 +39,8 @@ struct CoupledWork {
   std::vector<double> Ru = std::vector<double>(MAX_NUM_MESHPOINTS);
   std::vector<double> Rv = std::vector<double>(MAX_NUM_MESHPOINTS);
   std::vector<double> d = std::vector<double>(MAX_NUM_MESHPOINTS);
+  std::vector<double> dEFn = std::vector<double>(MAX_NUM_MESHPOINTS);
+  std::vector<double> dEFp = std::vector<double>(MAX_NUM_MESHPOINTS);
   uv_trimatrix T2{MAX_NUM_MESHPOINTS};
   uv_row R2{MAX_NUM_MESHPOINTS};
   uv_row D2{MAX_NUM_MESHPOINTS};
@@ -82,6 +85,21 @@ double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int
     if (Y > 0.0) limit(D.row[i][2] / Y - dpsi);
   }
   return f;
+}
+
+// True when the linear carrier step leaves at least half of every Slotboom variable (u + an,
+// v + ap) at every node. Such a step is taken as it stands: near the solution the plain Newton
+// step converges fastest, while the step through the density only pays where the linear step
+// would empty a variable.
+bool CarrierStepKeepsHalf(const CalculationVariables& cv, const Phiuv_row& D, int N, double dampingN, double dampingP)
+{
+  for (int i = 0; i < N; ++i) {
+    const double X = cv.u[i] + cv.an;
+    const double Y = cv.v[i] + cv.ap;
+    if (!(X > 0.0) || !(1.0 + D.row[i][1] * dampingN / X >= 0.5)) return false;
+    if (!(Y > 0.0) || !(1.0 + D.row[i][2] * dampingP / Y >= 0.5)) return false;
+  }
+  return true;
 }
 
 CoupledWork& Work()
@@ -247,24 +265,34 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps)
     if (f < 1.0)
       for (int i = 0; i < N; ++i)
         for (int c = 0; c < 3; ++c) w.D3.row[i][c] *= f;
+    const bool plainCarrierStep = CarrierStepKeepsHalf(cv, w.D3, N, s.damping_n, s.damping_p);
     for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][0] * s.damping_psi;
     cv.max_dpsi = ApplyClamping(w.d.data(), N, s, k, KIND_PSI);
     const int cpsi = !(cv.max_dpsi < s.termination_psi) ? 1 : 0;
-    for (int i = 0; i < N; ++i) {
-      cv.psi[i] += w.d[i];
-      w.Rpsi[i] = w.d[i];  // the residue is spent: keep the applied potential step
-    }
-    update_psivar(cv);
     // The linear Slotboom update du ~ -(u+an) dpsi, where the density barely moves but the
-    // potential does, nearly empties u. Apply the carrier step to the density in logarithmic form
-    // instead: the same first-order step, consistent with the potential step actually applied.
-    for (int i = 0; i < N; ++i)
-      w.d[i] = SlotboomStepThroughDensity(w.D3.row[i][1], cv.u[i] + cv.an, w.Rpsi[i]) * s.damping_n;
-    const int cu = clamping_u_or_v(cv, w.d.data(), s.clamp_n, KIND_ELECTRONS, k, steps);
-    for (int i = 0; i < N; ++i)
-      w.d[i] = SlotboomStepThroughDensity(w.D3.row[i][2], cv.v[i] + cv.ap, -w.Rpsi[i]) * s.damping_p;
-    const int cvv = clamping_u_or_v(cv, w.d.data(), s.clamp_p, KIND_HOLES, k, steps);
-    if (f == 1.0 && cpsi == 0 && cu == 0 && cvv == 0) break;
+    // potential does, nearly empties u. When the step takes more than half of a variable somewhere,
+    // apply the carrier step to the density instead: the same first-order step, consistent with the
+    // potential step actually applied. Otherwise the Newton step is taken as it stands.
+    // The residues are spent: they take the carrier updates.
+    for (int i = 0; i < N; ++i) {
+      w.Ru[i] = (plainCarrierStep ? w.D3.row[i][1] : SlotboomStepThroughDensity(w.D3.row[i][1], cv.u[i] + cv.an, w.d[i])) *
+                s.damping_n;
+      w.Rv[i] = (plainCarrierStep ? w.D3.row[i][2] : SlotboomStepThroughDensity(w.D3.row[i][2], cv.v[i] + cv.ap, -w.d[i])) *
+                s.damping_p;
+    }
+    CarrierLevelChange(cv, w.Ru.data(), KIND_ELECTRONS, k, w.dEFn.data());
+    CarrierLevelChange(cv, w.Rv.data(), KIND_HOLES, k, w.dEFp.data());
+    // The line search shortens the three changes together: a carrier shortened alone leaves the
+    // coupled direction. A shortened step never ends the iteration.
+    const double lambda = BacktrackingCoupledStep(w.d.data(), w.dEFn.data(), w.dEFp.data(), cv, steps);
+    for (int i = 0; i < N; ++i) cv.psi[i] += w.d[i];
+    update_psivar(cv);
+    ApplyLevelChange(cv, w.dEFn.data(), KIND_ELECTRONS);
+    ApplyLevelChange(cv, w.dEFp.data(), KIND_HOLES);
+    const int cu = !(std::fabs(cv.max_dEFn) <= s.termination_Fn) ? 1 : 0;
+    const int cvv = !(std::fabs(cv.max_dEFp) <= s.termination_Fp) ? 1 : 0;
+    const bool whole = !(lambda > 0.0 && lambda < 1.0);
+    if (f == 1.0 && whole && cpsi == 0 && cu == 0 && cvv == 0) break;
     ++k;
     cv.iter_psi = k;
     if (refine) RecalculateIntervals(cv);

@@ -158,6 +158,12 @@ void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T)
   const InterfaceDCTerms& q = cv.dc_interface;
   auto du = [&](int a, int b) { return cv.u[a] - cv.u[b]; };
   auto dv = [&](int a, int b) { return cv.v[a] - cv.v[b]; };
+  // Derivative of an interface rate to the potential of node a from its derivatives to u and v
+  // there: the electron density grows with e^psi (u + an), the hole density with e^-psi (v + ap).
+  using Rates = InterfaceDCTerms::PerInterface;
+  auto dUdpsi = [&](const Rates& dU_du, const Rates& dU_dv, int face, int a) {
+    return dU_du[face] * (cv.u[a] + cv.an) - dU_dv[face] * (cv.v[a] + cv.ap);
+  };
   ForEachNode(cv, [&](int k, int i, Role r) {
     auto& D = T.diagonal[k];
     auto& B = T.lower[k];
@@ -192,18 +198,33 @@ void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T)
       }
       break;
     }
-    case Role::FirstOfLayer:
-      D[1][0] = -dbnr[k + 1] * du(k + 1, k) - n.omega(k, i, r) * q.Un_right[i - 1];
+    case Role::FirstOfLayer: {
+      // The row holds -omega U of the interface rate seen from this node: omega carries
+      // exp(-psi) for electrons and exp(psi) for holes, and U the densities of both nodes.
+      const int e = k - 1, f = k;
+      const double wn = n.omega(k, i, r), wp = p.omega(k, i, r);
+      const int face = i - 1;
+      D[1][0] = -dbnr[k + 1] * du(k + 1, k) - wn * q.Un_right[face] +
+                wn * dUdpsi(q.dUn_right_du_right, q.dUn_right_dv_right, face, f);
+      B[1][0] = wn * dUdpsi(q.dUn_right_du_left, q.dUn_right_dv_left, face, e);
       U[1][0] = dbnr[k + 1] * du(k + 1, k);
-      D[2][0] = dbp[k + 1] * dv(k + 1, k) - p.omega(k, i, r) * q.Up_right[i - 1];
+      D[2][0] = dbp[k + 1] * dv(k + 1, k) + wp * q.Up_right[face] +
+                wp * dUdpsi(q.dUp_right_du_right, q.dUp_right_dv_right, face, f);
+      B[2][0] = wp * dUdpsi(q.dUp_right_du_left, q.dUp_right_dv_left, face, e);
       U[2][0] = -dbp[k + 1] * dv(k + 1, k);
       break;
-    case Role::LastOfLayer:
+    }
+    case Role::LastOfLayer: {
+      const int l = k, f = k + 1;
+      const double wn = n.omega(k, i, r), wp = p.omega(k, i, r);
       B[1][0] = dbn[k] * du(k - 1, k);
-      D[1][0] = -dbn[k] * du(k - 1, k) + n.omega(k, i, r) * q.Un_left[i];
+      D[1][0] = -dbn[k] * du(k - 1, k) - wn * q.Un_left[i] + wn * dUdpsi(q.dUn_left_du_left, q.dUn_left_dv_left, i, l);
+      U[1][0] = wn * dUdpsi(q.dUn_left_du_right, q.dUn_left_dv_right, i, f);
       B[2][0] = -dbpr[k] * dv(k - 1, k);
-      D[2][0] = dbpr[k] * dv(k - 1, k) - p.omega(k, i, r) * q.Up_left[i];
+      D[2][0] = dbpr[k] * dv(k - 1, k) + wp * q.Up_left[i] + wp * dUdpsi(q.dUp_left_du_left, q.dUp_left_dv_left, i, l);
+      U[2][0] = wp * dUdpsi(q.dUp_left_du_right, q.dUp_left_dv_right, i, f);
       break;
+    }
     case Role::RightContact:
       B[1][0] = dbn[k] * du(k - 1, k);
       D[1][0] = -dbn[k] * du(k - 1, k);
@@ -228,7 +249,8 @@ void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T)
   });
 }
 
-// Derivatives of the Poisson rows to the carrier variables.
+// Derivatives of the Poisson rows to the carrier variables: the charge of interior boxes, of the
+// half boxes of an interface row and of the interface defects.
 void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T)
 {
   const CalculationParameters& calc = *cv.calcParas;
@@ -241,14 +263,23 @@ void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatri
   auto drho_dv = [&](int k) { return cv.dc_total.drho_dv[k] + p.K(k); };
   const bool halfBoxes = calc.convParas.useinterfacecharge == 1;
   const double kappa = kQ * schaal.length * schaal.length / (kEps0 * calc.kTq);
+  const double sheet = schaal.length / (kEps0 * calc.kTq);
+  const InterfaceDCTerms& q = cv.dc_interface;
   ForEachNode(cv, [&](int k, int i, Role r) {
     if (r == Role::Interior) {
       const double b = h[k - 1] + h[k];
       const double f = b * b / (4.0 * schaal.poisson[i]);
       T.diagonal[k][0][1] = -f * drho_du(k);
       T.diagonal[k][0][2] = -f * drho_dv(k);
-    } else if (r == Role::LastOfLayer && halfBoxes) {
+    } else if (r == Role::LastOfLayer) {
+      // The charge trapped at the interface depends on the carriers of both interface nodes.
       const int l = k, fn = k + 1;
+      const double Sif = (h[l - 1] + h[fn]) / (eps[l] + eps[fn]) * sheet;
+      T.diagonal[k][0][1] = -Sif * q.drho_if_du_left[i];
+      T.diagonal[k][0][2] = -Sif * q.drho_if_dv_left[i];
+      T.upper[k][0][1] = -Sif * q.drho_if_du_right[i];
+      T.upper[k][0][2] = -Sif * q.drho_if_dv_right[i];
+      if (!halfBoxes) return;
       const double S = (h[l - 1] + h[fn]) / (eps[l] + eps[fn]) * kappa;
       const double Ni = schaal.density[i], Nr = schaal.density[i + 1];
       const double lo = S / 8.0 * (eps[l] / eps[l - 1]) * h[l - 1] * Ni;
@@ -256,10 +287,10 @@ void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatri
       const double up = S * 3.0 / 8.0 * h[fn] * Nr;
       T.lower[k][0][1] = -lo * drho_du(l - 1);
       T.lower[k][0][2] = -lo * drho_dv(l - 1);
-      T.diagonal[k][0][1] = -mid * drho_du(l);
-      T.diagonal[k][0][2] = -mid * drho_dv(l);
-      T.upper[k][0][1] = -up * drho_du(fn);
-      T.upper[k][0][2] = -up * drho_dv(fn);
+      T.diagonal[k][0][1] -= mid * drho_du(l);
+      T.diagonal[k][0][2] -= mid * drho_dv(l);
+      T.upper[k][0][1] -= up * drho_du(fn);
+      T.upper[k][0][2] -= up * drho_dv(fn);
     }
   });
 }

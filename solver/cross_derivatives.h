@@ -14,7 +14,9 @@ struct CalculationVariables;
 void AddCrossDerivativesToJacobian2x2(const CalculationVariables& cv, uv_trimatrix& T);
 
 // The same carrier coupling at [1][2] and [2][1], the potential derivatives of the continuity
-// rows at [1][0] and [2][0] and the carrier derivatives of the Poisson rows at [0][1] and [0][2].
+// rows at [1][0] and [2][0] (the interface rates through the densities at both interface nodes
+// included) and the carrier derivatives of the Poisson rows at [0][1] and [0][2] (the charge
+// trapped at an interface included).
 // The interface blocks of the coupled system are not touched (see below).
 void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trimatrix& T);
 

@@ -45,7 +45,9 @@ class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(std::string(VELDO_TEST_BIN_DIR) + "/veldo")) GTEST_SKIP() << "program not built";
-        tag_ = "h" + std::to_string(::getpid());
+        char tag[32];
+        std::snprintf(tag, sizeof tag, "h%d", static_cast<int>(::getpid()));
+        tag_ = tag;
     }
     void TearDown() override {
         for (const auto& f : made_) std::filesystem::remove(f);

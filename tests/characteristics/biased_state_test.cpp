@@ -10,6 +10,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "results/current_extraction.h"
+#include "solver/mesh_refinement.h"
 #include "solver/reference_densities.h"
 #include "tests/support/device_fixture.h"
 
@@ -163,12 +164,19 @@ TEST_F(RadiativeDiode, UnderUniformLight)
   EXPECT_NEAR((CurrentAt(0.5) - dark05) / Jsc, 1.0, 0.01);
 }
 
+// A 20-um layer of the long radiative diode R2: K 1e-9 cm3/s, mobilities 100 cm2/Vs.
+LayerSpec LongDiodeLayer(double Nd, double Na)
+{
+  LayerSpec s = Doped(20e-6, Nd, Na, 1e-15);
+  s.mu_n = s.mu_p = 0.01;
+  return s;
+}
+
 // R2: a long radiative diode, p 20 um / n 20 um at 1e17 cm^-3, K 1e-9 cm3/s, mobilities
 // 100 cm2/Vs (D 2.59 cm2/s, tau 1e-8 s, L 1.60935 um): J0(V) = q ni^2 2D/(N L) + q K ni^2 Wd(V).
 TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
 {
-  LayerSpec p = Doped(20e-6, 0.0, 1e23, 1e-15), n = Doped(20e-6, 1e23, 0.0, 1e-15);
-  p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
+  const LayerSpec p = LongDiodeLayer(0.0, 1e23), n = LongDiodeLayer(1e23, 0.0);
   Device dev(FlatBandInput({p, n}, 300.0));
   ASSERT_EQ(dev.Build(), 0);
   // Solved to 1e-8 kT, with the new-style offsets (see the mirrored diode below).
@@ -192,6 +200,50 @@ TEST(LongRadiativeDiode, DiffusionAndDepletionCurrents)
   EXPECT_NEAR(ideality, 1.0, 0.01);
 }
 
+// R2 at 0.4 V with the default settings, reached in 0.01 V steps from equilibrium, against the
+// analytic J(0.4 V) = 1.30961e-2 mA/cm2: the default mesh, fixed or adaptive, is within 0.35% (the
+// discretisation of the 200-node mesh costs about 0.3%, the adaptive mesh a little less); a
+// finer adaptive mesh (maximum ratio 1.1) comes within 0.05%.
+struct MeshCase {
+  const char* name;
+  int adaptive;
+  double maxRatio;   // 0: the default
+  double tolerance;  // relative
+};
+
+std::ostream& operator<<(std::ostream& os, const MeshCase& c) { return os << c.name; }
+
+class LongDiodeMesh : public ::testing::TestWithParam<MeshCase> {};
+
+TEST_P(LongDiodeMesh, CurrentAt04VMatchesTheAnalyticDiode)
+{
+  const MeshCase& c = GetParam();
+  Device dev(FlatBandInput({LongDiodeLayer(0.0, 1e23), LongDiodeLayer(1e23, 0.0)}, 300.0));
+  dev.input->convParas.recalculate_mesh = c.adaptive;
+  if (c.maxRatio > 0.0) dev.input->convParas.max_ratio = c.maxRatio;
+  ASSERT_EQ(dev.Build(), 0);
+  CalculationVariables& cv = *dev.cv;
+  const int initialNodes = cv.mesh.N;
+  equilibrium(cv);
+  ASSERT_GE(cv.iter_all, 0);
+  cv.gp = dev.gen.get();
+  volgende_iv_punt(&cv, 0.0, 0.4, 41);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  extraheer_stroom(&cv, -2);
+  EXPECT_NEAR(std::fabs(cv.J_median) / 1.30961e-2, 1.0, c.tolerance);
+  if (c.adaptive == 1) {
+    EXPECT_GT(cv.mesh.N, initialNodes);
+    EXPECT_EQ(RecalculateIntervals(cv), 0);
+  } else {
+    EXPECT_EQ(cv.mesh.N, initialNodes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LongRadiativeDiode, LongDiodeMesh,
+                         ::testing::Values(MeshCase{"AdaptiveMesh", 1, 0.0, 3.5e-3}, MeshCase{"FixedMesh", 0, 0.0, 3.5e-3},
+                                           MeshCase{"FineAdaptiveMesh", 1, 1.1, 5e-4}),
+                         [](const ::testing::TestParamInfo<MeshCase>& i) { return std::string(i.param.name); });
+
 // The same diode with layers and contacts reversed, dark and under a generation profile that is
 // reversed as well: the currents and profiles are mirrored. The offsets are the new style: with
 // the traditional an = e^V the electrons' u = e^EFn - an of the forward-biased p side carries the
@@ -208,8 +260,7 @@ class MirroredLongDiode : public ::testing::TestWithParam<MirrorCase> {};
 TEST_P(MirroredLongDiode, MirroredCellMirrorsTheSolution)
 {
   const double G0 = GetParam().G0;
-  LayerSpec p = Doped(20e-6, 0.0, 1e23, 1e-15), n = Doped(20e-6, 1e23, 0.0, 1e-15);
-  p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
+  const LayerSpec p = LongDiodeLayer(0.0, 1e23), n = LongDiodeLayer(1e23, 0.0);
   struct Solved {
     std::vector<double> J, psi, EFn;  // psi and EFn at 0.5 V
     std::vector<double> x;
@@ -221,7 +272,9 @@ TEST_P(MirroredLongDiode, MirroredCellMirrorsTheSolution)
     ConvergenceParameters& s = dev.calc->convParas;
     s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
     s.uv_style = UV_NEW_STYLE;
-    if (G0 > 0.0) s.recalculate_mesh = 0;  // G set by hand: a refinement would recompute it
+    // Node by node on a fixed mesh: the refinement splits a layer's first interval, never its
+    // last, so it need not refine the two cells alike (and would recompute a G set by hand).
+    s.recalculate_mesh = 0;
     equilibrium(*dev.cv);
     CalculationVariables& cv = *dev.cv;
     cv.gp = dev.gen.get();

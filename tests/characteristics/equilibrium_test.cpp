@@ -1,6 +1,7 @@
 // Thermal equilibrium of a cell against the analytic junction: built-in voltage, neutral
 // densities, the mass-action law, the junction potential and field from the first integral of
-// Poisson's equation, and charge neutrality.
+// Poisson's equation, and charge neutrality; the junction again on the mesh that the outer iteration
+// refines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,9 @@
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "solver/mesh_refinement.h"
+#include "solver/outer_iteration.h"
+#include "solver/solver_counters.h"
 #include "tests/support/device_fixture.h"
 #include "ui/headless.h"
 
@@ -144,6 +148,79 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"LowPermittivityInN", 300.0, 5.0, 6.94936e9, 4.990073, 4.195941, 30.66148, 24.14978, 4.2714e4,
                            1.0166e5}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The abrupt junction of cell A from the first integral of Poisson's equation on each side: with
+// Y the band bending (kT) from the neutral side, majority density N and minority ni^2/N,
+// (eps/2) E^2 = q kT [N (Y - 1 + e^-Y) + (ni^2/N) (e^Y - 1 - Y)], and D = eps E continuous at the
+// junction, where the two bendings add up to Vbi/kT = ln(NA ND / ni^2).
+struct ExactJunction {
+  double psi;    // kT, junction above the neutral p side
+  double field;  // |E| (V/cm) on the p side of the junction
+};
+
+ExactJunction FirstIntegralJunction(double NA, double ND, double epsP, double epsN, double T)
+{
+  const double q = 1.602e-19, eps0 = 8.854e-12;  // SI; densities in m^-3
+  const double kT = 0.0259 * T / 300.0;
+  const double ni2 = 2.8e25 * 1.04e25 * std::pow(T / 300.0, 3.0) * std::exp(-1.12 / kT);
+  auto field = [&](double N, double Y, double eps) {
+    const double minority = ni2 / N;
+    return std::sqrt(2.0 * q * kT / (eps * eps0) * (N * (Y - 1.0 + std::exp(-Y)) + minority * std::expm1(Y) - minority * Y));
+  };
+  const double Vbi = std::log(NA * ND / ni2);
+  double lo = 0.0, hi = Vbi;
+  for (int i = 0; i < 200; ++i) {  // the p side's share of Vbi, by bisection on D
+    const double Y = 0.5 * (lo + hi);
+    if (epsP * field(NA, Y, epsP) < epsN * field(ND, Vbi - Y, epsN))
+      lo = Y;
+    else
+      hi = Y;
+  }
+  const double Y = 0.5 * (lo + hi);
+  return {Y, field(NA, Y, epsP) / 100.0};
+}
+
+// Cell A at 0 V through the outer iteration on the adaptive mesh (the default): the mesh grows
+// from 200 nodes to 244 in the first outer iteration and to 250 in the second, and then has
+// nothing left to change. The junction on the refined mesh is closer to the exact one than the
+// fixed mesh allows: the field of the 0.1-nm p-side interval within 0.06%, the junction potential
+// within 0.01 kT.
+TEST(RefinedMesh, CellAJunctionThroughTheOuterIteration)
+{
+  const ExactJunction exact = FirstIntegralJunction(1e22, 1e23, 11.9, 11.9, 300.0);
+  EXPECT_NEAR(exact.psi, 27.05589, 1e-5);  // the analytic table above
+  EXPECT_NEAR(exact.field / 4.5536e4, 1.0, 2e-5);
+
+  Device dev(FlatBandInput(CellA(), 300.0));
+  ASSERT_EQ(dev.Build(), 0);
+  CalculationVariables& cv = *dev.cv;
+  ConvergenceParameters& s = cv.calcParas->convParas;
+  ASSERT_EQ(s.recalculate_mesh, 1);
+  ASSERT_EQ(cv.mesh.N, 200);
+  equilibrium(cv);
+  ASSERT_GE(cv.iter_all, 0);
+  cv.gp = dev.gen.get();
+  const long changesBefore = solverCounters.meshChanges;
+
+  // One outer iteration first, to see the mesh between the two refinements (it ends at the
+  // iteration limit by design), then the outer iteration to the end.
+  const int maxiter = s.maxiter;
+  s.maxiter = 1;
+  ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+  EXPECT_EQ(cv.mesh.N, 244);
+  s.maxiter = maxiter;
+  ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+  ASSERT_GT(cv.iter_all, 0);
+  EXPECT_EQ(cv.mesh.N, 250);
+  EXPECT_EQ(solverCounters.meshChanges - changesBefore, 2);
+  EXPECT_EQ(RecalculateIntervals(cv), 0);
+
+  const MeshData& m = cv.mesh;
+  const int l = m.lastPoint[0];
+  EXPECT_NEAR(m.x_m[l] - m.x_m[l - 1], 1e-10, 1e-16);  // the layer's last interval is never split
+  EXPECT_NEAR(std::fabs(Field(cv, l - 1)) / exact.field, 1.0, 6e-4);
+  EXPECT_NEAR(cv.psi[l] - cv.psi[0], exact.psi, 0.01);
+}
 
 // The p layer split into two identical layers of 0.8 and 1.2 um gives the same cell.
 TEST(SplitLayers, SameEquilibriumAsTheWholeLayer)

@@ -11,7 +11,9 @@
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/diagnostics.h"
 #include "results/current_extraction.h"
+#include "results/plot_arrays.h"
 #include "tests/support/defect_fixture.h"
 
 using namespace devicetest;
@@ -155,6 +157,37 @@ TEST(InterfaceJunction, TrapTunnellingRaisesTheCurrentAndKeepsItContinuous)
   const double Jif = kQ * schaal.velocity *
                      (schaal.density[0] * t.Un_left_tunnel[0] + schaal.density[1] * t.Un_right_tunnel[0]) * 0.1;
   EXPECT_NEAR(std::fabs(cv.J_median) / Jif, 1.0, 1e-6);
+}
+
+// With trap tunnelling part of the current crosses the last intervals before the interface as a
+// tunnelling flux. The total current is the same at every node, the interface nodes included, in
+// every variant of the extraction. A p/n junction doped 1e16 cm^-3 on both sides at 0.5 V: the
+// carrier currents on the fine mesh at the contacts are good to about 1e-5 of the current, so the
+// uniformity tolerance is 1e-4 (the tunnelled share at the interface is a few per cent).
+TEST(InterfaceJunction, TrapTunnellingCurrentIsUniformAtEveryNode)
+{
+  auto dev = std::make_unique<Device>(
+      FlatBandInput({Layer(0.0, 1e22), Layer(1e22, 0.0)}, 300.0, ContactSpec{0, 0.0, 1e5}, ContactSpec{0, 1e5, 0.0}));
+  AddInterfaceDefect(*dev->input, 0, Tunnelling(Midgap(true, false)));
+  dev->input->convParas.Tunneliface_allowed = 1;
+  dev->input->convParas.currentcheck_rel = 1e-4;
+  ASSERT_EQ(dev->Build(), 0);
+  equilibrium(*dev->cv);
+  ASSERT_GE(dev->cv->iter_all, 0);
+  dev->cv->gp = dev->gen.get();
+  CurrentAt(*dev, 0.5);
+  const CalculationVariables& cv = *dev->cv;
+  const int l = cv.mesh.lastPoint[0];
+  const int saved = calculation_of_current;
+  for (int variant : {0, 1, 2}) {
+    calculation_of_current = variant;
+    extraheer_stroom(dev->cv.get(), -2);
+    const double J = cv.J_median;
+    ASSERT_GT(std::fabs(jn_tunnel[l] + jp_tunnel[l]), 1e-2 * std::fabs(J)) << variant;
+    EXPECT_EQ(cv.J_converged, 1) << variant;
+    for (int i = 0; i < cv.mesh.N; ++i) EXPECT_NEAR(j_tot[i], J, 1e-4 * std::fabs(J)) << variant << " node " << i;
+  }
+  calculation_of_current = saved;
 }
 
 // A neutral level of density 0 changes nothing, bit for bit; nor does one that captures nothing.

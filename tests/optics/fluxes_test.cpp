@@ -95,8 +95,11 @@ INSTANTIATE_TEST_SUITE_P(FarAndFrontReflection, SlabAbsorption,
                                            Reflections{0.5, 0, 0.7483926}, Reflections{1, 0.5, 0.9274211},
                                            Reflections{0.5, 0.5, 0.7746003}),
                          [](const ::testing::TestParamInfo<Reflections>& info) {
-                           return "R" + std::to_string(static_cast<int>(info.param.R * 10)) + "_Rf" +
-                                  std::to_string(static_cast<int>(info.param.Rf * 10));
+                           std::string name = "R";
+                           name += std::to_string(static_cast<int>(info.param.R * 10));
+                           name += "_Rf";
+                           name += std::to_string(static_cast<int>(info.param.Rf * 10));
+                           return name;
                          });
 
 TEST_F(Fluxes, LightFromTheLeftGivesTheMirroredProfile)

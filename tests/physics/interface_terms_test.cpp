@@ -35,19 +35,7 @@ std::unique_ptr<Device> Junction(const std::vector<InterfaceDefectSpec>& defects
   return device;
 }
 
-InterfaceDefectSpec Acceptor()
-{
-  InterfaceDefectSpec d;
-  d.type = DEFTYPE_ACCEPTOR;
-  d.sigma_nleft = 1e-19;
-  d.sigma_nright = 3e-19;
-  d.sigma_pleft = 2e-19;
-  d.sigma_pright = 5e-20;
-  d.N = 1e15;
-  d.Et = 0.1;
-  d.reference = EREF_ABOVE_EI_LEFT;
-  return d;
-}
+InterfaceDefectSpec Acceptor() { return UnevenCaptureLevel(DEFTYPE_ACCEPTOR, 1e15, 0.1); }
 
 // Densities at the two interface nodes as multiples of the densities n1, p1 of the trap level on
 // that side: nL = xnL n1L and so on; x_n x_p = np / ni^2, and x_n = 1 / x_p = const in equilibrium.
@@ -172,6 +160,8 @@ TEST_P(InterfaceTerms, DerivativesMatchCentralDifferences)
       {t.dUp_left_du_left[0], t.dUp_left_du_right[0], t.dUp_left_dv_left[0], t.dUp_left_dv_right[0]},
       {t.dUp_right_du_left[0], t.dUp_right_du_right[0], t.dUp_right_dv_left[0], t.dUp_right_dv_right[0]},
   };
+  // The charge to the same four variables.
+  const double charge[4] = {t.drho_if_du_left[0], t.drho_if_du_right[0], t.drho_if_dv_left[0], t.drho_if_dv_right[0]};
   for (int col = 0; col < 4; ++col) {
     double& x = col < 2 ? cv.u[col == 0 ? l : r] : cv.v[col == 2 ? l : r];
     const double offset = col < 2 ? cv.an : cv.ap;
@@ -190,7 +180,15 @@ TEST_P(InterfaceTerms, DerivativesMatchCentralDifferences)
       const double scale = std::max(std::fabs(analytic[row][col]), 1e-6 * gross[row] / (x0 + offset));
       EXPECT_NEAR(numeric, analytic[row][col], 1e-6 * scale) << names[row] << " column " << col;
     }
+    const double numeric = (plus.rho_if[0] - minus.rho_if[0]) / (2.0 * h);
+    EXPECT_NEAR(numeric, charge[col], 1e-6 * std::fabs(charge[col]) + 1e-9 * kQ * 1e15 / (x0 + offset))
+        << "rho_if column " << col;
   }
+  // The charge follows the densities alone: its four carrier derivatives, each times the change of
+  // its variable under a common shift of psi, add up to the derivative to that shift.
+  EXPECT_NEAR(charge[0] * (cv.u[l] + cv.an) + charge[1] * (cv.u[r] + cv.an) - charge[2] * (cv.v[l] + cv.ap) -
+                  charge[3] * (cv.v[r] + cv.ap),
+              t.drho_if_dpsi[0], 1e-9 * std::fabs(t.drho_if_dpsi[0]) + 1e-12 * kQ * 1e15);
   // The charge against a common shift of psi at both nodes.
   const double psi = cv.psi[l], h = 1e-5;
   for (int k : {l, r}) SetPotential(cv, k, psi + h);
@@ -301,7 +299,7 @@ TEST(InterfaceDefects, NoCaptureGivesNothingAndKeepsTheOccupation)
   totale_ifrdcbijdrage(cv);
   const InterfaceDCTerms& t = cv.dc_interface;
   for (double x : {t.rho_if[0], t.drho_if_dpsi[0], t.Un_left[0], t.Un_right[0], t.Up_left[0], t.Up_right[0],
-                   t.dUn_left_du_left[0], t.dUp_right_du_right[0]})
+                   t.dUn_left_du_left[0], t.dUp_right_du_right[0], t.drho_if_du_left[0], t.drho_if_dv_right[0]})
     EXPECT_EQ(x, 0.0);
   EXPECT_EQ(cv.ifrdata[0][0][0].f_t, 0.25);
 }
@@ -318,6 +316,9 @@ TEST(InterfaceDefects, NeutralDefectHasNoChargeButFullRates)
   }
   EXPECT_EQ(dev->cv->dc_interface.rho_if[0], 0.0);
   EXPECT_EQ(dev->cv->dc_interface.drho_if_dpsi[0], 0.0);
+  EXPECT_EQ(dev->cv->dc_interface.drho_if_du_left[0], 0.0);
+  EXPECT_EQ(dev->cv->dc_interface.drho_if_dv_right[0], 0.0);
+  EXPECT_NE(charged->cv->dc_interface.drho_if_du_left[0], 0.0);
   EXPECT_EQ(dev->cv->dc_interface.Un_left[0], charged->cv->dc_interface.Un_left[0]);
   EXPECT_NE(dev->cv->dc_interface.Un_left[0], 0.0);
 }

@@ -190,6 +190,38 @@ TEST(CurrentExtractionChoices, InterfaceNodesTakeTheCurrentOfTheirOwnLayer)
   calculation_of_current = saved;
 }
 
+// A flux that tunnels through the intervals of each layer (as carriers captured by interface
+// traps do) belongs to every node of that layer, the last one included; the zero-length interval
+// across the interface and the slot after the last node hold values that must not be read.
+TEST(CurrentExtractionChoices, LastNodesTakeTheTunnellingFluxOfTheirLayer)
+{
+  const int saved = calculation_of_current;
+  HandState s = Build({{1e-6, 11}, {1e-6, 11}});
+  for (int i = 0; i < s.cv->mesh.N; ++i) s.cv->u[i] = s.cv->v[i] = 1.0;
+  s.Finish();
+  const int N = s.cv->mesh.N, l = s.cv->mesh.lastPoint[0];
+  const double S = q * schaal.diffusion * schaal.density[0] / schaal.length;
+  const double flux[] = {-10.0 * 2.0 / S, -10.0 * 3.0 / S};  // 2 and 3 mA/cm2 of electrons
+  const double hole[] = {10.0 * 0.5 / S, 10.0 * 0.25 / S};   // 0.5 and 0.25 mA/cm2 of holes
+  for (int i = 0; i + 1 < N; ++i) {
+    const int layer = i < l ? 0 : 1;
+    s.cv->Jn_tunnel[i] = flux[layer];
+    s.cv->Jp_tunnel[i] = hole[layer];
+  }
+  s.cv->Jn_tunnel[l] = s.cv->Jp_tunnel[l] = 1e30;
+  s.cv->Jn_tunnel[N - 1] = s.cv->Jp_tunnel[N - 1] = -1e30;
+  for (int variant : {0, 1, 2}) {
+    calculation_of_current = variant;
+    extraheer_stroom(s.cv.get(), -2);
+    for (int i = 0; i < N; ++i) {
+      const int layer = i <= l ? 0 : 1;
+      EXPECT_NEAR(layer == 0 ? 2.0 : 3.0, jn_tunnel[i], 1e-12) << variant << " node " << i;
+      EXPECT_NEAR(layer == 0 ? 0.5 : 0.25, jp_tunnel[i], 1e-12) << variant << " node " << i;
+    }
+  }
+  calculation_of_current = saved;
+}
+
 TEST(CurrentExtractionChoices, TwoNodeLayerInVariantTwoTakesHalfItsHalfBox)
 {
   const int saved = calculation_of_current;
@@ -216,10 +248,11 @@ TEST(CurrentExtractionUniformity, ThresholdFollowsTheMedian)
 {
   const int saved = calculation_of_current;
   calculation_of_current = 0;
-  // No carrier current; the tunnelling flux sets the total node by node (in variant 0 the node's
-  // own value). Current unit S of the layer: flux f gives -0.1 S f mA/cm2.
-  HandState s = Build({{1e-6, 3}});
-  for (int i = 0; i < 3; ++i) s.cv->u[i] = s.cv->v[i] = 1.0;
+  // No carrier current; the tunnelling flux sets the total node by node (in variant 0 the flux of
+  // the node's interval to the right; the last node takes that of its left). Current unit S of
+  // the layer: flux f gives -0.1 S f mA/cm2. Five nodes: the odd interval 1 sets node 1 alone.
+  HandState s = Build({{1e-6, 5}});
+  for (int i = 0; i < 5; ++i) s.cv->u[i] = s.cv->v[i] = 1.0;
   s.Finish();
   const double S = q * schaal.diffusion * schaal.density[0] / schaal.length;
   struct Case {
@@ -227,18 +260,18 @@ TEST(CurrentExtractionUniformity, ThresholdFollowsTheMedian)
     double threshold;   // mA/cm2
   };
   for (const Case c : {Case{1e-9, 1e-15}, Case{-1e-9, 1e-15}, Case{1.0, 1e-6}, Case{-20.0, 2e-5}, Case{0.0, 1e-15}}) {
-    for (int i = 0; i < 3; ++i) s.cv->Jn_tunnel[i] = -10.0 * c.median / S;
-    s.cv->Jn_tunnel[2] = -10.0 * (c.median + 0.5 * c.threshold) / S;
+    for (int i = 0; i < 4; ++i) s.cv->Jn_tunnel[i] = -10.0 * c.median / S;
+    s.cv->Jn_tunnel[1] = -10.0 * (c.median + 0.5 * c.threshold) / S;
     extraheer_stroom(s.cv.get(), -2);
     EXPECT_NEAR(c.median, s.cv->J_median, 1e-14 * std::fabs(c.median)) << c.median;
     EXPECT_EQ(1, s.cv->J_converged) << c.median;
-    s.cv->Jn_tunnel[2] = -10.0 * (c.median + 2.0 * c.threshold) / S;
+    s.cv->Jn_tunnel[1] = -10.0 * (c.median + 2.0 * c.threshold) / S;
     extraheer_stroom(s.cv.get(), -2);
     EXPECT_EQ(0, s.cv->J_converged) << c.median;
   }
   // A deviation equal to the threshold counts as uniform, one just above it does not.
   s.cv->Jn_tunnel.fill(0.0);
-  s.cv->Jn_tunnel[2] = 1e-3;
+  s.cv->Jn_tunnel[1] = 1e-3;
   extraheer_stroom(s.cv.get(), -2);
   const double deviation = s.cv->J_deviation;
   ASSERT_GT(deviation, 0.0);
@@ -255,15 +288,16 @@ TEST(CurrentExtractionUniformity, MedianOfAnEvenCountIsTheMeanOfTheMiddleValues)
 {
   const int saved = calculation_of_current;
   calculation_of_current = 0;
-  HandState s = Build({{1e-6, 4}});
-  for (int i = 0; i < 4; ++i) s.cv->u[i] = s.cv->v[i] = 1.0;
+  // Six nodes, five intervals: node totals 5, -1, 3, 100, 7 and, at the last node, 7 again.
+  HandState s = Build({{1e-6, 6}});
+  for (int i = 0; i < 6; ++i) s.cv->u[i] = s.cv->v[i] = 1.0;
   s.Finish();
   const double S = q * schaal.diffusion * schaal.density[0] / schaal.length;
-  const double totals[] = {5.0, -1.0, 3.0, 100.0};
-  for (int i = 0; i < 4; ++i) s.cv->Jn_tunnel[i] = -10.0 * totals[i] / S;
+  const double totals[] = {5.0, -1.0, 3.0, 100.0, 7.0};
+  for (int i = 0; i < 5; ++i) s.cv->Jn_tunnel[i] = -10.0 * totals[i] / S;
   extraheer_stroom(s.cv.get(), -2);
-  EXPECT_NEAR(4.0, s.cv->J_median, 1e-12);
-  EXPECT_NEAR(96.0, s.cv->J_deviation, 1e-12);
+  EXPECT_NEAR(6.0, s.cv->J_median, 1e-12);
+  EXPECT_NEAR(94.0, s.cv->J_deviation, 1e-12);
   calculation_of_current = saved;
 }
 

@@ -142,13 +142,16 @@ TEST_F(ScriptInterpreter, SelfRunningScriptStopsAtTheNestingLimit) {
 }
 
 TEST_F(ScriptInterpreter, RunSystemRunsTheWholeLine) {
-    const std::string line = "runsystem cd " + dir_.string() + " && touch a && touch b";
-    ASSERT_LE(line.size(), 119u);
-    EXPECT_EQ(run(line + "\n"), 0);
+    // The command runs in the program's working directory: work in the scratch directory so the
+    // line stays short whatever the length of the path of the build tree.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    EXPECT_EQ(run("runsystem touch a && touch b\n"), 0);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "a"));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "b"));
-    EXPECT_EQ(run("run system cd " + dir_.string() + " && touch c -- && touch d\n"), 0);
+    EXPECT_EQ(run("run system touch c -- && touch d\n"), 0);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "d"));
+    std::filesystem::current_path(before);
 }
 
 TEST_F(ScriptInterpreter, RunDllCallsTheUserFunction) {

@@ -47,7 +47,7 @@ TEST_P(FirstStepLength, IsTheClampedQuadraticModel)
   int trials = 0;
   int count = 0;
   const double lambda = BacktrackStepLength(
-      s, f0, 1e-12,
+      s, f0, -2.0 * f0, 1e-12,
       [&](double l) {
         ++trials;
         EXPECT_EQ(l, 1.0);
@@ -71,7 +71,7 @@ TEST(BacktrackStepLength, NegativePassLimitTriesNothing)
   s.maxbacktracksteps = -1;
   int count = 0;
   int trials = 0;
-  const double lambda = BacktrackStepLength(s, 1.0, 0.0, [&](double) { return ++trials, 5.0; }, &count);
+  const double lambda = BacktrackStepLength(s, 1.0, -2.0, 0.0, [&](double) { return ++trials, 5.0; }, &count);
   EXPECT_EQ(lambda, 1.0);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(trials, 0);
@@ -81,7 +81,7 @@ TEST(BacktrackStepLength, AFullStepThatDecreasesEnoughIsKept)
 {
   const ConvergenceParameters s = Defaults();
   int count = 0;
-  EXPECT_EQ(BacktrackStepLength(s, 1.0, 0.0, [](double) { return 0.5; }, &count), 1.0);
+  EXPECT_EQ(BacktrackStepLength(s, 1.0, -2.0, 0.0, [](double) { return 0.5; }, &count), 1.0);
   EXPECT_EQ(count, 1);
 }
 
@@ -92,7 +92,7 @@ TEST(BacktrackStepLength, EndsOnTheShortestLengthWhenNothingHelps)
   const ConvergenceParameters s = Defaults();
   std::vector<double> tried;
   int count = 0;
-  const double lambda = BacktrackStepLength(s, 1.0, 0.0, [&](double l) { return tried.push_back(l), 1.0 + 10.0 * l; }, &count);
+  const double lambda = BacktrackStepLength(s, 1.0, -2.0, 0.0, [&](double l) { return tried.push_back(l), 1.0 + 10.0 * l; }, &count);
   ASSERT_FALSE(tried.empty());
   EXPECT_LT(lambda, s.backtrack_minlambda);
   EXPECT_EQ(lambda, tried.back());
@@ -114,7 +114,7 @@ TEST(BacktrackStepLength, FindsASufficientDecreaseOnAQuadraticMerit)
   const double c = 2.0 * f0 / (2.0 * 0.4);
   auto f = [&](double l) { return f0 - 2.0 * f0 * l + c * l * l; };
   int count = 0;
-  const double lambda = BacktrackStepLength(s, f0, 0.0, f, &count);
+  const double lambda = BacktrackStepLength(s, f0, -2.0 * f0, 0.0, f, &count);
   EXPECT_LT(f(lambda), f0 + s.backtrack_alpha * lambda * (-2.0 * f0));
   EXPECT_NEAR(lambda, 0.4, 1e-12);  // the quadratic model is exact here
   EXPECT_EQ(count, 2);
@@ -126,7 +126,7 @@ TEST(BacktrackStepLength, ThresholdEndsAfterTheNextLength)
 {
   const ConvergenceParameters s = Defaults();
   int count = 0;
-  const double lambda = BacktrackStepLength(s, 1e-6, 1e-3, [](double) { return 1e-6; }, &count);
+  const double lambda = BacktrackStepLength(s, 1e-6, -2e-6, 1e-3, [](double) { return 1e-6; }, &count);
   EXPECT_EQ(lambda, 0.5);
   EXPECT_EQ(count, 1);
 }
@@ -136,7 +136,7 @@ TEST(BacktrackStepLength, MeritThatIsNotANumberGoesOnWithTheUpperBound)
   const ConvergenceParameters s = Defaults();
   std::vector<double> tried;
   int count = 0;
-  BacktrackStepLength(s, 1.0, 0.0,
+  BacktrackStepLength(s, 1.0, -2.0, 0.0,
                       [&](double l) {
                         tried.push_back(l);
                         return tried.size() == 1 ? std::numeric_limits<double>::quiet_NaN() : 0.0;
@@ -189,6 +189,23 @@ struct PotentialSearch : public ::testing::Test {
     calculate_dc_jacobian_psi(cv, J, extra);
     EXPECT_EQ(calculate_dc_delta_psi(cv, J, extra, F, d), 0);
     return d;
+  }
+  // The search of the potential step d leaves it whole: length 1, one pass, the step, its record
+  // and the state as at entry.
+  void ExpectLeftWhole(std::vector<double> d)
+  {
+    CalculationVariables& cv = *dev.cv;
+    const std::vector<double> d0 = d;
+    const auto psi = cv.psi;
+    const auto rho = cv.dc_total.rho;
+    cv.max_dpsi = 0.4;
+    int steps = 7;
+    EXPECT_EQ(BacktrackingNewtonStep(d.data(), cv, KIND_PSI, &steps), 1.0);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(d, d0);
+    EXPECT_EQ(cv.max_dpsi, 0.4);
+    EXPECT_EQ(cv.psi, psi);
+    EXPECT_EQ(cv.dc_total.rho, rho);
   }
   Device dev{{Material(0.5e-6, 0.0, 1e23), Material(0.5e-6, 1e23, 0.0)}};
 };
@@ -247,14 +264,7 @@ TEST_F(PotentialSearch, SwitchedOffChangesNothing)
 {
   CalculationVariables& cv = *dev.cv;
   cv.calcParas->convParas.usebacktracking = 0;
-  std::vector<double> d = NewtonUpdate();
-  const std::vector<double> d0 = d;
-  cv.max_dpsi = 0.4;
-  int steps = 7;
-  EXPECT_EQ(BacktrackingNewtonStep(d.data(), cv, KIND_PSI, &steps), 1.0);
-  EXPECT_EQ(steps, 1);
-  EXPECT_EQ(d, d0);
-  EXPECT_EQ(cv.max_dpsi, 0.4);
+  ExpectLeftWhole(NewtonUpdate());
   EXPECT_EQ(cv.calcParas->convParas.recalculate_mesh, 1);
 }
 
@@ -267,6 +277,34 @@ TEST_F(PotentialSearch, UnknownKindChangesNothing)
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(d[0], 1.0);
   EXPECT_EQ(cv.calcParas->convParas.recalculate_mesh, 1);
+}
+
+// A step along which the merit rises (the Newton step reversed) cannot be mended by a shorter
+// length: it is left whole, with its record, after one pass, and the state is as at entry.
+TEST_F(PotentialSearch, LeavesAnUphillStepWhole)
+{
+  std::vector<double> d = NewtonUpdate();
+  for (double& e : d) e = -e;
+  ExpectLeftWhole(d);
+}
+
+// The merit at the entry point is of the same function as at the trial points: terms left over
+// from another state at entry change neither the step length nor what is restored.
+TEST_F(PotentialSearch, MeritAtEntryIgnoresStaleTerms)
+{
+  CalculationVariables& cv = *dev.cv;
+  const std::vector<double> newton = NewtonUpdate();
+  std::vector<double> d = newton;
+  for (double& e : d) e *= 4.0;
+  const std::vector<double> d0 = d;
+  int steps = 0;
+  const double fresh = BacktrackingNewtonStep(d.data(), cv, KIND_PSI, &steps);
+  ASSERT_LT(fresh, 1.0);
+  for (int k = 0; k < cv.mesh.N; ++k) cv.dc_total.rho[k] = 3.0 * cv.dc_total.rho[k] + 1.0;
+  const auto stale = cv.dc_total.rho;
+  d = d0;
+  EXPECT_EQ(BacktrackingNewtonStep(d.data(), cv, KIND_PSI, &steps), fresh);
+  EXPECT_EQ(cv.dc_total.rho, stale);
 }
 
 // The equilibrium solve of the potential ends at the same potential with the search on or off.

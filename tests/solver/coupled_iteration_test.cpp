@@ -3,6 +3,7 @@
 // line search on or off, and the limit and failure records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,15 +14,19 @@
 #include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/diagnostics.h"
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
 #include "results/current_extraction.h"
+#include "solver/backtracking.h"
 #include "solver/continuity.h"
 #include "solver/coupled_iteration.h"
 #include "solver/cross_derivatives.h"
 #include "solver/mesh_refinement.h"
+#include "solver/outer_iteration.h"
 #include "solver/poisson.h"
+#include "solver/reference_densities.h"
 #include "tests/solver/newton_matrix.h"
 #include "tests/support/defect_fixture.h"
 #include "tests/support/device_fixture.h"
@@ -59,19 +64,25 @@ void UniformGeneration(Device& dev, double G)
     dev.gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
 }
 
+// The settings of the comparisons: the scheme, a fixed mesh, terminations 1e-8 kT, the line search
+// on or off.
+void TightOnFixedMesh(ConvergenceParameters& s, int scheme, int backtracking)
+{
+  s.couplingscheme = scheme;
+  s.recalculate_mesh = 0;
+  s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+  s.termination_J_rel = 1e-10;
+  s.termination_J_abs = 1e-14;
+  s.maxiter_beforecoupling = 3;
+  s.usebacktracking = backtracking;
+}
+
 // A pn cell (p 1 um NA 1e16 cm^-3, n 1 um ND 1e17 cm^-3, radiative recombination), optionally
 // under a uniform generation, solved to `V` by the scheme given, on a fixed mesh.
 struct Cell {
   explicit Cell(int scheme, double G = 0.0, int backtracking = 0)
   {
-    ConvergenceParameters& s = dev.input->convParas;
-    s.couplingscheme = scheme;
-    s.recalculate_mesh = 0;
-    s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
-    s.termination_J_rel = 1e-10;
-    s.termination_J_abs = 1e-14;
-    s.maxiter_beforecoupling = 3;
-    s.usebacktracking = backtracking;
+    TightOnFixedMesh(dev.input->convParas, scheme, backtracking);
     EXPECT_EQ(dev.Build(), 0);
     equilibrium(*dev.cv);
     EXPECT_GE(dev.cv->iter_all, 0);
@@ -132,14 +143,28 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SameAnswers,
 // Cells for the check of the assembled Newton matrix: R1 (selective contacts) lit at 0.5 V, the
 // long diode R2 at 0.4 V and the heterojunction of the sweep bench (absorber, buffer, window with
 // band offsets) lit at 0.5 V; all with radiative recombination, so that the half boxes of the
-// boundary rows carry rates.
+// boundary rows carry rates. Then R1 and the bench cell with charged interface defects (single
+// levels, Gaussian and uniform bands), whose rates and charge depend on the potential and the
+// carriers of both interface nodes.
 struct JacobianCase {
   const char* name;
   std::vector<LayerSpec> layers;
   ContactSpec left, right;
   double G;  // m^-3 s^-1
   double V;
+  std::vector<std::pair<int, InterfaceDefectSpec>> defects{};  // (interface, defect)
 };
+
+InterfaceDefectSpec ChargedLevel(int type, double Et) { return UnevenCaptureLevel(type, 3e15, Et); }
+
+InterfaceDefectSpec ChargedBand(int type, int distribution, double Et)
+{
+  InterfaceDefectSpec d = ChargedLevel(type, Et);
+  d.distribution = distribution;
+  d.Ekar = 0.15;
+  d.N = 2e16;  // m^-2 eV^-1
+  return d;
+}
 
 void PrintTo(const JacobianCase& c, std::ostream* os) { *os << c.name; }
 
@@ -168,6 +193,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
 {
   const JacobianCase& jc = GetParam();
   Device dev{FlatBandInput(jc.layers, 300.0, jc.left, jc.right)};
+  for (const auto& [face, defect] : jc.defects) AddInterfaceDefect(*dev.input, face, defect);
   ConvergenceParameters& s = dev.input->convParas;
   s.couplingscheme = 11;
   s.recalculate_mesh = 0;
@@ -177,7 +203,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
   ASSERT_GE(dev.cv->iter_all, 0);
   UniformGeneration(dev, jc.G);
   CalculationVariables& cv = *dev.cv;
-  volgende_iv_punt(&cv, cv.Va, jc.V, 1 + static_cast<int>(std::ceil(jc.V / 0.01 - 1e-9)));
+  volgende_iv_punt(&cv, cv.Va, jc.V, 1 + static_cast<int>(std::ceil(std::fabs(jc.V) / 0.01 - 1e-9)));
   ASSERT_EQ(CONVERGENTIEFALING, 0);
   // Off the solution, so that every flux carries a difference.
   for (int k = 0; k < cv.mesh.N; ++k) {
@@ -195,6 +221,7 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
     totale_ifrdcbijdrage(cv);
   };
   refresh();
+  for (const auto& fd : jc.defects) ASSERT_NE(cv.dc_interface.rho_if[fd.first], 0.0);
   const Phiuv_trimatrix T = solvertest::AssembledNewtonMatrix(cv);
   trimatrix Jpsi(N);
   std::vector<double> Vif(MAX_NUM_LAYERS);
@@ -284,6 +311,15 @@ TEST_P(CoupledJacobian, IsMinusTheDerivativeOfTheResidues)
   }
   refresh();
   EXPECT_GT(compared, 1000);
+  // The lumped step's matrix is the carrier part of the same matrix, so the check above holds it.
+  const uv_trimatrix T2 = solvertest::AssembledLumpedMatrix(cv);
+  for (int k = 0; k < N; ++k)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(T2.lower[k][r][c], T.lower[k][r + 1][c + 1]) << "node " << k;
+        EXPECT_EQ(T2.diagonal[k][r][c], T.diagonal[k][r + 1][c + 1]) << "node " << k;
+        EXPECT_EQ(T2.upper[k][r][c], T.upper[k][r + 1][c + 1]) << "node " << k;
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,10 +337,34 @@ INSTANTIATE_TEST_SUITE_P(
                                    {},
                                    {},
                                    1e27,
-                                   0.5}),
+                                   0.5},
+                      JacobianCase{"R1ChargedInterfaceLevelLitAt0V5",
+                                   {Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)},
+                                   ContactSpec{0, 0.0, 1e5},
+                                   ContactSpec{0, 1e5, 0.0},
+                                   1e26,
+                                   0.5,
+                                   {{0, ChargedLevel(DEFTYPE_ACCEPTOR, 0.05)}}},
+                      JacobianCase{"R1ChargedInterfaceLevelDarkAtMinus0V3",
+                                   {Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)},
+                                   {},
+                                   {},
+                                   0.0,
+                                   -0.3,
+                                   {{0, ChargedLevel(DEFTYPE_DONOR, -0.1)}}},
+                      JacobianCase{"BenchCellInterfaceBandsLitAt0V5",
+                                   {Hetero(2e-6, 1.15, 4.5, 0.0, 1e22), Hetero(50e-9, 2.4, 4.2, 1e23, 0.0),
+                                    Hetero(50e-9, 3.3, 4.4, 1e24, 0.0)},
+                                   {},
+                                   {},
+                                   1e27,
+                                   0.5,
+                                   {{0, ChargedBand(DEFTYPE_ACCEPTOR, ENERGYDISTR_GAUSS, 0.1)},
+                                    {0, ChargedLevel(DEFTYPE_DONOR, -0.2)},
+                                    {1, ChargedBand(DEFTYPE_DONOR, ENERGYDISTR_UNIFORM, 0.0)}}}),
     [](const ::testing::TestParamInfo<JacobianCase>& i) { return std::string(i.param.name); });
 
-// From the estimate of a 0.05 V step the pure Newton iteration runs away on this cell (its first
+// From the estimate of a 0.1 V step the pure Newton iteration runs away on this cell (its first
 // potential updates overshoot); it fails within its limit and the state stays finite. In 0.01 V
 // steps it converges in a few steps, and the hybrid scheme copes with 0.05 V.
 TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite)
@@ -312,7 +372,7 @@ TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite)
   Cell coupled(13);
   CalculationVariables& cv = *coupled.dev.cv;
   cv.calcParas->convParas.maxiter_psi = 60;
-  volgende_iv_punt(&cv, 0.0, 0.05, 2);
+  volgende_iv_punt(&cv, 0.0, 0.1, 2);
   EXPECT_EQ(CONVERGENTIEFALING, 1);
   for (int k = 0; k < cv.mesh.N; ++k) {
     ASSERT_TRUE(std::isfinite(cv.psi[k])) << k;
@@ -397,6 +457,57 @@ INSTANTIATE_TEST_SUITE_P(Table, CoupledLimit,
                                            LimitCase{"UnknownModeFails", 5, -1, -1}),
                          [](const ::testing::TestParamInfo<LimitCase>& i) { return std::string(i.param.name); });
 
+// The line search of a fully coupled step: from a solved state moved off by delta in all three
+// variables, the step -4 delta overshoots the solution, which lies at length 0.25. The search
+// shortens the three changes by one length near 0.25 (so close to the solution the merit is
+// nearly quadratic along the step), scales the three records alike and leaves the state as at entry.
+TEST(CoupledLineSearch, ShortensTheThreeChangesTogether)
+{
+  Cell cell(11, 1e26, 1);
+  ASSERT_TRUE(cell.SolveAt(0.3));
+  CalculationVariables& cv = *cell.dev.cv;
+  const int N = cv.mesh.N;
+  std::vector<double> dpsi(N, 0.0), dEFn(N, 0.0), dEFp(N, 0.0);
+  for (int k = 1; k + 1 < N; ++k) {
+    const double x = cv.mesh.x[k];
+    const double delta[3] = {0.01 * std::sin(5.0 * x), 0.01 * std::cos(3.0 * x), -0.01 * std::sin(4.0 * x)};
+    cv.psi[k] += delta[0];
+    cv.EFn[k] += delta[1];
+    cv.EFp[k] += delta[2];
+    cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
+    cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+    dpsi[k] = -4.0 * delta[0];
+    dEFn[k] = -4.0 * delta[1];
+    dEFp[k] = -4.0 * delta[2];
+  }
+  update_psivar(cv);
+  totale_rdcbijdrage_multilevel(cv);
+  totale_ifrdcbijdrage(cv);
+  const auto psi = cv.psi, EFn = cv.EFn, EFp = cv.EFp, u = cv.u, v = cv.v, exp_psi = cv.exp_psi;
+  const auto rec = cv.dc_total.rec;
+  const std::vector<double> a = dpsi, b = dEFn, c = dEFp;
+  cv.max_dpsi = cv.max_dEFn = cv.max_dEFp = 0.04;
+  int steps = 0;
+  const double lambda = BacktrackingCoupledStep(dpsi.data(), dEFn.data(), dEFp.data(), cv, &steps);
+  EXPECT_NEAR(lambda, 0.25, 0.02);
+  EXPECT_GE(steps, 2);
+  for (int k = 0; k < N; ++k) {
+    EXPECT_EQ(dpsi[k], a[k] * lambda) << k;
+    EXPECT_EQ(dEFn[k], b[k] * lambda) << k;
+    EXPECT_EQ(dEFp[k], c[k] * lambda) << k;
+  }
+  EXPECT_DOUBLE_EQ(cv.max_dpsi, 0.04 * lambda);
+  EXPECT_DOUBLE_EQ(cv.max_dEFn, 0.04 * lambda);
+  EXPECT_DOUBLE_EQ(cv.max_dEFp, 0.04 * lambda);
+  EXPECT_EQ(cv.psi, psi);
+  EXPECT_EQ(cv.exp_psi, exp_psi);
+  EXPECT_EQ(cv.EFn, EFn);
+  EXPECT_EQ(cv.EFp, EFp);
+  EXPECT_EQ(cv.u, u);
+  EXPECT_EQ(cv.v, v);
+  EXPECT_EQ(cv.dc_total.rec, rec);
+}
+
 }  // namespace
 
 namespace {
@@ -439,25 +550,30 @@ namespace {
 // p+ 0.1 um (NA 1e18 cm^-3) / i 1 um (ND 1e13) / n+ 0.1 um (ND 1e18); in every layer a neutral
 // midgap level, sigma 1e-15 cm2 and Nt 1e14 cm^-3 (tau 1 us); default (flat-band) contacts; uniform
 // G 1e22 cm^-3 s^-1; fixed mesh, terminations 1e-8 kT. Solved lit at 0 V by the Gummel scheme.
+std::unique_ptr<InputParameters> HardInput()
+{
+  // Flat-band contacts with the program's default recombination velocities.
+  auto input = FlatBandInput({Silicon(0.1e-6, 0.0, 1e24, 1e-6), Silicon(1e-6, 1e19, 0.0, 1e-6), Silicon(0.1e-6, 1e24, 0.0, 1e-6)}, 300.0,
+                             ContactSpec{0.0, 1e3, 1e5}, ContactSpec{0.0, 1e5, 1e3});
+  DefectSpec midgap;
+  midgap.type = DEFTYPE_NEUTRAL;
+  midgap.levels = {LevelSpec{DEFLEVTYPE_NEUTRAL, 1e-19, 1e-19, 0.56}};
+  midgap.Nt = 1e20;
+  for (int l = 0; l < 3; ++l) AddDefect(*input, l, midgap);
+  ConvergenceParameters& s = input->convParas;
+  s.recalculate_mesh = 0;
+  s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
+  s.termination_J_rel = 1e-10;
+  s.termination_J_abs = 1e-14;
+  s.maxiter = 5000;
+  s.couplingscheme = 11;
+  return input;
+}
+
 struct HardCell {
   explicit HardCell(int scheme)
   {
-    // Flat-band contacts with the program's default recombination velocities.
-    auto input = FlatBandInput({Silicon(0.1e-6, 0.0, 1e24, 1e-6), Silicon(1e-6, 1e19, 0.0, 1e-6), Silicon(0.1e-6, 1e24, 0.0, 1e-6)}, 300.0,
-                               ContactSpec{0.0, 1e3, 1e5}, ContactSpec{0.0, 1e5, 1e3});
-    DefectSpec midgap;
-    midgap.type = DEFTYPE_NEUTRAL;
-    midgap.levels = {LevelSpec{DEFLEVTYPE_NEUTRAL, 1e-19, 1e-19, 0.56}};
-    midgap.Nt = 1e20;
-    for (int l = 0; l < 3; ++l) AddDefect(*input, l, midgap);
-    ConvergenceParameters& s = input->convParas;
-    s.recalculate_mesh = 0;
-    s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
-    s.termination_J_rel = 1e-10;
-    s.termination_J_abs = 1e-14;
-    s.maxiter = 5000;
-    s.couplingscheme = 11;
-    dev = std::make_unique<Device>(std::move(input));
+    dev = std::make_unique<Device>(HardInput());
     EXPECT_EQ(dev->Build(), 0);
     CalculationVariables& cv = *dev->cv;
     equilibrium(cv);
@@ -508,35 +624,163 @@ TEST(HardCase, CoupledSchemesAgreeWithGummelAndTheModel)
   EXPECT_NEAR(Voc, 0.7245, 0.005);  // linear between the two points around it
 }
 
+// The solution a cell ends at: the current and the three variables at every node.
+struct Answer {
+  bool solved = false;
+  double J = 0.0;
+  std::vector<double> psi, EFn, EFp;
+};
+
+Answer AnswerOf(CalculationVariables& cv)
+{
+  Answer a;
+  extraheer_stroom(&cv, -2);
+  a.solved = true;
+  a.J = cv.J_median;
+  a.psi.assign(cv.psi.begin(), cv.psi.begin() + cv.mesh.N);
+  a.EFn.assign(cv.EFn.begin(), cv.EFn.begin() + cv.mesh.N);
+  a.EFp.assign(cv.EFp.begin(), cv.EFp.begin() + cv.mesh.N);
+  return a;
+}
+
+void ExpectSameAnswer(const Answer& b, const Answer& a)
+{
+  ASSERT_TRUE(a.solved);
+  ASSERT_TRUE(b.solved);
+  EXPECT_NEAR(b.J / a.J, 1.0, 1e-6);
+  ASSERT_EQ(b.psi.size(), a.psi.size());
+  for (size_t k = 0; k < a.psi.size(); ++k) {
+    EXPECT_NEAR(b.psi[k], a.psi[k], 1e-6) << "node " << k;
+    EXPECT_NEAR(b.EFn[k], a.EFn[k], 1e-6) << "node " << k;
+    EXPECT_NEAR(b.EFp[k], a.EFp[k], 1e-6) << "node " << k;
+  }
+}
+
+enum class OnOffCell { R1, R2, H };
+
+struct OnOffCase {
+  const char* name;
+  OnOffCell cell;
+  int scheme;
+};
+
+void PrintTo(const OnOffCase& c, std::ostream* os) { *os << c.name; }
+
+// The cell solved by the scheme, with the line search on or off, on a fixed mesh to 1e-8 kT:
+// R1 (selective contacts) lit by G 1e26 m^-3 s^-1 at 0.4 V and R2 (the long diode, new-style
+// offsets) dark at 0.4 V, both in 0.01 V steps; H lit at 0 V, then to 0.1 V in 0.05 V steps.
+Answer SolveWithLineSearch(const OnOffCase& c, int backtracking)
+{
+  if (c.cell == OnOffCell::H) {
+    HardCell h(c.scheme);
+    CalculationVariables& cv = *h.dev->cv;
+    cv.calcParas->convParas.usebacktracking = backtracking;
+    for (int step = 1; step <= 2; ++step) {
+      volgende_iv_punt(&cv, cv.Va, 0.05 * step, 1);
+      if (CONVERGENTIEFALING != 0) return {};
+    }
+    return AnswerOf(cv);
+  }
+  const bool r1 = c.cell == OnOffCell::R1;
+  std::unique_ptr<InputParameters> input =
+      r1 ? FlatBandInput({Silicon(1e-6, 0.0, 1e22), Silicon(1e-6, 1e23, 0.0)}, 300.0, ContactSpec{0, 0.0, 1e5},
+                         ContactSpec{0, 1e5, 0.0})
+         : FlatBandInput({LongDiodeLayer(0.0, 1e23), LongDiodeLayer(1e23, 0.0)}, 300.0);
+  TightOnFixedMesh(input->convParas, c.scheme, backtracking);
+  if (!r1) input->convParas.uv_style = UV_NEW_STYLE;
+  Device dev{std::move(input)};
+  if (dev.Build() != 0) return {};
+  CalculationVariables& cv = *dev.cv;
+  equilibrium(cv);
+  if (cv.iter_all < 0) return {};
+  UniformGeneration(dev, r1 ? 1e26 : 0.0);
+  volgende_iv_punt(&cv, 0.0, 0.4, 41);
+  if (CONVERGENTIEFALING != 0) return {};
+  return AnswerOf(cv);
+}
+
+class LineSearchOnOrOff : public ::testing::TestWithParam<OnOffCase> {};
+
+// The line search changes the path to a solution, never the solution: every scheme ends at the
+// same current, potential and quasi-Fermi levels with the search on as with it off.
+TEST_P(LineSearchOnOrOff, SameAnswer)
+{
+  const Answer off = SolveWithLineSearch(GetParam(), 0);
+  const Answer on = SolveWithLineSearch(GetParam(), 1);
+  ExpectSameAnswer(on, off);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, LineSearchOnOrOff,
+    ::testing::Values(OnOffCase{"R1Gummel", OnOffCell::R1, 11}, OnOffCase{"R1Lumped", OnOffCell::R1, 12},
+                      OnOffCase{"R1Coupled", OnOffCell::R1, 13}, OnOffCase{"R1Hybrid", OnOffCell::R1, 14},
+                      OnOffCase{"R2Gummel", OnOffCell::R2, 11}, OnOffCase{"R2Lumped", OnOffCell::R2, 12},
+                      OnOffCase{"R2Coupled", OnOffCell::R2, 13}, OnOffCase{"R2Hybrid", OnOffCell::R2, 14},
+                      OnOffCase{"HGummel", OnOffCell::H, 11}, OnOffCase{"HLumped", OnOffCell::H, 12},
+                      OnOffCase{"HCoupled", OnOffCell::H, 13}, OnOffCase{"HHybrid", OnOffCell::H, 14}),
+    [](const ::testing::TestParamInfo<OnOffCase>& i) { return std::string(i.param.name); });
+
+// The hard case from the dark state straight to full light at 0 V. The Gummel scheme gets there
+// and its answer does not depend on the path: stepped to 0.05 V and back it ends at the same
+// state. A pure Newton step from the dark state may run away: the fully coupled scheme then fails
+// (-1) with every node value finite, or it converges to the same answer.
+TEST(HardCase, FromTheDarkStraightToFullLight)
+{
+  HardCell gummel(11);  // lit straight from the dark state by the Gummel scheme
+  CalculationVariables& g = *gummel.dev->cv;
+  const Answer straight = AnswerOf(g);
+  EXPECT_NEAR(straight.J / -97.35, 1.0, 0.01);
+  volgende_iv_punt(&g, 0.0, 0.05, 2);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  volgende_iv_punt(&g, 0.05, 0.0, 2);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  ExpectSameAnswer(AnswerOf(g), straight);
+
+  // The same cell, built and solved in the dark, then lit at once under the coupled scheme.
+  auto input = HardInput();
+  input->convParas.couplingscheme = 13;
+  input->convParas.maxiter_psi = 200;
+  Device dev{std::move(input)};
+  ASSERT_EQ(dev.Build(), 0);
+  CalculationVariables& cv = *dev.cv;
+  equilibrium(cv);
+  ASSERT_GE(cv.iter_all, 0);
+  UniformGeneration(dev, 1e28);
+  const int r = dc_Gummel_iteration_all(cv);
+  if (r == 0 && cv.iter_all >= 0) {
+    ExpectSameAnswer(AnswerOf(cv), straight);
+  } else {
+    EXPECT_EQ(r, -1);
+    for (int k = 0; k < cv.mesh.N; ++k) {
+      ASSERT_TRUE(std::isfinite(cv.psi[k])) << k;
+      ASSERT_TRUE(std::isfinite(cv.u[k])) << k;
+      ASSERT_TRUE(std::isfinite(cv.v[k])) << k;
+      ASSERT_TRUE(std::isfinite(cv.EFn[k])) << k;
+      ASSERT_TRUE(std::isfinite(cv.EFp[k])) << k;
+    }
+  }
+}
+
 }  // namespace
 
-// The heterojunction of the sweep bench (absorber, buffer, window) on an even 300-node mesh, dark,
-// in 0.01 V steps under the fully coupled scheme. Where the potential at the absorber/buffer
-// interface rises by about 1 kT in a step, a linear carrier update nearly empties the electron
-// variable there and the variable-by-variable clamping let the iteration run away from 0.4 V on;
-// the whole sweep to 0.6 V must converge and end at the Gummel scheme's answer.
-TEST(CoupledIteration, CarriesTheBenchHeterojunctionAlongTheSweep)
-{
-  auto layer = [](double d, double Eg, double chi, double Nd, double Na) {
-    LayerSpec s = Hetero(d, Eg, chi, Nd, Na);
-    s.eps = 10.0;
-    s.Nc = 2.2e24;
-    s.Nv = 1.8e25;
-    s.mu_n = 0.01;
-    s.mu_p = 0.0025;
-    return s;
-  };
-  const std::vector<LayerSpec> layers = {layer(2e-6, 1.15, 4.5, 0.0, 1e22), layer(50e-9, 2.4, 4.2, 1e23, 0.0),
-                                         layer(50e-9, 3.3, 4.4, 1e24, 0.0)};
-  const ContactSpec contact{4.6, 1e5, 1e5};
-  auto solve = [&](int scheme, double& J, std::vector<double>& psi) {
-    Device dev{FlatBandInput(layers, 300.0, contact, contact)};
-    dev.input->convParas.couplingscheme = scheme;
-    dev.input->convParas.recalculate_mesh = 0;
-    if (dev.Build() != 0) return false;
+namespace {
+
+// The heterojunction of the sweep bench (absorber 2 um, buffer 50 nm, window 50 nm, band offsets)
+// in the dark, on a mesh even within each layer with 3/5, 1/5 and 1/5 of the nodes, solved in
+// equilibrium by the scheme given on that fixed mesh, with the line search on or off.
+struct BenchHeterojunction {
+  BenchHeterojunction(int scheme, int N, double termination, int backtracking = 0)
+  {
+    ConvergenceParameters& s = dev.input->convParas;
+    s.couplingscheme = scheme;
+    s.recalculate_mesh = 0;
+    s.termination_psi = s.termination_Fn = s.termination_Fp = termination;
+    s.usebacktracking = backtracking;
+    built = dev.Build() == 0;
+    if (!built) return;
     CalculationVariables& cv = *dev.cv;
     MeshData& m = cv.mesh;
-    const int counts[3] = {180, 60, 60};
+    const int counts[3] = {N - 2 * (N / 5), N / 5, N / 5};
     int next = 0;
     double start = 0.0;
     for (int l = 0; l < 3; ++l) {
@@ -555,10 +799,43 @@ TEST(CoupledIteration, CarriesTheBenchHeterojunctionAlongTheSweep)
     }
     m.x[0] = m.x_m[0] = m.x_um[0] = 0.0;
     cv.initialMesh = m;
-    if (Full_x_Dependence(cv) != 0) return false;
+    built = Full_x_Dependence(cv) == 0;
+    if (!built) return;
     CreateCalculationVariables(&cv, dev.gen.get(), dev.calc.get(), 0, 1);
     cv.gp = dev.gen.get();
     equilibrium(cv);
+  }
+  static LayerSpec Layer(double d, double Eg, double chi, double Nd, double Na)
+  {
+    LayerSpec s = Hetero(d, Eg, chi, Nd, Na);
+    s.eps = 10.0;
+    s.Nc = 2.2e24;
+    s.Nv = 1.8e25;
+    s.mu_n = 0.01;
+    s.mu_p = 0.0025;
+    return s;
+  }
+  std::vector<LayerSpec> layers = {Layer(2e-6, 1.15, 4.5, 0.0, 1e22), Layer(50e-9, 2.4, 4.2, 1e23, 0.0),
+                                   Layer(50e-9, 3.3, 4.4, 1e24, 0.0)};
+  Device dev{FlatBandInput(layers, 300.0, ContactSpec{4.6, 1e5, 1e5}, ContactSpec{4.6, 1e5, 1e5})};
+  bool built = false;
+};
+
+}  // namespace
+
+// The bench heterojunction on an even 300-node mesh, dark, in 0.01 V steps under the fully coupled
+// scheme. Where the potential at the absorber/buffer interface rises by about 1 kT in a step, a
+// linear carrier update nearly empties the electron variable there and the variable-by-variable
+// clamping let the iteration run away from 0.4 V on; the whole sweep to 0.6 V must converge and end
+// at the Gummel scheme's answer. So must it with the line search on: there the equilibrium
+// potential's clamped steps go uphill on the merit and carrier steps shortened apart from the
+// potential left the coupled direction (it stopped at 0.38 V on the sweep bench's mesh).
+TEST(CoupledIteration, CarriesTheBenchHeterojunctionAlongTheSweep)
+{
+  auto solve = [&](int scheme, int backtracking, double& J, std::vector<double>& psi) {
+    BenchHeterojunction cell(scheme, 300, 1e-8, backtracking);
+    if (!cell.built) return false;
+    CalculationVariables& cv = *cell.dev.cv;
     volgende_iv_punt(&cv, 0.0, 0.6, 61);
     if (CONVERGENTIEFALING != 0) return false;
     extraheer_stroom(&cv, -2);
@@ -566,11 +843,117 @@ TEST(CoupledIteration, CarriesTheBenchHeterojunctionAlongTheSweep)
     psi.assign(cv.psi.begin(), cv.psi.begin() + cv.mesh.N);
     return true;
   };
-  double J11 = 0.0, J13 = 0.0;
-  std::vector<double> psi11, psi13;
-  ASSERT_TRUE(solve(11, J11, psi11));
-  ASSERT_TRUE(solve(13, J13, psi13));
-  EXPECT_NEAR(J13, J11, 1e-6 * std::fabs(J11));
-  ASSERT_EQ(psi13.size(), psi11.size());
-  for (size_t k = 0; k < psi11.size(); ++k) EXPECT_NEAR(psi13[k], psi11[k], 1e-6) << k;
+  double J11 = 0.0;
+  std::vector<double> psi11;
+  ASSERT_TRUE(solve(11, 0, J11, psi11));
+  for (int backtracking : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "line search " << backtracking);
+    double J13 = 0.0;
+    std::vector<double> psi13;
+    ASSERT_TRUE(solve(13, backtracking, J13, psi13));
+    EXPECT_NEAR(J13, J11, 1e-6 * std::fabs(J11));
+    ASSERT_EQ(psi13.size(), psi11.size());
+    for (size_t k = 0; k < psi11.size(); ++k) EXPECT_NEAR(psi13[k], psi11[k], 1e-6) << k;
+  }
+}
+
+namespace {
+
+struct StepCase {
+  const char* name;
+  int estimate;  // variant of the next-voltage estimate
+  int N;
+  double from, to;  // V
+  double meanSteps, maxSteps;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class NewtonStepsPerPoint : public ::testing::TestWithParam<StepCase> {};
+
+// A dark sweep in 0.01 V steps on a fixed mesh at the default tolerances: each point costs a few
+// Newton steps. The Newton step is taken as it stands when it keeps at least half of each carrier
+// variable; near the solution that converges quadratically (largest updates about 0.3, 0.04 and
+// 1e-3 kT from the estimate that leaves the holes' level in place; the default estimate ramps it
+// too, which costs the 1000-node mesh about one step more).
+TEST_P(NewtonStepsPerPoint, StaysWithinTheBound)
+{
+  const StepCase c = GetParam();
+  struct Restore {
+    int saved = versieschatting;
+    ~Restore() { versieschatting = saved; }
+  } restore;
+  versieschatting = c.estimate;
+  BenchHeterojunction cell(13, c.N, 1e-3);
+  ASSERT_TRUE(cell.built);
+  CalculationVariables& cv = *cell.dev.cv;
+  volgende_iv_punt(&cv, 0.0, c.from, 1 + static_cast<int>(std::lround(c.from / 0.01)));
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  const int points = static_cast<int>(std::lround((c.to - c.from) / 0.01));
+  int total = 0, most = 0;
+  for (int i = 1; i <= points; ++i) {
+    const double V = c.from + 0.01 * i;
+    volgende_iv_punt(&cv, cv.Va, V, 2);
+    ASSERT_EQ(CONVERGENTIEFALING, 0) << V;
+    ASSERT_EQ(cv.iter_all, 1) << V;
+    const int steps = cv.iter_psi + 1;  // the converging step is counted too
+    total += steps;
+    most = std::max(most, steps);
+  }
+  EXPECT_LE(static_cast<double>(total) / points, c.meanSteps);
+  EXPECT_LE(most, c.maxSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(BenchHeterojunction, NewtonStepsPerPoint,
+                         ::testing::Values(StepCase{"DefaultEstimate1000Nodes", 0, 1000, 0.1, 0.3, 5.0, 5.0},
+                                           StepCase{"HoleLevelKept100Nodes", 20, 100, 0.0, 0.6, 3.5, 4.0},
+                                           StepCase{"HoleLevelKept300Nodes", 20, 300, 0.0, 0.6, 3.5, 4.0}),
+                         [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+// The long diode R2 (and its mirror, layers reversed, swept to negative voltages) under the fully
+// coupled scheme in 0.01 V sub-steps from equilibrium: three Newton steps per point at the default
+// tolerances (largest updates about 0.2, 0.04 and 2e-4 kT). From the default estimate of one 0.05 V
+// step the iteration runs away on this 40 um cell and fails with a finite state.
+TEST(CoupledIteration, LongDiodeTakesThreeStepsPerHundredthVolt)
+{
+  for (int mirror : {0, 1}) {
+    SCOPED_TRACE(mirror ? "mirror" : "R2");
+    const std::vector<LayerSpec> layers = mirror ? std::vector<LayerSpec>{LongDiodeLayer(1e23, 0.0), LongDiodeLayer(0.0, 1e23)}
+                                                 : std::vector<LayerSpec>{LongDiodeLayer(0.0, 1e23), LongDiodeLayer(1e23, 0.0)};
+    const double sign = mirror ? -1.0 : 1.0;
+    auto build = [&](Device& dev) {
+      ConvergenceParameters& s = dev.input->convParas;
+      s.couplingscheme = 13;
+      s.recalculate_mesh = 0;
+      s.maxiter_psi = 60;
+      ASSERT_EQ(dev.Build(), 0);
+      equilibrium(*dev.cv);
+      ASSERT_GE(dev.cv->iter_all, 0);
+    };
+    Device dev{FlatBandInput(layers, 300.0)};
+    build(dev);
+    CalculationVariables& cv = *dev.cv;
+    int total = 0, most = 0;
+    const int points = 60;
+    for (int i = 1; i <= points; ++i) {
+      volgende_iv_punt(&cv, cv.Va, sign * 0.01 * i, 2);
+      ASSERT_EQ(CONVERGENTIEFALING, 0) << i;
+      total += cv.iter_psi + 1;
+      most = std::max(most, cv.iter_psi + 1);
+    }
+    EXPECT_LE(static_cast<double>(total) / points, 3.2);
+    EXPECT_LE(most, 4);
+
+    Device far{FlatBandInput(layers, 300.0)};
+    build(far);
+    volgende_iv_punt(far.cv.get(), 0.0, sign * 0.05, 2);
+    EXPECT_EQ(CONVERGENTIEFALING, 1);
+    for (int k = 0; k < far.cv->mesh.N; ++k) {
+      ASSERT_TRUE(std::isfinite(far.cv->psi[k])) << k;
+      ASSERT_TRUE(std::isfinite(far.cv->u[k])) << k;
+      ASSERT_TRUE(std::isfinite(far.cv->v[k])) << k;
+    }
+  }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "characteristics/bias_steps.h"
@@ -25,25 +26,33 @@ using namespace devicetest;
 
 namespace {
 
-// p 1 um (NA 1e16 cm^-3) / n 1 um (ND 1e17) with a level at the junction capturing from both sides
-// with four different cross sections, on a fixed mesh, solved by `scheme` to `V`.
+// What is at the junction and around it.
+struct Junction {
+  const char* name;
+  int type = DEFTYPE_ACCEPTOR;
+  int distribution = ENERGYDISTR_SINGLE;
+  int tunnelling = 0;  // carriers tunnel to the traps
+  double G = 0.0;      // uniform generation, m^-3 s^-1
+};
+
+// p 1 um (NA 1e16 cm^-3) / n 1 um (ND 1e17) with a level (or a band of levels) at the junction
+// capturing from both sides with four different cross sections, on a fixed mesh, solved by
+// `scheme` to `V`.
 struct Cell {
-  explicit Cell(int scheme, int type = DEFTYPE_ACCEPTOR)
+  explicit Cell(int scheme, const Junction& j = Junction{"dark"})
   {
     LayerSpec p, n;
     p.Na = 1e22;
     n.Nd = 1e23;
     dev = std::make_unique<Device>(FlatBandInput({p, n}, 300.0, ContactSpec{0, 0.0, 1e5}, ContactSpec{0, 1e5, 0.0}));
-    InterfaceDefectSpec d;
-    d.type = type;
-    d.sigma_nleft = 1e-19;
-    d.sigma_nright = 3e-19;
-    d.sigma_pleft = 2e-19;
-    d.sigma_pright = 5e-20;
-    d.N = 3e15;
-    d.Et = 0.05;
+    InterfaceDefectSpec d = UnevenCaptureLevel(j.type, 3e15, 0.05);
+    d.distribution = j.distribution;
+    d.Ekar = 0.15;
+    if (j.distribution != ENERGYDISTR_SINGLE) d.N = 2e16;  // m^-2 eV^-1
+    d.tunnelling = j.tunnelling;
     AddInterfaceDefect(*dev->input, 0, d);
     ConvergenceParameters& s = dev->input->convParas;
+    s.Tunneliface_allowed = j.tunnelling;
     s.couplingscheme = scheme;
     s.recalculate_mesh = 0;
     s.termination_psi = s.termination_Fn = s.termination_Fp = 1e-8;
@@ -53,7 +62,12 @@ struct Cell {
     EXPECT_EQ(dev->Build(), 0);
     equilibrium(*dev->cv);
     EXPECT_GE(dev->cv->iter_all, 0);
-    dev->cv->gp = dev->gen.get();
+    CalculationVariables& cv = *dev->cv;
+    cv.gp = dev->gen.get();
+    for (int k = 0; k < cv.mesh.N; ++k) {
+      const int layer = k <= cv.mesh.lastPoint[0] ? 0 : 1;
+      dev->gen->G[k] = j.G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
+    }
   }
   bool SolveAt(double V)
   {
@@ -138,21 +152,34 @@ TEST(InterfaceRows, CarrierEntriesAreMinusTheDerivativesOfTheResidues)
   EXPECT_EQ(compared, 24);
 }
 
-// Every scheme solves the same discrete equations, the interface terms included.
-TEST(InterfaceRows, CoupledSchemesGiveTheGummelAnswer)
+class CoupledSchemes : public ::testing::TestWithParam<Junction> {};
+
+// Every scheme solves the same discrete equations, the interface terms included: the same current
+// and the same potential and quasi-Fermi levels at every node, dark and lit, at 0.4 V.
+TEST_P(CoupledSchemes, GiveTheGummelAnswer)
 {
-  Cell reference(11);
+  const Junction& j = GetParam();
+  Cell reference(11, j);
   ASSERT_TRUE(reference.SolveAt(0.4));
   for (int scheme : {12, 13, 14}) {
-    Cell coupled(scheme);
+    Cell coupled(scheme, j);
     ASSERT_TRUE(coupled.SolveAt(0.4)) << scheme;
     const CalculationVariables &a = *reference.dev->cv, &b = *coupled.dev->cv;
     EXPECT_NEAR(b.J_median / a.J_median, 1.0, 1e-6) << scheme;
     for (int k = 0; k < a.mesh.N; ++k) {
       EXPECT_NEAR(b.psi[k], a.psi[k], 1e-6) << scheme << " node " << k;
       EXPECT_NEAR(b.EFn[k], a.EFn[k], 1e-6) << scheme << " node " << k;
+      EXPECT_NEAR(b.EFp[k], a.EFp[k], 1e-6) << scheme << " node " << k;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(InterfaceRows, CoupledSchemes,
+                         ::testing::Values(Junction{"AcceptorLevelDark"},
+                                           Junction{"AcceptorLevelLit", DEFTYPE_ACCEPTOR, ENERGYDISTR_SINGLE, 0, 1e26},
+                                           Junction{"DonorGaussianLit", DEFTYPE_DONOR, ENERGYDISTR_GAUSS, 0, 1e26},
+                                           Junction{"AcceptorLevelTunnellingLit", DEFTYPE_ACCEPTOR, ENERGYDISTR_SINGLE, 1,
+                                                    1e26}),
+                         [](const ::testing::TestParamInfo<Junction>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -77,6 +77,22 @@ struct InterfaceDefectSpec {
   double mh = 1.0;
 };
 
+// A charged interface level of type `type` (density m^-2, energy eV above Ei of the left layer)
+// capturing from both sides with four different cross sections, so that no two rates coincide.
+inline InterfaceDefectSpec UnevenCaptureLevel(int type, double N, double Et)
+{
+  InterfaceDefectSpec d;
+  d.type = type;
+  d.sigma_nleft = 1e-19;
+  d.sigma_nright = 3e-19;
+  d.sigma_pleft = 2e-19;
+  d.sigma_pright = 5e-20;
+  d.N = N;
+  d.Et = Et;
+  d.reference = EREF_ABOVE_EI_LEFT;
+  return d;
+}
+
 // Appends `defect` to interface `iface` (between layers iface and iface + 1) of the input set.
 inline void AddInterfaceDefect(InputParameters& input, int iface, const InterfaceDefectSpec& defect)
 {
