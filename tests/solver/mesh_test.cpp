@@ -330,32 +330,11 @@ INSTANTIATE_TEST_SUITE_P(Table, AbsorptionBound,
                          ::testing::Values(AbsorptionCase{"IlluminatedFromTheLight", 2e10, 0, 0, 0.05},
                                            AbsorptionCase{"Dark", 2e10, 1, 0, 0.1},
                                            AbsorptionCase{"GenerationGiven", 2e10, 0, 1, 0.1},
-                                           AbsorptionCase{"NegativeAbsorption", -2e10, 0, 0, 0.1}),
+                                           AbsorptionCase{"NegativeAbsorption", -2e10, 0, 0, 0.1},
+                                           // An absorption length of 1e-60 m: the end steps stop at
+                                           // 1e-10 of the cell and stay apart from their neighbours.
+                                           AbsorptionCase{"BelowTheSmallestStep", 1e60, 0, 0, 1e-7}),
                          [](const ::testing::TestParamInfo<AbsorptionCase>& info) { return info.param.name; });
-
-TEST(Mesh, HugeAbsorptionBoundsTheFirstStepOnlyDownToAFractionOfTheCell)
-{
-  // An absorption length of 1e-60 m cannot be resolved: the end steps stop at 1e-10 of the cell
-  // and stay apart from their neighbours (the last one within the rounding of its position).
-  Device dev({Layer(1e-6)});
-  const std::string table = "wavelength(nm)\tabsorption constant (1/m)\n200 1e60\n300 1e60\n400 1e60\n";
-  LayerAbsorption& a = dev.input->cellParas.layer[0].material.absorption;
-  a.absorptionsourceA = a.absorptionsourceB = 1;
-  a.absorptionfileA = WriteScratch("hugeA.abs", table);
-  a.absorptionfileB = WriteScratch("hugeB.abs", table);
-  dev.gen->nlambda = 1;
-  dev.gen->lambda = {300.0};
-  dev.gen->watt_lambda = {1.0};
-  wp.dark = 0;
-  wp.generationspecified = 0;
-  const int built = dev.Build();
-  wp.dark = 1;
-  ASSERT_EQ(built, 0);
-  const MeshData& m = dev.cv->mesh;
-  ExpectMeshInvariants(*dev.cv);
-  EXPECT_NEAR(Step_m(m, 0), 1e-16, 1e-22);
-  EXPECT_NEAR(Step_m(m, m.N - 2), 1e-16, 1e-19);
-}
 
 TEST(Mesh, LayerTooThinBesideTheCellIsRefused)
 {
