@@ -89,12 +89,12 @@ double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int
 
 // A step factor below this means that the linearised change of some density exceeds the clamp a
 // millionfold: the linear model holds nowhere near the Newton step, and the potential moves by a
-// millionth of its update. Even the whole iteration limit of such steps adds up to a small part
-// of one Newton step, so the iteration cannot reach the solution on them. A few such steps in a
-// row do occur on the way in (a layer lit from its dark state: up to three, then the step is whole
-// again); this many in a row mean the iteration has stalled.
+// millionth of its update. Runs of such steps do occur on the way to a solution: a chalcogenide cell
+// lit from its dark state takes about eighty in a row, while the densities of a negligible minority
+// catch up by the clamp per step, and then converges. A stalled iteration shows no end to them; this
+// many in a row, well beyond such a run, end it as a failure still far short of the step limit.
 constexpr double kStalledStepFactor = 1e-6;
-constexpr int kStalledSteps = 10;
+constexpr int kStalledSteps = 200;
 
 // True when the linear carrier step leaves at least half of every Slotboom variable (u + an,
 // v + ap) at every node. Such a step is taken as it stands: near the solution the plain Newton
