@@ -1,0 +1,109 @@
+// The iteration limit of the two coupled Newton iterations: what each failure mode returns and
+// records, and the message it gives (its title, its lines and their number format).
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "characteristics/bias_steps.h"
+#include "solver/coupled_iteration.h"
+#include "tests/support/device_fixture.h"
+#include "ui/format.h"
+#include "ui/headless.h"
+
+using namespace devicetest;
+
+namespace {
+
+struct ModeCase {
+  const char* name;
+  int mode;
+  bool message;
+  int result;  // 0: the state of the last step accepted (records the limit + 1), -1: failed
+};
+
+std::ostream& operator<<(std::ostream& os, const ModeCase& c) { return os << c.name; }
+
+class CoupledLimitMessage : public ::testing::TestWithParam<ModeCase> {
+protected:
+  void SetUp() override
+  {
+    dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    ConvergenceParameters& s = dev->calc->convParas;
+    s.recalculate_mesh = 0;
+    s.maxiter_psi = 0;
+    s.maxiter_n = 0;
+    s.exceed_psi = GetParam().mode;
+    s.exceed_n = GetParam().mode;
+    // The other limits and modes play no part.
+    s.maxiter_p = 1000;
+    s.exceed_p = 3;
+    // A bias estimate that the state does not satisfy yet: one step does not converge.
+    volgende_schatting(dev->cv.get(), 0.3, 0.3);
+    ui::Headless()->clearTranscript();
+  }
+  static std::string Number(double v) { return ui::Format("%f[e2p2w10]", v); }
+  std::unique_ptr<Device> dev;
+};
+
+TEST_P(CoupledLimitMessage, FullyCoupled)
+{
+  const ModeCase& c = GetParam();
+  CalculationVariables& cv = *dev->cv;
+  int steps = 0;
+  EXPECT_EQ(fully_coupled_iteration(cv, &steps), c.result);
+  const int record = c.result == 0 ? 1 : -1;
+  EXPECT_EQ(cv.iter_psi, record);
+  EXPECT_EQ(cv.iter_u, record);
+  EXPECT_EQ(cv.iter_v, record);
+  const auto& said = ui::Headless()->transcript();
+  if (!c.message) {
+    EXPECT_TRUE(said.empty());
+    return;
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "Error in fully_coupled_iteration(): Max no of iterations exceeded during fully coupled "
+                     "calculation of variables psi, u and v\nIteration count: 0\nmaximum psi : " +
+                         Number(cv.max_dpsi) + "\nmaximum dEFn: " + Number(cv.max_dEFn) +
+                         "\nmaximum dEFp: " + Number(cv.max_dEFp) + "\nNumber of sparse elements: 0");
+  EXPECT_GT(cv.max_dpsi, 1e-3);  // the step did not converge
+}
+
+TEST_P(CoupledLimitMessage, Lumped)
+{
+  const ModeCase& c = GetParam();
+  CalculationVariables& cv = *dev->cv;
+  int steps = -1;
+  EXPECT_EQ(dc_Gummel_iteration_uv(cv, &steps), c.result);
+  const int record = c.result == 0 ? 1 : -1;
+  EXPECT_EQ(cv.iter_u, record);
+  EXPECT_EQ(cv.iter_v, record);
+  EXPECT_EQ(steps, 2);  // one trial count per carrier update
+  const auto& said = ui::Headless()->transcript();
+  if (!c.message) {
+    EXPECT_TRUE(said.empty());
+    return;
+  }
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], "Error in dc_Gummel_iteration_uv(): Max no of iterations exceeded during "
+                     "Gummel-calculation of variables u and v (lumped)\nIteration count: 0\nmaximum dEFn: " +
+                         Number(cv.max_dEFn) + "\nmaximum dEFp: " + Number(cv.max_dEFp) +
+                         "\nNumber of sparse elements: 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CoupledLimitMessage,
+                         ::testing::Values(ModeCase{"FailWithMessage", 1, true, -1}, ModeCase{"FailSilently", 2, false, -1},
+                                           ModeCase{"AcceptWithMessage", 3, true, 0}, ModeCase{"AcceptSilently", 4, false, 0},
+                                           ModeCase{"ModeZeroFails", 0, false, -1}, ModeCase{"ModeFiveFails", 5, false, -1}),
+                         [](const ::testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
+
+// The number fields of the messages: exponent notation, two decimals, two exponent digits,
+// right-aligned in ten characters.
+TEST(CoupledLimitNumbers, ExponentFieldOfTen)
+{
+  EXPECT_EQ(ui::Format("%f[e2p2w10]", 0.5), "  5.00e-01");
+  EXPECT_EQ(ui::Format("%f[e2p2w10]", -1250.0), " -1.25e+03");
+}
+
+}  // namespace
