@@ -13,8 +13,15 @@
 #include "grading/mesh_properties.h"
 #include "grading/profile.h"
 #include "model/calculation_parameters.h"
+#include "model/generation_parameters.h"
+#include "model/input_set.h"
+#include "model/light_settings.h"
 #include "model/workpoint.h"
+#include "optics/absorption_model.h"
+#include "optics/absorption_models.h"
+#include "optics/fluxes.h"
 #include "optics/generation.h"
+#include "optics/layer_alpha.h"
 #include "physics/bernoulli.h"
 #include "physics/recombination_input.h"
 #include "solver/mesh.h"
@@ -460,6 +467,64 @@ TEST_F(Refinement, LayerOfTwoNodesStaysAsItIs)
   PotentialStep(1, 1e6);
   EXPECT_EQ(RecalculateIntervals(*dev.cv), 0);
   EXPECT_EQ(dev.cv->mesh.N, 2);
+}
+
+// With G(x) computed from the light, absorption, fluxes and generation of every generation record
+// of the state (in use, bias light, probe light) are those of a fresh computation on the new mesh.
+TEST_F(Refinement, LightGenerationOfEveryRecordIsRecomputedOnTheNewMesh)
+{
+  const InputParameters saved = parameterset1;
+  parameterset1.cellParas = dev.input->cellParas;  // the absorption is taken from the input set
+  for (int l = 0; l < parameterset1.cellParas.numberoflayers; ++l) {
+    MaterialParameters& material = parameterset1.cellParas.layer[l].material;
+    SetDefaultAbsorptionModel(&material.absorption, l, 2, 63);  // the square-root law above the gap
+    WriteEgInAbsorptionModel(&material.absorption.absorptionmodelA, material.Eg.pureA);
+    WriteEgInAbsorptionModel(&material.absorption.absorptionmodelB, material.Eg.pureA);
+  }
+  InitialiseLightSettings();
+  wp.dark = 0;
+  wp.generationspecified = 0;
+  CalculationVariables& cv = *dev.cv;
+  GenerationParameters bias, probe;
+  GenerationParameters* records[] = {dev.gen.get(), &bias, &probe};
+  const double lambdas[][2] = {{450.0, 800.0}, {500.0, 700.0}, {600.0, 1000.0}};
+  for (int r = 0; r < 3; ++r) {
+    GenerationParameters& g = *records[r];
+    g.nlambda = 2;
+    g.lambda = {lambdas[r][0], lambdas[r][1]};
+    g.watt_lambda = {1.0, 1.0};
+    g.incomingFlux_us = {1e21, 2e21};
+    g.leftFilter.clear();
+    g.rightFilter.clear();
+    g.side = r == 1 ? 1 : -1;
+  }
+  cv.gp = records[0];
+  cv.gpBias = records[1];
+  cv.gpProbe = records[2];
+  cv.calcParas->convParas.generation_limit = 1e30;  // the light alone refines nothing
+  auto fresh = [&](GenerationParameters& g) {
+    bepaal_alfa(&cv, &g);
+    CalculateFluxes(&cv, &g, 0);
+    CalculateGeneration(&cv, &g);
+  };
+  for (GenerationParameters* g : records) fresh(*g);
+  const int i = cv.mesh.firstPoint[0] + 9;
+  PotentialStep(i, std::pow(A, 10.0));
+  ASSERT_EQ(RecalculateIntervals(cv), 1);
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    GenerationParameters& g = *records[r];
+    const auto G = g.G;
+    const auto flux = g.flux;
+    fresh(g);
+    EXPECT_EQ(flux, g.flux);
+    for (int k = 0; k < cv.mesh.N; ++k) EXPECT_EQ(G[k], g.G[k]) << k;
+    EXPECT_GT(G[i + 2], 0.0);  // a new node, lit
+  }
+  cv.gp = cv.gpBias = dev.gen.get();
+  cv.gpProbe = nullptr;
+  wp.dark = 1;
+  parameterset1 = saved;
 }
 
 TEST(PointExists, OnlyExactNodePositionsOfTheLayer)
