@@ -6,7 +6,9 @@
 #include <string>
 
 #include "characteristics/bias_steps.h"
+#include "model/light_settings.h"
 #include "solver/coupled_iteration.h"
+#include "solver/mesh_refinement.h"
 #include "tests/support/device_fixture.h"
 #include "ui/format.h"
 #include "ui/headless.h"
@@ -97,6 +99,78 @@ INSTANTIATE_TEST_SUITE_P(Modes, CoupledLimitMessage,
                                            ModeCase{"AcceptWithMessage", 3, true, 0}, ModeCase{"AcceptSilently", 4, false, 0},
                                            ModeCase{"ModeZeroFails", 0, false, -1}, ModeCase{"ModeFiveFails", 5, false, -1}),
                          [](const ::testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
+
+// After a step that has not converged the fully coupled iteration refines the mesh (only with the
+// adaptive mesh on) and runs the trap loop, also after the last step allowed; a state that
+// converges in step 0 gets neither.
+class AfterTheStep : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    ConvergenceParameters& s = dev->calc->convParas;
+    s.maxiter_psi = 0;
+    s.exceed_psi = 4;
+    IPV_Mode = 1;  // the trap loop then counts its passes, also without a defect level
+    Generation_Mode = 0;
+    dev->cv->iter_Ft = -5;
+  }
+  void TearDown() override { IPV_Mode = 0; }
+  // One step from a 0.3 V estimate with the adaptive mesh on or off.
+  void OneStep(int adaptive)
+  {
+    dev->calc->convParas.recalculate_mesh = adaptive;
+    volgende_schatting(dev->cv.get(), 0.3, 0.3);
+    int steps = 0;
+    ASSERT_EQ(fully_coupled_iteration(*dev->cv, &steps), 0);
+    ASSERT_EQ(dev->cv->iter_psi, 1);  // the limit passed, accepted
+  }
+  std::unique_ptr<Device> dev;
+};
+
+TEST_F(AfterTheStep, FixedMeshKeepsItsNodesAndTheTrapLoopRuns)
+{
+  const MeshData before = dev->cv->mesh;
+  OneStep(0);
+  EXPECT_EQ(dev->cv->iter_Ft, 1);
+  EXPECT_EQ(dev->cv->mesh.N, before.N);
+  EXPECT_EQ(dev->cv->mesh.x, before.x);
+  // What a refinement of this state would do is what the adaptive iteration does below.
+  ASSERT_EQ(RecalculateIntervals(*dev->cv), 1);
+}
+
+TEST_F(AfterTheStep, AdaptiveMeshIsRefinedOnceAfterTheLastStep)
+{
+  IPV_Mode = 0;  // the twin's equilibrium as the fixture's
+  auto twin = JunctionInEquilibrium(1e-16);
+  ASSERT_NE(twin, nullptr);
+  IPV_Mode = 1;
+  twin->calc->convParas = dev->calc->convParas;
+  twin->calc->convParas.recalculate_mesh = 0;
+  volgende_schatting(twin->cv.get(), 0.3, 0.3);
+  int steps = 0;
+  fully_coupled_iteration(*twin->cv, &steps);
+  ASSERT_EQ(RecalculateIntervals(*twin->cv), 1);
+
+  OneStep(1);
+  EXPECT_EQ(dev->cv->iter_Ft, 1);
+  ASSERT_EQ(dev->cv->mesh.N, twin->cv->mesh.N);
+  EXPECT_EQ(dev->cv->mesh.x, twin->cv->mesh.x);
+  EXPECT_EQ(dev->cv->psi, twin->cv->psi);
+}
+
+TEST_F(AfterTheStep, SolvedStateGetsNoRefinementAndNoTrapLoop)
+{
+  CalculationVariables& cv = *dev->cv;
+  cv.calcParas->convParas.recalculate_mesh = 1;
+  const MeshData before = cv.mesh;
+  int steps = 0;
+  ASSERT_EQ(fully_coupled_iteration(cv, &steps), 0);
+  EXPECT_EQ(cv.iter_psi, 0);
+  EXPECT_EQ(cv.iter_Ft, -5);
+  EXPECT_EQ(cv.mesh.N, before.N);
+}
 
 // The number fields of the messages: exponent notation, two decimals, two exponent digits,
 // right-aligned in ten characters.
