@@ -9,6 +9,7 @@
 #include "model/light_settings.h"
 #include "solver/coupled_iteration.h"
 #include "solver/mesh_refinement.h"
+#include "solver/outer_iteration.h"
 #include "tests/support/device_fixture.h"
 #include "ui/format.h"
 #include "ui/headless.h"
@@ -158,6 +159,29 @@ TEST_F(AfterTheStep, AdaptiveMeshIsRefinedOnceAfterTheLastStep)
   ASSERT_EQ(dev->cv->mesh.N, twin->cv->mesh.N);
   EXPECT_EQ(dev->cv->mesh.x, twin->cv->mesh.x);
   EXPECT_EQ(dev->cv->psi, twin->cv->psi);
+}
+
+// A refinement refused for the node limit (a maximum ratio just above 1 asks for five nodes in
+// nearly every interval) leaves the mesh as it is, clears the mesh warning, and the iteration goes
+// on; the outer iteration treats a refusal alike.
+TEST_F(AfterTheStep, RefusedRefinementKeepsTheMeshAndClearsTheWarning)
+{
+  CalculationVariables& cv = *dev->cv;
+  cv.calcParas->convParas.max_ratio = 1.0001;
+  const MeshData before = cv.mesh;
+  issueMeshWarning = 1;
+  OneStep(1);
+  EXPECT_EQ(issueMeshWarning, 0);
+  EXPECT_EQ(cv.mesh.N, before.N);
+  EXPECT_EQ(cv.mesh.x, before.x);
+
+  issueMeshWarning = 1;
+  ConvergenceParameters& s = cv.calcParas->convParas;
+  s.couplingscheme = 11;
+  s.maxiter = 3;
+  dc_Gummel_iteration_all(cv);
+  EXPECT_EQ(issueMeshWarning, 0);
+  EXPECT_EQ(cv.mesh.N, before.N);
 }
 
 TEST_F(AfterTheStep, SolvedStateGetsNoRefinementAndNoTrapLoop)
