@@ -47,6 +47,17 @@ protected:
     ui::Headless()->clearTranscript();
   }
   static std::string Number(double v) { return ui::Format("%f[e2p2w10]", v); }
+  // The transcript: nothing, or exactly the one message expected when the mode gives one.
+  static void ExpectSaid(const std::string& expected)
+  {
+    const auto& said = ui::Headless()->transcript();
+    if (!GetParam().message) {
+      EXPECT_TRUE(said.empty());
+      return;
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], expected);
+  }
   std::unique_ptr<Device> dev;
 };
 
@@ -60,17 +71,11 @@ TEST_P(CoupledLimitMessage, FullyCoupled)
   EXPECT_EQ(cv.iter_psi, record);
   EXPECT_EQ(cv.iter_u, record);
   EXPECT_EQ(cv.iter_v, record);
-  const auto& said = ui::Headless()->transcript();
-  if (!c.message) {
-    EXPECT_TRUE(said.empty());
-    return;
-  }
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0], "Error in fully_coupled_iteration(): Max no of iterations exceeded during fully coupled "
-                     "calculation of variables psi, u and v\nIteration count: 0\nmaximum psi : " +
-                         Number(cv.max_dpsi) + "\nmaximum dEFn: " + Number(cv.max_dEFn) +
-                         "\nmaximum dEFp: " + Number(cv.max_dEFp) + "\nNumber of sparse elements: 0");
   EXPECT_GT(cv.max_dpsi, 1e-3);  // the step did not converge
+  ExpectSaid("Error in fully_coupled_iteration(): Max no of iterations exceeded during fully coupled "
+             "calculation of variables psi, u and v\nIteration count: 0\nmaximum psi : " +
+             Number(cv.max_dpsi) + "\nmaximum dEFn: " + Number(cv.max_dEFn) + "\nmaximum dEFp: " +
+             Number(cv.max_dEFp) + "\nNumber of sparse elements: 0");
 }
 
 TEST_P(CoupledLimitMessage, Lumped)
@@ -83,16 +88,9 @@ TEST_P(CoupledLimitMessage, Lumped)
   EXPECT_EQ(cv.iter_u, record);
   EXPECT_EQ(cv.iter_v, record);
   EXPECT_EQ(steps, 2);  // one trial count per carrier update
-  const auto& said = ui::Headless()->transcript();
-  if (!c.message) {
-    EXPECT_TRUE(said.empty());
-    return;
-  }
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0], "Error in dc_Gummel_iteration_uv(): Max no of iterations exceeded during "
-                     "Gummel-calculation of variables u and v (lumped)\nIteration count: 0\nmaximum dEFn: " +
-                         Number(cv.max_dEFn) + "\nmaximum dEFp: " + Number(cv.max_dEFp) +
-                         "\nNumber of sparse elements: 0");
+  ExpectSaid("Error in dc_Gummel_iteration_uv(): Max no of iterations exceeded during "
+             "Gummel-calculation of variables u and v (lumped)\nIteration count: 0\nmaximum dEFn: " +
+             Number(cv.max_dEFn) + "\nmaximum dEFp: " + Number(cv.max_dEFp) + "\nNumber of sparse elements: 0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CoupledLimitMessage,
