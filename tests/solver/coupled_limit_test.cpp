@@ -2,6 +2,7 @@
 // records, and the message it gives (its title, its lines and their number format).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -27,18 +28,27 @@ struct ModeCase {
 
 std::ostream& operator<<(std::ostream& os, const ModeCase& c) { return os << c.name; }
 
+// The junction in equilibrium with both coupled iterations limited to one step, ending by `mode`.
+std::unique_ptr<Device> JunctionOfOneStep(int mode)
+{
+  auto dev = JunctionInEquilibrium(1e-16);
+  if (dev == nullptr) return nullptr;
+  ConvergenceParameters& s = dev->calc->convParas;
+  s.maxiter_psi = 0;
+  s.maxiter_n = 0;
+  s.exceed_psi = mode;
+  s.exceed_n = mode;
+  return dev;
+}
+
 class CoupledLimitMessage : public ::testing::TestWithParam<ModeCase> {
 protected:
   void SetUp() override
   {
-    dev = JunctionInEquilibrium(1e-16);
+    dev = JunctionOfOneStep(GetParam().mode);
     ASSERT_NE(dev, nullptr);
     ConvergenceParameters& s = dev->calc->convParas;
     s.recalculate_mesh = 0;
-    s.maxiter_psi = 0;
-    s.maxiter_n = 0;
-    s.exceed_psi = GetParam().mode;
-    s.exceed_n = GetParam().mode;
     // The other limits and modes play no part.
     s.maxiter_p = 1000;
     s.exceed_p = 3;
@@ -106,11 +116,8 @@ class AfterTheStep : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    dev = JunctionInEquilibrium(1e-16);
+    dev = JunctionOfOneStep(4);
     ASSERT_NE(dev, nullptr);
-    ConvergenceParameters& s = dev->calc->convParas;
-    s.maxiter_psi = 0;
-    s.exceed_psi = 4;
     IPV_Mode = 1;  // the trap loop then counts its passes, also without a defect level
     Generation_Mode = 0;
     dev->cv->iter_Ft = -5;
