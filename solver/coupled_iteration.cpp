@@ -87,6 +87,15 @@ double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int
   return f;
 }
 
+// A step factor below this means that the linearised change of some density exceeds the clamp a
+// millionfold: the linear model holds nowhere near the Newton step, and the potential moves by a
+// millionth of its update. Even the whole iteration limit of such steps adds up to a small part
+// of one Newton step, so the iteration cannot reach the solution on them. A few such steps in a
+// row do occur on the way in (a layer lit from its dark state: up to three, then the step is whole
+// again); this many in a row mean the iteration has stalled.
+constexpr double kStalledStepFactor = 1e-6;
+constexpr int kStalledSteps = 10;
+
 // True when the linear carrier step leaves at least half of every Slotboom variable (u + an,
 // v + ap) at every node. Such a step is taken as it stands: near the solution the plain Newton
 // step converges fastest, while the step through the density only pays where the linear step
@@ -229,6 +238,7 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps)
   int result = 0;
   int k = 0;
   int S = 0;
+  int stalledSteps = 0;
   for (;;) {
     S = RefreshTerms(cv, w, true);
     if (S < 0) {
@@ -262,6 +272,14 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps)
     // One factor for the whole step: the potential and the two densities move together. A step
     // shortened this way never ends the iteration.
     const double f = CoupledStepFactor(cv, w.D3, N, ClampOfIteration(s, k, KIND_PSI));
+    // A stalled iteration fails at once rather than creeping to its limit; nothing of the step
+    // that shows it is applied.
+    stalledSteps = f < kStalledStepFactor ? stalledSteps + 1 : 0;
+    if (stalledSteps >= kStalledSteps) {
+      k = -1;
+      result = -1;
+      break;
+    }
     if (f < 1.0)
       for (int i = 0; i < N; ++i)
         for (int c = 0; c < 3; ++c) w.D3.row[i][c] *= f;

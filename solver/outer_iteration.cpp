@@ -112,6 +112,12 @@ int dc_Gummel_iteration_all(CalculationVariables& cv)
       electronsChanged = holesChanged = cv.iter_u > 0;
     } else if (scheme == kScheme13) {
       if (fully_coupled_iteration(cv, &electronSteps) == -1 || cv.iter_psi == -1) return -1;
+      // As for the Gummel sub-iterations, a coupled iteration that needed more than its first step
+      // has changed the state, and the loop goes on until one converges at once. The last update
+      // of a converging Newton run leaves an error of its square: on fine intervals where the
+      // current is a small difference of large fluxes, that error can still swamp the current,
+      // and one more step removes it.
+      psiChanged = electronsChanged = holesChanged = cv.iter_psi > 0;
       trapsChanged = false;
     } else {
       if (dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, &electronSteps) == -1 || cv.iter_u == -1) return -1;

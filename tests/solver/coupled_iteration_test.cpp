@@ -27,6 +27,7 @@
 #include "solver/outer_iteration.h"
 #include "solver/poisson.h"
 #include "solver/reference_densities.h"
+#include "solver/solver_counters.h"
 #include "tests/solver/newton_matrix.h"
 #include "tests/support/defect_fixture.h"
 #include "tests/support/device_fixture.h"
@@ -380,9 +381,10 @@ TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite)
     ASSERT_TRUE(std::isfinite(cv.v[k])) << k;
   }
   Cell small(13);
+  const long before = solverCounters.newtonSteps;
   volgende_iv_punt(small.dev.cv.get(), 0.0, 0.05, 6);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
-  EXPECT_LE(small.dev.cv->iter_psi, 6);
+  EXPECT_LE(solverCounters.newtonSteps - before, 5 * 8);  // five 0.01 V points, a confirming step each
   Cell hybrid(14);
   volgende_iv_punt(hybrid.dev.cv.get(), 0.0, 0.05, 2);
   EXPECT_EQ(CONVERGENTIEFALING, 0);
@@ -606,11 +608,14 @@ TEST(HardCase, CoupledSchemesAgreeWithGummelAndTheModel)
     SCOPED_TRACE(testing::Message() << "V " << V);
     volgende_iv_punt(gummel.dev->cv.get(), gummel.dev->cv->Va, V, 1);
     ASSERT_EQ(CONVERGENTIEFALING, 0);
+    long newtonSteps = 0;
     for (HardCell* c : {&coupled, &hybrid}) {
+      const long before = solverCounters.newtonSteps;
       volgende_iv_punt(c->dev->cv.get(), c->dev->cv->Va, V, 1);
       ASSERT_EQ(CONVERGENTIEFALING, 0);
+      if (c == &coupled) newtonSteps = solverCounters.newtonSteps - before;
     }
-    EXPECT_LE(coupled.dev->cv->iter_psi, 8);
+    EXPECT_LE(newtonSteps, 8);
     const double J = gummel.J();
     EXPECT_NEAR(coupled.J() / J, 1.0, 1e-6);
     EXPECT_NEAR(hybrid.J() / J, 1.0, 1e-6);
@@ -875,7 +880,8 @@ class NewtonStepsPerPoint : public ::testing::TestWithParam<StepCase> {};
 // Newton steps. The Newton step is taken as it stands when it keeps at least half of each carrier
 // variable; near the solution that converges quadratically (largest updates about 0.3, 0.04 and
 // 1e-3 kT from the estimate that leaves the holes' level in place; the default estimate ramps it
-// too, which costs the 1000-node mesh about one step more).
+// too, which costs the 1000-node mesh about one step more). A second coupled iteration then
+// converges at its first step.
 TEST_P(NewtonStepsPerPoint, StaysWithinTheBound)
 {
   const StepCase c = GetParam();
@@ -893,10 +899,13 @@ TEST_P(NewtonStepsPerPoint, StaysWithinTheBound)
   int total = 0, most = 0;
   for (int i = 1; i <= points; ++i) {
     const double V = c.from + 0.01 * i;
+    const long before = solverCounters.newtonSteps;
     volgende_iv_punt(&cv, cv.Va, V, 2);
     ASSERT_EQ(CONVERGENTIEFALING, 0) << V;
-    ASSERT_EQ(cv.iter_all, 1) << V;
-    const int steps = cv.iter_psi + 1;  // the converging step is counted too
+    // The second coupled iteration converges at its first step.
+    ASSERT_EQ(cv.iter_all, 2) << V;
+    ASSERT_EQ(cv.iter_psi, 0) << V;
+    const int steps = static_cast<int>(solverCounters.newtonSteps - before);
     total += steps;
     most = std::max(most, steps);
   }
@@ -905,18 +914,19 @@ TEST_P(NewtonStepsPerPoint, StaysWithinTheBound)
 }
 
 INSTANTIATE_TEST_SUITE_P(BenchHeterojunction, NewtonStepsPerPoint,
-                         ::testing::Values(StepCase{"DefaultEstimate1000Nodes", 0, 1000, 0.1, 0.3, 5.0, 5.0},
-                                           StepCase{"HoleLevelKept100Nodes", 20, 100, 0.0, 0.6, 3.5, 4.0},
-                                           StepCase{"HoleLevelKept300Nodes", 20, 300, 0.0, 0.6, 3.5, 4.0}),
+                         ::testing::Values(StepCase{"DefaultEstimate1000Nodes", 0, 1000, 0.1, 0.3, 6.0, 6.0},
+                                           StepCase{"HoleLevelKept100Nodes", 20, 100, 0.0, 0.6, 4.5, 5.0},
+                                           StepCase{"HoleLevelKept300Nodes", 20, 300, 0.0, 0.6, 4.5, 5.0}),
                          [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 
 // The long diode R2 (and its mirror, layers reversed, swept to negative voltages) under the fully
-// coupled scheme in 0.01 V sub-steps from equilibrium: three Newton steps per point at the default
-// tolerances (largest updates about 0.2, 0.04 and 2e-4 kT). From the default estimate of one 0.05 V
-// step the iteration runs away on this 40 um cell and fails with a finite state.
-TEST(CoupledIteration, LongDiodeTakesThreeStepsPerHundredthVolt)
+// coupled scheme in 0.01 V sub-steps from equilibrium: three Newton steps per point reach the default
+// tolerances (largest updates about 0.2, 0.04 and 2e-4 kT), and a second coupled iteration
+// converges at its first step. From the default estimate of one 0.05 V step the iteration runs
+// away on this 40 um cell and fails with a finite state.
+TEST(CoupledIteration, LongDiodeTakesThreeUpdatesPerHundredthVolt)
 {
   for (int mirror : {0, 1}) {
     SCOPED_TRACE(mirror ? "mirror" : "R2");
@@ -938,18 +948,28 @@ TEST(CoupledIteration, LongDiodeTakesThreeStepsPerHundredthVolt)
     int total = 0, most = 0;
     const int points = 60;
     for (int i = 1; i <= points; ++i) {
+      const long before = solverCounters.newtonSteps;
       volgende_iv_punt(&cv, cv.Va, sign * 0.01 * i, 2);
       ASSERT_EQ(CONVERGENTIEFALING, 0) << i;
-      total += cv.iter_psi + 1;
-      most = std::max(most, cv.iter_psi + 1);
+      const int steps = static_cast<int>(solverCounters.newtonSteps - before);
+      total += steps;
+      most = std::max(most, steps);
     }
-    EXPECT_LE(static_cast<double>(total) / points, 3.2);
-    EXPECT_LE(most, 4);
+    EXPECT_LE(static_cast<double>(total) / points, 4.2);
+    EXPECT_LE(most, 5);
 
+    // From the far estimate the step factor collapses after the first update and stays tiny: the
+    // iteration fails long before its limit (the default, 1000 steps), with the failed records.
     Device far{FlatBandInput(layers, 300.0)};
     build(far);
+    far.cv->calcParas->convParas.maxiter_psi = 1000;
+    const long before = solverCounters.newtonSteps;
     volgende_iv_punt(far.cv.get(), 0.0, sign * 0.05, 2);
     EXPECT_EQ(CONVERGENTIEFALING, 1);
+    EXPECT_EQ(far.cv->iter_psi, -1);
+    EXPECT_EQ(far.cv->iter_u, -1);
+    EXPECT_EQ(far.cv->iter_v, -1);
+    EXPECT_LE(solverCounters.newtonSteps - before, 20);
     for (int k = 0; k < far.cv->mesh.N; ++k) {
       ASSERT_TRUE(std::isfinite(far.cv->psi[k])) << k;
       ASSERT_TRUE(std::isfinite(far.cv->u[k])) << k;

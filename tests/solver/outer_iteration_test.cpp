@@ -1,5 +1,5 @@
 // The node block of a state: saved, restored and averaged without the rest of the state; and the
-// MIS form of the continuity equations.
+// MIS form of the continuity equations; when the loop ends under the fully coupled scheme.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,5 +130,29 @@ INSTANTIATE_TEST_SUITE_P(Table, MinimumCount,
                                            MinimumCountCase{"Maxiter1000", 1000, false, 201},
                                            MinimumCountCase{"SpreadBeyondUniformity", 12, true, -1}),
                          [](const ::testing::TestParamInfo<MinimumCountCase>& i) { return std::string(i.param.name); });
+
+
+// Under the fully coupled scheme the loop goes on, as under the Gummel schemes, until its iteration
+// converges at the first step: a voltage step takes a second coupled iteration (one confirming
+// step), a solved state none; with a limit of one outer iteration the loop ends at the limit.
+TEST(FullyCoupledOuterIteration, EndsWhenACoupledIterationConvergesAtOnce)
+{
+  std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+  ASSERT_NE(dev, nullptr);
+  CalculationVariables& cv = *dev->cv;
+  ConvergenceParameters& s = dev->calc->convParas;
+  s.couplingscheme = 13;
+  volgende_iv_punt(&cv, 0.0, 0.1, 11);
+  ASSERT_EQ(CONVERGENTIEFALING, 0);
+  EXPECT_EQ(cv.iter_all, 2);
+  EXPECT_EQ(cv.iter_psi, 0);
+  EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
+  EXPECT_EQ(cv.iter_all, 1);
+  EXPECT_EQ(cv.iter_psi, 0);
+  s.maxiter = 1;
+  volgende_iv_punt(&cv, 0.1, 0.11, 2);
+  EXPECT_EQ(CONVERGENTIEFALING, 1);
+  EXPECT_EQ(cv.iter_all, -1);
+}
 
 }  // namespace

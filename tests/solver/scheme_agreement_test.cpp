@@ -330,7 +330,8 @@ TEST_P(SchemeAgreement, EqualsTheGummelSchemeAtEveryNode)
   ASSERT_TRUE(run.solved) << run.failure;
   ExpectSamePoints(c.cell, reference, run);
   // The fully coupled scheme in 0.01 V steps: from the estimate (about 0.2 kT off) Newton needs
-  // three or four updates to come within 1e-8 kT, and one more solve shows it.
+  // three or four updates to come within 1e-8 kT, one more solve shows it, and a second coupled
+  // iteration converges at its first step.
   if (c.scheme == 13) {
     ASSERT_GT(run.steps, 0);
     EXPECT_LE(static_cast<double>(run.newtonSteps) / run.steps, 6.0) << run.newtonSteps << " in " << run.steps;
@@ -435,7 +436,6 @@ TEST_P(LargeVoltageStep, ConvergesToTheSameAnswerOrFailsFinite)
   Solver solver(c, 13, false);
   ASSERT_TRUE(solver.Start(true)) << solver.run.failure;
   CalculationVariables& cv = solver.State();
-  cv.calcParas->convParas.maxiter_psi = 100;
   for (size_t i = 0; i < c.V.size(); ++i) {
     // One 0.05 V step at a time, so that a failure is seen at its step.
     bool failed = false;
@@ -600,6 +600,56 @@ std::vector<AnalyticCase> AnalyticCases()
 INSTANTIATE_TEST_SUITE_P(Cells, AdaptiveMeshAnalytic, ::testing::ValuesIn(AnalyticCases()),
                          [](const ::testing::TestParamInfo<AnalyticCase>& i) {
                            return std::string(i.param.cell.name) + "Scheme" + std::to_string(i.param.scheme);
+                         });
+
+
+// ---------------------------------------------------------------------------------------------
+// The long diode with the default terminations
+
+struct DefaultTerminationCase {
+  CellSpec cell;
+  int scheme;
+  bool adaptive;
+};
+
+std::ostream& operator<<(std::ostream& os, const DefaultTerminationCase& c)
+{
+  return os << c.cell.name << c.scheme << (c.adaptive ? "Adaptive" : "Fixed");
+}
+
+class DefaultTerminations : public ::testing::TestWithParam<DefaultTerminationCase> {};
+
+// The current of the long diode at low forward voltage is the small difference of large majority
+// fluxes across the fine intervals at the junction: a state within the default update tolerance
+// of the solution may still carry a current far off. Every scheme reports the diode law there.
+TEST_P(DefaultTerminations, LongDiodeMeetsTheDiodeLaw)
+{
+  const DefaultTerminationCase& c = GetParam();
+  Solver solver(c.cell, c.scheme, c.adaptive);
+  ASSERT_TRUE(solver.Start(false)) << solver.run.failure;
+  CalculationVariables& cv = solver.State();
+  const double sign = c.cell.kind == Kind::Mirror ? -1.0 : 1.0;
+  for (double V : {0.3, 0.4}) {
+    ASSERT_TRUE(solver.StepTo(sign * V, SweepStep(c.scheme))) << solver.run.failure;
+    extraheer_stroom(&cv, -2);
+    EXPECT_NEAR(sign * cv.J_median / DiodeCurrent(c.cell, V), 1.0, 0.02) << V;
+  }
+}
+
+std::vector<DefaultTerminationCase> DefaultTerminationCases()
+{
+  std::vector<DefaultTerminationCase> cases;
+  for (const CellSpec& c : kCells)
+    if (c.kind == Kind::R2 || c.kind == Kind::Mirror)
+      for (int scheme : {11, 12, 13, 14})
+        for (bool adaptive : {false, true}) cases.push_back({c, scheme, adaptive});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LongDiode, DefaultTerminations, ::testing::ValuesIn(DefaultTerminationCases()),
+                         [](const ::testing::TestParamInfo<DefaultTerminationCase>& i) {
+                           return std::string(i.param.cell.name) + "Scheme" + std::to_string(i.param.scheme) +
+                                  (i.param.adaptive ? "Adaptive" : "Fixed");
                          });
 
 }  // namespace
