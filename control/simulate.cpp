@@ -29,6 +29,8 @@ void HideRunInformation() {
 
 }  // namespace
 
+int lastSimulateResult = 0;
+
 int Simulate(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
     (void)callbackData;
     (void)eventData1;
@@ -45,6 +47,7 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
     }
     workpointFromPreviousBatch = 0;
     if (Calculationmode != 0) {
+        lastSimulateResult = -1;
         VELDOErrorMessage("Calculation", Calculationmode == 3
                                              ? "Curve fitting calculations are not available yet."
                                              : "Batch calculations are not available yet.");
@@ -54,7 +57,7 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
     ++SingleShotSimulationNumber;
     if (SuppressDisplayUpdating == 0)
         ShowRunInformation(ui::Format("%s[qw*]<Single shot simulation number %i", 119, SingleShotSimulationNumber));
-    calculate_withMeta(nullptr, nullptr);
+    lastSimulateResult = calculate_withMeta(nullptr, nullptr) < 0 ? -1 : 0;
     HideRunInformation();
     DimAndUndimButtonsAfterCalculationsAreDone();
     return 0;

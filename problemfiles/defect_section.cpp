@@ -20,16 +20,16 @@ namespace deffile {
 namespace {
 
 // Up to `count` leading numbers of `text` (from the first that can begin a number) into `values`;
-// returns how many were read, or -1 when one lies beyond the range of a double.
+// returns how many were read, or -1 when one lies beyond the range the program holds.
 int LeadingNumbers(const std::string& text, int count, std::array<double, MAX_NUM_LEVELS>& values) {
     std::array<double, MAX_NUM_LEVELS> scanned{};
     scanned.fill(std::numeric_limits<double>::quiet_NaN());
     const int n = std::clamp(count, 0, MAX_NUM_LEVELS);
-    if (n == 0) return 0;
+    if (n == 0 || FirstNumberInUnit(text)) return 0;
     ui::Scan(text, ui::Format("%s<%%s>%%s[dt#]%%%if", n), std::span<double>(scanned.data(), static_cast<std::size_t>(n)));
     int read = 0;
     while (read < n && !std::isnan(scanned[static_cast<std::size_t>(read)])) {
-        if (!std::isfinite(scanned[static_cast<std::size_t>(read)])) return -1;
+        if (!HoldableNumber(scanned[static_cast<std::size_t>(read)])) return -1;
         values[static_cast<std::size_t>(read)] = scanned[static_cast<std::size_t>(read)];
         ++read;
     }
@@ -44,7 +44,7 @@ template <typename Store>
 bool PerLevel(Reader& r, const std::string& text, int n, Store store) {
     std::array<double, MAX_NUM_LEVELS> values{};
     const int read = LeadingNumbers(text, n, values);
-    if (read < 0) return r.Refuse("a number beyond the range of a double");
+    if (read < 0) return r.Refuse(NUMBER_TOO_LARGE);
     if (read == 0) r.s.unreadable.push_back(r.line);
     for (int i = 0; i < read; ++i) store(i, values[static_cast<std::size_t>(i)]);
     return true;

@@ -77,7 +77,7 @@ public:
 
     // Numbers of keyword lines. The first number of the line (or the number after the first
     // colon): a line without a readable number keeps the field and is noted; a number beyond the
-    // range of a double refuses the file (false).
+    // range the program holds (HoldableNumber) refuses the file (false).
     bool Real(double& field);
     bool Integer(int& field);
     bool RealAfterColon(double& field);
@@ -85,7 +85,7 @@ public:
     // The same, on a text derived from the line (the noted line is the whole line).
     bool RealIn(const std::string& text, double& field, bool afterColon);
     bool IntegerIn(const std::string& text, int& field, bool afterColon);
-    // True when a number of the line lies beyond the range of a double.
+    // True when a number of the line lies beyond the range the program holds (HoldableNumber).
     bool HoldsNonFiniteNumber(const std::string& text) const;
 
     std::string line;

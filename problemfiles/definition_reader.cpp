@@ -16,6 +16,7 @@
 #include "optics/absorption_models.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
+#include "problemfiles/graded_line.h"
 #include "problemfiles/line_reader.h"
 #include "problemfiles/material_file.h"
 #include "problemfiles/paths.h"
@@ -74,11 +75,12 @@ bool Reader::HoldsAnywhere(std::string_view text) const {
 
 bool Reader::RealIn(const std::string& text, double& field, bool afterColon) {
     double value = 0.0;
-    if (ui::Scan(text, afterColon ? "%s>%s[xdt58]%f" : "%s>%s[dt#]%f", &value) != 1) {
+    if (FirstNumberInUnit(text, afterColon) ||
+        ui::Scan(text, afterColon ? "%s>%s[xdt58]%f" : "%s>%s[dt#]%f", &value) != 1) {
         s.unreadable.push_back(line);
         return true;
     }
-    if (!std::isfinite(value)) return Refuse("a number beyond the range of a double");
+    if (!HoldableNumber(value)) return Refuse(NUMBER_TOO_LARGE);
     field = value;
     return true;
 }
@@ -86,10 +88,10 @@ bool Reader::RealIn(const std::string& text, double& field, bool afterColon) {
 bool Reader::IntegerIn(const std::string& text, int& field, bool afterColon) {
     const char* realFormat = afterColon ? "%s>%s[xdt58]%f" : "%s>%s[dt#]%f";
     double real = 0.0;
-    if (ui::Scan(text, realFormat, &real) == 1 && !std::isfinite(real))
-        return Refuse("a number beyond the range of a double");
+    if (ui::Scan(text, realFormat, &real) == 1 && !HoldableNumber(real)) return Refuse(NUMBER_TOO_LARGE);
     int value = 0;
-    if (ui::Scan(text, afterColon ? "%s>%s[xdt58]%i" : "%s>%s[dt#]%i", &value) != 1) {
+    if (FirstNumberInUnit(text, afterColon) ||
+        ui::Scan(text, afterColon ? "%s>%s[xdt58]%i" : "%s>%s[dt#]%i", &value) != 1) {
         s.unreadable.push_back(line);
         return true;
     }
@@ -106,7 +108,7 @@ bool Reader::HoldsNonFiniteNumber(const std::string& text) const {
     std::array<double, 9> values{};
     ui::Scan(text, "%s>%s[dt#]%9f", std::span<double>(values));
     for (double v : values)
-        if (!std::isfinite(v)) return true;
+        if (!HoldableNumber(v)) return true;
     return false;
 }
 

@@ -43,15 +43,15 @@ struct ParsedLine {
 };
 
 // Reads the numbers of the line and decides its form. Returns an empty text, or why the line
-// cannot be used (no number, a number beyond the range of a double, a law that is not a known
+// cannot be used (no number, a number beyond the range the program holds, a law that is not a known
 // code, a dependence no int holds).
 std::string gradedLineFault(const std::string& line, ParsedLine& p) {
     p.slot.fill(kNotRead);
-    if (ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot)) < 1)
+    if (FirstNumberInUnit(line) || ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot)) < 1)
         return "The line holds no number; it is not used:\n" + line;
     auto read = [&](int i) { return p.slot[static_cast<std::size_t>(i - 1)] != kNotRead; };
     for (double v : p.slot)
-        if (!std::isfinite(v)) return "The line holds a number beyond the range of a double; it is not used:\n" + line;
+        if (!HoldableNumber(v)) return std::string("The line holds ") + NUMBER_TOO_LARGE + "; it is not used:\n" + line;
 
     double lawValue = 0.0;
     double dependenceValue = 0.0;
@@ -110,6 +110,21 @@ bool beginsWithNoCase(const std::string& text, const std::string& prefix) {
 }
 
 }  // namespace
+
+bool HoldableNumber(double v) { return std::isfinite(v) && std::fabs(v) <= LARGEST_FILE_NUMBER; }
+
+bool FirstNumberInUnit(const std::string& line, bool afterColon) {
+    std::size_t start = 0;
+    if (afterColon) {
+        start = line.find(':');
+        if (start == std::string::npos) return false;
+        ++start;
+    }
+    const std::size_t unit = line.find('[', start);
+    if (unit == std::string::npos) return false;
+    const std::size_t number = line.find_first_of("0123456789+-.", start);
+    return number != std::string::npos && number > unit;
+}
 
 int InputLineToProfile(const std::string& line, Profile& profile) {
     ParsedLine p;

@@ -21,6 +21,20 @@ int InputLineToProfile(const std::string& line, Profile& profile);
 // would take it. A number beyond the range of a double is refused too.
 std::string GradedLineFault(const std::string& line);
 
+// The largest magnitude a number of a definition or material file may have. The program holds
+// each value in SI and in display units (up to a factor 1e12 apart) and writes it back in a file:
+// a larger number would become infinite on the way and the saved file could not be read again.
+inline constexpr double LARGEST_FILE_NUMBER = 1e290;
+// The refusal text of a number beyond it.
+inline constexpr const char* NUMBER_TOO_LARGE = "a number beyond the range the program can hold (1e290)";
+// True for a finite number within LARGEST_FILE_NUMBER.
+bool HoldableNumber(double v);
+
+// True when the first character of the line (after its first colon when `afterColon`) that can
+// begin a number stands inside the unit text that closes the line, "[...]": the line then holds
+// no value of its own, and a digit of its unit ("[m^2/Vs]") must not be taken for one.
+bool FirstNumberInUnit(const std::string& line, bool afterColon = false);
+
 // The same line, keeping only the law and the dependence. Returns 0, or -1 when refused (the
 // short profile is then unchanged).
 int InputLineToShortProfile(const std::string& line, ShortProfile& shortProfile);

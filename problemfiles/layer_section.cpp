@@ -223,12 +223,12 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     }
     if (r.batch) return true;  // a batch cell keeps the absorption models it was given
     if (r.BeginsExact("absorption model A, model :") || r.BeginsExact("absorption model A, value of parameter")) {
-        if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse("a number beyond the range of a double");
+        if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse(NUMBER_TOO_LARGE);
         ModelLine(r, a.absorptionmodelA, EgA, state);
         return true;
     }
     if (r.BeginsExact("absorption model B, model :") || r.BeginsExact("absorption model B, value of parameter")) {
-        if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse("a number beyond the range of a double");
+        if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse(NUMBER_TOO_LARGE);
         ModelLine(r, a.absorptionmodelB, EgB, state);
         return true;
     }

@@ -60,7 +60,7 @@ void SourceLine(Reader& r, LayerAbsorption& a, int which, int layerNumber, MainS
 
 // A model or value line of the model of pure A (0) or pure B (1).
 bool ModelLine(Reader& r, AbsorptionModel& model, int which, double Eg, MainState& state) {
-    if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse("a number beyond the range of a double");
+    if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse(NUMBER_TOO_LARGE);
     model.material = which;
     if (ReadAbsorptionModelLine(r.line, &model, &state.currentSubmodel) == 1) {
         ModelParameters& sub = model.submodels[static_cast<std::size_t>(state.currentSubmodel)];

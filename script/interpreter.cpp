@@ -11,6 +11,7 @@
 #include "app/action_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
+#include "control/simulate.h"
 #include "editor/flatband_contacts.h"
 #include "editor/standins.h"
 #include "model/cell.h"
@@ -269,9 +270,12 @@ int ProcessCalculateCommand(const std::string& argument, const std::string& valu
     const auto last = static_cast<std::size_t>(std::min(cell.numberoflayers, MAX_NUM_LAYERS) - 1);
     CheckContactsWithActualLayerParameters(-1, &cell.leftContact, &cell.layer[0], HOLD_WORK_FUNCTION);
     CheckContactsWithActualLayerParameters(+1, &cell.rightContact, &cell.layer[last], HOLD_WORK_FUNCTION);
+    lastSimulateResult = 0;
     ui::DispatchControlEvent(actiepanelhandle, control, ui::EVENT_COMMIT, 0, -1);
     ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_AFTER_RESULTS, ui::ATTR_DIMMED, 0);
-    return 0;
+    // The run reported its own failure; the line counts as failed so that the script's caller
+    // learns of it.
+    return lastSimulateResult < 0 ? -1 : 0;
 }
 
 int ProcessRunDLLCommand(ScriptState* state) {

@@ -4,14 +4,17 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/workpoint.h"
 #include "optics/generation.h"
 #include "optics/layer_alpha.h"
+#include "ui/format.h"
 
 namespace {
 
@@ -23,6 +26,10 @@ constexpr double kSmallestAbsorption = 1e-10;   // scaled absorption that bounds
 constexpr int kRectangularGenerationModel = 24;
 
 constexpr double kAbsorptionWavelength = 300.0;  // nm
+
+// The first step of a layer is never bounded below this fraction of the whole cell: finer steps
+// resolve nothing and, beside their position, fall below the precision of a double.
+constexpr double kSmallestStepFraction = 1e-10;
 
 // The larger absorption coefficient (1/m) of the layer's pure materials at 300 nm. The state
 // is still being created: its wavelength grid is that of the generation it was created with.
@@ -96,6 +103,8 @@ int BuildLayerMesh(CalculationVariables& cv, int layers)
   const bool absorptionBound = wp.dark == 0 && wp.generationspecified == 0;
   std::vector<double> X;
   X.reserve(MAX_POINTS_PER_LAYER);
+  double cell = 0.0;
+  for (int l = 0; l < layers; ++l) cell += calc.d_scaled[l];
 
   for (int l = 0; l < layers; ++l) {
     const double d = calc.d_scaled[l];
@@ -108,6 +117,7 @@ int BuildLayerMesh(CalculationVariables& cv, int layers)
       const double a = LayerAbsorptionAt300nm(cv, l) * L;
       if (a > kSmallestAbsorption) h0 = BoundBy(h0, 1.0 / a);
     }
+    h0 = std::max(h0, kSmallestStepFraction * cell);
 
     int capacity = MAX_NUM_MESHPOINTS;
     if (l == 0) {
@@ -131,6 +141,25 @@ int BuildLayerMesh(CalculationVariables& cv, int layers)
     for (int j = 0; j < n; ++j) mesh.x[mesh.firstPoint[l] + j] = start + X[j];
   }
   return layers > 0 ? mesh.lastPoint[layers - 1] + 1 : 0;
+}
+
+// Why the nodes of the mesh cannot be used (a layer whose nodes coincide: too thin beside the
+// whole cell to be told apart), or an empty text.
+std::string MeshFault(const MeshData& mesh, const CalculationParameters& calc, int layers)
+{
+  const double L = schaal.length;
+  const int n = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+  for (int l = 0; l < layers; ++l) {
+    const int first = mesh.firstPoint[l];
+    const int last = mesh.lastPoint[l];
+    bool usable = first >= 0 && last > first && last < n;
+    for (int k = first; usable && k < last; ++k) usable = mesh.h[k] > 0.0 && std::isfinite(mesh.h[k]);
+    if (!usable)
+      return ui::Format("Layer %i is too thin beside the whole cell (%f[p3e2] m of %f[p3e2] m): its mesh nodes "
+                        "cannot be told apart. The cell cannot be calculated.",
+                        l + 1, L * calc.d_scaled[l], L);
+  }
+  return {};
 }
 
 bool IsGeneration(int kind) { return kind == GENERATION_POINT || kind == GENERATION_EDGE_POINT; }
@@ -329,6 +358,11 @@ int DefineVELDOMesh(CalculationVariables* cv)
     mesh.h[k - 1] = mesh.x[k] - mesh.x[k - 1];
     mesh.x_m[k] = L * mesh.x[k];
     mesh.x_um[k] = 1e6 * L * mesh.x[k];
+  }
+  const std::string fault = layers > 0 ? MeshFault(mesh, *calc, layers) : std::string();
+  if (!fault.empty()) {
+    VELDOErrorMessage("Function DefineVELDOMesh()", fault);
+    return -1;
   }
 #ifndef NDEBUG
   AssertMeshInvariants(mesh, layers);

@@ -103,6 +103,25 @@ TEST_F(SimulateTest, BatchAndFitRunsAreReportedAsNotAvailable) {
     EXPECT_EQ(0, SingleShotSimulationNumber);
 }
 
+TEST_F(SimulateTest, OutcomeOfTheRunIsKeptForTheScript) {
+    struct Case {
+        const char* what;
+        int control;
+        bool failEquilibrium;
+        int outcome;
+    };
+    for (const Case& c : {Case{"single shot", ACTIEPANEL_BUTTON_SINGLE_SHOT, false, 0},
+                          Case{"failed equilibrium", ACTIEPANEL_BUTTON_SINGLE_SHOT, true, -1},
+                          Case{"batch", ACTIEPANEL_BUTTON_BATCH, false, -1},
+                          Case{"curve fit", ACTIEPANEL_BUTTON_CURVEFIT, false, -1}}) {
+        fake.failPotential = c.failEquilibrium;
+        lastSimulateResult = 1 - c.outcome;  // neither outcome
+        Click(c.control);
+        EXPECT_EQ(c.outcome, lastSimulateResult) << c.what;
+    }
+    fake.failPotential = false;
+}
+
 TEST_F(SimulateTest, CalculateCommitDuringAPauseStartsNothing) {
     RequestIV(0.0, 0.1, 0.05);
     SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);

@@ -254,4 +254,35 @@ TEST_F(DefinitionFileTest, HostileDefects) {
     EXPECT_EQ(Level(0, 0, 2).sigma_n, 1e-19);
 }
 
+// A value lost from its line leaves only the unit: a digit of the unit ("[m^2]", "[/m^3]") is no
+// value. A graded line without a value refuses the file; other lines keep their field and are
+// listed in the reader's warning.
+TEST_F(DefinitionFileTest, DigitsOfTheUnitAreNoValue) {
+    const HostileCase graded[] = {
+        {"mobility NaN", WithDefects("mu_n :\tNaN\t[m^2/Vs]\n"), "graded line"},
+        {"doping empty", WithDefects("Nd(uniform) :\t\t[/m^3]\n"), "graded line"},
+        {"density x", WithDefects("srhrecombination\n\nNt(uniform) :\tx\t[/m^3]\n"), "graded line"},
+    };
+    for (const HostileCase& c : graded) ExpectRefused(c);
+
+    const auto twoLayers = [](const std::string& defectLines, const std::string& interfaceLines) {
+        return "back contact\n\nlayer\n\nd : 1e-6\n\nsrhrecombination\n\n" + defectLines +
+               "\ninterface properties\n\ninterface recombination\n\n" + interfaceLines + "next\n\nlayer\n\n" + kTail;
+    };
+    ASSERT_EQ(Load("plain.def", twoLayers("", "")), 1);
+    const BulkRecombinationParameters level = Level(0, 0, 0);
+    const InterfaceRecombinationParameters iface = Iface(0).IFdefect[0];
+    ui::Headless()->clearTranscript();
+    ASSERT_EQ(Load("units.def", twoLayers("sigma_n : NaN\t[m^2]\nsigma_p :\t[m^2]\n",
+                                          "N : none [/m^2]\nsigma_nleft : x [m^2]\n")),
+              1);
+    EXPECT_EQ(Level(0, 0, 0).sigma_n, level.sigma_n);
+    EXPECT_EQ(Level(0, 0, 0).sigma_p, level.sigma_p);
+    EXPECT_EQ(Iface(0).IFdefect[0].sigma_nleft, iface.sigma_nleft);
+    EXPECT_EQ(Iface(0).IFdefect[0].Ntotal, iface.Ntotal);
+    ASSERT_EQ(Popups().size(), 1u);
+    for (const char* line : {"sigma_n : NaN\t[m^2]", "sigma_p :\t[m^2]", "N : none [/m^2]", "sigma_nleft : x [m^2]"})
+        EXPECT_NE(Popups()[0].find(line), std::string::npos) << line;
+}
+
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(DefinitionFileTest, HostileFilesChangeNothingButTheReport) {
         {"no section", "hello world\n", "The file holds no section of a def-file; it was not loaded."},
         {"eighth layer", eightLayers, "more than 7 layers"},
         {"QE mode 7", WithConvergence("QE calculation mode:  7"), "QE calculation mode other than 0 or 1"},
-        {"non-finite", WithConvergence("clamp_psi : 1e400"), "beyond the range of a double"},
+        {"non-finite", WithConvergence("clamp_psi : 1e400"), "beyond the range the program can hold"},
         {"N(W) layer 9", WithConvergence("Mott-Schottky analysis epsilon of layer number :  9"), "layer number"},
         {"blank interface properties",
          "back contact\n\nlayer\n\n interface properties\n\nfront contact\n\nworking point\n\nilluminated from : right",

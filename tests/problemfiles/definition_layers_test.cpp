@@ -146,4 +146,25 @@ TEST_F(DefinitionFileTest, HostileLayers) {
     EXPECT_NE(Popups()[0].find("d : abc"), std::string::npos);
 }
 
+// Every value is held in SI and in display units (up to a factor 1e12 apart) and written back
+// when the cell is saved: a number up to 1e290 travels through a save and a new read; a larger
+// one is refused at the read, as it would become infinite on the way and the saved file could
+// not be read again.
+TEST_F(DefinitionFileTest, LargestNumbersTravelThroughASave) {
+    for (const char* line : {"mu_n :\t1e290\t[m^2/Vs]", "c_n_auger :\t-1e290\t[m^6/s]", "v_th_n :\t1e290\t[m/s]",
+                             "Nd(uniform) :\t1e290\t[/m^3]"}) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(Load("big.def", OneLayer(std::string("Eg :\t1.2\n") + line)), 1);
+        parameterset1_to_2(&current_cell, &parameterset1);
+        SaveThroughPanel(PathOf("big_saved.def"));
+        EXPECT_EQ(lees_structuurfile(PathOf("big_saved.def"), &parameterset1), 1);
+    }
+    const HostileCase cases[] = {
+        {"mobility", OneLayer("mu_n :\t1e291\t[m^2/Vs]"), "graded line"},
+        {"Auger", OneLayer("c_n_auger :\t-1e308\t[m^6/s]"), "graded line"},
+        {"thickness", OneLayer("d :  -1e300 [m]"), "beyond the range the program can hold"},
+    };
+    for (const HostileCase& c : cases) ExpectRefused(c);
+}
+
 }  // namespace

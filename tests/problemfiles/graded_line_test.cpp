@@ -172,6 +172,7 @@ TEST_F(GradedLine, CodesOutsideTheTablesAreRefused) {
         "Eg :\t1\t2\t3\t4\t5\t6\t7\t1\t1e20\t[eV]",   // a dependence no integer holds
         "Eg :\t[eV]",                                 // no number at all
         "Eg : none",
+        "mu_n :\tNaN\t[m^2/Vs]",                     // only the unit holds a digit
     };
     for (const std::string& line : lines) {
         ui::Headless()->clearTranscript();

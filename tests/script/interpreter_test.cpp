@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/panels.h"
+#include "control/simulate.h"
 #include "script/action_command.h"
 #include "script/script_panel.h"
 #include "script/standins.h"
@@ -245,6 +246,21 @@ TEST_F(ScriptInterpreter, CalculateCommitsTheRunButton) {
     int visible = 1;
     ui::GetCtrlAttributeInt(ebpanelhandle, EBPANEL_SCRIPT_MESSAGE, ui::ATTR_VISIBLE, visible);
     EXPECT_EQ(visible, 0);  // the message goes with the script
+}
+
+int FailedRun(int, int, int, void*, int, int) {
+    lastSimulateResult = -1;
+    return 0;
+}
+
+TEST_F(ScriptInterpreter, CalculateWhoseRunEndedEarlyFailsAndTheScriptGoesOn) {
+    zonnecel.numberoflayers = 1;
+    ui::InstallCtrlCallback(actiepanelhandle, 107, FailedRun, nullptr);
+    EXPECT_EQ(run("calculate\naction workingpoint.voltage 0.4\ncalculate\n"), 2);
+    EXPECT_EQ(voltage(), 0.4);
+    ui::InstallCtrlCallback(actiepanelhandle, 107, RecordCommit, nullptr);
+    lastSimulateResult = -1;  // a failure of an earlier run is not this line's
+    EXPECT_EQ(run("calculate\n"), 0);
 }
 
 TEST_F(ScriptInterpreter, ShowContinuesUnlessStopIsPressed) {

@@ -16,6 +16,7 @@
 #include "optics/generation.h"
 #include "solver/mesh.h"
 #include "tests/support/device_fixture.h"
+#include "ui/headless.h"
 
 using devicetest::Device;
 using devicetest::LayerSpec;
@@ -329,8 +330,22 @@ INSTANTIATE_TEST_SUITE_P(Table, AbsorptionBound,
                          ::testing::Values(AbsorptionCase{"IlluminatedFromTheLight", 2e10, 0, 0, 0.05},
                                            AbsorptionCase{"Dark", 2e10, 1, 0, 0.1},
                                            AbsorptionCase{"GenerationGiven", 2e10, 0, 1, 0.1},
-                                           AbsorptionCase{"NegativeAbsorption", -2e10, 0, 0, 0.1}),
+                                           AbsorptionCase{"NegativeAbsorption", -2e10, 0, 0, 0.1},
+                                           // An absorption length of 1e-60 m: the end steps stop at
+                                           // 1e-10 of the cell and stay apart from their neighbours.
+                                           AbsorptionCase{"BelowTheSmallestStep", 1e60, 0, 0, 1e-7}),
                          [](const ::testing::TestParamInfo<AbsorptionCase>& info) { return info.param.name; });
+
+TEST(Mesh, LayerTooThinBesideTheCellIsRefused)
+{
+  // 1e-16 m beside 1 m: the nodes of the thin layer would all coincide with its first one.
+  Device dev({Layer(1.0), Layer(1e-16)});
+  ui::Headless()->clearTranscript();
+  EXPECT_EQ(dev.Build(), -1);
+  const auto& said = ui::Headless()->transcript();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("Function DefineVELDOMesh(): Layer 2 is too thin beside the whole cell", 0), 0u) << said[0];
+}
 
 // The merge through the whole construction, G(x) from a file.
 class MergedFromFile : public ::testing::Test {
