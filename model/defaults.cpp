@@ -74,7 +74,11 @@ void SetConvergenceDefaults(ConvergenceParameters& c) {
     c.uv_alpha = 1.0;
     c.uv_beta = 1.0;
     c.uv_gamma = 1.0;
-    c.uv_style = 0;
+    // New-style offsets: both stay below gamma at any voltage. The traditional exp(+-V/kT) offsets
+    // grow with the voltage on one side, and where the majority carrier of the grounded contact
+    // sits at a level near 0 its variable (e^EF minus the offset) cancels: a thin p-i-n swept
+    // 0.5 V into that polarity returns a photocurrent a factor 20 too small as if converged.
+    c.uv_style = 1;
     c.changeofreferences = 1;
     c.flatbandwithdefectcharge = 1;
     c.commondensityscale = 0;

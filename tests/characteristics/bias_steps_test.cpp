@@ -10,6 +10,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
+#include "solver/reference_densities.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/fake_diode_solver.h"
 #include "tests/support/program_fixture.h"
@@ -137,6 +138,7 @@ TEST_P(Variant20Estimate, RampsThePotentialAndMovesTheElectronLevel)
   ASSERT_NE(dev, nullptr);
   versieschatting = 20;
   CalculationVariables& cv = *dev->cv;
+  cv.calcParas->convParas.uv_style = UV_TRADITIONAL;  // the offsets checked below
   const MeshData& m = cv.mesh;
   const int N = m.N;
   for (int i = 0; i < N; ++i) {
@@ -181,6 +183,7 @@ TEST_F(Stepping, DefaultEstimateRampsOverPosition)
   const int N = m.N;
   const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N);
   const std::vector<double> EFn(cv.EFn.begin(), cv.EFn.begin() + N);
+  cv.calcParas->convParas.uv_style = UV_TRADITIONAL;  // the offsets checked below
   volgende_schatting(&cv, 0.1, 0.1);
   const double d = 0.1 / 0.0259;
   for (int i = 1; i + 1 < N; ++i) {
@@ -192,7 +195,7 @@ TEST_F(Stepping, DefaultEstimateRampsOverPosition)
   }
   EXPECT_NEAR(cv.EFn[N - 1], EFn[N - 1] + d, 1e-12);
   EXPECT_EQ(cv.psi[0], 0.0);
-  EXPECT_DOUBLE_EQ(cv.an, std::exp(d));  // traditional style, defaults
+  EXPECT_DOUBLE_EQ(cv.an, std::exp(d));  // traditional style, gamma 1
   EXPECT_EQ(cv.ap, 1.0);
 }
 

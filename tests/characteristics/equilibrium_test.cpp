@@ -287,6 +287,7 @@ TEST(FirstEstimate, PotentialFollowsPositionBetweenTheContacts)
   LayerSpec s = CellAMaterial(1e-6, 1e22, 0.0);
   {
     Device dev({s}, ContactSpec{4.5}, ContactSpec{4.5});
+    dev.input->convParas.uv_style = 0;  // traditional, gamma 1
     ASSERT_EQ(dev.Build(), 0);
     dev.cv->Va = 0.7;
     eerste_schatting(*dev.cv);

@@ -82,7 +82,7 @@ TEST(Defaults, EveryConvergenceDefaultHolds) {
         {"sparsesolver_p", {c.sparsesolver_p, 1}},
         {"usebacktracking", {c.usebacktracking, 0}},
         {"maxbacktracksteps", {c.maxbacktracksteps, 20}},
-        {"uv_style", {c.uv_style, 0}},
+        {"uv_style", {c.uv_style, 1}},  // new-style offsets (see model/defaults.cpp)
         {"changeofreferences", {c.changeofreferences, 1}},
         {"flatbandwithdefectcharge", {c.flatbandwithdefectcharge, 1}},
         {"commondensityscale", {c.commondensityscale, 0}},
