@@ -14,6 +14,7 @@
 #include "results/occupation_extraction.h"
 #include "solver/solve_hook.h"
 #include "solver/term_updates.h"
+#include "solver/trap_loop.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -39,10 +40,11 @@ const GraphOf kGraphs[] = {{&ebpanelhandle, EBPANEL_BANDS},
 void update_eb_panel(CalculationVariables* cv, int mode) {
     if (SuppressDisplayUpdating != 0) mode = -2;
 
-    // The terms of the solved state. Tunnelling and the occupation by optical capture join here
-    // once they are calculated.
+    // The terms of the solved state, with the trap occupations under optical capture brought up
+    // to date first. Tunnelling joins here once it is calculated.
     if (solveHook == nullptr) {
         InitialiseTunnelCurrent(*cv, 0);
+        IterateFt(*cv);
         totale_rdcbijdrage_multilevel(*cv);
         totale_ifrdcbijdrage(*cv);
     }

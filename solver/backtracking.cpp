@@ -247,12 +247,14 @@ double BacktrackingNewtonStep(double* update, CalculationVariables& cv, int kind
     x = cv.psi.data();
     break;
   case KIND_ELECTRONS:
+  case BACKTRACK_ELECTRONS:
     mapped = BACKTRACK_ELECTRONS;
     record = &cv.max_dEFn;
     tolerance = s.termination_Fn;
     x = cv.EFn.data();
     break;
   case KIND_HOLES:
+  case BACKTRACK_HOLES:
     mapped = BACKTRACK_HOLES;
     record = &cv.max_dEFp;
     tolerance = s.termination_Fp;

@@ -13,13 +13,13 @@ constexpr int BACKTRACK_PSI = 2;
 constexpr int BACKTRACK_ELECTRONS = -10;
 constexpr int BACKTRACK_HOLES = 10;
 
-// Shortens `update` (N values of the variable of `kind`: 2 potential, -1 EFn, +1 EFp) and the
-// state's record of its largest entry (max_dpsi, max_dEFn, max_dEFp) by a common step length
-// and returns that length. `steps` receives the number of passes started. The trial points
-// are written into the state; afterwards the state is as at entry, but for the update and its
-// record, and the adaptive mesh of the calculation set is switched off. Returns 1.0 at once
-// when the search is off, -1.0 for an unknown kind and -2.0 when the cubic model has no root
-// (the update and the record then stay unscaled). The merit's slope along the update is
+// Shortens `update` (N values of the variable of `kind`: 2 potential, -1 or -10 EFn, +1 or 10
+// EFp) and the state's record of its largest entry (max_dpsi, max_dEFn, max_dEFp) by a common
+// step length and returns that length. `steps` receives the number of passes started. The
+// trial points are written into the state; afterwards the state is as at entry, but for the
+// update and its record, and the adaptive mesh of the calculation set is switched off. Returns
+// 1.0 at once when the search is off, -1.0 for an unknown kind and -2.0 when the cubic model has
+// no root (the update and the record then stay unscaled). The merit's slope along the update is
 // measured first; an update along which the merit does not fall is left whole (1.0, one pass).
 double BacktrackingNewtonStep(double* update, CalculationVariables& cv, int kind, int* steps);
 

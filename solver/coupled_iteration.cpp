@@ -313,7 +313,7 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps)
     if (f == 1.0 && whole && cpsi == 0 && cu == 0 && cvv == 0) break;
     ++k;
     cv.iter_psi = k;
-    if (refine) RecalculateIntervals(cv);
+    if (refine && RecalculateIntervals(cv) == -1) issueMeshWarning = 0;
     IterateFt(cv);
     if (k > K) {
       result = AtTheLimit(s.exceed_psi, K, k, "Error in fully_coupled_iteration()",

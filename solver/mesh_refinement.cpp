@@ -319,6 +319,8 @@ void RecomputeGeneration(CalculationVariables& cv)
 
 }  // namespace
 
+int issueMeshWarning = 1;
+
 int PointExists(const MeshData& mesh, int layer, double position)
 {
   if (layer < 0 || layer >= MAX_NUM_LAYERS) return 0;

@@ -7,6 +7,10 @@
 struct CalculationVariables;
 struct MeshData;
 
+// Set to 1 when a calculation or sweep starts; a caller clears it when a refinement is refused for
+// the node limit. The refinement itself does not read it.
+extern int issueMeshWarning;
+
 // Refines the state's mesh with the refinement settings of its calculation set (maximum and
 // minimum ratio between neighbouring points, generation and recombination limits). Returns 1 when
 // the mesh changed and the state was carried over (psi, u, v, metastable fractions, defect

@@ -128,6 +128,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv)
     if (scheme != kScheme13) {
       if (adaptiveMesh) {
         meshFlag = RecalculateIntervals(cv);
+        if (meshFlag == -1) issueMeshWarning = 0;
         if (meshFlag == 1) meshChangedSinceSave = true;
         if (meshFlag == 1 && !psiChanged && !electronsChanged && !holesChanged && !trapsChanged) {
           if (++meshOnly > meshOnlyLimit) meshFlag = 0;

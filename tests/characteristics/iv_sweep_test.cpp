@@ -14,6 +14,7 @@
 #include "iv_expect.h"
 #include "results/header.h"
 #include "model/calculation_parameters.h"
+#include "model/light_settings.h"
 #include "results/plot_arrays.h"
 #include "sweep_fixture.h"
 #include "ui/files.h"
@@ -343,6 +344,21 @@ INSTANTIATE_TEST_SUITE_P(
                       MinorityCase{"NeitherRight", -1, 0, -2.0, 4.0, "At left contact (minority carrier = p)",
                                    "At right contact (minority carrier = p)"}),
     [](const ::testing::TestParamInfo<MinorityCase>& info) { return std::string(info.param.name); });
+
+// The redraw of a solved state runs the trap-occupation loop before it recomputes the terms: it
+// counts its passes under optical capture by defect levels, and none otherwise.
+TEST_F(IVPointExtraction, RedrawRunsTheTrapLoop) {
+    installed.reset();  // the state's own terms, not the fake's
+    cv().gp = cv().gpBias;  // a solved state's generation in use
+    IPV_Mode = 1;
+    Generation_Mode = 0;
+    cv().iter_Ft = -5;
+    update_eb_panel(&cv(), -2);
+    EXPECT_EQ(1, cv().iter_Ft);  // without a level one pass settles it
+    IPV_Mode = 0;
+    update_eb_panel(&cv(), -2);
+    EXPECT_EQ(0, cv().iter_Ft);
+}
 
 TEST_F(IVPointExtraction, RedrawStampsTheDate) {
     ui::SetFixedClock(ui::DateTime{2018, 6, 5, 9, 7, 2});

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "characteristics/equilibrium.h"
@@ -277,6 +278,30 @@ TEST_F(PotentialSearch, UnknownKindChangesNothing)
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(d[0], 1.0);
   EXPECT_EQ(cv.calcParas->convParas.recalculate_mesh, 1);
+}
+
+// The carriers may also be named by the codes of their trial writes: -10 searches as -1 does,
+// 10 as +1.
+TEST_F(PotentialSearch, CarrierKindsByEitherCode)
+{
+  CalculationVariables& cv = *dev.cv;
+  const int N = cv.mesh.N;
+  for (const auto& [kind, alias] : {std::pair{KIND_ELECTRONS, BACKTRACK_ELECTRONS}, std::pair{KIND_HOLES, BACKTRACK_HOLES}}) {
+    std::vector<double> d(MAX_NUM_MESHPOINTS, 0.0);
+    for (int k = 0; k < N; ++k) d[k] = 2.0 * std::sin(5.0 * cv.mesh.x[k]);
+    std::vector<double> e = d;
+    cv.max_dEFn = cv.max_dEFp = 2.0;
+    int steps = 0, aliasSteps = 0;
+    const double lambda = BacktrackingNewtonStep(d.data(), cv, kind, &steps);
+    const double records[] = {cv.max_dEFn, cv.max_dEFp};
+    cv.max_dEFn = cv.max_dEFp = 2.0;
+    EXPECT_EQ(BacktrackingNewtonStep(e.data(), cv, alias, &aliasSteps), lambda) << kind;
+    EXPECT_NE(lambda, -1.0) << kind;
+    EXPECT_EQ(aliasSteps, steps) << kind;
+    EXPECT_EQ(e, d) << kind;
+    EXPECT_EQ(cv.max_dEFn, records[0]) << kind;
+    EXPECT_EQ(cv.max_dEFp, records[1]) << kind;
+  }
 }
 
 // A step along which the merit rises (the Newton step reversed) cannot be mended by a shorter

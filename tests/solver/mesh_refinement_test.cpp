@@ -6,14 +6,22 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "grading/mesh_properties.h"
 #include "grading/profile.h"
 #include "model/calculation_parameters.h"
+#include "model/generation_parameters.h"
+#include "model/input_set.h"
+#include "model/light_settings.h"
 #include "model/workpoint.h"
+#include "optics/absorption_model.h"
+#include "optics/absorption_models.h"
+#include "optics/fluxes.h"
 #include "optics/generation.h"
+#include "optics/layer_alpha.h"
 #include "physics/bernoulli.h"
 #include "physics/recombination_input.h"
 #include "solver/mesh.h"
@@ -335,6 +343,188 @@ TEST_F(Refinement, GenerationEqualsAFreshComputationOnTheNewMesh)
   wp.dark = 1;
   wp.generationspecified = 0;
   std::remove(file.c_str());
+}
+
+// The bulk level records of a layer: occupations and optical rates carried by position (a new
+// midpoint takes the mean, old nodes and the layer's last node keep their values), the records
+// refilled on the new mesh; a layer whose nodes did not change keeps its values.
+TEST_F(Refinement, OccupationsAndRatesAreCarriedByPosition)
+{
+  CalculationVariables& cv = *dev.cv;
+  CalculationParameters& calc = *cv.calcParas;
+  const MeshData old = cv.mesh;
+  const int n0 = old.pointsInLayer[0];
+  const int n1 = old.pointsInLayer[1];
+  for (int l = 0; l < 2; ++l) {
+    BulkRecombinationParameters& level = calc.srh[l][0][0];
+    level = BulkRecombinationParameters{};
+    level.layernumber = l;
+    level.numberoflevels = 1;
+    level.sigma_n = level.sigma_p = 1e-3;
+    level.Nt.dependence = 2;
+    level.Nt.pureA = 2.0;
+    calc.srhteller[l] = 1;
+    cv.rdata[l][0][0].resize(1);
+    RecData& R = cv.rdata[l][0][0][0];
+    r_input_energie(&cv, 0.0, &level, &R);
+    const int n = old.pointsInLayer[l];
+    for (int j = 0; j < n; ++j) {
+      R.f_t[j] = 0.1 + 0.02 * j + 0.001 * j * j;
+      R.een_min_f_t[j] = 1.0 - R.f_t[j];
+      R.g_n_max[j] = 3.0 + j * j;
+      R.g_p_max[j] = 5.0 * j;
+    }
+  }
+  const RecData before0 = cv.rdata[0][0][0][0];
+  const RecData before1 = cv.rdata[1][0][0][0];
+  const int i = 6;  // layer-relative: one new node between old nodes 5 and 6 of layer 1
+  PotentialStep(old.firstPoint[1] + i, 2.0);
+  ASSERT_EQ(RecalculateIntervals(cv), 1);
+  ASSERT_EQ(cv.mesh.pointsInLayer[1], n1 + 1);
+  ASSERT_EQ(cv.mesh.pointsInLayer[0], n0);
+
+  const RecData& R0 = cv.rdata[0][0][0][0];
+  ASSERT_EQ(static_cast<int>(R0.f_t.size()), n0);
+  for (int j = 0; j < n0; ++j) {  // up to rounding
+    EXPECT_NEAR(R0.f_t[j], before0.f_t[j], 1e-14 * before0.f_t[j]) << j;
+    EXPECT_NEAR(R0.g_n_max[j], before0.g_n_max[j], 1e-14 * before0.g_n_max[j]) << j;
+  }
+  const RecData& R = cv.rdata[1][0][0][0];
+  const std::pair<const std::vector<double>*, const std::vector<double>*> arrays[] = {
+      {&R.f_t, &before1.f_t}, {&R.een_min_f_t, &before1.een_min_f_t}, {&R.g_n_max, &before1.g_n_max}, {&R.g_p_max, &before1.g_p_max}};
+  for (const auto& [now, was] : arrays) {
+    ASSERT_EQ(static_cast<int>(now->size()), n1 + 1);
+    for (int j = 0; j < i; ++j) EXPECT_NEAR((*now)[j], (*was)[j], 1e-14 * std::fabs((*was)[j])) << j;
+    // The midpoint's weights carry the rounding of its position relative to the short interval.
+    EXPECT_NEAR((*now)[i], 0.5 * ((*was)[i - 1] + (*was)[i]), 1e-10 * std::fabs((*was)[i])) << i;
+    for (int j = i; j < n1 - 1; ++j) EXPECT_NEAR((*now)[j + 1], (*was)[j], 1e-14 * std::fabs((*was)[j])) << j;
+    EXPECT_EQ((*now)[n1], (*was)[n1 - 1]);  // the layer's last node: copied
+  }
+  // The record was refilled on the new mesh: the density at every node of the layer, none beyond.
+  const int first = cv.mesh.firstPoint[1];
+  for (int k = first; k <= cv.mesh.lastPoint[1]; ++k) EXPECT_DOUBLE_EQ(R.Ntx[k], cv.rdata[1][0][0][0].Ntx[first]) << k;
+  EXPECT_GT(R.Ntx[first], 0.0);
+  for (int l = 0; l < 2; ++l) {
+    calc.srhteller[l] = 0;
+    cv.rdata[l][0][0].clear();
+  }
+}
+
+struct LimitCase {
+  const char* name;
+  bool generation;  // else recombination
+  double low;       // the rate left of the step, in units of the limit's rate
+  double high;      // the rate right of the step
+  int result;
+};
+
+class RateLimit : public Refinement, public ::testing::WithParamInterface<LimitCase> {};
+
+// A rate enters the ratio of an interval only where it exceeds its limit on one side at least;
+// generation counts by value (a fall to 0 gives the minimum ratio), recombination by magnitude.
+TEST_P(RateLimit, RateCountsOnlyAboveItsLimit)
+{
+  const LimitCase c = GetParam();
+  CalculationVariables& cv = *dev.cv;
+  if (cv.gp == nullptr) cv.gp = dev.gen.get();
+  ConvergenceParameters& s = cv.calcParas->convParas;
+  s.generation_limit = 1.0;  // uA/cm2
+  s.recombination_limit = 1.0;
+  cv.gp->G.fill(0.0);
+  cv.dc_total.rec.fill(0.0);
+  const MeshData& m = cv.mesh;
+  const int step = m.firstPoint[0] + 8;
+  // The rate whose current over the cell thickness equals the limit (1 uA/cm2 = 0.01 A/m2).
+  const double unit = 0.01 / (1.602e-19 * schaal.diffusion * schaal.density[0] / schaal.length);
+  for (int k = m.firstPoint[0]; k <= m.lastPoint[0]; ++k) {
+    const double g = (k < step ? c.low : c.high) * unit;
+    if (c.generation)
+      cv.gp->G[k] = g;
+    else
+      cv.dc_total.rec[k] = -g;
+  }
+  EXPECT_EQ(RecalculateIntervals(cv), c.result);
+  if (c.result == 1) {
+    EXPECT_EQ(cv.mesh.N, dev.cv->initialMesh.N + 5);  // ratio 100: five new nodes
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RateLimit,
+    ::testing::Values(LimitCase{"GenerationBelowTheLimitOnBothSides", true, 0.0099, 0.99, 0},
+                      LimitCase{"GenerationAboveTheLimitOnOneSide", true, 0.02, 2.0, 1},
+                      LimitCase{"GenerationFallingToZero", true, 5.0, 0.0, 0},
+                      LimitCase{"RecombinationBelowTheLimitOnBothSides", false, 0.0099, 0.99, 0},
+                      LimitCase{"NegativeRecombinationAboveTheLimit", false, 0.02, 2.0, 1}),
+    [](const ::testing::TestParamInfo<LimitCase>& i) { return std::string(i.param.name); });
+
+// A layer of two nodes has no interior node: however steep the solution, nothing is added.
+TEST_F(Refinement, LayerOfTwoNodesStaysAsItIs)
+{
+  dev.input->cellParas.numberoflayers = 1;
+  ASSERT_EQ(dev.Build(), 0);
+  UniformMesh(2);
+  PotentialStep(1, 1e6);
+  EXPECT_EQ(RecalculateIntervals(*dev.cv), 0);
+  EXPECT_EQ(dev.cv->mesh.N, 2);
+}
+
+// With G(x) computed from the light, absorption, fluxes and generation of every generation record
+// of the state (in use, bias light, probe light) are those of a fresh computation on the new mesh.
+TEST_F(Refinement, LightGenerationOfEveryRecordIsRecomputedOnTheNewMesh)
+{
+  const InputParameters saved = parameterset1;
+  parameterset1.cellParas = dev.input->cellParas;  // the absorption is taken from the input set
+  for (int l = 0; l < parameterset1.cellParas.numberoflayers; ++l) {
+    MaterialParameters& material = parameterset1.cellParas.layer[l].material;
+    SetDefaultAbsorptionModel(&material.absorption, l, 2, 63);  // the square-root law above the gap
+    WriteEgInAbsorptionModel(&material.absorption.absorptionmodelA, material.Eg.pureA);
+    WriteEgInAbsorptionModel(&material.absorption.absorptionmodelB, material.Eg.pureA);
+  }
+  InitialiseLightSettings();
+  wp.dark = 0;
+  wp.generationspecified = 0;
+  CalculationVariables& cv = *dev.cv;
+  GenerationParameters bias, probe;
+  GenerationParameters* records[] = {dev.gen.get(), &bias, &probe};
+  const double lambdas[][2] = {{450.0, 800.0}, {500.0, 700.0}, {600.0, 1000.0}};
+  for (int r = 0; r < 3; ++r) {
+    GenerationParameters& g = *records[r];
+    g.nlambda = 2;
+    g.lambda = {lambdas[r][0], lambdas[r][1]};
+    g.watt_lambda = {1.0, 1.0};
+    g.incomingFlux_us = {1e21, 2e21};
+    g.leftFilter.clear();
+    g.rightFilter.clear();
+    g.side = r == 1 ? 1 : -1;
+  }
+  cv.gp = records[0];
+  cv.gpBias = records[1];
+  cv.gpProbe = records[2];
+  cv.calcParas->convParas.generation_limit = 1e30;  // the light alone refines nothing
+  auto fresh = [&](GenerationParameters& g) {
+    bepaal_alfa(&cv, &g);
+    CalculateFluxes(&cv, &g, 0);
+    CalculateGeneration(&cv, &g);
+  };
+  for (GenerationParameters* g : records) fresh(*g);
+  const int i = cv.mesh.firstPoint[0] + 9;
+  PotentialStep(i, std::pow(A, 10.0));
+  ASSERT_EQ(RecalculateIntervals(cv), 1);
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    GenerationParameters& g = *records[r];
+    const auto G = g.G;
+    const auto flux = g.flux;
+    fresh(g);
+    EXPECT_EQ(flux, g.flux);
+    for (int k = 0; k < cv.mesh.N; ++k) EXPECT_EQ(G[k], g.G[k]) << k;
+    EXPECT_GT(G[i + 2], 0.0);  // a new node, lit
+  }
+  cv.gp = cv.gpBias = dev.gen.get();
+  cv.gpProbe = nullptr;
+  wp.dark = 1;
+  parameterset1 = saved;
 }
 
 TEST(PointExists, OnlyExactNodePositionsOfTheLayer)

@@ -189,6 +189,13 @@ TEST_F(TrapLoop, OpticalRatesOfARangeOfWavelengths)
   // A range beyond the grid adds nothing more.
   CalculateGnpMax(*cv, 10, 3, r);
   for (int k = 0; k < N; ++k) EXPECT_EQ(r.g_n_max[At(k)], 0.0);
+  // Two empty tables: zeros whatever the light.
+  electrons.npoints = holes.npoints = 0;
+  CalculateGnpMax(*cv, 4, 0, r);
+  for (int k = 0; k < N; ++k) EXPECT_EQ(r.g_n_max[At(k)] + r.g_p_max[At(k)], 0.0);
+  electrons.npoints = holes.npoints = 2;
+  CalculateGnpMax(*cv, 4, 0, r);
+  EXPECT_GT(r.g_p_max[0], 0.0);
   // Dark: zeros.
   std::fill(gp->flux.begin(), gp->flux.end(), 0.0);
   CalculateGnpMax(*cv, 4, 0, r);
