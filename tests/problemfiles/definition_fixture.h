@@ -3,6 +3,8 @@
 // definition file may change.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +78,8 @@ protected:
         VERSION = "VELDO 3.3.07 ORBU-Rivak: Version veldo, dated 01-02-2018, 10:11:12";
         ui::SetFixedClock({2018, 6, 5, 9, 7, 3});
         dir_ = fs::temp_directory_path() /
-               ("veldo_def_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("veldo_def_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         ui::Headless()->clearTranscript();
