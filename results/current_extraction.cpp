@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -23,6 +24,16 @@ constexpr double kElementaryCharge = 1.602e-19;  // C; result files rely on this
 std::array<double, MAX_NUM_MESHPOINTS> Uplus;
 std::array<double, MAX_NUM_MESHPOINTS> Umin;
 std::array<double, MAX_NUM_MESHPOINTS> medianWork;
+// The rounding floor of each node's carrier currents, mA/cm2: the size of one rounding unit of the
+// carrier variables (at least their offsets) carried through the flux factors of the interval.
+std::array<double, MAX_NUM_MESHPOINTS> roundingFloor;
+
+// Node currents that differ from the median by no more than this many rounding units of their own
+// intervals count as uniform: a majority-carrier flux through a fine interval is the small difference
+// of two large terms, and no solution held in doubles can be more uniform than that. The allowance
+// covers the few units the variables gather in the iterations and through the potential's
+// exponentials.
+constexpr double kRoundingUnits = 256.0;
 
 // A per-interval tunnelling array read at a node; the last node of a full mesh has no entry.
 double IntervalValue(const CalculationVariables::PerInterval& a, int i)
@@ -67,6 +78,7 @@ void extraheer_stroom(CalculationVariables* cv, int mode)
   }
   const int K = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
   const int variant = calculation_of_current == 2 ? 2 : (calculation_of_current != 0 ? 1 : 0);
+  std::fill_n(roundingFloor.begin(), N, 0.0);
 
   for (int k = 0; k < K; ++k) {
     const LayerNodes nodes = NodesOfLayer(mesh, k);
@@ -87,10 +99,19 @@ void extraheer_stroom(CalculationVariables* cv, int mode)
                  mesh.h[i] * (0.5 * S);
         j_p[i] = ((calc->Dp_x[i] + calc->Dp_x[i + 1]) * cv->exp_min_psi[i] * cv->Bern_p_plus[i + 1] * calc->p0_x[i] *
                   dv) / mesh.h[i] * (0.5 * S);
+        const double un = std::max(std::fabs(cv->u[i]), std::fabs(cv->an)) +
+                          std::max(std::fabs(cv->u[i + 1]), std::fabs(cv->an));
+        const double vp = std::max(std::fabs(cv->v[i]), std::fabs(cv->ap)) +
+                          std::max(std::fabs(cv->v[i + 1]), std::fabs(cv->ap));
+        const double floor =
+            std::fabs((calc->Dn_x[i] + calc->Dn_x[i + 1]) * cv->exp_psi[i] * cv->Bern_n_min[i + 1] * calc->n0_x[i] * un) +
+            std::fabs((calc->Dp_x[i] + calc->Dp_x[i + 1]) * cv->exp_min_psi[i] * cv->Bern_p_plus[i + 1] * calc->p0_x[i] * vp);
+        roundingFloor[i] = 0.1 * std::numeric_limits<double>::epsilon() * floor / mesh.h[i] * std::fabs(0.5 * S);
       } else {
         // The last node has no interval of its own layer to its right.
         j_n[i] = i > f ? j_n[i - 1] : 0.0;
         j_p[i] = i > f ? j_p[i - 1] : 0.0;
+        roundingFloor[i] = i > f ? roundingFloor[i - 1] : 0.0;
       }
       // The tunnelling fluxes of the same interval as the carrier currents: the interval across
       // an interface has no length and the last node of the mesh no interval at all, so a
@@ -153,15 +174,19 @@ void extraheer_stroom(CalculationVariables* cv, int mode)
   ui::Median(j_tot.data(), N, median, medianWork.data());
   cv->J_median = median;
   double deviation = 0.0;
-  for (int i = 0; i < N; ++i) {
-    const double d = std::fabs(j_tot[i] - median);
-    if (d > deviation) deviation = d;
-  }
-  cv->J_deviation = deviation;
   const ConvergenceParameters& conv = calc->convParas;
   const double relative = conv.currentcheck_rel * std::fabs(median);
   const double threshold = relative >= conv.currentcheck_abs ? relative : conv.currentcheck_abs;
-  cv->J_converged = deviation <= threshold ? 1 : 0;
+  bool uniform = true;
+  for (int i = 0; i < N; ++i) {
+    const double d = std::fabs(j_tot[i] - median);
+    if (d > deviation) deviation = d;
+    // A node takes the floor of both its intervals (the variants average them into the node).
+    const double floor = std::max(roundingFloor[i], i > 0 ? roundingFloor[i - 1] : 0.0);
+    if (!(d <= std::max(threshold, kRoundingUnits * floor))) uniform = false;
+  }
+  cv->J_deviation = deviation;
+  cv->J_converged = uniform ? 1 : 0;
 
   if (mode == 0) PlotCurrentDensities(*cv);
 }

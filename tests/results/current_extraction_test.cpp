@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "model/diagnostics.h"
@@ -253,6 +254,8 @@ TEST(CurrentExtractionUniformity, ThresholdFollowsTheMedian)
   // the layer: flux f gives -0.1 S f mA/cm2. Five nodes: the odd interval 1 sets node 1 alone.
   HandState s = Build({{1e-6, 5}});
   for (int i = 0; i < 5; ++i) s.cv->u[i] = s.cv->v[i] = 1.0;
+  // No carrier flux at all, so no rounding floor of one either: the thresholds alone decide.
+  for (int i = 0; i < 5; ++i) s.calc->Dn_x[i] = s.calc->Dp_x[i] = 0.0;
   s.Finish();
   const double S = q * schaal.diffusion * schaal.density[0] / schaal.length;
   struct Case {
@@ -281,6 +284,33 @@ TEST(CurrentExtractionUniformity, ThresholdFollowsTheMedian)
   s.calc->convParas.currentcheck_abs = std::nextafter(deviation, 0.0);
   extraheer_stroom(s.cv.get(), -2);
   EXPECT_EQ(0, s.cv->J_converged);
+  calculation_of_current = saved;
+}
+
+TEST(CurrentExtractionUniformity, SpreadAtTheRoundingFloorOfTheFluxesIsUniform)
+{
+  const int saved = calculation_of_current;
+  // Majority electrons of 1e25 m^-3 in equilibrium on fine intervals: every flux term is of the
+  // order q D n / h, about 1e9 mA/cm2, and the current is their difference. A few rounding units
+  // of the carrier variable at one node are all the precision a double holds there; a change of
+  // 1e-9 of the density is a real current.
+  for (int variant : {0, 1, 2}) {
+    calculation_of_current = variant;
+    HandState s = Build({{0.1e-6, 101, 2.8e25, 1.04e25, 4.0}});
+    for (int i = 0; i < s.cv->mesh.N; ++i) s.SetElectrons(i, 1e25);
+    s.Finish();
+    const double u50 = s.cv->u[50];
+    s.cv->u[50] = u50 + 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(u50 + s.cv->an);
+    extraheer_stroom(s.cv.get(), -2);
+    EXPECT_GT(s.cv->J_deviation, s.calc->convParas.currentcheck_abs) << variant;
+    EXPECT_EQ(1, s.cv->J_converged) << variant;
+    s.cv->u[50] = u50 + 1e-9 * std::fabs(u50 + s.cv->an);
+    extraheer_stroom(s.cv.get(), -2);
+    EXPECT_EQ(0, s.cv->J_converged) << variant;
+    s.cv->u[50] = std::nan("");
+    extraheer_stroom(s.cv.get(), -2);
+    EXPECT_EQ(0, s.cv->J_converged) << variant;
+  }
   calculation_of_current = saved;
 }
 

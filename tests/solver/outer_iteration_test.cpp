@@ -116,7 +116,8 @@ TEST_P(MinimumCount, CurrentTestStartsAfterTheMinimumCount)
   s.maxiter_psi = 0;
   s.exceed_psi = 4;
   if (c.uniformityUnreachable) {
-    s.currentcheck_abs = -1.0;
+    // A tolerance that nothing meets, not even a spread at the rounding floor of the fluxes.
+    s.currentcheck_abs = std::nan("");
     s.currentcheck_rel = 0.0;
   }
   EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
