@@ -95,17 +95,16 @@ void extraheer_stroom(CalculationVariables* cv, int mode)
       if (i < l) {
         const double du = u_difference(cv, i + 1, i);
         const double dv = v_difference(cv, i, i + 1);
-        j_n[i] = ((calc->Dn_x[i] + calc->Dn_x[i + 1]) * cv->exp_psi[i] * cv->Bern_n_min[i + 1] * calc->n0_x[i] * du) /
-                 mesh.h[i] * (0.5 * S);
-        j_p[i] = ((calc->Dp_x[i] + calc->Dp_x[i + 1]) * cv->exp_min_psi[i] * cv->Bern_p_plus[i + 1] * calc->p0_x[i] *
-                  dv) / mesh.h[i] * (0.5 * S);
+        // Flux factors of the interval: times the carrier difference they give the currents.
+        const double fn = (calc->Dn_x[i] + calc->Dn_x[i + 1]) * cv->exp_psi[i] * cv->Bern_n_min[i + 1] * calc->n0_x[i];
+        const double fp = (calc->Dp_x[i] + calc->Dp_x[i + 1]) * cv->exp_min_psi[i] * cv->Bern_p_plus[i + 1] * calc->p0_x[i];
+        j_n[i] = (fn * du) / mesh.h[i] * (0.5 * S);
+        j_p[i] = (fp * dv) / mesh.h[i] * (0.5 * S);
         const double un = std::max(std::fabs(cv->u[i]), std::fabs(cv->an)) +
                           std::max(std::fabs(cv->u[i + 1]), std::fabs(cv->an));
         const double vp = std::max(std::fabs(cv->v[i]), std::fabs(cv->ap)) +
                           std::max(std::fabs(cv->v[i + 1]), std::fabs(cv->ap));
-        const double floor =
-            std::fabs((calc->Dn_x[i] + calc->Dn_x[i + 1]) * cv->exp_psi[i] * cv->Bern_n_min[i + 1] * calc->n0_x[i] * un) +
-            std::fabs((calc->Dp_x[i] + calc->Dp_x[i + 1]) * cv->exp_min_psi[i] * cv->Bern_p_plus[i + 1] * calc->p0_x[i] * vp);
+        const double floor = std::fabs(fn * un) + std::fabs(fp * vp);
         roundingFloor[i] = 0.1 * std::numeric_limits<double>::epsilon() * floor / mesh.h[i] * std::fabs(0.5 * S);
       } else {
         // The last node has no interval of its own layer to its right.
