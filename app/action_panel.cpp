@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/requests.h"
 #include "control/set_problem.h"
 #include "control/workpoint_panel.h"
@@ -17,7 +17,7 @@
 #include "model/workpoint.h"
 #include "optics/spectrum.h"
 #include "problemfiles/file_check.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 

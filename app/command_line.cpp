@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/set_problem.h"
 #include "model/error_log.h"
 #include "model/input_set.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "script/interpreter.h"
 #include "ui/files.h"
 #include "ui/headless.h"

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "app/comment_header.h"
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "model/workpoint.h"
 #include "results/header.h"
 #include "ui/files.h"

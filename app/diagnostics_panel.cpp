@@ -1,6 +1,6 @@
 #include "app/diagnostics_panel.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/diagnostics.h"
 #include "ui/ui.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/diagnostics_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "editor/standins.h"
 #include "model/cell.h"
 #include "model/generation_parameters.h"

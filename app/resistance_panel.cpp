@@ -1,7 +1,7 @@
 // The series resistance and shunt controls of the action panel.
 #include "app/resistance_panel.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/workpoint_panel.h"
 #include "ui/ui.h"
 

@@ -1,6 +1,6 @@
 #include "app/standins.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 
 void InitialiseBlueButton() {
     // Stand-in until the cell definition editor exists: no navigator list, nothing open.

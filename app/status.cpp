@@ -2,7 +2,7 @@
 #include "app/status.h"
 
 #include "app/action_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "batch/recorder.h"
 #include "characteristics/iv_panel.h"
 #include "control/requests.h"

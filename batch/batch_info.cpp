@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "model/line_writer.h"
 
 void WriteBatchInfo(int file, const SimulationRecord* record) {

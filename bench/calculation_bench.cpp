@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "control/calculate.h"
 #include "control/requests.h"
 #include "control/run_controls.h"

@@ -12,7 +12,7 @@
 #include "model/defect.h"
 #include "model/diagnostics.h"
 #include "model/startup.h"
-#include "physics/energy_distribution.h"
+#include "model/energy_distribution.h"
 #include "results/band_extraction.h"
 #include "results/current_extraction.h"
 #include "results/occupation_extraction.h"

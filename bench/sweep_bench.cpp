@@ -37,7 +37,7 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/interface.h"
-#include "physics/energy_grid.h"
+#include "model/energy_grid.h"
 #include "results/current_extraction.h"
 #include "solver/solver_counters.h"
 #include "ui/format.h"

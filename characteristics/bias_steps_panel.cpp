@@ -1,7 +1,7 @@
 // The result-panel controls that a solved state makes usable.
 #include <utility>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "characteristics/bias_steps.h"
 #include "ui/ui.h"
 

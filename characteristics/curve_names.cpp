@@ -1,7 +1,7 @@
 // Short names of simulation records.
 #include "characteristics/curve_names.h"
 
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "ui/format.h"
 
 std::string MakeShortcurvename(const SimulationRecord& r) {

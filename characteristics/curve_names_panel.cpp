@@ -1,8 +1,8 @@
 // The I-V parameter display of the I-V panel.
-#include "app/panels.h"
+#include "model/panels.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_panel.h"
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "ui/ui.h"
 
 namespace {

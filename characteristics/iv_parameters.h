@@ -3,7 +3,7 @@
 // efficiency), each with its determined and extrapolated flags.
 #pragma once
 
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 
 // What a curve's parameters depend on besides its samples.
 struct IVCurveConditions {

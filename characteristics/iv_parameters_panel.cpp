@@ -1,7 +1,7 @@
 // Parameters of a sampled I-V curve: the choice of curve kind and the values on the I-V panel.
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters.h"
 #include "control/workpoint_panel.h"

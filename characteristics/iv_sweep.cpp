@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep_panel.h"

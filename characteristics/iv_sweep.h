@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "model/capacities.h"
 
 struct CalculationVariables;

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters.h"
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "graphs/axes.h"
 #include "graphs/iv_display.h"
 #include "model/cell.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
@@ -14,11 +14,11 @@
 #include "control/pause.h"
 #include "control/requests.h"
 #include "control/run_controls.h"
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "control/starting_point.h"
 #include "control/workpoint_panel.h"
 #include "grading/mesh_properties.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/capacities.h"

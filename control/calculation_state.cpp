@@ -1,7 +1,7 @@
 // Saving and restoring the calculation state around batch, recording and fitting runs.
 #include "control/calculation_state.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/workpoint_panel.h"
 #include "editor/standins.h"
 #include "model/generation_parameters.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "characteristics/bias_steps.h"
 #include "control/calculate.h"
-#include "control/meta_mode.h"
+#include "model/meta_mode.h"
 #include "control/run_controls.h"
 #include "grading/mesh_properties.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"

@@ -1,6 +1,6 @@
 #include "control/pause.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "control/run_controls.h"
 #include "ui/ui.h"

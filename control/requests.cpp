@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "batch/batch_setup.h"
 #include "fitting/curve_fitter.h"
 #include "model/cell.h"
 #include "model/input_set.h"
 #include "model/result_list_element.h"
 #include "model/startup.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "ui/ui.h"
 
 int Calculationmode = -1;

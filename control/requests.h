@@ -3,7 +3,7 @@
 // description of the run that made it.
 #pragma once
 
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 
 struct BatchSetup;
 struct CurveFitter;

@@ -1,6 +1,6 @@
 #include "control/run_controls.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "batch/recorder.h"
 #include "characteristics/equilibrium.h"

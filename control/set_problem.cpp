@@ -1,6 +1,6 @@
 #include "control/set_problem.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/calculate.h"
 #include "control/workpoint_panel.h"
 #include "model/cell.h"

@@ -1,6 +1,6 @@
 #include "control/simulate.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/calculate.h"
 #include "control/metastable_pass.h"
 #include "control/requests.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/bias_steps.h"

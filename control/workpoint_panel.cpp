@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/action_panel.h"
 #include "app/resistance_panel.h"
 #include "app/standins.h"

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "model/capacities.h"
-#include "physics/energy_distribution.h"
-#include "physics/energy_grid.h"
+#include "model/energy_distribution.h"
+#include "model/energy_grid.h"
 
 struct ContactParameters;
 struct ConvergenceParameters;

@@ -1,9 +1,9 @@
 // The flat-band contact computation at the temperature shown on the action panel.
 #include <algorithm>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "editor/flatband_contacts.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/cell.h"
 #include "model/input_set.h"
 #include "script/action_command.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 
 inline constexpr int MAX_NUM_FITMEASUREMENTS = 9;
 

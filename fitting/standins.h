@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 
 // A measured I-V curve with the parameters derived from it.
 struct MeasuredIVData {

@@ -10,7 +10,7 @@
 #include "model/capacities.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grading/profile.h"
+#include "model/profile.h"
 
 struct CellDefinition;
 struct LayerParameters;

@@ -6,9 +6,9 @@
 #include <cstddef>
 
 #include "grading/laws.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/layer.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 
 namespace {
 

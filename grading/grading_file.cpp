@@ -10,9 +10,9 @@
 #include "model/capacities.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "optics/interpolation.h"
-#include "problemfiles/datafile.h"
-#include "problemfiles/paths.h"
+#include "model/interpolation.h"
+#include "datafiles/datafile.h"
+#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/format.h"
 

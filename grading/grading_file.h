@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/capacities.h"
 
 // Title of every report about a grading file.

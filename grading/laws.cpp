@@ -8,7 +8,7 @@
 
 #include "grading/grading_file.h"
 #include "model/error_log.h"
-#include "optics/interpolation.h"
+#include "model/interpolation.h"
 #include "ui/analysis.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // dispatch to grading files and tables.
 #pragma once
 
-#include "grading/profile.h"
+#include "model/profile.h"
 
 // Writes into y[0 .. n-1] the value of the profile at the abscissae x[0 .. n-1] (positions in
 // um for a profile graded on x, compositions for one graded on y). x must not decrease. With

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "results/extraction_panel.h"
 #include "ui/ui.h"
 

@@ -1,7 +1,7 @@
 // Redraw of the energy-band panel from a solved state.
 #include "graphs/eb_panel.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "model/calculation_variables.h"
 #include "model/startup.h"

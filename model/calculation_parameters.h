@@ -10,14 +10,14 @@
 
 #include <array>
 
-#include "control/metastable.h"
-#include "grading/profile.h"
+#include "model/metastable.h"
+#include "model/profile.h"
 #include "model/capacities.h"
 #include "model/defaults.h"
 #include "model/defect.h"
 #include "model/interface.h"
-#include "optics/layer_absorption.h"
-#include "physics/energy_grid.h"
+#include "model/layer_absorption.h"
+#include "model/energy_grid.h"
 
 struct InputParameters;
 struct WorkPoint;

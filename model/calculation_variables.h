@@ -12,9 +12,9 @@
 
 #include "model/capacities.h"
 #include "model/recombination_data.h"
-#include "physics/dc_terms.h"
+#include "model/dc_terms.h"
 #include "solver/mesh.h"
-#include "solver/sparse_list.h"
+#include "model/sparse_list.h"
 
 struct CalculationParameters;
 struct GenerationParameters;

@@ -1,6 +1,6 @@
 #include "model/cell.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "ui/ui.h"
 
 CellDefinition zonnecel;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "characteristics/junction_search.h"
-#include "control/meta_mode.h"
+#include "model/meta_mode.h"
 #include "model/defaults.h"
 #include "ui/ui.h"
 

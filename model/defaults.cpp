@@ -1,6 +1,6 @@
 #include "model/defaults.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/generation_parameters.h"
 #include "ui/ui.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/capacities.h"
-#include "physics/energy_distribution.h"
+#include "model/energy_distribution.h"
 
 // Defect types (`defecttype`).
 enum DefectType {

@@ -1,7 +1,7 @@
 // Diagnostic switches.
 #include "model/diagnostics.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "ui/ui.h"
 
 int teken_Jn = 1;

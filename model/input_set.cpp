@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "model/conversions.h"
-#include "problemfiles/line_reader.h"
+#include "datafiles/line_reader.h"
 
 InputParameters parameterset1;
 

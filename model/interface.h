@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/capacities.h"
-#include "physics/energy_distribution.h"
+#include "model/energy_distribution.h"
 
 struct InterfaceRecombinationParameters {
   int interfacenumber = 0;

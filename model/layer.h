@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "control/metastable.h"
-#include "grading/profile.h"
+#include "model/metastable.h"
+#include "model/profile.h"
 #include "model/capacities.h"
 #include "model/defect.h"
 #include "model/material.h"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/directories.h"  // RTE_VERSION
+#include "model/directories.h"  // RTE_VERSION
 
 // Handle that denotes the standard output (the platform's text window).
 inline constexpr int STANDARD_OUTPUT_HANDLE = 1;

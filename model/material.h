@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "grading/profile.h"
-#include "optics/layer_absorption.h"
+#include "model/profile.h"
+#include "model/layer_absorption.h"
 
 // Material choice (`materialchoice`): the part of a graded layer a record stands for.
 enum MaterialChoice {

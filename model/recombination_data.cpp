@@ -4,7 +4,7 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
-#include "physics/energy_grid.h"
+#include "model/energy_grid.h"
 #include "physics/recombination_input.h"
 
 namespace {

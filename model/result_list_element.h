@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "ui/files.h"
 
 // Gives an element its starting values: the simulation number, copies of the requests, of the

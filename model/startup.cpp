@@ -1,9 +1,9 @@
 // Start-up and shut-down of the global records.
 #include "model/startup.h"
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "app/numerical_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/action_panel.h"
 #include "app/resistance_panel.h"
 #include "app/standins.h"
@@ -12,7 +12,7 @@
 #include "batch/recorder.h"
 #include "characteristics/curve_names.h"
 #include "control/simulate.h"
-#include "control/meta_mode.h"
+#include "model/meta_mode.h"
 #include "editor/standins.h"
 #include "fitting/standins.h"
 #include "results/plot_arrays.h"

@@ -1,9 +1,9 @@
 #include "model/workpoint.h"
 
-#include "app/directories.h"
-#include "app/panels.h"
-#include "problemfiles/file_found.h"
-#include "problemfiles/paths.h"
+#include "model/directories.h"
+#include "model/panels.h"
+#include "datafiles/file_found.h"
+#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 

@@ -1,6 +1,6 @@
 #include "optics/absorption_model.h"
 
-#include "optics/layer_absorption.h"
+#include "model/layer_absorption.h"
 
 namespace {
 

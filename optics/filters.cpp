@@ -6,9 +6,9 @@
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
-#include "optics/interpolation.h"
-#include "problemfiles/datafile.h"
-#include "problemfiles/paths.h"
+#include "model/interpolation.h"
+#include "datafiles/datafile.h"
+#include "datafiles/paths.h"
 #include "ui/format.h"
 
 namespace {

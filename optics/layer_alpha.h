@@ -5,7 +5,7 @@
 // Wavelengths in nm, absorption in 1/m (1/cm where a routine says so).
 #pragma once
 
-#include "optics/layer_absorption.h"
+#include "model/layer_absorption.h"
 
 struct CalculationVariables;
 struct GenerationParameters;

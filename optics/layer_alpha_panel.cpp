@@ -1,5 +1,5 @@
 // Panel step of the absorption on the mesh.
-#include "app/panels.h"
+#include "model/panels.h"
 #include "grading/standins.h"
 #include "optics/layer_alpha.h"
 #include "ui/ui.h"

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "optics/absorption_models.h"
 #include "optics/model_table.h"
 #include "ui/ui.h"

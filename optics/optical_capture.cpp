@@ -11,9 +11,9 @@
 #include "model/input_set.h"
 #include "model/light_settings.h"
 #include "model/workpoint.h"
-#include "optics/interpolation.h"
-#include "problemfiles/datafile.h"
-#include "problemfiles/paths.h"
+#include "model/interpolation.h"
+#include "datafiles/datafile.h"
+#include "datafiles/paths.h"
 #include "ui/format.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "model/error_log.h"
 #include "model/workpoint.h"
-#include "optics/interpolation.h"
+#include "model/interpolation.h"
 #include "optics/model_curves.h"
-#include "problemfiles/datafile.h"
-#include "problemfiles/paths.h"
+#include "datafiles/datafile.h"
+#include "datafiles/paths.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 

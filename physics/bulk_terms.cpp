@@ -5,8 +5,8 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
-#include "physics/energy_distribution.h"
-#include "physics/energy_grid.h"
+#include "model/energy_distribution.h"
+#include "model/energy_grid.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // recombination, each with its derivatives to psi, u and v.
 #pragma once
 
-#include "physics/dc_terms.h"
+#include "model/dc_terms.h"
 
 struct CalculationVariables;
 struct EnergyAxis;

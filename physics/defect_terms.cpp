@@ -10,7 +10,7 @@
 #include "model/defect.h"
 #include "model/recombination_data.h"
 #include "physics/bulk_terms.h"
-#include "physics/energy_grid.h"
+#include "model/energy_grid.h"
 
 namespace {
 

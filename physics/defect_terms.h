@@ -6,7 +6,7 @@
 #include <array>
 
 #include "model/capacities.h"
-#include "physics/dc_terms.h"
+#include "model/dc_terms.h"
 
 struct CalculationVariables;
 

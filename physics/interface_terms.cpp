@@ -7,7 +7,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/recombination_data.h"
-#include "physics/energy_grid.h"
+#include "model/energy_grid.h"
 #include "physics/recombination_input.h"
 #include "physics/tunnelling.h"
 

@@ -11,7 +11,7 @@
 // the charge is in C/m^2.
 #pragma once
 
-#include "physics/dc_terms.h"
+#include "model/dc_terms.h"
 
 struct CalculationVariables;
 struct IFRecData;

@@ -1,7 +1,7 @@
 // The two contact sections of a definition file.
 #include <string>
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "model/input_set.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/defect.h"
 #include "model/light_settings.h"
 #include "problemfiles/definition_file.h"

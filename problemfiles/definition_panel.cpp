@@ -2,8 +2,8 @@
 // cell panel.
 #include <string>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "app/standins.h"
 #include "control/workpoint_panel.h"
 #include "editor/edit_buffers.h"
@@ -18,8 +18,8 @@
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/file_check.h"
-#include "problemfiles/line_reader.h"
-#include "problemfiles/paths.h"
+#include "datafiles/line_reader.h"
+#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/numerical_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/resistance_panel.h"
 #include "control/workpoint_panel.h"
 #include "model/cell.h"
@@ -17,9 +17,9 @@
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"
-#include "problemfiles/line_reader.h"
+#include "datafiles/line_reader.h"
 #include "problemfiles/material_file.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"

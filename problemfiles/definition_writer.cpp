@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "model/cell.h"
 #include "model/conversions.h"
 #include "model/error_log.h"
@@ -12,7 +12,7 @@
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
-#include "problemfiles/line_reader.h"
+#include "datafiles/line_reader.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/action_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/standins.h"
 #include "app/status.h"
 #include "control/workpoint_panel.h"
@@ -14,8 +14,8 @@
 #include "model/startup.h"
 #include "model/workpoint.h"
 #include "optics/standins.h"
-#include "problemfiles/file_found.h"
-#include "problemfiles/paths.h"
+#include "datafiles/file_found.h"
+#include "datafiles/paths.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "model/error_log.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/format.h"
 

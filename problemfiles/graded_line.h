@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "grading/profile.h"
+#include "model/profile.h"
 
 // Reads a graded-parameter line (the keyword already recognised by the caller) into the profile:
 // nine numbers give the seven values, the law and the dependence (and, for law 12, the grading

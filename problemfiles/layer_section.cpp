@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "model/capacities.h"
 #include "optics/absorption_model.h"
 #include "optics/absorption_models.h"

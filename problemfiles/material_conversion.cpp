@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "grading/laws.h"
 #include "model/error_log.h"
 #include "optics/layer_alpha.h"
-#include "problemfiles/datafile.h"
+#include "datafiles/datafile.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/material_file.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"

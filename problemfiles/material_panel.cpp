@@ -1,8 +1,8 @@
 // The layer panel's material save and load commands and the material options panel.
 #include <string>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "editor/edit_buffers.h"
 #include "editor/standins.h"
 #include "model/error_log.h"

@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/error_log.h"
 #include "model/light_settings.h"
 #include "optics/absorption_model.h"
 #include "optics/absorption_models.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"
-#include "problemfiles/line_reader.h"
+#include "datafiles/line_reader.h"
 #include "problemfiles/material_file.h"
 #include "ui/files.h"
 #include "ui/ui.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/comment_header.h"
-#include "app/directories.h"
+#include "model/directories.h"
 #include "editor/edit_buffers.h"
 #include "editor/standins.h"
 #include "problemfiles/definition_internal.h"

@@ -11,7 +11,7 @@
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "problemfiles/graded_line.h"
-#include "problemfiles/line_reader.h"
+#include "datafiles/line_reader.h"
 #include "ui/files.h"
 #include "ui/format.h"
 

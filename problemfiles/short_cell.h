@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/capacities.h"
 
 struct CellDefinition;

@@ -2,7 +2,7 @@
 // resistance, shunt conductance and the voltage and current references.
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/workpoint_panel.h"
 #include "model/light_settings.h"
 #include "model/workpoint.h"

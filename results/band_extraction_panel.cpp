@@ -1,7 +1,7 @@
 // The band and density graphs of the energy-band panel and the legend of the trap levels.
 #include <algorithm>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "graphs/colours.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"

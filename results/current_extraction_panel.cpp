@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "graphs/axes.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "batch/batch_info.h"
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/line_writer.h"
 #include "model/workpoint.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"

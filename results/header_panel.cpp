@@ -1,5 +1,5 @@
 // The panel side of the result-file header: the one setting it takes from a panel.
-#include "app/panels.h"
+#include "model/panels.h"
 #include "results/header.h"
 #include "ui/ui.h"
 

@@ -4,7 +4,7 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
-#include "physics/energy_distribution.h"
+#include "model/energy_distribution.h"
 
 namespace {
 

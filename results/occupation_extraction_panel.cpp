@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "graphs/axes.h"
 #include "graphs/colours.h"
 #include "model/calculation_parameters.h"

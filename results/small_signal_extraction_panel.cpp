@@ -1,5 +1,5 @@
 // The AC panel after a small-signal extraction.
-#include "app/panels.h"
+#include "model/panels.h"
 #include "graphs/ac_panel.h"
 #include "results/extraction_panel.h"
 #include "ui/ui.h"

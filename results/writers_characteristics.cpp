@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/directories.h"
-#include "control/simulation_record.h"
+#include "model/directories.h"
+#include "model/simulation_record.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "results/header.h"

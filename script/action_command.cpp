@@ -5,15 +5,15 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "app/action_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
 #include "model/error_log.h"
 #include "model/workpoint.h"
 #include "optics/standins.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"

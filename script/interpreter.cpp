@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/action_panel.h"
 #include "app/standins.h"
 #include "app/status.h"
@@ -17,8 +17,8 @@
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/startup.h"
-#include "problemfiles/line_reader.h"
-#include "problemfiles/paths.h"
+#include "datafiles/line_reader.h"
+#include "datafiles/paths.h"
 #include "script/action_command.h"
 #include "script/load_command.h"
 #include "script/save_command.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/workpoint_panel.h"
 #include "model/cell.h"
 #include "model/error_log.h"
@@ -10,7 +10,7 @@
 #include "model/workpoint.h"
 #include "optics/standins.h"
 #include "problemfiles/definition_file.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"

@@ -3,11 +3,11 @@
 #include <array>
 #include <functional>
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "model/error_log.h"
 #include "model/line_writer.h"
 #include "problemfiles/definition_file.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "results/writers.h"
 #include "script/load_command.h"
 #include "script/script_panel.h"

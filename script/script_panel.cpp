@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/error_log.h"
 #include "model/line_writer.h"
 #include "model/startup.h"

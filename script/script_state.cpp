@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "ui/ui.h"
 
 ScriptState theScript;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/numerical_panel.h"
 #include "app/resistance_panel.h"
 #include "app/standins.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "model/error_log.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"

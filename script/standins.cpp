@@ -1,6 +1,6 @@
 #include "script/standins.h"
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "model/error_log.h"
 #include "ui/files.h"
 

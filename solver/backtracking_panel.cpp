@@ -1,6 +1,6 @@
 #include "solver/backtracking_panel.h"
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/input_set.h"
 #include "ui/ui.h"
 

@@ -6,7 +6,7 @@
 
 #include "grading/laws.h"
 #include "grading/mesh_properties.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"

@@ -1,6 +1,6 @@
 // The settings the outer DC iteration takes from the numerical settings panel.
 #include "app/numerical_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/defaults.h"
 #include "solver/outer_iteration.h"
 #include "ui/ui.h"

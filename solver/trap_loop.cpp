@@ -11,7 +11,7 @@
 #include "optics/fluxes.h"
 #include "optics/generation.h"
 #include "physics/defect_terms.h"
-#include "physics/energy_distribution.h"
+#include "model/energy_distribution.h"
 #include "physics/optical_emission.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "app/command_line.h"
 #include "model/startup.h"
 #include "model/defaults.h"

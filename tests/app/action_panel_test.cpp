@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/action_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/resistance_panel.h"
 #include "control/requests.h"
 #include "control/workpoint_panel.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/set_problem.h"
 #include "model/error_log.h"
 #include "model/cell.h"

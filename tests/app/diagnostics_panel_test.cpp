@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/diagnostics_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/diagnostics.h"
 #include "tests/support/program_fixture.h"
 #include "ui/headless.h"

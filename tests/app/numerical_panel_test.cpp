@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/numerical_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/defaults.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/directories.h"
+#include "model/directories.h"
 
 #include "app/action_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/startup.h"
 #include "model/workpoint.h"
 #include "app/resistance_panel.h"

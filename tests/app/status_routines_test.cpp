@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/action_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "batch/recorder.h"
 #include "characteristics/iv_panel.h"

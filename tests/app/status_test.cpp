@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "model/startup.h"
 #include "ui/files.h"

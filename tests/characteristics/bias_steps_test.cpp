@@ -14,7 +14,7 @@
 #include "tests/support/device_fixture.h"
 #include "tests/support/fake_diode_solver.h"
 #include "tests/support/program_fixture.h"
-#include "app/panels.h"
+#include "model/panels.h"
 
 using namespace devicetest;
 

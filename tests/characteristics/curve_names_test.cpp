@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_panel.h"
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "model/startup.h"
 #include "model/workpoint.h"
 #include "tests/support/program_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 
 namespace ivexpect {
 

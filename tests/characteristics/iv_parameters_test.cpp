@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters.h"
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "fitting/standins.h"
 #include "iv_expect.h"
 #include "model/cell.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_sweep.h"
 #include "graphs/eb_panel.h"

@@ -11,7 +11,7 @@
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
 #include "characteristics/bias_steps.h"
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "control/workpoint_panel.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "batch/batch_setup.h"
 #include "control/requests.h"
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "control/workpoint_panel.h"
 #include "fitting/curve_fitter.h"
 #include "model/cell.h"

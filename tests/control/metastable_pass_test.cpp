@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/meta_mode.h"
+#include "model/meta_mode.h"
 #include "control/metastable_pass.h"
 #include "tests/control/calculation_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/simulation_record.h"
+#include "model/simulation_record.h"
 #include "model/defaults.h"
 #include "model/result_list_element.h"
 #include "model/workpoint.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "editor/flatband_contacts.h"
 #include "model/cell.h"
 #include "model/contact.h"

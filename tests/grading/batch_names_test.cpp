@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "grading/batch_names.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "ui/headless.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "grading/laws.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/layer.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "tests/grading/grading_dir_fixture.h"
 #include "ui/headless.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "ui/headless.h"

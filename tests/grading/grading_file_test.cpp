@@ -9,10 +9,10 @@
 
 #include "grading/grading_file.h"
 #include "grading/laws.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "tests/grading/grading_dir_fixture.h"
 #include "ui/headless.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "grading/laws.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/error_log.h"
 #include "ui/headless.h"
 

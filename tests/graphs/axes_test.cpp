@@ -8,7 +8,7 @@
 #include "graphs/axes.h"
 #include "results/extraction_panel.h"
 #include "results/plot_arrays.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "../support/program_fixture.h"
 #include "ui/ui.h"
 

@@ -10,7 +10,7 @@
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
-#include "physics/energy_grid.h"
+#include "model/energy_grid.h"
 #include "tests/model/calcset_fixture.h"
 #include "ui/ui.h"
 

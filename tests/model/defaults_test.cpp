@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 #include "tests/support/program_fixture.h"

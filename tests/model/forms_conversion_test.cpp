@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "characteristics/junction_search.h"
-#include "control/meta_mode.h"
+#include "model/meta_mode.h"
 #include "model/conversions.h"
 #include "model/defaults.h"
 #include "model/input_set.h"

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "model/input_set.h"
-#include "problemfiles/line_reader.h"
+#include "datafiles/line_reader.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 #include "tests/support/program_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "model/cell.h"
 #include "model/models.h"
-#include "physics/energy_distribution.h"
+#include "model/energy_distribution.h"
 
 TEST(Contact, AnySideButLeftGivesRightVelocities)
 {

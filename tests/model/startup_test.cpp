@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "app/status.h"
 #include "batch/batch_setup.h"
 #include "batch/recorder.h"
-#include "control/meta_mode.h"
+#include "model/meta_mode.h"
 #include "fitting/standins.h"
 #include "results/plot_arrays.h"
 #include "model/calculation_parameters.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "model/workpoint.h"
 #include "ui/files.h"
 #include "ui/ui.h"

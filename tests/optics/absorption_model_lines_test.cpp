@@ -11,7 +11,7 @@
 
 #include "model/models.h"
 #include "optics/absorption_models.h"
-#include "optics/layer_absorption.h"
+#include "model/layer_absorption.h"
 #include "ui/files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "model/cell.h"
 #include "model/models.h"
 #include "optics/absorption_models.h"
-#include "optics/layer_absorption.h"
+#include "model/layer_absorption.h"
 #include "optics/model_curves.h"
 #include "optics/model_table.h"
 

@@ -16,8 +16,8 @@
 #include "optics/generation.h"
 #include "optics/layer_alpha.h"
 #include "optics_fixture.h"
-#include "problemfiles/datafile.h"
-#include "problemfiles/paths.h"
+#include "datafiles/datafile.h"
+#include "datafiles/paths.h"
 
 namespace {
 

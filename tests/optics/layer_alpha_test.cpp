@@ -14,11 +14,11 @@
 #include "optics/absorption_models.h"
 #include "optics/fluxes.h"
 #include "optics/generation.h"
-#include "optics/interpolation.h"
+#include "model/interpolation.h"
 #include "optics/layer_alpha.h"
 #include "optics_fixture.h"
-#include "problemfiles/datafile.h"
-#include "problemfiles/paths.h"
+#include "datafiles/datafile.h"
+#include "datafiles/paths.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

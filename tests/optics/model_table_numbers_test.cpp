@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "model/models.h"
 #include "optics/absorption_model.h"
 #include "optics/model_table.h"

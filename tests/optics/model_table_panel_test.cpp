@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/cell.h"
 #include "model/models.h"
 #include "optics/model_curves.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "model/error_log.h"
 #include "tests/optics/optics_fixture.h"
 #include "ui/headless.h"

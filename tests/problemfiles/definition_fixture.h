@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "app/numerical_panel.h"
-#include "app/panels.h"
+#include "model/panels.h"
 #include "editor/edit_buffers.h"
 #include "model/cell.h"
 #include "model/conversions.h"
@@ -27,7 +27,7 @@
 #include "model/light_settings.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
-#include "problemfiles/line_reader.h"
+#include "datafiles/line_reader.h"
 #include "tests/model/calcset_digest.h"
 #include "tests/support/program_fixture.h"
 #include "ui/files.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "grading/laws.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/error_log.h"
 #include "problemfiles/graded_line.h"
-#include "problemfiles/paths.h"
+#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/comment_header.h"
-#include "app/directories.h"
+#include "model/directories.h"
 #include "editor/edit_buffers.h"
 #include "model/layer.h"
 #include "problemfiles/material_file.h"

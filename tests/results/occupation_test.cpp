@@ -7,7 +7,7 @@
 
 #include "model/defect.h"
 #include "model/startup.h"
-#include "physics/energy_distribution.h"
+#include "model/energy_distribution.h"
 #include "results/extraction_panel.h"
 #include "results/occupation_extraction.h"
 #include "results/plot_arrays.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "model/error_log.h"
 #include "model/result_list_element.h"
 #include "results/header.h"

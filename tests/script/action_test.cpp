@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/workpoint.h"
 #include "script/action_command.h"
 #include "tests/script/script_fixture.h"

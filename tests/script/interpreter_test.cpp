@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/simulate.h"
 #include "script/action_command.h"
 #include "script/script_panel.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <sstream>
 
-#include "app/panels.h"
-#include "control/simulation_record.h"
+#include "model/panels.h"
+#include "model/simulation_record.h"
 #include "control/workpoint_panel.h"
 #include "model/conversions.h"
 #include "model/generation_parameters.h"

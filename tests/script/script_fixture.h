@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/directories.h"
+#include "model/directories.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/startup.h"

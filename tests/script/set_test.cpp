@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "control/workpoint_panel.h"
 #include "model/defaults.h"
 #include "model/generation_parameters.h"

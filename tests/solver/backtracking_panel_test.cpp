@@ -2,7 +2,7 @@
 // Cancel stores nothing, other controls and events do nothing.
 #include <gtest/gtest.h>
 
-#include "app/panels.h"
+#include "model/panels.h"
 #include "model/input_set.h"
 #include "solver/backtracking_panel.h"
 #include "tests/support/program_fixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "grading/mesh_properties.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/calculation_parameters.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"

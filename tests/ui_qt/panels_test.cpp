@@ -7,8 +7,8 @@
 #include <cstring>
 #include <set>
 
-#include "app/directories.h"
-#include "app/panels.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "qt_fixture.h"
 #include "ui/files.h"
 

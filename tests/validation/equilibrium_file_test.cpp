@@ -14,7 +14,7 @@
 
 #include "characteristics/equilibrium.h"
 #include "editor/flatband_contacts.h"
-#include "grading/profile.h"
+#include "model/profile.h"
 #include "model/defaults.h"
 #include "model/input_set.h"
 #include "problemfiles/definition_file.h"

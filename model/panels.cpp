@@ -1,0 +1,259 @@
+#include "model/panels.h"
+
+#include <string>
+
+#include "model/directories.h"
+#include "app/standins.h"
+#include "model/capacities.h"
+#include "ui/files.h"
+#include "ui/ui.h"
+
+int ebpanelhandle = 0;
+int cvpanelhandle = 0;
+int ivpanelhandle = 0;
+int acpanelhandle = 0;
+int cfpanelhandle = 0;
+int qepanelhandle = 0;
+int actiepanelhandle = 0;
+int contactpanelhandle = 0;
+int layerdefpanelhandle = 0;
+int cellpanelhandle = 0;
+int editmenupanelhandle = 0;
+int editmenu2panelhandle = 0;
+int defectdefpanelhandle = 0;
+int defectdef2panelhandle = 0;
+int ifpanelhandle = 0;
+int numericalpanelhandle = 0;
+int infopanelhandle = 0;
+int curveinfohandle = 0;
+int generationpanelhandle = 0;
+int batchpanelhandle = 0;
+int scalepanelhandle = 0;
+int gradingpanelhandle = 0;
+int NWanalysispanelhandle = 0;
+int savepanelhandle = 0;
+int savegenerationdatapanelhandle = 0;
+int multileveldefpanelhandle = 0;
+int batchdeffilepanelhandle = 0;
+int recordbatchpanelhandle = 0;
+int recresultpanelhandle = 0;
+int scriptplotpanelhandle = 0;
+int bluebuttonpanelhandle = 0;
+int AddCommentpanelhandle = 0;
+int batchfilelistpanelhandle = 0;
+int batchfiletablepanelhandle = 0;
+int ASpanelhandle = 0;
+int scripteditorpanelhandle = 0;
+int secondwppanelhandle = 0;
+int metadefectpanelhandle = 0;
+int scriptvariablespanelhandle = 0;
+int legendpanelhandle = 0;
+int curvefittingpanelhandle = 0;
+int curvefittingselectmeasurementtypepanelhandle = 0;
+int curvefitplotpanelhandle = 0;
+int measloadpanelhandle = 0;
+int materialsavepanelhandle = 0;
+int checkfilespanelhandle = 0;
+int morenumericalpanelhandle = 0;
+int splitpanelhandle = 0;
+int viewgradingpanelhandle = 0;
+int modelpanelhandle = 0;
+int absmodelpanelhandle = 0;
+int an_ap_panelhandle = 0;
+int SetBacktrackingParameterspanelhandle = 0;
+int CDiagnosehandle = 0;
+
+int CurveInformation = 0;
+
+namespace {
+
+// Numbered layout settings of the batch value table panel and of the energy-band graphs; the
+// layer stores them and the presentation may ignore them.
+constexpr int ATTR_LAYOUT_551 = 551;
+constexpr int ATTR_LAYOUT_1531 = 1531;
+constexpr int ATTR_LAYOUT_1147 = 1147;
+constexpr int SYSTEM_ATTR_1500 = 1500;
+
+// Controls whose start-up visibility differs from the resource, in this order.
+struct ControlVisibility {
+    int* panel;
+    int control;
+    bool visible;
+};
+
+constexpr const char* LOAD_ERROR_TITLE = "Error whilst loading the panels: InitialisePanels()";
+
+// One message for all panels that did not load; the program goes on without them.
+void ReportMissingPanels(const std::string& resource) {
+    std::string missing;
+    for (const auto& entry : PanelTable())
+        if (*entry.handle <= 0) missing += (missing.empty() ? "" : ", ") + std::to_string(entry.resourceNumber);
+    if (!missing.empty())
+        ui::MessagePopup(LOAD_ERROR_TITLE, "Panels not found in the user interface resource file:\n" + resource +
+                                               "\npanel numbers: " + missing);
+}
+
+// A panel of the set as a top-level panel; without a readable resource file the handle is the
+// file's status.
+int LoadPanelOfSet(const std::string& resource, int resourceStatus, int resourceNumber) {
+    return resourceStatus < 0 ? resourceStatus : ui::LoadPanel(0, resource, resourceNumber);
+}
+
+}  // namespace
+
+const std::vector<PanelEntry>& PanelTable() {
+    static const std::vector<PanelEntry> table{
+        {24, &ebpanelhandle, "Energy Bands Panel"},
+        {20, &cvpanelhandle, "C-V Panel"},
+        {31, &ivpanelhandle, "I-V Panel"},
+        {2, &acpanelhandle, "ac Energy Bands Panel"},
+        {15, &cfpanelhandle, "C-f Panel"},
+        {43, &qepanelhandle, "QE Panel"},
+        {3, &actiepanelhandle, "Action Panel"},
+        {17, &contactpanelhandle, "Contact Properties Panel"},
+        {32, &layerdefpanelhandle, "Layer Properties Panel"},
+        {14, &cellpanelhandle, "Solar Cell Definition Panel"},
+        {25, &editmenupanelhandle, "Duplicate/Split/Remove Layer Panel"},
+        {26, &editmenu2panelhandle, "Remove Defect Panel"},
+        {22, &defectdefpanelhandle, "Defect Properties Panel"},
+        {23, &defectdef2panelhandle, "Interface Defect Properties Panel"},
+        {29, &ifpanelhandle, "Interface Panel"},
+        {40, &numericalpanelhandle, "Numerical Settings Panel"},
+        {30, &infopanelhandle, "Information Panel"},
+        {19, &curveinfohandle, "Graph, curve and point info"},
+        {27, &generationpanelhandle, "Generation-Recombination Profiles Panel"},
+        {8, &batchpanelhandle, "Batch Set-up Panel"},
+        {48, &scalepanelhandle, "Graph Scaling Panel"},
+        {28, &gradingpanelhandle, "Grading Panel"},
+        {42, &NWanalysispanelhandle, "Admittance (Capacitance) Analysis Panel"},
+        {46, &savepanelhandle, "Save a Panel or Control"},
+        {47, &savegenerationdatapanelhandle, nullptr},
+        {39, &multileveldefpanelhandle, "Multiple Level Defects Properties Panel"},
+        {12, &batchdeffilepanelhandle, "Batch definition file Panel"},
+        {44, &recordbatchpanelhandle, "Record Properties Panel"},
+        {45, &recresultpanelhandle, "Result of batch recording Panel"},
+        {50, &scriptplotpanelhandle, "Script Plot Panel"},
+        {11, &bluebuttonpanelhandle, "Blue Button Panel"},
+        {4, &AddCommentpanelhandle, "Add Comment to Output Panel"},
+        {9, &batchfilelistpanelhandle, "Batch Parameter Filename List Panel"},
+        {10, &batchfiletablepanelhandle, "Batch Parameter Values Table Panel"},
+        {6, &ASpanelhandle, "Admittance Spectroscopy Panel"},
+        {49, &scripteditorpanelhandle, "Script Editor Panel"},
+        {54, &secondwppanelhandle, "Initial State Workpoint Panel"},
+        {37, &metadefectpanelhandle, "Metastable Defect Definition Panel"},
+        {51, &scriptvariablespanelhandle, "Script Variables Panel"},
+        {33, &legendpanelhandle, "Graph Legend Panel"},
+        {18, &curvefittingpanelhandle, "Curve Fitting Set-up Panel"},
+        {35, &curvefittingselectmeasurementtypepanelhandle, "Curve Fitting Select Measurement Type Panel"},
+        {21, &curvefitplotpanelhandle, "Curve Fitting Results Panel"},
+        {36, &measloadpanelhandle, "Add measurements"},
+        {34, &materialsavepanelhandle, "Save/load material"},
+        {16, &checkfilespanelhandle, "Files in problem definition not found"},
+        {41, &morenumericalpanelhandle, "more numerical settings"},
+        {52, &splitpanelhandle, "Split Layer Panel"},
+        {53, &viewgradingpanelhandle, "View Grading Panel"},
+        {38, &modelpanelhandle, "Model Setup Panel"},
+        {1, &absmodelpanelhandle, "Absorption Model Setup Panel"},
+        {5, &an_ap_panelhandle, nullptr},
+        {7, &SetBacktrackingParameterspanelhandle, nullptr},
+        {13, &CDiagnosehandle, "Numerical Diagnostics Panel"},
+    };
+    return table;
+}
+
+bool AllPanelsLoaded() {
+    for (const auto& entry : PanelTable())
+        if (*entry.handle <= 0 || !ui::PanelExists(*entry.handle)) return false;
+    return true;
+}
+
+void InitialisePanels() {
+    const auto& table = PanelTable();
+    const std::string resource = VELDO_DIRECTORY + "/" + PANEL_RESOURCE_FILE;
+
+    // 1. A numbered setting of the whole interface.
+    ui::SetSystemAttribute(SYSTEM_ATTR_1500, 0);
+
+    // 2. Panels 1 to 53 of the table, each as a top-level panel.
+    const int resourceStatus = ui::LoadResourceFile(resource);
+    const bool resourceRead = resourceStatus >= 0;
+    if (!resourceRead)
+        ui::MessagePopup(LOAD_ERROR_TITLE, "The user interface resource file could not be read:\n" + resource);
+    for (int i = 0; i < NUMBER_OF_PANELS - 1; ++i) {
+        *table[i].handle = LoadPanelOfSet(resource, resourceStatus, table[i].resourceNumber);
+        if (table[i].handle == &legendpanelhandle)
+            ui::SetCtrlAttribute(batchfiletablepanelhandle, 9, ATTR_LAYOUT_551, 2);
+    }
+
+    // 3. Start-up visibility of controls.
+    const ControlVisibility visibility[] = {
+        {&actiepanelhandle, 121, false},    {&editmenupanelhandle, 2, true},
+        {&numericalpanelhandle, 17, false}, {&cellpanelhandle, 30, true},
+        {&morenumericalpanelhandle, 7, false}, {&layerdefpanelhandle, 121, false},
+    };
+    for (const auto& v : visibility) ui::SetCtrlAttribute(*v.panel, v.control, ui::ATTR_VISIBLE, v.visible ? 1 : 0);
+
+    // 4. The editor's navigator: nothing open, editor panels hidden.
+    InitialiseBlueButton();
+
+    // 5. The numerical diagnostics panel.
+    *table[NUMBER_OF_PANELS - 1].handle =
+        LoadPanelOfSet(resource, resourceStatus, table[NUMBER_OF_PANELS - 1].resourceNumber);
+    if (resourceRead) ReportMissingPanels(resource);
+
+    // 6. Titles: the product text, a blank and the panel's title text.
+    for (const auto& entry : table)
+        if (entry.title != nullptr)
+            ui::SetPanelTitle(*entry.handle, std::string(VELDO_PRODUCT_TEXT) + " " + entry.title);
+
+    // 7. The version text on the information panel.
+    ui::SetCtrlVal(infopanelhandle, 3, VERSION);
+
+    // 8. Table and graph settings of the resource's layout.
+    ui::SetCtrlAttribute(batchfiletablepanelhandle, 6, ATTR_LAYOUT_1531, 1);
+    for (int graph : {22, 10, 24, 25}) ui::SetCtrlAttribute(ebpanelhandle, graph, ATTR_LAYOUT_1147, 0);
+    for (int graph : {14, 16, 9, 15}) ui::SetCtrlAttribute(acpanelhandle, graph, ATTR_LAYOUT_1147, 0);
+
+    // 9.
+    ui::SetSleepPolicy(3);
+
+    // 10.
+    CurveInformation = 0;
+
+    // 11. The point counts of the sweeps.
+    for (int control : {109, 110, 111, 113, 116})
+        ui::SetCtrlAttribute(actiepanelhandle, control, ui::ATTR_MAX_VALUE, MAX_NUM_CALCULATION_STEPS);
+
+    // 12. Every panel scales its contents when it is resized.
+    int count = 0;
+    SetScaleContentsOnResizeAllPanels(1, count);
+
+    // 13.
+    ui::SetCtrlAttribute(actiepanelhandle, 8, ui::ATTR_VISIBLE, 0);
+
+    // 14. The panel sizes recorded for this screen (a missing file leaves every panel as it is).
+    const int file = ui::OpenFile(VELDO_DIRECTORY + "/" + PANEL_SIZE_FILE, ui::FILE_READ, ui::FILE_OPEN_AS_IS);
+
+    // 15. One entry per top-level panel, empty.
+    PanelScales scales;
+    scales.count = count;
+    scales.handle.assign(count, 0);
+    scales.scale.assign(count, 1.0);
+
+    // 16. Text appearance, panel sizes, and the text appearance again for the shrunk panels.
+    SetTextAppearancesAllPanels(scales);
+    SetPanelDimensions(file, scales);
+    SetTextAppearancesAllPanels(scales);
+
+    // 17.
+    if (file >= 0) ui::CloseFile(file);
+    ui::ProcessDrawEvents();
+}
+
+void SetScaleContentsOnResizeAllPanels(int flag, int& count) {
+    count = 0;
+    for (int panel : ui::AllPanels()) {
+        ui::SetPanelAttribute(panel, ui::PATTR_SCALE_CONTENTS_ON_RESIZE, flag);
+        ++count;
+    }
+}
