@@ -13,13 +13,16 @@
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/light_settings.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "optics/spectrum.h"
 #include "problemfiles/file_check.h"
 #include "datafiles/paths.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_secondwppanel.h"
 
 namespace {
 
@@ -29,13 +32,13 @@ constexpr int kMISNote = 84;
 struct LightControls {
     int dark, cutoff, shortLambda, longLambda, pSpectrum, pAfterCutoff, pIncident, spectrumFile, nd, transmission;
 };
-constexpr LightControls kActionLight{ACTIEPANEL_DARKSWITCH, ACTIEPANEL_CUTOFF,        ACTIEPANEL_SHORTLAMBDA,
-                                     ACTIEPANEL_LONGLAMBDA,  ACTIEPANEL_P_SPECTRUM,   ACTIEPANEL_P_AFTERCUTOFF,
-                                     ACTIEPANEL_P_INCIDENT,  ACTIEPANEL_SPECTRUMFILE, ACTIEPANEL_ND,
+constexpr LightControls kActionLight{ACTIEPANEL_DARK, ACTIEPANEL_CUTOFF,        ACTIEPANEL_CUTOFF_SHORT,
+                                     ACTIEPANEL_CUTOFF_LONG,  ACTIEPANEL_P_SPECTRUM,   ACTIEPANEL_P_AFTERCUTOFF,
+                                     ACTIEPANEL_P_INCIDENT,  ACTIEPANEL_SPECTRUM_FILE, ACTIEPANEL_ND,
                                      ACTIEPANEL_TRANSMISSION};
-constexpr LightControls kSecondLight{SECONDWPPANEL_DARKSWITCH, SECONDWPPANEL_CUTOFF,        SECONDWPPANEL_SHORTLAMBDA,
-                                     SECONDWPPANEL_LONGLAMBDA,  SECONDWPPANEL_P_SPECTRUM,   SECONDWPPANEL_P_AFTERCUTOFF,
-                                     SECONDWPPANEL_P_INCIDENT,  SECONDWPPANEL_SPECTRUMFILE, SECONDWPPANEL_ND,
+constexpr LightControls kSecondLight{SECONDWPPANEL_DARK, SECONDWPPANEL_CUTOFF,        SECONDWPPANEL_CUTOFF_SHORT,
+                                     SECONDWPPANEL_CUTOFF_LONG,  SECONDWPPANEL_P_SPECTRUM,   SECONDWPPANEL_P_AFTERCUTOFF,
+                                     SECONDWPPANEL_P_INCIDENT,  SECONDWPPANEL_SPECTRUM_FILE, SECONDWPPANEL_ND,
                                      SECONDWPPANEL_TRANSMISSION};
 
 // Dims or shows the light sources of a working-point panel after its dark switch changed.
@@ -87,8 +90,8 @@ int SideIllumination(int panel, int control, int event, void*, int, int) {
     int side = 0;
     ui::GetCtrlVal(panel, control, side);
     wp.illuminatedfrom = side;
-    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_ILLUMINATEDFROM, side);
-    ui::SetCtrlVal(cellpanelhandle, CELLPANEL_ILLUMINATEDFROM, side);
+    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_ILLUMINATION_SIDE, side);
+    ui::SetCtrlVal(cellpanelhandle, CELLPANEL_ILLUMINATED_FROM, side);
     generatieparameters.side = side != 0 ? 1 : -1;
     const bool right = generatieparameters.side == 1;
 

@@ -5,13 +5,6 @@
 #include "model/capacities.h"
 
 // Controls of the cell panel that follow the side of illumination.
-inline constexpr int CELLPANEL_LEFT_CONTACT = 31;
-inline constexpr int CELLPANEL_RIGHT_CONTACT = 15;
-inline constexpr int CELLPANEL_FRONT_GROUP = 12;
-inline constexpr int CELLPANEL_LIGHT_LEFT_1 = 26;
-inline constexpr int CELLPANEL_LIGHT_LEFT_2 = 28;
-inline constexpr int CELLPANEL_LIGHT_RIGHT_1 = 27;
-inline constexpr int CELLPANEL_LIGHT_RIGHT_2 = 29;
 
 // Side switch of the action panel or of the cell panel: stores the side in `wp`, mirrors it on
 // both panels, sets the side of the illumination, relabels the contacts and places the front

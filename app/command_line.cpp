@@ -17,6 +17,8 @@
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
 
 namespace {
 
@@ -169,7 +171,7 @@ int ProcessCommandLine(int argc, char** argv) {
     if (filled(SLOT_ACTION_LIST) && SetActionPanelFromFile(name(SLOT_ACTION_LIST)) < 0) status = 1;
     if (filled(SLOT_SECOND_WORKPOINT) && SetWP2FromFile(name(SLOT_SECOND_WORKPOINT)) < 0) status = 1;
     if (filled(SLOT_ALL_SETTINGS) && SetAllVELDOSettingsFromFile(name(SLOT_ALL_SETTINGS)) < 0) status = 1;
-    if (filled(SLOT_GENERATION)) ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATIONFILE, name(SLOT_GENERATION));
+    if (filled(SLOT_GENERATION)) ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, name(SLOT_GENERATION));
     if (filled(SLOT_BATCH_SETTINGS) && SetBatchFromFile(name(SLOT_BATCH_SETTINGS)) < 0) status = 1;
     if (filled(SLOT_RECORDER_SETTINGS) && SetRecordFromFile(name(SLOT_RECORDER_SETTINGS)) < 0) status = 1;
     if (filled(SLOT_SCRIPT)) {

@@ -5,9 +5,6 @@
 #include <string>
 
 // Controls of the "Add Comment to Output Panel".
-inline constexpr int ADDCOMMENTPANEL_SKIP = 2;
-inline constexpr int ADDCOMMENTPANEL_TEXT = 3;
-inline constexpr int ADDCOMMENTPANEL_ACCEPT = 4;
 
 // The header text proposed to the user for a file of kind `title`, one line per line end.
 std::string ProposedCommentText(const std::string& title);

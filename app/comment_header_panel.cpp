@@ -9,6 +9,7 @@
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_addcommentpanel.h"
 
 namespace {
 

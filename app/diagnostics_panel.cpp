@@ -3,6 +3,7 @@
 #include "model/panels.h"
 #include "model/diagnostics.h"
 #include "ui/ui.h"
+#include "model/ids_cdiagnose.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 #pragma once
 
 // Controls of the diagnostics panel beyond those of the switches it initialises.
-inline constexpr int CDIAGNOSE_VERSIEKD = 14;
-inline constexpr int CDIAGNOSE_CLOSE = 2;
 
 // Commit: shows the diagnostic switches on the diagnostics panel as a modal popup and, when it is
 // closed (control 2), reads them back. There is no cancel. Returns 0.

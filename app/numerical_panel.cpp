@@ -10,6 +10,8 @@
 #include "model/input_set.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_numericalpanel.h"
+#include "model/ids_morenumericalpanel.h"
 
 bool NWSettingsEqualDefaults(const NWAnalysisSettings& nw) {
     const NWAnalysisSettings& d = DefaultParameters.nw;

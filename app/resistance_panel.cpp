@@ -4,6 +4,7 @@
 #include "model/panels.h"
 #include "control/workpoint_panel.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
 
 namespace {
 

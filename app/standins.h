@@ -2,5 +2,14 @@
 // the final name and signature; the subsystem that owns it replaces it (and removes it here).
 #pragma once
 
+#include "model/panels.h"
+
 // Resets the cell editor's navigator. Stand-in: no navigator yet, so nothing is open.
 void InitialiseBlueButton();
+
+// The panel sizes recorded for a screen, read from an open panel-size file into the panels and
+// `scales`; returns the status of the last line read.
+int SetPanelDimensions(int fileHandle, PanelScales& scales);
+
+// The text appearance of all panels, text sizes scaled by the factors of `scales`.
+void SetTextAppearancesAllPanels(const PanelScales& scales);

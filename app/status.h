@@ -1,78 +1,8 @@
-// The status line of the action panel and of the two energy-band panels.
+// The dimming of the action panel's calculation buttons by the state of the problem.
 #pragma once
 
-#include <string>
-
-#include "script/script_panel.h"
-
-// Status codes of StatusMessage.
-enum StatusCode : int {
-    STATUS_OK = 0,
-    STATUS_CALCULATING = 1,
-    STATUS_STOPPED = 2,
-    STATUS_PAUSE = 3,
-    STATUS_SET_PROBLEM = 4,
-    STATUS_UNFOUND_FILES = 5,
-    STATUS_BATCH = 6,
-    STATUS_RECORDER = 7,
-    STATUS_CURVEFITTING = 8,
-    STATUS_SCRIPT = 9,
-};
-
-// Status fields: action panel text box, energy-band panel and small-signal energy-band panel.
-inline constexpr int ACTIEPANEL_STATUS = 74;
-inline constexpr int EBPANEL_STATUS = 4;
-inline constexpr int ACPANEL_STATUS = 8;
-
-// The text of a status code ("Status unknown" for a code outside 0 to 9).
-const char* StatusText(int code);
-
-// Writes the status text of `code` into the three status fields, in black (red for the unfound
-// files and an unknown code), and processes pending drawing. Does nothing while
-// SuppressDisplayUpdating is set. For the unfound files the action panel's box becomes operable
-// and opens the check of the missing files ("CheckUnfoundFiles") on a double click.
-void StatusMessage(int code);
-
-// Illumination label fields of the energy-band panels, last-curve notes of the characteristic
-// panels, and the busy-state fields of the energy-band panels.
-inline constexpr int EBPANEL_ILLUMINATION = 5;
-inline constexpr int ACPANEL_ILLUMINATION = 4;
-inline constexpr int CVPANEL_LAST_CURVE = 8;
-inline constexpr int CFPANEL_LAST_CURVE = 4;
-inline constexpr int QEPANEL_LAST_CURVE = 5;
-inline constexpr int EBPANEL_PROGRESS = 9;
-inline constexpr int ACPANEL_PROGRESS = 25;
-inline constexpr int EBPANEL_BATCH_STEP = 21;
-inline constexpr int ACPANEL_BATCH_STEP = 3;
-
-// Action-panel controls decided by DimUnDimActionButtons.
-inline constexpr int ACTIEPANEL_BUTTON_SINGLE_SHOT = 107;
-inline constexpr int ACTIEPANEL_BUTTON_BATCH = 106;
-inline constexpr int ACTIEPANEL_BUTTON_RECORDING = 105;
-inline constexpr int ACTIEPANEL_BUTTON_CURVEFIT = 103;
-inline constexpr int ACTIEPANEL_BUTTON_BATCH_SETTINGS = 50;
-inline constexpr int ACTIEPANEL_MIS_LABEL = 92;
-inline constexpr int ACTIEPANEL_MIS_NOTE = 84;
-// Batch panel: the first batch-parameter row and the count of definition files.
-inline constexpr int BATCHPANEL_FIRST_ROW = 90;
+#include "model/status.h"
 
 // Enables or dims the calculate buttons of the action panel from the state of the problem, the
 // batch, the recorder and the curve fitter; shows or hides the MIS controls; sets the status.
 void DimUnDimActionButtons();
-
-// Marks the energy-band panels busy while a run suppresses the display (`type` 2 script, 6 batch,
-// 7 recorder, 8 curve fitting) and frees them when SuppressDisplayUpdating is 0 again. Command
-// buttons and the script message stay usable.
-void DimScreenUpdatingPanels(int type);
-
-// 1 when the control is a push button, else 0.
-int ControlIsCommandButton(int panel, int control);
-
-// Labels the energy-band panel with the illumination of the shown state ("dark", "light->" or
-// "<-light", by the working point's side of illumination) and writes the last-curve note, in the
-// colour of the simulation under way, beside the graph of the characteristic panel `panel` (I-V,
-// C-V with the frequency, C-f and QE with the voltage); any other panel gets no note.
-void IlluminationMessage(int panel, int dark);
-
-// Replaces line `line` (from 0) of a text box, first appending empty lines while it has fewer.
-void ChangeTextBoxLine(int panel, int control, int line, const std::string& text);

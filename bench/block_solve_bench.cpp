@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "solver/block_tridiagonal.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 
 namespace {
 

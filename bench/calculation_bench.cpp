@@ -28,14 +28,20 @@
 #include "model/error_log.h"
 #include "model/input_set.h"
 #include "model/models.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "solver/outer_iteration.h"
 #include "solver/poisson_iteration.h"
 #include "solver/solve_hook.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "optics/model_table_panel.h"
+#include "datafiles/workpoint_files.h"
+#include "app/panel_loading.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_numericalpanel.h"
 
 namespace {
 
@@ -44,7 +50,7 @@ using Clock = std::chrono::steady_clock;
 // The stage a solve belongs to, from the progress text on the state line.
 std::string Stage() {
     std::string line;
-    ui::GetCtrlVal(ebpanelhandle, EBPANEL_PROGRESS, line);
+    ui::GetCtrlVal(ebpanelhandle, EBPANEL_POINT_STATUS, line);
     if (line.rfind("calculating equilibrium", 0) == 0) return "equilibrium";
     if (line.rfind("calculating short circuit", 0) == 0) return "short circuit";
     if (line.rfind("calculating working point", 0) == 0) return "working point";
@@ -149,13 +155,13 @@ void SetProblem() {
 
     ActualModelParameters[ModelNumberToActualParametersIndex(21)].values[0] = 2e16;  // 1e20 cm^-3 s^-1 over 2 um
     const int a = actiepanelhandle;
-    ui::SetCtrlVal(a, ACTIEPANEL_DARKSWITCH, 0);
-    ui::SetCtrlVal(a, ACTIEPANEL_GENERATIONSPECIFIED, 1);
-    ui::SetCtrlVal(a, ACTIEPANEL_GENERATIONFROMFILE, 0);
+    ui::SetCtrlVal(a, ACTIEPANEL_DARK, 0);
+    ui::SetCtrlVal(a, ACTIEPANEL_GENERATION_MODE, 1);
+    ui::SetCtrlVal(a, ACTIEPANEL_GENERATION_SOURCE, 0);
     wp.generationfromfile = 0;
-    ui::SetCtrlVal(a, ACTIEPANEL_IDEALCURRENT, 3.204);
+    ui::SetCtrlVal(a, ACTIEPANEL_IDEAL_CURRENT, 3.204);
     ui::SetCtrlVal(a, ACTIEPANEL_VOLTAGE, 0.5);
-    ui::SetCtrlVal(a, ACTIEPANEL_NUMBEROFPOINTS, 5);
+    ui::SetCtrlVal(a, ACTIEPANEL_LIGHT_RAMP_STEPS, 5);
     ui::SetCtrlVal(a, ACTIEPANEL_PAUSE, 0);
     ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
     ui::SetCtrlVal(a, ACTIEPANEL_IV_ON, 1);

@@ -24,6 +24,7 @@
 #include "model/input_set.h"
 #include "model/workpoint.h"
 #include "physics/bulk_terms.h"
+#include "solver/solver_state.h"
 #include "ui/ui.h"
 
 namespace {

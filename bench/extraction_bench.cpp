@@ -11,10 +11,10 @@
 
 #include "model/defect.h"
 #include "model/diagnostics.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/energy_distribution.h"
 #include "results/band_extraction.h"
-#include "results/current_extraction.h"
+#include "solver/current_extraction.h"
 #include "results/occupation_extraction.h"
 #include "../tests/results/hand_state.h"
 

@@ -30,6 +30,7 @@
 #include "optics/layer_alpha.h"
 #include "optics/spectrum.h"
 #include "solver/mesh.h"
+#include "solver/solver_state.h"
 
 namespace {
 

@@ -38,8 +38,9 @@
 #include "model/input_set.h"
 #include "model/interface.h"
 #include "model/energy_grid.h"
-#include "results/current_extraction.h"
+#include "solver/current_extraction.h"
 #include "solver/solver_counters.h"
+#include "solver/solver_state.h"
 #include "ui/format.h"
 
 namespace {

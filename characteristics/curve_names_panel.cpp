@@ -4,6 +4,7 @@
 #include "characteristics/iv_panel.h"
 #include "model/simulation_record.h"
 #include "ui/ui.h"
+#include "model/ids_ivpanel.h"
 
 namespace {
 

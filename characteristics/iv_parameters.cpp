@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "model/cell.h"
+#include "model/simulation_record.h"
+#include "model/workpoint.h"
+
 namespace {
 
 // The straight line through (x1, y1) and (x2, y2) taken at x = 0.
@@ -256,4 +260,17 @@ int ComputeIVParameters(const double* Vin, const double* Jin, int n, const IVCur
 
     out = p;
     return 1;
+}
+
+int SimulatedIVParameters(const double* V, const double* J, int n) {
+    if (n < 1 || pointer_naar_huidige == nullptr) return 0;
+    IVCurveConditions c;
+    c.signV = zonnecel.signV;
+    c.signJ = zonnecel.signJ;
+    c.dark = wp.dark;
+    c.generationspecified = wp.generationspecified;
+    c.attenuation = wp.attenuation;
+    c.idealcurrent = wp.idealcurrent;
+    if (c.dark != 1) c.incidentpower = wp.generationspecified == 0 ? wp.P_incident : 1000.0;  // only its sign counts
+    return ComputeIVParameters(V, J, n, c, pointer_naar_huidige->ivparameters) == 1 ? 1 : 0;
 }

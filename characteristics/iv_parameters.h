@@ -22,13 +22,8 @@ struct IVCurveConditions {
 // positive. No value is ever left not a number: what cannot be obtained is 0 and not determined.
 int ComputeIVParameters(const double* V, const double* J, int n, const IVCurveConditions& c, IVParameterSet& p);
 
-// The curve kinds of IVParameters.
-enum IVParameterMode : int { IVPARAMETERS_MEASURED = 0, IVPARAMETERS_SIMULATED = 1, IVPARAMETERS_SCRIPT = 2 };
-
-// The parameters of a measured curve (mode 0, `target` a `MeasuredIVData`), of the current
-// simulation record's curve (mode 1, `target` unused) or of a script's two vectors (mode 2,
-// `target` an `IVParameterSet`). Modes 0 and 1 also show the four values on the I-V panel; modes
-// 1 and 2 label the efficiency by the working point's kind of light. Returns 1 when the
-// parameters were computed and stored, 0 when nothing was computed (see ComputeIVParameters; also
-// for n below 1, another mode or no target), with the record and the value controls unchanged.
-int IVParameters(const double* V, const double* J, int n, int mode, void* target);
+// The parameters of the current simulation record's curve from the working point's light: signs of
+// the cell, dark or lit, prescribed generation, attenuation and ideal current. Returns 1 when they
+// were computed and stored in the record, 0 when nothing was computed (n below 1, no record, see
+// ComputeIVParameters).
+int SimulatedIVParameters(const double* V, const double* J, int n);

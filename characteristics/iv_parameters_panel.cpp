@@ -3,12 +3,13 @@
 
 #include "model/panels.h"
 #include "characteristics/iv_panel.h"
-#include "characteristics/iv_parameters.h"
+#include "characteristics/iv_parameters_panel.h"
 #include "control/workpoint_panel.h"
 #include "fitting/standins.h"
 #include "model/cell.h"
 #include "model/workpoint.h"
 #include "ui/ui.h"
+#include "model/ids_ivpanel.h"
 
 namespace {
 
@@ -31,7 +32,19 @@ void ShowValues(const ValueControls& c, const IVParameterSet& p) {
     }
 }
 
+// The efficiency is a collection efficiency where the working point prescribes the generation.
+void LabelEfficiency(const WorkPoint& w) {
+    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_ETA, ui::ATTR_LABEL_TEXT,
+                         w.generationspecified == 0 ? "eta (%)" : "collection efficiency (%)");
+}
+
 }  // namespace
+
+void ShowSimulatedIVParameters(int found) {
+    if (pointer_naar_huidige == nullptr) return;
+    if (wp.dark != 1) LabelEfficiency(wp);
+    if (found == 1) ShowValues(kSimulatedValues, pointer_naar_huidige->ivparameters);
+}
 
 int IVParameters(const double* V, const double* J, int n, int mode, void* target) {
     if (n < 1) return 0;
@@ -46,17 +59,17 @@ int IVParameters(const double* V, const double* J, int n, int mode, void* target
             c.incidentpower = measured->incidentpower;
             c.dark = measured->dark;
             break;
-        case IVPARAMETERS_SIMULATED:
+        case IVPARAMETERS_SIMULATED: {
+            if (pointer_naar_huidige == nullptr) return 0;
+            const int found = SimulatedIVParameters(V, J, n);
+            ShowSimulatedIVParameters(found);
+            return found;
+        }
         case IVPARAMETERS_SCRIPT: {
-            if (mode == IVPARAMETERS_SIMULATED) {
-                if (pointer_naar_huidige == nullptr) return 0;
-                record = &pointer_naar_huidige->ivparameters;
-            } else {
-                record = static_cast<IVParameterSet*>(target);
-                if (record == nullptr) return 0;
-            }
+            record = static_cast<IVParameterSet*>(target);
+            if (record == nullptr) return 0;
             // The script reads its working point afresh, which also renews the display signs.
-            const WorkPoint w = mode == IVPARAMETERS_SCRIPT ? ReadWorkPoint(1) : wp;
+            const WorkPoint w = ReadWorkPoint(1);
             c.signV = zonnecel.signV;
             c.signJ = zonnecel.signJ;
             c.dark = wp.dark;
@@ -64,14 +77,8 @@ int IVParameters(const double* V, const double* J, int n, int mode, void* target
             c.attenuation = w.attenuation;
             c.idealcurrent = w.idealcurrent;
             if (c.dark != 1) {
-                if (w.generationspecified == 0) {
-                    c.incidentpower = w.P_incident;
-                    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_ETA, ui::ATTR_LABEL_TEXT, "eta (%)");
-                } else {
-                    c.incidentpower = 1000.0;  // only its sign counts
-                    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_ETA, ui::ATTR_LABEL_TEXT,
-                                         "collection efficiency (%)");
-                }
+                c.incidentpower = w.generationspecified == 0 ? w.P_incident : 1000.0;  // only its sign counts
+                LabelEfficiency(w);
             }
             break;
         }
@@ -80,6 +87,5 @@ int IVParameters(const double* V, const double* J, int n, int mode, void* target
     }
     if (ComputeIVParameters(V, J, n, c, *record) != 1) return 0;
     if (mode == IVPARAMETERS_MEASURED) ShowValues(kMeasuredValues, *record);
-    if (mode == IVPARAMETERS_SIMULATED) ShowValues(kSimulatedValues, *record);
     return 1;
 }

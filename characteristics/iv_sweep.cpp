@@ -6,27 +6,39 @@
 #include <utility>
 
 #include "model/panels.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "characteristics/equilibrium.h"
-#include "characteristics/iv_sweep_panel.h"
+#include "characteristics/iv_parameters.h"
 #include "characteristics/bias_steps.h"
-#include "control/pause.h"
-#include "control/workpoint_panel.h"
 #include "characteristics/starting_points.h"
-#include "graphs/eb_panel.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/workpoint.h"
-#include "results/plot_arrays.h"
+#include "model/ids_actiepanel.h"
+#include "model/plot_arrays.h"
+#include "solver/run_hooks.h"
 #include "ui/analysis.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 
 int IVConvergenceFailure = 1;
 int FirstIVPointConvergenceFailure = 1;
+
+SweepHooks sweepHooks;
+
+namespace {
+
+// 1 when the action panel's option "stop after Voc" is on.
+int StopAfterVocIsOn() {
+    int on = 0;
+    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_IV_STOP_AFTER_VOC, on);
+    return on == 1 ? 1 : 0;
+}
+
+}  // namespace
 
 IVWorkArrays::IVWorkArrays(int n)
     : v_as(n), v_cell(n), i_as(n), dcstroom(n), ifrdcstroom(n), recdcstroom(n), left_contact_minority_current(n),
@@ -184,12 +196,9 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     }
 
     for (int i = 0; i < n && IVConvergenceFailure == 0; ++i) {
-        if (pausestatus != 0) {
-            const int answer = Pause(ebpanelhandle);
-            if (answer != 1) return answer;
-        }
+        if (const int answer = PauseCheckpoint(ebpanelhandle); answer != PAUSE_CONTINUE) return answer;
         StatusMessage(STATUS_CALCULATING);
-        ShowIVPointStatus(request.start, request.stop, w.v_cell[i]);
+        if (sweepHooks.pointStatus != nullptr) sweepHooks.pointStatus(request.start, request.stop, w.v_cell[i]);
         if (i > 0) {
             if (twoBranches && i == restart) {
                 ReturnToAKnownStartingPoint(cv, stored, 1);
@@ -207,10 +216,11 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         ui::ProcessDrawEvents();
         if (IVConvergenceFailure == 0) {
             request.ndone = i + 1;
-            update_eb_panel(cv, 0);
+            RedrawSolvedState(cv, 0);
             const IVPointValues p = ExtractIVPoint(*cv, w.v_cell[i], stroomfactor);
             StorePoint(w, i, p);
-            LabelMinorityCurrentSwitches(p.leftMinorityIsHoles, p.rightMinorityIsElectrons);
+            if (sweepHooks.minorityLabels != nullptr)
+                sweepHooks.minorityLabels(p.leftMinorityIsHoles, p.rightMinorityIsElectrons);
         }
         // Stop after Voc: the point after a change of sign of the current ends its branch.
         if (StopAfterVocIsOn() == 1 && i > 0 && i != restart && w.dcstroom[i] * w.dcstroom[i - 1] < 0.0) {
@@ -229,7 +239,8 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     if (pointer_naar_huidige != nullptr) {
         const GenerationParameters* gp = cv->gp != nullptr ? cv->gp : cv->gpBias;
         StoreInRecord(*pointer_naar_huidige, w, n, k, gp != nullptr ? gp->Jgen : 0.0);
-        ShowIVResults(w, k);
+        const int found = SimulatedIVParameters(w.v_as.data(), w.dcstroom.data(), k);
+        if (sweepHooks.results != nullptr) sweepHooks.results(w, k, found);
     }
     ui::ProcessDrawEvents();
     return 1;

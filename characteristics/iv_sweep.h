@@ -3,6 +3,8 @@
 // every point, and the curve stored in the current simulation record with its parameters.
 #pragma once
 
+#include <vector>
+
 #include <array>
 #include <string>
 
@@ -47,3 +49,19 @@ IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
 // when more than MAX_NUM_CALCULATION_STEPS or no points were asked or the user stopped in a pause,
 // 2 when the user quit in a pause.
 int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCode);
+
+// The thirteen work arrays of a sweep, one element per planned point.
+struct IVWorkArrays {
+    std::vector<double> v_as, v_cell, i_as, dcstroom, ifrdcstroom, recdcstroom, left_contact_minority_current,
+        right_contact_minority_current, recSRH, recRadiative, recAuger, TotalRec, TotalGen;
+    explicit IVWorkArrays(int n);
+};
+
+// What an I-V sweep shows while it runs and when its curve is stored. The program registers the
+// panels' routines at start-up; without them a sweep shows nothing and stores the same curve.
+struct SweepHooks {
+    void (*pointStatus)(double start, double stop, double v) = nullptr;   // the point under way
+    void (*minorityLabels)(int leftIsHoles, int rightIsElectrons) = nullptr;  // after each point
+    void (*results)(IVWorkArrays& w, int k, int found) = nullptr;        // the stored curve
+};
+extern SweepHooks sweepHooks;

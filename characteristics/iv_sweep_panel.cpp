@@ -5,18 +5,20 @@
 #include <string>
 
 #include "model/panels.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_panel.h"
-#include "characteristics/iv_parameters.h"
+#include "characteristics/iv_parameters_panel.h"
 #include "model/simulation_record.h"
 #include "graphs/axes.h"
 #include "graphs/iv_display.h"
 #include "model/cell.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ivpanel.h"
 
 namespace {
 
@@ -78,16 +80,11 @@ void LabelMinorityCurrentSwitches(int leftIsHoles, int rightIsElectrons) {
                                           : "At right contact (minority carrier = p)");
 }
 
-int StopAfterVocIsOn() {
-    int on = 0;
-    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_IV_STOP_AFTER_VOC, on);
-    return on == 1 ? 1 : 0;
-}
-
-void ShowIVResults(IVWorkArrays& w, int k) {
+void ShowIVResults(IVWorkArrays& w, int k, int found) {
     SimulationRecord& record = *pointer_naar_huidige;
     const int iv = ivpanelhandle;
-    if (IVParameters(w.v_as.data(), w.dcstroom.data(), k, IVPARAMETERS_SIMULATED, nullptr) != 0) {
+    if (k >= 1) ShowSimulatedIVParameters(found);
+    if (found != 0) {
         const std::string name = MakeShortcurvename(record);
         ui::InsertListItem(iv, IVPANEL_SIMULATED_CURVES, -1, name, name);
         int index = -1;

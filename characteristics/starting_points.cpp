@@ -8,6 +8,7 @@
 #include "optics/fluxes.h"
 #include "optics/generation.h"
 #include "optics/layer_alpha.h"
+#include "solver/solver_state.h"
 
 void ReorderVoltagesAroundStartVoltage(double* voltages, int n, double start, int& restartIndex) {
     if (n < 2 || !(voltages[0] < start && start < voltages[n - 1])) return;

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "characteristics/cell_conversion_panel.h"
 #include "model/panels.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
 #include "characteristics/bias_steps.h"
@@ -28,7 +29,7 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "optics/absorption_models.h"
 #include "optics/filters.h"
@@ -37,12 +38,18 @@
 #include "optics/layer_alpha.h"
 #include "optics/optical_capture.h"
 #include "optics/spectrum.h"
-#include "results/current_extraction.h"
+#include "solver/current_extraction.h"
 #include "results/generation_extraction.h"
 #include "solver/solve_hook.h"
+#include "solver/solver_state.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_generationpanel.h"
+#include "model/ids_ivpanel.h"
+#include "model/ids_numericalpanel.h"
 
 double JShortCircuit = 0.0;
 double JWorkingPoint = 0.0;
@@ -71,8 +78,6 @@ struct PanelControl {
 const PanelControl kOpenIVPanel[] = {{&ebpanelhandle, 44}, {&acpanelhandle, 17},         {&cvpanelhandle, 26},
                                      {&cfpanelhandle, 17}, {&qepanelhandle, 13},         {&generationpanelhandle, 30},
                                      {&actiepanelhandle, 62}};
-constexpr int IVPANEL_REMARKS = 2;
-constexpr int GENPANEL_LEGEND = 16;
 
 void Enable(const PanelControl& c) { ui::SetCtrlAttribute(*c.panel, c.control, ui::ATTR_DIMMED, 0); }
 
@@ -269,13 +274,14 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
     } else {
         WriteEgInAllAbsorptionModels(&zonnecel);
         parameterset2_to_1(zonnecel);
+        ShowCellConversion(zonnecel);
     }
-    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT, ui::ATTR_DIMMED, 1);
     ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_SET_PROBLEM, ui::ATTR_DIMMED, 1);
-    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_STOP, ui::ATTR_DIMMED, 0);
-    ResetLegend(ebpanelhandle, EBPANEL_LEGEND_B);
-    ResetLegend(ebpanelhandle, EBPANEL_LEGEND_A);
-    ResetLegend(generationpanelhandle, GENPANEL_LEGEND);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_AFTER_SET_PROBLEM, ui::ATTR_DIMMED, 0);
+    ResetLegend(ebpanelhandle, EBPANEL_BAND_LEGEND);
+    ResetLegend(ebpanelhandle, EBPANEL_OCCUPATION_LEGEND);
+    ResetLegend(generationpanelhandle, GENERATIONPANEL_OCCUPATION_LEGEND);
     CONVERGENTIEFALING = 0;
     if (metastablePass == 1) {
         secondwp = ReadWorkPoint(WORKPOINT_SECOND_PANEL);
@@ -324,7 +330,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                 onder_belichting(&cv);
             } else {
                 int steps = 0;
-                ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_NUMBEROFPOINTS, steps);
+                ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_LIGHT_RAMP_STEPS, steps);
                 RampUpTheLight(&cv, steps);
             }
             if (CONVERGENTIEFALING == 1) {

@@ -7,6 +7,8 @@
 #include "model/generation_parameters.h"
 #include "model/light_settings.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
 
 void SaveCurrentCalculationState(CalculationState* state) {
     state->cell = zonnecel;
@@ -41,6 +43,6 @@ void RestoreCalculationState(const CalculationState* state) {
     prepare_celldef_panel(&zonnecel);
     const std::string problem = parameterset1.deffilename.empty() ? std::string(NEW_PROBLEM_TEXT)
                                                                     : parameterset1.deffilename;
-    ShowFile(actiepanelhandle, ACTIEPANEL_DEFFILE, problem);
+    ShowFile(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE, problem);
     ui::ProcessDrawEvents();
 }

@@ -14,6 +14,7 @@
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/error_log.h"
+#include "solver/solver_state.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 

@@ -1,9 +1,12 @@
 #include "control/pause.h"
 
 #include "model/panels.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "control/run_controls.h"
 #include "ui/ui.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ int Pause(int panel) {
     while (!answered) {
         if (ui::GetUserEvent(true, p, c) < 0) break;  // nobody can answer: as stop
         answered = IsContinue(p, c) ||
-                   (p == actiepanelhandle && (c == ACTIEPANEL_STOP || c == ACTIEPANEL_QUIT));
+                   (p == actiepanelhandle && (c == ACTIEPANEL_AFTER_SET_PROBLEM || c == ACTIEPANEL_QUIT));
     }
     StatusMessage(STATUS_OK);
     if (answered && IsContinue(p, c)) {

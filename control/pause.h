@@ -1,10 +1,8 @@
 // The pause of a calculation: a checkpoint at which the user continues, stops or quits.
 #pragma once
 
-// Results of Pause.
-inline constexpr int PAUSE_STOP = 0;
-inline constexpr int PAUSE_CONTINUE = 1;
-inline constexpr int PAUSE_QUIT = 2;
+#include "solver/run_hooks.h"  // PAUSE_STOP, PAUSE_CONTINUE, PAUSE_QUIT
+
 
 // Shows "PAUSE", makes the three continue buttons usable and waits for a continue button (energy-
 // band panel 33, AC panel 43, action panel 48), stop (action panel 49) or quit (55). Continue hides

@@ -10,9 +10,11 @@
 #include "model/cell.h"
 #include "model/input_set.h"
 #include "model/result_list_element.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "datafiles/paths.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_batchpanel.h"
 
 int Calculationmode = -1;
 

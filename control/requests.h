@@ -12,30 +12,8 @@ struct CurveFitter;
 extern int Calculationmode;
 
 // Request controls of the action panel.
-inline constexpr int ACTIEPANEL_IV_ON = 10;
-inline constexpr int ACTIEPANEL_IV_START = 97;
-inline constexpr int ACTIEPANEL_IV_STOP = 68;
-inline constexpr int ACTIEPANEL_IV_INCREMENT = 108;
-inline constexpr int ACTIEPANEL_IV_POINTS = 109;
-inline constexpr int ACTIEPANEL_CV_ON = 4;
-inline constexpr int ACTIEPANEL_MIS_CV_ON = 3;
-inline constexpr int ACTIEPANEL_CV_START = 98;
-inline constexpr int ACTIEPANEL_CV_STOP = 101;
-inline constexpr int ACTIEPANEL_CV_INCREMENT = 114;
-inline constexpr int ACTIEPANEL_CV_POINTS = 110;
-inline constexpr int ACTIEPANEL_CF_ON = 5;
-inline constexpr int ACTIEPANEL_CF_START = 99;
-inline constexpr int ACTIEPANEL_CF_STOP = 102;
-inline constexpr int ACTIEPANEL_CF_PER_DECADE = 112;
-inline constexpr int ACTIEPANEL_CF_POINTS = 111;
-inline constexpr int ACTIEPANEL_QE_ON = 6;
-inline constexpr int ACTIEPANEL_QE_START = 67;
-inline constexpr int ACTIEPANEL_QE_STOP = 100;
-inline constexpr int ACTIEPANEL_QE_INCREMENT = 72;
-inline constexpr int ACTIEPANEL_QE_POINTS = 113;
 
 // The batch panel's switch that makes a batch run over definition files.
-inline constexpr int BATCHPANEL_VARY_DEFFILES = 118;
 
 // Pass of a calculation: the normal one, which reads its requests, and the metastable pass.
 inline constexpr int CALCULATION_NORMAL = 0;

@@ -1,7 +1,7 @@
 #include "control/run_controls.h"
 
 #include "model/panels.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "batch/recorder.h"
 #include "characteristics/equilibrium.h"
 #include "control/requests.h"
@@ -10,18 +10,21 @@
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
 
 void WriteStateLines(const std::string& text) {
-    ui::SetCtrlVal(ebpanelhandle, EBPANEL_PROGRESS, text);
-    ui::SetCtrlVal(acpanelhandle, ACPANEL_PROGRESS, text);
+    ui::SetCtrlVal(ebpanelhandle, EBPANEL_POINT_STATUS, text);
+    ui::SetCtrlVal(acpanelhandle, ACPANEL_POINT_STATUS, text);
 }
 
 void DimAndUndimButtonsAfterCalculationsAreDone() {
-    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_STOP, ui::ATTR_DIMMED, 1);
-    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::ATTR_DIMMED, 0);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_AFTER_SET_PROBLEM, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT, ui::ATTR_DIMMED, 0);
     ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_SET_PROBLEM, ui::ATTR_DIMMED, 0);
     ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CONTINUE, ui::ATTR_DIMMED, 1);
     ui::SetCtrlAttribute(ebpanelhandle, EBPANEL_CONTINUE, ui::ATTR_DIMMED, 1);

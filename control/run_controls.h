@@ -6,28 +6,14 @@
 #include <string>
 
 #include "app/numerical_panel.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "control/set_problem.h"
 
 struct CalculationVariables;
 
 // Action panel.
-inline constexpr int ACTIEPANEL_CONTINUE = 48;
-inline constexpr int ACTIEPANEL_STOP = 49;  // the stop button of the pause
-inline constexpr int ACTIEPANEL_QUIT = 55;
-inline constexpr int ACTIEPANEL_FITRESULTS = 52;
-inline constexpr int ACTIEPANEL_RECORDRESULTS = 53;
-inline constexpr int ACTIEPANEL_CLEAR = 58;
-inline constexpr int ACTIEPANEL_CLEAR_COMPANION = 27;
-inline constexpr int ACTIEPANEL_CALCULATE_NONE = 104;
 // Energy-band panel.
-inline constexpr int EBPANEL_CONTINUE = 33;
-inline constexpr int EBPANEL_RECORDRESULTS = 42;
-inline constexpr int EBPANEL_LEGEND_A = 29;
-inline constexpr int EBPANEL_LEGEND_B = 30;
 // AC panel.
-inline constexpr int ACPANEL_CONTINUE = 43;
-inline constexpr int ACPANEL_RECORDRESULTS = 41;
 
 // Writes `text` into the state lines of the energy-band panel and of the AC panel.
 void WriteStateLines(const std::string& text);

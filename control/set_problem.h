@@ -2,10 +2,6 @@
 #pragma once
 
 // Controls of the action panel, the batch panel and the batch definition-file panel it uses.
-inline constexpr int ACTIEPANEL_SET_PROBLEM = 40;
-inline constexpr int ACTIEPANEL_AFTER_SET_PROBLEM = 49;
-inline constexpr int BATCHPANEL_NUMBER_OF_DEFFILES = 48;
-inline constexpr int BATCHDEFFILEPANEL_LIST = 3;
 
 // The set-problem callback. On commit: reads the front reflection and transmission from the cell
 // panel, hides the action panel and refreshes the edit copy from the active cell. A second event

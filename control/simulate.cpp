@@ -6,9 +6,12 @@
 #include "control/requests.h"
 #include "control/run_controls.h"
 #include "model/error_log.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
 
 namespace {
 
@@ -39,10 +42,10 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
     if (CalculationIsRunning() != 0) return 0;
     if (eventData2 >= 0) SuppressDisplayUpdating = 0;
     switch (control) {
-        case ACTIEPANEL_BUTTON_SINGLE_SHOT: Calculationmode = 0; break;
-        case ACTIEPANEL_BUTTON_BATCH: Calculationmode = 1; break;
-        case ACTIEPANEL_BUTTON_RECORDING: Calculationmode = 2; break;
-        case ACTIEPANEL_BUTTON_CURVEFIT: Calculationmode = 3; break;
+        case ACTIEPANEL_CALCULATE_SINGLE_SHOT: Calculationmode = 0; break;
+        case ACTIEPANEL_CALCULATE_BATCH: Calculationmode = 1; break;
+        case ACTIEPANEL_CALCULATE_RECORDING: Calculationmode = 2; break;
+        case ACTIEPANEL_CALCULATE_CURVEFIT: Calculationmode = 3; break;
         default: Calculationmode = -1; return 0;
     }
     workpointFromPreviousBatch = 0;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "model/panels.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/bias_steps.h"
 #include "characteristics/starting_points.h"
@@ -17,7 +17,7 @@
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "ui/format.h"
 #include "ui/ui.h"

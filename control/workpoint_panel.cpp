@@ -8,13 +8,17 @@
 #include "app/action_panel.h"
 #include "app/resistance_panel.h"
 #include "app/standins.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "model/cell.h"
 #include "model/light_settings.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "ui/ui.h"
+#include "optics/model_table_panel.h"
+#include "datafiles/workpoint_files.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_secondwppanel.h"
 
-int pausestatus = 0;
 
 namespace {
 
@@ -34,24 +38,24 @@ struct WorkPointControls {
 
 WorkPointControls ActionControls() {
     return {actiepanelhandle,
-            ACTIEPANEL_TEMPERATURE, ACTIEPANEL_VOLTAGE, ACTIEPANEL_NUMBEROFPOINTS, ACTIEPANEL_FREQUENCY,
-            ACTIEPANEL_ND, ACTIEPANEL_TRANSMISSION, ACTIEPANEL_DARKSWITCH, ACTIEPANEL_CUTOFF,
-            ACTIEPANEL_SHORTLAMBDA, ACTIEPANEL_LONGLAMBDA, ACTIEPANEL_P_SPECTRUM, ACTIEPANEL_P_AFTERCUTOFF,
-            ACTIEPANEL_P_INCIDENT, ACTIEPANEL_GENERATIONSPECIFIED, ACTIEPANEL_ATTENUATION,
-            ACTIEPANEL_IDEALCURRENT, ACTIEPANEL_SPECTRUMFROMFILE, ACTIEPANEL_GENERATIONFROMFILE,
-            ACTIEPANEL_SPECTRUM_MODEL_RING, ACTIEPANEL_GENERATION_MODEL_RING, ACTIEPANEL_SPECTRUMFILE,
-            ACTIEPANEL_GENERATIONFILE};
+            ACTIEPANEL_TEMPERATURE, ACTIEPANEL_VOLTAGE, ACTIEPANEL_LIGHT_RAMP_STEPS, ACTIEPANEL_FREQUENCY,
+            ACTIEPANEL_ND, ACTIEPANEL_TRANSMISSION, ACTIEPANEL_DARK, ACTIEPANEL_CUTOFF,
+            ACTIEPANEL_CUTOFF_SHORT, ACTIEPANEL_CUTOFF_LONG, ACTIEPANEL_P_SPECTRUM, ACTIEPANEL_P_AFTERCUTOFF,
+            ACTIEPANEL_P_INCIDENT, ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_ATTENUATION,
+            ACTIEPANEL_IDEAL_CURRENT, ACTIEPANEL_SPECTRUM_SOURCE, ACTIEPANEL_GENERATION_SOURCE,
+            ACTIEPANEL_SPECTRUM_MODEL, ACTIEPANEL_GENERATION_MODEL, ACTIEPANEL_SPECTRUM_FILE,
+            ACTIEPANEL_GENERATION_FILE};
 }
 
 WorkPointControls SecondControls() {
     return {secondwppanelhandle,
-            SECONDWPPANEL_TEMPERATURE, SECONDWPPANEL_VOLTAGE, SECONDWPPANEL_NUMBEROFPOINTS, -1,
-            SECONDWPPANEL_ND, SECONDWPPANEL_TRANSMISSION, SECONDWPPANEL_DARKSWITCH, SECONDWPPANEL_CUTOFF,
-            SECONDWPPANEL_SHORTLAMBDA, SECONDWPPANEL_LONGLAMBDA, SECONDWPPANEL_P_SPECTRUM,
-            SECONDWPPANEL_P_AFTERCUTOFF, SECONDWPPANEL_P_INCIDENT, SECONDWPPANEL_GENERATIONSPECIFIED,
-            SECONDWPPANEL_ATTENUATION, SECONDWPPANEL_IDEALCURRENT, SECONDWPPANEL_SPECTRUMFROMFILE,
-            SECONDWPPANEL_GENERATIONFROMFILE, SECONDWPPANEL_SPECTRUM_MODEL_RING,
-            SECONDWPPANEL_GENERATION_MODEL_RING, SECONDWPPANEL_SPECTRUMFILE, SECONDWPPANEL_GENERATIONFILE};
+            SECONDWPPANEL_TEMPERATURE, SECONDWPPANEL_VOLTAGE, SECONDWPPANEL_NUMBER_OF_POINTS, -1,
+            SECONDWPPANEL_ND, SECONDWPPANEL_TRANSMISSION, SECONDWPPANEL_DARK, SECONDWPPANEL_CUTOFF,
+            SECONDWPPANEL_CUTOFF_SHORT, SECONDWPPANEL_CUTOFF_LONG, SECONDWPPANEL_P_SPECTRUM,
+            SECONDWPPANEL_P_AFTERCUTOFF, SECONDWPPANEL_P_INCIDENT, SECONDWPPANEL_GENERATION_MODE,
+            SECONDWPPANEL_ATTENUATION, SECONDWPPANEL_IDEAL_CURRENT, SECONDWPPANEL_SPECTRUM_SOURCE,
+            SECONDWPPANEL_GENERATION_SOURCE, SECONDWPPANEL_SPECTRUM_MODEL,
+            SECONDWPPANEL_GENERATION_MODEL, SECONDWPPANEL_SPECTRUM_FILE, SECONDWPPANEL_GENERATION_FILE};
 }
 
 // Reads a control into `value`; a missing control leaves `value` as it is.
@@ -66,7 +70,7 @@ double TransmissionPercent(double nd) { return 100.0 * std::pow(10.0, -nd); }
 
 bool ReferenceControlsShown() {
     int visible = 0;
-    return ui::GetCtrlAttributeInt(cellpanelhandle, CELLPANEL_VAPPLIEDTO, ui::ATTR_VISIBLE, visible) >= 0 &&
+    return ui::GetCtrlAttributeInt(cellpanelhandle, CELLPANEL_VOLTAGE_APPLIED_TO, ui::ATTR_VISIBLE, visible) >= 0 &&
            visible != 0;
 }
 
@@ -74,8 +78,8 @@ bool ReferenceControlsShown() {
 // its controls are hidden) and sets the display signs of the active cell from it.
 void SettleReferenceSystem(WorkPoint& rec) {
     if (ReferenceControlsShown()) {
-        Get(cellpanelhandle, CELLPANEL_VAPPLIEDTO, rec.Vappliedto);
-        Get(cellpanelhandle, CELLPANEL_REFERENCESYSTEM, rec.referencesystem);
+        Get(cellpanelhandle, CELLPANEL_VOLTAGE_APPLIED_TO, rec.Vappliedto);
+        Get(cellpanelhandle, CELLPANEL_REFERENCE_SYSTEM, rec.referencesystem);
         rec.allowreferencechange = 1;
         zonnecel.signV = SignVFromReferences(rec.Vappliedto, rec.referencesystem);
         zonnecel.signJ = SignJFromReferences(rec.Vappliedto, rec.referencesystem);
@@ -105,7 +109,7 @@ WorkPoint ReadWorkPoint(int panel) {
     Get(p, c.temperature, rec.T);
     Get(p, c.nd, rec.ND);
     Get(p, c.dark, rec.dark);
-    Get(a, ACTIEPANEL_ILLUMINATEDFROM, rec.illuminatedfrom);
+    Get(a, ACTIEPANEL_ILLUMINATION_SIDE, rec.illuminatedfrom);
     Get(p, c.pspectrum, rec.P_spectrum);
     Get(p, c.paftercutoff, rec.P_aftercutoff);
     Get(p, c.pincident, rec.P_incident);
@@ -170,8 +174,8 @@ void WriteWorkPoint(WorkPoint record, int panel) {
     ui::SetCtrlVal(p, c.transmission, TransmissionPercent(record.ND));
     ui::SetCtrlVal(p, c.dark, record.dark);
     if (action) {
-        ui::SetCtrlVal(p, ACTIEPANEL_ILLUMINATEDFROM, record.illuminatedfrom);
-        ui::SetCtrlVal(cellpanelhandle, CELLPANEL_ILLUMINATEDFROM, record.illuminatedfrom);
+        ui::SetCtrlVal(p, ACTIEPANEL_ILLUMINATION_SIDE, record.illuminatedfrom);
+        ui::SetCtrlVal(cellpanelhandle, CELLPANEL_ILLUMINATED_FROM, record.illuminatedfrom);
     }
     ui::SetCtrlVal(p, c.cutoff, record.spectrumcutoff);
     ui::SetCtrlVal(p, c.shortlambda, record.shortlambda);
@@ -207,8 +211,8 @@ void WriteWorkPoint(WorkPoint record, int panel) {
 
     ui::SetCtrlVal(cellpanelhandle, CELLPANEL_RFRONT, Rfront);
     ui::SetCtrlVal(cellpanelhandle, CELLPANEL_TFRONT, Tfront);
-    ui::SetCtrlVal(cellpanelhandle, CELLPANEL_VAPPLIEDTO, record.Vappliedto);
-    ui::SetCtrlVal(cellpanelhandle, CELLPANEL_REFERENCESYSTEM, record.referencesystem);
+    ui::SetCtrlVal(cellpanelhandle, CELLPANEL_VOLTAGE_APPLIED_TO, record.Vappliedto);
+    ui::SetCtrlVal(cellpanelhandle, CELLPANEL_REFERENCE_SYSTEM, record.referencesystem);
 }
 
 void ShowFile(int panel, int control, const std::string& path) {
@@ -222,11 +226,11 @@ void CheckCutoffWavelengths(int panelHandle, int mode) {
     int shortControl = 0;
     int longControl = 0;
     if (panelHandle == actiepanelhandle) {
-        shortControl = ACTIEPANEL_SHORTLAMBDA;
-        longControl = ACTIEPANEL_LONGLAMBDA;
+        shortControl = ACTIEPANEL_CUTOFF_SHORT;
+        longControl = ACTIEPANEL_CUTOFF_LONG;
     } else if (panelHandle == secondwppanelhandle) {
-        shortControl = SECONDWPPANEL_SHORTLAMBDA;
-        longControl = SECONDWPPANEL_LONGLAMBDA;
+        shortControl = SECONDWPPANEL_CUTOFF_SHORT;
+        longControl = SECONDWPPANEL_CUTOFF_LONG;
     } else {
         return;
     }

@@ -10,9 +10,6 @@ inline constexpr int LINE_LENGTH_DEFINITION = 255;   // definition and material 
 inline constexpr int LINE_LENGTH_BATCH_DEFINITION = 261;
 inline constexpr int LINE_LENGTH_SETTINGS = 119;     // settings files and scripts
 
-// Control ids of the remark boxes on the cell panel.
-inline constexpr int CELLPANEL_REMARKS = 6;
-inline constexpr int CELLPANEL_PROBLEM_FILE = 25;
 
 // True when `line` is a comment line: its very first character is one of > < * ! / and \.
 bool IsCommentLine(const std::string& line);
@@ -35,7 +32,3 @@ int ReadNonEmptyNonCommentLine(int file, std::string& buffer, int maxLength, int
 int ReadNonEmptyNonCommentLine(int file, std::string& buffer, int maxLength, int fileKind, int reportErrors,
                                int reportEnd, std::vector<std::string>* remarks);
 
-// Empties the remark boxes of the cell, result and action panels and writes into them where the
-// problem at `path` comes from ("new problem" for a problem without a file) and when it was saved
-// or set up.
-void InitializeRemarks(const std::string& path);

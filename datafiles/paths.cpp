@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/files.h"
+#include "model/directories.h"
 
 namespace {
 
@@ -108,10 +109,6 @@ int DetermineVELDOFiletype(const std::string& fileName) {
     for (const Entry& e : table)
         if (EqualNoCase(extension, e.extension)) return e.kind;
     return FILEKIND_UNKNOWN;
-}
-
-void SplitVELDOPath(const std::string& path, std::string& drive, std::string& directory, std::string& file) {
-    ui::SplitPath(path, drive, directory, file);
 }
 
 void CheckVELDOPaths(std::string* fullPath, std::string* bareName, const std::string& fileName, int fileKind) {

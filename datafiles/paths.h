@@ -49,9 +49,6 @@ const std::string& DirectoryOfFileKind(int fileKind);
 // The file-kind code of a file name's extension (compared whole and case-blind), or -1.
 int DetermineVELDOFiletype(const std::string& fileName);
 
-// Splits a name into drive ("C:"), directory (with its final separator) and file name; "\" and
-// "/" both separate.
-void SplitVELDOPath(const std::string& path, std::string& drive, std::string& directory, std::string& file);
 
 // `directory` joined with a bare file name; when no file of exactly that name exists there but one
 // whose name differs only in case does, that file's name is used.

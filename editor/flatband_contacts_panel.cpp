@@ -8,6 +8,7 @@
 #include "model/input_set.h"
 #include "script/action_command.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
 
 void CheckContactsWithActualLayerParameters(int side, ContactParameters* contact, LayerParameters* layer, int control)
 {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "characteristics/permittivity_at_w.h"
+#include "grading/permittivity_at_w.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/defaults.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "model/panels.h"
 #include "results/extraction_panel.h"
 #include "ui/ui.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_generationpanel.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ void SetAxisFormat(double lower, double upper, int mapMode, int* format, int* pr
 void SetftAxisFormat(double minimum, double maximum)
 {
   const int graphs[][3] = {{ebpanelhandle, EBPANEL_OCCUPATION_LINLOG, EBPANEL_OCCUPATIONS},
-                           {generationpanelhandle, GENPANEL_OCCUPATION_LINLOG, GENPANEL_OCCUPATIONS}};
+                           {generationpanelhandle, GENERATIONPANEL_OCCUPATION_LINLOG, GENERATIONPANEL_OCCUPATIONS}};
   for (const auto& g : graphs) {
     int map = 0;
     ui::GetCtrlVal(g[0], g[1], map);

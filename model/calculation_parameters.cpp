@@ -13,6 +13,8 @@
 #include "optics/layer_alpha.h"
 #include "optics/optical_capture.h"
 #include "ui/format.h"
+#include "model/layer_absorption.h"
+#include "model/defect.h"
 
 ScaleFactors schaal;
 CalculationParameters parameterset3;

@@ -13,7 +13,7 @@
 #include "model/capacities.h"
 #include "model/recombination_data.h"
 #include "model/dc_terms.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 #include "model/sparse_list.h"
 
 struct CalculationParameters;
@@ -104,14 +104,3 @@ extern CalculationVariables werkpuntcv;
 // interface defect records.
 void InitialiseCalculationVariables(CalculationVariables* cv);
 
-// Binds the state to `params` and `gen` and rebuilds its defect records; with `buildMesh` 1 it
-// also builds a new mesh. With `metaPass` 0 the configuration fractions of the metastable
-// transitions in use are taken from the present defect densities. Returns 0, or -1 when the
-// material properties on the new mesh cannot be used (the calculation then stops).
-int CreateCalculationVariables(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params,
-                                int buildMesh, int metaPass);
-
-// Makes `dst` an independent copy of `src`: its own defect records with the occupations of
-// `src`, sharing the calculation set and the generation records. `dst` keeps its own initial mesh,
-// tunnelling switch, per-layer and per-contact tunnel currents and sparse lists.
-void CopyCalculationVariables(CalculationVariables* dst, const CalculationVariables* src);

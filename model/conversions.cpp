@@ -5,19 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "model/panels.h"
-#include "characteristics/junction_search.h"
 #include "model/meta_mode.h"
 #include "model/defaults.h"
-#include "ui/ui.h"
 
 namespace {
 
 // Controls of the N(W) analysis panel beside the layer table.
-constexpr int NW_LAYER_NUMBER = 16;
-constexpr int NW_EH_TYPE = 21;
-constexpr int NW_SIDE_TEXT = 25;
-constexpr int RED = 0xFF0000;
 
 // One unit step: a product with, or a quotient by, a constant. Each direction states which of
 // the two it uses, so that the floating-point result is the same wherever a field is converted.
@@ -164,44 +157,6 @@ void FlattenPureMaterial(LayerParameters& layer) {
     }
 }
 
-void ShowMetaMode() {
-    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_META, ui::ATTR_VISIBLE, META_Mode == 1 ? 1 : 0);
-}
-
-// The layer rows of the N(W) analysis panel: permittivity at both sides and name of every
-// layer of the cell, further rows hidden.
-void ShowNWLayerRows(const CellDefinition& cell) {
-    const int panel = NWanalysispanelhandle;
-    const int layers = LayerCount(cell);
-    for (int row = 0; row < MAX_NUM_LAYERS; ++row) {
-        const int* controls = NWLayerControls[row];
-        if (row < layers) {
-            const LayerParameters& layer = cell.layer[static_cast<std::size_t>(row)];
-            ui::SetCtrlVal(panel, controls[0], layer.material.eps.left);
-            ui::SetCtrlVal(panel, controls[4], layer.material.eps.right);
-            ui::SetCtrlVal(panel, controls[2], layer.name);
-        }
-        for (int col = 0; col < 5; ++col) {
-            if (row < layers) ui::SetCtrlAttribute(panel, controls[col], NWColorAttribute[col], 0);
-            ui::SetCtrlAttribute(panel, controls[col], ui::ATTR_VISIBLE, row < layers ? 1 : 0);
-        }
-    }
-}
-
-void ShowNWJunction() {
-    const int panel = NWanalysispanelhandle;
-    ui::SetCtrlVal(panel, NW_LAYER_NUMBER, NW.layer + 1);
-    ui::SetCtrlVal(panel, NW_EH_TYPE, NW.ehType);
-    const char* side = NW.side == -1 ? "left side" : NW.side == 1 ? "right side" : "side not specified";
-    ui::SetCtrlVal(panel, NW_SIDE_TEXT, side);
-    if (NW.epsilonMode == 1 && NW.layer >= 0 && NW.layer < MAX_NUM_LAYERS) {
-        const int* controls = NWLayerControls[NW.layer];
-        const int first = NW.side == -1 ? 0 : 2;
-        for (int col = first; col < first + 3; ++col)
-            ui::SetCtrlAttribute(panel, controls[col], NWColorAttribute[col], RED);
-    }
-}
-
 }  // namespace
 
 void parameterset2_to_1(const CellDefinition& cell) {
@@ -233,18 +188,12 @@ void parameterset2_to_1(const CellDefinition& cell) {
     }
 
     META_Mode = CheckMETAMode(&cell);
-    ShowMetaMode();
 
     for (int i = 0; i < InterfaceCount(si); ++i) {
         InterfaceParameters& interface = si.interface[static_cast<std::size_t>(i)];
         for (int k = 0; k < IFDefectCount(interface); ++k)
             ConvertInterfaceDefect(interface.IFdefect[static_cast<std::size_t>(k)], Direction::ToSI);
     }
-
-    ShowNWLayerRows(cell);
-    if ((NW.layer < 0 || NW.layer >= LayerCount(cell)) && NW.readFromFile == 0 && NW.epsilonMode == 1)
-        VELDOSearchOfJunctionAndSCLSide(&cell, &NW);
-    ShowNWJunction();
 }
 
 void parameterset1_to_2(CellDefinition* cell, const InputParameters* set) {

@@ -3,6 +3,9 @@
 #include "model/panels.h"
 #include "model/generation_parameters.h"
 #include "ui/ui.h"
+#include "model/ids_numericalpanel.h"
+#include "model/ids_morenumericalpanel.h"
+#include "model/ids_nwanalysispanel.h"
 
 DefaultParametersRecord DefaultParameters{};
 NWAnalysisSettings NW{};
@@ -12,11 +15,6 @@ int NWColorAttribute[5] = {};
 namespace {
 
 // Controls addressed here.
-constexpr int NUMERICAL_SET_TO_DEFAULTS = 68;    // numerical settings panel
-constexpr int MORENUMERICAL_SAME_FOR_ALL = 45;   // more numerical settings panel
-constexpr int NW_DEFECT = 26;                    // N(W) analysis panel
-constexpr int NW_LEVEL = 15;
-constexpr int NW_EH_TYPE = 21;
 
 void SetConvergenceDefaults(ConvergenceParameters& c) {
     c.clamp_psi = 0.5;
@@ -157,14 +155,14 @@ void InitialiseConvergenceParameters(ConvergenceParameters& target) {
     DefaultParameters.allAtDefaults = 1;
     DefaultParameters.convergenceAtDefaults = 1;
 
-    ui::SetCtrlAttribute(numericalpanelhandle, NUMERICAL_SET_TO_DEFAULTS, ui::ATTR_DIMMED, 1);
-    ui::SetCtrlVal(morenumericalpanelhandle, MORENUMERICAL_SAME_FOR_ALL, 1);
+    ui::SetCtrlAttribute(numericalpanelhandle, NUMERICALPANEL_SET_TO_DEFAULTS, ui::ATTR_DIMMED, 1);
+    ui::SetCtrlVal(morenumericalpanelhandle, MORENUMERICALPANEL_SAME_FOR_ALL, 1);
 
     for (int col = 0; col < 3; ++col)
         ui::SetCtrlAttribute(NWanalysispanelhandle, NWLayerControls[0][col], NWColorAttribute[col], 0xFF0000);
-    ui::SetCtrlVal(NWanalysispanelhandle, NW_DEFECT, NW.defect);
-    ui::SetCtrlVal(NWanalysispanelhandle, NW_LEVEL, NW.level);
-    ui::SetCtrlVal(NWanalysispanelhandle, NW_EH_TYPE, NW.ehType);
+    ui::SetCtrlVal(NWanalysispanelhandle, NWANALYSISPANEL_DEFECT, NW.defect);
+    ui::SetCtrlVal(NWanalysispanelhandle, NWANALYSISPANEL_LEVEL, NW.level);
+    ui::SetCtrlVal(NWanalysispanelhandle, NWANALYSISPANEL_EH_TYPE, NW.ehType);
 
     ResetQEProbeLightToDefaults();
 }

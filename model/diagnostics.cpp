@@ -3,6 +3,8 @@
 
 #include "model/panels.h"
 #include "ui/ui.h"
+#include "model/ids_cdiagnose.h"
+#include "model/ids_morenumericalpanel.h"
 
 int teken_Jn = 1;
 int teken_Jp = 1;

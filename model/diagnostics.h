@@ -1,6 +1,7 @@
 // Diagnostic switches of the solver and the result extraction, shown on the numerical
 // diagnostics panel.
 #pragma once
+#include "model/ids_cdiagnose.h"
 
 extern int teken_Jn;                    // factor of the electron term of the small-signal current
 extern int teken_Jp;                    // factor of the hole term
@@ -18,24 +19,7 @@ extern int exclude_lines1;              // shown and read back only
 extern int VersieJac;                   // variant of the small-signal current extraction
 extern int NumericalDiagnosticsEnable;  // visibility of the diagnostics button of the second numerical panel
 
-// Controls of the diagnostics panel (CDiagnosehandle) that show the switches.
-enum DiagnosticsControl : int {
-    CDIAGNOSE_TEKEN_JDISPLACEMENT = 3,
-    CDIAGNOSE_EXCLUDE_LINES1 = 4,
-    CDIAGNOSE_COEF_THERMIONIC = 5,
-    CDIAGNOSE_COEF_DC_IF = 6,
-    CDIAGNOSE_COEF_DC = 7,
-    CDIAGNOSE_COEF_BERN = 8,
-    CDIAGNOSE_TEKEN_JP = 9,
-    CDIAGNOSE_TEKEN_JN = 10,
-    CDIAGNOSE_VERSIERECOMBINATIE = 11,
-    CDIAGNOSE_VERSIEJAC = 12,
-    CDIAGNOSE_VERSIEJACOBIAAN = 13,
-    CDIAGNOSE_CALCULATION_OF_CURRENT = 16,
-    CDIAGNOSE_VERSIESCHATTING = 17,
-};
 // The diagnostics button of the second numerical panel (morenumericalpanelhandle).
-inline constexpr int MORENUMERICALPANEL_DIAGNOSTICS = 7;
 
 // Sets every switch to its default, shows thirteen of them on the diagnostics panel and sets
 // the visibility of the diagnostics button. Requires the panels to be loaded.

@@ -83,3 +83,7 @@ void FormEngineVersionTexts() {
     RTE_VERSION_TEXT = ui::LayerVersionText();
     WINDOWS_VERSION_TEXT = ui::OSVersionText();
 }
+
+void SplitVELDOPath(const std::string& path, std::string& drive, std::string& directory, std::string& file) {
+    ui::SplitPath(path, drive, directory, file);
+}

@@ -48,3 +48,7 @@ void SetVELDODirectories(const std::string& programDirectory);
 
 // Forms RTE_VERSION, RTE_VERSION_TEXT and WINDOWS_VERSION_TEXT.
 void FormEngineVersionTexts();
+
+// Splits a name into drive ("C:"), directory (with its final separator) and file name; "\" and
+// "/" both separate.
+void SplitVELDOPath(const std::string& path, std::string& drive, std::string& directory, std::string& file);

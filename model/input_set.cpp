@@ -4,6 +4,7 @@
 
 #include "model/conversions.h"
 #include "datafiles/line_reader.h"
+#include "model/remarks.h"
 
 InputParameters parameterset1;
 

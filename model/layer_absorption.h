@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/profile.h"
-#include "optics/absorption_model.h"
+#include "model/absorption_model.h"
 
 struct LayerAbsorption {
   Profile absorptiongrading;          // quantity 30; pure values are cut-off wavelengths in nm
@@ -20,3 +20,7 @@ struct LayerAbsorption {
   AbsorptionModel absorptionmodelA;   // model of pure A (material 0)
   AbsorptionModel absorptionmodelB;   // model of pure B (material 1)
 };
+
+// Copies a layer's absorption: the grading profile (factor 1), the traditional coefficients, both
+// sources, both file names and both models.
+void CopyAbsorption(LayerAbsorption& dest, const LayerAbsorption& src);

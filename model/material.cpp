@@ -1,6 +1,6 @@
 #include "model/material.h"
 
-#include "optics/absorption_model.h"
+#include "model/absorption_model.h"
 
 namespace {
 

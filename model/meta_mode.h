@@ -8,7 +8,6 @@
 extern int META_Mode;
 
 // Control of the action panel shown while META_Mode is 1.
-inline constexpr int ACTIEPANEL_META = 43;
 
 // 1 when a layer below numberoflayers has a metastable transition in use, else 0. Reads only.
 int CheckMETAMode(const CellDefinition* cell);

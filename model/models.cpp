@@ -1,6 +1,6 @@
 #include "model/models.h"
 
-#include "optics/model_table.h"
+#include "model/model_table.h"
 
 #include <initializer_list>
 #include <utility>
@@ -105,10 +105,6 @@ void InitialiseModelParameters(void)
 
   InitialiseAbsorptionModelParameters();
   DefaultAbsorptionModel = ActualModelParameters[FIRST_ABSORPTION_MODEL_INDEX + 2];
-
-  // The model rings of the action panel (124 spectrum, 125 generation) and of the second
-  // working-point panel (35, 36).
-  FillStartUpModelRings();
 }
 
 void InitialiseAbsorptionModelParameters(void)

@@ -85,18 +85,11 @@ struct PanelEntry {
 };
 const std::vector<PanelEntry>& PanelTable();
 
-// Loads, titles and prepares all panels; applies the panel sizes and the text appearance.
-void InitialisePanels();
 
 // Sets every top-level panel's scale-contents-on-resize attribute to `flag` (0 off, 1 on) and
 // stores the number of top-level panels in `count`.
 void SetScaleContentsOnResizeAllPanels(int flag, int& count);
 
-// The panel sizes recorded for a screen, read from an open panel-size file into the panels and
-// `scales`; returns the status of the last line read.
-int SetPanelDimensions(int fileHandle, PanelScales& scales);
-// The text appearance of all panels, text sizes scaled by the factors of `scales`.
-void SetTextAppearancesAllPanels(const PanelScales& scales);
 
 // True when every panel of the set is loaded.
 bool AllPanelsLoaded();

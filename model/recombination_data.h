@@ -87,12 +87,6 @@ using IFRecDataTable = std::array<std::array<std::vector<IFRecData>, MAX_NUM_IFD
 using MetaRecDataTable =
     std::array<std::array<std::unique_ptr<MetaRecData>, MAX_NUM_METATRANSITIONS>, MAX_NUM_LAYERS>;
 
-// Builds the records of every bulk level (with its energy grid in the calculation set); with `src`
-// (another state's records for the same calculation set and mesh) the occupations and optical
-// emission rates are taken over from it.
-void CreateRecdataStructures(CalculationVariables* cv, const RecDataTable* src);
-void CreateIFRecdataStructures(CalculationVariables* cv, const IFRecDataTable* src);
-void CreateMetaRecDataStructure(CalculationVariables* cv, const MetaRecDataTable* src);
 void FreeRecdataStructures(CalculationVariables* cv);
 void FreeIFRecdataStructures(CalculationVariables* cv);
 void FreeMetaRecDataStructure(CalculationVariables* cv);

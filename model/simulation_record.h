@@ -10,7 +10,7 @@
 #include "model/capacities.h"
 #include "model/defaults.h"
 #include "model/workpoint.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 
 // One requested sweep.
 struct MeasurementRequest {

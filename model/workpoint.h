@@ -13,9 +13,6 @@ inline constexpr const char* DEFAULT_SPECTRUM_NAME = "AM1_5G 1 sun.spe";
 inline constexpr const char* DEFAULT_GENERATION_NAME = "*.gen";
 
 // Controls of the action panel that hold the file names of a working point.
-inline constexpr int ACTIEPANEL_DEFFILE = 31;
-inline constexpr int ACTIEPANEL_SPECTRUMFILE = 37;
-inline constexpr int ACTIEPANEL_GENERATIONFILE = 32;
 
 struct WorkPoint {
     double T = 300.0;                 // temperature, K
@@ -56,7 +53,3 @@ extern WorkPoint wp;          // the working point of the action panel
 extern WorkPoint wp_vorig;    // copy of wp taken by the previous calculation
 extern WorkPoint secondwp;    // the working point of the second working-point panel
 
-// Sets the defaults and checks the three file names shown on the action panel (always the
-// action panel, whichever point is initialised). Leaves numberofpoints, the three powers and
-// the three reference fields as they were.
-void InitialiseWorkPoint(WorkPoint* point);

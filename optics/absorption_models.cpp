@@ -8,7 +8,7 @@
 
 #include "model/cell.h"
 #include "model/line_writer.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "ui/format.h"
 
 namespace {

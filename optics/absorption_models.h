@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "optics/absorption_model.h"
+#include "model/absorption_model.h"
 
 struct CellDefinition;
 

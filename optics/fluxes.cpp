@@ -10,7 +10,7 @@
 #include "model/defect.h"
 #include "model/generation_parameters.h"
 #include "model/light_settings.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "optics/model_curves.h"
 #include "datafiles/datafile.h"
 #include "datafiles/paths.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"

@@ -8,7 +8,8 @@
 #include "model/error_log.h"
 #include "model/input_set.h"
 #include "optics/model_curves.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
+#include "optics/model_table_panel.h"
 
 namespace {
 

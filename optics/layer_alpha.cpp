@@ -16,10 +16,10 @@
 #include "optics/absorption_models.h"
 #include "model/interpolation.h"
 #include "optics/model_curves.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "datafiles/datafile.h"
 #include "datafiles/paths.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 #include "ui/format.h"
 
 namespace {
@@ -144,21 +144,6 @@ void PureAbsorption(int source, const AbsorptionModel& model, const double* tabl
 }
 
 }  // namespace
-
-void CopyAbsorption(LayerAbsorption& dest, const LayerAbsorption& src)
-{
-  CopyProfile(dest.absorptiongrading, src.absorptiongrading, 1.0);
-  dest.traditionalA_pureA = src.traditionalA_pureA;
-  dest.traditionalB_pureA = src.traditionalB_pureA;
-  dest.traditionalA_pureB = src.traditionalA_pureB;
-  dest.traditionalB_pureB = src.traditionalB_pureB;
-  dest.absorptionsourceA = src.absorptionsourceA;
-  dest.absorptionsourceB = src.absorptionsourceB;
-  dest.absorptionfileA = src.absorptionfileA;
-  dest.absorptionfileB = src.absorptionfileB;
-  dest.absorptionmodelA = src.absorptionmodelA;
-  dest.absorptionmodelB = src.absorptionmodelB;
-}
 
 int DetermineLayerAlpha(LayerAbsorption& absorption, double* lambda, double* alpha, int n, int which,
                         int displayUnits)

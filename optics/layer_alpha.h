@@ -18,9 +18,6 @@ inline constexpr double EMPTY_TABLE_WAVELENGTH = 2e30;
 // Table points of a pure material described by a model.
 inline constexpr int MODEL_TABLE_POINTS = 100;
 
-// Copies a layer's absorption: the grading profile (factor 1), the traditional coefficients, both
-// sources, both file names and both models.
-void CopyAbsorption(LayerAbsorption& dest, const LayerAbsorption& src);
 
 // The absorption table of pure A (`which` 0) or pure B (1) in the n entries of lambda and alpha.
 // A model source gives the model's own curve of n points (whatever lambda held), in 1/m, and

@@ -3,24 +3,20 @@
 #include "grading/standins.h"
 #include "optics/layer_alpha.h"
 #include "ui/ui.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_layerdefpanel.h"
 
 namespace {
 
 // Layer panel: the two grading views that need a calculated absorption.
-constexpr int LAYERPANEL_VIEW_GRADED_ABSORPTION = 150;
-constexpr int LAYERPANEL_GRADED_ABSORPTION_TABLE = 151;
 // Cell panel: the information text and the three grading-data controls (label, show, save).
-constexpr int CELLPANEL_GRADING_INFO = 10;
-constexpr int CELLPANEL_GRADING_LABEL = 22;
-constexpr int CELLPANEL_GRADING_SHOW = 23;
-constexpr int CELLPANEL_GRADING_SAVE = 24;
 
 }  // namespace
 
 void ShowGradingControls(CalculationVariables* cv)
 {
-  ui::SetCtrlAttribute(layerdefpanelhandle, LAYERPANEL_VIEW_GRADED_ABSORPTION, ui::ATTR_DIMMED, 0);
-  ui::SetCtrlAttribute(layerdefpanelhandle, LAYERPANEL_GRADED_ABSORPTION_TABLE, ui::ATTR_DIMMED, 0);
+  ui::SetCtrlAttribute(layerdefpanelhandle, LAYERDEFPANEL_VIEW_GRADED_ABSORPTION, ui::ATTR_DIMMED, 0);
+  ui::SetCtrlAttribute(layerdefpanelhandle, LAYERDEFPANEL_GRADED_ABSORPTION_TABLE, ui::ATTR_DIMMED, 0);
   for (int control : {CELLPANEL_GRADING_LABEL, CELLPANEL_GRADING_SHOW, CELLPANEL_GRADING_SAVE})
     ui::SetCtrlAttribute(cellpanelhandle, control, ui::ATTR_VISIBLE, 1);
   ui::ResetTextBox(cellpanelhandle, CELLPANEL_GRADING_INFO, "All grading data:");

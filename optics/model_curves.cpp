@@ -6,7 +6,7 @@
 
 #include "model/error_log.h"
 #include "optics/absorption_models.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 
 namespace {
 

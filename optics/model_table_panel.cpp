@@ -4,8 +4,11 @@
 
 #include "model/panels.h"
 #include "optics/absorption_models.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "ui/ui.h"
+#include "optics/model_table_panel.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
 
 namespace {
 
@@ -171,8 +174,8 @@ void FillModelSelectOptions(int panel, int control, int kind, int number)
 
 void FillStartUpModelRings()
 {
-  FillModelSelectOptions(actiepanelhandle, ACTIEPANEL_SPECTRUM_MODEL_RING, MODELKIND_SPECTRUM, -1);
-  FillModelSelectOptions(actiepanelhandle, ACTIEPANEL_GENERATION_MODEL_RING, MODELKIND_GENERATION, -1);
-  FillModelSelectOptions(secondwppanelhandle, SECONDWPPANEL_SPECTRUM_MODEL_RING, MODELKIND_SPECTRUM, -1);
-  FillModelSelectOptions(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODEL_RING, MODELKIND_GENERATION, -1);
+  FillModelSelectOptions(actiepanelhandle, ACTIEPANEL_SPECTRUM_MODEL, MODELKIND_SPECTRUM, -1);
+  FillModelSelectOptions(actiepanelhandle, ACTIEPANEL_GENERATION_MODEL, MODELKIND_GENERATION, -1);
+  FillModelSelectOptions(secondwppanelhandle, SECONDWPPANEL_SPECTRUM_MODEL, MODELKIND_SPECTRUM, -1);
+  FillModelSelectOptions(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODEL, MODELKIND_GENERATION, -1);
 }

@@ -3,6 +3,7 @@
 #include "control/workpoint_panel.h"
 #include "model/light_settings.h"
 #include "ui/ui.h"
+#include "model/ids_cellpanel.h"
 
 int ChangeReflectionAtFront(int panel, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;

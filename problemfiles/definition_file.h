@@ -10,7 +10,6 @@ inline constexpr const char* DEFINITION_REFUSAL_TITLE = "Error whilst reading th
 inline constexpr const char* DEFINITION_WARNING_TITLE = "Warning whilst reading the def-file (in lees_structuurfile)";
 
 // Cell-panel command that saves the problem under edit.
-inline constexpr int CELLPANEL_SAVE = 40;
 
 // Reads the definition file at `path` into `inputParas` and the globals a definition file
 // carries (N(W) settings, QE probe light, working point, front optics, light settings). The file
@@ -63,10 +62,8 @@ int PrintOptCapt(int file, const OpticalCaptureProperties levels[], int count, c
 // Load command of the cell panel (control 39): the file named by the callback data (a bare name
 // looks in the definition directory), or one chosen in a dialog, becomes the problem. Returns 0.
 int Laad_data_uit_file(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-inline constexpr int CELLPANEL_LOAD = 39;
 // New-problem command of the cell panel: the active cell becomes the empty problem. Returns 0.
 int CreateNewProblem(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-inline constexpr int CELLPANEL_NEW_PROBLEM = 41;
 
 // Binds the definition-file callbacks to their names for the panel resource.
 void RegisterDefinitionFileCallbacks();

@@ -14,7 +14,7 @@
 #include "model/error_log.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/file_check.h"
@@ -22,6 +22,8 @@
 #include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "model/remarks.h"
+#include "model/ids_actiepanel.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ int Laad_data_uit_file(int, int, int event, void* callbackData, int, int) {
     wp.deffilename = path;
     parameterset1.deffilename = bare;
     parameterset1.deffilepath = path;
-    ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_DEFFILE, bare);
+    ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE, bare);
     ui::ProcessDrawEvents();
 
     // The files the problem names are checked at once, so that a missing one shows in the status.
@@ -123,8 +125,8 @@ int CreateNewProblem(int, int, int event, void*, int, int) {
     InitializeRemarks(NEW_PROBLEM_TEXT);
     DimWorkPointResults();
     Generation_Mode = 0;
-    if (ui::PanelExists(actiepanelhandle) && ui::ControlExists(actiepanelhandle, ACTIEPANEL_GENERATIONSPECIFIED))
-        ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATIONSPECIFIED, 0);
+    if (ui::PanelExists(actiepanelhandle) && ui::ControlExists(actiepanelhandle, ACTIEPANEL_GENERATION_MODE))
+        ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, 0);
     IPV_Mode = 0;
     return 0;
 }

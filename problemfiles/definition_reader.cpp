@@ -23,6 +23,10 @@
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/remarks.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_numericalpanel.h"
 
 namespace deffile {
 
@@ -356,7 +360,7 @@ void Show(int panel, int control, const ui::Value& value) {
 // The working point as read, on the action and cell panels.
 void ShowWorkPoint(const Scratch& s, const CellDefinition& cell) {
     constexpr int kCellSide = 5, kCellTfront = 8, kCellRfront = 9, kCellVappliedTo = 4, kCellReference = 3;
-    Show(actiepanelhandle, ACTIEPANEL_ILLUMINATEDFROM, wp.illuminatedfrom);
+    Show(actiepanelhandle, ACTIEPANEL_ILLUMINATION_SIDE, wp.illuminatedfrom);
     Show(cellpanelhandle, kCellSide, wp.illuminatedfrom);
     Show(cellpanelhandle, kCellRfront, Rfront);
     Show(cellpanelhandle, kCellTfront, Tfront);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/directories.h"
+#include "characteristics/cell_conversion_panel.h"
 #include "model/panels.h"
 #include "model/cell.h"
 #include "model/conversions.h"
@@ -17,6 +18,9 @@
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/remarks.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
 
 using deffile::Put;
 
@@ -87,6 +91,7 @@ std::string DefinitionFileText(int fullWriter, const std::string& definitionPath
 
 int SaveDefinitionFile(int fileHandle) {
     parameterset2_to_1(zonnecel);
+    ShowCellConversion(zonnecel);
     return deffile::WriteInLines(fileHandle, DefinitionFileText(0, wp.deffilename));
 }
 
@@ -112,6 +117,7 @@ int data_naar_file(int, int, int event, void*, int, int) {
     }
 
     parameterset2_to_1(current_cell);
+    ShowCellConversion(current_cell);
     const std::string text = DefinitionFileText(1, path);
 
     ui::AtomicFile file;
@@ -133,7 +139,7 @@ int data_naar_file(int, int, int event, void*, int, int) {
     parameterset1.deffilepath = path;
     parameterset1.deffilename = bare;
     InitializeRemarks(path);
-    ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_DEFFILE, bare);
+    ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE, bare);
     ui::ProcessDrawEvents();
     return 0;
 }

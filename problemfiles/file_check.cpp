@@ -11,13 +11,15 @@
 #include "control/workpoint_panel.h"
 #include "model/error_log.h"
 #include "model/light_settings.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "optics/standins.h"
 #include "datafiles/file_found.h"
 #include "datafiles/paths.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
 
 int NumberOfFilesNotFound = 0;
 int NumberOfFilesNotFoundLines = 0;
@@ -185,10 +187,10 @@ int CanAllFilesBeFound(int mode, CellDefinition* cell) {
     NumberOfFilesNotFound = 0;
     NumberOfFilesNotFoundLines = 0;
     Check c{mode};
-    CheckWorkPoint(c, wp, actiepanelhandle, ACTIEPANEL_GENERATIONSPECIFIED, ACTIEPANEL_SPECTRUMFILE,
-                   ACTIEPANEL_DARKSWITCH, "", Generation_Mode);
-    CheckWorkPoint(c, secondwp, secondwppanelhandle, SECONDWPPANEL_GENERATIONSPECIFIED, SECONDWPPANEL_SPECTRUMFILE,
-                   SECONDWPPANEL_DARKSWITCH, " (initial wp)", secondGeneration_Mode);
+    CheckWorkPoint(c, wp, actiepanelhandle, ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_SPECTRUM_FILE,
+                   ACTIEPANEL_DARK, "", Generation_Mode);
+    CheckWorkPoint(c, secondwp, secondwppanelhandle, SECONDWPPANEL_GENERATION_MODE, SECONDWPPANEL_SPECTRUM_FILE,
+                   SECONDWPPANEL_DARK, " (initial wp)", secondGeneration_Mode);
     CheckFilter(c, cell->leftContact, "left");
     const int layers = std::clamp(cell->numberoflayers, 0, MAX_NUM_LAYERS);
     for (int l = 0; l < layers; ++l) CheckLayer(c, cell->layer[static_cast<std::size_t>(l)]);

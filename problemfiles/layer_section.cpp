@@ -6,7 +6,7 @@
 
 #include "model/directories.h"
 #include "model/capacities.h"
-#include "optics/absorption_model.h"
+#include "model/absorption_model.h"
 #include "optics/absorption_models.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"

@@ -14,6 +14,7 @@
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"
+#include "model/layer_absorption.h"
 
 namespace {
 

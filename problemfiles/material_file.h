@@ -15,15 +15,6 @@ inline constexpr const char* MATERIAL_READ_ERROR_TITLE = "Error whilst reading t
 inline constexpr const char* MATERIAL_SAVE_ERROR_TITLE = "Error whilst saving the material file";
 
 // Controls of the material options panel.
-inline constexpr int MATERIALSAVEPANEL_CHOICE = 2;       // ring: which material
-inline constexpr int MATERIALSAVEPANEL_Y = 3;            // composition of "pure Y"
-inline constexpr int MATERIALSAVEPANEL_THICKNESS = 4;    // check boxes
-inline constexpr int MATERIALSAVEPANEL_DOPING = 5;
-inline constexpr int MATERIALSAVEPANEL_DEFECTS = 6;
-inline constexpr int MATERIALSAVEPANEL_ALSO = 7;         // "Save also information on:"
-inline constexpr int MATERIALSAVEPANEL_FILENAME = 8;     // the chosen file's name (loading)
-inline constexpr int MATERIALSAVEPANEL_OK = 9;
-inline constexpr int MATERIALSAVEPANEL_CANCEL = 10;
 
 // Copies one profile towards the material and makes it uniform at the chosen material (0 pure A,
 // 20 pure B, 21 the alloy at y; any other choice copies only). For the absorption grading the

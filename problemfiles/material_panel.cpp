@@ -10,6 +10,7 @@
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "model/ids_materialsavepanel.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "model/panels.h"
 #include "model/error_log.h"
 #include "model/light_settings.h"
-#include "optics/absorption_model.h"
+#include "model/absorption_model.h"
+#include "model/remarks.h"
 #include "optics/absorption_models.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"
@@ -16,6 +17,7 @@
 #include "problemfiles/material_file.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "model/ids_cellpanel.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "model/workpoint.h"
 #include "problemfiles/definition_internal.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
 
 namespace deffile {
 

@@ -9,7 +9,7 @@
 #include "model/defect.h"
 #include "model/light_settings.h"
 #include "results/extraction_panel.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/defect.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "results/extraction_panel.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 #include "ui/ui.h"
+#include "model/ids_ebpanel.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "results/extraction_panel.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 #include "ui/ui.h"
+#include "model/ids_ebpanel.h"
 
 void PlotCurrentDensities(const CalculationVariables& cv)
 {

@@ -11,38 +11,10 @@
 struct CalculationVariables;
 
 // Energy-band panel (ebpanelhandle).
-inline constexpr int EBPANEL_CURRENTS = 10;            // graph: current densities
-inline constexpr int EBPANEL_ABSOLUTE_J = 16;          // switch: currents as magnitudes
-inline constexpr int EBPANEL_ALL_ENERGY_POINTS = 19;   // switch: every energy point of a distribution
-inline constexpr int EBPANEL_BANDS = 22;               // graph: band diagram
-inline constexpr int EBPANEL_DENSITIES = 24;           // graph: carrier and charge densities
-inline constexpr int EBPANEL_OCCUPATIONS = 25;         // graph: trap occupations
-inline constexpr int EBPANEL_TRAP_COLOURING = 26;      // ring: colours of the trap levels
-inline constexpr int EBPANEL_OCCUPATION_MODE = 27;     // ring: occupation display mode
-inline constexpr int EBPANEL_OCCUPATION_ELECTRONS = 28;  // switch: occupation by electrons
-inline constexpr int EBPANEL_OCCUPATION_LEGEND = 29;   // list box: occupation legend
-inline constexpr int EBPANEL_BAND_LEGEND = 30;         // list box: trap-level legend
-inline constexpr int EBPANEL_OCCUPATION_LINLOG = 37;   // switch: occupation graph logarithmic
-inline constexpr int EBPANEL_JN_TUNNEL_LABEL = 38;     // shown with the tunnelling curves
-inline constexpr int EBPANEL_JP_TUNNEL_LABEL = 39;
 
 // Generation panel (generationpanelhandle).
-inline constexpr int GENPANEL_OCCUPATION_LINLOG = 9;   // switch: occupation graph logarithmic
-inline constexpr int GENPANEL_OCCUPATIONS = 10;        // graph: trap occupations
-inline constexpr int GENPANEL_GENERATION = 12;         // graph: generation and recombination
-inline constexpr int GENPANEL_OCCUPATION_MODE = 14;    // twins of the energy-band panel's options
-inline constexpr int GENPANEL_OCCUPATION_ELECTRONS = 15;
-inline constexpr int GENPANEL_OCCUPATION_LEGEND = 16;
-inline constexpr int GENPANEL_ALL_ENERGY_POINTS = 17;
-inline constexpr int GENPANEL_DEFECT_TREE = 19;        // tree of layers, defects and levels
 
 // AC panel (acpanelhandle).
-inline constexpr int ACPANEL_BOTTOM_LEFT = 9;
-inline constexpr int ACPANEL_BOTTOM_RIGHT = 14;
-inline constexpr int ACPANEL_TOP_LEFT = 15;
-inline constexpr int ACPANEL_TOP_RIGHT = 16;
-inline constexpr int ACPANEL_RIGHT_QUANTITY = 44;      // ring: quantity of the right column
-inline constexpr int ACPANEL_LEFT_QUANTITY = 45;       // ring: quantity of the left column
 
 // Current densities: copies into EBplots and the curves of the current graph, with the display
 // sign of the active cell and the absolute-value switch.

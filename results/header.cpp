@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model/directories.h"
-#include "batch/batch_info.h"
+#include "results/batch_info.h"
 #include "model/simulation_record.h"
 #include "model/cell.h"
 #include "model/error_log.h"
@@ -16,7 +16,6 @@
 #include "ui/format.h"
 #include "ui/ui.h"
 
-std::string LastWorkPointSimulationDate;
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The common header of the result files, the file-date routines and the diagnostics headers.
 #pragma once
 
+#include "model/run_flags.h"
+
 #include <string>
 
 struct SimulationRecord;
@@ -23,11 +25,7 @@ enum OutputHeaderType : int {
 };
 
 // Control of the admittance-spectroscopy panel that holds the attempt-to-escape frequency (Hz).
-inline constexpr int ASPANEL_ESCAPE_FREQUENCY = 22;
 
-// Date and time of the last redraw of the energy-band panel ("5-7-2026 at 9:05:07"); the header of
-// a working-point calculation shows it.
-extern std::string LastWorkPointSimulationDate;
 
 // Writes the common header into `file`: version, type line, the run that made `record` (or, with
 // `useWorkpoint` not 0, the working point `wp` alone), the definition file with its date, the

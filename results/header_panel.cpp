@@ -2,6 +2,7 @@
 #include "model/panels.h"
 #include "results/header.h"
 #include "ui/ui.h"
+#include "model/ids_aspanel.h"
 
 void WriteOutputHeader(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
                        short useWorkpoint) {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 
 struct CalculationVariables;
 

@@ -8,10 +8,12 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/defect.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "results/extraction_panel.h"
 #include "results/occupation_extraction.h"
 #include "ui/ui.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_generationpanel.h"
 
 namespace {
 
@@ -45,10 +47,10 @@ std::array<std::string, 2> OccupationLegend(const OccupationSeen& seen, int mode
 bool OnGenerationPanel(int mode, int value)
 {
   int items = 0;
-  ui::GetNumListItems(generationpanelhandle, GENPANEL_DEFECT_TREE, items);
+  ui::GetNumListItems(generationpanelhandle, GENERATIONPANEL_DEFECT_TREE, items);
   if (items == 0 || mode == OCCUPATION_CHARGE) return true;
   int index = -1;
-  return ui::GetTreeItemFromValue(generationpanelhandle, GENPANEL_DEFECT_TREE, value, true, index) >= 0 && index >= 0;
+  return ui::GetTreeItemFromValue(generationpanelhandle, GENERATIONPANEL_DEFECT_TREE, value, true, index) >= 0 && index >= 0;
 }
 
 }  // namespace
@@ -64,9 +66,9 @@ void extraheer_veld(CalculationVariables* cv)
   const bool charge = mode == OCCUPATION_CHARGE;
   if (charge) electrons = 0;
   ui::SetCtrlAttribute(eb, EBPANEL_OCCUPATION_ELECTRONS, ui::ATTR_VISIBLE, charge ? 0 : 1);
-  ui::SetCtrlAttribute(gen, GENPANEL_OCCUPATION_ELECTRONS, ui::ATTR_VISIBLE, charge ? 0 : 1);
+  ui::SetCtrlAttribute(gen, GENERATIONPANEL_OCCUPATION_ELECTRONS, ui::ATTR_VISIBLE, charge ? 0 : 1);
   const Labels labels = GraphLabels(mode, electrons);
-  for (const auto& [panel, graph] : {std::pair{eb, EBPANEL_OCCUPATIONS}, std::pair{gen, GENPANEL_OCCUPATIONS}}) {
+  for (const auto& [panel, graph] : {std::pair{eb, EBPANEL_OCCUPATIONS}, std::pair{gen, GENERATIONPANEL_OCCUPATIONS}}) {
     ui::SetCtrlAttribute(panel, graph, ui::ATTR_LABEL_TEXT, std::string(labels.title));
     ui::SetAxisName(panel, graph, ui::YAXIS, labels.axis);
   }
@@ -105,7 +107,7 @@ void extraheer_veld(CalculationVariables* cv)
                            ui::LINE_SOLID, colour);
             if (both)
               Genplots.ft_plothandles[L][D][V][E] =
-                  ui::PlotXY(gen, GENPANEL_OCCUPATIONS, x.data(), y.data(), count, style, ui::POINT_EMPTY_SQUARE,
+                  ui::PlotXY(gen, GENERATIONPANEL_OCCUPATIONS, x.data(), y.data(), count, style, ui::POINT_EMPTY_SQUARE,
                              ui::LINE_SOLID, colour);
           }
         }
@@ -119,18 +121,18 @@ void extraheer_veld(CalculationVariables* cv)
         }
         EBplots.ftmeta_plothandles[L][t] = ui::PlotXY(eb, EBPANEL_OCCUPATIONS, x.data(), y.data(), count, ui::FAT_LINE,
                                                       ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, 0x008000);
-        Genplots.ftmeta_plothandles[L][t] = ui::PlotXY(gen, GENPANEL_OCCUPATIONS, x.data(), y.data(), count,
+        Genplots.ftmeta_plothandles[L][t] = ui::PlotXY(gen, GENERATIONPANEL_OCCUPATIONS, x.data(), y.data(), count,
                                                        ui::FAT_LINE, ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, 0x008000);
       }
     }
   }
 
   const std::array<std::string, 2> legend = OccupationLegend(seen, mode);
-  for (const auto& [panel, list] : {std::pair{eb, EBPANEL_OCCUPATION_LEGEND}, std::pair{gen, GENPANEL_OCCUPATION_LEGEND}}) {
+  for (const auto& [panel, list] : {std::pair{eb, EBPANEL_OCCUPATION_LEGEND}, std::pair{gen, GENERATIONPANEL_OCCUPATION_LEGEND}}) {
     ui::ReplaceListItem(panel, list, 0, legend[0], 0);
     ui::ReplaceListItem(panel, list, 1, legend[1], 1);
   }
   SetftAxisFormat(EBplots.ft_min, EBplots.ft_max);
   ui::SetCtrlAttribute(eb, EBPANEL_ALL_ENERGY_POINTS, ui::ATTR_VISIBLE, seen.manyEnergyPoints ? 1 : 0);
-  ui::SetCtrlAttribute(gen, GENPANEL_ALL_ENERGY_POINTS, ui::ATTR_VISIBLE, seen.manyEnergyPoints ? 1 : 0);
+  ui::SetCtrlAttribute(gen, GENERATIONPANEL_ALL_ENERGY_POINTS, ui::ATTR_VISIBLE, seen.manyEnergyPoints ? 1 : 0);
 }

@@ -9,9 +9,9 @@
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
 #include "model/error_log.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "results/extraction_panel.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "model/panels.h"
 #include "app/action_panel.h"
 #include "app/standins.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "model/error_log.h"
 #include "model/workpoint.h"
 #include "optics/standins.h"
@@ -21,6 +21,8 @@
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
 
 namespace {
 
@@ -222,7 +224,7 @@ int GenerationFileNamed(const ActionLine& a) {
     ui::SplitPath(path, drive, directory, name);
     wp.generationfile = path;
     wp.generationfilename = name;
-    ShowPath(actiepanelhandle, ACTIEPANEL_GENERATIONFILE, path);
+    ShowPath(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, path);
     SpecifyIlluminationOrGeneration(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, COMMIT, nullptr, 0, FROM_SCRIPT);
     return 0;
 }
@@ -232,7 +234,7 @@ int GenerationFileNamed(const ActionLine& a) {
 int GenerationFileOfPanel(const ActionLine& a) {
     std::string path;
     std::string name;
-    CheckVELDOPaths(&path, &name, PanelText(actiepanelhandle, ACTIEPANEL_GENERATIONFILE), FILEKIND_GENERATION);
+    CheckVELDOPaths(&path, &name, PanelText(actiepanelhandle, ACTIEPANEL_GENERATION_FILE), FILEKIND_GENERATION);
     if (name.empty() || !ui::FileExists(path)) {
         std::string found;
         for (const std::string& candidate : ui::ListDirectory(VELDO_GENERATION_DIRECTORY, "*.gen")) {
@@ -254,7 +256,7 @@ int GenerationFileOfPanel(const ActionLine& a) {
     wp.generationspecified = 1;
     wp.generationfile = path;
     wp.generationfilename = name;
-    ShowPath(actiepanelhandle, ACTIEPANEL_GENERATIONFILE, path);
+    ShowPath(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, path);
     SpecifyIlluminationOrGeneration(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, COMMIT, nullptr, 0, 0);
     SetGxMode(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE, COMMIT, nullptr, 0, 0);
     return 0;
@@ -264,14 +266,14 @@ int GenerationFileOfPanel(const ActionLine& a) {
 int SecondGenerationFileOfPanel(const ActionLine& a) {
     std::string path;
     std::string name;
-    CheckVELDOPaths(&path, &name, PanelText(secondwppanelhandle, SECONDWPPANEL_GENERATIONFILE), FILEKIND_GENERATION);
+    CheckVELDOPaths(&path, &name, PanelText(secondwppanelhandle, SECONDWPPANEL_GENERATION_FILE), FILEKIND_GENERATION);
     if (name.empty() || !ui::FileExists(path)) return GenerationFileMissing(a, path);
     ui::SetCtrlVal(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODE, 1);
     SpecifyIlluminationOrGeneration(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODE, COMMIT, nullptr, 0,
                                     FROM_SCRIPT);
     secondwp.generationfile = path;
     secondwp.generationfilename = name;
-    ShowPath(secondwppanelhandle, SECONDWPPANEL_GENERATIONFILE, path);
+    ShowPath(secondwppanelhandle, SECONDWPPANEL_GENERATION_FILE, path);
     secondwp.generationspecified = 1;
     return 0;
 }
@@ -288,7 +290,7 @@ int SecondGenerationFileNamed(const ActionLine& a) {
     if (name.empty() || !ui::FileExists(path)) return GenerationFileMissing(a, path);
     secondwp.generationfile = path;
     secondwp.generationfilename = name;
-    ShowPath(secondwppanelhandle, SECONDWPPANEL_GENERATIONFILE, path);
+    ShowPath(secondwppanelhandle, SECONDWPPANEL_GENERATION_FILE, path);
     SpecifyIlluminationOrGeneration(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODE, COMMIT, nullptr, 0,
                                     FROM_SCRIPT);
     return 0;
@@ -324,9 +326,9 @@ const std::vector<Entry>& Entries() {
             LogarithmicIncrement(actie(), ACTIEPANEL_FREQUENCY, COMMIT, nullptr, 0, 0);
             return 0;
         }, NUMBER);
-        add({"workingpoint.numberofpoints"}, [=](const ActionLine& a) { return WholeKey(a, actie(), ACTIEPANEL_NUMBER_OF_POINTS, false); });
-        add({"dark"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_DARK_SWITCH, 1); });
-        add({"light"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_DARK_SWITCH, 0); });
+        add({"workingpoint.numberofpoints"}, [=](const ActionLine& a) { return WholeKey(a, actie(), ACTIEPANEL_LIGHT_RAMP_STEPS, false); });
+        add({"dark"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_DARK, 1); });
+        add({"light"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_DARK, 0); });
         add({"illumination.fromleft"}, [=](const ActionLine& a) {
             SetSwitch(actie(), ACTIEPANEL_ILLUMINATION_SIDE, 0);
             return ProcessSetIlluminationCommand("fromleft", a.value, a.script, a.line);
@@ -341,7 +343,7 @@ const std::vector<Entry>& Entries() {
             return 0;
         });
         add({"spectrumfile", "spectrum_defined.file"}, [=](const ActionLine& a) {
-            return SpectrumFile(a, actie(), wp, ACTIEPANEL_SPECTRUMFILE, ACTIEPANEL_DARK_SWITCH);
+            return SpectrumFile(a, actie(), wp, ACTIEPANEL_SPECTRUM_FILE, ACTIEPANEL_DARK);
         });
         add({"spectrumcutoff.on"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF, 1); });
         add({"spectrumcutoff.off"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF, 0); });
@@ -403,7 +405,7 @@ const std::vector<Entry>& Entries() {
             return 0;
         });
         add({"initialwp.spectrumfile"}, [=](const ActionLine& a) {
-            return SpectrumFile(a, second(), secondwp, SECONDWPPANEL_SPECTRUMFILE, SECONDWPPANEL_DARK);
+            return SpectrumFile(a, second(), secondwp, SECONDWPPANEL_SPECTRUM_FILE, SECONDWPPANEL_DARK);
         });
         add({"initialwp.spectrumcutoff.on"}, [=](const ActionLine&) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF, 1); });
         add({"initialwp.spectrumcutoff.off"}, [=](const ActionLine&) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF, 0); });

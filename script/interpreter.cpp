@@ -10,13 +10,13 @@
 #include "model/panels.h"
 #include "app/action_panel.h"
 #include "app/standins.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "control/simulate.h"
 #include "editor/flatband_contacts.h"
 #include "editor/standins.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "datafiles/line_reader.h"
 #include "datafiles/paths.h"
 #include "script/action_command.h"
@@ -31,6 +31,7 @@
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
 
 namespace {
 
@@ -40,10 +41,6 @@ constexpr const char* RUN_TITLE = "Error whilst reading the script file, in RunS
 constexpr int READ_LIMIT = 4096;
 
 // Action-panel controls of the calculate command.
-constexpr int ACTIEPANEL_CALCULATE_RECORDING = 105;
-constexpr int ACTIEPANEL_CALCULATE_BATCH = 106;
-constexpr int ACTIEPANEL_CALCULATE_SINGLE_SHOT = 107;
-constexpr int ACTIEPANEL_AFTER_RESULTS = 57;
 
 // The contact check holds the work function.
 constexpr int HOLD_WORK_FUNCTION = 16;

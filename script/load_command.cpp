@@ -19,6 +19,8 @@
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
 
 namespace {
 
@@ -59,9 +61,9 @@ int LoadSpectrum(const std::string& path) {
     wp.spectrumfile = path;
     wp.spectrumfilename = name;
     wp.spectrumfromfile = 1;
-    ShowFile(actiepanelhandle, ACTIEPANEL_SPECTRUMFILE, path);
-    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_SPECTRUMFROMFILE, 1);
-    SetSpectrumMode(actiepanelhandle, ACTIEPANEL_SPECTRUMFROMFILE, ui::EVENT_COMMIT, nullptr, 0, -2);
+    ShowFile(actiepanelhandle, ACTIEPANEL_SPECTRUM_FILE, path);
+    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_SPECTRUM_SOURCE, 1);
+    SetSpectrumMode(actiepanelhandle, ACTIEPANEL_SPECTRUM_SOURCE, ui::EVENT_COMMIT, nullptr, 0, -2);
     return 0;
 }
 
@@ -70,11 +72,11 @@ int LoadSpectrum(const std::string& path) {
 int LoadGeneration(const std::string& path) {
     std::string drive, directory, name;
     ui::SplitPath(path, drive, directory, name);
-    ShowFile(actiepanelhandle, ACTIEPANEL_GENERATIONFILE, path);
+    ShowFile(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, path);
     wp.generationfile = path;
     wp.generationfilename = name;
     wp.generationfromfile = 1;
-    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATIONFROMFILE, 1);
+    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE, 1);
     CalculateIdealCurrentFromGenerationFileOrModel(actiepanelhandle, &wp);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "model/panels.h"
 #include "model/error_log.h"
 #include "model/line_writer.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "script/interpreter.h"
 #include "script/script_state.h"
 #include "script/standins.h"
@@ -13,6 +13,9 @@
 #include "ui/format.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_scriptvariablespanel.h"
 
 namespace {
 
@@ -133,13 +136,13 @@ int ShowScriptVariables(ScriptState* script, int file, int fromButton) {
     ui::ResetTextBox(panel, SCRIPTVARIABLESPANEL_SCALARS, scalars.substr(0, cut));
     for (int j = 0; j < SCRIPT_SLOTS; ++j) {
         const auto k = static_cast<std::size_t>(j);
-        ui::SetCtrlVal(panel, SCRIPTVARIABLESPANEL_INDEX + j, s.index[k]);
-        ui::SetCtrlVal(panel, SCRIPTVARIABLESPANEL_VALUE + j, s.value[k]);
-        ui::SetCtrlAttribute(panel, SCRIPTVARIABLESPANEL_VECTOR + j, ui::ATTR_LABEL_TEXT, s.name[k]);
+        ui::SetCtrlVal(panel, SCRIPTVARIABLESPANEL_XINDEX + j, s.index[k]);
+        ui::SetCtrlVal(panel, SCRIPTVARIABLESPANEL_XVALUE + j, s.value[k]);
+        ui::SetCtrlAttribute(panel, SCRIPTVARIABLESPANEL_XVECTOR + j, ui::ATTR_LABEL_TEXT, s.name[k]);
         std::string elements;
         for (int i = 0; i < s.dimension[k] && static_cast<std::size_t>(i) < s.svector[k].size(); ++i)
             elements += ui::Format("%s%i[w4]\t%f[w13p5e2]", i ? "\n" : "", i, s.svector[k][static_cast<std::size_t>(i)]);
-        ui::ResetTextBox(panel, SCRIPTVARIABLESPANEL_VECTOR + j, elements);
+        ui::ResetTextBox(panel, SCRIPTVARIABLESPANEL_XVECTOR + j, elements);
     }
     ui::SetCtrlAttribute(panel, SCRIPTVARIABLESPANEL_CONTINUE, ui::ATTR_LABEL_TEXT,
                          fromButton ? std::string("OK") : std::string("Continue"));

@@ -7,16 +7,8 @@
 struct ScriptState;
 
 // Script message boxes of the energy-band panel and of the AC panel.
-inline constexpr int EBPANEL_SCRIPT_MESSAGE = 6;
-inline constexpr int ACPANEL_SCRIPT_MESSAGE = 5;
 
 // Controls of the script-variables panel.
-inline constexpr int SCRIPTVARIABLESPANEL_SCALARS = 2;
-inline constexpr int SCRIPTVARIABLESPANEL_CONTINUE = 3;
-inline constexpr int SCRIPTVARIABLESPANEL_STOP = 4;
-inline constexpr int SCRIPTVARIABLESPANEL_INDEX = 10;   // + slot
-inline constexpr int SCRIPTVARIABLESPANEL_VALUE = 20;   // + slot
-inline constexpr int SCRIPTVARIABLESPANEL_VECTOR = 30;  // + slot
 
 // Fills both script message boxes ("Executing script: ..." and two lines the run updates) and
 // shows them. The path is not shown.

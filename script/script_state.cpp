@@ -5,6 +5,7 @@
 
 #include "model/panels.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
 
 ScriptState theScript;
 

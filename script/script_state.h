@@ -58,5 +58,3 @@ int checkMathValue(const std::string& text, int count, int* slots);
 
 // The action panel's controls that a script enables: the button that opens the script graph and
 // the second script-result control.
-inline constexpr int ACTIEPANEL_SCRIPT_GRAPH = 126;
-inline constexpr int ACTIEPANEL_SCRIPT_RESULT = 127;

@@ -7,7 +7,7 @@
 #include "app/numerical_panel.h"
 #include "app/resistance_panel.h"
 #include "app/standins.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "control/workpoint_panel.h"
 #include "grading/nw_epsilon.h"
 #include "model/calculation_variables.h"
@@ -17,7 +17,7 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "optics/reflection_panel.h"
 #include "script/action_command.h"
 #include "script/script_panel.h"
@@ -27,6 +27,10 @@
 #include "script/standins.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_batchpanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_numericalpanel.h"
 
 namespace {
 

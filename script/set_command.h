@@ -13,7 +13,6 @@
 struct ScriptState;
 
 // Control of the batch panel that suppresses display updating during batches.
-inline constexpr int BATCHPANEL_DISPLAY_SUPPRESSED = 138;
 
 // Dispatches one set line by the first part of its argument. `line` is the script line as read
 // (quoted in messages). Returns 0, or -1 after a reported error.

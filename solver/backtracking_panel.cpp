@@ -3,6 +3,7 @@
 #include "model/panels.h"
 #include "model/input_set.h"
 #include "ui/ui.h"
+#include "model/ids_morenumericalpanel.h"
 
 namespace {
 
@@ -15,14 +16,12 @@ constexpr int BACKTRACK_REDUCTION_MAX = 3;
 constexpr int BACKTRACK_OK = 9;
 constexpr int BACKTRACK_CANCEL = 8;
 // The more-numerical-settings panel.
-constexpr int MORENUMERICAL_BACKTRACKING_PARAMETERS = 3;
-constexpr int MORENUMERICAL_USE_BACKTRACKING = 44;
 
 }  // namespace
 
 int SetBacktrackingParameters(int panel, int control, int event, void*, int, int)
 {
-  if (event != ui::EVENT_COMMIT || panel != morenumericalpanelhandle || control != MORENUMERICAL_BACKTRACKING_PARAMETERS)
+  if (event != ui::EVENT_COMMIT || panel != morenumericalpanelhandle || control != MORENUMERICALPANEL_BACKTRACKING_PARAMETERS)
     return 0;
   ConvergenceParameters& s = parameterset1.convParas;
   const int popup = SetBacktrackingParameterspanelhandle;
@@ -47,7 +46,7 @@ int SetBacktrackingParameters(int panel, int control, int event, void*, int, int
   }
   ui::RemovePopup(popup);
   if (ok) {
-    ui::SetCtrlVal(morenumericalpanelhandle, MORENUMERICAL_USE_BACKTRACKING, 1);
+    ui::SetCtrlVal(morenumericalpanelhandle, MORENUMERICALPANEL_USE_BACKTRACKING, 1);
     ui::GetCtrlVal(popup, BACKTRACK_MAXSTEPS, s.maxbacktracksteps);
     ui::GetCtrlVal(popup, BACKTRACK_ALPHA, s.backtrack_alpha);
     ui::GetCtrlVal(popup, BACKTRACK_LAMBDA_MIN, s.backtrack_minlambda);

@@ -5,7 +5,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/generation_parameters.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "solver/carrier_difference.h"
 #include "solver/clamping.h"
 

@@ -6,7 +6,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
 #include "solver/solver_counters.h"

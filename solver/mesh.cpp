@@ -187,16 +187,6 @@ void AssertMeshInvariants(const MeshData& mesh, int layers)
 
 }  // namespace
 
-LayerNodes NodesOfLayer(const MeshData& mesh, int layer)
-{
-  if (layer < 0 || layer >= MAX_NUM_LAYERS || layer >= mesh.numberOfLayers) return {};
-  const int first = mesh.firstPoint[layer];
-  const int last = mesh.lastPoint[layer];
-  const int n = std::min(mesh.N, MAX_NUM_MESHPOINTS);
-  if (first < 0 || last < first || last >= n) return {};
-  return {first, last - first + 1};
-}
-
 void RemovePointFromMergedMesh(std::vector<double>& x_merged, std::vector<int>& origin, int index)
 {
   if (index < 0 || index >= static_cast<int>(x_merged.size()) || index >= static_cast<int>(origin.size())) return;

@@ -7,7 +7,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "physics/bernoulli.h"
-#include "results/current_extraction.h"
+#include "solver/current_extraction.h"
 #include "solver/clamping.h"
 #include "solver/continuity_iteration.h"
 #include "solver/poisson_iteration.h"

@@ -4,6 +4,7 @@
 #include "model/defaults.h"
 #include "solver/outer_iteration.h"
 #include "ui/ui.h"
+#include "model/ids_numericalpanel.h"
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit)
 {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "ui/ui.h"
 
 namespace {

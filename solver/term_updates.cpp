@@ -4,7 +4,7 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
 #include "solver/continuity.h"

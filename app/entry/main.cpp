@@ -8,7 +8,7 @@
 #include "model/directories.h"
 #include "model/panels.h"
 #include "app/command_line.h"
-#include "model/startup.h"
+#include "app/startup.h"
 #include "model/defaults.h"
 #include "ui/files.h"
 #include "ui/headless.h"

@@ -12,11 +12,13 @@
 #include "control/workpoint_panel.h"
 #include "model/cell.h"
 #include "model/generation_parameters.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "tests/support/program_fixture.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
 
 namespace {
 
@@ -228,10 +230,10 @@ TEST_F(ActionPanel, LightFromTheRightRelabelsTheContactsAndMovesTheFrontGroup) {
     const int c = cellpanelhandle;
     for (int filter : {0, 1}) {
         current_cell.leftContact.opticalFilter = filter;
-        enter(actiepanelhandle, ACTIEPANEL_ILLUMINATEDFROM, 1);
+        enter(actiepanelhandle, ACTIEPANEL_ILLUMINATION_SIDE, 1);
         EXPECT_EQ(1, wp.illuminatedfrom);
         EXPECT_EQ(1, generatieparameters.side);
-        EXPECT_EQ(1, integer(c, CELLPANEL_ILLUMINATEDFROM));
+        EXPECT_EQ(1, integer(c, CELLPANEL_ILLUMINATED_FROM));
         std::string label;
         ui::GetCtrlAttributeString(c, CELLPANEL_LEFT_CONTACT, ui::ATTR_LABEL_TEXT, label);
         EXPECT_EQ("left contact (back)", label);
@@ -248,10 +250,10 @@ TEST_F(ActionPanel, LightFromTheRightRelabelsTheContactsAndMovesTheFrontGroup) {
     }
     // From the left, on the cell panel: mirrored on the action panel.
     current_cell.rightContact.opticalFilter = 1;
-    enter(c, CELLPANEL_ILLUMINATEDFROM, 0);
+    enter(c, CELLPANEL_ILLUMINATED_FROM, 0);
     EXPECT_EQ(0, wp.illuminatedfrom);
     EXPECT_EQ(-1, generatieparameters.side);
-    EXPECT_EQ(0, integer(actiepanelhandle, ACTIEPANEL_ILLUMINATEDFROM));
+    EXPECT_EQ(0, integer(actiepanelhandle, ACTIEPANEL_ILLUMINATION_SIDE));
     std::string label;
     ui::GetCtrlAttributeString(c, CELLPANEL_LEFT_CONTACT, ui::ATTR_LABEL_TEXT, label);
     EXPECT_EQ("left contact (front)", label);

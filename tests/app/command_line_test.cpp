@@ -12,10 +12,13 @@
 #include "model/error_log.h"
 #include "model/cell.h"
 #include "model/input_set.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "tests/support/program_fixture.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_batchpanel.h"
+#include "model/ids_batchdeffilepanel.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "tests/support/program_fixture.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#include "model/ids_cdiagnose.h"
+#include "model/ids_morenumericalpanel.h"
 
 namespace {
 

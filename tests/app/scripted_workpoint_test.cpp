@@ -11,13 +11,14 @@
 
 #include "app/action_panel.h"
 #include "model/panels.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "app/resistance_panel.h"
 #include "script/action_command.h"
 #include "script/interpreter.h"
 #include "tests/support/program_fixture.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
 TEST_F(ScriptedWorkPoint, ActionDarkSetsTheDarkWorkingPointAndDimsTheLight) {
     wp = WorkPoint{};
     wp.dark = 0;
-    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_DARK_SWITCH, 0);
+    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_DARK, 0);
     EXPECT_EQ(0, ProcessActionCommand("dark", "", nullptr, "action dark"));
     EXPECT_EQ(1, wp.dark);
     for (int c : {ACTIEPANEL_CUTOFF_SHORT, ACTIEPANEL_CUTOFF_LONG}) EXPECT_EQ(1, dimmed(c)) << c;

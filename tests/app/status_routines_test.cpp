@@ -15,10 +15,19 @@
 #include "control/set_problem.h"
 #include "fitting/curve_fitter.h"
 #include "model/cell.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "tests/support/program_fixture.h"
 #include "ui/ui.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_batchpanel.h"
+#include "model/ids_batchdeffilepanel.h"
+#include "model/ids_cfpanel.h"
+#include "model/ids_cvpanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_ivpanel.h"
+#include "model/ids_qepanel.h"
 
 namespace {
 
@@ -130,8 +139,8 @@ TEST_F(StatusRoutines, ButtonsFollowTheProblemAndTheBatch) {
     zonnecel.numberoflayers = 1;
     AllFilesFound = 0;
     DimUnDimActionButtons();
-    EXPECT_EQ(1, attr(a, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::ATTR_DIMMED));
-    EXPECT_EQ(1, attr(a, ACTIEPANEL_BUTTON_BATCH, ui::ATTR_DIMMED));
+    EXPECT_EQ(1, attr(a, ACTIEPANEL_CALCULATE_SINGLE_SHOT, ui::ATTR_DIMMED));
+    EXPECT_EQ(1, attr(a, ACTIEPANEL_CALCULATE_BATCH, ui::ATTR_DIMMED));
     EXPECT_EQ(StatusText(STATUS_UNFOUND_FILES), text(a, ACTIEPANEL_STATUS));
 
     // No layer: status "Set Problem", the MIS mode off.
@@ -139,7 +148,7 @@ TEST_F(StatusRoutines, ButtonsFollowTheProblemAndTheBatch) {
     zonnecel.numberoflayers = 0;
     MIS_mode = 1;
     DimUnDimActionButtons();
-    EXPECT_EQ(1, attr(a, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::ATTR_DIMMED));
+    EXPECT_EQ(1, attr(a, ACTIEPANEL_CALCULATE_SINGLE_SHOT, ui::ATTR_DIMMED));
     EXPECT_EQ(0, MIS_mode);
     EXPECT_EQ("Set Problem", text(a, ACTIEPANEL_STATUS));
 
@@ -151,10 +160,10 @@ TEST_F(StatusRoutines, ButtonsFollowTheProblemAndTheBatch) {
     for (const char* f : {"a.def", "b.def", "c.def"})
         ui::InsertListItem(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST, -1, f, ui::Value(std::string(f)));
     DimUnDimActionButtons();
-    EXPECT_EQ(1, attr(a, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::ATTR_DIMMED));
-    EXPECT_EQ(0, attr(a, ACTIEPANEL_BUTTON_BATCH, ui::ATTR_DIMMED));
-    EXPECT_EQ(1, attr(a, ACTIEPANEL_BUTTON_RECORDING, ui::ATTR_DIMMED));
-    EXPECT_EQ(1, attr(a, ACTIEPANEL_BUTTON_BATCH_SETTINGS, ui::ATTR_DIMMED));
+    EXPECT_EQ(1, attr(a, ACTIEPANEL_CALCULATE_SINGLE_SHOT, ui::ATTR_DIMMED));
+    EXPECT_EQ(0, attr(a, ACTIEPANEL_CALCULATE_BATCH, ui::ATTR_DIMMED));
+    EXPECT_EQ(1, attr(a, ACTIEPANEL_CALCULATE_RECORDING, ui::ATTR_DIMMED));
+    EXPECT_EQ(1, attr(a, ACTIEPANEL_BATCH_SETTINGS, ui::ATTR_DIMMED));
     EXPECT_EQ("OK", text(a, ACTIEPANEL_STATUS));
     int count = 0;
     ui::GetCtrlVal(batchpanelhandle, BATCHPANEL_NUMBER_OF_DEFFILES, count);
@@ -184,11 +193,11 @@ TEST_F(StatusRoutines, ABusyRunDimsAllButTheButtonsAndTheScriptMessage) {
     for (int panel : {ebpanelhandle, acpanelhandle})
         for (int control : ui::PanelControls(panel)) before[{panel, control}] = attr(panel, control, ui::ATTR_DIMMED);
     SuppressDisplayUpdating = 1;
-    ui::SetCtrlVal(ebpanelhandle, EBPANEL_PROGRESS, "step 3");
+    ui::SetCtrlVal(ebpanelhandle, EBPANEL_POINT_STATUS, "step 3");
     DimScreenUpdatingPanels(2);
     EXPECT_EQ("executing a script", text(ebpanelhandle, EBPANEL_STATUS));
     EXPECT_EQ("executing a script", text(acpanelhandle, ACPANEL_STATUS));
-    EXPECT_EQ("", text(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("", text(ebpanelhandle, EBPANEL_POINT_STATUS));
     for (int panel : {ebpanelhandle, acpanelhandle})
         for (int control : ui::PanelControls(panel)) {
             int expected = 1;

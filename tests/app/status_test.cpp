@@ -5,11 +5,14 @@
 
 #include "model/directories.h"
 #include "model/panels.h"
-#include "app/status.h"
-#include "model/startup.h"
+#include "model/status.h"
+#include "model/run_flags.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 #include "tests/support/program_fixture.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
-#include "results/current_extraction.h"
+#include "solver/current_extraction.h"
 #include "solver/mesh_refinement.h"
 #include "solver/reference_densities.h"
 #include "tests/support/device_fixture.h"

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "model/panels.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_panel.h"
 #include "model/simulation_record.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "tests/support/program_fixture.h"
 #include "ui/ui.h"
+#include "model/ids_ivpanel.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
-#include "results/current_extraction.h"
-#include "results/plot_arrays.h"
+#include "solver/current_extraction.h"
+#include "model/plot_arrays.h"
 #include "tests/support/defect_fixture.h"
 
 using namespace devicetest;

@@ -9,6 +9,7 @@
 #include "model/panels.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters.h"
+#include "characteristics/iv_parameters_panel.h"
 #include "model/simulation_record.h"
 #include "fitting/standins.h"
 #include "iv_expect.h"
@@ -16,6 +17,7 @@
 #include "model/workpoint.h"
 #include "tests/support/program_fixture.h"
 #include "ui/ui.h"
+#include "model/ids_ivpanel.h"
 
 namespace {
 

@@ -15,9 +15,11 @@
 #include "results/header.h"
 #include "model/calculation_parameters.h"
 #include "model/light_settings.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 #include "sweep_fixture.h"
 #include "ui/files.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ivpanel.h"
 
 using sweeptest::ExpectVoltages;
 

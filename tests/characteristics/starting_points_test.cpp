@@ -13,8 +13,9 @@
 #include "optics/fluxes.h"
 #include "optics/generation.h"
 #include "optics/layer_alpha.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "grading/mesh_properties.h"
+#include "solver/solver_state.h"
 #include "sweep_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
-#include "results/current_extraction.h"
+#include "solver/current_extraction.h"
 #include "tests/support/device_fixture.h"
 
 using namespace devicetest;

@@ -12,6 +12,11 @@
 #include "control/run_controls.h"
 #include "tests/characteristics/iv_expect.h"
 #include "tests/control/calculation_fixture.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_numericalpanel.h"
 
 namespace {
 
@@ -32,7 +37,7 @@ int NoteStateLine(int panel, int control, int event, void*, int, int) {
     (void)control;
     if (event == ui::EVENT_COMMIT) {
         std::string s;
-        ui::GetCtrlVal(panel, EBPANEL_PROGRESS, s);
+        ui::GetCtrlVal(panel, EBPANEL_POINT_STATUS, s);
         linesAtPauses.push_back(controltest::Trimmed(s));
     }
     return 0;
@@ -53,15 +58,15 @@ TEST_F(CalculationTest, LitWorkingPointRampsTheLightAndWalksToIt) {
     ExpectSequence({1e-10, 3.162e-8, 1e-5, 3.162e-3, 1.0}, {g.begin(), g.begin() + 5}, 1e-3);
     ExpectSequence({0.0, 0.0, 0.0, 0.0, 0.0, 0.15, 0.30, 0.45, 0.60}, V, 1e-12);
     EXPECT_EQ((std::vector<std::string>{"equilibrium V = 0.000 Volt", "short circuit V = 0.000 Volt"}), linesAtPauses);
-    EXPECT_EQ("working point V = 0.600 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
-    EXPECT_EQ("working point V = 0.600 Volt", StateLine(acpanelhandle, ACPANEL_PROGRESS));
+    EXPECT_EQ("working point V = 0.600 Volt", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
+    EXPECT_EQ("working point V = 0.600 Volt", StateLine(acpanelhandle, ACPANEL_POINT_STATUS));
     EXPECT_NEAR(-30.00, JShortCircuit, 0.005);
     EXPECT_NEAR(-29.49, JWorkingPoint, 0.005);
     EXPECT_NEAR(Diode(0.6, 1.0), JWorkingPoint, 1e-9);
     EXPECT_NEAR(0.6, werkpuntcv.Va, 1e-12);
     EXPECT_TRUE(ui::Headless()->scriptEmpty());
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
-    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_STOP));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT));
+    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_AFTER_SET_PROBLEM));
 }
 
 TEST_F(CalculationTest, AdaptiveMeshSolvesTheShortCircuitOnce) {
@@ -80,7 +85,7 @@ TEST_F(CalculationTest, LitAtZeroVoltsTheShortCircuitIsTheWorkingPoint) {
     EXPECT_EQ(5u, SolvedVoltages().size());
     EXPECT_EQ(JShortCircuit, JWorkingPoint);
     EXPECT_EQ(JShortCircuit, werkpuntcv.J_median);
-    EXPECT_EQ("short circuit V = 0.000 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("short circuit V = 0.000 Volt", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
 }
 
 TEST_F(CalculationTest, DarkAtZeroVoltsReportsTheEquilibriumOnly) {
@@ -94,7 +99,7 @@ TEST_F(CalculationTest, DarkAtZeroVoltsReportsTheEquilibriumOnly) {
     EXPECT_TRUE(SolvedVoltages().empty());
     EXPECT_EQ(1, fake.evaluations);  // the one report's redraw
     EXPECT_EQ(0.0, JShortCircuit);
-    EXPECT_EQ("equilibrium V = 0.000 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("equilibrium V = 0.000 Volt", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
 }
 
 TEST_F(CalculationTest, DarkWorkingPointIsReachedFromTheEquilibrium) {
@@ -146,14 +151,14 @@ TEST_F(CalculationTest, FailedEquilibriumEndsTheCalculation) {
     EXPECT_EQ(
         (std::vector<std::string>{"Calculating equilibrium...: Convergence failure calculating for V = 0.000 Volt"}),
         Popups());
-    EXPECT_EQ("No equilibrium calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
-    EXPECT_EQ("No equilibrium calculated (convergence failure)", StateLine(acpanelhandle, ACPANEL_PROGRESS));
+    EXPECT_EQ("No equilibrium calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
+    EXPECT_EQ("No equilibrium calculated (convergence failure)", StateLine(acpanelhandle, ACPANEL_POINT_STATUS));
     EXPECT_EQ("calculation stopped", Status());
     EXPECT_EQ(nullptr, pointer_naar_eerste);
     EXPECT_TRUE(SolvedVoltages().empty());
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT));
     EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_SET_PROBLEM));
-    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_STOP));
+    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_AFTER_SET_PROBLEM));
 }
 
 TEST_F(CalculationTest, FailureWithDisplaySuppressedIsReportedButLinesStay) {
@@ -164,8 +169,8 @@ TEST_F(CalculationTest, FailureWithDisplaySuppressedIsReportedButLinesStay) {
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
     SuppressDisplayUpdating = 0;
     EXPECT_EQ(1u, Popups().size());
-    EXPECT_EQ("before", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
-    EXPECT_EQ("before", StateLine(acpanelhandle, ACPANEL_PROGRESS));
+    EXPECT_EQ("before", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
+    EXPECT_EQ("before", StateLine(acpanelhandle, ACPANEL_POINT_STATUS));
 }
 
 struct RampFailure {
@@ -188,7 +193,7 @@ TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     EXPECT_EQ(
         (std::vector<std::string>{"Calculating short circuit...: Convergence failure calculating for V = 0.000 Volt"}),
         Popups());
-    EXPECT_EQ("No short circuit calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("No short circuit calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FailingRamp,
@@ -205,31 +210,31 @@ TEST_F(CalculationTest, FailedWorkingPointNamesTheVoltageWhereItStopped) {
     EXPECT_EQ(
         (std::vector<std::string>{"Calculating working point...: Convergence failure calculating for V = 0.450 Volt"}),
         Popups());
-    EXPECT_EQ("No working point calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("No working point calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
     EXPECT_EQ(0.0, JWorkingPoint);
     EXPECT_EQ(123.0, werkpuntcv.J_median);
 }
 
 TEST_F(CalculationTest, WorkingPointTextsShowTheDisplaySign) {
     ShowReferences(true);
-    SetI(cellpanelhandle, CELLPANEL_VAPPLIEDTO, 1);
-    SetI(cellpanelhandle, CELLPANEL_REFERENCESYSTEM, 1);
+    SetI(cellpanelhandle, CELLPANEL_VOLTAGE_APPLIED_TO, 1);
+    SetI(cellpanelhandle, CELLPANEL_REFERENCE_SYSTEM, 1);
     Lit(-0.6);  // the panel's voltage: internally 0.6 V
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     ASSERT_EQ(-1, zonnecel.signV);
     EXPECT_NEAR(0.6, wp.V, 1e-12);
-    EXPECT_EQ("working point V = -0.600 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("working point V = -0.600 Volt", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
 }
 
 TEST_F(CalculationTest, GenerationThatCannotBeTakenEndsTheCalculation) {
     Lit(0.6);
-    SetI(actiepanelhandle, ACTIEPANEL_GENERATIONSPECIFIED, 1);
-    SetI(actiepanelhandle, ACTIEPANEL_GENERATIONFROMFILE, 1);
+    SetI(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, 1);
+    SetI(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE, 1);
     wp.generationfile = "no such generation file.gen";
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
     EXPECT_TRUE(SolvedVoltages().empty());
     EXPECT_FALSE(Popups().empty());
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT));
 }
 
 TEST_F(CalculationTest, SpectrumWithoutWavelengthsEndsTheCalculation) {
@@ -237,14 +242,14 @@ TEST_F(CalculationTest, SpectrumWithoutWavelengthsEndsTheCalculation) {
     // A spectrum file that holds no wavelength.
     const std::string path = (std::filesystem::temp_directory_path() / "veldo_calculate_empty.spe").string();
     std::ofstream(path) << "no numbers here\n";
-    SetI(actiepanelhandle, ACTIEPANEL_SPECTRUMFROMFILE, 1);
+    SetI(actiepanelhandle, ACTIEPANEL_SPECTRUM_SOURCE, 1);
     wp.spectrumfile = path;
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
     std::filesystem::remove(path);
     EXPECT_EQ(0, PotentialSolves());
     EXPECT_TRUE(SolvedVoltages().empty());
     EXPECT_FALSE(Popups().empty());
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT));
 }
 
 // Pause.
@@ -252,11 +257,11 @@ TEST_F(CalculationTest, SpectrumWithoutWavelengthsEndsTheCalculation) {
 TEST_F(CalculationTest, StopAtTheFirstCheckpoint) {
     Lit(0.6);
     SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
-    Answer(actiepanelhandle, ACTIEPANEL_STOP);
+    Answer(actiepanelhandle, ACTIEPANEL_AFTER_SET_PROBLEM);
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
     EXPECT_TRUE(SolvedVoltages().empty());
     EXPECT_EQ("OK", Status());
-    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_STOP));
+    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_AFTER_SET_PROBLEM));
     EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_CONTINUE));
 }
 
@@ -343,7 +348,7 @@ TEST_F(CalculationTest, CutSweepIsReportedAndTheCalculationEnds) {
     RequestIV(-0.1, 0.8, 0.025);
     fake.FailAtVoltage(0.5);
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
-    EXPECT_EQ("I(V) stopped at V = 0.500 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("I(V) stopped at V = 0.500 Volt", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
     EXPECT_GT(pointer_naar_huidige->requests[REQUEST_IV].ndone, 0);
     EXPECT_LT(pointer_naar_huidige->requests[REQUEST_IV].ndone, 37);
 }

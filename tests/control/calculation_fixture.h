@@ -24,6 +24,9 @@
 #include "tests/support/device_fixture.h"
 #include "tests/support/fake_diode_solver.h"
 #include "ui/headless.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_numericalpanel.h"
 
 namespace controltest {
 
@@ -54,7 +57,7 @@ public:
     }
     int SteadyStateSolve(CalculationVariables& cv) override {
         std::string line, status;
-        ui::GetCtrlVal(ebpanelhandle, EBPANEL_PROGRESS, line);
+        ui::GetCtrlVal(ebpanelhandle, EBPANEL_POINT_STATUS, line);
         ui::GetCtrlVal(ebpanelhandle, 4, status);
         lines.push_back(Trimmed(line));
         statuses.push_back(status);
@@ -83,7 +86,7 @@ protected:
         SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
         SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, 0);
         SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 0);
-        SetI(actiepanelhandle, ACTIEPANEL_NUMBEROFPOINTS, 5);
+        SetI(actiepanelhandle, ACTIEPANEL_LIGHT_RAMP_STEPS, 5);
         for (int c : {ACTIEPANEL_IV_ON, ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON})
             SetI(actiepanelhandle, c, 0);
         installed = std::make_unique<fakesolver::FakeDiodeSolver::Installed>(fake);
@@ -112,11 +115,11 @@ protected:
     }
 
     void Lit(double V) {
-        SetI(actiepanelhandle, ACTIEPANEL_DARKSWITCH, 0);
+        SetI(actiepanelhandle, ACTIEPANEL_DARK, 0);
         Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, V);
     }
     void Dark(double V) {
-        SetI(actiepanelhandle, ACTIEPANEL_DARKSWITCH, 1);
+        SetI(actiepanelhandle, ACTIEPANEL_DARK, 1);
         Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, V);
     }
     void RequestIV(double start, double stop, double step) {

@@ -5,6 +5,9 @@
 
 #include "control/calculation_state.h"
 #include "tests/control/control_fixture.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_secondwppanel.h"
 
 namespace {
 
@@ -68,7 +71,7 @@ TEST_F(CalcState, RestoreBringsBackProblemPanelsAndSettings) {
     EXPECT_DOUBLE_EQ(0.3, Dbl(cellpanelhandle, CELLPANEL_RFRONT));
     EXPECT_DOUBLE_EQ(0.7, Dbl(cellpanelhandle, CELLPANEL_TFRONT));
     std::string box;
-    ui::GetCtrlVal(a, ACTIEPANEL_DEFFILE, box);
+    ui::GetCtrlVal(a, ACTIEPANEL_PROBLEM_FILE, box);
     EXPECT_EQ("mine.def", box);
     // The results of the run stay.
     ASSERT_EQ(kept, pointer_naar_eerste.get());

@@ -16,12 +16,15 @@
 #include "model/input_set.h"
 #include "model/light_settings.h"
 #include "model/models.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/workpoint.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "tests/support/program_fixture.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "optics/model_table_panel.h"
+#include "datafiles/workpoint_files.h"
+#include "model/ids_cellpanel.h"
 
 namespace controltest {
 
@@ -83,7 +86,7 @@ protected:
         return v;
     }
     static void ShowReferences(bool shown) {
-        for (int c : {CELLPANEL_VAPPLIEDTO, CELLPANEL_REFERENCESYSTEM, CELLPANEL_REFERENCES})
+        for (int c : {CELLPANEL_VOLTAGE_APPLIED_TO, CELLPANEL_REFERENCE_SYSTEM, CELLPANEL_REFERENCES})
             ui::SetCtrlAttribute(cellpanelhandle, c, ui::ATTR_VISIBLE, shown ? 1 : 0);
     }
 };

@@ -6,6 +6,8 @@
 #include "model/meta_mode.h"
 #include "control/metastable_pass.h"
 #include "tests/control/calculation_fixture.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
 
 namespace {
 
@@ -101,9 +103,9 @@ TEST_F(MetastableTest, LoopSolvesAtTheSecondWorkingPointVoltage) {
 TEST_F(MetastableTest, PassMakesNoRecordAndKeepsTheColour) {
     Lit(0.6);
     RequestIV(0.0, 0.1, 0.05);
-    SetI(secondwppanelhandle, SECONDWPPANEL_DARKSWITCH, 0);
+    SetI(secondwppanelhandle, SECONDWPPANEL_DARK, 0);
     Set(secondwppanelhandle, SECONDWPPANEL_VOLTAGE, 0.0);
-    SetI(secondwppanelhandle, SECONDWPPANEL_NUMBEROFPOINTS, 5);
+    SetI(secondwppanelhandle, SECONDWPPANEL_NUMBER_OF_POINTS, 5);
     deviations = {0.0};
     kleurindex = 4;
     workpointFromPreviousBatch = 1;
@@ -130,9 +132,9 @@ protected:
         zonnecel.layer[0].srh[0][0].Nt.pureA = 12345.0;
         zonnecel.layer[0].srh[1][2].Nt.pureA = 23456.0;
         ASSERT_EQ(1, CheckMETAMode(&zonnecel));
-        SetI(secondwppanelhandle, SECONDWPPANEL_DARKSWITCH, 1);
+        SetI(secondwppanelhandle, SECONDWPPANEL_DARK, 1);
         Set(secondwppanelhandle, SECONDWPPANEL_VOLTAGE, 0.0);
-        SetI(secondwppanelhandle, SECONDWPPANEL_NUMBEROFPOINTS, 5);
+        SetI(secondwppanelhandle, SECONDWPPANEL_NUMBER_OF_POINTS, 5);
         deviations = {0.0};
     }
     void ExpectCellKept() const {
@@ -156,7 +158,7 @@ TEST_F(MetastableCell, RefusedWhileTheUpdateIsNotAvailable) {
     ASSERT_EQ(-1, calculate_withMeta(nullptr, nullptr));
     EXPECT_TRUE(fake.log.empty());
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT));
     ExpectCellKept();
 }
 

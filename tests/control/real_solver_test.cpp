@@ -14,10 +14,12 @@
 #include "model/calculation_variables.h"
 #include "model/conversions.h"
 #include "model/error_log.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "tests/control/calculation_fixture.h"
 #include "tests/support/device_fixture.h"
 #include "ui/headless.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_numericalpanel.h"
 
 namespace {
 
@@ -38,12 +40,12 @@ protected:
         workpointFromPreviousBatch = 0;
         // The constant generation model: photons per cm2 and s spread over the 2 um of the cell.
         ActualModelParameters[ModelNumberToActualParametersIndex(21)].values[0] = 2e16;
-        SetI(actiepanelhandle, ACTIEPANEL_DARKSWITCH, 0);
-        SetI(actiepanelhandle, ACTIEPANEL_GENERATIONSPECIFIED, 1);
-        SetI(actiepanelhandle, ACTIEPANEL_GENERATIONFROMFILE, 0);
+        SetI(actiepanelhandle, ACTIEPANEL_DARK, 0);
+        SetI(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, 1);
+        SetI(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE, 0);
         wp.generationfromfile = 0;
-        Set(actiepanelhandle, ACTIEPANEL_IDEALCURRENT, qGW);  // the profile's ideal photocurrent
-        SetI(actiepanelhandle, ACTIEPANEL_NUMBEROFPOINTS, 5);
+        Set(actiepanelhandle, ACTIEPANEL_IDEAL_CURRENT, qGW);  // the profile's ideal photocurrent
+        SetI(actiepanelhandle, ACTIEPANEL_LIGHT_RAMP_STEPS, 5);
         SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 0);
         SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
         SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, 0);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "tests/control/control_fixture.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_batchpanel.h"
 
 namespace {
 

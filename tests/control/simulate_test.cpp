@@ -10,6 +10,10 @@
 #include "control/simulate.h"
 #include "model/cell.h"
 #include "tests/control/calculation_fixture.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_numericalpanel.h"
 
 namespace {
 
@@ -45,8 +49,8 @@ protected:
 };
 
 TEST_F(SimulateTest, SingleShotsAreCountedAndNamedInTheRunBoxes) {
-    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT);
-    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT);
+    Click(ACTIEPANEL_CALCULATE_SINGLE_SHOT);
+    Click(ACTIEPANEL_CALCULATE_SINGLE_SHOT);
     EXPECT_EQ(2, SingleShotSimulationNumber);
     EXPECT_EQ(0, Calculationmode);
     ASSERT_EQ(2u, labels.size());
@@ -55,12 +59,12 @@ TEST_F(SimulateTest, SingleShotsAreCountedAndNamedInTheRunBoxes) {
     EXPECT_EQ((std::vector<int>{1, 1}), shown);
     EXPECT_EQ(0, Visible(ebpanelhandle, EBPANEL_BATCH_STEP));
     EXPECT_EQ(0, Visible(acpanelhandle, ACPANEL_BATCH_STEP));
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT));
 }
 
 TEST_F(SimulateTest, ScriptCallWithTheDisplaySuppressedShowsNoRunBoxes) {
     SuppressDisplayUpdating = 1;
-    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT, -1);
+    Click(ACTIEPANEL_CALCULATE_SINGLE_SHOT, -1);
     EXPECT_EQ(1, SuppressDisplayUpdating);
     EXPECT_EQ(1, SingleShotSimulationNumber);
     EXPECT_EQ((std::vector<int>{0}), shown);
@@ -68,7 +72,7 @@ TEST_F(SimulateTest, ScriptCallWithTheDisplaySuppressedShowsNoRunBoxes) {
 
 TEST_F(SimulateTest, ClickClearsTheDisplaySuppression) {
     SuppressDisplayUpdating = 1;
-    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT, 0);
+    Click(ACTIEPANEL_CALCULATE_SINGLE_SHOT, 0);
     EXPECT_EQ(0, SuppressDisplayUpdating);
     EXPECT_EQ((std::vector<int>{1}), shown);
 }
@@ -85,8 +89,8 @@ TEST_F(SimulateTest, ControlWithoutARunOnlySetsTheMode) {
 TEST_F(SimulateTest, OtherEventsAndPanelsChangeNothing) {
     Calculationmode = 2;
     SuppressDisplayUpdating = 1;
-    Simulate(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::EVENT_COMMIT + 1, nullptr, 0, 0);
-    Simulate(ebpanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT, ui::EVENT_COMMIT, nullptr, 0, 0);
+    Simulate(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT, ui::EVENT_COMMIT + 1, nullptr, 0, 0);
+    Simulate(ebpanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT, ui::EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(2, Calculationmode);
     EXPECT_EQ(1, SuppressDisplayUpdating);
     SuppressDisplayUpdating = 0;
@@ -94,7 +98,7 @@ TEST_F(SimulateTest, OtherEventsAndPanelsChangeNothing) {
 }
 
 TEST_F(SimulateTest, BatchAndFitRunsAreReportedAsNotAvailable) {
-    for (int control : {ACTIEPANEL_BUTTON_CURVEFIT, ACTIEPANEL_BUTTON_RECORDING, ACTIEPANEL_BUTTON_BATCH}) {
+    for (int control : {ACTIEPANEL_CALCULATE_CURVEFIT, ACTIEPANEL_CALCULATE_RECORDING, ACTIEPANEL_CALCULATE_BATCH}) {
         ui::Headless()->clearTranscript();
         Click(control);
         EXPECT_EQ(1u, Popups().size()) << control;
@@ -110,10 +114,10 @@ TEST_F(SimulateTest, OutcomeOfTheRunIsKeptForTheScript) {
         bool failEquilibrium;
         int outcome;
     };
-    for (const Case& c : {Case{"single shot", ACTIEPANEL_BUTTON_SINGLE_SHOT, false, 0},
-                          Case{"failed equilibrium", ACTIEPANEL_BUTTON_SINGLE_SHOT, true, -1},
-                          Case{"batch", ACTIEPANEL_BUTTON_BATCH, false, -1},
-                          Case{"curve fit", ACTIEPANEL_BUTTON_CURVEFIT, false, -1}}) {
+    for (const Case& c : {Case{"single shot", ACTIEPANEL_CALCULATE_SINGLE_SHOT, false, 0},
+                          Case{"failed equilibrium", ACTIEPANEL_CALCULATE_SINGLE_SHOT, true, -1},
+                          Case{"batch", ACTIEPANEL_CALCULATE_BATCH, false, -1},
+                          Case{"curve fit", ACTIEPANEL_CALCULATE_CURVEFIT, false, -1}}) {
         fake.failPotential = c.failEquilibrium;
         lastSimulateResult = 1 - c.outcome;  // neither outcome
         Click(c.control);
@@ -127,9 +131,9 @@ TEST_F(SimulateTest, CalculateCommitDuringAPauseStartsNothing) {
     SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
     Answer(ebpanelhandle, EBPANEL_CONTINUE);  // short circuit
     Answer(ebpanelhandle, EBPANEL_CONTINUE);  // starting point
-    Answer(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT);  // while the first point waits
+    Answer(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT);  // while the first point waits
     for (int i = 0; i < 3; ++i) Answer(ebpanelhandle, EBPANEL_CONTINUE);
-    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT);
+    Click(ACTIEPANEL_CALCULATE_SINGLE_SHOT);
     EXPECT_TRUE(ui::Headless()->scriptEmpty());
     EXPECT_EQ(1, SingleShotSimulationNumber);
     ASSERT_NE(nullptr, pointer_naar_eerste);
@@ -146,7 +150,7 @@ TEST_F(SimulateTest, SetProblemDuringAPauseDoesNothing) {
     Answer(ebpanelhandle, EBPANEL_CONTINUE);
     ui::DisplayPanel(actiepanelhandle);
     current_cell.numberoflayers = 0;
-    Click(ACTIEPANEL_BUTTON_SINGLE_SHOT);
+    Click(ACTIEPANEL_CALCULATE_SINGLE_SHOT);
     EXPECT_TRUE(ui::Headless()->scriptEmpty());
     EXPECT_EQ(0, current_cell.numberoflayers);  // the edit copy was not taken
     EXPECT_EQ(1u, SolvedVoltages().size());
@@ -189,7 +193,7 @@ TEST_F(PauseTest, ShowsPauseUnlessTheDisplayIsSuppressed) {
         },
         &seen);
     Answer(actiepanelhandle, 62);
-    Answer(actiepanelhandle, ACTIEPANEL_STOP);
+    Answer(actiepanelhandle, ACTIEPANEL_AFTER_SET_PROBLEM);
     EXPECT_EQ(PAUSE_STOP, Pause(ebpanelhandle));
     EXPECT_EQ(0, continueDimmed);
     EXPECT_EQ("PAUSE", status);
@@ -198,7 +202,7 @@ TEST_F(PauseTest, ShowsPauseUnlessTheDisplayIsSuppressed) {
     ui::SetCtrlVal(ebpanelhandle, 4, "before");
     SuppressDisplayUpdating = 1;
     Answer(actiepanelhandle, 62);
-    Answer(actiepanelhandle, ACTIEPANEL_STOP);
+    Answer(actiepanelhandle, ACTIEPANEL_AFTER_SET_PROBLEM);
     EXPECT_EQ(PAUSE_STOP, Pause(ebpanelhandle));
     SuppressDisplayUpdating = 0;
     EXPECT_EQ(0, continueDimmed);

@@ -5,7 +5,11 @@
 
 #include "characteristics/iv_sweep.h"
 #include "control/starting_point.h"
+#include "solver/solver_state.h"
 #include "tests/control/calculation_fixture.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
 
 namespace {
 
@@ -79,8 +83,8 @@ TEST_F(StartingPoint, TextsShowTheDisplaySignButTheLastNamesTheKnownVoltage) {
     EXPECT_NEAR(-0.9, stop, 1e-12);
     ASSERT_FALSE(fake.lines.empty());
     EXPECT_EQ("I(V): from actual 0.200 V to 0.600 V (5 steps)", fake.lines[0]);
-    EXPECT_EQ("starting point I(V) -0.200 Volt", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
-    EXPECT_EQ("starting point I(V) -0.200 Volt", StateLine(acpanelhandle, ACPANEL_PROGRESS));
+    EXPECT_EQ("starting point I(V) -0.200 Volt", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
+    EXPECT_EQ("starting point I(V) -0.200 Volt", StateLine(acpanelhandle, ACPANEL_POINT_STATUS));
 }
 
 TEST_F(StartingPoint, FailedWalkSkipsTheSweep) {
@@ -92,8 +96,8 @@ TEST_F(StartingPoint, FailedWalkSkipsTheSweep) {
     EXPECT_EQ("Calculating first point of I(V) from working point: from V = 0.950 Volt to V = 0.900 V: convergence "
               "failure at V = 0.925 Volt",
               Popups()[0]);
-    EXPECT_EQ("no I(V): convergence failure at start voltage", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
-    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_BUTTON_SINGLE_SHOT));
+    EXPECT_EQ("no I(V): convergence failure at start voltage", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
+    EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT));
 }
 
 TEST_F(StartingPoint, LiveStateFailedInsideItsIterationsIsNoStart) {
@@ -104,13 +108,13 @@ TEST_F(StartingPoint, LiveStateFailedInsideItsIterationsIsNoStart) {
     EXPECT_TRUE(SolvedVoltages().empty());
     ASSERT_EQ(1u, Popups().size());
     EXPECT_EQ(0u, Popups()[0].rfind("Calculating first point of I(V) from working point: ", 0));
-    EXPECT_EQ("no I(V): convergence failure at start voltage", StateLine(ebpanelhandle, EBPANEL_PROGRESS));
+    EXPECT_EQ("no I(V): convergence failure at start voltage", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
 }
 
 TEST_F(StartingPoint, StopInThePauseAfterTheWalk) {
     Known(0.3, 0.95);
     pausestatus = 1;
-    Answer(actiepanelhandle, ACTIEPANEL_STOP);
+    Answer(actiepanelhandle, ACTIEPANEL_AFTER_SET_PROBLEM);
     double start = 0.5, stop = 0.9;
     EXPECT_EQ(0, Run(start, stop));
     EXPECT_TRUE(Popups().empty());

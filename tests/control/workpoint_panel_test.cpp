@@ -5,6 +5,10 @@
 #include <string>
 
 #include "tests/control/control_fixture.h"
+#include "datafiles/workpoint_files.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_secondwppanel.h"
 
 namespace {
 
@@ -19,8 +23,8 @@ TEST_F(WorkPointPanel, ActionPanelUnitsAndRepairs) {
     SetI(a, ACTIEPANEL_GSH_ON, 1);
     Set(a, ACTIEPANEL_GSH, 1e-3);
     Set(a, ACTIEPANEL_ND, 2.0);
-    Set(a, ACTIEPANEL_SHORTLAMBDA, -5.0);
-    Set(a, ACTIEPANEL_LONGLAMBDA, 800.0);
+    Set(a, ACTIEPANEL_CUTOFF_SHORT, -5.0);
+    Set(a, ACTIEPANEL_CUTOFF_LONG, 800.0);
     SetI(a, ACTIEPANEL_PAUSE, 1);
 
     const WorkPoint rec = ReadWorkPoint(1);
@@ -31,7 +35,7 @@ TEST_F(WorkPointPanel, ActionPanelUnitsAndRepairs) {
     EXPECT_DOUBLE_EQ(2.0, rec.ND);
     EXPECT_DOUBLE_EQ(1.0, rec.shortlambda);
     EXPECT_DOUBLE_EQ(800.0, rec.longlambda);
-    EXPECT_DOUBLE_EQ(1.0, Dbl(a, ACTIEPANEL_SHORTLAMBDA));
+    EXPECT_DOUBLE_EQ(1.0, Dbl(a, ACTIEPANEL_CUTOFF_SHORT));
     EXPECT_EQ(1, pausestatus);
 
     Set(a, ACTIEPANEL_RS, 7.0);
@@ -75,8 +79,8 @@ TEST_P(ReferenceSystem, SignsAndStoredVoltage) {
     const ReferenceCase& c = GetParam();
     ShowReferences(c.shown);
     // The hidden controls hold the opposite settings, which must not count.
-    SetI(cellpanelhandle, CELLPANEL_VAPPLIEDTO, c.shown ? c.appliedTo : 1);
-    SetI(cellpanelhandle, CELLPANEL_REFERENCESYSTEM, c.shown ? c.system : 0);
+    SetI(cellpanelhandle, CELLPANEL_VOLTAGE_APPLIED_TO, c.shown ? c.appliedTo : 1);
+    SetI(cellpanelhandle, CELLPANEL_REFERENCE_SYSTEM, c.shown ? c.system : 0);
     Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.6);
     zonnecel.signV = 7;  // anything: reading the action panel sets both signs
     zonnecel.signJ = 7;
@@ -107,7 +111,7 @@ TEST_F(WorkPointPanel, SecondPanelSharesActionSettings) {
     const int a = actiepanelhandle;
     const int s = secondwppanelhandle;
     Set(a, ACTIEPANEL_FREQUENCY, 5e3);
-    SetI(a, ACTIEPANEL_ILLUMINATEDFROM, 0);
+    SetI(a, ACTIEPANEL_ILLUMINATION_SIDE, 0);
     SetI(a, ACTIEPANEL_RS_ON, 1);
     Set(a, ACTIEPANEL_RS, 3.0);
     SetI(a, ACTIEPANEL_GSH_ON, 1);
@@ -162,8 +166,8 @@ class Cutoffs : public ControlTest, public ::testing::WithParamInterface<CutoffC
 
 TEST_P(Cutoffs, Repair) {
     const CutoffCase& c = GetParam();
-    for (auto [panel, s, l] : {std::tuple{actiepanelhandle, ACTIEPANEL_SHORTLAMBDA, ACTIEPANEL_LONGLAMBDA},
-                               std::tuple{secondwppanelhandle, SECONDWPPANEL_SHORTLAMBDA, SECONDWPPANEL_LONGLAMBDA}}) {
+    for (auto [panel, s, l] : {std::tuple{actiepanelhandle, ACTIEPANEL_CUTOFF_SHORT, ACTIEPANEL_CUTOFF_LONG},
+                               std::tuple{secondwppanelhandle, SECONDWPPANEL_CUTOFF_SHORT, SECONDWPPANEL_CUTOFF_LONG}}) {
         Set(panel, s, c.shortIn);
         Set(panel, l, c.longIn);
         CheckCutoffWavelengths(panel, c.mode);
@@ -185,13 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CutoffCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorkPointPanel, CutoffsOfAnotherPanelUntouched) {
-    Set(actiepanelhandle, ACTIEPANEL_SHORTLAMBDA, 900.0);
-    Set(actiepanelhandle, ACTIEPANEL_LONGLAMBDA, 400.0);
+    Set(actiepanelhandle, ACTIEPANEL_CUTOFF_SHORT, 900.0);
+    Set(actiepanelhandle, ACTIEPANEL_CUTOFF_LONG, 400.0);
     // Control 89 and 86 of the cell panel do not exist; control 23/27 of the cell panel neither.
     CheckCutoffWavelengths(cellpanelhandle, 1);
     CheckCutoffWavelengths(-7, 1);
-    EXPECT_DOUBLE_EQ(900.0, Dbl(actiepanelhandle, ACTIEPANEL_SHORTLAMBDA));
-    EXPECT_DOUBLE_EQ(400.0, Dbl(actiepanelhandle, ACTIEPANEL_LONGLAMBDA));
+    EXPECT_DOUBLE_EQ(900.0, Dbl(actiepanelhandle, ACTIEPANEL_CUTOFF_SHORT));
+    EXPECT_DOUBLE_EQ(400.0, Dbl(actiepanelhandle, ACTIEPANEL_CUTOFF_LONG));
 }
 
 // A working point that differs from the panels' start values in every field the writer writes.
@@ -293,9 +297,9 @@ TEST_F(WorkPointPanel, WriterShowsCellPanelSettings) {
     WriteWorkPoint(p, 1);
     EXPECT_DOUBLE_EQ(0.3, Dbl(cellpanelhandle, CELLPANEL_RFRONT));
     EXPECT_DOUBLE_EQ(0.7, Dbl(cellpanelhandle, CELLPANEL_TFRONT));
-    EXPECT_EQ(0, Int(cellpanelhandle, CELLPANEL_ILLUMINATEDFROM));
-    EXPECT_EQ(1, Int(cellpanelhandle, CELLPANEL_VAPPLIEDTO));
-    EXPECT_EQ(0, Int(cellpanelhandle, CELLPANEL_REFERENCESYSTEM));
+    EXPECT_EQ(0, Int(cellpanelhandle, CELLPANEL_ILLUMINATED_FROM));
+    EXPECT_EQ(1, Int(cellpanelhandle, CELLPANEL_VOLTAGE_APPLIED_TO));
+    EXPECT_EQ(0, Int(cellpanelhandle, CELLPANEL_REFERENCE_SYSTEM));
 }
 
 TEST_F(WorkPointPanel, ModelsFilledFromTable) {
@@ -338,7 +342,7 @@ TEST_F(WorkPointPanel, StartValuesAreTheInitialisedWorkingPoint) {
         EXPECT_EQ(0, pausestatus);
     }
     // Every sweep range on the panel is within 2 to 2001 points.
-    for (int control : {ACTIEPANEL_NUMBEROFPOINTS, 109, 110, 111, 113}) {
+    for (int control : {ACTIEPANEL_LIGHT_RAMP_STEPS, 109, 110, 111, 113}) {
         const int points = Int(actiepanelhandle, control);
         EXPECT_GE(points, 2);
         EXPECT_LE(points, MAX_NUM_CALCULATION_STEPS);

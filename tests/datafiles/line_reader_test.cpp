@@ -15,6 +15,8 @@
 #include "ui/headless.h"
 #include "ui/ui.h"
 #include "tests/support/program_fixture.h"
+#include "model/remarks.h"
+#include "model/ids_cellpanel.h"
 
 namespace fs = std::filesystem;
 

@@ -14,6 +14,7 @@
 #include "script/action_command.h"
 #include "tests/support/program_fixture.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
 
 namespace {
 

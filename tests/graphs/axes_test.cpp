@@ -7,10 +7,12 @@
 
 #include "graphs/axes.h"
 #include "results/extraction_panel.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 #include "model/panels.h"
 #include "../support/program_fixture.h"
 #include "ui/ui.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_generationpanel.h"
 
 namespace {
 
@@ -76,11 +78,11 @@ TEST_F(GraphAxes, ZeroCurvesGetTheFixedRangeAndOneSignificantCurveAutoscales)
 TEST_F(GraphAxes, OccupationGraphsTakeTheFormatOfTheirOwnSwitch)
 {
   ui::SetCtrlVal(ebpanelhandle, EBPANEL_OCCUPATION_LINLOG, 1);
-  ui::SetCtrlVal(generationpanelhandle, GENPANEL_OCCUPATION_LINLOG, 0);
+  ui::SetCtrlVal(generationpanelhandle, GENERATIONPANEL_OCCUPATION_LINLOG, 0);
   SetftAxisFormat(0.005, 0.05);
   ui::AxisInfo eb, gen;
   ui::GetAxisInfo(ebpanelhandle, EBPANEL_OCCUPATIONS, ui::YAXIS, eb);
-  ui::GetAxisInfo(generationpanelhandle, GENPANEL_OCCUPATIONS, ui::YAXIS, gen);
+  ui::GetAxisInfo(generationpanelhandle, GENERATIONPANEL_OCCUPATIONS, ui::YAXIS, gen);
   EXPECT_EQ(ui::FORMAT_SCIENTIFIC, eb.format);  // log: 0.005 is below 0.01
   EXPECT_EQ(0, eb.precision);
   EXPECT_EQ(ui::FORMAT_DECIMAL, gen.format);    // linear: 0.05 lies between 0.01 and 100

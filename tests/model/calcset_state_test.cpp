@@ -11,6 +11,7 @@
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/energy_grid.h"
+#include "solver/solver_state.h"
 #include "tests/model/calcset_fixture.h"
 #include "ui/ui.h"
 

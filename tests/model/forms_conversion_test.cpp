@@ -11,6 +11,7 @@
 #include "model/panels.h"
 #include "characteristics/junction_search.h"
 #include "model/meta_mode.h"
+#include "characteristics/cell_conversion_panel.h"
 #include "model/conversions.h"
 #include "model/defaults.h"
 #include "model/input_set.h"
@@ -489,24 +490,30 @@ TEST_F(Conversion, SingleRecordsConvertInPlace) {
     EXPECT_EQ(contact.Sn, 300.0);
 }
 
+// The conversion as a calculation or a save makes it, with what it shows on the panels.
+void ConvertAndShow(const CellDefinition& c) {
+    parameterset2_to_1(c);
+    ShowCellConversion(c);
+}
+
 TEST_F(Conversion, MetaModeFollowsTheTransitionsInUse) {
     CellDefinition& c = *display_;
     c.numberoflayers = 2;
-    parameterset2_to_1(c);
+    ConvertAndShow(c);
     EXPECT_EQ(META_Mode, 0);
     EXPECT_EQ(Visible(actiepanelhandle, ACTIEPANEL_META_CONTROL), 0);
 
     c.layer[3].metadefect[0].allowmeta = 1;  // beyond numberoflayers: does not count
-    parameterset2_to_1(c);
+    ConvertAndShow(c);
     EXPECT_EQ(META_Mode, 0);
 
     c.layer[1].metadefect[1].allowmeta = 1;
-    parameterset2_to_1(c);
+    ConvertAndShow(c);
     EXPECT_EQ(META_Mode, 1);
     EXPECT_EQ(Visible(actiepanelhandle, ACTIEPANEL_META_CONTROL), 1);
 
     c.layer[1].metadefect[1].allowmeta = 0;
-    parameterset2_to_1(c);
+    ConvertAndShow(c);
     EXPECT_EQ(META_Mode, 0);
     EXPECT_EQ(Visible(actiepanelhandle, ACTIEPANEL_META_CONTROL), 0);
 }
@@ -531,7 +538,7 @@ void MakeJunction(CellDefinition& c) {
 TEST_F(Conversion, NWRowsShowTheLayersOfTheCell) {
     MakeJunction(*display_);
     NW.readFromFile = 1;  // no search
-    parameterset2_to_1(*display_);
+    ConvertAndShow(*display_);
     const int panel = NWanalysispanelhandle;
     for (int row = 0; row < 7; ++row) {
         SCOPED_TRACE(row);
@@ -549,7 +556,7 @@ TEST_F(Conversion, NWRowsShowTheLayersOfTheCell) {
     }
     // An empty cell hides every row.
     display_->numberoflayers = 0;
-    parameterset2_to_1(*display_);
+    ConvertAndShow(*display_);
     for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 5; ++col) EXPECT_EQ(Visible(panel, NWLayerControls[row][col]), 0);
 }
@@ -561,7 +568,7 @@ TEST_F(Conversion, JunctionSearchChoosesLayerAndSideWhenAsked) {
     NW.epsilonMode = 1;
     NW.side = 0;
     NW.ehType = -1;
-    parameterset2_to_1(*display_);
+    ConvertAndShow(*display_);
     // |net doping| x eps: 1e16 x 10.5 on the absorber's right side against 1e18 x 12 on the
     // window's left side: the absorber's right side, where holes are the majority.
     EXPECT_EQ(NW.layer, 0);
@@ -584,7 +591,7 @@ TEST_F(Conversion, JunctionSearchChoosesLayerAndSideWhenAsked) {
     NW.layer = -1;
     NW.side = 0;
     NW.readFromFile = 1;
-    parameterset2_to_1(*display_);
+    ConvertAndShow(*display_);
     EXPECT_EQ(NW.layer, -1);
     ui::GetCtrlVal(panel, NW_LAYER_NUMBER, layer);
     ui::GetCtrlVal(panel, NW_SIDE_TEXT, side);
@@ -598,7 +605,7 @@ TEST_F(Conversion, JunctionSearchChoosesLayerAndSideWhenAsked) {
     NW.readFromFile = 0;
     NW.layer = 1;
     NW.side = -1;
-    parameterset2_to_1(*display_);
+    ConvertAndShow(*display_);
     EXPECT_EQ(NW.layer, 1);
     EXPECT_EQ(NW.side, -1);
     ui::GetCtrlVal(panel, NW_SIDE_TEXT, side);

@@ -8,9 +8,11 @@
 #include "model/panels.h"
 #include "model/input_set.h"
 #include "datafiles/line_reader.h"
+#include "model/remarks.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 #include "tests/support/program_fixture.h"
+#include "model/ids_cellpanel.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#include "app/panel_loading.h"
 
 namespace {
 

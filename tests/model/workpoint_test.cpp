@@ -12,6 +12,8 @@
 #include "ui/files.h"
 #include "ui/ui.h"
 #include "tests/support/program_fixture.h"
+#include "datafiles/workpoint_files.h"
+#include "model/ids_actiepanel.h"
 
 namespace fs = std::filesystem;
 
@@ -96,9 +98,9 @@ TEST_F(WorkPointInit, Defaults) {
 }
 
 TEST_F(WorkPointInit, EmptyBoxesGiveTheDefaultFiles) {
-    setBox(ACTIEPANEL_DEFFILE, "");
-    setBox(ACTIEPANEL_SPECTRUMFILE, "");
-    setBox(ACTIEPANEL_GENERATIONFILE, "");
+    setBox(ACTIEPANEL_PROBLEM_FILE, "");
+    setBox(ACTIEPANEL_SPECTRUM_FILE, "");
+    setBox(ACTIEPANEL_GENERATION_FILE, "");
     WorkPoint p;
     InitialiseWorkPoint(&p);
     EXPECT_EQ(p.deffilename, "new problem");
@@ -106,9 +108,9 @@ TEST_F(WorkPointInit, EmptyBoxesGiveTheDefaultFiles) {
     EXPECT_EQ(p.spectrumfilename, "AM1_5G 1 sun.spe");
     EXPECT_EQ(p.generationfile, defaultGeneration());
     EXPECT_EQ(p.generationfilename, "*.gen");
-    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_DEFFILE), "new problem");
-    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_SPECTRUMFILE), defaultSpectrum());
-    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_GENERATIONFILE), defaultGeneration());
+    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE), "new problem");
+    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_SPECTRUM_FILE), defaultSpectrum());
+    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_GENERATION_FILE), defaultGeneration());
 }
 
 // A bare name found in its kind's directory is stored with that directory; the box keeps the
@@ -117,9 +119,9 @@ TEST_F(WorkPointInit, BareNamesAreStoredWithTheirDirectory) {
     write(program_ / "spectrum" / "lamp.spe", "400 1\n500 2\n");
     write(program_ / "generation" / "profile.gen", "0 1e20\n1 1e19\n");
     write(program_ / "def" / "cell.def", "layers : 1\n");
-    setBox(ACTIEPANEL_SPECTRUMFILE, "lamp.spe");
-    setBox(ACTIEPANEL_GENERATIONFILE, "profile.gen");
-    setBox(ACTIEPANEL_DEFFILE, "cell.def");
+    setBox(ACTIEPANEL_SPECTRUM_FILE, "lamp.spe");
+    setBox(ACTIEPANEL_GENERATION_FILE, "profile.gen");
+    setBox(ACTIEPANEL_PROBLEM_FILE, "cell.def");
     WorkPoint p;
     InitialiseWorkPoint(&p);
     EXPECT_EQ(p.spectrumfile, (program_ / "spectrum" / "lamp.spe").string());
@@ -127,14 +129,14 @@ TEST_F(WorkPointInit, BareNamesAreStoredWithTheirDirectory) {
     EXPECT_EQ(p.generationfile, (program_ / "generation" / "profile.gen").string());
     EXPECT_EQ(p.generationfilename, "profile.gen");
     EXPECT_EQ(p.deffilename, (program_ / "def" / "cell.def").string());
-    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_SPECTRUMFILE), "lamp.spe");
-    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_DEFFILE), "cell.def");
+    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_SPECTRUM_FILE), "lamp.spe");
+    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE), "cell.def");
 }
 
 // Names from files written on a case-blind system find their file whatever its case.
 TEST_F(WorkPointInit, CaseOfABareNameDoesNotMatter) {
     write(program_ / "spectrum" / "Lamp.spe", "400 1\n");
-    setBox(ACTIEPANEL_SPECTRUMFILE, "LAMP.SPE");
+    setBox(ACTIEPANEL_SPECTRUM_FILE, "LAMP.SPE");
     WorkPoint p;
     InitialiseWorkPoint(&p);
     EXPECT_EQ(p.spectrumfile, (program_ / "spectrum" / "Lamp.spe").string());
@@ -156,28 +158,28 @@ TEST_F(WorkPointInit, NamesThatFindNoFileAreReplaced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        setBox(ACTIEPANEL_SPECTRUMFILE, c.text);
+        setBox(ACTIEPANEL_SPECTRUM_FILE, c.text);
         WorkPoint p;
         InitialiseWorkPoint(&p);
         EXPECT_EQ(p.spectrumfile, c.expected);
     }
     // The generation pattern names no file: it is put back again.
-    setBox(ACTIEPANEL_GENERATIONFILE, defaultGeneration());
+    setBox(ACTIEPANEL_GENERATION_FILE, defaultGeneration());
     WorkPoint p;
     InitialiseWorkPoint(&p);
     EXPECT_EQ(p.generationfile, defaultGeneration());
-    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_GENERATIONFILE), defaultGeneration());
+    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_GENERATION_FILE), defaultGeneration());
     // The remark line of a new problem is no file either.
-    setBox(ACTIEPANEL_DEFFILE, "Problem file: new problem");
+    setBox(ACTIEPANEL_PROBLEM_FILE, "Problem file: new problem");
     InitialiseWorkPoint(&p);
     EXPECT_EQ(p.deffilename, "new problem");
-    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_DEFFILE), "new problem");
+    EXPECT_EQ(box(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE), "new problem");
 }
 
 // Whatever point is initialised, the action panel is read (and reset), not the second panel.
 TEST_F(WorkPointInit, SecondPointReadsTheActionPanel) {
     write(program_ / "spectrum" / "lamp.spe", "400 1\n");
-    setBox(ACTIEPANEL_SPECTRUMFILE, "lamp.spe");
+    setBox(ACTIEPANEL_SPECTRUM_FILE, "lamp.spe");
     ui::SetCtrlVal(secondwppanelhandle, SECONDWP_SPECTRUMFILE, "other.spe");
     const std::string secondBefore = box(secondwppanelhandle, SECONDWP_SPECTRUMFILE);
     InitialiseWorkPoint(&secondwp);

@@ -10,7 +10,7 @@
 #include "optics/absorption_models.h"
 #include "model/layer_absorption.h"
 #include "optics/model_curves.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "model/cell.h"
 #include "model/workpoint.h"
 #include "optics/generation.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "optics_fixture.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "datafiles/datafile.h"
 #include "datafiles/paths.h"
 #include "tests/support/program_fixture.h"
+#include "model/layer_absorption.h"
 
 namespace {
 

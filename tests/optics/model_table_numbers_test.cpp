@@ -12,10 +12,14 @@
 #include "model/directories.h"
 #include "model/panels.h"
 #include "model/models.h"
-#include "optics/absorption_model.h"
-#include "optics/model_table.h"
+#include "model/absorption_model.h"
+#include "model/model_table.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "optics/model_table_panel.h"
+#include "app/panel_loading.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
 
 namespace {
 
@@ -295,6 +299,7 @@ protected:
     SetVELDODirectories(ui::GetProjectDir());
     InitialisePanels();
     InitialiseModelParameters();
+    FillStartUpModelRings();
   }
   void TearDown() override { ui::ResetModel(); }
 
@@ -335,13 +340,14 @@ const std::vector<std::pair<std::string, int>> kGenerationRing = {
 TEST_F(ModelRingsAtStartUp, ActionPanelAndSecondWorkingPointPanelListTheModels) {
   ASSERT_GT(actiepanelhandle, 0);
   ASSERT_GT(secondwppanelhandle, 0);
-  ExpectRing(actiepanelhandle, ACTIEPANEL_SPECTRUM_MODEL_RING, kSpectrumRing);
-  ExpectRing(actiepanelhandle, ACTIEPANEL_GENERATION_MODEL_RING, kGenerationRing);
-  ExpectRing(secondwppanelhandle, SECONDWPPANEL_SPECTRUM_MODEL_RING, kSpectrumRing);
-  ExpectRing(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODEL_RING, kGenerationRing);
+  ExpectRing(actiepanelhandle, ACTIEPANEL_SPECTRUM_MODEL, kSpectrumRing);
+  ExpectRing(actiepanelhandle, ACTIEPANEL_GENERATION_MODEL, kGenerationRing);
+  ExpectRing(secondwppanelhandle, SECONDWPPANEL_SPECTRUM_MODEL, kSpectrumRing);
+  ExpectRing(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODEL, kGenerationRing);
   // Filling again replaces the items.
   InitialiseModelParameters();
-  ExpectRing(actiepanelhandle, ACTIEPANEL_SPECTRUM_MODEL_RING, kSpectrumRing);
+  FillStartUpModelRings();
+  ExpectRing(actiepanelhandle, ACTIEPANEL_SPECTRUM_MODEL, kSpectrumRing);
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 #include "model/cell.h"
 #include "model/models.h"
 #include "optics/model_curves.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "ui/ui.h"
+#include "optics/model_table_panel.h"
 
 namespace {
 

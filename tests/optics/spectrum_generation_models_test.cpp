@@ -14,7 +14,7 @@
 #include "model/models.h"
 #include "optics/absorption_models.h"
 #include "optics/model_curves.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
 

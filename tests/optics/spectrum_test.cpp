@@ -13,7 +13,7 @@
 #include "model/models.h"
 #include "model/workpoint.h"
 #include "optics/model_curves.h"
-#include "optics/model_table.h"
+#include "model/model_table.h"
 #include "optics/spectrum.h"
 #include "tests/optics/optics_dir_fixture.h"
 

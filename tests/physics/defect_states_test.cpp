@@ -17,7 +17,7 @@
 #include "model/recombination_data.h"
 #include "physics/bulk_terms.h"
 #include "physics/defect_terms.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 #include "solver/term_updates.h"
 #include "tests/support/defect_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "physics/bulk_terms.h"
 #include "physics/defect_terms.h"
 #include "physics/recombination_input.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 #include "tests/support/defect_fixture.h"
 
 using namespace devicetest;

@@ -25,6 +25,7 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
+#include "model/remarks.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
 #include "datafiles/line_reader.h"
@@ -33,6 +34,10 @@
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#include "datafiles/workpoint_files.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_numericalpanel.h"
 
 namespace deftest {
 
@@ -167,7 +172,7 @@ protected:
             d.add(v);
         d.add(wp.Rs), d.add(wp.Gsh), d.add(Rfront), d.add(Tfront), d.add(wp.deffilename);
         for (const auto& box : {Box(cellpanelhandle, CELLPANEL_REMARKS), Box(cellpanelhandle, CELLPANEL_PROBLEM_FILE),
-                                Box(actiepanelhandle, ACTIEPANEL_DEFFILE), Box(ivpanelhandle, 2)})
+                                Box(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE), Box(ivpanelhandle, 2)})
             for (const std::string& line : box) d.add(line);
         for (int control : {NUMERICALPANEL_RECALCULATE_MESH, NUMERICALPANEL_MAX_MESH_CHANGES,
                             NUMERICALPANEL_MESH_AT_GENERATION_POINTS, NUMERICALPANEL_SET_TO_DEFAULTS,

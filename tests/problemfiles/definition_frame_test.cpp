@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "model/remarks.h"
 #include "tests/problemfiles/definition_fixture.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_numericalpanel.h"
 
 namespace {
 
@@ -85,7 +89,7 @@ TEST_F(DefinitionFileTest, SaveCallbackAfterStartUpGoesFromRemarksToBackContact)
     EXPECT_NE(text.back(), '\n');
     EXPECT_EQ(wp.deffilename, PathOf("start.def"));
     EXPECT_EQ(parameterset1.deffilename, "start.def");
-    EXPECT_EQ(deftest::Box(actiepanelhandle, ACTIEPANEL_DEFFILE), std::vector<std::string>{"start.def"});
+    EXPECT_EQ(deftest::Box(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE), std::vector<std::string>{"start.def"});
 }
 
 struct RemarkCase {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/status.h"
+#include "model/status.h"
 #include "editor/edit_buffers.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
+#include "model/remarks.h"
 #include "problemfiles/file_check.h"
 #include "tests/problemfiles/definition_fixture.h"
+#include "datafiles/workpoint_files.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
 
 namespace {
 
@@ -55,7 +59,7 @@ TEST_F(DefinitionFileTest, ExampleLoadsByBareName) {
     EXPECT_EQ(AllFilesFound, 1);
     EXPECT_EQ(current_cell.numberoflayers, 3);
     EXPECT_EQ(current_layers[2].name, "window");
-    EXPECT_EQ(Box(actiepanelhandle, ACTIEPANEL_DEFFILE), std::vector<std::string>{"example.def"});
+    EXPECT_EQ(Box(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE), std::vector<std::string>{"example.def"});
     EXPECT_EQ(wp.deffilename, VELDO_DEFINITION_DIRECTORY + "/example.def");
 
     // Load, save, load, save of the example is byte-identical.
@@ -129,7 +133,7 @@ TEST_F(DefinitionFileTest, NewProblem) {
     EXPECT_EQ(wp.deffilename, deffile);
     EXPECT_EQ(parameterset1.cellParas.numberoflayers, layersInInputSet);
     EXPECT_EQ(Box(ivpanelhandle, 2)[0], "Problem file: new problem");
-    EXPECT_EQ(Box(actiepanelhandle, ACTIEPANEL_DEFFILE)[0], "Problem file: new problem");
+    EXPECT_EQ(Box(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE)[0], "Problem file: new problem");
 }
 
 class FileCheckTest : public DefinitionFileTest {

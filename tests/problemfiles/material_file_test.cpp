@@ -9,6 +9,7 @@
 #include "optics/absorption_models.h"
 #include "optics/layer_alpha.h"
 #include "tests/problemfiles/material_fixture.h"
+#include "model/ids_addcommentpanel.h"
 
 namespace mattest {
 namespace {

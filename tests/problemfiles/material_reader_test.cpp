@@ -4,6 +4,8 @@
 
 #include "optics/absorption_models.h"
 #include "tests/problemfiles/material_fixture.h"
+#include "model/ids_addcommentpanel.h"
+#include "model/ids_materialsavepanel.h"
 
 namespace mattest {
 namespace {

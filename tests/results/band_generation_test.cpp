@@ -6,10 +6,10 @@
 
 #include "model/defect.h"
 #include "model/error_log.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "results/band_extraction.h"
 #include "results/generation_extraction.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 #include "../support/program_fixture.h"
 #include "hand_state.h"
 

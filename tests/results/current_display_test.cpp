@@ -5,12 +5,13 @@
 
 #include "model/cell.h"
 #include "model/diagnostics.h"
-#include "model/startup.h"
-#include "results/current_extraction.h"
+#include "model/run_flags.h"
+#include "solver/current_extraction.h"
 #include "results/extraction_panel.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 #include "../support/program_fixture.h"
 #include "hand_state.h"
+#include "model/ids_ebpanel.h"
 
 using handstate::Build;
 using handstate::HandState;

@@ -1,9 +1,10 @@
 // The common header of the result files, with the batch information block and the file dates.
 #include <string>
 
-#include "batch/batch_info.h"
+#include "results/batch_info.h"
 #include "tests/results/writer_fixture.h"
 #include "ui/format.h"
+#include "model/ids_aspanel.h"
 
 namespace {
 

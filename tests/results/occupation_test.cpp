@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "model/defect.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "model/energy_distribution.h"
 #include "results/extraction_panel.h"
 #include "results/occupation_extraction.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 #include "../support/program_fixture.h"
 #include "hand_state.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_generationpanel.h"
 
 using handstate::Build;
 using handstate::HandState;
@@ -107,13 +109,13 @@ TEST_F(Occupation, SingleAcceptorGivesOneCurveOrTwoInTheChargeMode)
                         Case{2, 1, {0x00FF00, 0x0000FF}, 0.9}}) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
     ui::DeleteGraphPlot(ebpanelhandle, EBPANEL_OCCUPATIONS, -1);
-    ui::DeleteGraphPlot(generationpanelhandle, GENPANEL_OCCUPATIONS, -1);
+    ui::DeleteGraphPlot(generationpanelhandle, GENERATIONPANEL_OCCUPATIONS, -1);
     HandState s = WithDefect(DEFTYPE_ACCEPTOR, {DEFLEVTYPE_0_MIN}, ENERGYDISTR_SINGLE, 1);
     SetOptions(c.mode, c.electrons, 0);
     extraheer_veld(s.cv.get());
     const std::vector<int> plots = Plots(ebpanelhandle, EBPANEL_OCCUPATIONS);
     ASSERT_EQ(c.colours.size(), plots.size());
-    EXPECT_EQ(plots.size(), Plots(generationpanelhandle, GENPANEL_OCCUPATIONS).size());  // empty tree: both
+    EXPECT_EQ(plots.size(), Plots(generationpanelhandle, GENERATIONPANEL_OCCUPATIONS).size());  // empty tree: both
     for (std::size_t k = 0; k < plots.size(); ++k) {
       const ui::PlotInfo* p = ui::GetPlotInfo(ebpanelhandle, EBPANEL_OCCUPATIONS, plots[k]);
       EXPECT_EQ(c.colours[k], p->color);
@@ -127,7 +129,7 @@ TEST_F(Occupation, SingleAcceptorGivesOneCurveOrTwoInTheChargeMode)
       EXPECT_DOUBLE_EQ(0.1, second->y[0]);  // f_t of the last level
       EXPECT_EQ("\033fg0000FF-1\033fg000000; \033fg00FF000", Legend(ebpanelhandle, EBPANEL_OCCUPATION_LEGEND, 0));
       EXPECT_EQ("Watch out! Neutral defects don't change charge and are not plotted",
-                Legend(generationpanelhandle, GENPANEL_OCCUPATION_LEGEND, 1));
+                Legend(generationpanelhandle, GENERATIONPANEL_OCCUPATION_LEGEND, 1));
     } else {
       EXPECT_EQ(c.mode == 0 ? "\033fg0000FFacceptor" : "\033fg0000FF0/-", Legend(ebpanelhandle, EBPANEL_OCCUPATION_LEGEND, 0));
     }
@@ -186,7 +188,7 @@ TEST_F(Occupation, SuppressedDrawingStillFillsArraysLegendsAndExtremes)
   EXPECT_DOUBLE_EQ(0.1, EBplots.ft_electrons(0, 0, 0, 0, 0));
   EXPECT_DOUBLE_EQ(0.1, EBplots.ft_min);
   EXPECT_DOUBLE_EQ(0.9, EBplots.ft_max);
-  EXPECT_EQ("\033fg0000FFacceptor", Legend(generationpanelhandle, GENPANEL_OCCUPATION_LEGEND, 0));
+  EXPECT_EQ("\033fg0000FFacceptor", Legend(generationpanelhandle, GENERATIONPANEL_OCCUPATION_LEGEND, 0));
   EXPECT_EQ("Occupation probability of deep defects for electrons\n [VELDO 2.8 and earlier]",
             [] {
               std::string t;
@@ -198,16 +200,16 @@ TEST_F(Occupation, SuppressedDrawingStillFillsArraysLegendsAndExtremes)
 TEST_F(Occupation, UnmarkedLevelStaysOffTheGenerationPanel)
 {
   HandState s = WithDefect(DEFTYPE_ACCEPTOR, {DEFLEVTYPE_0_MIN}, ENERGYDISTR_SINGLE, 1);
-  const int layer = ui::InsertTreeItem(generationpanelhandle, GENPANEL_DEFECT_TREE, ui::TREE_TOP, -1, "layer 0", 0);
-  const int level = ui::InsertTreeItem(generationpanelhandle, GENPANEL_DEFECT_TREE, ui::TREE_CHILD, layer, "level 0", 2);
-  ui::CheckListItem(generationpanelhandle, GENPANEL_DEFECT_TREE, level, 0);
+  const int layer = ui::InsertTreeItem(generationpanelhandle, GENERATIONPANEL_DEFECT_TREE, ui::TREE_TOP, -1, "layer 0", 0);
+  const int level = ui::InsertTreeItem(generationpanelhandle, GENERATIONPANEL_DEFECT_TREE, ui::TREE_CHILD, layer, "level 0", 2);
+  ui::CheckListItem(generationpanelhandle, GENERATIONPANEL_DEFECT_TREE, level, 0);
   SetOptions(0, 0, 0);
   extraheer_veld(s.cv.get());
   EXPECT_EQ(1u, Plots(ebpanelhandle, EBPANEL_OCCUPATIONS).size());
-  EXPECT_TRUE(Plots(generationpanelhandle, GENPANEL_OCCUPATIONS).empty());
-  ui::CheckListItem(generationpanelhandle, GENPANEL_DEFECT_TREE, level, 1);
+  EXPECT_TRUE(Plots(generationpanelhandle, GENERATIONPANEL_OCCUPATIONS).empty());
+  ui::CheckListItem(generationpanelhandle, GENERATIONPANEL_DEFECT_TREE, level, 1);
   extraheer_veld(s.cv.get());
-  EXPECT_EQ(1u, Plots(generationpanelhandle, GENPANEL_OCCUPATIONS).size());
+  EXPECT_EQ(1u, Plots(generationpanelhandle, GENERATIONPANEL_OCCUPATIONS).size());
 }
 
 }  // namespace

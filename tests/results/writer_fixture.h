@@ -18,6 +18,7 @@
 #include "results/writers.h"
 #include "tests/control/control_fixture.h"
 #include "ui/headless.h"
+#include "datafiles/workpoint_files.h"
 
 namespace writertest {
 

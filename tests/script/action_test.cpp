@@ -7,6 +7,8 @@
 #include "model/workpoint.h"
 #include "script/action_command.h"
 #include "tests/script/script_fixture.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
 
 namespace {
 
@@ -78,9 +80,9 @@ TEST_F(ScriptAction, VoltageWithACommentInAScript) {
 
 TEST_F(ScriptAction, DarkAndLight) {
     EXPECT_EQ(action("light"), 0);
-    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_DARK_SWITCH), 0);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_DARK), 0);
     EXPECT_EQ(action("darkness"), 0);
-    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_DARK_SWITCH), 1);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_DARK), 1);
     EXPECT_EQ(action("initialwp.light"), 0);
     EXPECT_EQ(whole(secondwppanelhandle, SECONDWPPANEL_DARK), 0);
 }
@@ -102,7 +104,7 @@ TEST_F(ScriptAction, SweepKeys) {
 }
 
 TEST_F(ScriptAction, AttenuationKeyGoesOnPastTheWholeKeyEntry) {
-    ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_GENERATIONFILE, "missing.gen");
+    ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, "missing.gen");
     EXPECT_EQ(action("generationfromfile.attenuation", "50"), 0);
     EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_ATTENUATION), 50.0);
     EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_MODE), 0);  // entry 28 did not act
@@ -135,7 +137,7 @@ TEST_F(ScriptAction, GenerationFileNamedInTheCommand) {
 }
 
 TEST_F(ScriptAction, GenerationFromFileTakesTheFirstFileOfTheDirectory) {
-    ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_GENERATIONFILE, "missing.gen");
+    ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, "missing.gen");
     EXPECT_EQ(action("generationfromfile"), -1);  // no file at all: nothing changes
     EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_MODE), 0);
     std::ofstream(dir_ / "generation" / "first.gen") << "0 1\n";

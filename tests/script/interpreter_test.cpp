@@ -12,6 +12,9 @@
 #include "script/script_panel.h"
 #include "script/standins.h"
 #include "tests/script/script_fixture.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_scriptvariablespanel.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "results/writers.h"
 #include "script/load_command.h"
 #include "tests/script/script_fixture.h"
+#include "datafiles/workpoint_files.h"
+#include "model/ids_actiepanel.h"
 
 namespace {
 
@@ -142,21 +144,21 @@ TEST_F(ScriptFiles, SpectrumLoadReachesTheWorkingPoint) {
     EXPECT_EQ(run("load spectrum my.spe\n"), 0);
     const std::string path = (dir_ / "spectrum" / "my.spe").string();
     std::string shown;
-    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_SPECTRUMFILE, shown);
+    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_SPECTRUM_FILE, shown);
     EXPECT_EQ(shown, path);
     EXPECT_EQ(wp.spectrumfile, path);
     EXPECT_EQ(wp.spectrumfilename, "my.spe");
     EXPECT_EQ(wp.spectrumfromfile, 1);
-    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_SPECTRUMFROMFILE), 1);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_SPECTRUM_SOURCE), 1);
 }
 
 TEST_F(ScriptFiles, GenerationLoadSetsTheSourceSwitch) {
     file("generation/g.gen", "0 1e20\n1 1e20\n");
-    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATIONFROMFILE, 0);
+    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE, 0);
     EXPECT_EQ(run("load generation g.gen\n"), 0);
     EXPECT_EQ(wp.generationfile, (dir_ / "generation" / "g.gen").string());
     EXPECT_EQ(wp.generationfromfile, 1);
-    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATIONFROMFILE), 1);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE), 1);
 }
 
 TEST_F(ScriptFiles, SingleShotBatchFile) {

@@ -14,7 +14,7 @@
 #include "model/directories.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "script/interpreter.h"
 #include "script/script_state.h"
 #include "tests/support/program_fixture.h"

@@ -10,9 +10,13 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "script/set_command.h"
 #include "tests/script/script_fixture.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_batchpanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_numericalpanel.h"
 
 namespace {
 

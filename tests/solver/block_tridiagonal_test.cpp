@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "solver/block_tridiagonal.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 #include "tests/support/dense_solve.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
-#include "results/current_extraction.h"
+#include "solver/current_extraction.h"
 #include "solver/continuity.h"
 #include "solver/cross_derivatives.h"
 #include "solver/poisson.h"

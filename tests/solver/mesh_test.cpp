@@ -15,6 +15,7 @@
 #include "optics/fluxes.h"
 #include "optics/generation.h"
 #include "solver/mesh.h"
+#include "solver/solver_state.h"
 #include "tests/support/device_fixture.h"
 #include "ui/headless.h"
 

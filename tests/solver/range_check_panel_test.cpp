@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "model/startup.h"
+#include "model/run_flags.h"
 #include "solver/range_check_panel.h"
 #include "ui/headless.h"
 #include "ui/ui.h"

@@ -19,6 +19,7 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/workpoint.h"
+#include "solver/solver_state.h"
 #include "tests/model/calcset_fixture.h"
 #include "ui/ui.h"
 

@@ -15,7 +15,7 @@
 #include "model/calculation_variables.h"
 #include "model/capacities.h"
 #include "model/generation_parameters.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 #include "solver/solve_hook.h"
 
 namespace fakesolver {

@@ -9,16 +9,20 @@
 #include "model/defaults.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "app/panel_loading.h"
+#include "app/startup.h"
 
 namespace programtest {
 
-// Resets the panel model, makes the build's program directory the program's directory and loads
-// the panel set from it. Call it with ASSERT_NO_FATAL_FAILURE.
+// Resets the panel model, makes the build's program directory the program's directory, loads
+// the panel set from it and registers the program's run hooks, as the program's start-up does.
+// Call it with ASSERT_NO_FATAL_FAILURE.
 inline void LoadProgramPanels() {
     ui::ResetModel();
     ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
     SetVELDODirectories(VELDO_TEST_BIN_DIR);
     InitialisePanels();
+    RegisterRunHooks();
     ASSERT_TRUE(AllPanelsLoaded());
 }
 

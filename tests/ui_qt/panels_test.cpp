@@ -11,6 +11,7 @@
 #include "model/panels.h"
 #include "qt_fixture.h"
 #include "ui/files.h"
+#include "app/panel_loading.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "model/directories.h"
 #include "model/panels.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "batch/batch_setup.h"
 #include "batch/recorder.h"
 #include "model/meta_mode.h"
 #include "fitting/standins.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
@@ -24,13 +24,17 @@
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
-#include "model/startup.h"
+#include "app/startup.h"
 #include "model/workpoint.h"
 #include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cdiagnose.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_morenumericalpanel.h"
 
 namespace fs = std::filesystem;
 
@@ -203,7 +207,7 @@ TEST_F(StartUp, EveryGlobalRecordHoldsItsDefaults) {
     EXPECT_EQ("Set Problem", status);
 
     EXPECT_EQ(0, META_Mode);
-    ui::GetCtrlAttributeInt(actiepanelhandle, ACTIEPANEL_META, ui::ATTR_VISIBLE, visible);
+    ui::GetCtrlAttributeInt(actiepanelhandle, ACTIEPANEL_METASTABLE, ui::ATTR_VISIBLE, visible);
     EXPECT_EQ(0, visible);
     EXPECT_EQ(1, AllFilesFound);
     EXPECT_EQ(0, MIS_mode);

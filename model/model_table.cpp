@@ -1,9 +1,9 @@
-#include "optics/model_table.h"
+#include "model/model_table.h"
 
 #include <cmath>
 #include <cstddef>
 
-#include "optics/absorption_model.h"
+#include "model/absorption_model.h"
 
 ModelParameters DefaultAbsorptionModel;
 

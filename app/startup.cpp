@@ -1,5 +1,5 @@
 // Start-up and shut-down of the global records.
-#include "model/startup.h"
+#include "app/startup.h"
 
 #include "model/directories.h"
 #include "app/numerical_panel.h"
@@ -7,7 +7,7 @@
 #include "app/action_panel.h"
 #include "app/resistance_panel.h"
 #include "app/standins.h"
-#include "app/status.h"
+#include "model/status.h"
 #include "batch/batch_setup.h"
 #include "batch/recorder.h"
 #include "characteristics/curve_names.h"
@@ -15,7 +15,7 @@
 #include "model/meta_mode.h"
 #include "editor/standins.h"
 #include "fitting/standins.h"
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
@@ -33,31 +33,22 @@
 #include "solver/backtracking_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
+#include "solver/solver_state.h"
+#include "characteristics/iv_sweep_panel.h"
+#include "control/pause.h"
+#include "graphs/eb_panel.h"
+#include "results/extraction_panel.h"
+#include "solver/run_hooks.h"
 #include "ui/ui.h"
+#include "optics/model_table_panel.h"
+#include "datafiles/workpoint_files.h"
+#include "app/panel_loading.h"
+#include "model/ids_actiepanel.h"
 
-int QuitScriptMode = 0;
-int ScriptDisplayMode = 0;
-int BatchDisplayMode = 0;
-int SuppressDisplayUpdating = 0;
-int MIS_mode = 0;
-int AllFilesFound = 0;
-
-std::array<int, NUMBER_OF_PLOT_COLOURS> kleur{};
-int WARNING_COLOR = 0;
-int VERY_LT_GRAY = 0;
-int LT_LT_GRAY = 0;
-
-int kl = 0;
-int kleurindex = 0;
-int gradingcolorindex = 0;
-int SingleShotSimulationNumber = 0;
-int BatchSimulationNumber = 0;
-int CurveFitSimulationNumber = 0;
 
 namespace {
 
 // The dark/light switch of the action panel.
-constexpr int ACTIEPANEL_DARK = 36;
 // Second event datum of the illumination callback: its quiet mode 3.
 constexpr int QUIET_START_UP = -3;
 
@@ -84,6 +75,15 @@ CalculationVariables* const kSolverStates[] = {&currentCalcVars, &evenwichtcv, &
 
 }  // namespace
 
+void RegisterRunHooks() {
+    runHooks.pause = Pause;
+    runHooks.redraw = update_eb_panel;
+    runHooks.plotCurrents = PlotCurrentDensities;
+    sweepHooks.pointStatus = ShowIVPointStatus;
+    sweepHooks.minorityLabels = LabelMinorityCurrentSwitches;
+    sweepHooks.results = ShowIVResults;
+}
+
 void Initialise() {
     // The program's text output goes to the platform's text window through WriteTextWindow; the
     // standard streams stay those of the process.
@@ -101,6 +101,7 @@ void Initialise() {
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
     RegisterRunCallbacks();
+    RegisterRunHooks();
     InitialisePanels();
 
     // No recorder rows, no recording, no batch.
@@ -124,6 +125,9 @@ void Initialise() {
 
     InitialiseDiagnostics();
     InitialiseModelParameters();
+    // The model rings of the action panel (124 spectrum, 125 generation) and of the second
+    // working-point panel (35, 36).
+    FillStartUpModelRings();
     InitialiseWorkPoint(&wp);
     InitialiseWorkPoint(&secondwp);
     InitialiseInputParameters(&parameterset1);
@@ -155,7 +159,7 @@ void Initialise() {
     DimCutoffWavelength(actiepanelhandle, ACTIEPANEL_DARK, ui::EVENT_COMMIT, nullptr, 0, QUIET_START_UP);
 
     META_Mode = 0;
-    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_META, ui::ATTR_VISIBLE, META_Mode);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_METASTABLE, ui::ATTR_VISIBLE, META_Mode);
 
     VisibilitySimulatedIVParameters(nullptr);
 

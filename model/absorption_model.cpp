@@ -1,4 +1,4 @@
-#include "optics/absorption_model.h"
+#include "model/absorption_model.h"
 
 #include "model/layer_absorption.h"
 

@@ -1,8 +1,8 @@
-// Start-up and shut-down of the global records, and the run flags, colours and counters that the
-// start-up sets.
+// The run flags, plot colours and simulation counters of the program, set at start-up.
 #pragma once
 
 #include <array>
+#include <string>
 
 // Run flags.
 extern int QuitScriptMode;           // set by a script to end the program after the command line's script
@@ -32,12 +32,10 @@ extern int SingleShotSimulationNumber;
 extern int BatchSimulationNumber;
 extern int CurveFitSimulationNumber;
 
-// Brings every global record into its first state, loads the panels and leaves the program with
-// an empty problem and the status "Set Problem". Requires the program's directories to be set and
-// the program's directory to be current, and the defaults to be filled (SetDefaultValues).
-// Problems met by the script and curve-fitter initialisers go to the error log only.
-void Initialise();
+// Date and time of the last redraw of the energy-band panel ("5-7-2026 at 9:05:07"); the header of
+// a working-point calculation shows it.
+extern std::string LastWorkPointSimulationDate;
 
-// Closes the error log when it is open and releases the generation sets and the defect records
-// of the four solver states.
-void Terminate();
+// Set from the action panel's pause switch by every reading of a working point; the pause
+// checkpoints of a calculation test it.
+extern int pausestatus;

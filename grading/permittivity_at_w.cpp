@@ -1,10 +1,10 @@
-#include "characteristics/permittivity_at_w.h"
+#include "grading/permittivity_at_w.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "model/defaults.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "characteristics/permittivity_at_w.h"
+#include "grading/permittivity_at_w.h"
 #include "model/defaults.h"
-#include "solver/mesh.h"
+#include "model/mesh.h"
 
 namespace {
 

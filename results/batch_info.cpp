@@ -1,4 +1,4 @@
-#include "batch/batch_info.h"
+#include "results/batch_info.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "results/current_extraction.h"
+#include "solver/current_extraction.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
 #include "model/generation_parameters.h"
-#include "model/startup.h"
-#include "results/extraction_panel.h"
-#include "results/plot_arrays.h"
+#include "model/run_flags.h"
+#include "solver/run_hooks.h"
+#include "model/plot_arrays.h"
 #include "solver/carrier_difference.h"
 #include "ui/analysis.h"
 
@@ -187,5 +187,5 @@ void extraheer_stroom(CalculationVariables* cv, int mode)
   cv->J_deviation = deviation;
   cv->J_converged = uniform ? 1 : 0;
 
-  if (mode == 0) PlotCurrentDensities(*cv);
+  if (mode == 0 && runHooks.plotCurrents != nullptr) runHooks.plotCurrents(*cv);
 }

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "model/diagnostics.h"
-#include "model/startup.h"
-#include "results/current_extraction.h"
-#include "results/plot_arrays.h"
-#include "hand_state.h"
+#include "model/run_flags.h"
+#include "solver/current_extraction.h"
+#include "model/plot_arrays.h"
+#include "tests/results/hand_state.h"
 
 using handstate::Build;
 using handstate::HandState;

@@ -1,4 +1,4 @@
-#include "results/plot_arrays.h"
+#include "model/plot_arrays.h"
 
 #include <algorithm>
 

@@ -1,0 +1,19 @@
+// Control ids of the panel "ac Energy Bands Panel" (ACPANEL), as the panel resource defines them.
+#pragma once
+
+inline constexpr int ACPANEL_BATCH_STEP = 3;
+inline constexpr int ACPANEL_ILLUMINATION = 4;
+inline constexpr int ACPANEL_SCRIPT_MESSAGE = 5;
+inline constexpr int ACPANEL_STATUS = 8;
+inline constexpr int ACPANEL_GRAPH_1 = 9;
+inline constexpr int ACPANEL_REMARKS = 13;
+inline constexpr int ACPANEL_GRAPH_2 = 14;
+inline constexpr int ACPANEL_GRAPH_3 = 15;
+inline constexpr int ACPANEL_GRAPH_4 = 16;
+inline constexpr int ACPANEL_POINT_STATUS = 25;
+inline constexpr int ACPANEL_WORKPOINT_RESULT_32 = 32;
+inline constexpr int ACPANEL_WORKPOINT_RESULT_34 = 34;
+inline constexpr int ACPANEL_RECORDRESULTS = 41;
+inline constexpr int ACPANEL_CONTINUE = 43;
+inline constexpr int ACPANEL_RIGHT_QUANTITY = 44;
+inline constexpr int ACPANEL_LEFT_QUANTITY = 45;

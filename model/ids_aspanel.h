@@ -1,0 +1,5 @@
+// Control ids of the panel "Admittance Spectroscopy Panel" (ASPANEL), as the panel resource defines them.
+#pragma once
+
+inline constexpr int ASPANEL_REMARKS = 7;
+inline constexpr int ASPANEL_ESCAPE_FREQUENCY = 22;

@@ -1,0 +1,4 @@
+// Control ids of the panel "Information Panel" (INFOPANEL), as the panel resource defines them.
+#pragma once
+
+inline constexpr int INFOPANEL_VERSION = 3;

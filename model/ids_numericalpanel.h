@@ -1,0 +1,45 @@
+// Control ids of the panel "Numerical Settings Panel" (NUMERICALPANEL), as the panel resource defines them.
+#pragma once
+
+inline constexpr int NUMERICALPANEL_TERMINATION_FP = 2;
+inline constexpr int NUMERICALPANEL_CANCEL = 5;
+inline constexpr int NUMERICALPANEL_QE_MODE = 7;
+inline constexpr int NUMERICALPANEL_QE_PHOTONS_UNIT = 15;
+inline constexpr int NUMERICALPANEL_RECOMBINATION_LIMIT = 16;
+inline constexpr int NUMERICALPANEL_GUMMEL_STEPS_BEFORE_COUPLING = 17;
+inline constexpr int NUMERICALPANEL_MESH_AT_GENERATION_POINTS = 18;
+inline constexpr int NUMERICALPANEL_RECALCULATE_MESH = 19;
+inline constexpr int NUMERICALPANEL_QE_POWER_UNIT = 20;
+inline constexpr int NUMERICALPANEL_TERMINATION_FN = 22;
+inline constexpr int NUMERICALPANEL_ACTION_LIST = 23;
+inline constexpr int NUMERICALPANEL_RECORD_DV_MIN = 24;
+inline constexpr int NUMERICALPANEL_RECORD_VMAX = 25;
+inline constexpr int NUMERICALPANEL_TERMINATION_PSI = 26;
+inline constexpr int NUMERICALPANEL_CLAMP_P = 27;
+inline constexpr int NUMERICALPANEL_CLAMP_N = 28;
+inline constexpr int NUMERICALPANEL_CLAMP_PSI = 29;
+inline constexpr int NUMERICALPANEL_MAXITER = 30;
+inline constexpr int NUMERICALPANEL_TUNNEL_MASS = 33;
+inline constexpr int NUMERICALPANEL_PREVIOUS_WORKPOINT = 34;
+inline constexpr int NUMERICALPANEL_USE_META_CLAMPING = 35;
+inline constexpr int NUMERICALPANEL_MAXITER_META = 41;
+inline constexpr int NUMERICALPANEL_TERMINATION_META = 46;
+inline constexpr int NUMERICALPANEL_CLAMP_META = 47;
+inline constexpr int NUMERICALPANEL_QE_POWER = 48;
+inline constexpr int NUMERICALPANEL_TUNNEL_ENERGY_LIMIT = 49;
+inline constexpr int NUMERICALPANEL_WIDTH_GAUSS = 50;
+inline constexpr int NUMERICALPANEL_QE_PHOTONS = 51;
+inline constexpr int NUMERICALPANEL_TUNNEL_CONTACT = 52;
+inline constexpr int NUMERICALPANEL_TUNNEL_IFACE = 53;
+inline constexpr int NUMERICALPANEL_TUNNEL_INTRABAND = 54;
+inline constexpr int NUMERICALPANEL_TUNNEL_BTOB = 55;
+inline constexpr int NUMERICALPANEL_ERROR_HANDLING = 58;
+inline constexpr int NUMERICALPANEL_GENERATION_LIMIT = 59;
+inline constexpr int NUMERICALPANEL_MIN_RATIO = 60;
+inline constexpr int NUMERICALPANEL_MAX_MESH_CHANGES = 61;
+inline constexpr int NUMERICALPANEL_MAX_RATIO = 63;
+inline constexpr int NUMERICALPANEL_TUNNEL_PATHS_APPLY_TO = 67;
+inline constexpr int NUMERICALPANEL_SET_TO_DEFAULTS = 68;
+inline constexpr int NUMERICALPANEL_OK = 69;
+inline constexpr int NUMERICALPANEL_WIDTH_TAIL = 72;
+inline constexpr int NUMERICALPANEL_DISCRETISATIONS = 73;

@@ -1,0 +1,10 @@
+// Control ids of the panel "Backtracking Parameters" (SETBACKTRACKINGPARAMETERSPANEL), as the panel resource defines them.
+#pragma once
+
+inline constexpr int SETBACKTRACKINGPARAMETERSPANEL_REDUCTION_MAX = 3;
+inline constexpr int SETBACKTRACKINGPARAMETERSPANEL_REDUCTION_MIN = 4;
+inline constexpr int SETBACKTRACKINGPARAMETERSPANEL_LAMBDA_MIN = 5;
+inline constexpr int SETBACKTRACKINGPARAMETERSPANEL_ALPHA = 6;
+inline constexpr int SETBACKTRACKINGPARAMETERSPANEL_MAXSTEPS = 7;
+inline constexpr int SETBACKTRACKINGPARAMETERSPANEL_CANCEL = 8;
+inline constexpr int SETBACKTRACKINGPARAMETERSPANEL_OK = 9;
