@@ -46,3 +46,7 @@ int LogarithmicIncrement(int panel, int control, int event, void* callbackData, 
 
 // Binds the callbacks above to their names for the panel resource.
 void RegisterActionPanelCallbacks();
+
+// Enables or dims the calculate buttons of the action panel from the state of the problem, the
+// batch, the recorder and the curve fitter; shows or hides the MIS controls; sets the status.
+void DimUnDimActionButtons();

@@ -19,6 +19,7 @@
 #include "ui/ui.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
+#include "problemfiles/definition_panel.h"
 
 namespace {
 

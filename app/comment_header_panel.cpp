@@ -1,7 +1,7 @@
 // The comment popup of the settings, list and material file writers.
 #include <string>
 
-#include "app/comment_header.h"
+#include "app/comment_header_panel.h"
 #include "model/directories.h"
 #include "model/panels.h"
 #include "model/workpoint.h"

@@ -8,6 +8,7 @@
 #include "model/panels.h"
 #include "ui/files.h"
 #include "ui/ui.h"
+#include "editor/standins.h"
 
 namespace {
 

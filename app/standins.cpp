@@ -2,10 +2,6 @@
 
 #include "model/panels.h"
 
-void InitialiseBlueButton() {
-    // Stand-in until the cell definition editor exists: no navigator list, nothing open.
-}
-
 // The panel sizes recorded for a screen. Stand-in until the panel-size reader exists: no line is
 // applied, every entry of `scales` stays empty.
 int SetPanelDimensions(int fileHandle, PanelScales& scales) {

@@ -4,8 +4,6 @@
 
 #include "model/panels.h"
 
-// Resets the cell editor's navigator. Stand-in: no navigator yet, so nothing is open.
-void InitialiseBlueButton();
 
 // The panel sizes recorded for a screen, read from an open panel-size file into the panels and
 // `scales`; returns the status of the last line read.

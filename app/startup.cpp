@@ -5,16 +5,17 @@
 #include "app/numerical_panel.h"
 #include "model/panels.h"
 #include "app/action_panel.h"
-#include "app/resistance_panel.h"
+#include "control/resistance_panel.h"
 #include "app/standins.h"
 #include "model/status.h"
-#include "batch/batch_setup.h"
-#include "batch/recorder.h"
+#include "model/batch_setup.h"
+#include "model/recorder.h"
 #include "characteristics/curve_names.h"
 #include "control/simulate.h"
 #include "model/meta_mode.h"
 #include "editor/standins.h"
 #include "fitting/standins.h"
+#include "model/measurement.h"
 #include "model/plot_arrays.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -33,17 +34,22 @@
 #include "solver/backtracking_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
+#include "solver/outer_iteration_panel.h"
 #include "solver/solver_state.h"
 #include "characteristics/iv_sweep_panel.h"
 #include "control/pause.h"
 #include "graphs/eb_panel.h"
 #include "results/extraction_panel.h"
-#include "solver/run_hooks.h"
+#include "model/run_hooks.h"
 #include "ui/ui.h"
 #include "optics/model_table_panel.h"
 #include "datafiles/workpoint_files.h"
 #include "app/panel_loading.h"
 #include "model/ids_actiepanel.h"
+#include "optics/layer_alpha_panel.h"
+#include "characteristics/bias_steps_panel.h"
+#include "problemfiles/definition_panel.h"
+#include "problemfiles/material_panel.h"
 
 
 namespace {
@@ -78,10 +84,16 @@ CalculationVariables* const kSolverStates[] = {&currentCalcVars, &evenwichtcv, &
 void RegisterRunHooks() {
     runHooks.pause = Pause;
     runHooks.redraw = update_eb_panel;
+    runHooks.meshSettings = PanelMeshSettings;
+    runHooks.gradingControls = ShowGradingControls;
     runHooks.plotCurrents = PlotCurrentDensities;
-    sweepHooks.pointStatus = ShowIVPointStatus;
-    sweepHooks.minorityLabels = LabelMinorityCurrentSwitches;
-    sweepHooks.results = ShowIVResults;
+    runHooks.solvedStateControls = EnableSolvedStateControls;
+    runHooks.bandDiagram = ShowBandDiagram;
+    runHooks.densities = ShowDensities;
+    runHooks.smallSignal = RedrawSmallSignal;
+    runHooks.sweepPoint = ShowIVPointStatus;
+    runHooks.minorityLabels = LabelMinorityCurrentSwitches;
+    runHooks.ivResults = ShowIVResults;
 }
 
 void Initialise() {

@@ -3,7 +3,7 @@
 
 #include "model/run_flags.h"
 
-// Registers the program's pause, redraw, current plot and sweep progress with the calculation
+// Registers the program's pause, redraw, panel settings and displays with the calculation
 // (runHooks); Initialise does it.
 void RegisterRunHooks();
 

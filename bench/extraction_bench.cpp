@@ -17,6 +17,7 @@
 #include "solver/current_extraction.h"
 #include "results/occupation_extraction.h"
 #include "../tests/results/hand_state.h"
+#include "results/extraction_panel.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "model/diagnostics.h"
 #include "model/error_log.h"
 #include "model/input_set.h"
+#include "model/run_hooks.h"
 #include "physics/bernoulli.h"
 #include "solver/outer_iteration.h"
 #include "solver/reference_densities.h"
@@ -79,7 +80,7 @@ int onder_belichting(CalculationVariables* state)
   CONVERGENTIEFALING = 0;
   const int r = dc_Gummel_iteration_all(cv);
   if (cv.iter_all == -1 || r == -1) CONVERGENTIEFALING = 1;
-  EnableSolvedStateControls();
+  if (runHooks.solvedStateControls != nullptr) runHooks.solvedStateControls();
   return 0;
 }
 

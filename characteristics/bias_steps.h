@@ -24,5 +24,3 @@ void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* cv, double V, do
 // 1 when a sub-step failed or the state was refused.
 void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
 
-// Undims the controls of the result panels that need a solved state.
-void EnableSolvedStateControls();

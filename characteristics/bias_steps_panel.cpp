@@ -4,6 +4,7 @@
 #include "model/panels.h"
 #include "characteristics/bias_steps.h"
 #include "ui/ui.h"
+#include "characteristics/bias_steps_panel.h"
 
 void EnableSolvedStateControls()
 {

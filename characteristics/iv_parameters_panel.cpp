@@ -5,7 +5,7 @@
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters_panel.h"
 #include "control/workpoint_panel.h"
-#include "fitting/standins.h"
+#include "model/measurement.h"
 #include "model/cell.h"
 #include "model/workpoint.h"
 #include "ui/ui.h"

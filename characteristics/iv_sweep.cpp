@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/panels.h"
+#include "model/run_hooks.h"
 #include "model/status.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_parameters.h"
@@ -19,15 +20,13 @@
 #include "model/workpoint.h"
 #include "model/ids_actiepanel.h"
 #include "model/plot_arrays.h"
-#include "solver/run_hooks.h"
+#include "solver/solved_state.h"
 #include "ui/analysis.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 
 int IVConvergenceFailure = 1;
 int FirstIVPointConvergenceFailure = 1;
-
-SweepHooks sweepHooks;
 
 namespace {
 
@@ -198,7 +197,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     for (int i = 0; i < n && IVConvergenceFailure == 0; ++i) {
         if (const int answer = PauseCheckpoint(ebpanelhandle); answer != PAUSE_CONTINUE) return answer;
         StatusMessage(STATUS_CALCULATING);
-        if (sweepHooks.pointStatus != nullptr) sweepHooks.pointStatus(request.start, request.stop, w.v_cell[i]);
+        if (runHooks.sweepPoint != nullptr) runHooks.sweepPoint(request.start, request.stop, w.v_cell[i]);
         if (i > 0) {
             if (twoBranches && i == restart) {
                 ReturnToAKnownStartingPoint(cv, stored, 1);
@@ -219,8 +218,8 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
             RedrawSolvedState(cv, 0);
             const IVPointValues p = ExtractIVPoint(*cv, w.v_cell[i], stroomfactor);
             StorePoint(w, i, p);
-            if (sweepHooks.minorityLabels != nullptr)
-                sweepHooks.minorityLabels(p.leftMinorityIsHoles, p.rightMinorityIsElectrons);
+            if (runHooks.minorityLabels != nullptr)
+                runHooks.minorityLabels(p.leftMinorityIsHoles, p.rightMinorityIsElectrons);
         }
         // Stop after Voc: the point after a change of sign of the current ends its branch.
         if (StopAfterVocIsOn() == 1 && i > 0 && i != restart && w.dcstroom[i] * w.dcstroom[i - 1] < 0.0) {
@@ -240,7 +239,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         const GenerationParameters* gp = cv->gp != nullptr ? cv->gp : cv->gpBias;
         StoreInRecord(*pointer_naar_huidige, w, n, k, gp != nullptr ? gp->Jgen : 0.0);
         const int found = SimulatedIVParameters(w.v_as.data(), w.dcstroom.data(), k);
-        if (sweepHooks.results != nullptr) sweepHooks.results(w, k, found);
+        if (runHooks.ivResults != nullptr) runHooks.ivResults(w, k, found);
     }
     ui::ProcessDrawEvents();
     return 1;

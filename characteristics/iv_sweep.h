@@ -56,12 +56,3 @@ struct IVWorkArrays {
         right_contact_minority_current, recSRH, recRadiative, recAuger, TotalRec, TotalGen;
     explicit IVWorkArrays(int n);
 };
-
-// What an I-V sweep shows while it runs and when its curve is stored. The program registers the
-// panels' routines at start-up; without them a sweep shows nothing and stores the same curve.
-struct SweepHooks {
-    void (*pointStatus)(double start, double stop, double v) = nullptr;   // the point under way
-    void (*minorityLabels)(int leftIsHoles, int rightIsElectrons) = nullptr;  // after each point
-    void (*results)(IVWorkArrays& w, int k, int found) = nullptr;        // the stored curve
-};
-extern SweepHooks sweepHooks;

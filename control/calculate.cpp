@@ -50,6 +50,7 @@
 #include "model/ids_generationpanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/ids_numericalpanel.h"
+#include "characteristics/bias_steps_panel.h"
 
 double JShortCircuit = 0.0;
 double JWorkingPoint = 0.0;

@@ -1,7 +1,7 @@
 // The pause of a calculation: a checkpoint at which the user continues, stops or quits.
 #pragma once
 
-#include "solver/run_hooks.h"  // PAUSE_STOP, PAUSE_CONTINUE, PAUSE_QUIT
+#include "model/run_hooks.h"  // PAUSE_STOP, PAUSE_CONTINUE, PAUSE_QUIT
 
 
 // Shows "PAUSE", makes the three continue buttons usable and waits for a continue button (energy-

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "model/panels.h"
-#include "batch/batch_setup.h"
-#include "fitting/curve_fitter.h"
+#include "model/batch_setup.h"
+#include "model/curve_fitter.h"
 #include "model/cell.h"
 #include "model/input_set.h"
 #include "model/result_list_element.h"

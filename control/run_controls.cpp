@@ -2,10 +2,10 @@
 
 #include "model/panels.h"
 #include "model/status.h"
-#include "batch/recorder.h"
+#include "model/recorder.h"
 #include "characteristics/equilibrium.h"
 #include "control/requests.h"
-#include "fitting/curve_fitter.h"
+#include "model/curve_fitter.h"
 #include "graphs/eb_panel.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"

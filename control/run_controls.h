@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/numerical_panel.h"
+#include "model/status.h"
 #include "model/status.h"
 #include "control/set_problem.h"
 

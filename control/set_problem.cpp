@@ -2,7 +2,6 @@
 
 #include "model/panels.h"
 #include "control/calculate.h"
-#include "control/workpoint_panel.h"
 #include "model/cell.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"

@@ -12,7 +12,6 @@
 #include "characteristics/iv_sweep.h"
 #include "control/pause.h"
 #include "control/run_controls.h"
-#include "control/workpoint_panel.h"
 #include "graphs/eb_panel.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"

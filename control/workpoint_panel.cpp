@@ -5,9 +5,7 @@
 #include <utility>
 
 #include "model/panels.h"
-#include "app/action_panel.h"
-#include "app/resistance_panel.h"
-#include "app/standins.h"
+#include "control/resistance_panel.h"
 #include "model/status.h"
 #include "model/cell.h"
 #include "model/light_settings.h"

@@ -6,7 +6,6 @@
 #include "model/profile.h"
 #include "model/cell.h"
 #include "model/input_set.h"
-#include "script/action_command.h"
 #include "ui/ui.h"
 #include "model/ids_actiepanel.h"
 

@@ -1,6 +1,6 @@
 #include "editor/standins.h"
 
-#include "editor/edit_buffers.h"
+#include "model/edit_buffers.h"
 #include "model/layer.h"
 
 void prepare_celldef_panel(CellDefinition* cell) {
@@ -17,4 +17,8 @@ void prepare_layerdef_panel(LayerParameters* layer, int layerNumber) {
     // Stand-in until the layer panel exists.
     (void)layer;
     (void)layerNumber;
+}
+
+void InitialiseBlueButton() {
+    // Stand-in until the cell definition editor exists: no navigator list, nothing open.
 }

@@ -14,3 +14,6 @@ struct LayerParameters;
 void ReadMaterialParametersFromLayerPanel(LayerParameters* layer, int copyEditLayer);
 // Fills the layer panel from the layer record. Stand-in: the panel is left as it is.
 void prepare_layerdef_panel(LayerParameters* layer, int layerNumber);
+
+// Resets the cell editor's navigator. Stand-in: no navigator yet, so nothing is open.
+void InitialiseBlueButton();

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "batch/batch_setup.h"
+#include "model/batch_setup.h"
 #include "model/capacities.h"
 #include "model/cell.h"
 #include "model/error_log.h"

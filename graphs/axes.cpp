@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/panels.h"
-#include "results/extraction_panel.h"
 #include "ui/ui.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"

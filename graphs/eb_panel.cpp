@@ -7,15 +7,15 @@
 #include "model/run_flags.h"
 #include "results/band_extraction.h"
 #include "solver/current_extraction.h"
-#include "results/extraction_panel.h"
 #include "results/header.h"
 #include "results/occupation_extraction.h"
-#include "solver/run_hooks.h"
+#include "solver/solved_state.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"
+#include "results/extraction_panel.h"
 
 namespace {
 

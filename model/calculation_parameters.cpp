@@ -10,8 +10,6 @@
 #include "model/error_log.h"
 #include "model/input_set.h"
 #include "model/workpoint.h"
-#include "optics/layer_alpha.h"
-#include "optics/optical_capture.h"
 #include "ui/format.h"
 #include "model/layer_absorption.h"
 #include "model/defect.h"

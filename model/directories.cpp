@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/format.h"
 

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "model/conversions.h"
-#include "datafiles/line_reader.h"
 #include "model/remarks.h"
 
 InputParameters parameterset1;

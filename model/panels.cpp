@@ -3,7 +3,6 @@
 #include <string>
 
 #include "model/directories.h"
-#include "app/standins.h"
 #include "model/capacities.h"
 #include "ui/files.h"
 #include "ui/ui.h"
@@ -64,42 +63,6 @@ int SetBacktrackingParameterspanelhandle = 0;
 int CDiagnosehandle = 0;
 
 int CurveInformation = 0;
-
-namespace {
-
-// Numbered layout settings of the batch value table panel and of the energy-band graphs; the
-// layer stores them and the presentation may ignore them.
-constexpr int ATTR_LAYOUT_551 = 551;
-constexpr int ATTR_LAYOUT_1531 = 1531;
-constexpr int ATTR_LAYOUT_1147 = 1147;
-constexpr int SYSTEM_ATTR_1500 = 1500;
-
-// Controls whose start-up visibility differs from the resource, in this order.
-struct ControlVisibility {
-    int* panel;
-    int control;
-    bool visible;
-};
-
-constexpr const char* LOAD_ERROR_TITLE = "Error whilst loading the panels: InitialisePanels()";
-
-// One message for all panels that did not load; the program goes on without them.
-void ReportMissingPanels(const std::string& resource) {
-    std::string missing;
-    for (const auto& entry : PanelTable())
-        if (*entry.handle <= 0) missing += (missing.empty() ? "" : ", ") + std::to_string(entry.resourceNumber);
-    if (!missing.empty())
-        ui::MessagePopup(LOAD_ERROR_TITLE, "Panels not found in the user interface resource file:\n" + resource +
-                                               "\npanel numbers: " + missing);
-}
-
-// A panel of the set as a top-level panel; without a readable resource file the handle is the
-// file's status.
-int LoadPanelOfSet(const std::string& resource, int resourceStatus, int resourceNumber) {
-    return resourceStatus < 0 ? resourceStatus : ui::LoadPanel(0, resource, resourceNumber);
-}
-
-}  // namespace
 
 const std::vector<PanelEntry>& PanelTable() {
     static const std::vector<PanelEntry> table{

@@ -7,26 +7,7 @@
 
 namespace {
 
-// Copies the entries of the layer's nodes of one per-layer-node array.
-void TakeOver(std::vector<double>& dst, const std::vector<double>& src)
-{
-  std::copy_n(src.begin(), std::min(dst.size(), src.size()), dst.begin());
-}
-
 int Layers(const CalculationParameters& calc) { return std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS); }
-
-// Energy points of a level or interface defect: one for a single level, else the setting.
-// A distributed level given one point is calculated as a single level at its energy.
-int EnergyPoints(EnergyDistribution& e, int discretisations)
-{
-  if (e.type == ENERGYDISTR_SINGLE) return 1;
-  const int points = std::clamp(discretisations, 1, MAX_NUM_ENERGYPOINTS);
-  if (points == 1) {
-    e.type = ENERGYDISTR_SINGLE;
-    e.peaktototal = 1.0;
-  }
-  return points;
-}
 
 }  // namespace
 

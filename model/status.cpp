@@ -1,6 +1,7 @@
 // The status line.
 #include "model/status.h"
 
+#include "model/model_table.h"
 #include "model/panels.h"
 #include "model/cell.h"
 #include "model/run_flags.h"
@@ -130,4 +131,8 @@ void ChangeTextBoxLine(int panel, int control, int line, const std::string& text
     ui::GetNumTextBoxLines(panel, control, lines);
     for (; lines <= line; ++lines) ui::InsertTextBoxLine(panel, control, -1, "");
     ui::ReplaceTextBoxLine(panel, control, line, text);
+}
+
+void ShowModelPanelMessage(const std::string& text) {
+    if (modelpanelhandle > 0 && ui::PanelExists(modelpanelhandle)) ui::SetCtrlVal(modelpanelhandle, MODELPANEL_MESSAGE, text);
 }

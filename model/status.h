@@ -52,3 +52,6 @@ void IlluminationMessage(int panel, int dark);
 
 // Replaces line `line` (from 0) of a text box, first appending empty lines while it has fewer.
 void ChangeTextBoxLine(int panel, int control, int line, const std::string& text);
+
+// Writes a note into the message box of the model panel (when the panel is loaded).
+void ShowModelPanelMessage(const std::string& text);

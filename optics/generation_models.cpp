@@ -9,7 +9,7 @@
 #include "model/input_set.h"
 #include "optics/model_curves.h"
 #include "model/model_table.h"
-#include "optics/model_table_panel.h"
+#include "model/status.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "model/input_set.h"
 #include "model/material.h"
 #include "model/models.h"
+#include "model/run_hooks.h"
 #include "optics/absorption_models.h"
 #include "model/interpolation.h"
 #include "optics/model_curves.h"
@@ -285,7 +286,7 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp)
       for (std::size_t i = 0; i < width; ++i) gp->alfa[k][i] = row[i] * schaal.length;
     }
   }
-  ShowGradingControls(cv);
+  if (runHooks.gradingControls != nullptr) runHooks.gradingControls(cv);
   return 1;
 }
 

@@ -47,6 +47,3 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp);
 // at one wavelength; 0 when the state's generation holds no wavelengths.
 double ExtractAlpha(CalculationVariables* cv, double lambda, int layer);
 
-// Panel step after the absorption is known: the layer panel's grading controls are undimmed and
-// the cell panel's grading-data controls shown, bound to the state.
-void ShowGradingControls(CalculationVariables* cv);

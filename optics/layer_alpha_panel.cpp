@@ -5,6 +5,7 @@
 #include "ui/ui.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_layerdefpanel.h"
+#include "optics/layer_alpha_panel.h"
 
 namespace {
 

@@ -56,11 +56,6 @@ void ShowBisValue(const ModelPanelControls& c, const ModelParameters* model, int
 
 }  // namespace
 
-void ShowModelPanelMessage(const std::string& text)
-{
-  if (PanelUsable(modelpanelhandle)) ui::SetCtrlVal(modelpanelhandle, MODELPANEL_MESSAGE, text);
-}
-
 void SetModelParameterNumberAndNames(ModelParameters* model)
 {
   if (model == nullptr) return;

@@ -24,5 +24,3 @@ void FillModelSelectOptions(int panel, int control, int kind, int number);
 // The rings of the action panel and the second-working-point panel, filled at start-up.
 void FillStartUpModelRings();
 
-// Writes a note into the message box of the model panel (when the panel is loaded).
-void ShowModelPanelMessage(const std::string& text);

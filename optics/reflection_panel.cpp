@@ -1,6 +1,5 @@
 #include "optics/reflection_panel.h"
 
-#include "control/workpoint_panel.h"
 #include "model/light_settings.h"
 #include "ui/ui.h"
 #include "model/ids_cellpanel.h"

@@ -4,9 +4,8 @@
 
 #include "model/directories.h"
 #include "model/panels.h"
-#include "app/standins.h"
 #include "control/workpoint_panel.h"
-#include "editor/edit_buffers.h"
+#include "model/edit_buffers.h"
 #include "editor/flatband_contacts.h"
 #include "editor/standins.h"
 #include "model/cell.h"
@@ -16,14 +15,15 @@
 #include "model/light_settings.h"
 #include "model/run_flags.h"
 #include "model/workpoint.h"
-#include "problemfiles/definition_file.h"
-#include "problemfiles/file_check.h"
+#include "problemfiles/definition_panel.h"
+#include "app/file_check_panel.h"
 #include "datafiles/line_reader.h"
 #include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 #include "model/remarks.h"
 #include "model/ids_actiepanel.h"
+#include "problemfiles/definition_panel.h"
 
 namespace {
 
@@ -129,4 +129,10 @@ int CreateNewProblem(int, int, int event, void*, int, int) {
         ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, 0);
     IPV_Mode = 0;
     return 0;
+}
+
+void RegisterDefinitionFileCallbacks() {
+    ui::RegisterControlCallback("data_naar_file", data_naar_file);
+    ui::RegisterControlCallback("Laad_data_uit_file", Laad_data_uit_file);
+    ui::RegisterControlCallback("CreateNewProblem", CreateNewProblem);
 }

@@ -6,7 +6,7 @@
 
 #include "app/numerical_panel.h"
 #include "model/panels.h"
-#include "app/resistance_panel.h"
+#include "control/resistance_panel.h"
 #include "control/workpoint_panel.h"
 #include "model/cell.h"
 #include "model/error_log.h"

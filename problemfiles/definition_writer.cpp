@@ -157,9 +157,3 @@ int CheckFileOpens(const std::string& path) {
     default: return FILE_CHECK_OTHER_ERROR;
     }
 }
-
-void RegisterDefinitionFileCallbacks() {
-    ui::RegisterControlCallback("data_naar_file", data_naar_file);
-    ui::RegisterControlCallback("Laad_data_uit_file", Laad_data_uit_file);
-    ui::RegisterControlCallback("CreateNewProblem", CreateNewProblem);
-}

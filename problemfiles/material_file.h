@@ -57,8 +57,3 @@ int SaveMaterialInFile(int file, int withHeader, int choice, double y, int withT
 int ReadMaterialFromFile(const std::string& path, int choice, LayerParameters* layer, int withThickness,
                          int withDoping, int withDefects);
 
-// Callbacks of the layer panel's save and load commands and of the options panel's choice ring.
-int SaveMaterial(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int LoadMaterial(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int UpdateMatchoice(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-void RegisterMaterialFileCallbacks();

@@ -3,14 +3,15 @@
 
 #include "model/directories.h"
 #include "model/panels.h"
-#include "editor/edit_buffers.h"
+#include "model/edit_buffers.h"
 #include "editor/standins.h"
 #include "model/error_log.h"
-#include "problemfiles/material_file.h"
+#include "problemfiles/material_panel.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 #include "model/ids_materialsavepanel.h"
+#include "problemfiles/material_panel.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The material-file writer.
 #include <string>
 
-#include "app/comment_header.h"
+#include "app/comment_header_panel.h"
 #include "model/directories.h"
-#include "editor/edit_buffers.h"
+#include "model/edit_buffers.h"
 #include "editor/standins.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"

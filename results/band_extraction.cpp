@@ -8,7 +8,8 @@
 #include "model/calculation_variables.h"
 #include "model/defect.h"
 #include "model/light_settings.h"
-#include "results/extraction_panel.h"
+#include "model/run_hooks.h"
+#include "results/extraction_display.h"
 #include "model/plot_arrays.h"
 
 namespace {
@@ -107,7 +108,8 @@ BandDiagramSeen ComputeBandDiagram(const CalculationVariables& cv)
 void extraheer_bandenschema(CalculationVariables* cv)
 {
   if (cv->calcParas == nullptr) return;
-  ShowBandDiagram(*cv, ComputeBandDiagram(*cv));
+  const BandDiagramSeen seen = ComputeBandDiagram(*cv);
+  if (runHooks.bandDiagram != nullptr) runHooks.bandDiagram(*cv, seen);
 }
 
 void extraheer_concentraties(CalculationVariables* cv)
@@ -140,5 +142,5 @@ void extraheer_concentraties(CalculationVariables* cv)
     EBplots.rho[f] = EBplots.rho[f + 1];
     EBplots.rho[last] = EBplots.rho[last - 1];
   }
-  ShowDensities(*cv);
+  if (runHooks.densities != nullptr) runHooks.densities(*cv);
 }

@@ -1,5 +1,4 @@
-// The result panels' side of the extraction: control identifiers of the energy-band, generation
-// and AC panels, and the routines that draw what the extraction computed. Only these routines
+// The result panels' side of the extraction: the routines that draw what the extraction computed. Only these routines
 // touch panels; the extraction itself reads and writes records.
 #pragma once
 
@@ -7,14 +6,9 @@
 #include <string>
 
 #include "model/capacities.h"
+#include "results/extraction_display.h"
 
 struct CalculationVariables;
-
-// Energy-band panel (ebpanelhandle).
-
-// Generation panel (generationpanelhandle).
-
-// AC panel (acpanelhandle).
 
 // Current densities: copies into EBplots and the curves of the current graph, with the display
 // sign of the active cell and the absolute-value switch.
@@ -23,11 +17,6 @@ void PlotCurrentDensities(const CalculationVariables& cv);
 // Band diagram: the band edges and quasi-Fermi levels, one curve per bulk defect level and
 // metastable transition (as the extraction stored them in EBplots), unless display updating is
 // suppressed; the two legend items always.
-struct BandDiagramSeen {
-  std::array<bool, 7> defectType{};
-  std::array<bool, 7> levelKind{};
-  bool metastable = false;
-};
 void ShowBandDiagram(const CalculationVariables& cv, const BandDiagramSeen& seen);
 // Density graph: n, p and rho as the extraction stored them, unless display updating is suppressed.
 void ShowDensities(const CalculationVariables& cv);
@@ -44,3 +33,8 @@ inline constexpr const char* LEGEND_METASTABLE = "\033fg008000metastable";
 // After a small-signal extraction: the AC panel redrawn (redraw non-zero) and its graphs 14, 9
 // and 15 refreshed.
 void RedrawSmallSignal(int N, int redraw);
+
+// Stores the occupations (ComputeOccupations) with the options of the energy-band panel, draws
+// them on both occupation graphs unless display updating is suppressed, and sets the graphs'
+// labels, legends and axis formats and the visibility of the option switches.
+void extraheer_veld(CalculationVariables* cv);

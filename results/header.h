@@ -34,10 +34,6 @@ enum OutputHeaderType : int {
 // The admittance type shows `escapeFrequency` (Hz) under its type line; the other types ignore it.
 void WriteOutputHeaderWith(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
                            short useWorkpoint, double escapeFrequency);
-// The same with the escape frequency as the admittance-spectroscopy panel holds it at the time of
-// writing (read only for the admittance type); the panel side of the header, in header_panel.cpp.
-void WriteOutputHeader(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
-                       short useWorkpoint);
 
 // The date (or time) of a file; for the name "new problem" (any case) today's date (the time now).
 // Returns the platform routine's status: 0, or negative when it cannot be read.

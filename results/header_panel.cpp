@@ -3,6 +3,7 @@
 #include "results/header.h"
 #include "ui/ui.h"
 #include "model/ids_aspanel.h"
+#include "results/header_panel.h"
 
 void WriteOutputHeader(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
                        short useWorkpoint) {

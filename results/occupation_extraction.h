@@ -33,7 +33,3 @@ OccupationSeen ComputeOccupations(const CalculationVariables& cv, int mode);
 // at most 7, else 0, n - 1, n/2, n/2 - 1 (n even), n/4 and n - n/4 - 1.
 std::array<bool, MAX_NUM_ENERGYLEVELS> SelectedEnergyPoints(int n, bool all);
 
-// Stores the occupations (ComputeOccupations) with the options of the energy-band panel, draws
-// them on both occupation graphs unless display updating is suppressed, and sets the graphs'
-// labels, legends and axis formats and the visibility of the option switches.
-void extraheer_veld(CalculationVariables* cv);

@@ -10,7 +10,7 @@
 #include "model/diagnostics.h"
 #include "model/error_log.h"
 #include "model/run_flags.h"
-#include "results/extraction_panel.h"
+#include "model/run_hooks.h"
 #include "model/plot_arrays.h"
 
 namespace {
@@ -223,6 +223,6 @@ int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw)
     }
   }
 
-  if (SuppressDisplayUpdating == 0) RedrawSmallSignal(N, redraw);
+  if (SuppressDisplayUpdating == 0 && runHooks.smallSignal != nullptr) runHooks.smallSignal(N, redraw);
   return 0;
 }

@@ -1,6 +1,6 @@
 // The AC panel after a small-signal extraction.
 #include "model/panels.h"
-#include "graphs/ac_panel.h"
+#include "results/ac_panel.h"
 #include "results/extraction_panel.h"
 #include "ui/ui.h"
 #include "model/ids_acpanel.h"

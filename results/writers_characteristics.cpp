@@ -101,7 +101,7 @@ void IVParameterLines(ResultOutput& out, const SimulationRecord& r) {
 }
 
 void IVBlock(ResultOutput& out, const SimulationRecord& r) {
-    WriteOutputHeader(out.handle(), &r, HEADER_IV, 1, 0);
+    WriteOutputHeaderWith(out.handle(), &r, HEADER_IV, 1, 0, 0.0);
     out.line("    v(V)\tjtot(mA/cm2)\tj_total_rec(mA/cm2)\tj_total_gen(mA/cm2)\t   jbulk(mA/cm2)\tjifr(mA/cm2)\t"
              "jminor_left(mA/cm2)\tjminor_right(mA/cm2)\tj_SRH(mA/cm2)\tj_Radiative(mA/cm2)\tj_Auger(mA/cm2)");
     out.line("");
@@ -167,7 +167,7 @@ void NWSettingsLines(ResultOutput& out, const SimulationRecord& r) {
 }
 
 void CVBlock(ResultOutput& out, const SimulationRecord& r) {
-    WriteOutputHeader(out.handle(), &r, HEADER_CV, 1, 0);
+    WriteOutputHeaderWith(out.handle(), &r, HEADER_CV, 1, 0, 0.0);
     const MeasurementRequest& q = r.requests[REQUEST_CV];
     const bool nwLayout = q.ndone > r.nwsettings.points;
     const bool depletionEdge = nwLayout && r.nwsettings.epsilonMode == 1;
@@ -211,7 +211,7 @@ void CVBlock(ResultOutput& out, const SimulationRecord& r) {
 // ---- C-f ----
 
 void CFBlock(ResultOutput& out, const SimulationRecord& r) {
-    WriteOutputHeader(out.handle(), &r, HEADER_CF, 1, 0);
+    WriteOutputHeaderWith(out.handle(), &r, HEADER_CF, 1, 0, 0.0);
     out.line("       f(Hz)\t   C(nF/cm2)\t    G(S/cm2)\t   Z.re(ohm.cm2)\t   Z.im(ohm.cm2)\t Z.magn(ohm.cm2)\t"
              "      Z.phase(\xB0)");
     out.line("");
@@ -229,7 +229,7 @@ void CFBlock(ResultOutput& out, const SimulationRecord& r) {
 // ---- QE ----
 
 void QEBlock(ResultOutput& out, const SimulationRecord& r) {
-    WriteOutputHeader(out.handle(), &r, HEADER_QE, 1, 0);
+    WriteOutputHeaderWith(out.handle(), &r, HEADER_QE, 1, 0, 0.0);
     out.line("  lambda(nm)\t      QE(%)\tphoton energy (eV)");
     out.line("");
     const MeasurementRequest& q = r.requests[REQUEST_QE];

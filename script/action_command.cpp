@@ -8,7 +8,6 @@
 #include "model/directories.h"
 #include "model/panels.h"
 #include "app/action_panel.h"
-#include "app/standins.h"
 #include "model/status.h"
 #include "model/error_log.h"
 #include "model/workpoint.h"

@@ -8,12 +8,9 @@
 #include <cstdlib>
 
 #include "model/panels.h"
-#include "app/action_panel.h"
-#include "app/standins.h"
 #include "model/status.h"
 #include "control/simulate.h"
 #include "editor/flatband_contacts.h"
-#include "editor/standins.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/run_flags.h"
@@ -22,7 +19,7 @@
 #include "script/action_command.h"
 #include "script/load_command.h"
 #include "script/save_command.h"
-#include "script/script_panel.h"
+#include "script/script_display.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"

@@ -10,7 +10,7 @@
 #include "datafiles/paths.h"
 #include "results/writers.h"
 #include "script/load_command.h"
-#include "script/script_panel.h"
+#include "script/script_display.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/standins.h"

@@ -4,9 +4,7 @@
 #include <cmath>
 
 #include "model/panels.h"
-#include "app/numerical_panel.h"
-#include "app/resistance_panel.h"
-#include "app/standins.h"
+#include "control/resistance_panel.h"
 #include "model/status.h"
 #include "control/workpoint_panel.h"
 #include "grading/nw_epsilon.h"
@@ -20,7 +18,7 @@
 #include "model/run_flags.h"
 #include "optics/reflection_panel.h"
 #include "script/action_command.h"
-#include "script/script_panel.h"
+#include "script/script_display.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"

@@ -10,7 +10,7 @@
 #include "model/diagnostics.h"
 #include "model/generation_parameters.h"
 #include "model/run_flags.h"
-#include "solver/run_hooks.h"
+#include "model/run_hooks.h"
 #include "model/plot_arrays.h"
 #include "solver/carrier_difference.h"
 #include "ui/analysis.h"

@@ -6,6 +6,7 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/run_hooks.h"
 #include "physics/bernoulli.h"
 #include "solver/current_extraction.h"
 #include "solver/clamping.h"
@@ -164,4 +165,14 @@ int dc_Gummel_iteration_all(CalculationVariables& cv)
   }
   cv.iter_all = k < s.maxiter ? k : -1;
   return 0;
+}
+
+void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit)
+{
+  if (runHooks.meshSettings != nullptr) {
+    runHooks.meshSettings(settings, adaptive, meshOnlyLimit);
+    return;
+  }
+  adaptive = settings.recalculate_mesh == 1;
+  meshOnlyLimit = settings.maxmeshchanges;
 }

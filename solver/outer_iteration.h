@@ -36,8 +36,9 @@ void RestoreNodeVariables(const NodeVariables& saved, CalculationVariables& cv);
 // two, u and v from them with the state's offsets, the derived potential arrays refreshed.
 void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& cv);
 
-// The adaptive-mesh switch and the limit of consecutive mesh-only outer iterations, from the
-// numerical settings panel (from `settings` where the panel cannot be read).
+// The adaptive-mesh switch and the limit of consecutive mesh-only outer iterations: as the numerical
+// settings panel shows them where the program registered its reader (runHooks.meshSettings), else
+// from `settings`.
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit);
 
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of

@@ -1,12 +1,11 @@
 // The settings the outer DC iteration takes from the numerical settings panel.
-#include "app/numerical_panel.h"
 #include "model/panels.h"
 #include "model/defaults.h"
-#include "solver/outer_iteration.h"
+#include "solver/outer_iteration_panel.h"
 #include "ui/ui.h"
 #include "model/ids_numericalpanel.h"
 
-void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit)
+void PanelMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit)
 {
   // The panel shows the calculation's own copy until the user edits it; without the panel (a run
   // without panels loaded) that copy holds.

@@ -7,7 +7,7 @@
 
 #include "app/action_panel.h"
 #include "model/panels.h"
-#include "app/resistance_panel.h"
+#include "control/resistance_panel.h"
 #include "control/requests.h"
 #include "control/workpoint_panel.h"
 #include "model/cell.h"

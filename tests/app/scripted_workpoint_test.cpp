@@ -13,7 +13,7 @@
 #include "model/panels.h"
 #include "model/run_flags.h"
 #include "model/workpoint.h"
-#include "app/resistance_panel.h"
+#include "control/resistance_panel.h"
 #include "script/action_command.h"
 #include "script/interpreter.h"
 #include "tests/support/program_fixture.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "batch/batch_setup.h"
-#include "batch/recorder.h"
+#include "model/batch_setup.h"
+#include "model/recorder.h"
 #include "grading/batch_names.h"
 #include "model/cell.h"
 #include "model/error_log.h"

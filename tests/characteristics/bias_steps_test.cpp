@@ -15,6 +15,7 @@
 #include "tests/support/fake_diode_solver.h"
 #include "tests/support/program_fixture.h"
 #include "model/panels.h"
+#include "characteristics/bias_steps_panel.h"
 
 using namespace devicetest;
 

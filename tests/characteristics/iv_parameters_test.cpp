@@ -11,7 +11,7 @@
 #include "characteristics/iv_parameters.h"
 #include "characteristics/iv_parameters_panel.h"
 #include "model/simulation_record.h"
-#include "fitting/standins.h"
+#include "model/measurement.h"
 #include "iv_expect.h"
 #include "model/cell.h"
 #include "model/workpoint.h"

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "model/panels.h"
-#include "batch/batch_setup.h"
+#include "model/batch_setup.h"
 #include "control/requests.h"
 #include "model/simulation_record.h"
 #include "control/workpoint_panel.h"
-#include "fitting/curve_fitter.h"
+#include "model/curve_fitter.h"
 #include "model/cell.h"
 #include "model/defaults.h"
 #include "model/generation_parameters.h"

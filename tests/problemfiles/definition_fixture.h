@@ -17,7 +17,7 @@
 #include "model/directories.h"
 #include "app/numerical_panel.h"
 #include "model/panels.h"
-#include "editor/edit_buffers.h"
+#include "model/edit_buffers.h"
 #include "model/cell.h"
 #include "model/conversions.h"
 #include "model/defaults.h"
@@ -38,6 +38,7 @@
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_numericalpanel.h"
+#include "problemfiles/definition_panel.h"
 
 namespace deftest {
 

@@ -6,14 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "model/status.h"
-#include "editor/edit_buffers.h"
+#include "model/edit_buffers.h"
 #include "model/run_flags.h"
 #include "model/remarks.h"
-#include "problemfiles/file_check.h"
+#include "app/file_check_panel.h"
 #include "tests/problemfiles/definition_fixture.h"
 #include "datafiles/workpoint_files.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
+#include "problemfiles/definition_panel.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/comment_header.h"
+#include "app/comment_header_panel.h"
 #include "model/directories.h"
-#include "editor/edit_buffers.h"
+#include "model/edit_buffers.h"
 #include "model/layer.h"
 #include "problemfiles/material_file.h"
 #include "tests/model/calcset_digest.h"

@@ -6,6 +6,7 @@
 #include "tests/problemfiles/material_fixture.h"
 #include "model/ids_addcommentpanel.h"
 #include "model/ids_materialsavepanel.h"
+#include "problemfiles/material_panel.h"
 
 namespace mattest {
 namespace {

@@ -5,6 +5,7 @@
 #include "tests/results/writer_fixture.h"
 #include "ui/format.h"
 #include "model/ids_aspanel.h"
+#include "results/header_panel.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "model/panels.h"
 #include "control/simulate.h"
 #include "script/action_command.h"
+#include "script/script_display.h"
 #include "script/script_panel.h"
 #include "script/standins.h"
 #include "tests/script/script_fixture.h"

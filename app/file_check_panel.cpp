@@ -1,13 +1,12 @@
 // The check of the data files that the working points and the cell name.
-#include "problemfiles/file_check.h"
+#include "app/file_check_panel.h"
 
 #include <algorithm>
 #include <string>
 
 #include "app/action_panel.h"
 #include "model/panels.h"
-#include "app/standins.h"
-#include "app/status.h"
+#include "app/action_panel.h"
 #include "control/workpoint_panel.h"
 #include "model/error_log.h"
 #include "model/light_settings.h"

@@ -1,8 +1,7 @@
 // The series resistance and shunt controls of the action panel.
-#include "app/resistance_panel.h"
+#include "control/resistance_panel.h"
 
 #include "model/panels.h"
-#include "control/workpoint_panel.h"
 #include "ui/ui.h"
 #include "model/ids_actiepanel.h"
 

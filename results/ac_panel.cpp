@@ -1,4 +1,4 @@
-#include "graphs/ac_panel.h"
+#include "results/ac_panel.h"
 
 int RedrawACPanel(int /*panel*/, int /*control*/, int /*event*/, void* /*callbackData*/, int /*eventData1*/,
                   int /*eventData2*/)

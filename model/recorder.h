@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_setup.h"
+#include "model/batch_setup.h"
 #include "model/capacities.h"
 
 struct SimulationRecord;

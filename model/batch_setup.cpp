@@ -1,5 +1,5 @@
 // The batch set-up records.
-#include "batch/batch_setup.h"
+#include "model/batch_setup.h"
 
 BatchSetup theBatch;
 

@@ -1,4 +1,4 @@
-#include "editor/edit_buffers.h"
+#include "model/edit_buffers.h"
 
 std::array<LayerParameters, MAX_NUM_LAYERS> current_layers;
 std::array<InterfaceParameters, MAX_NUM_INTERFACES> current_interfaces;

@@ -1,7 +1,8 @@
-#include "solver/run_hooks.h"
+#include "solver/solved_state.h"
 
 #include "model/calculation_variables.h"
 #include "model/run_flags.h"
+#include "model/run_hooks.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
 #include "solver/current_extraction.h"
@@ -10,14 +11,6 @@
 #include "solver/trap_loop.h"
 #include "ui/files.h"
 #include "ui/format.h"
-
-RunHooks runHooks;
-
-int PauseCheckpoint(int panel)
-{
-  if (pausestatus == 0) return PAUSE_CONTINUE;
-  return runHooks.pause != nullptr ? runHooks.pause(panel) : PAUSE_STOP;
-}
 
 void RefreshSolvedStateTerms(CalculationVariables* cv)
 {

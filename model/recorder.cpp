@@ -1,5 +1,5 @@
 // The recorder records.
-#include "batch/recorder.h"
+#include "model/recorder.h"
 
 Recorder theRecorder;
 RecordingResults resultsofrecording;

@@ -1,3 +1,0 @@
-#include "fitting/curve_fitter.h"
-
-CurveFitter theCurveFitter;

@@ -1,0 +1,3 @@
+#include "model/curve_fitter.h"
+
+CurveFitter theCurveFitter;

@@ -1,0 +1,52 @@
+// Calls from the calculation out to the program that runs it: the pause, the redraw of a solved
+// state, two settings the solver takes from the numerical panel, and what the optics, the solver,
+// the sweeps and the extraction show on the panels. The computing libraries stand below the
+// panels and cannot call them; the program registers its routines here once at start-up
+// (RegisterRunHooks). A test or a benchmark leaves them empty: a calculation then gives the same
+// results and shows nothing.
+#pragma once
+
+struct BandDiagramSeen;
+struct CalculationVariables;
+struct ConvergenceParameters;
+struct IVWorkArrays;
+
+struct RunHooks {
+  // Waits at a pause of a calculation shown on `panel`: PAUSE_CONTINUE, PAUSE_STOP or PAUSE_QUIT.
+  int (*pause)(int panel) = nullptr;
+  // Redraws the energy-band panel from the solved state `cv` and extracts its currents.
+  void (*redraw)(CalculationVariables* cv, int mode) = nullptr;
+  // The adaptive-mesh switch and the limit of mesh changes as the numerical panel shows them.
+  void (*meshSettings)(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) = nullptr;
+
+  // The graded-absorption controls of the layer panel, after the absorption of a state.
+  void (*gradingControls)(CalculationVariables* cv) = nullptr;
+  // The current densities of a state just extracted.
+  void (*plotCurrents)(const CalculationVariables& cv) = nullptr;
+  // The result-panel controls that a solved state makes usable.
+  void (*solvedStateControls)() = nullptr;
+  // The band diagram and its legend, after the band extraction.
+  void (*bandDiagram)(const CalculationVariables& cv, const BandDiagramSeen& seen) = nullptr;
+  // The density graph, after the density extraction.
+  void (*densities)(const CalculationVariables& cv) = nullptr;
+  // The AC panel after a small-signal extraction (redraw non-zero: redrawn).
+  void (*smallSignal)(int N, int redraw) = nullptr;
+  // The point under way of a sweep from `start` to `stop`.
+  void (*sweepPoint)(double start, double stop, double v) = nullptr;
+  // The minority carrier at each contact, after a point of an I-V sweep.
+  void (*minorityLabels)(int leftIsHoles, int rightIsElectrons) = nullptr;
+  // The stored I-V curve: `k` points, `found` as SimulatedIVParameters gave it.
+  void (*ivResults)(IVWorkArrays& w, int k, int found) = nullptr;
+};
+
+extern RunHooks runHooks;
+
+// Results of a pause.
+inline constexpr int PAUSE_STOP = 0;
+inline constexpr int PAUSE_CONTINUE = 1;
+inline constexpr int PAUSE_QUIT = 2;
+
+// A pause checkpoint of a calculation: while the action panel's pause switch is set
+// (`pausestatus`), the registered pause decides; without one nobody can answer and the pause
+// counts as stop. Returns PAUSE_CONTINUE when the calculation goes on.
+int PauseCheckpoint(int panel);
