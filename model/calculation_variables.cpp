@@ -9,8 +9,6 @@ CalculationVariables evenwichtcv;
 CalculationVariables kortsluitcv;
 CalculationVariables werkpuntcv;
 
-namespace {
-
 // Iteration counters to zero; the state refers to the given generation and calculation records.
 void ResetCountersAndLinks(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params)
 {
@@ -24,8 +22,6 @@ void ResetCountersAndLinks(CalculationVariables* cv, GenerationParameters* gen, 
   cv->gpProbe = nullptr;
   cv->gp = nullptr;
 }
-
-}  // namespace
 
 void InitialiseCalculationVariables(CalculationVariables* cv)
 {

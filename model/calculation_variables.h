@@ -100,6 +100,10 @@ extern CalculationVariables evenwichtcv;
 extern CalculationVariables kortsluitcv;
 extern CalculationVariables werkpuntcv;
 
+// Iteration counters to zero; the state refers to the given generation and calculation records
+// (gpBias and calcParas), with no probe or generation in use.
+void ResetCountersAndLinks(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params);
+
 // Empties a state: counters 0, no calculation set or generation, empty sparse lists, no bulk or
 // interface defect records.
 void InitialiseCalculationVariables(CalculationVariables* cv);

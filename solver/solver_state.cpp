@@ -8,24 +8,6 @@
 
 namespace {
 
-// Iteration counters to zero; the state refers to the given generation and calculation records.
-void ResetCountersAndLinks(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params)
-{
-  cv->iter_all = 0;
-  cv->iter_psi = 0;
-  cv->iter_u = 0;
-  cv->iter_v = 0;
-  cv->iter_Ft = 0;
-  cv->gpBias = gen;
-  cv->calcParas = params;
-  cv->gpProbe = nullptr;
-  cv->gp = nullptr;
-}
-
-}  // namespace
-
-namespace {
-
 // Configuration fractions of the metastable transitions in use from the densities of their two
 // defects (first energy point of level 0 of each).
 void FractionsFromDensities(CalculationVariables* cv)
