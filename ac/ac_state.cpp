@@ -20,9 +20,8 @@ ACNodeArray J_displ_im{};
 ACNodeArray del_j_tot_re{};
 ACNodeArray del_j_tot_im{};
 
-int totale_acr_bijdrage_multilevel(const CalculationVariables* cv, ACNodeBlock* blocks)
-{
-  (void)cv;
-  std::fill(blocks, blocks + MAX_NUM_MESHPOINTS, ACNodeBlock{});
-  return 1;
+int totale_acr_bijdrage_multilevel(const CalculationVariables* cv, ACNodeBlock* blocks) {
+    (void)cv;
+    std::fill(blocks, blocks + MAX_NUM_MESHPOINTS, ACNodeBlock{});
+    return 1;
 }

@@ -1,33 +1,33 @@
 // The rules of the action panel.
 #include "app/action_panel.h"
-#include "model/status.h"
-#include "model/recorder.h"
-#include "model/ids_batchpanel.h"
-#include "model/ids_batchdeffilepanel.h"
 #include "model/curve_fitter.h"
+#include "model/ids_batchdeffilepanel.h"
+#include "model/ids_batchpanel.h"
+#include "model/recorder.h"
+#include "model/status.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "model/panels.h"
+#include "app/file_check_panel.h"
 #include "control/requests.h"
 #include "control/set_problem.h"
 #include "control/workpoint_panel.h"
+#include "datafiles/paths.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
-#include "model/light_settings.h"
-#include "model/run_flags.h"
-#include "model/workpoint.h"
-#include "optics/spectrum.h"
-#include "app/file_check_panel.h"
-#include "datafiles/paths.h"
-#include "ui/format.h"
-#include "ui/ui.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_secondwppanel.h"
+#include "model/light_settings.h"
+#include "model/panels.h"
+#include "model/run_flags.h"
+#include "model/workpoint.h"
+#include "optics/spectrum.h"
+#include "ui/format.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -37,14 +37,14 @@ constexpr int kMISNote = 84;
 struct LightControls {
     int dark, cutoff, shortLambda, longLambda, pSpectrum, pAfterCutoff, pIncident, spectrumFile, nd, transmission;
 };
-constexpr LightControls kActionLight{ACTIEPANEL_DARK, ACTIEPANEL_CUTOFF,        ACTIEPANEL_CUTOFF_SHORT,
-                                     ACTIEPANEL_CUTOFF_LONG,  ACTIEPANEL_P_SPECTRUM,   ACTIEPANEL_P_AFTERCUTOFF,
+constexpr LightControls kActionLight{ACTIEPANEL_DARK,        ACTIEPANEL_CUTOFF,        ACTIEPANEL_CUTOFF_SHORT,
+                                     ACTIEPANEL_CUTOFF_LONG, ACTIEPANEL_P_SPECTRUM,    ACTIEPANEL_P_AFTERCUTOFF,
                                      ACTIEPANEL_P_INCIDENT,  ACTIEPANEL_SPECTRUM_FILE, ACTIEPANEL_ND,
                                      ACTIEPANEL_TRANSMISSION};
-constexpr LightControls kSecondLight{SECONDWPPANEL_DARK, SECONDWPPANEL_CUTOFF,        SECONDWPPANEL_CUTOFF_SHORT,
-                                     SECONDWPPANEL_CUTOFF_LONG,  SECONDWPPANEL_P_SPECTRUM,   SECONDWPPANEL_P_AFTERCUTOFF,
-                                     SECONDWPPANEL_P_INCIDENT,  SECONDWPPANEL_SPECTRUM_FILE, SECONDWPPANEL_ND,
-                                     SECONDWPPANEL_TRANSMISSION};
+constexpr LightControls kSecondLight{
+    SECONDWPPANEL_DARK,       SECONDWPPANEL_CUTOFF,        SECONDWPPANEL_CUTOFF_SHORT, SECONDWPPANEL_CUTOFF_LONG,
+    SECONDWPPANEL_P_SPECTRUM, SECONDWPPANEL_P_AFTERCUTOFF, SECONDWPPANEL_P_INCIDENT,   SECONDWPPANEL_SPECTRUM_FILE,
+    SECONDWPPANEL_ND,         SECONDWPPANEL_TRANSMISSION};
 
 // Dims or shows the light sources of a working-point panel after its dark switch changed.
 // Stand-in until the illumination-source controls exist: nothing is dimmed.
@@ -256,8 +256,9 @@ void ChangeNumberOfPointsLog(int panel, int start, int stop, int perDecade, int 
     ui::GetCtrlVal(panel, stop, f2);
     ui::GetCtrlVal(panel, perDecade, p);
     if (!(f1 > 0.0) || !(f2 > 0.0)) {
-        VELDOErrorMessage("Warning !", "The frequencies of a C-f sweep must be above 0 Hz; the number of points and "
-                                       "the points per decade are kept.");
+        VELDOErrorMessage("Warning !",
+                          "The frequencies of a C-f sweep must be above 0 Hz; the number of points and "
+                          "the points per decade are kept.");
         return;
     }
     bool warn = false;
@@ -303,7 +304,8 @@ int SetMISMode(int panel, int control, int event, void*, int, int) {
     if (control == ACTIEPANEL_MIS_CV_ON) {
         if (on == 1) {
             MIS_mode = 1;
-            for (int c : {ACTIEPANEL_IV_ON, ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON}) ui::SetCtrlVal(panel, c, 0);
+            for (int c : {ACTIEPANEL_IV_ON, ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON})
+                ui::SetCtrlVal(panel, c, 0);
             ui::SetCtrlAttribute(panel, kMISNote, ui::ATTR_VISIBLE, 1);
         } else {
             MIS_mode = 0;

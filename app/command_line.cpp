@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "model/panels.h"
 #include "control/set_problem.h"
+#include "datafiles/paths.h"
 #include "model/error_log.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
 #include "model/input_set.h"
+#include "model/panels.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
-#include "datafiles/paths.h"
+#include "problemfiles/definition_panel.h"
 #include "script/interpreter.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_cellpanel.h"
-#include "problemfiles/definition_panel.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ struct Kind {
     const char* extensions[2];
 };
 constexpr Kind kKinds[] = {
-    {SLOT_DEFINITION, {"def", "definition"}},     {SLOT_ACTION_LIST, {"act", "action"}},
-    {SLOT_ALL_SETTINGS, {"vld", "veldo"}},        {SLOT_BATCH_SETTINGS, {"sbf", "batch"}},
-    {SLOT_GENERATION, {"gen", "generation"}},     {SLOT_SCRIPT, {"scr", "script"}},
-    {SLOT_RECORDER_SETTINGS, {"srf", "record"}},  {SLOT_SECOND_WORKPOINT, {"wp2", nullptr}},
+    {SLOT_DEFINITION, {"def", "definition"}},    {SLOT_ACTION_LIST, {"act", "action"}},
+    {SLOT_ALL_SETTINGS, {"vld", "veldo"}},       {SLOT_BATCH_SETTINGS, {"sbf", "batch"}},
+    {SLOT_GENERATION, {"gen", "generation"}},    {SLOT_SCRIPT, {"scr", "script"}},
+    {SLOT_RECORDER_SETTINGS, {"srf", "record"}}, {SLOT_SECOND_WORKPOINT, {"wp2", nullptr}},
 };
 
 // Loaders of settings files that are not built yet. Stand-ins: each reports that its kind cannot

@@ -3,13 +3,13 @@
 
 #include "app/comment_header_panel.h"
 #include "model/directories.h"
+#include "model/ids_addcommentpanel.h"
 #include "model/panels.h"
 #include "model/workpoint.h"
 #include "results/header.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/ids_addcommentpanel.h"
 
 namespace {
 

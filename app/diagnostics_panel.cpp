@@ -1,9 +1,9 @@
 #include "app/diagnostics_panel.h"
 
-#include "model/panels.h"
 #include "model/diagnostics.h"
-#include "ui/ui.h"
 #include "model/ids_cdiagnose.h"
+#include "model/panels.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -5,20 +5,19 @@
 #include <string>
 
 #include "app/action_panel.h"
-#include "model/panels.h"
-#include "app/action_panel.h"
 #include "control/workpoint_panel.h"
+#include "datafiles/file_found.h"
+#include "datafiles/paths.h"
 #include "model/error_log.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
 #include "model/light_settings.h"
+#include "model/panels.h"
 #include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "optics/standins.h"
-#include "datafiles/file_found.h"
-#include "datafiles/paths.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_secondwppanel.h"
 
 int NumberOfFilesNotFound = 0;
 int NumberOfFilesNotFoundLines = 0;
@@ -28,7 +27,7 @@ namespace {
 constexpr const char* kTitle = "Error whilst checking files for existence";
 
 struct Check {
-    int mode;      // 2 repair, 3 count
+    int mode;  // 2 repair, 3 count
     int count = 0;
 
     void Report(const std::string& text) const { VELDOErrorMessage(kTitle, text); }
@@ -44,8 +43,8 @@ bool SetStandardSpectrum(Check& c, WorkPoint& point, int panel, int spectrumBox,
     const std::string missing = point.spectrumfile;
     std::string standard = DEFAULT_SPECTRUM_NAME;
     if (!IsFileFound(standard, FILEKIND_SPECTRUM)) {
-        c.Report(ui::Format("Spectrum file%s %s not found; the standard spectrum AM1_5G 1 sun.spe is missing too", which,
-                            missing));
+        c.Report(ui::Format("Spectrum file%s %s not found; the standard spectrum AM1_5G 1 sun.spe is missing too",
+                            which, missing));
         ++c.count;
         return false;
     }
@@ -155,19 +154,19 @@ void CheckLayer(Check& c, LayerParameters& layer) {
                               layer.name, d, first.Nt.gradingfile);
         });
         if (IPV_Mode != 1) continue;
-        for (const auto& [capture, carrier] : {std::pair{&first.optCaptElectrons, "electrons"},
-                                               std::pair{&first.optCaptHoles, "holes"}}) {
-            if (capture->enabled == 0 || capture->fromModel != 0 ||
-                IsFileFound(capture->filename, FILEKIND_OPTCAPT))
+        for (const auto& [capture, carrier] :
+             {std::pair{&first.optCaptElectrons, "electrons"}, std::pair{&first.optCaptHoles, "holes"}}) {
+            if (capture->enabled == 0 || capture->fromModel != 0 || IsFileFound(capture->filename, FILEKIND_OPTCAPT))
                 continue;
             if (c.mode == FILECHECK_COUNT) {
                 ++c.count;
                 continue;
             }
             capture->fromModel = 1;
-            c.Report(ui::Format("Layer %s defect %i: Optical capture cross section file for %s %s not found; IPV "
-                                "optcapt set to internal VELDO model",
-                                layer.name, d, carrier, capture->filename));
+            c.Report(
+                ui::Format("Layer %s defect %i: Optical capture cross section file for %s %s not found; IPV "
+                           "optcapt set to internal VELDO model",
+                           layer.name, d, carrier, capture->filename));
         }
     }
 }
@@ -186,8 +185,8 @@ int CanAllFilesBeFound(int mode, CellDefinition* cell) {
     NumberOfFilesNotFound = 0;
     NumberOfFilesNotFoundLines = 0;
     Check c{mode};
-    CheckWorkPoint(c, wp, actiepanelhandle, ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_SPECTRUM_FILE,
-                   ACTIEPANEL_DARK, "", Generation_Mode);
+    CheckWorkPoint(c, wp, actiepanelhandle, ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_SPECTRUM_FILE, ACTIEPANEL_DARK, "",
+                   Generation_Mode);
     CheckWorkPoint(c, secondwp, secondwppanelhandle, SECONDWPPANEL_GENERATION_MODE, SECONDWPPANEL_SPECTRUM_FILE,
                    SECONDWPPANEL_DARK, " (initial wp)", secondGeneration_Mode);
     CheckFilter(c, cell->leftContact, "left");

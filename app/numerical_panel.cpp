@@ -3,15 +3,15 @@
 #include <string>
 
 #include "app/diagnostics_panel.h"
-#include "model/panels.h"
 #include "editor/standins.h"
 #include "model/cell.h"
 #include "model/generation_parameters.h"
+#include "model/ids_morenumericalpanel.h"
+#include "model/ids_numericalpanel.h"
 #include "model/input_set.h"
+#include "model/panels.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/ids_numericalpanel.h"
-#include "model/ids_morenumericalpanel.h"
 
 bool NWSettingsEqualDefaults(const NWAnalysisSettings& nw) {
     const NWAnalysisSettings& d = DefaultParameters.nw;
@@ -20,7 +20,8 @@ bool NWSettingsEqualDefaults(const NWAnalysisSettings& nw) {
            nw.constant_epsilon == d.constant_epsilon && nw.epsilonMode == d.epsilonMode;
 }
 
-void CheckNumericalParametersWithDefaultValues(const ConvergenceParameters& block, const GenerationParameters& generation) {
+void CheckNumericalParametersWithDefaultValues(const ConvergenceParameters& block,
+                                               const GenerationParameters& generation) {
     DefaultParametersRecord& d = DefaultParameters;
     d.allAtDefaults = 1;
     d.nwAtDefaults = 1;

@@ -18,7 +18,8 @@ bool NWSettingsEqualDefaults(const NWAnalysisSettings& nw);
 // Sets the three at-default flags of DefaultParameters from an exact comparison of the
 // convergence block, the QE probe light and NW with their defaults, and dims the set-to-defaults
 // button while the numerical settings are at their defaults.
-void CheckNumericalParametersWithDefaultValues(const ConvergenceParameters& block, const GenerationParameters& generation);
+void CheckNumericalParametersWithDefaultValues(const ConvergenceParameters& block,
+                                               const GenerationParameters& generation);
 
 // Commit of a numerical-panel control: the settings are no longer at their defaults; the
 // set-to-defaults button is enabled. Returns 0.

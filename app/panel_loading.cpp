@@ -3,12 +3,12 @@
 #include <string>
 
 #include "app/standins.h"
+#include "editor/standins.h"
 #include "model/capacities.h"
 #include "model/directories.h"
 #include "model/panels.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "editor/standins.h"
 
 namespace {
 
@@ -66,9 +66,8 @@ void InitialisePanels() {
 
     // 3. Start-up visibility of controls.
     const ControlVisibility visibility[] = {
-        {&actiepanelhandle, 121, false},    {&editmenupanelhandle, 2, true},
-        {&numericalpanelhandle, 17, false}, {&cellpanelhandle, 30, true},
-        {&morenumericalpanelhandle, 7, false}, {&layerdefpanelhandle, 121, false},
+        {&actiepanelhandle, 121, false}, {&editmenupanelhandle, 2, true},       {&numericalpanelhandle, 17, false},
+        {&cellpanelhandle, 30, true},    {&morenumericalpanelhandle, 7, false}, {&layerdefpanelhandle, 121, false},
     };
     for (const auto& v : visibility) ui::SetCtrlAttribute(*v.panel, v.control, ui::ATTR_VISIBLE, v.visible ? 1 : 0);
 

@@ -4,7 +4,6 @@
 
 #include "model/panels.h"
 
-
 // The panel sizes recorded for a screen, read from an open panel-size file into the panels and
 // `scales`; returns the status of the last line read.
 int SetPanelDimensions(int fileHandle, PanelScales& scales);

@@ -33,11 +33,11 @@
 #include "model/cell.h"
 #include "model/defaults.h"
 #include "model/diagnostics.h"
+#include "model/energy_grid.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/interface.h"
-#include "model/energy_grid.h"
 #include "solver/current_extraction.h"
 #include "solver/solver_counters.h"
 #include "solver/solver_state.h"
@@ -48,250 +48,247 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Layer {
-  double d, Eg, chi, Nd, Na;
+    double d, Eg, chi, Nd, Na;
 };
 
-void Uniform(Profile& p, double v)
-{
-  p.law = LAW_UNIFORM;
-  p.dependence = DEPENDENCE_COMPOSITION;
-  p.pureA = p.pureB = p.left = p.right = v;
+void Uniform(Profile& p, double v) {
+    p.law = LAW_UNIFORM;
+    p.dependence = DEPENDENCE_COMPOSITION;
+    p.pureA = p.pureB = p.left = p.right = v;
 }
 
 // Three Gaussian interface defects (acceptor, neutral, donor at Ei - 0.2, Ei, Ei + 0.2 eV of the
 // left layer) at every interface, with or without tunnelling to their traps.
-void AddInterfaceDefects(InputParameters& input, int tunnelling)
-{
-  CellDefinition& cell = input.cellParas;
-  input.convParas.Tunneliface_allowed = tunnelling;
-  for (int i = 0; i + 1 < cell.numberoflayers; ++i) {
-    InterfaceParameters& face = cell.interface[i];
-    face.numberofIFdefects = 3;
-    const int types[3] = {DEFTYPE_ACCEPTOR, DEFTYPE_NEUTRAL, DEFTYPE_DONOR};
-    for (int j = 0; j < 3; ++j) {
-      InterfaceRecombinationParameters& d = face.IFdefect[j];
-      InitialiseInterfaceRecombinationParameters(&d, i, j);
-      d.defecttype = types[j];
-      d.sigma_nleft = d.sigma_nright = d.sigma_pleft = d.sigma_pright = 1e-19;
-      d.N = 1e15;  // m^-2 eV^-1
-      d.tunnelingToTrap = tunnelling;
-      d.me = d.mh = 0.2;
-      EnergyDistribution& e = d.energydistribution;
-      e.type = ENERGYDISTR_GAUSS;
-      e.Ekar = 0.05;
-      e.Et = -0.2 + 0.2 * j;
-      e.reference = EREF_ABOVE_EI_LEFT;
-      DeterminePeakToTotal(&e);
-      d.Ntotal = d.N / e.peaktototal;
+void AddInterfaceDefects(InputParameters& input, int tunnelling) {
+    CellDefinition& cell = input.cellParas;
+    input.convParas.Tunneliface_allowed = tunnelling;
+    for (int i = 0; i + 1 < cell.numberoflayers; ++i) {
+        InterfaceParameters& face = cell.interface[i];
+        face.numberofIFdefects = 3;
+        const int types[3] = {DEFTYPE_ACCEPTOR, DEFTYPE_NEUTRAL, DEFTYPE_DONOR};
+        for (int j = 0; j < 3; ++j) {
+            InterfaceRecombinationParameters& d = face.IFdefect[j];
+            InitialiseInterfaceRecombinationParameters(&d, i, j);
+            d.defecttype = types[j];
+            d.sigma_nleft = d.sigma_nright = d.sigma_pleft = d.sigma_pright = 1e-19;
+            d.N = 1e15;  // m^-2 eV^-1
+            d.tunnelingToTrap = tunnelling;
+            d.me = d.mh = 0.2;
+            EnergyDistribution& e = d.energydistribution;
+            e.type = ENERGYDISTR_GAUSS;
+            e.Ekar = 0.05;
+            e.Et = -0.2 + 0.2 * j;
+            e.reference = EREF_ABOVE_EI_LEFT;
+            DeterminePeakToTotal(&e);
+            d.Ntotal = d.N / e.peaktototal;
+        }
     }
-  }
 }
 
-void SetCell(InputParameters& input, const std::vector<Layer>& layers)
-{
-  input.convParas = DefaultParameters.convergence;
-  CellDefinition& cell = input.cellParas;
-  InitialiseCellDefinition(&cell);
-  cell.numberoflayers = static_cast<int>(layers.size());
-  for (int l = 0; l < cell.numberoflayers; ++l) {
-    MaterialParameters& m = cell.layer[l].material;
-    cell.layer[l].newLayer = 0;
-    m.d = layers[l].d;
-    Uniform(m.Eg, layers[l].Eg);
-    Uniform(m.chi, layers[l].chi);
-    Uniform(m.eps, 10.0);
-    Uniform(m.Nc, 2.2e24);
-    Uniform(m.Nv, 1.8e25);
-    Uniform(m.mu_n, 0.01);
-    Uniform(m.mu_p, 0.0025);
-    Uniform(m.v_th_n, 1e5);
-    Uniform(m.v_th_p, 1e5);
-    Uniform(m.Nd, layers[l].Nd);
-    Uniform(m.Na, layers[l].Na);
-    Uniform(m.K_rad, 1e-16);
-    for (int q = 0; q < NUMBER_OF_MATERIAL_PROFILES; ++q) MaterialProfile(m, q)->thickness = m.d;
-    cell.layer[l].composition.thickness = m.d;
-  }
-  ConvergenceParameters settings = input.convParas;
-  settings.flatbandwithdefectcharge = 0;
-  cell.leftContact.flatband = cell.rightContact.flatband = 1;
-  cell.leftContact.Sn = cell.leftContact.Sp = cell.rightContact.Sn = cell.rightContact.Sp = 1e5;
-  ContactEnergiesAtTemperature(-1, cell.leftContact, cell.layer[0], CONTACTPANEL_WORKFUNCTION, 300.0, settings);
-  ContactEnergiesAtTemperature(1, cell.rightContact, cell.layer[cell.numberoflayers - 1], CONTACTPANEL_WORKFUNCTION,
-                               300.0, settings);
+void SetCell(InputParameters& input, const std::vector<Layer>& layers) {
+    input.convParas = DefaultParameters.convergence;
+    CellDefinition& cell = input.cellParas;
+    InitialiseCellDefinition(&cell);
+    cell.numberoflayers = static_cast<int>(layers.size());
+    for (int l = 0; l < cell.numberoflayers; ++l) {
+        MaterialParameters& m = cell.layer[l].material;
+        cell.layer[l].newLayer = 0;
+        m.d = layers[l].d;
+        Uniform(m.Eg, layers[l].Eg);
+        Uniform(m.chi, layers[l].chi);
+        Uniform(m.eps, 10.0);
+        Uniform(m.Nc, 2.2e24);
+        Uniform(m.Nv, 1.8e25);
+        Uniform(m.mu_n, 0.01);
+        Uniform(m.mu_p, 0.0025);
+        Uniform(m.v_th_n, 1e5);
+        Uniform(m.v_th_p, 1e5);
+        Uniform(m.Nd, layers[l].Nd);
+        Uniform(m.Na, layers[l].Na);
+        Uniform(m.K_rad, 1e-16);
+        for (int q = 0; q < NUMBER_OF_MATERIAL_PROFILES; ++q) MaterialProfile(m, q)->thickness = m.d;
+        cell.layer[l].composition.thickness = m.d;
+    }
+    ConvergenceParameters settings = input.convParas;
+    settings.flatbandwithdefectcharge = 0;
+    cell.leftContact.flatband = cell.rightContact.flatband = 1;
+    cell.leftContact.Sn = cell.leftContact.Sp = cell.rightContact.Sn = cell.rightContact.Sp = 1e5;
+    ContactEnergiesAtTemperature(-1, cell.leftContact, cell.layer[0], CONTACTPANEL_WORKFUNCTION, 300.0, settings);
+    ContactEnergiesAtTemperature(1, cell.rightContact, cell.layer[cell.numberoflayers - 1], CONTACTPANEL_WORKFUNCTION,
+                                 300.0, settings);
 }
 
 // A mesh of `counts` nodes per layer, evenly spaced within each layer.
-void BuildMesh(CalculationVariables& cv, const std::vector<Layer>& layers, const std::vector<int>& counts)
-{
-  MeshData& m = cv.mesh;
-  const double L = schaal.length;
-  m.numberOfLayers = static_cast<int>(layers.size());
-  int next = 0;
-  double start = 0.0;
-  for (int l = 0; l < m.numberOfLayers; ++l) {
-    const int n = counts[l];
-    m.firstPoint[l] = next;
-    m.lastPoint[l] = next + n - 1;
-    m.pointsInLayer[l] = n;
-    for (int j = 0; j < n; ++j) m.x_m[next + j] = j == n - 1 ? start + layers[l].d : start + layers[l].d * j / (n - 1);
-    start += layers[l].d;
-    next += n;
-  }
-  m.N = next;
-  for (int k = 0; k < m.N; ++k) {
-    m.x[k] = m.x_m[k] / L;
-    m.x_um[k] = 1e6 * m.x_m[k];
-    if (k > 0) m.h[k - 1] = m.x[k] - m.x[k - 1];
-  }
-  m.x[0] = m.x_m[0] = m.x_um[0] = 0.0;
-  cv.initialMesh = m;
+void BuildMesh(CalculationVariables& cv, const std::vector<Layer>& layers, const std::vector<int>& counts) {
+    MeshData& m = cv.mesh;
+    const double L = schaal.length;
+    m.numberOfLayers = static_cast<int>(layers.size());
+    int next = 0;
+    double start = 0.0;
+    for (int l = 0; l < m.numberOfLayers; ++l) {
+        const int n = counts[l];
+        m.firstPoint[l] = next;
+        m.lastPoint[l] = next + n - 1;
+        m.pointsInLayer[l] = n;
+        for (int j = 0; j < n; ++j)
+            m.x_m[next + j] = j == n - 1 ? start + layers[l].d : start + layers[l].d * j / (n - 1);
+        start += layers[l].d;
+        next += n;
+    }
+    m.N = next;
+    for (int k = 0; k < m.N; ++k) {
+        m.x[k] = m.x_m[k] / L;
+        m.x_um[k] = 1e6 * m.x_m[k];
+        if (k > 0) m.h[k - 1] = m.x[k] - m.x[k - 1];
+    }
+    m.x[0] = m.x_m[0] = m.x_um[0] = 0.0;
+    cv.initialMesh = m;
 }
 
 struct SweepFigures {
-  double pointsPerSecond = 0.0;
-  double outerPerPoint = 0.0;
-  double gummelPerPoint = 0.0;
-  double newtonPerPoint = 0.0;
-  double meshChangesPerPoint = 0.0;
-  bool converged = true;
-  double failedAt = 0.0;  // the voltage the sweep did not reach
+    double pointsPerSecond = 0.0;
+    double outerPerPoint = 0.0;
+    double gummelPerPoint = 0.0;
+    double newtonPerPoint = 0.0;
+    double meshChangesPerPoint = 0.0;
+    bool converged = true;
+    double failedAt = 0.0;  // the voltage the sweep did not reach
 };
 
-SweepFigures Sweep(CalculationVariables& cv)
-{
-  SweepFigures f;
-  volgende_iv_punt(&cv, cv.Va, -0.2, 21);  // in steps of 0.01 V, as the sweep goes on
-  if (CONVERGENTIEFALING != 0) {
-    f.converged = false;
-    f.failedAt = -0.2;
-    return f;
-  }
-  long outer = 0;
-  const SolverCounters before = solverCounters;
-  const int points = 100;
-  const auto t0 = Clock::now();
-  double V = -0.2;
-  for (int i = 1; i < points; ++i) {
-    const double next = -0.2 + 1.0 * i / (points - 1);
-    volgende_iv_punt(&cv, V, next, 2);
-    V = next;
+SweepFigures Sweep(CalculationVariables& cv) {
+    SweepFigures f;
+    volgende_iv_punt(&cv, cv.Va, -0.2, 21);  // in steps of 0.01 V, as the sweep goes on
     if (CONVERGENTIEFALING != 0) {
-      f.converged = false;
-      f.failedAt = next;
-      break;
+        f.converged = false;
+        f.failedAt = -0.2;
+        return f;
     }
-    outer += cv.iter_all;
-    extraheer_stroom(&cv, -2);
-  }
-  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  f.pointsPerSecond = (points - 1) / seconds;
-  f.outerPerPoint = static_cast<double>(outer) / (points - 1);
-  f.gummelPerPoint = static_cast<double>(solverCounters.gummelSteps - before.gummelSteps) / (points - 1);
-  f.newtonPerPoint = static_cast<double>(solverCounters.newtonSteps - before.newtonSteps) / (points - 1);
-  f.meshChangesPerPoint = static_cast<double>(solverCounters.meshChanges - before.meshChanges) / (points - 1);
-  return f;
+    long outer = 0;
+    const SolverCounters before = solverCounters;
+    const int points = 100;
+    const auto t0 = Clock::now();
+    double V = -0.2;
+    for (int i = 1; i < points; ++i) {
+        const double next = -0.2 + 1.0 * i / (points - 1);
+        volgende_iv_punt(&cv, V, next, 2);
+        V = next;
+        if (CONVERGENTIEFALING != 0) {
+            f.converged = false;
+            f.failedAt = next;
+            break;
+        }
+        outer += cv.iter_all;
+        extraheer_stroom(&cv, -2);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    f.pointsPerSecond = (points - 1) / seconds;
+    f.outerPerPoint = static_cast<double>(outer) / (points - 1);
+    f.gummelPerPoint = static_cast<double>(solverCounters.gummelSteps - before.gummelSteps) / (points - 1);
+    f.newtonPerPoint = static_cast<double>(solverCounters.newtonSteps - before.newtonSteps) / (points - 1);
+    f.meshChangesPerPoint = static_cast<double>(solverCounters.meshChanges - before.meshChanges) / (points - 1);
+    return f;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-  int scheme = 11;
-  int adaptive = 0;
-  int backtracking = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--scheme") == 0 && i + 1 < argc) scheme = std::atoi(argv[++i]);
-    if (std::strcmp(argv[i], "--adaptive") == 0) adaptive = 1;
-    if (std::strcmp(argv[i], "--estimate") == 0 && i + 1 < argc) versieschatting = std::atoi(argv[++i]);
-    if (std::strcmp(argv[i], "--backtracking") == 0) backtracking = 1;
-  }
-  ErrorMessageMode = 1;  // no popups from a run by hand
-  SetDefaultValues();
-  const std::vector<Layer> layers = {{2e-6, 1.15, 4.5, 0.0, 1e22}, {50e-9, 2.4, 4.2, 1e23, 0.0}, {50e-9, 3.3, 4.4, 1e24, 0.0}};
-  auto calc = std::make_unique<CalculationParameters>();
-  auto cv = std::make_unique<CalculationVariables>();
-  auto gp = std::make_unique<GenerationParameters>();
-  InitialiseGenerationParameters(gp.get(), nullptr);
-  InitialiseCalculationVariables(cv.get());
-  std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh, estimate variant %d%s\n", scheme,
-              adaptive ? "adaptive" : "fixed", versieschatting, backtracking ? ", line search on" : "");
-  std::printf("%6s %8s %12s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Gummel/pt",
-              "coupled/pt", "mesh/pt", "aim points/s");
-  for (int N : {100, 300, 1000}) {
-    SetCell(parameterset1, layers);
-    parameterset1.convParas.couplingscheme = scheme;
-    parameterset1.convParas.recalculate_mesh = adaptive;
-    parameterset1.convParas.usebacktracking = backtracking;
-    if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
-    cv->calcParas = calc.get();
-    const int window = N / 5, buffer = N / 5;
-    BuildMesh(*cv, layers, {N - window - buffer, buffer, window});
-    if (Full_x_Dependence(*cv) != 0) return 1;
-    CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
-    cv->gp = gp.get();
-    const double aim = N <= 100 ? 1000.0 : (N >= 1000 ? 200.0 : 1000.0 * 100.0 / N);
-    for (int light : {0, 1}) {
-      if (adaptive && light == 1) continue;
-      for (int k = 0; k < cv->mesh.N; ++k) {
-        int layer = 0;
-        while (layer < 2 && k > cv->mesh.lastPoint[layer]) ++layer;
-        const double depth = schaal.length * (1.0 - cv->mesh.x[k]);
-        const double G = light == 1 ? 2e27 * std::exp(-depth / 1e-6) : 0.0;
-        gp->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
-      }
-      equilibrium(*cv);
-      const char* before = CONVERGENTIEFALING != 0 ? "equilibrium" : nullptr;
-      if (light == 1 && before == nullptr) {
-        // The light is switched on by the Gummel scheme: a Newton step from the dark state straight
-        // to full light runs away.
-        calc->convParas.couplingscheme = 11;
-        onder_belichting(cv.get());
-        calc->convParas.couplingscheme = scheme;
-        if (CONVERGENTIEFALING != 0) before = "light at 0 V";
-      }
-      if (before != nullptr) {
-        std::printf("%6d %8s  (%s not converged)\n", cv->mesh.N, light == 1 ? "light" : "dark", before);
-        continue;
-      }
-      const SweepFigures f = Sweep(*cv);
-      std::printf("%6d %8s %12.1f %12.2f %12.2f %12.2f %12.2f %14.0f%s\n", cv->mesh.N, light == 1 ? "light" : "dark",
-                  f.pointsPerSecond, f.outerPerPoint, f.gummelPerPoint, f.newtonPerPoint, f.meshChangesPerPoint, light == 1 ? aim / 2.0 : aim,
-                  f.converged ? "" : ui::Format("  (not converged at %f[p2] V)", f.failedAt).c_str());
+int main(int argc, char** argv) {
+    int scheme = 11;
+    int adaptive = 0;
+    int backtracking = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scheme") == 0 && i + 1 < argc) scheme = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--adaptive") == 0) adaptive = 1;
+        if (std::strcmp(argv[i], "--estimate") == 0 && i + 1 < argc) versieschatting = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--backtracking") == 0) backtracking = 1;
     }
-  }
-  std::printf("aims: 1000 points/s at 100 nodes, 200 at 1000 nodes in the dark, illuminated within a factor 2\n");
+    ErrorMessageMode = 1;  // no popups from a run by hand
+    SetDefaultValues();
+    const std::vector<Layer> layers = {
+        {2e-6, 1.15, 4.5, 0.0, 1e22}, {50e-9, 2.4, 4.2, 1e23, 0.0}, {50e-9, 3.3, 4.4, 1e24, 0.0}};
+    auto calc = std::make_unique<CalculationParameters>();
+    auto cv = std::make_unique<CalculationVariables>();
+    auto gp = std::make_unique<GenerationParameters>();
+    InitialiseGenerationParameters(gp.get(), nullptr);
+    InitialiseCalculationVariables(cv.get());
+    std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh, estimate variant %d%s\n",
+                scheme, adaptive ? "adaptive" : "fixed", versieschatting, backtracking ? ", line search on" : "");
+    std::printf("%6s %8s %12s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Gummel/pt",
+                "coupled/pt", "mesh/pt", "aim points/s");
+    for (int N : {100, 300, 1000}) {
+        SetCell(parameterset1, layers);
+        parameterset1.convParas.couplingscheme = scheme;
+        parameterset1.convParas.recalculate_mesh = adaptive;
+        parameterset1.convParas.usebacktracking = backtracking;
+        if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
+        cv->calcParas = calc.get();
+        const int window = N / 5, buffer = N / 5;
+        BuildMesh(*cv, layers, {N - window - buffer, buffer, window});
+        if (Full_x_Dependence(*cv) != 0) return 1;
+        CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
+        cv->gp = gp.get();
+        const double aim = N <= 100 ? 1000.0 : (N >= 1000 ? 200.0 : 1000.0 * 100.0 / N);
+        for (int light : {0, 1}) {
+            if (adaptive && light == 1) continue;
+            for (int k = 0; k < cv->mesh.N; ++k) {
+                int layer = 0;
+                while (layer < 2 && k > cv->mesh.lastPoint[layer]) ++layer;
+                const double depth = schaal.length * (1.0 - cv->mesh.x[k]);
+                const double G = light == 1 ? 2e27 * std::exp(-depth / 1e-6) : 0.0;
+                gp->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
+            }
+            equilibrium(*cv);
+            const char* before = CONVERGENTIEFALING != 0 ? "equilibrium" : nullptr;
+            if (light == 1 && before == nullptr) {
+                // The light is switched on by the Gummel scheme: a Newton step from the dark state straight
+                // to full light runs away.
+                calc->convParas.couplingscheme = 11;
+                onder_belichting(cv.get());
+                calc->convParas.couplingscheme = scheme;
+                if (CONVERGENTIEFALING != 0) before = "light at 0 V";
+            }
+            if (before != nullptr) {
+                std::printf("%6d %8s  (%s not converged)\n", cv->mesh.N, light == 1 ? "light" : "dark", before);
+                continue;
+            }
+            const SweepFigures f = Sweep(*cv);
+            std::printf("%6d %8s %12.1f %12.2f %12.2f %12.2f %12.2f %14.0f%s\n", cv->mesh.N,
+                        light == 1 ? "light" : "dark", f.pointsPerSecond, f.outerPerPoint, f.gummelPerPoint,
+                        f.newtonPerPoint, f.meshChangesPerPoint, light == 1 ? aim / 2.0 : aim,
+                        f.converged ? "" : ui::Format("  (not converged at %f[p2] V)", f.failedAt).c_str());
+        }
+    }
+    std::printf("aims: 1000 points/s at 100 nodes, 200 at 1000 nodes in the dark, illuminated within a factor 2\n");
 
-  std::printf("\nInterface defects, 100 nodes, fully coupled scheme, dark sweep\n");
-  std::printf("%-34s %12s %12s %12s %14s\n", "interfaces", "points/s", "outer/pt", "Newton/pt", "share of time");
-  double plain = 0.0;
-  const char* const names[] = {"no defects", "3 Gaussian each, no tunnelling", "3 Gaussian each, tunnelling"};
-  for (int variant = 0; variant < 3; ++variant) {
-    SetCell(parameterset1, layers);
-    if (variant > 0) AddInterfaceDefects(parameterset1, variant == 2 ? 1 : 0);
-    parameterset1.convParas.couplingscheme = 13;
-    parameterset1.convParas.recalculate_mesh = 0;
-    parameterset1.convParas.usebacktracking = backtracking;
-    if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
-    cv->calcParas = calc.get();
-    BuildMesh(*cv, layers, {60, 20, 20});
-    if (Full_x_Dependence(*cv) != 0) return 1;
-    CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
-    cv->gp = gp.get();
-    for (int k = 0; k < cv->mesh.N; ++k) gp->G[k] = 0.0;
-    // The fastest of five sweeps: the others share the machine.
-    SweepFigures f;
-    for (int repeat = 0; repeat < 5; ++repeat) {
-      equilibrium(*cv);
-      const SweepFigures r = Sweep(*cv);
-      if (repeat == 0 || r.pointsPerSecond > f.pointsPerSecond) f = r;
+    std::printf("\nInterface defects, 100 nodes, fully coupled scheme, dark sweep\n");
+    std::printf("%-34s %12s %12s %12s %14s\n", "interfaces", "points/s", "outer/pt", "Newton/pt", "share of time");
+    double plain = 0.0;
+    const char* const names[] = {"no defects", "3 Gaussian each, no tunnelling", "3 Gaussian each, tunnelling"};
+    for (int variant = 0; variant < 3; ++variant) {
+        SetCell(parameterset1, layers);
+        if (variant > 0) AddInterfaceDefects(parameterset1, variant == 2 ? 1 : 0);
+        parameterset1.convParas.couplingscheme = 13;
+        parameterset1.convParas.recalculate_mesh = 0;
+        parameterset1.convParas.usebacktracking = backtracking;
+        if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
+        cv->calcParas = calc.get();
+        BuildMesh(*cv, layers, {60, 20, 20});
+        if (Full_x_Dependence(*cv) != 0) return 1;
+        CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
+        cv->gp = gp.get();
+        for (int k = 0; k < cv->mesh.N; ++k) gp->G[k] = 0.0;
+        // The fastest of five sweeps: the others share the machine.
+        SweepFigures f;
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            equilibrium(*cv);
+            const SweepFigures r = Sweep(*cv);
+            if (repeat == 0 || r.pointsPerSecond > f.pointsPerSecond) f = r;
+        }
+        const double perPoint = 1.0 / f.pointsPerSecond;
+        if (variant == 0) plain = perPoint;
+        std::printf("%-34s %12.1f %12.2f %12.2f %13.1f%%%s\n", names[variant], f.pointsPerSecond, f.outerPerPoint,
+                    f.newtonPerPoint, variant == 0 ? 0.0 : 100.0 * (perPoint - plain) / perPoint,
+                    f.converged ? "" : "  (not converged)");
     }
-    const double perPoint = 1.0 / f.pointsPerSecond;
-    if (variant == 0) plain = perPoint;
-    std::printf("%-34s %12.1f %12.2f %12.2f %13.1f%%%s\n", names[variant], f.pointsPerSecond, f.outerPerPoint,
-                f.newtonPerPoint,
-                variant == 0 ? 0.0 : 100.0 * (perPoint - plain) / perPoint, f.converged ? "" : "  (not converged)");
-  }
-  std::printf("share of time: the time per point the interface defects add; aim without tunnelling under 15%%\n");
-  return 0;
+    std::printf("share of time: the time per point the interface defects add; aim without tunnelling under 15%%\n");
+    return 0;
 }

@@ -23,4 +23,3 @@ void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* cv, double V, do
 // to V2). CONVERGENTIEFALING 0 when the state is solved at V2 (or V1 and V2 are within 1e-9 V),
 // 1 when a sub-step failed or the state was refused.
 void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
-

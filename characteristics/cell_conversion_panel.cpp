@@ -5,13 +5,12 @@
 
 #include "characteristics/junction_search.h"
 #include "model/defaults.h"
-#include "model/meta_mode.h"
-#include "model/ids_nwanalysispanel.h"
-#include "model/layer.h"
-#include "model/panels.h"
-#include "ui/ui.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_nwanalysispanel.h"
+#include "model/layer.h"
+#include "model/meta_mode.h"
+#include "model/panels.h"
+#include "ui/ui.h"
 
 namespace {
 

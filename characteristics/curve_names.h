@@ -18,8 +18,7 @@ void VisibilitySimulatedIVParameters(const SimulationRecord* record);
 // Callback of the list of simulated curves: on commit shows the list when it has items and the
 // parameters of the first record whose short name is the value of the list's current item.
 // Always returns 0.
-int SelectSimulatedIVParameters(int panel, int control, int event, void* callbackData, int eventData1,
-                                int eventData2);
+int SelectSimulatedIVParameters(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Binds the list's callback to its name for the panel resource.
 void RegisterIVParameterDisplayCallbacks();

@@ -1,10 +1,10 @@
 // The I-V parameter display of the I-V panel.
-#include "model/panels.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_panel.h"
+#include "model/ids_ivpanel.h"
+#include "model/panels.h"
 #include "model/simulation_record.h"
 #include "ui/ui.h"
-#include "model/ids_ivpanel.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ void VisibilitySimulatedIVParameters(const SimulationRecord* record) {
     ui::SetCtrlAttribute(ivpanelhandle, kEta.value, ui::ATTR_LABEL_TEXT, label);
 }
 
-int SelectSimulatedIVParameters(int panel, int control, int event, void* callbackData, int eventData1,
-                                int eventData2) {
+int SelectSimulatedIVParameters(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
     (void)callbackData;
     (void)eventData1;
     (void)eventData2;

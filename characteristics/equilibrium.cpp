@@ -17,79 +17,76 @@
 int CONVERGENTIEFALING = 0;
 int EquilibriumConvergenceFailure = 0;
 
-std::string TermsNotCalculatedYet(const CalculationParameters& calc, const InputParameters& input)
-{
-  const int layers = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
-  bool tunnelling = false, meta = false;
-  for (int l = 0; l < layers; ++l) {
-    for (const auto& m : calc.metadefect[l]) meta = meta || m.allowmeta == 1;
-  }
-  const CellDefinition& cell = input.cellParas;
-  const int cellLayers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
-  for (int l = 0; l < cellLayers; ++l) tunnelling = tunnelling || cell.layer[l].material.TunnelingInLayer == 1;
-  for (int i = 0; i + 1 < layers; ++i) {
-    const InterfaceParameters& face = cell.interface[i];
-    tunnelling = tunnelling || (i + 1 < cellLayers && face.IBtunneling == 1);
-  }
-  tunnelling = tunnelling || cell.leftContact.tunnelingToContact == 1 || cell.rightContact.tunnelingToContact == 1;
-  const bool capture = IPV_Mode == 1;
+std::string TermsNotCalculatedYet(const CalculationParameters& calc, const InputParameters& input) {
+    const int layers = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
+    bool tunnelling = false, meta = false;
+    for (int l = 0; l < layers; ++l) {
+        for (const auto& m : calc.metadefect[l]) meta = meta || m.allowmeta == 1;
+    }
+    const CellDefinition& cell = input.cellParas;
+    const int cellLayers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < cellLayers; ++l) tunnelling = tunnelling || cell.layer[l].material.TunnelingInLayer == 1;
+    for (int i = 0; i + 1 < layers; ++i) {
+        const InterfaceParameters& face = cell.interface[i];
+        tunnelling = tunnelling || (i + 1 < cellLayers && face.IBtunneling == 1);
+    }
+    tunnelling = tunnelling || cell.leftContact.tunnelingToContact == 1 || cell.rightContact.tunnelingToContact == 1;
+    const bool capture = IPV_Mode == 1;
 
-  std::vector<std::string> kinds;
-  if (tunnelling) kinds.push_back("tunnelling");
-  if (capture) kinds.push_back("optical capture by defects");
-  if (meta) kinds.push_back("metastable transitions");
-  if (kinds.empty()) return {};
-  std::string text;
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
-    text += kinds[i];
-  }
-  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  return text + " are not calculated yet";
+    std::vector<std::string> kinds;
+    if (tunnelling) kinds.push_back("tunnelling");
+    if (capture) kinds.push_back("optical capture by defects");
+    if (meta) kinds.push_back("metastable transitions");
+    if (kinds.empty()) return {};
+    std::string text;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
+        text += kinds[i];
+    }
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text + " are not calculated yet";
 }
 
-void eerste_schatting(CalculationVariables& cv)
-{
-  const CalculationParameters& calc = *cv.calcParas;
-  const MeshData& m = cv.mesh;
-  const int N = std::clamp(m.N, 0, MAX_NUM_MESHPOINTS);
+void eerste_schatting(CalculationVariables& cv) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const MeshData& m = cv.mesh;
+    const int N = std::clamp(m.N, 0, MAX_NUM_MESHPOINTS);
 
-  cv.Va = 0.0;
-  cv.Va_kT = cv.Va / calc.kTq;
-  cv.exp_Va = std::exp(cv.Va_kT);
-  Set_an_And_ap(cv, cv.an, cv.ap);
+    cv.Va = 0.0;
+    cv.Va_kT = cv.Va / calc.kTq;
+    cv.exp_Va = std::exp(cv.Va_kT);
+    Set_an_And_ap(cv, cv.an, cv.ap);
 
-  if (N > 0) {
-    cv.psi[0] = 0.0;
-    cv.psi[N - 1] = (calc.Fi_m_left - calc.Fi_m_right) / calc.kT;
-    const double span = m.x[N - 1] - m.x[0];
-    for (int i = 1; i < N - 1; ++i) cv.psi[i] = cv.psi[0] + (m.x[i] - m.x[0]) / span * (cv.psi[N - 1] - cv.psi[0]);
-  }
-  update_psivar(cv);
-  for (int i = 0; i < N; ++i) {
-    cv.EFn[i] = 0.0;
-    cv.EFp[i] = 0.0;
-    cv.u[i] = 1.0 - cv.an;
-    cv.v[i] = 1.0 - cv.ap;
-  }
+    if (N > 0) {
+        cv.psi[0] = 0.0;
+        cv.psi[N - 1] = (calc.Fi_m_left - calc.Fi_m_right) / calc.kT;
+        const double span = m.x[N - 1] - m.x[0];
+        for (int i = 1; i < N - 1; ++i) cv.psi[i] = cv.psi[0] + (m.x[i] - m.x[0]) / span * (cv.psi[N - 1] - cv.psi[0]);
+    }
+    update_psivar(cv);
+    for (int i = 0; i < N; ++i) {
+        cv.EFn[i] = 0.0;
+        cv.EFp[i] = 0.0;
+        cv.u[i] = 1.0 - cv.an;
+        cv.v[i] = 1.0 - cv.ap;
+    }
 }
 
-void equilibrium(CalculationVariables& cv)
-{
-  const std::string unbuilt = TermsNotCalculatedYet(*cv.calcParas, parameterset1);
-  if (!unbuilt.empty()) {
-    VELDOErrorMessage("Equilibrium not calculated", unbuilt);
-    cv.iter_all = -1;
-    CONVERGENTIEFALING = 1;
-    EquilibriumConvergenceFailure = 1;
-    return;
-  }
-  InitialiseTunnelCurrent(cv, CARRIER_BOTH);
-  eerste_schatting(cv);
-  int lineSearchSteps = 0;
-  dc_Gummel_iteration_psi(cv, 1, &lineSearchSteps);
-  cv.iter_all = cv.iter_psi;
-  const int failed = cv.iter_all == -1 ? 1 : 0;
-  CONVERGENTIEFALING = failed;
-  EquilibriumConvergenceFailure = failed;
+void equilibrium(CalculationVariables& cv) {
+    const std::string unbuilt = TermsNotCalculatedYet(*cv.calcParas, parameterset1);
+    if (!unbuilt.empty()) {
+        VELDOErrorMessage("Equilibrium not calculated", unbuilt);
+        cv.iter_all = -1;
+        CONVERGENTIEFALING = 1;
+        EquilibriumConvergenceFailure = 1;
+        return;
+    }
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    eerste_schatting(cv);
+    int lineSearchSteps = 0;
+    dc_Gummel_iteration_psi(cv, 1, &lineSearchSteps);
+    cv.iter_all = cv.iter_psi;
+    const int failed = cv.iter_all == -1 ? 1 : 0;
+    CONVERGENTIEFALING = failed;
+    EquilibriumConvergenceFailure = failed;
 }

@@ -7,13 +7,13 @@
 
 // What a curve's parameters depend on besides its samples.
 struct IVCurveConditions {
-    int signV = 1;                 // each voltage is multiplied by it before use
-    int signJ = 1;                 // each current density is multiplied by it before use
-    int dark = 0;                  // 1: a dark curve, nothing is computed
-    double incidentpower = 0.0;    // W/m2; eta only when positive
-    int generationspecified = 0;   // 1: eta is Jsc as a share of the attenuated ideal current
-    double attenuation = 100.0;    // %, of a specified generation
-    double idealcurrent = 0.0;     // mA/cm2, of a specified generation
+    int signV = 1;                // each voltage is multiplied by it before use
+    int signJ = 1;                // each current density is multiplied by it before use
+    int dark = 0;                 // 1: a dark curve, nothing is computed
+    double incidentpower = 0.0;   // W/m2; eta only when positive
+    int generationspecified = 0;  // 1: eta is Jsc as a share of the attenuated ideal current
+    double attenuation = 100.0;   // %, of a specified generation
+    double idealcurrent = 0.0;    // mA/cm2, of a specified generation
 };
 
 // Computes the parameters of the curve (V in volts, J in mA/cm2, n samples) into `p`. Returns 1

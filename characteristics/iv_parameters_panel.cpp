@@ -1,15 +1,15 @@
 // Parameters of a sampled I-V curve: the choice of curve kind and the values on the I-V panel.
 #include <string>
 
-#include "model/panels.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters_panel.h"
 #include "control/workpoint_panel.h"
-#include "model/measurement.h"
 #include "model/cell.h"
+#include "model/ids_ivpanel.h"
+#include "model/measurement.h"
+#include "model/panels.h"
 #include "model/workpoint.h"
 #include "ui/ui.h"
-#include "model/ids_ivpanel.h"
 
 namespace {
 
@@ -82,8 +82,7 @@ int IVParameters(const double* V, const double* J, int n, int mode, void* target
             }
             break;
         }
-        default:
-            return 0;
+        default: return 0;
     }
     if (ComputeIVParameters(V, J, n, c, *record) != 1) return 0;
     if (mode == IVPARAMETERS_MEASURED) ShowValues(kMeasuredValues, *record);

@@ -5,21 +5,21 @@
 #include <cmath>
 #include <utility>
 
-#include "model/panels.h"
-#include "model/run_hooks.h"
-#include "model/status.h"
+#include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_parameters.h"
-#include "characteristics/bias_steps.h"
 #include "characteristics/starting_points.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
-#include "model/workpoint.h"
 #include "model/ids_actiepanel.h"
+#include "model/panels.h"
 #include "model/plot_arrays.h"
+#include "model/run_hooks.h"
+#include "model/status.h"
+#include "model/workpoint.h"
 #include "solver/solved_state.h"
 #include "ui/analysis.h"
 #include "ui/format.h"
@@ -40,8 +40,19 @@ int StopAfterVocIsOn() {
 }  // namespace
 
 IVWorkArrays::IVWorkArrays(int n)
-    : v_as(n), v_cell(n), i_as(n), dcstroom(n), ifrdcstroom(n), recdcstroom(n), left_contact_minority_current(n),
-      right_contact_minority_current(n), recSRH(n), recRadiative(n), recAuger(n), TotalRec(n), TotalGen(n) {}
+    : v_as(n),
+      v_cell(n),
+      i_as(n),
+      dcstroom(n),
+      ifrdcstroom(n),
+      recdcstroom(n),
+      left_contact_minority_current(n),
+      right_contact_minority_current(n),
+      recSRH(n),
+      recRadiative(n),
+      recAuger(n),
+      TotalRec(n),
+      TotalGen(n) {}
 
 std::array<double, MAX_NUM_LAYERS> CurrentFactors(int layers) {
     std::array<double, MAX_NUM_LAYERS> f{};
@@ -64,9 +75,9 @@ IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
     r.terminalVoltage = wp.seriesresistance == 1 ? vcell + 10.0 * wp.Rs * r.current : vcell;
 
     for (int j = 0; j + 1 < L; ++j)
-        r.interfaceRec += SWEEP_CHARGE * schaal.velocity *
-                          (schaal.density[j] * cv.dc_interface.Un_left[j] +
-                           schaal.density[j + 1] * cv.dc_interface.Un_right[j]);
+        r.interfaceRec +=
+            SWEEP_CHARGE * schaal.velocity *
+            (schaal.density[j] * cv.dc_interface.Un_left[j] + schaal.density[j + 1] * cv.dc_interface.Un_right[j]);
 
     r.leftMinorityIsHoles = calc.dopingTypeLeft[0] == -1 ? 1 : 0;
     r.leftMinority = r.leftMinorityIsHoles ? -j_p[0] : j_n[0];

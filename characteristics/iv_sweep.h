@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
-#include "model/simulation_record.h"
 #include "model/capacities.h"
+#include "model/simulation_record.h"
 
 struct CalculationVariables;
 
@@ -30,14 +30,14 @@ std::array<double, MAX_NUM_LAYERS> CurrentFactors(int layers);
 
 // The values of one solved point, extracted from the state and the current-density arrays.
 struct IVPointValues {
-    double current = 0.0;          // mA/cm2, with the shunt current
-    double terminalVoltage = 0.0;  // V, with the series-resistance drop
-    double interfaceRec = 0.0;     // A/m2
-    double bulkRec = 0.0;          // A/m2, all mechanisms
+    double current = 0.0;                            // mA/cm2, with the shunt current
+    double terminalVoltage = 0.0;                    // V, with the series-resistance drop
+    double interfaceRec = 0.0;                       // A/m2
+    double bulkRec = 0.0;                            // A/m2, all mechanisms
     double SRH = 0.0, radiative = 0.0, Auger = 0.0;  // A/m2
-    double leftMinority = 0.0;     // mA/cm2
-    double rightMinority = 0.0;    // mA/cm2
-    int leftMinorityIsHoles = 0;   // 1: the left contact's minority carriers are holes
+    double leftMinority = 0.0;                       // mA/cm2
+    double rightMinority = 0.0;                      // mA/cm2
+    int leftMinorityIsHoles = 0;                     // 1: the left contact's minority carriers are holes
     int rightMinorityIsElectrons = 0;
 };
 // Extracts the point solved at `vcell` from `cv` (its terms and current densities up to date).

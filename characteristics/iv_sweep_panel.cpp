@@ -4,21 +4,21 @@
 #include <cmath>
 #include <string>
 
-#include "model/panels.h"
-#include "model/status.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters_panel.h"
-#include "model/simulation_record.h"
 #include "graphs/axes.h"
 #include "graphs/iv_display.h"
 #include "model/cell.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ivpanel.h"
+#include "model/panels.h"
 #include "model/run_flags.h"
+#include "model/simulation_record.h"
+#include "model/status.h"
 #include "model/workpoint.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_ivpanel.h"
 
 namespace {
 
@@ -72,12 +72,12 @@ void ShowIVPointStatus(double start, double stop, double v) {
 }
 
 void LabelMinorityCurrentSwitches(int leftIsHoles, int rightIsElectrons) {
-    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_SHOW_LEFT_CONTACT, ui::ATTR_LABEL_TEXT,
-                         leftIsHoles ? "At left contact (minority carrier = p)"
-                                     : "At left contact (minority carrier = n)");
-    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_SHOW_RIGHT_CONTACT, ui::ATTR_LABEL_TEXT,
-                         rightIsElectrons ? "At right contact (minority carrier = n)"
-                                          : "At right contact (minority carrier = p)");
+    ui::SetCtrlAttribute(
+        ivpanelhandle, IVPANEL_SHOW_LEFT_CONTACT, ui::ATTR_LABEL_TEXT,
+        leftIsHoles ? "At left contact (minority carrier = p)" : "At left contact (minority carrier = n)");
+    ui::SetCtrlAttribute(
+        ivpanelhandle, IVPANEL_SHOW_RIGHT_CONTACT, ui::ATTR_LABEL_TEXT,
+        rightIsElectrons ? "At right contact (minority carrier = n)" : "At right contact (minority carrier = p)");
 }
 
 void ShowIVResults(IVWorkArrays& w, int k, int found) {
@@ -123,9 +123,10 @@ void ShowIVResults(IVWorkArrays& w, int k, int found) {
         J_ModeWarningText.clear();
         if (mode > 0) {
             if (p.Jscvalid == 0)
-                J_ModeWarningText += "Last simulation: Jsc was not determined:"
-                                     "\n  thus (J/Jsc) or (J+Jsc) plot is not drawn"
-                                     "\n  choose direct J-mode to show last simulation";
+                J_ModeWarningText +=
+                    "Last simulation: Jsc was not determined:"
+                    "\n  thus (J/Jsc) or (J+Jsc) plot is not drawn"
+                    "\n  choose direct J-mode to show last simulation";
             if (p.Jscextrapolated == 1)
                 J_ModeWarningText += "\n\nThe last simulated Jsc-value was obtained by extrapolation !";
         }

@@ -10,8 +10,8 @@ void VELDOSearchOfJunctionAndSCLSide(const CellDefinition* cell, NWAnalysisSetti
     struct Side {
         int layer;
         int side;
-        double net;   // Nd - Na at that side
-        double eps;   // permittivity at that side
+        double net;  // Nd - Na at that side
+        double eps;  // permittivity at that side
     };
     const int layers = std::clamp(cell->numberoflayers, 0, MAX_NUM_LAYERS);
     bool found = false;

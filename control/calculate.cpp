@@ -5,21 +5,18 @@
 #include <cmath>
 #include <string>
 
+#include "characteristics/bias_steps.h"
+#include "characteristics/bias_steps_panel.h"
 #include "characteristics/cell_conversion_panel.h"
-#include "model/panels.h"
-#include "model/status.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
-#include "characteristics/bias_steps.h"
 #include "control/metastable_pass.h"
 #include "control/pause.h"
 #include "control/requests.h"
 #include "control/run_controls.h"
-#include "model/simulation_record.h"
 #include "control/starting_point.h"
 #include "control/workpoint_panel.h"
 #include "grading/mesh_properties.h"
-#include "model/profile.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/capacities.h"
@@ -27,9 +24,18 @@
 #include "model/conversions.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_generationpanel.h"
+#include "model/ids_ivpanel.h"
+#include "model/ids_numericalpanel.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
+#include "model/panels.h"
+#include "model/profile.h"
 #include "model/run_flags.h"
+#include "model/simulation_record.h"
+#include "model/status.h"
 #include "model/workpoint.h"
 #include "optics/absorption_models.h"
 #include "optics/filters.h"
@@ -38,19 +44,13 @@
 #include "optics/layer_alpha.h"
 #include "optics/optical_capture.h"
 #include "optics/spectrum.h"
-#include "solver/current_extraction.h"
 #include "results/generation_extraction.h"
+#include "solver/current_extraction.h"
 #include "solver/solve_hook.h"
 #include "solver/solver_state.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_ebpanel.h"
-#include "model/ids_generationpanel.h"
-#include "model/ids_ivpanel.h"
-#include "model/ids_numericalpanel.h"
-#include "characteristics/bias_steps_panel.h"
 
 double JShortCircuit = 0.0;
 double JWorkingPoint = 0.0;
@@ -76,8 +76,8 @@ struct PanelControl {
 };
 
 // The buttons that open the I-V panel, from the other panels.
-const PanelControl kOpenIVPanel[] = {{&ebpanelhandle, 44}, {&acpanelhandle, 17},         {&cvpanelhandle, 26},
-                                     {&cfpanelhandle, 17}, {&qepanelhandle, 13},         {&generationpanelhandle, 30},
+const PanelControl kOpenIVPanel[] = {{&ebpanelhandle, 44},   {&acpanelhandle, 17}, {&cvpanelhandle, 26},
+                                     {&cfpanelhandle, 17},   {&qepanelhandle, 13}, {&generationpanelhandle, 30},
                                      {&actiepanelhandle, 62}};
 
 void Enable(const PanelControl& c) { ui::SetCtrlAttribute(*c.panel, c.control, ui::ATTR_DIMMED, 0); }
@@ -192,8 +192,7 @@ void ReportNotAvailable(const char* curve) {
 int IVStep(SimulationRecord* record) {
     CalculationVariables& cv = currentCalcVars;
     MeasurementRequest& request = actie[REQUEST_IV];
-    const int code =
-        CalculateStartingPoint(request.start, request.stop, &cv, &kortsluitcv, &werkpuntcv, "I(V)");
+    const int code = CalculateStartingPoint(request.start, request.stop, &cv, &kortsluitcv, &werkpuntcv, "I(V)");
     FirstIVPointConvergenceFailure =
         code == START_AT_FIRST_VOLTAGE || code == START_FROM_SHORT_CIRCUIT || code == START_FROM_WORKING_POINT ? 0 : 1;
     if (FirstIVPointConvergenceFailure == 1) return 0;

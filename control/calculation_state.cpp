@@ -1,14 +1,14 @@
 // Saving and restoring the calculation state around batch, recording and fitting runs.
 #include "control/calculation_state.h"
 
-#include "model/panels.h"
 #include "control/workpoint_panel.h"
 #include "editor/standins.h"
 #include "model/generation_parameters.h"
-#include "model/light_settings.h"
-#include "ui/ui.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
+#include "model/light_settings.h"
+#include "model/panels.h"
+#include "ui/ui.h"
 
 void SaveCurrentCalculationState(CalculationState* state) {
     state->cell = zonnecel;
@@ -41,8 +41,8 @@ void RestoreCalculationState(const CalculationState* state) {
     // The pause switch shows the restored flag too.
     ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_PAUSE, pausestatus);
     prepare_celldef_panel(&zonnecel);
-    const std::string problem = parameterset1.deffilename.empty() ? std::string(NEW_PROBLEM_TEXT)
-                                                                    : parameterset1.deffilename;
+    const std::string problem =
+        parameterset1.deffilename.empty() ? std::string(NEW_PROBLEM_TEXT) : parameterset1.deffilename;
     ShowFile(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE, problem);
     ui::ProcessDrawEvents();
 }

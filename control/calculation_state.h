@@ -7,12 +7,12 @@
 #include "model/workpoint.h"
 
 struct CalculationState {
-    CellDefinition cell;            // zonnecel
-    InputParameters inputset;       // parameterset1
-    WorkPoint actionworkpoint;      // read from the action panel
-    WorkPoint secondworkpoint;      // read from the second-working-point panel
+    CellDefinition cell;        // zonnecel
+    InputParameters inputset;   // parameterset1
+    WorkPoint actionworkpoint;  // read from the action panel
+    WorkPoint secondworkpoint;  // read from the second-working-point panel
     int pausestatus = 0;
-    int QEmode = 1;                 // QE probe light of generatieparameters
+    int QEmode = 1;  // QE probe light of generatieparameters
     double numberofphotons = 0.0;
     double incidentpower = 0.0;
     double Rfront = 0.0;

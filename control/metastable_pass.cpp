@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <memory>
 
-#include "model/panels.h"
 #include "characteristics/bias_steps.h"
 #include "control/calculate.h"
-#include "model/meta_mode.h"
 #include "control/run_controls.h"
 #include "grading/mesh_properties.h"
-#include "model/profile.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/error_log.h"
+#include "model/meta_mode.h"
+#include "model/panels.h"
+#include "model/profile.h"
 #include "solver/solver_state.h"
 #include "ui/format.h"
 #include "ui/ui.h"

@@ -1,12 +1,12 @@
 #include "control/pause.h"
 
-#include "model/panels.h"
-#include "model/status.h"
 #include "control/run_controls.h"
-#include "ui/ui.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ebpanel.h"
+#include "model/panels.h"
+#include "model/status.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ int Pause(int panel) {
     bool answered = false;
     while (!answered) {
         if (ui::GetUserEvent(true, p, c) < 0) break;  // nobody can answer: as stop
-        answered = IsContinue(p, c) ||
-                   (p == actiepanelhandle && (c == ACTIEPANEL_AFTER_SET_PROBLEM || c == ACTIEPANEL_QUIT));
+        answered =
+            IsContinue(p, c) || (p == actiepanelhandle && (c == ACTIEPANEL_AFTER_SET_PROBLEM || c == ACTIEPANEL_QUIT));
     }
     StatusMessage(STATUS_OK);
     if (answered && IsContinue(p, c)) {

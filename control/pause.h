@@ -3,7 +3,6 @@
 
 #include "model/run_hooks.h"  // PAUSE_STOP, PAUSE_CONTINUE, PAUSE_QUIT
 
-
 // Shows "PAUSE", makes the three continue buttons usable and waits for a continue button (energy-
 // band panel 33, AC panel 43, action panel 48), stop (action panel 49) or quit (55). Continue hides
 // the panel of the button, shows `panel`, dims the continue buttons and returns 1; stop puts the

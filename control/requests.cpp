@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <string>
 
-#include "model/panels.h"
-#include "model/batch_setup.h"
-#include "model/curve_fitter.h"
-#include "model/cell.h"
-#include "model/input_set.h"
-#include "model/result_list_element.h"
-#include "model/run_flags.h"
 #include "datafiles/paths.h"
-#include "ui/ui.h"
+#include "model/batch_setup.h"
+#include "model/cell.h"
+#include "model/curve_fitter.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_batchpanel.h"
+#include "model/input_set.h"
+#include "model/panels.h"
+#include "model/result_list_element.h"
+#include "model/run_flags.h"
+#include "ui/ui.h"
 
 int Calculationmode = -1;
 
@@ -93,8 +93,8 @@ void ReadMeasurementRequests(int mode) {
     MeasurementRequest& iv = actie[REQUEST_IV];
     MeasurementRequest& cv = actie[REQUEST_CV];
     ReadRequest(iv, {ACTIEPANEL_IV_ON, ACTIEPANEL_IV_START, ACTIEPANEL_IV_STOP, ACTIEPANEL_IV_POINTS});
-    ReadRequest(cv, {MIS_mode == 1 ? ACTIEPANEL_MIS_CV_ON : ACTIEPANEL_CV_ON, ACTIEPANEL_CV_START,
-                     ACTIEPANEL_CV_STOP, ACTIEPANEL_CV_POINTS});
+    ReadRequest(cv, {MIS_mode == 1 ? ACTIEPANEL_MIS_CV_ON : ACTIEPANEL_CV_ON, ACTIEPANEL_CV_START, ACTIEPANEL_CV_STOP,
+                     ACTIEPANEL_CV_POINTS});
     ReadRequest(actie[REQUEST_CF], {ACTIEPANEL_CF_ON, ACTIEPANEL_CF_START, ACTIEPANEL_CF_STOP, ACTIEPANEL_CF_POINTS});
     ReadRequest(actie[REQUEST_QE], {ACTIEPANEL_QE_ON, ACTIEPANEL_QE_START, ACTIEPANEL_QE_STOP, ACTIEPANEL_QE_POINTS});
     iv.start *= zonnecel.signV;

@@ -1,9 +1,9 @@
 // The series resistance and shunt controls of the action panel.
 #include "control/resistance_panel.h"
 
+#include "model/ids_actiepanel.h"
 #include "model/panels.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 #include "control/run_controls.h"
 
-#include "model/panels.h"
-#include "model/status.h"
-#include "model/recorder.h"
 #include "characteristics/equilibrium.h"
 #include "control/requests.h"
-#include "model/curve_fitter.h"
 #include "graphs/eb_panel.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
+#include "model/curve_fitter.h"
 #include "model/error_log.h"
-#include "model/run_flags.h"
-#include "ui/format.h"
-#include "ui/ui.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ebpanel.h"
+#include "model/panels.h"
+#include "model/recorder.h"
+#include "model/run_flags.h"
+#include "model/status.h"
+#include "ui/format.h"
+#include "ui/ui.h"
 
 void WriteStateLines(const std::string& text) {
     ui::SetCtrlVal(ebpanelhandle, EBPANEL_POINT_STATUS, text);
@@ -46,9 +46,9 @@ int CheckConvergenceFailure(const std::string& stage, int dark, double failureVo
                             CalculationVariables* state) {
     // A solve that failed without marking the state (result -1 only) fails its stage all the same.
     if (state->iter_all == -1 || CONVERGENTIEFALING == 1) {
-        VELDOErrorMessage(ui::Format("Calculating %s...", stage),
-                          ui::Format("%s<Convergence failure calculating for V = %f[p3] Volt",
-                                     failureVoltage * zonnecel.signV));
+        VELDOErrorMessage(
+            ui::Format("Calculating %s...", stage),
+            ui::Format("%s<Convergence failure calculating for V = %f[p3] Volt", failureVoltage * zonnecel.signV));
         if (SuppressDisplayUpdating == 0) WriteStateLines(ui::Format("No %s calculated (convergence failure)", stage));
         DimAndUndimButtonsAfterCalculationsAreDone();
         StatusMessage(STATUS_STOPPED);

@@ -5,9 +5,8 @@
 
 #include <string>
 
-#include "model/status.h"
-#include "model/status.h"
 #include "control/set_problem.h"
+#include "model/status.h"
 
 struct CalculationVariables;
 

@@ -1,15 +1,15 @@
 #include "control/set_problem.h"
 
-#include "model/panels.h"
 #include "control/calculate.h"
 #include "model/cell.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_batchdeffilepanel.h"
+#include "model/ids_batchpanel.h"
+#include "model/ids_cellpanel.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
+#include "model/panels.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_batchpanel.h"
-#include "model/ids_batchdeffilepanel.h"
-#include "model/ids_cellpanel.h"
 
 int SetProblem(int, int, int event, void*, int, int eventData2) {
     if (event != ui::EVENT_COMMIT) return 0;

@@ -1,22 +1,23 @@
 #include "control/simulate.h"
 
-#include "model/panels.h"
 #include "control/calculate.h"
 #include "control/metastable_pass.h"
 #include "control/requests.h"
 #include "control/run_controls.h"
 #include "model/error_log.h"
-#include "model/run_flags.h"
-#include "ui/format.h"
-#include "ui/ui.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ebpanel.h"
+#include "model/panels.h"
+#include "model/run_flags.h"
+#include "ui/format.h"
+#include "ui/ui.h"
 
 namespace {
 
 void ShowRunInformation(const std::string& label) {
-    for (const auto& [panel, control] : {std::pair{ebpanelhandle, EBPANEL_BATCH_STEP}, {acpanelhandle, ACPANEL_BATCH_STEP}}) {
+    for (const auto& [panel, control] :
+         {std::pair{ebpanelhandle, EBPANEL_BATCH_STEP}, {acpanelhandle, ACPANEL_BATCH_STEP}}) {
         ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_TEXT, label);
         ui::SetCtrlVal(panel, control, "");
         ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, 1);
@@ -24,7 +25,8 @@ void ShowRunInformation(const std::string& label) {
 }
 
 void HideRunInformation() {
-    for (const auto& [panel, control] : {std::pair{ebpanelhandle, EBPANEL_BATCH_STEP}, {acpanelhandle, ACPANEL_BATCH_STEP}}) {
+    for (const auto& [panel, control] :
+         {std::pair{ebpanelhandle, EBPANEL_BATCH_STEP}, {acpanelhandle, ACPANEL_BATCH_STEP}}) {
         ui::SetCtrlVal(panel, control, "");
         ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, 0);
     }
@@ -51,9 +53,8 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
     workpointFromPreviousBatch = 0;
     if (Calculationmode != 0) {
         lastSimulateResult = -1;
-        VELDOErrorMessage("Calculation", Calculationmode == 3
-                                             ? "Curve fitting calculations are not available yet."
-                                             : "Batch calculations are not available yet.");
+        VELDOErrorMessage("Calculation", Calculationmode == 3 ? "Curve fitting calculations are not available yet."
+                                                              : "Batch calculations are not available yet.");
         DimAndUndimButtonsAfterCalculationsAreDone();
         return 0;
     }

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <utility>
 
-#include "model/panels.h"
-#include "model/status.h"
-#include "characteristics/equilibrium.h"
 #include "characteristics/bias_steps.h"
-#include "characteristics/starting_points.h"
+#include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
+#include "characteristics/starting_points.h"
 #include "control/pause.h"
 #include "control/run_controls.h"
 #include "graphs/eb_panel.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/error_log.h"
+#include "model/panels.h"
 #include "model/run_flags.h"
+#include "model/status.h"
 #include "model/workpoint.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -33,9 +33,8 @@ struct Choice {
 };
 
 // Cases in the order in which they win ties.
-constexpr Choice kCases[] = {{Known::ShortCircuit, false}, {Known::ShortCircuit, true},
-                             {Known::WorkingPoint, false}, {Known::WorkingPoint, true},
-                             {Known::Live, false},         {Known::Live, true}};
+constexpr Choice kCases[] = {{Known::ShortCircuit, false}, {Known::ShortCircuit, true}, {Known::WorkingPoint, false},
+                             {Known::WorkingPoint, true},  {Known::Live, false},        {Known::Live, true}};
 
 Choice Choose(double& start, double& stop, double W, double S) {
     const double known[] = {0.0, 0.0, W, W, S, S};
@@ -72,8 +71,8 @@ Choice Choose(double& start, double& stop, double W, double S) {
 }  // namespace
 
 int CalculateStartingPoint(double& startVoltage, double& stopVoltage, CalculationVariables* state,
-                           const CalculationVariables* shortCircuitState,
-                           const CalculationVariables* workingPointState, const std::string& curveName) {
+                           const CalculationVariables* shortCircuitState, const CalculationVariables* workingPointState,
+                           const std::string& curveName) {
     const double S = state->Va;
     const double W = wp.V;
     const int N = wp.numberofpoints;
@@ -93,8 +92,8 @@ int CalculateStartingPoint(double& startVoltage, double& stopVoltage, Calculatio
     }
     const int sign = zonnecel.signV;
     if (SuppressDisplayUpdating == 0)
-        WriteStateLines(ui::Format("%s[w79q]<%s: from actual %f[p3] V to %f[p3] V (%i steps)", curveName,
-                                   from * sign, to * sign, N));
+        WriteStateLines(ui::Format("%s[w79q]<%s: from actual %f[p3] V to %f[p3] V (%i steps)", curveName, from * sign,
+                                   to * sign, N));
     bool failed = false;
     if (choice.from == Known::Live && liveFailed) {
         failed = true;

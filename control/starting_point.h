@@ -15,5 +15,5 @@ struct CalculationVariables;
 // state); 0 when the walk failed (reported, run controls to rest) or the user stopped in the
 // pause; 2 when the user quit there. A live state whose last solve failed is never a start.
 int CalculateStartingPoint(double& startVoltage, double& stopVoltage, CalculationVariables* state,
-                           const CalculationVariables* shortCircuitState,
-                           const CalculationVariables* workingPointState, const std::string& curveName);
+                           const CalculationVariables* shortCircuitState, const CalculationVariables* workingPointState,
+                           const std::string& curveName);

@@ -4,19 +4,18 @@
 #include <cmath>
 #include <utility>
 
-#include "model/panels.h"
 #include "control/resistance_panel.h"
-#include "model/status.h"
-#include "model/cell.h"
-#include "model/light_settings.h"
-#include "model/model_table.h"
-#include "ui/ui.h"
-#include "optics/model_table_panel.h"
 #include "datafiles/workpoint_files.h"
+#include "model/cell.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_secondwppanel.h"
-
+#include "model/light_settings.h"
+#include "model/model_table.h"
+#include "model/panels.h"
+#include "model/status.h"
+#include "optics/model_table_panel.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -36,24 +35,54 @@ struct WorkPointControls {
 
 WorkPointControls ActionControls() {
     return {actiepanelhandle,
-            ACTIEPANEL_TEMPERATURE, ACTIEPANEL_VOLTAGE, ACTIEPANEL_LIGHT_RAMP_STEPS, ACTIEPANEL_FREQUENCY,
-            ACTIEPANEL_ND, ACTIEPANEL_TRANSMISSION, ACTIEPANEL_DARK, ACTIEPANEL_CUTOFF,
-            ACTIEPANEL_CUTOFF_SHORT, ACTIEPANEL_CUTOFF_LONG, ACTIEPANEL_P_SPECTRUM, ACTIEPANEL_P_AFTERCUTOFF,
-            ACTIEPANEL_P_INCIDENT, ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_ATTENUATION,
-            ACTIEPANEL_IDEAL_CURRENT, ACTIEPANEL_SPECTRUM_SOURCE, ACTIEPANEL_GENERATION_SOURCE,
-            ACTIEPANEL_SPECTRUM_MODEL, ACTIEPANEL_GENERATION_MODEL, ACTIEPANEL_SPECTRUM_FILE,
+            ACTIEPANEL_TEMPERATURE,
+            ACTIEPANEL_VOLTAGE,
+            ACTIEPANEL_LIGHT_RAMP_STEPS,
+            ACTIEPANEL_FREQUENCY,
+            ACTIEPANEL_ND,
+            ACTIEPANEL_TRANSMISSION,
+            ACTIEPANEL_DARK,
+            ACTIEPANEL_CUTOFF,
+            ACTIEPANEL_CUTOFF_SHORT,
+            ACTIEPANEL_CUTOFF_LONG,
+            ACTIEPANEL_P_SPECTRUM,
+            ACTIEPANEL_P_AFTERCUTOFF,
+            ACTIEPANEL_P_INCIDENT,
+            ACTIEPANEL_GENERATION_MODE,
+            ACTIEPANEL_ATTENUATION,
+            ACTIEPANEL_IDEAL_CURRENT,
+            ACTIEPANEL_SPECTRUM_SOURCE,
+            ACTIEPANEL_GENERATION_SOURCE,
+            ACTIEPANEL_SPECTRUM_MODEL,
+            ACTIEPANEL_GENERATION_MODEL,
+            ACTIEPANEL_SPECTRUM_FILE,
             ACTIEPANEL_GENERATION_FILE};
 }
 
 WorkPointControls SecondControls() {
     return {secondwppanelhandle,
-            SECONDWPPANEL_TEMPERATURE, SECONDWPPANEL_VOLTAGE, SECONDWPPANEL_NUMBER_OF_POINTS, -1,
-            SECONDWPPANEL_ND, SECONDWPPANEL_TRANSMISSION, SECONDWPPANEL_DARK, SECONDWPPANEL_CUTOFF,
-            SECONDWPPANEL_CUTOFF_SHORT, SECONDWPPANEL_CUTOFF_LONG, SECONDWPPANEL_P_SPECTRUM,
-            SECONDWPPANEL_P_AFTERCUTOFF, SECONDWPPANEL_P_INCIDENT, SECONDWPPANEL_GENERATION_MODE,
-            SECONDWPPANEL_ATTENUATION, SECONDWPPANEL_IDEAL_CURRENT, SECONDWPPANEL_SPECTRUM_SOURCE,
-            SECONDWPPANEL_GENERATION_SOURCE, SECONDWPPANEL_SPECTRUM_MODEL,
-            SECONDWPPANEL_GENERATION_MODEL, SECONDWPPANEL_SPECTRUM_FILE, SECONDWPPANEL_GENERATION_FILE};
+            SECONDWPPANEL_TEMPERATURE,
+            SECONDWPPANEL_VOLTAGE,
+            SECONDWPPANEL_NUMBER_OF_POINTS,
+            -1,
+            SECONDWPPANEL_ND,
+            SECONDWPPANEL_TRANSMISSION,
+            SECONDWPPANEL_DARK,
+            SECONDWPPANEL_CUTOFF,
+            SECONDWPPANEL_CUTOFF_SHORT,
+            SECONDWPPANEL_CUTOFF_LONG,
+            SECONDWPPANEL_P_SPECTRUM,
+            SECONDWPPANEL_P_AFTERCUTOFF,
+            SECONDWPPANEL_P_INCIDENT,
+            SECONDWPPANEL_GENERATION_MODE,
+            SECONDWPPANEL_ATTENUATION,
+            SECONDWPPANEL_IDEAL_CURRENT,
+            SECONDWPPANEL_SPECTRUM_SOURCE,
+            SECONDWPPANEL_GENERATION_SOURCE,
+            SECONDWPPANEL_SPECTRUM_MODEL,
+            SECONDWPPANEL_GENERATION_MODEL,
+            SECONDWPPANEL_SPECTRUM_FILE,
+            SECONDWPPANEL_GENERATION_FILE};
 }
 
 // Reads a control into `value`; a missing control leaves `value` as it is.

@@ -9,7 +9,6 @@
 #include "model/run_flags.h"
 #include "model/workpoint.h"
 
-
 // Controls of the action panel.
 
 // Controls of the second-working-point panel.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <string_view>
 
-#include "model/error_log.h"
 #include "datafiles/paths.h"
+#include "model/error_log.h"
 #include "ui/files.h"
 #include "ui/format.h"
 
@@ -147,21 +147,22 @@ int CountLinesInFile(const std::string& fileName, int fileKind) {
         },
         errorText);
     if (result == ScanResult::OpenError) {
-        VELDOErrorMessage("Error", Cut261(errorText + "\n" +
-                                          ui::Format("%s<Function CountLinesInFile(): Error occured during opening file: %s !",
-                                                     path)));
+        VELDOErrorMessage(
+            "Error",
+            Cut261(errorText + "\n" +
+                   ui::Format("%s<Function CountLinesInFile(): Error occured during opening file: %s !", path)));
         return -1;
     }
     if (result == ScanResult::ReadError) {
-        VELDOErrorMessage("Error in Function CountLinesInFile()",
-                          Cut261(errorText + ui::Format("%s<Error occured during reading file: %s\n(filetype %i)", path,
-                                                        fileKind)));
+        VELDOErrorMessage(
+            "Error in Function CountLinesInFile()",
+            Cut261(errorText + ui::Format("%s<Error occured during reading file: %s\n(filetype %i)", path, fileKind)));
         return -1;
     }
     if (count == 0) {
-        VELDOErrorMessage("Error in Function CountLinesInFile()",
-                          Cut261(ui::Format("%s<End of file occured during reading file: %s\n(filetype %i)", path,
-                                            fileKind)));
+        VELDOErrorMessage(
+            "Error in Function CountLinesInFile()",
+            Cut261(ui::Format("%s<End of file occured during reading file: %s\n(filetype %i)", path, fileKind)));
         return -1;
     }
     return count;
@@ -193,7 +194,8 @@ int ReadVELDOFile(const std::string& fileName, std::span<double> x, std::span<do
         },
         errorText);
     if (result == ScanResult::OpenError) {
-        VELDOErrorMessage(ui::Format("%s<Function leef_file(). Error occured during opening file: %s !", path), errorText);
+        VELDOErrorMessage(ui::Format("%s<Function leef_file(). Error occured during opening file: %s !", path),
+                          errorText);
         return -1;
     }
     if (result == ScanResult::ReadError) {
@@ -202,8 +204,9 @@ int ReadVELDOFile(const std::string& fileName, std::span<double> x, std::span<do
         return -1;
     }
     if (count == 0) {
-        VELDOErrorMessage(ui::Format("%s<Function ReadVELDOFile(): End of file occured during reading file: %s !", path),
-                          "File contains no useful information.");
+        VELDOErrorMessage(
+            ui::Format("%s<Function ReadVELDOFile(): End of file occured during reading file: %s !", path),
+            "File contains no useful information.");
         return -1;
     }
     return static_cast<int>(count);
@@ -258,8 +261,9 @@ int lees_char_file(const std::string& fileName, std::vector<std::string>& names)
         return -1;
     }
     if (names.empty()) {
-        VELDOErrorMessage(ui::Format("%s<Function lees_char_file(): End of file occured during reading file: %s !", path),
-                          "File contains no useful information.");
+        VELDOErrorMessage(
+            ui::Format("%s<Function lees_char_file(): End of file occured during reading file: %s !", path),
+            "File contains no useful information.");
         return -1;
     }
     return static_cast<int>(names.size());

@@ -4,15 +4,15 @@
 #include <string_view>
 #include <vector>
 
-#include "model/panels.h"
-#include "model/error_log.h"
 #include "datafiles/paths.h"
+#include "model/directories.h"
+#include "model/error_log.h"
+#include "model/ids_cellpanel.h"
+#include "model/panels.h"
 #include "model/remarks.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/directories.h"
-#include "model/ids_cellpanel.h"
 
 namespace {
 
@@ -29,10 +29,13 @@ bool IsBlank(const std::string& line) {
 bool IsCommentLine(const std::string& line) {
     if (line.empty()) return false;
     switch (line.front()) {
-    case '>': case '<': case '*': case '!': case '/': case '\\':
-        return true;
-    default:
-        return false;
+        case '>':
+        case '<':
+        case '*':
+        case '!':
+        case '/':
+        case '\\': return true;
+        default: return false;
     }
 }
 
@@ -77,12 +80,10 @@ int ReadNonEmptyNonCommentLine(int file, std::string& buffer, int maxLength, int
         }
         if (n < 0) {
             if (reportErrors)
-                VELDOErrorMessage(std::string(READ_ERROR_TITLE),
-                                  "An error ocurred while reading the def-file: " +
-                                      ui::GetFmtIOErrorString(ui::GetFmtIOError()));
+                VELDOErrorMessage(std::string(READ_ERROR_TITLE), "An error ocurred while reading the def-file: " +
+                                                                     ui::GetFmtIOErrorString(ui::GetFmtIOError()));
             return -1;
         }
         if (n > 0 && !IsBlank(buffer)) return n;
     }
 }
-

@@ -6,10 +6,9 @@
 #include <vector>
 
 // Maximum line lengths of the callers.
-inline constexpr int LINE_LENGTH_DEFINITION = 255;   // definition and material files
+inline constexpr int LINE_LENGTH_DEFINITION = 255;  // definition and material files
 inline constexpr int LINE_LENGTH_BATCH_DEFINITION = 261;
-inline constexpr int LINE_LENGTH_SETTINGS = 119;     // settings files and scripts
-
+inline constexpr int LINE_LENGTH_SETTINGS = 119;  // settings files and scripts
 
 // True when `line` is a comment line: its very first character is one of > < * ! / and \.
 bool IsCommentLine(const std::string& line);
@@ -31,4 +30,3 @@ int ReadNonEmptyNonCommentLine(int file, std::string& buffer, int maxLength, int
                                int reportEnd);
 int ReadNonEmptyNonCommentLine(int file, std::string& buffer, int maxLength, int fileKind, int reportErrors,
                                int reportEnd, std::vector<std::string>* remarks);
-

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/files.h"
 #include "model/directories.h"
+#include "ui/files.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 
 // The extension of a name: the run of letters and digits after the last dot that is followed by
 // such a run ending at the end of the name or at a blank; empty when there is none.
 std::string ExtensionOf(const std::string& name) {
-    for (size_t dot = name.rfind('.'); dot != std::string::npos; dot = dot == 0 ? std::string::npos : name.rfind('.', dot - 1)) {
+    for (size_t dot = name.rfind('.'); dot != std::string::npos;
+         dot = dot == 0 ? std::string::npos : name.rfind('.', dot - 1)) {
         size_t end = dot + 1;
         while (end < name.size() && IsWordChar(name[end])) ++end;
         if (end > dot + 1 && (end == name.size() || name[end] == ' ')) return name.substr(dot + 1, end - dot - 1);
@@ -48,42 +49,29 @@ std::string PlaceInDirectory(const std::string& directory, const std::string& ba
 
 const std::string& DirectoryOfFileKind(int fileKind) {
     switch (fileKind) {
-    case FILEKIND_DEFINITION:
-    case FILEKIND_ACTION:
-    case FILEKIND_ALL_SETTINGS:
-    case FILEKIND_SECOND_WORKPOINT:
-        return VELDO_DEFINITION_DIRECTORY;
-    case FILEKIND_SPECTRUM:
-        return VELDO_SPECTRUM_DIRECTORY;
-    case FILEKIND_ABSORPTION:
-        return VELDO_ABSORPTION_DIRECTORY;
-    case FILEKIND_FILTER:
-        return VELDO_FILTER_DIRECTORY;
-    case FILEKIND_GENERATION:
-        return VELDO_GENERATION_DIRECTORY;
-    case FILEKIND_OPTCAPT:
-    case FILEKIND_OPTCAPT_ELECTRONS:
-    case FILEKIND_OPTCAPT_HOLES:
-        return VELDO_OPTCAPT_DIRECTORY;
-    case FILEKIND_BATCH_VALUES:
-    case FILEKIND_BATCH_FILENAMES:
-    case FILEKIND_BATCH_SETTINGS:
-    case FILEKIND_RECORDER_SETTINGS:
-    case FILEKIND_NO_FIXED_KIND:
-    case FILEKIND_CURVEFIT_SETTINGS:
-        return VELDO_BDF_DIRECTORY;
-    case FILEKIND_SCRIPT:
-        return VELDO_SCRIPT_DIRECTORY;
-    case FILEKIND_GRADING:
-        return VELDO_GRADING_DIRECTORY;
-    case FILEKIND_MEASUREMENT:
-        return VELDO_MEASUREMENTS_DIRECTORY;
-    case FILEKIND_SCALE_SETTINGS:
-        return VELDO_SCALING_DIRECTORY;
-    case FILEKIND_MATERIAL:
-        return VELDO_MATERIALS_DIRECTORY;
-    default:
-        return VELDO_RESULTS_DIRECTORY;
+        case FILEKIND_DEFINITION:
+        case FILEKIND_ACTION:
+        case FILEKIND_ALL_SETTINGS:
+        case FILEKIND_SECOND_WORKPOINT: return VELDO_DEFINITION_DIRECTORY;
+        case FILEKIND_SPECTRUM: return VELDO_SPECTRUM_DIRECTORY;
+        case FILEKIND_ABSORPTION: return VELDO_ABSORPTION_DIRECTORY;
+        case FILEKIND_FILTER: return VELDO_FILTER_DIRECTORY;
+        case FILEKIND_GENERATION: return VELDO_GENERATION_DIRECTORY;
+        case FILEKIND_OPTCAPT:
+        case FILEKIND_OPTCAPT_ELECTRONS:
+        case FILEKIND_OPTCAPT_HOLES: return VELDO_OPTCAPT_DIRECTORY;
+        case FILEKIND_BATCH_VALUES:
+        case FILEKIND_BATCH_FILENAMES:
+        case FILEKIND_BATCH_SETTINGS:
+        case FILEKIND_RECORDER_SETTINGS:
+        case FILEKIND_NO_FIXED_KIND:
+        case FILEKIND_CURVEFIT_SETTINGS: return VELDO_BDF_DIRECTORY;
+        case FILEKIND_SCRIPT: return VELDO_SCRIPT_DIRECTORY;
+        case FILEKIND_GRADING: return VELDO_GRADING_DIRECTORY;
+        case FILEKIND_MEASUREMENT: return VELDO_MEASUREMENTS_DIRECTORY;
+        case FILEKIND_SCALE_SETTINGS: return VELDO_SCALING_DIRECTORY;
+        case FILEKIND_MATERIAL: return VELDO_MATERIALS_DIRECTORY;
+        default: return VELDO_RESULTS_DIRECTORY;
     }
 }
 
@@ -95,13 +83,13 @@ int DetermineVELDOFiletype(const std::string& fileName) {
     // "gen" and "bdf" name two kinds each; they give the first. Grading files are written
     // "*.grd"; the older "grad" is still recognised.
     static constexpr Entry table[] = {
-        {"def", FILEKIND_DEFINITION},     {"spe", FILEKIND_SPECTRUM},        {"abs", FILEKIND_ABSORPTION},
-        {"ftr", FILEKIND_FILTER},         {"gen", FILEKIND_GENERATION},      {"opt", FILEKIND_OPTCAPT},
-        {"bdf", FILEKIND_BATCH_VALUES},   {"sbf", FILEKIND_BATCH_SETTINGS},  {"act", FILEKIND_ACTION},
+        {"def", FILEKIND_DEFINITION},     {"spe", FILEKIND_SPECTRUM},          {"abs", FILEKIND_ABSORPTION},
+        {"ftr", FILEKIND_FILTER},         {"gen", FILEKIND_GENERATION},        {"opt", FILEKIND_OPTCAPT},
+        {"bdf", FILEKIND_BATCH_VALUES},   {"sbf", FILEKIND_BATCH_SETTINGS},    {"act", FILEKIND_ACTION},
         {"veldo", FILEKIND_ALL_SETTINGS}, {"srf", FILEKIND_RECORDER_SETTINGS}, {"script", FILEKIND_SCRIPT},
-        {"eb", FILEKIND_EB_RESULT},       {"ac", FILEKIND_AC_RESULT},        {"iv", FILEKIND_IV_RESULT},
-        {"cv", FILEKIND_CV_RESULT},       {"cf", FILEKIND_CF_RESULT},        {"qe", FILEKIND_QE_RESULT},
-        {"grd", FILEKIND_GRADING},        {"grad", FILEKIND_GRADING},        {"wp2", FILEKIND_SECOND_WORKPOINT},
+        {"eb", FILEKIND_EB_RESULT},       {"ac", FILEKIND_AC_RESULT},          {"iv", FILEKIND_IV_RESULT},
+        {"cv", FILEKIND_CV_RESULT},       {"cf", FILEKIND_CF_RESULT},          {"qe", FILEKIND_QE_RESULT},
+        {"grd", FILEKIND_GRADING},        {"grad", FILEKIND_GRADING},          {"wp2", FILEKIND_SECOND_WORKPOINT},
         {"material", FILEKIND_MATERIAL},
     };
     const std::string extension = ExtensionOf(Unquoted(fileName));

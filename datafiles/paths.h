@@ -49,7 +49,6 @@ const std::string& DirectoryOfFileKind(int fileKind);
 // The file-kind code of a file name's extension (compared whole and case-blind), or -1.
 int DetermineVELDOFiletype(const std::string& fileName);
 
-
 // `directory` joined with a bare file name; when no file of exactly that name exists there but one
 // whose name differs only in case does, that file's name is used.
 std::string PlaceInDirectory(const std::string& directory, const std::string& bareName);

@@ -3,10 +3,10 @@
 #include "datafiles/file_found.h"
 #include "datafiles/paths.h"
 #include "model/directories.h"
+#include "model/ids_actiepanel.h"
 #include "model/panels.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
 
 namespace {
 

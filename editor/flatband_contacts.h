@@ -21,25 +21,25 @@ inline constexpr int CONTACTPANEL_BANDBENDING = 6;
 
 // The first level of one bulk defect as the neutrality search sees it: energies in eV above Ev.
 struct NeutralBulkDefect {
-  int type = 0;                 // defect type (0 neutral, 1 acceptor, 2 donor, ...)
-  double sigma_n = 0.0;
-  double sigma_p = 0.0;
-  double N = 0.0;               // density (peak density per eV for a distribution)
-  EnergyDistribution distribution;
-  EnergyAxis grid;
-  int npoints = 1;              // points of the grid in use
+    int type = 0;  // defect type (0 neutral, 1 acceptor, 2 donor, ...)
+    double sigma_n = 0.0;
+    double sigma_p = 0.0;
+    double N = 0.0;  // density (peak density per eV for a distribution)
+    EnergyDistribution distribution;
+    EnergyAxis grid;
+    int npoints = 1;  // points of the grid in use
 };
 
 // The neutral bulk of a layer at one side: densities in any one unit, energies in eV.
 struct NeutralBulkRecord {
-  double Nc = 0.0;
-  double Nv = 0.0;
-  double Nd = 0.0;
-  double Na = 0.0;
-  double Eg = 0.0;
-  double kT = 0.0;
-  int ndefects = 0;
-  std::array<NeutralBulkDefect, MAX_NUM_DEFECTS> defect{};
+    double Nc = 0.0;
+    double Nv = 0.0;
+    double Nd = 0.0;
+    double Na = 0.0;
+    double Eg = 0.0;
+    double kT = 0.0;
+    int ndefects = 0;
+    std::array<NeutralBulkDefect, MAX_NUM_DEFECTS> defect{};
 };
 
 // The equilibrium Fermi level EF (above Ev) at which the bulk is neutral, counting the charge of
@@ -49,10 +49,11 @@ void CalculateNeutralBulkEquilibriumFermiLevel(const NeutralBulkRecord& record, 
                                                double& deltaN, double& deltaP);
 // Charge density (positive for positive charge) of all defects of the record at Fermi level EF.
 double NChargedInDefects(double EF, double n, double p, double Ei, double ni, const NeutralBulkRecord& record);
-double NChargedInOneDefect(double EF, double n, double p, double kT, double Ei, double ni, const NeutralBulkDefect& defect);
+double NChargedInOneDefect(double EF, double n, double p, double kT, double Ei, double ni,
+                           const NeutralBulkDefect& defect);
 // The charge of density N at energy E: -N f for an acceptor, N (1 - f) for a donor, 0 otherwise.
-double NChargedInOneDefectOneSubLevel(double EF, double n, double p, double kT, double E, double N, double Ei, double ni,
-                                      const NeutralBulkDefect& defect);
+double NChargedInOneDefectOneSubLevel(double EF, double n, double p, double kT, double E, double N, double Ei,
+                                      double ni, const NeutralBulkDefect& defect);
 
 // The contact's work function, barrier, band bending and majority type from the adjacent layer's
 // end values at the contact side (side -1 left, +1 right; anything else does nothing) at

@@ -2,8 +2,5 @@
 // small stand-in with the final name and signature; the subsystem replaces it (and removes it here).
 #pragma once
 
-
-
-
 // The curve fitter's defaults and its panel. Stand-in: no curve fitter yet.
 void InitialiseCurveFitter();

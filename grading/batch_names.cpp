@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "datafiles/paths.h"
 #include "model/batch_setup.h"
 #include "model/capacities.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "datafiles/paths.h"
 
 namespace {
 
@@ -98,8 +98,7 @@ std::array<std::string, 13> levelFourNames(int law, int level2) {
             n[BP4_PROFILE_PAR3] = "surface density (1/cm3)";
             n[BP4_PROFILE_PAR4] = "diffusion depth+side (\xB5m)";
             break;
-        default:
-            break;
+        default: break;
     }
     if (level2 == kLevel2Composition) {
         n[BP4_LEFT_SIDE] = "composition left";
@@ -142,9 +141,10 @@ int SetBatchParaInProfile(Profile& profile, double value, int level4, const std:
         if (index < 0.0 || index >= static_cast<double>(fileNames.size())) {
             char number[64];
             std::snprintf(number, sizeof number, "%g", value);
-            VELDOErrorMessage("Error whilst setting a batch value",
-                              std::string("Grading file number ") + number + " is not in the batch parameter's list of " +
-                                  std::to_string(fileNames.size()) + " grading files; the value is not used.");
+            VELDOErrorMessage("Error whilst setting a batch value", std::string("Grading file number ") + number +
+                                                                        " is not in the batch parameter's list of " +
+                                                                        std::to_string(fileNames.size()) +
+                                                                        " grading files; the value is not used.");
             return -1;
         }
         CheckVELDOPaths(&profile.gradingfile, nullptr, fileNames[static_cast<std::size_t>(index)], FILEKIND_GRADING);

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "datafiles/datafile.h"
+#include "datafiles/paths.h"
 #include "model/capacities.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/interpolation.h"
-#include "datafiles/datafile.h"
-#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/format.h"
 
@@ -25,8 +25,7 @@ bool startsWithNoCase(const std::string& line, const char* keyword) {
     std::size_t i = 0;
     for (; keyword[i] != '\0'; ++i) {
         if (i >= line.size()) return false;
-        if (std::tolower(static_cast<unsigned char>(line[i])) !=
-            std::tolower(static_cast<unsigned char>(keyword[i])))
+        if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(keyword[i])))
             return false;
     }
     return true;
@@ -112,10 +111,8 @@ int DefaultGradingFileLogInterpolation(int quantity) {
         case QUANTITY_NT:
         case QUANTITY_KRAD:
         case QUANTITY_CN_AUGER:
-        case QUANTITY_CP_AUGER:
-            return 1;
-        default:
-            return 0;
+        case QUANTITY_CP_AUGER: return 1;
+        default: return 0;
     }
 }
 
@@ -146,8 +143,7 @@ int ReadGradingFileKeywords(Profile& par, bool setUpRange) {
                 if (startsWithNoCase(line, "thickness: abs") || startsWithNoCase(line, "position: abs")) {
                     par.relativeposition = 0;
                     positionFound = true;
-                } else if (startsWithNoCase(line, "thickness: rel") ||
-                           startsWithNoCase(line, "position: rel")) {
+                } else if (startsWithNoCase(line, "thickness: rel") || startsWithNoCase(line, "position: rel")) {
                     par.relativeposition = 1;
                     positionFound = true;
                 }
@@ -182,8 +178,7 @@ int ReadGradingFileKeywords(Profile& par, bool setUpRange) {
 }
 
 void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
-    if (par.filestate == 0)
-        CheckVELDOPaths(&par.gradingfile, nullptr, par.gradingfile, FILEKIND_GRADING);
+    if (par.filestate == 0) CheckVELDOPaths(&par.gradingfile, nullptr, par.gradingfile, FILEKIND_GRADING);
 
     std::vector<double> xf, yf;
     const int m = ReadVELDOFile(par.gradingfile, xf, yf, FILEKIND_GRADING);
@@ -198,9 +193,8 @@ void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
     if (const int k = FirstNonRisingAbscissa(xf.data(), m); k > 0) {
         const std::string text =
             "Unsorted data in " + par.gradingfile + "!\n" +
-            (par.dependence == DEPENDENCE_POSITION
-                 ? "position values should be given in an increasing order.\n"
-                 : "composition values should be given in an increasing order.\n") +
+            (par.dependence == DEPENDENCE_POSITION ? "position values should be given in an increasing order.\n"
+                                                   : "composition values should be given in an increasing order.\n") +
             ui::Format("value[%i]=%f should be larger than value[%i]=%f!", k, xf[k], k - 1, xf[k - 1]);
         VELDOErrorMessage(GRADING_FILE_ERROR_TITLE, text);
         std::fill(y, y + n, 0.0);

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "model/profile.h"
 #include "model/capacities.h"
+#include "model/profile.h"
 
 // Title of every report about a grading file.
 inline constexpr const char* GRADING_FILE_ERROR_TITLE = "Error whilst reading gradingfile";

@@ -30,8 +30,7 @@ void reportBadProfile(const std::string& text) {
 
 // Law 3: linear in the logarithm of the value, with the end values guarded against zero and
 // negative numbers and against a ratio beyond 1e10.
-void logarithmicLaw(double vA, double vB, double x0, double x1, double L, const double x[],
-                    double y[], int n) {
+void logarithmicLaw(double vA, double vB, double x0, double x1, double L, const double x[], double y[], int n) {
     if (vA <= 0.0) vA = 1e-10;
     if (vB <= 0.0) vB = 1e-10;
     if (vA < 1e-10 * vB) vA = 1e-10 * vB;
@@ -49,8 +48,8 @@ void logarithmicLaw(double vA, double vB, double x0, double x1, double L, const 
 }
 
 // Law 4: decay from each end towards the background c, with the lengths lA and lB.
-void exponentialLaw(const Profile& par, double vA, double vB, double x0, double x1, double L,
-                    const double x[], double y[], int n) {
+void exponentialLaw(const Profile& par, double vA, double vB, double x0, double x1, double L, const double x[],
+                    double y[], int n) {
     const double c = par.par3;
     const double lA = std::max(par.par4, 0.001);
     const double lB = std::max(par.par5, 0.001);
@@ -76,8 +75,8 @@ void exponentialLaw(const Profile& par, double vA, double vB, double x0, double 
 }
 
 // Law 9: a quartic (or two half-parabolas) through the extremum (xm, ym).
-void parabolic2Law(const Profile& par, double vA, double vB, double x0, double x1, double L,
-                   const double x[], double y[], int n) {
+void parabolic2Law(const Profile& par, double vA, double vB, double x0, double x1, double L, const double x[],
+                   double y[], int n) {
     const double xm = par.par3;
     const double ym = par.par4;
     if (x0 <= xm && xm <= x1) {
@@ -126,8 +125,7 @@ void erfcLaw(const Profile& par, const double x[], double y[], int n) {
 // Law 13: linear in the profile's own table, held constant beyond its ends. A table whose
 // abscissae do not rise gives 0 with a message.
 void tableLaw(const Profile& par, const double x[], double y[], int n) {
-    const int nf = std::min({par.nf, static_cast<int>(par.xlist.size()),
-                             static_cast<int>(par.ylist.size())});
+    const int nf = std::min({par.nf, static_cast<int>(par.xlist.size()), static_cast<int>(par.ylist.size())});
     if (nf < 1) {
         reportBadProfile("The grading profile has the table law but holds no table.");
         fill(y, n, 0.0);
@@ -138,7 +136,8 @@ void tableLaw(const Profile& par, const double x[], double y[], int n) {
     for (int i = 0; i < n; ++i) {
         const double xv = x[i] < xl[0] ? xl[0] : x[i] > xl[nf - 1] ? xl[nf - 1] : x[i];
         if (LinearInterpolation(xl, yl, nf, xv, y[i]) == -3) {
-            reportBadProfile("The abscissae of the grading profile's table do not rise; the graded values are set to 0.");
+            reportBadProfile(
+                "The abscissae of the grading profile's table do not rise; the graded values are set to 0.");
             fill(y, n, 0.0);
             return;
         }
@@ -200,12 +199,8 @@ void interpolation(Profile& par, const double x[], double y[], int setends, int 
                 y[i] = std::max(vA * fA + vB * fB - par.par3 * fA * fB, par.par4);
             }
             break;
-        case LAW_LOGARITHMIC:
-            logarithmicLaw(vA, vB, x0, x1, L, x, y, n);
-            break;
-        case LAW_EXPONENTIAL:
-            exponentialLaw(par, vA, vB, x0, x1, L, x, y, n);
-            break;
+        case LAW_LOGARITHMIC: logarithmicLaw(vA, vB, x0, x1, L, x, y, n); break;
+        case LAW_EXPONENTIAL: exponentialLaw(par, vA, vB, x0, x1, L, x, y, n); break;
         case LAW_BETA: {
             const double a = clampTo(par.par3, 0.001, 1000.0);
             const double b = clampTo(par.par4, 0.001, 1000.0);
@@ -231,9 +226,7 @@ void interpolation(Profile& par, const double x[], double y[], int setends, int 
             }
             break;
         }
-        case LAW_PARABOLIC2:
-            parabolic2Law(par, vA, vB, x0, x1, L, x, y, n);
-            break;
+        case LAW_PARABOLIC2: parabolic2Law(par, vA, vB, x0, x1, L, x, y, n); break;
         case LAW_FROM_FILE:
             EvaluateGradingFile(par, x, y, n);
             ends = Ends::Never;
@@ -242,15 +235,10 @@ void interpolation(Profile& par, const double x[], double y[], int setends, int 
             tableLaw(par, x, y, n);
             ends = Ends::Never;
             break;
-        case LAW_DIFFUSION_GAUSS:
-            gaussLaw(par, x, y, n);
-            break;
-        case LAW_DIFFUSION_ERFC:
-            erfcLaw(par, x, y, n);
-            break;
+        case LAW_DIFFUSION_GAUSS: gaussLaw(par, x, y, n); break;
+        case LAW_DIFFUSION_ERFC: erfcLaw(par, x, y, n); break;
         default:
-            reportBadProfile("Unknown grading law " + std::to_string(law) +
-                             "; the graded values are set to 0.");
+            reportBadProfile("Unknown grading law " + std::to_string(law) + "; the graded values are set to 0.");
             fill(y, n, 0.0);
             ends = Ends::Never;
             break;
@@ -263,9 +251,8 @@ void interpolation(Profile& par, const double x[], double y[], int setends, int 
 }
 
 double gammaln(double x) {
-    static const double cof[6] = {76.18009172947146,     -86.50532032941678,
-                                  24.01409824083091,     -1.231739572450155,
-                                  0.001208650973866179,  -5.395239384953e-6};
+    static const double cof[6] = {76.18009172947146,  -86.50532032941678,   24.01409824083091,
+                                  -1.231739572450155, 0.001208650973866179, -5.395239384953e-6};
     double tmp = x + 5.5;
     tmp -= (x + 0.5) * std::log(tmp);
     double ser = 1.000000000190015;
@@ -273,9 +260,7 @@ double gammaln(double x) {
     return std::log(2.5066282746310007 * ser / x) - tmp;
 }
 
-double Beta_function(double a, double b) {
-    return std::exp(gammaln(a) + gammaln(b) - gammaln(a + b));
-}
+double Beta_function(double a, double b) { return std::exp(gammaln(a) + gammaln(b) - gammaln(a + b)); }
 
 double betacf(double a, double b, double x) {
     constexpr int maxIterations = 100;
@@ -314,8 +299,7 @@ double betacf(double a, double b, double x) {
 double IncompleteBeta(double a, double b, double x) {
     if (x <= 0.0) return 0.0;
     if (x >= 1.0) return 1.0;
-    const double bt =
-        std::exp(gammaln(a + b) - gammaln(a) - gammaln(b) + a * std::log(x) + b * std::log(1.0 - x));
+    const double bt = std::exp(gammaln(a + b) - gammaln(a) - gammaln(b) + a * std::log(x) + b * std::log(1.0 - x));
     if (x < (a + 1.0) / (a + b + 2.0)) return bt * betacf(a, b, x) / a;
     return 1.0 - bt * betacf(b, a, 1.0 - x) / b;
 }

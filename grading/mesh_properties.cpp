@@ -21,62 +21,59 @@ namespace {
 using NodeValues = std::array<double, MAX_NUM_MESHPOINTS>;
 
 // The copy in the calculation set of a layer's profile of a quantity; null for any other.
-Profile* CalculationProfile(CalculationParameters& calc, int layer, int quantity)
-{
-  if (layer < 0 || layer >= MAX_NUM_LAYERS) return nullptr;
-  const auto l = static_cast<std::size_t>(layer);
-  switch (quantity) {
-  case QUANTITY_COMPOSITION: return &calc.CompositionProfile[l];
-  case QUANTITY_EG: return &calc.EgProfile[l];
-  case QUANTITY_CHI: return &calc.ChiProfile[l];
-  case QUANTITY_EPS: return &calc.EpsProfile[l];
-  case QUANTITY_NC: return &calc.NCProfile[l];
-  case QUANTITY_NV: return &calc.NVProfile[l];
-  case QUANTITY_VTH_N: return &calc.vthnProfile[l];
-  case QUANTITY_VTH_P: return &calc.vthpProfile[l];
-  case QUANTITY_MU_N: return &calc.munProfile[l];
-  case QUANTITY_MU_P: return &calc.mupProfile[l];
-  case QUANTITY_ND: return &calc.NDProfile[l];
-  case QUANTITY_NA: return &calc.NAProfile[l];
-  case QUANTITY_KRAD: return &calc.RadrecProfile[l];
-  case QUANTITY_CN_AUGER: return &calc.AugnProfile[l];
-  case QUANTITY_CP_AUGER: return &calc.AugpProfile[l];
-  case QUANTITY_MASSN: return &calc.MassnProfile[l];
-  case QUANTITY_MASSP: return &calc.MasspProfile[l];
-  default: return nullptr;
-  }
+Profile* CalculationProfile(CalculationParameters& calc, int layer, int quantity) {
+    if (layer < 0 || layer >= MAX_NUM_LAYERS) return nullptr;
+    const auto l = static_cast<std::size_t>(layer);
+    switch (quantity) {
+        case QUANTITY_COMPOSITION: return &calc.CompositionProfile[l];
+        case QUANTITY_EG: return &calc.EgProfile[l];
+        case QUANTITY_CHI: return &calc.ChiProfile[l];
+        case QUANTITY_EPS: return &calc.EpsProfile[l];
+        case QUANTITY_NC: return &calc.NCProfile[l];
+        case QUANTITY_NV: return &calc.NVProfile[l];
+        case QUANTITY_VTH_N: return &calc.vthnProfile[l];
+        case QUANTITY_VTH_P: return &calc.vthpProfile[l];
+        case QUANTITY_MU_N: return &calc.munProfile[l];
+        case QUANTITY_MU_P: return &calc.mupProfile[l];
+        case QUANTITY_ND: return &calc.NDProfile[l];
+        case QUANTITY_NA: return &calc.NAProfile[l];
+        case QUANTITY_KRAD: return &calc.RadrecProfile[l];
+        case QUANTITY_CN_AUGER: return &calc.AugnProfile[l];
+        case QUANTITY_CP_AUGER: return &calc.AugpProfile[l];
+        case QUANTITY_MASSN: return &calc.MassnProfile[l];
+        case QUANTITY_MASSP: return &calc.MasspProfile[l];
+        default: return nullptr;
+    }
 }
 
 // Grading files of the state are placed with the layers of its mesh: the cell being calculated.
-GradingLayout CalculatedCellLayout(CalculationVariables& cv)
-{
-  GradingLayout layout;
-  CalculationParameters* calc = cv.calcParas;
-  layout.numberOfLayers = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
-  for (int l = 0; l < layout.numberOfLayers; ++l) {
-    const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
-    if (nodes.count > 0)
-      layout.thickness[static_cast<std::size_t>(l)] =
-          cv.mesh.x_um[static_cast<std::size_t>(nodes.first + nodes.count - 1)] -
-          cv.mesh.x_um[static_cast<std::size_t>(nodes.first)];
-  }
-  layout.profile = [calc](int layer, int quantity) { return CalculationProfile(*calc, layer, quantity); };
-  return layout;
+GradingLayout CalculatedCellLayout(CalculationVariables& cv) {
+    GradingLayout layout;
+    CalculationParameters* calc = cv.calcParas;
+    layout.numberOfLayers = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < layout.numberOfLayers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
+        if (nodes.count > 0)
+            layout.thickness[static_cast<std::size_t>(l)] =
+                cv.mesh.x_um[static_cast<std::size_t>(nodes.first + nodes.count - 1)] -
+                cv.mesh.x_um[static_cast<std::size_t>(nodes.first)];
+    }
+    layout.profile = [calc](int layer, int quantity) { return CalculationProfile(*calc, layer, quantity); };
+    return layout;
 }
 
 // Positions (um) of the nodes of a layer.
-void NodePositions(const MeshData& mesh, const LayerNodes& nodes, NodeValues& x)
-{
-  for (int k = 0; k < nodes.count; ++k)
-    x[static_cast<std::size_t>(k)] = mesh.x_um[static_cast<std::size_t>(nodes.first + k)];
+void NodePositions(const MeshData& mesh, const LayerNodes& nodes, NodeValues& x) {
+    for (int k = 0; k < nodes.count; ++k)
+        x[static_cast<std::size_t>(k)] = mesh.x_um[static_cast<std::size_t>(nodes.first + k)];
 }
 
 bool PositiveNumber(double v) { return std::isfinite(v) && v > 0.0; }
 
 // Properties the solver divides by or takes the logarithm of.
 struct RequiredProperty {
-  const char* what;
-  CalculationParameters::PerNode<double> CalculationParameters::*values;
+    const char* what;
+    CalculationParameters::PerNode<double> CalculationParameters::*values;
 };
 constexpr RequiredProperty kRequired[] = {
     {"relative permittivity", &CalculationParameters::Eps_x},
@@ -88,171 +85,167 @@ constexpr RequiredProperty kRequired[] = {
 
 // Evaluates the layer's profiles at its nodes into the calculation set; adds a line to `problems`
 // for every required property that is not a positive number at some node and returns false then.
-bool LayerProperties(CalculationVariables& cv, int l, const LayerNodes& nodes, std::vector<std::string>& problems)
-{
-  CalculationParameters& calc = *cv.calcParas;
-  MeshData& mesh = cv.mesh;
-  const auto L = static_cast<std::size_t>(l);
-  const int n = nodes.count;
-  const auto first = static_cast<std::size_t>(nodes.first);
-  const double tau = calc.kTq / 0.0259;
-  const double tau15 = tau * std::sqrt(tau);
-  const double sqrtTau = std::sqrt(tau);
-  const double S = schaal.density[L];
-  const double L2 = schaal.length * schaal.length;
-  const double D = schaal.diffusion;
+bool LayerProperties(CalculationVariables& cv, int l, const LayerNodes& nodes, std::vector<std::string>& problems) {
+    CalculationParameters& calc = *cv.calcParas;
+    MeshData& mesh = cv.mesh;
+    const auto L = static_cast<std::size_t>(l);
+    const int n = nodes.count;
+    const auto first = static_cast<std::size_t>(nodes.first);
+    const double tau = calc.kTq / 0.0259;
+    const double tau15 = tau * std::sqrt(tau);
+    const double sqrtTau = std::sqrt(tau);
+    const double S = schaal.density[L];
+    const double L2 = schaal.length * schaal.length;
+    const double D = schaal.diffusion;
 
-  NodeValues x{};
-  NodeValues y{};
-  NodeValues v{};
-  NodePositions(mesh, nodes, x);
-  interpolation(calc.CompositionProfile[L], x.data(), y.data(), 0, n);
-  for (int k = 0; k < n; ++k) mesh.y[first + static_cast<std::size_t>(k)] = y[static_cast<std::size_t>(k)];
+    NodeValues x{};
+    NodeValues y{};
+    NodeValues v{};
+    NodePositions(mesh, nodes, x);
+    interpolation(calc.CompositionProfile[L], x.data(), y.data(), 0, n);
+    for (int k = 0; k < n; ++k) mesh.y[first + static_cast<std::size_t>(k)] = y[static_cast<std::size_t>(k)];
 
-  struct Stored {
-    CalculationParameters::PerLayer<Profile> CalculationParameters::*profile;
-    CalculationParameters::PerNode<double> CalculationParameters::*values;
-    double factor;
-  };
-  const Stored stored[] = {
-      {&CalculationParameters::ChiProfile, &CalculationParameters::Chi_x, 1.0},
-      {&CalculationParameters::EgProfile, &CalculationParameters::Eg_x, 1.0},
-      {&CalculationParameters::EpsProfile, &CalculationParameters::Eps_x, 1.0},
-      {&CalculationParameters::NCProfile, &CalculationParameters::NC_x, tau15 / S},
-      {&CalculationParameters::NVProfile, &CalculationParameters::NV_x, tau15 / S},
-      {&CalculationParameters::vthnProfile, &CalculationParameters::vthn_x, sqrtTau / schaal.velocity},
-      {&CalculationParameters::vthpProfile, &CalculationParameters::vthp_x, sqrtTau / schaal.velocity},
-      {&CalculationParameters::munProfile, &CalculationParameters::Dn_x, sqrtTau * calc.kTq / D},
-      {&CalculationParameters::mupProfile, &CalculationParameters::Dp_x, sqrtTau * calc.kTq / D},
-      {&CalculationParameters::MassnProfile, &CalculationParameters::Massn_x, 1.0},
-      {&CalculationParameters::MasspProfile, &CalculationParameters::Massp_x, 1.0},
-      {&CalculationParameters::RadrecProfile, &CalculationParameters::Radrec_x, S * L2 / D},
-      {&CalculationParameters::AugnProfile, &CalculationParameters::Augn_x, S * S * L2 / D},
-      {&CalculationParameters::AugpProfile, &CalculationParameters::Augp_x, S * S * L2 / D},
-      {&CalculationParameters::NDProfile, &CalculationParameters::ND_x, 1.0 / S},
-      {&CalculationParameters::NAProfile, &CalculationParameters::NA_x, 1.0 / S},
-  };
-  for (const Stored& s : stored) {
-    Profile& p = (calc.*s.profile)[L];
-    const bool onPositions = (s.values == &CalculationParameters::ND_x || s.values == &CalculationParameters::NA_x) &&
-                             p.dependence == DEPENDENCE_POSITION;
-    interpolation(p, onPositions ? x.data() : y.data(), v.data(), 1, n);
-    auto& out = calc.*s.values;
-    for (int k = 0; k < n; ++k) out[first + static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)] * s.factor;
-  }
-
-  bool usable = true;
-  for (const RequiredProperty& r : kRequired) {
-    auto& values = calc.*r.values;
-    int bad = 0;
-    for (int k = 0; k < n; ++k) {
-      double& value = values[first + static_cast<std::size_t>(k)];
-      if (PositiveNumber(value)) continue;
-      value = 0.0;
-      ++bad;
+    struct Stored {
+        CalculationParameters::PerLayer<Profile> CalculationParameters::*profile;
+        CalculationParameters::PerNode<double> CalculationParameters::*values;
+        double factor;
+    };
+    const Stored stored[] = {
+        {&CalculationParameters::ChiProfile, &CalculationParameters::Chi_x, 1.0},
+        {&CalculationParameters::EgProfile, &CalculationParameters::Eg_x, 1.0},
+        {&CalculationParameters::EpsProfile, &CalculationParameters::Eps_x, 1.0},
+        {&CalculationParameters::NCProfile, &CalculationParameters::NC_x, tau15 / S},
+        {&CalculationParameters::NVProfile, &CalculationParameters::NV_x, tau15 / S},
+        {&CalculationParameters::vthnProfile, &CalculationParameters::vthn_x, sqrtTau / schaal.velocity},
+        {&CalculationParameters::vthpProfile, &CalculationParameters::vthp_x, sqrtTau / schaal.velocity},
+        {&CalculationParameters::munProfile, &CalculationParameters::Dn_x, sqrtTau * calc.kTq / D},
+        {&CalculationParameters::mupProfile, &CalculationParameters::Dp_x, sqrtTau * calc.kTq / D},
+        {&CalculationParameters::MassnProfile, &CalculationParameters::Massn_x, 1.0},
+        {&CalculationParameters::MasspProfile, &CalculationParameters::Massp_x, 1.0},
+        {&CalculationParameters::RadrecProfile, &CalculationParameters::Radrec_x, S * L2 / D},
+        {&CalculationParameters::AugnProfile, &CalculationParameters::Augn_x, S * S * L2 / D},
+        {&CalculationParameters::AugpProfile, &CalculationParameters::Augp_x, S * S * L2 / D},
+        {&CalculationParameters::NDProfile, &CalculationParameters::ND_x, 1.0 / S},
+        {&CalculationParameters::NAProfile, &CalculationParameters::NA_x, 1.0 / S},
+    };
+    for (const Stored& s : stored) {
+        Profile& p = (calc.*s.profile)[L];
+        const bool onPositions =
+            (s.values == &CalculationParameters::ND_x || s.values == &CalculationParameters::NA_x) &&
+            p.dependence == DEPENDENCE_POSITION;
+        interpolation(p, onPositions ? x.data() : y.data(), v.data(), 1, n);
+        auto& out = calc.*s.values;
+        for (int k = 0; k < n; ++k)
+            out[first + static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)] * s.factor;
     }
-    if (bad > 0) {
-      usable = false;
-      problems.push_back(ui::Format("Layer %i: the %s is not a positive number at %i of its %i mesh points.", l + 1,
-                                    r.what, bad, n));
+
+    bool usable = true;
+    for (const RequiredProperty& r : kRequired) {
+        auto& values = calc.*r.values;
+        int bad = 0;
+        for (int k = 0; k < n; ++k) {
+            double& value = values[first + static_cast<std::size_t>(k)];
+            if (PositiveNumber(value)) continue;
+            value = 0.0;
+            ++bad;
+        }
+        if (bad > 0) {
+            usable = false;
+            problems.push_back(ui::Format("Layer %i: the %s is not a positive number at %i of its %i mesh points.",
+                                          l + 1, r.what, bad, n));
+        }
     }
-  }
-  return usable;
+    return usable;
 }
 
 // Net doping, carrier density factors and band-edge terms of a layer whose properties are usable;
 // zeros for one whose are not.
-void LayerBandTerms(CalculationParameters& calc, const LayerNodes& nodes, bool usable)
-{
-  const auto first = static_cast<std::size_t>(nodes.first);
-  const auto end = first + static_cast<std::size_t>(nodes.count);
-  const double kT = calc.kT;
-  double NCmax = 0.0, NVmax = 0.0, chimax = 0.0, chiEgmax = 0.0;
-  for (std::size_t k = first; k < end; ++k) {
-    NCmax = std::max(NCmax, calc.NC_x[k]);
-    NVmax = std::max(NVmax, calc.NV_x[k]);
-    chimax = std::max(chimax, calc.Chi_x[k]);
-    chiEgmax = std::max(chiEgmax, calc.Chi_x[k] + calc.Eg_x[k]);
-  }
-  for (std::size_t k = first; k < end; ++k) {
-    calc.Ndop_x[k] = calc.ND_x[k] - calc.NA_x[k];
-    if (!usable) {
-      calc.n0_x[k] = calc.p0_x[k] = calc.Ecshift_x[k] = calc.Evshift_x[k] = 0.0;
-      continue;
+void LayerBandTerms(CalculationParameters& calc, const LayerNodes& nodes, bool usable) {
+    const auto first = static_cast<std::size_t>(nodes.first);
+    const auto end = first + static_cast<std::size_t>(nodes.count);
+    const double kT = calc.kT;
+    double NCmax = 0.0, NVmax = 0.0, chimax = 0.0, chiEgmax = 0.0;
+    for (std::size_t k = first; k < end; ++k) {
+        NCmax = std::max(NCmax, calc.NC_x[k]);
+        NVmax = std::max(NVmax, calc.NV_x[k]);
+        chimax = std::max(chimax, calc.Chi_x[k]);
+        chiEgmax = std::max(chiEgmax, calc.Chi_x[k] + calc.Eg_x[k]);
     }
-    const double chi = calc.Chi_x[k];
-    const double Eg = calc.Eg_x[k];
-    calc.n0_x[k] = calc.NC_x[k] * std::exp((chi - calc.Fi_m_left) / kT);
-    calc.p0_x[k] = calc.NV_x[k] * std::exp((calc.Fi_m_left - chi - Eg) / kT);
-    calc.Ecshift_x[k] = std::log(calc.NC_x[k] / NCmax) + (chi - chimax) / kT;
-    calc.Evshift_x[k] = (chi + Eg - chiEgmax) / kT - std::log(calc.NV_x[k] / NVmax);
-  }
+    for (std::size_t k = first; k < end; ++k) {
+        calc.Ndop_x[k] = calc.ND_x[k] - calc.NA_x[k];
+        if (!usable) {
+            calc.n0_x[k] = calc.p0_x[k] = calc.Ecshift_x[k] = calc.Evshift_x[k] = 0.0;
+            continue;
+        }
+        const double chi = calc.Chi_x[k];
+        const double Eg = calc.Eg_x[k];
+        calc.n0_x[k] = calc.NC_x[k] * std::exp((chi - calc.Fi_m_left) / kT);
+        calc.p0_x[k] = calc.NV_x[k] * std::exp((calc.Fi_m_left - chi - Eg) / kT);
+        calc.Ecshift_x[k] = std::log(calc.NC_x[k] / NCmax) + (chi - chimax) / kT;
+        calc.Evshift_x[k] = (chi + Eg - chiEgmax) / kT - std::log(calc.NV_x[k] / NVmax);
+    }
 }
 
 // Evaluates a defect density profile at the nodes of its layer into `values`; the values of a
 // grading file (m^-3) are brought to the layer's density unit like those of the other laws. The
 // profile is evaluated as a copy: the ends the evaluation sets would otherwise move by rounding
 // at every rebuild of the records, and records rebuilt from one calculation set must agree.
-LayerNodes DefectDensities(CalculationVariables& cv, const Profile& density, int layer, NodeValues& values)
-{
-  Profile nt = density;
-  const LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
-  if (nodes.count == 0 || cv.calcParas == nullptr) return {};
-  NodeValues abscissa{};
-  if (nt.dependence != DEPENDENCE_COMPOSITION) {
-    NodePositions(cv.mesh, nodes, abscissa);
-  } else {
-    for (int k = 0; k < nodes.count; ++k)
-      abscissa[static_cast<std::size_t>(k)] = cv.mesh.y[static_cast<std::size_t>(nodes.first + k)];
-  }
-  values.fill(0.0);
-  {
-    const GradingLayoutScope scope(CalculatedCellLayout(cv));
-    interpolation(nt, abscissa.data(), values.data(), 1, nodes.count);
-  }
-  if (nt.law == LAW_FROM_FILE) {
-    const double S = schaal.density[static_cast<std::size_t>(layer)];
-    for (int k = 0; k < nodes.count; ++k) values[static_cast<std::size_t>(k)] /= S;
-  }
-  return nodes;
+LayerNodes DefectDensities(CalculationVariables& cv, const Profile& density, int layer, NodeValues& values) {
+    Profile nt = density;
+    const LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
+    if (nodes.count == 0 || cv.calcParas == nullptr) return {};
+    NodeValues abscissa{};
+    if (nt.dependence != DEPENDENCE_COMPOSITION) {
+        NodePositions(cv.mesh, nodes, abscissa);
+    } else {
+        for (int k = 0; k < nodes.count; ++k)
+            abscissa[static_cast<std::size_t>(k)] = cv.mesh.y[static_cast<std::size_t>(nodes.first + k)];
+    }
+    values.fill(0.0);
+    {
+        const GradingLayoutScope scope(CalculatedCellLayout(cv));
+        interpolation(nt, abscissa.data(), values.data(), 1, nodes.count);
+    }
+    if (nt.law == LAW_FROM_FILE) {
+        const double S = schaal.density[static_cast<std::size_t>(layer)];
+        for (int k = 0; k < nodes.count; ++k) values[static_cast<std::size_t>(k)] /= S;
+    }
+    return nodes;
 }
 
 }  // namespace
 
-int Full_x_Dependence(CalculationVariables& cv)
-{
-  CalculationParameters* calc = cv.calcParas;
-  if (calc == nullptr) return 0;
-  const GradingLayoutScope scope(CalculatedCellLayout(cv));
-  std::vector<std::string> problems;
-  const int layers = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
-  for (int l = 0; l < layers; ++l) {
-    const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
-    if (nodes.count == 0) continue;
-    const bool usable = LayerProperties(cv, l, nodes, problems);
-    LayerBandTerms(*calc, nodes, usable);
-  }
-  SetNW_Epsilon_x(NW, cv);
-  if (problems.empty()) return 0;
-  std::string text = "The material properties cannot be calculated on the mesh:";
-  for (const std::string& p : problems) text += "\n" + p;
-  VELDOErrorMessage("Function Full_x_Dependence()", text);
-  return -1;
+int Full_x_Dependence(CalculationVariables& cv) {
+    CalculationParameters* calc = cv.calcParas;
+    if (calc == nullptr) return 0;
+    const GradingLayoutScope scope(CalculatedCellLayout(cv));
+    std::vector<std::string> problems;
+    const int layers = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < layers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
+        if (nodes.count == 0) continue;
+        const bool usable = LayerProperties(cv, l, nodes, problems);
+        LayerBandTerms(*calc, nodes, usable);
+    }
+    SetNW_Epsilon_x(NW, cv);
+    if (problems.empty()) return 0;
+    std::string text = "The material properties cannot be calculated on the mesh:";
+    for (const std::string& p : problems) text += "\n" + p;
+    VELDOErrorMessage("Function Full_x_Dependence()", text);
+    return -1;
 }
 
-void Full_Nt_x_Dependence(CalculationVariables& cv, BulkRecombinationParameters& level, RecData& rec, double factor)
-{
-  NodeValues values{};
-  const LayerNodes nodes = DefectDensities(cv, level.Nt, level.layernumber, values);
-  const double ratio = level.energydistribution.peaktototal;
-  for (int k = 0; k < nodes.count; ++k)
-    rec.Ntx[static_cast<std::size_t>(nodes.first + k)] = factor * values[static_cast<std::size_t>(k)] * ratio;
+void Full_Nt_x_Dependence(CalculationVariables& cv, BulkRecombinationParameters& level, RecData& rec, double factor) {
+    NodeValues values{};
+    const LayerNodes nodes = DefectDensities(cv, level.Nt, level.layernumber, values);
+    const double ratio = level.energydistribution.peaktototal;
+    for (int k = 0; k < nodes.count; ++k)
+        rec.Ntx[static_cast<std::size_t>(nodes.first + k)] = factor * values[static_cast<std::size_t>(k)] * ratio;
 }
 
-void Full_MetaNt_x_Dependence(CalculationVariables& cv, MetaStableDefectParameters& meta, MetaRecData& mrec)
-{
-  NodeValues values{};
-  const LayerNodes nodes = DefectDensities(cv, meta.NtProfile, meta.layernumber, values);
-  for (int k = 0; k < nodes.count; ++k)
-    mrec.NtTotal[static_cast<std::size_t>(nodes.first + k)] = values[static_cast<std::size_t>(k)];
+void Full_MetaNt_x_Dependence(CalculationVariables& cv, MetaStableDefectParameters& meta, MetaRecData& mrec) {
+    NodeValues values{};
+    const LayerNodes nodes = DefectDensities(cv, meta.NtProfile, meta.layernumber, values);
+    for (int k = 0; k < nodes.count; ++k)
+        mrec.NtTotal[static_cast<std::size_t>(nodes.first + k)] = values[static_cast<std::size_t>(k)];
 }

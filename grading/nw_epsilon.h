@@ -24,14 +24,14 @@ void SetNW_Epsilon_x(NWAnalysisSettings& nw, const CalculationVariables& cv);
 // permittivity used goes to `epsilonUsed` when given. Any other mode gives 0 and leaves
 // `epsilonUsed` alone.
 double ApparentDopingFromMottSchottkySlope(double slope, const NWAnalysisSettings& nw, const MeshData& mesh,
-                                           const double* eps, const double* netDoping, double thermalVoltage,
-                                           double W, double xJunction, double* epsilonUsed = nullptr);
+                                           const double* eps, const double* netDoping, double thermalVoltage, double W,
+                                           double xJunction, double* epsilonUsed = nullptr);
 
 // In junction mode with smoothing on: the mean of the permittivity over the nodes within one Debye
 // length of the edge of the space-charge layer, weighted by exp(-2 d^2 / L^2). Otherwise, or when
 // no node lies that close, `epsAtW` unchanged.
-double SmoothEpsilon_x(const NWAnalysisSettings& nw, const MeshData& mesh, double epsAtW, double W,
-                       double xJunction, const double* eps, const double* netDoping, double thermalVoltage);
+double SmoothEpsilon_x(const NWAnalysisSettings& nw, const MeshData& mesh, double epsAtW, double W, double xJunction,
+                       const double* eps, const double* netDoping, double thermalVoltage);
 
 // The Debye length (um) at node v that sets the smoothing window: from the permittivity and the
 // net doping there, in the density unit of the first layer holding the node; 5e-10 um when no

@@ -22,19 +22,15 @@ bool InRange(int code) { return code >= 0 && code <= 6; }
 
 }  // namespace
 
-int bepaalKleur(const BulkRecombinationParameters* level, int flag, int palette)
-{
-  switch (palette) {
-    case PALETTE_DEFECT_TYPE:
-      return InRange(level->defecttype) ? kByDefectType[level->defecttype] : kWhite;
-    case PALETTE_LEVEL_KIND:
-      return InRange(level->aard) ? kByLevelKind[level->aard] : kWhite;
-    case PALETTE_CHARGE_STATE:
-      if (level->aard == DEFLEVTYPE_NEUTRAL) return ui::TRANSPARENT_COLOR;
-      if (!InRange(level->aard)) return kWhite;
-      // Kind k lies between the charge states k - 1 (more negative) and k.
-      return kByChargeState[flag != 0 ? level->aard - 1 : level->aard];
-    default:
-      return kWhite;
-  }
+int bepaalKleur(const BulkRecombinationParameters* level, int flag, int palette) {
+    switch (palette) {
+        case PALETTE_DEFECT_TYPE: return InRange(level->defecttype) ? kByDefectType[level->defecttype] : kWhite;
+        case PALETTE_LEVEL_KIND: return InRange(level->aard) ? kByLevelKind[level->aard] : kWhite;
+        case PALETTE_CHARGE_STATE:
+            if (level->aard == DEFLEVTYPE_NEUTRAL) return ui::TRANSPARENT_COLOR;
+            if (!InRange(level->aard)) return kWhite;
+            // Kind k lies between the charge states k - 1 (more negative) and k.
+            return kByChargeState[flag != 0 ? level->aard - 1 : level->aard];
+        default: return kWhite;
+    }
 }

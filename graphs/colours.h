@@ -5,9 +5,9 @@ struct BulkRecombinationParameters;
 
 // Colour palettes of the level curves.
 enum LevelPalette : int {
-  PALETTE_DEFECT_TYPE = 0,   // by the defect type
-  PALETTE_LEVEL_KIND = 1,    // by the level kind (its charge transition)
-  PALETTE_CHARGE_STATE = 2,  // by one charge state of the level kind
+    PALETTE_DEFECT_TYPE = 0,   // by the defect type
+    PALETTE_LEVEL_KIND = 1,    // by the level kind (its charge transition)
+    PALETTE_CHARGE_STATE = 2,  // by one charge state of the level kind
 };
 
 // The RGB colour of the level's curve in the palette. In the charge-state palette a non-zero

@@ -1,21 +1,21 @@
 // Redraw of the energy-band panel from a solved state.
 #include "graphs/eb_panel.h"
 
-#include "model/panels.h"
-#include "model/status.h"
 #include "model/calculation_variables.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_generationpanel.h"
+#include "model/panels.h"
 #include "model/run_flags.h"
+#include "model/status.h"
 #include "results/band_extraction.h"
-#include "solver/current_extraction.h"
+#include "results/extraction_panel.h"
 #include "results/header.h"
 #include "results/occupation_extraction.h"
+#include "solver/current_extraction.h"
 #include "solver/solved_state.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/ids_ebpanel.h"
-#include "model/ids_generationpanel.h"
-#include "results/extraction_panel.h"
 
 namespace {
 

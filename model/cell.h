@@ -9,15 +9,15 @@
 #include "model/layer.h"
 
 struct CellDefinition {
-  std::array<LayerParameters, MAX_NUM_LAYERS> layer;           // left (0) to right
-  std::array<InterfaceParameters, MAX_NUM_INTERFACES> interface;  // i between layers i and i + 1
-  int numberoflayers = 0;
-  ContactParameters leftContact;    // the left ("back") contact
-  ContactParameters rightContact;   // the right ("front") contact
-  int voltageAppliedTo = -1;        // -1 left contact, +1 right contact
-  int cellReferenceSystem = 1;      // 1 consumer, 0 generator
-  int signV = 1;                    // internal voltage times signV is the voltage shown
-  int signJ = 1;                    // internal current density times signJ is the one shown
+    std::array<LayerParameters, MAX_NUM_LAYERS> layer;              // left (0) to right
+    std::array<InterfaceParameters, MAX_NUM_INTERFACES> interface;  // i between layers i and i + 1
+    int numberoflayers = 0;
+    ContactParameters leftContact;   // the left ("back") contact
+    ContactParameters rightContact;  // the right ("front") contact
+    int voltageAppliedTo = -1;       // -1 left contact, +1 right contact
+    int cellReferenceSystem = 1;     // 1 consumer, 0 generator
+    int signV = 1;                   // internal voltage times signV is the voltage shown
+    int signJ = 1;                   // internal current density times signJ is the one shown
 };
 
 extern CellDefinition zonnecel;        // the active cell (display units)

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/meta_mode.h"
 #include "model/defaults.h"
+#include "model/meta_mode.h"
 
 namespace {
 
@@ -27,16 +27,16 @@ struct Conversion {
     Step toSI;
     Step toDisplay;
 };
-constexpr Conversion kVelocity{DividedBy(100.0), Times(100.0)};          // cm/s <-> m/s
-constexpr Conversion kLength{Times(1e-6), Times(1e6)};                   // um <-> m
-constexpr Conversion kDensity{Times(1e6), DividedBy(1e6)};               // cm^-3 <-> m^-3
-constexpr Conversion kMobility{Times(1e-4), Times(1e4)};                 // cm^2/Vs <-> m^2/Vs
-constexpr Conversion kRadiative{Times(1e-6), DividedBy(1e-6)};           // cm^3/s <-> m^3/s
-constexpr Conversion kAuger{Times(1e-12), DividedBy(1e-12)};             // cm^6/s <-> m^6/s
-constexpr Conversion kAbsorption{Times(100.0), DividedBy(100.0)};        // per cm <-> per m
-constexpr Conversion kCrossSection{Times(1e-4), Times(1e4)};             // cm^2 <-> m^2
-constexpr Conversion kDefectDensity{Times(1e6), Times(1e-6)};            // cm^-3 <-> m^-3
-constexpr Conversion kInterfaceDensity{Times(1e4), Times(1e-4)};         // cm^-2 <-> m^-2
+constexpr Conversion kVelocity{DividedBy(100.0), Times(100.0)};    // cm/s <-> m/s
+constexpr Conversion kLength{Times(1e-6), Times(1e6)};             // um <-> m
+constexpr Conversion kDensity{Times(1e6), DividedBy(1e6)};         // cm^-3 <-> m^-3
+constexpr Conversion kMobility{Times(1e-4), Times(1e4)};           // cm^2/Vs <-> m^2/Vs
+constexpr Conversion kRadiative{Times(1e-6), DividedBy(1e-6)};     // cm^3/s <-> m^3/s
+constexpr Conversion kAuger{Times(1e-12), DividedBy(1e-12)};       // cm^6/s <-> m^6/s
+constexpr Conversion kAbsorption{Times(100.0), DividedBy(100.0)};  // per cm <-> per m
+constexpr Conversion kCrossSection{Times(1e-4), Times(1e4)};       // cm^2 <-> m^2
+constexpr Conversion kDefectDensity{Times(1e6), Times(1e-6)};      // cm^-3 <-> m^-3
+constexpr Conversion kInterfaceDensity{Times(1e4), Times(1e-4)};   // cm^-2 <-> m^-2
 
 enum class Direction { ToSI, ToDisplay };
 
@@ -137,14 +137,14 @@ void ConvertInterfaceDefect(InterfaceRecombinationParameters& def, Direction d) 
 void FlattenPureMaterial(LayerParameters& layer) {
     int mode;
     switch (layer.material.materialchoice) {
-    case MATERIAL_PURE_A: mode = 0; break;
-    case MATERIAL_PURE_B: mode = 1; break;
-    case MATERIAL_PURE_Y: mode = 2; break;
-    default: return;
+        case MATERIAL_PURE_A: mode = 0; break;
+        case MATERIAL_PURE_B: mode = 1; break;
+        case MATERIAL_PURE_Y: mode = 2; break;
+        default: return;
     }
     MaterialParameters& m = layer.material;
-    for (Profile* p : {&m.v_th_n, &m.v_th_p, &m.Nc, &m.Nv, &m.mu_n, &m.mu_p, &m.Massn, &m.Massp, &m.Eg,
-                       &m.K_rad, &m.c_n_auger, &m.c_p_auger, &m.chi})
+    for (Profile* p : {&m.v_th_n, &m.v_th_p, &m.Nc, &m.Nv, &m.mu_n, &m.mu_p, &m.Massn, &m.Massp, &m.Eg, &m.K_rad,
+                       &m.c_n_auger, &m.c_p_auger, &m.chi})
         MakeUniform(p, mode);
     for (Profile* p : {&m.Na, &m.Nd})
         if (p->dependence != DEPENDENCE_POSITION) MakeUniform(p, mode);

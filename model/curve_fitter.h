@@ -13,29 +13,29 @@ inline constexpr int MAX_NUM_FITMEASUREMENTS = 9;
 
 // One measured curve to fit.
 struct CurveFitMeasurement {
-    int type = -1;             // measurement type code, -1 to 20; -1 none
-    int illumination = 0;      // 1 illuminated, 0 dark
-    int show = 0;              // 1 shown with its simulation
-    std::string file;          // the measured-data file, full path
-    int npoints = 0;           // measured points
-    int linlog = 0;            // lin/log mode of its chi-square
-    std::vector<double> xdata;  // measured abscissae
-    std::vector<double> ydata;  // measured ordinates
-    double weight = 1.0;       // weight of its chi-square in the total
-    int fixed = 0;             // 1: a fixed parameter is set before this curve is simulated
+    int type = -1;                                        // measurement type code, -1 to 20; -1 none
+    int illumination = 0;                                 // 1 illuminated, 0 dark
+    int show = 0;                                         // 1 shown with its simulation
+    std::string file;                                     // the measured-data file, full path
+    int npoints = 0;                                      // measured points
+    int linlog = 0;                                       // lin/log mode of its chi-square
+    std::vector<double> xdata;                            // measured abscissae
+    std::vector<double> ydata;                            // measured ordinates
+    double weight = 1.0;                                  // weight of its chi-square in the total
+    int fixed = 0;                                        // 1: a fixed parameter is set before this curve is simulated
     std::array<int, 4> fixedBP_constant{-1, -1, -1, -1};  // batch codes of the fixed parameter
-    int fixedtype = 2;         // 1 integer, 2 double, 3 file name, 0 none
+    int fixedtype = 2;                                    // 1 integer, 2 double, 3 file name, 0 none
     int fixedint = 0;
     double fixeddouble = 0.0;
-    std::string fixedname;     // display name of the fixed parameter
-    std::string fixedfile;     // the fixed value when it is a file name
+    std::string fixedname;  // display name of the fixed parameter
+    std::string fixedfile;  // the fixed value when it is a file name
 };
 
 // State and history of a fitting run.
 struct CurveFitRunState {
-    int iteration = -1;                    // index of the last stored iteration
-    int currentmeasurement = -1;           // the measurement being simulated
-    double stepsize = 0.1;                 // relative parameter change of the last step
+    int iteration = -1;                          // index of the last stored iteration
+    int currentmeasurement = -1;                 // the measurement being simulated
+    double stepsize = 0.1;                       // relative parameter change of the last step
     std::vector<std::vector<double>> parameter;  // per fit parameter, its value at each iteration
     std::vector<std::vector<double>> ChiSq;      // per measurement, its chi-square at each iteration
     std::vector<double> ChiSqTotal;              // total weighted chi-square at each iteration
@@ -58,7 +58,7 @@ struct CurveFitter {
     std::array<std::vector<double>, MAX_NUM_FITPARAMETERS> valuetable;
     int nmeasurements = 0;  // measurements in use, 0 to 9
     std::array<CurveFitMeasurement, MAX_NUM_FITMEASUREMENTS> measurement;
-    int maxsteps = 25;       // maximum number of iterations
+    int maxsteps = 25;  // maximum number of iterations
     double maxstepsize = 0.1;
     double stepstop = 1e-10;
     double chisqstop = 1e-7;

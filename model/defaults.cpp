@@ -1,11 +1,11 @@
 #include "model/defaults.h"
 
-#include "model/panels.h"
 #include "model/generation_parameters.h"
-#include "ui/ui.h"
-#include "model/ids_numericalpanel.h"
 #include "model/ids_morenumericalpanel.h"
+#include "model/ids_numericalpanel.h"
 #include "model/ids_nwanalysispanel.h"
+#include "model/panels.h"
+#include "ui/ui.h"
 
 DefaultParametersRecord DefaultParameters{};
 NWAnalysisSettings NW{};
@@ -140,9 +140,9 @@ void SetDefaultValues() {
     SetNWDefaults(d.nw);
     NW = d.nw;
 
-    static constexpr int layerControls[7][5] = {
-        {64, 39, 24, 45, 58}, {63, 38, 52, 44, 57}, {62, 37, 51, 43, 56}, {61, 36, 50, 42, 55},
-        {60, 35, 49, 41, 54}, {59, 34, 48, 40, 53}, {17, 33, 47, 18, 14}};
+    static constexpr int layerControls[7][5] = {{64, 39, 24, 45, 58}, {63, 38, 52, 44, 57}, {62, 37, 51, 43, 56},
+                                                {61, 36, 50, 42, 55}, {60, 35, 49, 41, 54}, {59, 34, 48, 40, 53},
+                                                {17, 33, 47, 18, 14}};
     for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 5; ++col) NWLayerControls[row][col] = layerControls[row][col];
     // Text colour (680) for the value and name columns, button colour (640) for the side buttons.

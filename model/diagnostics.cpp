@@ -1,10 +1,10 @@
 // Diagnostic switches.
 #include "model/diagnostics.h"
 
-#include "model/panels.h"
-#include "ui/ui.h"
 #include "model/ids_cdiagnose.h"
 #include "model/ids_morenumericalpanel.h"
+#include "model/panels.h"
+#include "ui/ui.h"
 
 int teken_Jn = 1;
 int teken_Jp = 1;

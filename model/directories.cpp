@@ -28,11 +28,11 @@ int RTE_VERSION = 0;
 std::string RTE_VERSION_TEXT;
 std::string WINDOWS_VERSION_TEXT;
 
-std::string MakeVersionText(const std::string& programName, int month, int day, int year, int hours,
-                            int minutes, int seconds) {
+std::string MakeVersionText(const std::string& programName, int month, int day, int year, int hours, int minutes,
+                            int seconds) {
     return std::string(VELDO_PRODUCT_TEXT) + " ORBU-Rivak: Version " + programName +
-           ui::Format(", dated %i[w2p0]-%i[w2p0]-%i[w4], %i[w2p0]:%i[w2p0]:%i[w2p0]", day, month, year, hours,
-                      minutes, seconds);
+           ui::Format(", dated %i[w2p0]-%i[w2p0]-%i[w4], %i[w2p0]:%i[w2p0]:%i[w2p0]", day, month, year, hours, minutes,
+                      seconds);
 }
 
 void FormVersionText(const std::string& programFile) {

@@ -34,8 +34,8 @@ extern std::string WINDOWS_VERSION_TEXT;
 
 // The version text for a program file name and its date and time:
 // "VELDO 3.3.07 ORBU-Rivak: Version <name>, dated DD-MM-YYYY, HH:MM:SS".
-std::string MakeVersionText(const std::string& programName, int month, int day, int year, int hours,
-                            int minutes, int seconds);
+std::string MakeVersionText(const std::string& programName, int month, int day, int year, int hours, int minutes,
+                            int seconds);
 
 // Forms VERSION from the program file: `programFile` as the program was started (argv[0]); the
 // text names it without its directory, the date and time are those of the running executable.

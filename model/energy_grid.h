@@ -11,8 +11,8 @@ constexpr int MAX_NUM_ENERGYPOINTS = 100;
 
 // The energy grid of one defect level or interface defect. Points beyond the grid's count hold 0.
 struct EnergyAxis {
-  std::array<double, MAX_NUM_ENERGYPOINTS> E{};   // energy of each point, eV, in the level's reference
-  std::array<double, MAX_NUM_ENERGYPOINTS> dE{};  // width of the interval each point stands for, eV
+    std::array<double, MAX_NUM_ENERGYPOINTS> E{};   // energy of each point, eV, in the level's reference
+    std::array<double, MAX_NUM_ENERGYPOINTS> dE{};  // width of the interval each point stands for, eV
 };
 
 // The energy grid of `distribution` with `n` points (clamped to 0 .. 100). A single level has its

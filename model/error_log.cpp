@@ -20,9 +20,9 @@ bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
     return ui::FindPattern(haystack, 0, -1, needle, false, false) >= 0;
 }
 
-constexpr std::array<std::string_view, 8> FILE_WORDS = {
-    "whilst reading", "whilst setting", "whilst opening", "during reading",
-    "during setting", "whilst saving",  "during saving",  "during opening"};
+constexpr std::array<std::string_view, 8> FILE_WORDS = {"whilst reading", "whilst setting", "whilst opening",
+                                                        "during reading", "during setting", "whilst saving",
+                                                        "during saving",  "during opening"};
 
 void WriteLogLine(const std::string& line) { WriteLine_RTE_dependent(VELDOErrorLogFileHandle, line, -1); }
 
@@ -43,8 +43,9 @@ int VELDOErrorMessage(const std::string& title, const std::string& text) {
     ++ErrorMessageNumber;
 
     const ui::DateTime now = ui::Now();
-    WriteLogLine(ui::Format("%s<VELDO error message #%i written on\t%i[w2p0]-%i[w2p0]-%i[w4] at %i[w2p0]:%i[w2p0]:%i[w2p0]",
-                            ErrorMessageNumber, now.day, now.month, now.year, now.hour, now.minute, now.second));
+    WriteLogLine(
+        ui::Format("%s<VELDO error message #%i written on\t%i[w2p0]-%i[w2p0]-%i[w4] at %i[w2p0]:%i[w2p0]:%i[w2p0]",
+                   ErrorMessageNumber, now.day, now.month, now.year, now.hour, now.minute, now.second));
 
     const bool simulationEntry = ContainsNoCase(title, "short circuit") || ContainsNoCase(title, "working point");
     const bool scriptEntry = ContainsNoCase(title, "Dump of the script variables");
@@ -52,8 +53,9 @@ int VELDOErrorMessage(const std::string& title, const std::string& text) {
         std::any_of(FILE_WORDS.begin(), FILE_WORDS.end(), [&](std::string_view w) { return ContainsNoCase(title, w); });
 
     if (fileEntry)
-        WriteLogLine("VELDO error message whilst reading set-up files \n"
-                     "(def, action, spectrum, generation, filter, abs, batch, recorder, script)");
+        WriteLogLine(
+            "VELDO error message whilst reading set-up files \n"
+            "(def, action, spectrum, generation, filter, abs, batch, recorder, script)");
     if (scriptEntry) WriteLogLine("Show Scriptvariables asked during execution of a script");
     if (!simulationEntry && !scriptEntry && !fileEntry) WriteLogLine("Unspecified VELDO error message");
 

@@ -8,30 +8,30 @@
 #include "model/capacities.h"
 
 struct GenerationParameters {
-    int nlambda = 0;                 // wavelengths of the grid
-    double transmissionND = 1.0;     // transmission of the neutral density, 10^-ND
-    int side = 1;                    // +1 light enters through the right contact, -1 the left
-    int spectrumcutoff = 0;          // 1 the spectrum is cut to the two cut-off wavelengths
-    double shortlambda = 200.0;      // nm
-    double longlambda = 2000.0;      // nm
-    int QEmode = 1;                  // QE probe light: 1 constant photon flux, 0 constant power
-    double incidentpower = 1.0;      // QE probe power per wavelength, W/m2
-    double numberofphotons = 3e22;   // QE probe photon flux per wavelength, 1/(m2 s)
+    int nlambda = 0;                // wavelengths of the grid
+    double transmissionND = 1.0;    // transmission of the neutral density, 10^-ND
+    int side = 1;                   // +1 light enters through the right contact, -1 the left
+    int spectrumcutoff = 0;         // 1 the spectrum is cut to the two cut-off wavelengths
+    double shortlambda = 200.0;     // nm
+    double longlambda = 2000.0;     // nm
+    int QEmode = 1;                 // QE probe light: 1 constant photon flux, 0 constant power
+    double incidentpower = 1.0;     // QE probe power per wavelength, W/m2
+    double numberofphotons = 3e22;  // QE probe photon flux per wavelength, 1/(m2 s)
     // Blocks of the current grid; empty means not computed yet.
-    std::vector<double> rightFilter;      // transmission of the right contact's filter
-    std::vector<double> leftFilter;       // transmission of the left contact's filter
-    std::vector<double> lambda;           // wavelengths, nm
-    std::vector<double> watt_lambda;      // power per wavelength, W/m2
-    std::vector<double> incomingFlux_us;  // incident photon flux per wavelength, unscaled
+    std::vector<double> rightFilter;                    // transmission of the right contact's filter
+    std::vector<double> leftFilter;                     // transmission of the left contact's filter
+    std::vector<double> lambda;                         // wavelengths, nm
+    std::vector<double> watt_lambda;                    // power per wavelength, W/m2
+    std::vector<double> incomingFlux_us;                // incident photon flux per wavelength, unscaled
     std::array<double, MAX_NUM_MESHPOINTS> lambda_g{};  // band-gap wavelength per mesh point, nm
     std::array<double, MAX_NUM_MESHPOINTS> G{};         // total generation per mesh point, scaled
     // Per wavelength i and mesh point k at i * (mesh points) + k, scaled.
     std::vector<double> flux;
-    std::vector<double> generation;       // alfa times flux
+    std::vector<double> generation;  // alfa times flux
     // Per mesh point: the absorption at every wavelength, unscaled and scaled.
     std::array<std::vector<double>, MAX_NUM_MESHPOINTS> alfa_us;
     std::array<std::vector<double>, MAX_NUM_MESHPOINTS> alfa;
-    double Jgen = 0.0;                    // total generation current of G, mA/cm2
+    double Jgen = 0.0;  // total generation current of G, mA/cm2
 };
 
 extern GenerationParameters generatieparameters;        // illumination of wp

@@ -1,4 +1,5 @@
-// Control ids of the panel "Generation-Recombination Profiles Panel" (GENERATIONPANEL), as the panel resource defines them.
+// Control ids of the panel "Generation-Recombination Profiles Panel" (GENERATIONPANEL), as the panel resource defines
+// them.
 #pragma once
 
 inline constexpr int GENERATIONPANEL_OCCUPATION_LINLOG = 9;

@@ -1,4 +1,5 @@
-// Control ids of the panel "Admittance (Capacitance) Analysis Panel" (NWANALYSISPANEL), as the panel resource defines them.
+// Control ids of the panel "Admittance (Capacitance) Analysis Panel" (NWANALYSISPANEL), as the panel resource defines
+// them.
 #pragma once
 
 inline constexpr int NWANALYSISPANEL_LAYER7_RIGHT_EPS = 14;

@@ -1,4 +1,5 @@
-// Control ids of the panel "Backtracking Parameters" (SETBACKTRACKINGPARAMETERSPANEL), as the panel resource defines them.
+// Control ids of the panel "Backtracking Parameters" (SETBACKTRACKINGPARAMETERSPANEL), as the panel resource defines
+// them.
 #pragma once
 
 inline constexpr int SETBACKTRACKINGPARAMETERSPANEL_REDUCTION_MAX = 3;

@@ -7,10 +7,10 @@
 #include "model/defaults.h"
 
 struct InputParameters {
-    std::string deffilename;           // definition file without drive and directory; "" when new
-    std::string deffilepath;           // full path of that file; "" when new
-    ConvergenceParameters convParas{}; // numerical settings of the problem
-    CellDefinition cellParas;          // the cell in SI units
+    std::string deffilename;            // definition file without drive and directory; "" when new
+    std::string deffilepath;            // full path of that file; "" when new
+    ConvergenceParameters convParas{};  // numerical settings of the problem
+    CellDefinition cellParas;           // the cell in SI units
 };
 
 extern InputParameters parameterset1;  // the problem's input set

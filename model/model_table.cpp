@@ -14,58 +14,60 @@ const int absparabiscontrol[MAX_MODEL_PARAMETERS] = {24, 23, 22, 21, 6};
 const int absmodelcheckboxcontrol[NUMBER_OF_ABSORPTION_SUBMODELS] = {32, 33, 34, 35, 36, 37};
 const int absmodeldisplaycontrol[NUMBER_OF_ABSORPTION_SUBMODELS] = {38, 39, 40, 41, 42, 43};
 
-int ModelNumberToActualParametersIndex(int number)
-{
-  for (int k = 0; k < NUMBER_OF_MODELS; ++k)
-    if (ActualModelParameters[k].modelnumber == number) return k;
-  return NUMBER_OF_MODELS;
+int ModelNumberToActualParametersIndex(int number) {
+    for (int k = 0; k < NUMBER_OF_MODELS; ++k)
+        if (ActualModelParameters[k].modelnumber == number) return k;
+    return NUMBER_OF_MODELS;
 }
 
-int BP_ModelNumberToModelNumber(int code)
-{
-  if (code >= 41 && code <= 45) return code;
-  if (code >= 51 && code <= 57) return code - 30;
-  if (code >= 61 && code <= 66) return code;
-  if (code == 1000) return 61;
-  return -1;
+int BP_ModelNumberToModelNumber(int code) {
+    if (code >= 41 && code <= 45) return code;
+    if (code >= 51 && code <= 57) return code - 30;
+    if (code >= 61 && code <= 66) return code;
+    if (code == 1000) return 61;
+    return -1;
 }
 
-int ModelNumberToBP_ModelNumber(int number)
-{
-  if (number >= 21 && number <= 27) return number + 30;
-  if (number >= 41 && number <= 45) return number;
-  if (number >= 61 && number <= 66) return number;
-  return -1;
+int ModelNumberToBP_ModelNumber(int number) {
+    if (number >= 21 && number <= 27) return number + 30;
+    if (number >= 41 && number <= 45) return number;
+    if (number >= 61 && number <= 66) return number;
+    return -1;
 }
 
-int BP_ModelNumberToActualParametersIndex(int code)
-{
-  return ModelNumberToActualParametersIndex(BP_ModelNumberToModelNumber(code));
+int BP_ModelNumberToActualParametersIndex(int code) {
+    return ModelNumberToActualParametersIndex(BP_ModelNumberToModelNumber(code));
 }
 
-int ModelNumberToKind(int number)
-{
-  if (number >= 21 && number <= 27) return MODELKIND_GENERATION;
-  if (number >= 41 && number <= 45) return MODELKIND_SPECTRUM;
-  if (number >= 61 && number <= 66) return MODELKIND_ABSORPTION;
-  return MODELKIND_NONE;
+int ModelNumberToKind(int number) {
+    if (number >= 21 && number <= 27) return MODELKIND_GENERATION;
+    if (number >= 41 && number <= 45) return MODELKIND_SPECTRUM;
+    if (number >= 61 && number <= 66) return MODELKIND_ABSORPTION;
+    return MODELKIND_NONE;
 }
 
-int ModelNumberOfParameters(int number)
-{
-  switch (number) {
-    case 21: return 1;
-    case 22: case 23: return 2;
-    case 24: case 25: return 3;
-    case 26: case 27: return 4;
-    case 41: case 42: case 44: case 45: return 3;
-    case 43: return 4;
-    case 61: case 62: return 1;
-    case 63: return 2;
-    case 64: case 65: return 4;
-    case 66: return 1;
-    default: return 0;
-  }
+int ModelNumberOfParameters(int number) {
+    switch (number) {
+        case 21: return 1;
+        case 22:
+        case 23: return 2;
+        case 24:
+        case 25: return 3;
+        case 26:
+        case 27: return 4;
+        case 41:
+        case 42:
+        case 44:
+        case 45: return 3;
+        case 43: return 4;
+        case 61:
+        case 62: return 1;
+        case 63: return 2;
+        case 64:
+        case 65: return 4;
+        case 66: return 1;
+        default: return 0;
+    }
 }
 
 namespace {
@@ -158,12 +160,11 @@ const ModelParameterDisplay kDisplay[] = {
 
 // The bis rule that applies to parameter i of the record, BIS_NONE when none does (also when
 // the record's kind is not the kind of its number).
-int BisRuleOf(const ModelParameters* model, int i)
-{
-  if (model == nullptr || model->kind == MODELKIND_NONE) return BIS_NONE;
-  if (ModelNumberToKind(model->modelnumber) != model->kind) return BIS_NONE;
-  const ModelParameterDisplay* d = FindModelParameterDisplay(model->modelnumber, i);
-  return d ? d->bisRule : BIS_NONE;
+int BisRuleOf(const ModelParameters* model, int i) {
+    if (model == nullptr || model->kind == MODELKIND_NONE) return BIS_NONE;
+    if (ModelNumberToKind(model->modelnumber) != model->kind) return BIS_NONE;
+    const ModelParameterDisplay* d = FindModelParameterDisplay(model->modelnumber, i);
+    return d ? d->bisRule : BIS_NONE;
 }
 
 // a / b, or 0.0 where b is zero.
@@ -171,102 +172,95 @@ double SafeQuotient(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
 
 // 1239.977 / v for v > 0; 1239.977 / (v x Eg) for v <= 0 (a multiple of the band gap keeps its
 // negative sign). Both directions use the same rule.
-double GapWavelengthRule(double v, double Eg)
-{
-  if (v > 0.0) return MODEL_HC / v;
-  if (Eg <= 0.0) return 0.0;
-  return SafeQuotient(MODEL_HC, v * Eg);
+double GapWavelengthRule(double v, double Eg) {
+    if (v > 0.0) return MODEL_HC / v;
+    if (Eg <= 0.0) return 0.0;
+    return SafeQuotient(MODEL_HC, v * Eg);
 }
 
 double BandGapOf(const ModelParameters* model) { return model->values[4]; }
 
 }  // namespace
 
-const ModelParameterDisplay* FindModelParameterDisplay(int number, int i)
-{
-  for (const ModelParameterDisplay& d : kDisplay)
-    if (d.number == number && d.index == i) return &d;
-  return nullptr;
+const ModelParameterDisplay* FindModelParameterDisplay(int number, int i) {
+    for (const ModelParameterDisplay& d : kDisplay)
+        if (d.number == number && d.index == i) return &d;
+    return nullptr;
 }
 
-double BisParameterValueToParameterValue(double value, const ModelParameters* model, int i)
-{
-  switch (BisRuleOf(model, i)) {
-    case BIS_LIGHT_CURRENT: return value * PHOTONFLUX_TO_MILLIAMPERE;
-    case BIS_PHOTON_ENERGY: return SafeQuotient(MODEL_HC, value);
-    case BIS_TIMES_100: return value * 100.0;
-    case BIS_WIEN: return SafeQuotient(WIEN_CONSTANT, value);
-    case BIS_TIMES_1000: return value * 1000.0;
-    case BIS_TRADITIONAL_A: {
-      const double Eg = BandGapOf(model);
-      return Eg > 0.0 ? value / std::sqrt(Eg) : 0.0;
+double BisParameterValueToParameterValue(double value, const ModelParameters* model, int i) {
+    switch (BisRuleOf(model, i)) {
+        case BIS_LIGHT_CURRENT: return value * PHOTONFLUX_TO_MILLIAMPERE;
+        case BIS_PHOTON_ENERGY: return SafeQuotient(MODEL_HC, value);
+        case BIS_TIMES_100: return value * 100.0;
+        case BIS_WIEN: return SafeQuotient(WIEN_CONSTANT, value);
+        case BIS_TIMES_1000: return value * 1000.0;
+        case BIS_TRADITIONAL_A: {
+            const double Eg = BandGapOf(model);
+            return Eg > 0.0 ? value / std::sqrt(Eg) : 0.0;
+        }
+        case BIS_TRADITIONAL_B: {
+            const double Eg = BandGapOf(model);
+            return Eg > 0.0 ? value * std::sqrt(Eg) : 0.0;
+        }
+        case BIS_GAP_WAVELENGTH: return GapWavelengthRule(value, BandGapOf(model));
+        default: return 0.0;
     }
-    case BIS_TRADITIONAL_B: {
-      const double Eg = BandGapOf(model);
-      return Eg > 0.0 ? value * std::sqrt(Eg) : 0.0;
+}
+
+double ParameterValueToBisParameterValue(double bis, const ModelParameters* model, int i) {
+    switch (BisRuleOf(model, i)) {
+        case BIS_LIGHT_CURRENT: return bis * MILLIAMPERE_TO_PHOTONFLUX;
+        case BIS_PHOTON_ENERGY: return SafeQuotient(MODEL_HC, bis);
+        case BIS_TIMES_100: return bis * 0.01;
+        case BIS_WIEN: return SafeQuotient(WIEN_CONSTANT, bis);
+        case BIS_TIMES_1000: return bis * 0.001;
+        case BIS_TRADITIONAL_A: {
+            const double Eg = BandGapOf(model);
+            return Eg > 0.0 ? bis * std::sqrt(Eg) : 0.0;
+        }
+        case BIS_TRADITIONAL_B: {
+            const double Eg = BandGapOf(model);
+            return Eg > 0.0 ? bis / std::sqrt(Eg) : 0.0;
+        }
+        case BIS_GAP_WAVELENGTH: return GapWavelengthRule(bis, BandGapOf(model));
+        default: return 0.0;
     }
-    case BIS_GAP_WAVELENGTH: return GapWavelengthRule(value, BandGapOf(model));
-    default: return 0.0;
-  }
 }
 
-double ParameterValueToBisParameterValue(double bis, const ModelParameters* model, int i)
-{
-  switch (BisRuleOf(model, i)) {
-    case BIS_LIGHT_CURRENT: return bis * MILLIAMPERE_TO_PHOTONFLUX;
-    case BIS_PHOTON_ENERGY: return SafeQuotient(MODEL_HC, bis);
-    case BIS_TIMES_100: return bis * 0.01;
-    case BIS_WIEN: return SafeQuotient(WIEN_CONSTANT, bis);
-    case BIS_TIMES_1000: return bis * 0.001;
-    case BIS_TRADITIONAL_A: {
-      const double Eg = BandGapOf(model);
-      return Eg > 0.0 ? bis * std::sqrt(Eg) : 0.0;
+void SaveActualModelParameterValues(const ModelParameters* model) {
+    if (model == nullptr) return;
+    const int k = ModelNumberToActualParametersIndex(model->modelnumber);
+    if (k < 0 || k >= NUMBER_OF_MODELS) return;
+    ModelParameters& row = ActualModelParameters[k];
+    row.nparameters = model->nparameters;
+    row.npointsmade = model->npointsmade;
+    row.npoints = model->npoints;
+    row.values = model->values;
+}
+
+void SaveActualAbsorptionModelParameterValuesInAbsorptionModel(AbsorptionModel* absorptionModel) {
+    if (absorptionModel == nullptr) return;
+    for (int k = 0; k < NUMBER_OF_ABSORPTION_SUBMODELS; ++k) {
+        const ModelParameters& row = ActualModelParameters[FIRST_ABSORPTION_MODEL_INDEX + k];
+        ModelParameters& sub = absorptionModel->submodels[static_cast<std::size_t>(k)];
+        sub.nparameters = row.nparameters;
+        sub.npointsmade = row.npointsmade;
+        sub.npoints = row.npoints;
+        sub.inuse = row.inuse;
+        sub.values = row.values;
     }
-    case BIS_TRADITIONAL_B: {
-      const double Eg = BandGapOf(model);
-      return Eg > 0.0 ? bis / std::sqrt(Eg) : 0.0;
+}
+
+void LoadActualAbsorptionModelParameterValuesFromAbsorptionModel(const AbsorptionModel* absorptionModel) {
+    if (absorptionModel == nullptr) return;
+    for (int k = 0; k < NUMBER_OF_ABSORPTION_SUBMODELS; ++k) {
+        ModelParameters& row = ActualModelParameters[FIRST_ABSORPTION_MODEL_INDEX + k];
+        const ModelParameters& sub = absorptionModel->submodels[static_cast<std::size_t>(k)];
+        row.nparameters = sub.nparameters;
+        row.npointsmade = sub.npointsmade;
+        row.npoints = sub.npoints;
+        row.inuse = sub.inuse;
+        row.values = sub.values;
     }
-    case BIS_GAP_WAVELENGTH: return GapWavelengthRule(bis, BandGapOf(model));
-    default: return 0.0;
-  }
-}
-
-void SaveActualModelParameterValues(const ModelParameters* model)
-{
-  if (model == nullptr) return;
-  const int k = ModelNumberToActualParametersIndex(model->modelnumber);
-  if (k < 0 || k >= NUMBER_OF_MODELS) return;
-  ModelParameters& row = ActualModelParameters[k];
-  row.nparameters = model->nparameters;
-  row.npointsmade = model->npointsmade;
-  row.npoints = model->npoints;
-  row.values = model->values;
-}
-
-void SaveActualAbsorptionModelParameterValuesInAbsorptionModel(AbsorptionModel* absorptionModel)
-{
-  if (absorptionModel == nullptr) return;
-  for (int k = 0; k < NUMBER_OF_ABSORPTION_SUBMODELS; ++k) {
-    const ModelParameters& row = ActualModelParameters[FIRST_ABSORPTION_MODEL_INDEX + k];
-    ModelParameters& sub = absorptionModel->submodels[static_cast<std::size_t>(k)];
-    sub.nparameters = row.nparameters;
-    sub.npointsmade = row.npointsmade;
-    sub.npoints = row.npoints;
-    sub.inuse = row.inuse;
-    sub.values = row.values;
-  }
-}
-
-void LoadActualAbsorptionModelParameterValuesFromAbsorptionModel(const AbsorptionModel* absorptionModel)
-{
-  if (absorptionModel == nullptr) return;
-  for (int k = 0; k < NUMBER_OF_ABSORPTION_SUBMODELS; ++k) {
-    ModelParameters& row = ActualModelParameters[FIRST_ABSORPTION_MODEL_INDEX + k];
-    const ModelParameters& sub = absorptionModel->submodels[static_cast<std::size_t>(k)];
-    row.nparameters = sub.nparameters;
-    row.npointsmade = sub.npointsmade;
-    row.npoints = sub.npoints;
-    row.inuse = sub.inuse;
-    row.values = sub.values;
-  }
 }

@@ -42,34 +42,34 @@ int ModelNumberOfParameters(int number);
 
 // Notation of a parameter control: scientific or floating-point, and its digits.
 struct ModelNumberDisplay {
-  double minimum;
-  double maximum;
-  int scientific;  // 1 scientific notation, 0 floating-point
-  int digits;      // digits after the point
+    double minimum;
+    double maximum;
+    int scientific;  // 1 scientific notation, 0 floating-point
+    int digits;      // digits after the point
 };
 
 // How a bis value follows from the stored value v (and back).
 enum BisRule {
-  BIS_NONE = 0,
-  BIS_LIGHT_CURRENT,   // v x 1.602e-16 mA/cm2; back: bis x 6.242197253433209e15
-  BIS_PHOTON_ENERGY,   // 1239.977 / v, both ways
-  BIS_TIMES_100,       // v x 100; back: bis x 0.01
-  BIS_WIEN,            // 2897770 / v, both ways
-  BIS_TIMES_1000,      // v x 1000; back: bis x 0.001
-  BIS_TRADITIONAL_A,   // v / sqrt(Eg); back: bis x sqrt(Eg)
-  BIS_TRADITIONAL_B,   // v x sqrt(Eg); back: bis / sqrt(Eg)
-  BIS_GAP_WAVELENGTH,  // 1239.977 / v for v > 0, 1239.977 / (v x Eg) for v <= 0, both ways
+    BIS_NONE = 0,
+    BIS_LIGHT_CURRENT,   // v x 1.602e-16 mA/cm2; back: bis x 6.242197253433209e15
+    BIS_PHOTON_ENERGY,   // 1239.977 / v, both ways
+    BIS_TIMES_100,       // v x 100; back: bis x 0.01
+    BIS_WIEN,            // 2897770 / v, both ways
+    BIS_TIMES_1000,      // v x 1000; back: bis x 0.001
+    BIS_TRADITIONAL_A,   // v / sqrt(Eg); back: bis x sqrt(Eg)
+    BIS_TRADITIONAL_B,   // v x sqrt(Eg); back: bis / sqrt(Eg)
+    BIS_GAP_WAVELENGTH,  // 1239.977 / v for v > 0, 1239.977 / (v x Eg) for v <= 0, both ways
 };
 
 // How the parameter with index i of a model is shown: its value control, and, when it has one,
 // its bis control (label, range, notation).
 struct ModelParameterDisplay {
-  int number;
-  int index;
-  ModelNumberDisplay value;
-  int bisRule;           // BisRule; BIS_NONE: the parameter has no bis value
-  const char* bisLabel;  // nullptr when there is no bis value
-  ModelNumberDisplay bis;
+    int number;
+    int index;
+    ModelNumberDisplay value;
+    int bisRule;           // BisRule; BIS_NONE: the parameter has no bis value
+    const char* bisLabel;  // nullptr when there is no bis value
+    ModelNumberDisplay bis;
 };
 
 // The display entry of parameter `i` of model `number`; nullptr when the model has no such
@@ -119,5 +119,3 @@ void SaveActualModelParameterValues(const ModelParameters* model);
 // point counts, `inuse` and the five values; names and numbers stay).
 void SaveActualAbsorptionModelParameterValuesInAbsorptionModel(AbsorptionModel* absorptionModel);
 void LoadActualAbsorptionModelParameterValuesFromAbsorptionModel(const AbsorptionModel* absorptionModel);
-
-

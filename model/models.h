@@ -9,10 +9,10 @@
 
 // Model kinds (`kind`).
 enum ModelKind {
-  MODELKIND_NONE = -1,
-  MODELKIND_SPECTRUM = 0,
-  MODELKIND_GENERATION = 1,
-  MODELKIND_ABSORPTION = 2,
+    MODELKIND_NONE = -1,
+    MODELKIND_SPECTRUM = 0,
+    MODELKIND_GENERATION = 1,
+    MODELKIND_ABSORPTION = 2,
 };
 
 // Index ranges of the kinds in ActualModelParameters.
@@ -21,16 +21,16 @@ constexpr int FIRST_SPECTRUM_MODEL_INDEX = 7;     // entries 7 to 11: models 41,
 constexpr int FIRST_ABSORPTION_MODEL_INDEX = 12;  // entries 12 to 17: submodels 61 to 66
 
 struct ModelParameters {
-  int kind = -1;              // 0 spectrum, 1 generation G(x), 2 absorption submodel, -1 none
-  int modelnumber = -1;       // 21-27 generation, 41-45 spectrum, 61-66 absorption
-  std::string modelname;      // at most MAX_MODELNAME_LENGTH characters
-  int nparameters = 1;        // parameters in use, 1 to 5
-  int npointsmade = 41;       // points of the curve as last computed
-  int npoints = 41;           // points on which the curve is computed
-  std::array<double, MAX_MODEL_PARAMETERS> values{1.0, 1.0, 1.0, 1.0, 1.0};
-  std::array<int, MAX_MODEL_PARAMETERS> bisparameter{};   // 1: the panel also shows the bis form
-  std::array<std::string, MAX_MODEL_PARAMETERS> parametername;  // name, with the unit after the comma
-  int inuse = 0;              // absorption submodel: 1 when it contributes
+    int kind = -1;          // 0 spectrum, 1 generation G(x), 2 absorption submodel, -1 none
+    int modelnumber = -1;   // 21-27 generation, 41-45 spectrum, 61-66 absorption
+    std::string modelname;  // at most MAX_MODELNAME_LENGTH characters
+    int nparameters = 1;    // parameters in use, 1 to 5
+    int npointsmade = 41;   // points of the curve as last computed
+    int npoints = 41;       // points on which the curve is computed
+    std::array<double, MAX_MODEL_PARAMETERS> values{1.0, 1.0, 1.0, 1.0, 1.0};
+    std::array<int, MAX_MODEL_PARAMETERS> bisparameter{};         // 1: the panel also shows the bis form
+    std::array<std::string, MAX_MODEL_PARAMETERS> parametername;  // name, with the unit after the comma
+    int inuse = 0;                                                // absorption submodel: 1 when it contributes
 };
 
 extern ModelParameters ActualModelParameters[NUMBER_OF_MODELS];

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "model/directories.h"
 #include "model/capacities.h"
+#include "model/directories.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 
@@ -129,7 +129,6 @@ bool AllPanelsLoaded() {
         if (*entry.handle <= 0 || !ui::PanelExists(*entry.handle)) return false;
     return true;
 }
-
 
 void SetScaleContentsOnResizeAllPanels(int flag, int& count) {
     count = 0;

@@ -85,11 +85,9 @@ struct PanelEntry {
 };
 const std::vector<PanelEntry>& PanelTable();
 
-
 // Sets every top-level panel's scale-contents-on-resize attribute to `flag` (0 off, 1 on) and
 // stores the number of top-level panels in `count`.
 void SetScaleContentsOnResizeAllPanels(int flag, int& count);
-
 
 // True when every panel of the set is loaded.
 bool AllPanelsLoaded();

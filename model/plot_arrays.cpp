@@ -14,63 +14,54 @@ NodeArray j_tot{};
 
 namespace {
 
-bool InTable(int layer, int defect)
-{
-  return layer >= 0 && layer < MAX_NUM_LAYERS && defect >= 0 && defect < MAX_NUM_DEFECTS;
+bool InTable(int layer, int defect) {
+    return layer >= 0 && layer < MAX_NUM_LAYERS && defect >= 0 && defect < MAX_NUM_DEFECTS;
 }
 
 }  // namespace
 
-void OccupationSlices::Shape(int layer, int defect, int nodes, int points)
-{
-  if (!InTable(layer, defect)) return;
-  Slice& s = slices_[layer][defect];
-  s.nodes = std::clamp(nodes, 0, MAX_NUM_MESHPOINTS);
-  s.points = std::clamp(points, 0, MAX_NUM_ENERGYLEVELS);
-  s.values.assign(static_cast<std::size_t>(s.nodes) * slots_ * s.points, 0.0);
+void OccupationSlices::Shape(int layer, int defect, int nodes, int points) {
+    if (!InTable(layer, defect)) return;
+    Slice& s = slices_[layer][defect];
+    s.nodes = std::clamp(nodes, 0, MAX_NUM_MESHPOINTS);
+    s.points = std::clamp(points, 0, MAX_NUM_ENERGYLEVELS);
+    s.values.assign(static_cast<std::size_t>(s.nodes) * slots_ * s.points, 0.0);
 }
 
-void OccupationSlices::Clear()
-{
-  for (auto& row : slices_)
-    for (Slice& s : row) s = Slice{};
+void OccupationSlices::Clear() {
+    for (auto& row : slices_)
+        for (Slice& s : row) s = Slice{};
 }
 
-const OccupationSlices::Slice* OccupationSlices::Find(int layer, int defect) const
-{
-  return InTable(layer, defect) ? &slices_[layer][defect] : nullptr;
+const OccupationSlices::Slice* OccupationSlices::Find(int layer, int defect) const {
+    return InTable(layer, defect) ? &slices_[layer][defect] : nullptr;
 }
 
-double OccupationSlices::operator()(int node, int layer, int defect, int slot, int point) const
-{
-  const Slice* s = Find(layer, defect);
-  if (s == nullptr || node < 0 || node >= s->nodes || slot < 0 || slot >= slots_ || point < 0 || point >= s->points)
-    return 0.0;
-  return s->values[(static_cast<std::size_t>(node) * slots_ + slot) * s->points + point];
+double OccupationSlices::operator()(int node, int layer, int defect, int slot, int point) const {
+    const Slice* s = Find(layer, defect);
+    if (s == nullptr || node < 0 || node >= s->nodes || slot < 0 || slot >= slots_ || point < 0 || point >= s->points)
+        return 0.0;
+    return s->values[(static_cast<std::size_t>(node) * slots_ + slot) * s->points + point];
 }
 
-void OccupationSlices::Set(int node, int layer, int defect, int slot, int point, double value)
-{
-  if (!InTable(layer, defect)) return;
-  Slice& s = slices_[layer][defect];
-  if (node < 0 || node >= s.nodes || slot < 0 || slot >= slots_ || point < 0 || point >= s.points) return;
-  s.values[(static_cast<std::size_t>(node) * slots_ + slot) * s.points + point] = value;
+void OccupationSlices::Set(int node, int layer, int defect, int slot, int point, double value) {
+    if (!InTable(layer, defect)) return;
+    Slice& s = slices_[layer][defect];
+    if (node < 0 || node >= s.nodes || slot < 0 || slot >= slots_ || point < 0 || point >= s.points) return;
+    s.values[(static_cast<std::size_t>(node) * slots_ + slot) * s.points + point] = value;
 }
 
-int OccupationSlices::Nodes(int layer, int defect) const
-{
-  const Slice* s = Find(layer, defect);
-  return s ? s->nodes : 0;
+int OccupationSlices::Nodes(int layer, int defect) const {
+    const Slice* s = Find(layer, defect);
+    return s ? s->nodes : 0;
 }
 
-int OccupationSlices::Points(int layer, int defect) const
-{
-  const Slice* s = Find(layer, defect);
-  return s ? s->points : 0;
+int OccupationSlices::Points(int layer, int defect) const {
+    const Slice* s = Find(layer, defect);
+    return s ? s->points : 0;
 }
 
-void ResetOccupationRange()
-{
-  EBplots.ft_min = 1e30;
-  EBplots.ft_max = -1e30;
+void ResetOccupationRange() {
+    EBplots.ft_min = 1e30;
+    EBplots.ft_max = -1e30;
 }

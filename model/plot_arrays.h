@@ -44,147 +44,149 @@ using NodeArray = std::array<double, kNodes>;
 // layer and defect for the nodes, slots and energy points of the last extraction only.
 class OccupationSlices {
 public:
-  explicit OccupationSlices(int slots) : slots_(slots) {}
+    explicit OccupationSlices(int slots) : slots_(slots) {}
 
-  // Makes room for `nodes` nodes and `points` energy points of one layer and defect, all 0.
-  // Counts beyond the capacities are cut to them.
-  void Shape(int layer, int defect, int nodes, int points);
-  // Forgets every slice.
-  void Clear();
+    // Makes room for `nodes` nodes and `points` energy points of one layer and defect, all 0.
+    // Counts beyond the capacities are cut to them.
+    void Shape(int layer, int defect, int nodes, int points);
+    // Forgets every slice.
+    void Clear();
 
-  // The stored value; 0 for an index beyond what the last extraction stored.
-  double operator()(int node, int layer, int defect, int slot, int point) const;
-  // Single-slot form ([node][layer][defect][energy point]).
-  double operator()(int node, int layer, int defect, int point) const { return (*this)(node, layer, defect, 0, point); }
-  // Stores a value; an index beyond the shape is ignored.
-  void Set(int node, int layer, int defect, int slot, int point, double value);
+    // The stored value; 0 for an index beyond what the last extraction stored.
+    double operator()(int node, int layer, int defect, int slot, int point) const;
+    // Single-slot form ([node][layer][defect][energy point]).
+    double operator()(int node, int layer, int defect, int point) const {
+        return (*this)(node, layer, defect, 0, point);
+    }
+    // Stores a value; an index beyond the shape is ignored.
+    void Set(int node, int layer, int defect, int slot, int point, double value);
 
-  int Nodes(int layer, int defect) const;
-  int Points(int layer, int defect) const;
-  int Slots() const { return slots_; }
+    int Nodes(int layer, int defect) const;
+    int Points(int layer, int defect) const;
+    int Slots() const { return slots_; }
 
 private:
-  struct Slice {
-    int nodes = 0;
-    int points = 0;
-    std::vector<double> values;  // [node][slot][point]
-  };
-  const Slice* Find(int layer, int defect) const;
-  int slots_;
-  Array2<Slice, kLayers, kDefects> slices_{};
+    struct Slice {
+        int nodes = 0;
+        int points = 0;
+        std::vector<double> values;  // [node][slot][point]
+    };
+    const Slice* Find(int layer, int defect) const;
+    int slots_;
+    Array2<Slice, kLayers, kDefects> slices_{};
 };
 
 struct EnergyBandPlots {
-  int EC_plothandle = 0;
-  int EV_plothandle = 0;
-  int EFn_plothandle = 0;
-  int EFp_plothandle = 0;
-  Array3<int, kLayers, kDefects, kLevels> Et_plothandles{};     // [layer][defect][level]
-  Array2<int, kLayers, kTransitions> ETR_plothandles{};          // [layer][transition]
-  int n_plothandle = 0;
-  int p_plothandle = 0;
-  int rho_plothandle = 0;
-  int jn_plothandle = 0;
-  int jp_plothandle = 0;
-  int jntunnel_plothandle = 0;
-  int jptunnel_plothandle = 0;
-  int jtot_plothandle = 0;
-  Array4<int, kLayers, kDefects, MAX_NUM_LEVELSLOTS, MAX_NUM_ENERGYLEVELS> ft_plothandles{};
-  Array2<int, kLayers, kTransitions> ftmeta_plothandles{};
-  NodeArray x_um{};
-  NodeArray EC{};
-  NodeArray EV{};
-  NodeArray EFn{};
-  NodeArray EFp{};
-  Array4<double, kNodes, kLayers, kDefects, kLevels> Et_x{};    // [node from layer start][layer][defect][level]
-  Array4<double, kNodes, kLayers, kDefects, kLevels> Et{};
-  Array3<double, kNodes, kLayers, kTransitions> ETR_x{};         // [node from layer start][layer][transition]
-  Array3<double, kNodes, kLayers, kTransitions> ETR{};
-  NodeArray n{};
-  NodeArray p{};
-  NodeArray rho{};
-  NodeArray jn{};
-  NodeArray jp{};
-  NodeArray jtot{};
-  NodeArray jntunnel{};
-  NodeArray jptunnel{};
-  OccupationSlices ft_x{1};                                      // [node][layer][defect][energy point]
-  OccupationSlices ft_holes{MAX_NUM_LEVELSLOTS};                 // [node][layer][defect][level slot][point]
-  OccupationSlices ft_electrons{MAX_NUM_LEVELS};                 // [node][layer][defect][level][point]
-  Array3<double, kNodes, kLayers, kTransitions> ftmeta_x{};
-  Array3<double, kNodes, kLayers, kTransitions> ftmeta_acceptor{};
-  Array3<double, kNodes, kLayers, kTransitions> ftmeta_donor{};
-  double ft_min = 1e30;
-  double ft_max = -1e30;
-  Array4<double, kLayers, kDefects, kLevels, MAX_NUM_ENERGYLEVELS> ft_Et{};
-  Array3<int, kLayers, kDefects, kLevels> level_kind{};
-  Array2<int, kLayers, kDefects> defect_type{};
-  Array2<int, kLayers, kDefects> distribution{};
-  Array2<int, kLayers, kDefects> energy_reference{};
-  Array3<int, kLayers, kDefects, kLevels> optically_active{};
+    int EC_plothandle = 0;
+    int EV_plothandle = 0;
+    int EFn_plothandle = 0;
+    int EFp_plothandle = 0;
+    Array3<int, kLayers, kDefects, kLevels> Et_plothandles{};  // [layer][defect][level]
+    Array2<int, kLayers, kTransitions> ETR_plothandles{};      // [layer][transition]
+    int n_plothandle = 0;
+    int p_plothandle = 0;
+    int rho_plothandle = 0;
+    int jn_plothandle = 0;
+    int jp_plothandle = 0;
+    int jntunnel_plothandle = 0;
+    int jptunnel_plothandle = 0;
+    int jtot_plothandle = 0;
+    Array4<int, kLayers, kDefects, MAX_NUM_LEVELSLOTS, MAX_NUM_ENERGYLEVELS> ft_plothandles{};
+    Array2<int, kLayers, kTransitions> ftmeta_plothandles{};
+    NodeArray x_um{};
+    NodeArray EC{};
+    NodeArray EV{};
+    NodeArray EFn{};
+    NodeArray EFp{};
+    Array4<double, kNodes, kLayers, kDefects, kLevels> Et_x{};  // [node from layer start][layer][defect][level]
+    Array4<double, kNodes, kLayers, kDefects, kLevels> Et{};
+    Array3<double, kNodes, kLayers, kTransitions> ETR_x{};  // [node from layer start][layer][transition]
+    Array3<double, kNodes, kLayers, kTransitions> ETR{};
+    NodeArray n{};
+    NodeArray p{};
+    NodeArray rho{};
+    NodeArray jn{};
+    NodeArray jp{};
+    NodeArray jtot{};
+    NodeArray jntunnel{};
+    NodeArray jptunnel{};
+    OccupationSlices ft_x{1};                       // [node][layer][defect][energy point]
+    OccupationSlices ft_holes{MAX_NUM_LEVELSLOTS};  // [node][layer][defect][level slot][point]
+    OccupationSlices ft_electrons{MAX_NUM_LEVELS};  // [node][layer][defect][level][point]
+    Array3<double, kNodes, kLayers, kTransitions> ftmeta_x{};
+    Array3<double, kNodes, kLayers, kTransitions> ftmeta_acceptor{};
+    Array3<double, kNodes, kLayers, kTransitions> ftmeta_donor{};
+    double ft_min = 1e30;
+    double ft_max = -1e30;
+    Array4<double, kLayers, kDefects, kLevels, MAX_NUM_ENERGYLEVELS> ft_Et{};
+    Array3<int, kLayers, kDefects, kLevels> level_kind{};
+    Array2<int, kLayers, kDefects> defect_type{};
+    Array2<int, kLayers, kDefects> distribution{};
+    Array2<int, kLayers, kDefects> energy_reference{};
+    Array3<int, kLayers, kDefects, kLevels> optically_active{};
 };
 
 struct ACPlots {
-  std::array<int, 16> plothandles{};
-  NodeArray x_um{};
-  NodeArray jn_amplitude{};
-  NodeArray jp_amplitude{};
-  NodeArray jdispl_amplitude{};
-  NodeArray j_amplitude{};
-  NodeArray jn_phase{};
-  NodeArray jp_phase{};
-  NodeArray jdispl_phase{};
-  NodeArray j_phase{};
-  NodeArray Fn_amplitude{};
-  NodeArray Fp_amplitude{};
-  NodeArray psi_amplitude{};
-  NodeArray Fn_phase{};
-  NodeArray Fp_phase{};
-  NodeArray psi_phase{};
-  NodeArray n_amplitude{};
-  NodeArray p_amplitude{};
-  NodeArray rho_defect_amplitude{};
-  NodeArray rho_total_amplitude{};
-  NodeArray n_phase{};
-  NodeArray p_phase{};
-  NodeArray rho_defect_phase{};
-  NodeArray rho_total_phase{};
+    std::array<int, 16> plothandles{};
+    NodeArray x_um{};
+    NodeArray jn_amplitude{};
+    NodeArray jp_amplitude{};
+    NodeArray jdispl_amplitude{};
+    NodeArray j_amplitude{};
+    NodeArray jn_phase{};
+    NodeArray jp_phase{};
+    NodeArray jdispl_phase{};
+    NodeArray j_phase{};
+    NodeArray Fn_amplitude{};
+    NodeArray Fp_amplitude{};
+    NodeArray psi_amplitude{};
+    NodeArray Fn_phase{};
+    NodeArray Fp_phase{};
+    NodeArray psi_phase{};
+    NodeArray n_amplitude{};
+    NodeArray p_amplitude{};
+    NodeArray rho_defect_amplitude{};
+    NodeArray rho_total_amplitude{};
+    NodeArray n_phase{};
+    NodeArray p_phase{};
+    NodeArray rho_defect_phase{};
+    NodeArray rho_total_phase{};
 };
 
 struct GenerationPlots {
-  using PerLevel = Array3<int, kLayers, kDefects, kLevels>;
-  using LevelProfile = Array4<double, kNodes, kLayers, kDefects, kLevels>;
-  int Geh_plothandle = 0;
-  int U_tot_plothandle = 0;
-  int U_SRH_plothandle = 0;
-  int U_rad_plothandle = 0;
-  int U_A_plothandle = 0;
-  PerLevel Gnopt_plothandles{};
-  PerLevel netGn_plothandles{};
-  PerLevel Gpopt_plothandles{};
-  PerLevel netGp_plothandles{};
-  PerLevel Gnth_plothandles{};
-  PerLevel Rnth_plothandles{};
-  PerLevel Gpth_plothandles{};
-  PerLevel Rpth_plothandles{};
-  int Geh_file_plothandle = 0;
-  Array4<int, kLayers, kDefects, MAX_NUM_LEVELSLOTS, MAX_NUM_ENERGYLEVELS> ft_plothandles{};
-  Array2<int, kLayers, kTransitions> ftmeta_plothandles{};
-  NodeArray x_um{};
-  Array2<double, kNodes, kLayers> x_layer{};  // [node from layer start][layer]
-  NodeArray Geh{};
-  NodeArray U_tot{};
-  NodeArray U_SRH{};
-  NodeArray U_rad{};
-  NodeArray U_A{};
-  LevelProfile Gnopt{};
-  LevelProfile netGn{};
-  LevelProfile Gpopt{};
-  LevelProfile netGp{};
-  LevelProfile Gnth{};
-  LevelProfile Rnth{};
-  LevelProfile Gpth{};
-  LevelProfile Rpth{};
+    using PerLevel = Array3<int, kLayers, kDefects, kLevels>;
+    using LevelProfile = Array4<double, kNodes, kLayers, kDefects, kLevels>;
+    int Geh_plothandle = 0;
+    int U_tot_plothandle = 0;
+    int U_SRH_plothandle = 0;
+    int U_rad_plothandle = 0;
+    int U_A_plothandle = 0;
+    PerLevel Gnopt_plothandles{};
+    PerLevel netGn_plothandles{};
+    PerLevel Gpopt_plothandles{};
+    PerLevel netGp_plothandles{};
+    PerLevel Gnth_plothandles{};
+    PerLevel Rnth_plothandles{};
+    PerLevel Gpth_plothandles{};
+    PerLevel Rpth_plothandles{};
+    int Geh_file_plothandle = 0;
+    Array4<int, kLayers, kDefects, MAX_NUM_LEVELSLOTS, MAX_NUM_ENERGYLEVELS> ft_plothandles{};
+    Array2<int, kLayers, kTransitions> ftmeta_plothandles{};
+    NodeArray x_um{};
+    Array2<double, kNodes, kLayers> x_layer{};  // [node from layer start][layer]
+    NodeArray Geh{};
+    NodeArray U_tot{};
+    NodeArray U_SRH{};
+    NodeArray U_rad{};
+    NodeArray U_A{};
+    LevelProfile Gnopt{};
+    LevelProfile netGn{};
+    LevelProfile Gpopt{};
+    LevelProfile netGp{};
+    LevelProfile Gnth{};
+    LevelProfile Rnth{};
+    LevelProfile Gpth{};
+    LevelProfile Rpth{};
 };
 
 extern EnergyBandPlots EBplots;

@@ -25,8 +25,8 @@ struct RecorderParameter {
 };
 
 struct Recorder {
-    int rpteller = 0;   // rows of rp in use, 0 to MAX_NUM_RECORDERPARAMETERS
-    std::string text;   // text of the row described last (scratch of the recorder list)
+    int rpteller = 0;  // rows of rp in use, 0 to MAX_NUM_RECORDERPARAMETERS
+    std::string text;  // text of the row described last (scratch of the recorder list)
     std::array<RecorderParameter, MAX_NUM_RECORDERPARAMETERS> rp;
     std::array<std::int16_t, NUMBER_OF_RECORD_TYPES> typeflag{};  // 1: some row has that type
 };
@@ -37,11 +37,11 @@ struct RecordedStep {};
 
 // The recording of the last recording batch.
 struct RecordingResults {
-    Recorder recorddef;                  // copy of the recorder when the recording started
-    BatchSetup batchdef;                 // copy of the batch set-up when the recording started
-    int stepcount = 0;                   // recorded batch steps; 0 while no recording is held
-    std::vector<RecordedStep> steps;     // stepcount steps
-    int currentstep = 0;                 // index of the step being stored
+    Recorder recorddef;                       // copy of the recorder when the recording started
+    BatchSetup batchdef;                      // copy of the batch set-up when the recording started
+    int stepcount = 0;                        // recorded batch steps; 0 while no recording is held
+    std::vector<RecordedStep> steps;          // stepcount steps
+    int currentstep = 0;                      // index of the step being stored
     SimulationRecord* firstrecord = nullptr;  // record of the first step; owned by the result list
 };
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "model/directories.h"
+#include "model/ids_cellpanel.h"
 #include "model/panels.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/ids_cellpanel.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct RemarkBox {
 
 // The boxes that receive the problem-file line and the date line, after the cell panel's.
 const RemarkBox RESULT_BOXES[] = {
-    {&ivpanelhandle, 2}, {&recresultpanelhandle, 8}, {&ASpanelhandle, 7}, {&cvpanelhandle, 10},
+    {&ivpanelhandle, 2}, {&recresultpanelhandle, 8}, {&ASpanelhandle, 7},  {&cvpanelhandle, 10},
     {&cfpanelhandle, 7}, {&qepanelhandle, 7},        {&acpanelhandle, 13}, {&ebpanelhandle, 8},
 };
 constexpr RemarkBox ACTION_BOX = {&actiepanelhandle, 31};
@@ -51,8 +51,8 @@ void InitializeRemarks(const std::string& path) {
     std::string dateLine;
     if (ui::CompareStrings(path, 0, "new problem", 0, false) == 0) {
         const ui::DateTime now = ui::Now();
-        dateLine = ui::Format("%s<set up on: %i-%i-%i at %i:%i:%i", now.day, now.month, now.year, now.hour,
-                              now.minute, now.second);
+        dateLine = ui::Format("%s<set up on: %i-%i-%i at %i:%i:%i", now.day, now.month, now.year, now.hour, now.minute,
+                              now.second);
     } else {
         int month = 0, day = 0, year = 0, hours = 0, minutes = 0, seconds = 0;
         if (ui::GetFileDate(path, month, day, year) >= 0 && ui::GetFileTime(path, hours, minutes, seconds) >= 0)

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "model/ids_cellpanel.h"
-#include "model/ids_cellpanel.h"
 
 // Empties the remark boxes of the cell, result and action panels and writes into them where the
 // problem at `path` comes from ("new problem" for a problem without a file) and when it was saved

@@ -12,16 +12,47 @@ namespace {
 
 // Every result array of an element, in the order in which they are released.
 using R = SimulationRecord;
-constexpr std::array<std::vector<double> R::*, 41> kResultArrays = {
-        &R::iv_as,      &R::rec_v_as,    &R::ivcurrent,   &R::ivleftcontact,       &R::ivrightcontact,
-        &R::ivifr,      &R::ivbulk,      &R::recSRH,      &R::recRadiative,        &R::recAuger,
-        &R::TotalRec,   &R::TotalGen,    &R::cv_as,       &R::cvcap,               &R::cvcon,
-        &R::cvMott,     &R::cvW,         &R::cvN,         &R::cvx,                 &R::cveps_eff_W,
-        &R::cveps_eff_N, &R::cvepsilon,  &R::cvnet_doping, &R::cvslopeMottSchottky, &R::cf_as,
-        &R::cfcap,      &R::cfcon,       &R::cfZre,       &R::cfZim,               &R::cfZmagn,
-        &R::cfZphase,   &R::qe_as,       &R::hv_as,       &R::qe,                  &R::recordas,
-        &R::recordplot, &R::AS_as,       &R::AS_plot,     &R::AS_Et,               &R::AS_Nt,
-        &R::AS_deriv};
+constexpr std::array<std::vector<double> R::*, 41> kResultArrays = {&R::iv_as,
+                                                                    &R::rec_v_as,
+                                                                    &R::ivcurrent,
+                                                                    &R::ivleftcontact,
+                                                                    &R::ivrightcontact,
+                                                                    &R::ivifr,
+                                                                    &R::ivbulk,
+                                                                    &R::recSRH,
+                                                                    &R::recRadiative,
+                                                                    &R::recAuger,
+                                                                    &R::TotalRec,
+                                                                    &R::TotalGen,
+                                                                    &R::cv_as,
+                                                                    &R::cvcap,
+                                                                    &R::cvcon,
+                                                                    &R::cvMott,
+                                                                    &R::cvW,
+                                                                    &R::cvN,
+                                                                    &R::cvx,
+                                                                    &R::cveps_eff_W,
+                                                                    &R::cveps_eff_N,
+                                                                    &R::cvepsilon,
+                                                                    &R::cvnet_doping,
+                                                                    &R::cvslopeMottSchottky,
+                                                                    &R::cf_as,
+                                                                    &R::cfcap,
+                                                                    &R::cfcon,
+                                                                    &R::cfZre,
+                                                                    &R::cfZim,
+                                                                    &R::cfZmagn,
+                                                                    &R::cfZphase,
+                                                                    &R::qe_as,
+                                                                    &R::hv_as,
+                                                                    &R::qe,
+                                                                    &R::recordas,
+                                                                    &R::recordplot,
+                                                                    &R::AS_as,
+                                                                    &R::AS_plot,
+                                                                    &R::AS_Et,
+                                                                    &R::AS_Nt,
+                                                                    &R::AS_deriv};
 
 constexpr int kNotPlotted = -2;
 
@@ -41,16 +72,27 @@ void InitialiseDataListElement(SimulationRecord* rec, int number, const Measurem
 
     FreeDataListElement(rec);
 
-    for (int SimulationRecord::*handle :
-         {&SimulationRecord::ASplothandle, &SimulationRecord::recordplothandle, &SimulationRecord::ivplothandle,
-          &SimulationRecord::ivbulkplothandle, &SimulationRecord::recSRHplothandle,
-          &SimulationRecord::recRadiativeplothandle, &SimulationRecord::recAugerplothandle,
-          &SimulationRecord::ivleftcontactplothandle, &SimulationRecord::ivrightcontactplothandle,
-          &SimulationRecord::ivifrplothandle, &SimulationRecord::TotalRecplothandle,
-          &SimulationRecord::TotalGenplothandle, &SimulationRecord::cvcapplothandle,
-          &SimulationRecord::cvconplothandle, &SimulationRecord::cvMottplothandle, &SimulationRecord::cvNplothandle,
-          &SimulationRecord::cfcapplothandle, &SimulationRecord::cfconplothandle,
-          &SimulationRecord::cfGomegaplothandle, &SimulationRecord::cfZplothandle, &SimulationRecord::qeplothandle})
+    for (int SimulationRecord::*handle : {&SimulationRecord::ASplothandle,
+                                          &SimulationRecord::recordplothandle,
+                                          &SimulationRecord::ivplothandle,
+                                          &SimulationRecord::ivbulkplothandle,
+                                          &SimulationRecord::recSRHplothandle,
+                                          &SimulationRecord::recRadiativeplothandle,
+                                          &SimulationRecord::recAugerplothandle,
+                                          &SimulationRecord::ivleftcontactplothandle,
+                                          &SimulationRecord::ivrightcontactplothandle,
+                                          &SimulationRecord::ivifrplothandle,
+                                          &SimulationRecord::TotalRecplothandle,
+                                          &SimulationRecord::TotalGenplothandle,
+                                          &SimulationRecord::cvcapplothandle,
+                                          &SimulationRecord::cvconplothandle,
+                                          &SimulationRecord::cvMottplothandle,
+                                          &SimulationRecord::cvNplothandle,
+                                          &SimulationRecord::cfcapplothandle,
+                                          &SimulationRecord::cfconplothandle,
+                                          &SimulationRecord::cfGomegaplothandle,
+                                          &SimulationRecord::cfZplothandle,
+                                          &SimulationRecord::qeplothandle})
         rec->*handle = kNotPlotted;
 
     rec->cvNcolour = 0;

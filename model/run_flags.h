@@ -5,12 +5,12 @@
 #include <string>
 
 // Run flags.
-extern int QuitScriptMode;           // set by a script to end the program after the command line's script
+extern int QuitScriptMode;  // set by a script to end the program after the command line's script
 extern int ScriptDisplayMode;
 extern int BatchDisplayMode;
 extern int SuppressDisplayUpdating;  // nonzero while a run keeps the display from updating
 extern int MIS_mode;
-extern int AllFilesFound;            // 1 when every file the problem names was found
+extern int AllFilesFound;  // 1 when every file the problem names was found
 
 // A colour as red, green and blue bytes, red most significant.
 constexpr int MakeColour(int red, int green, int blue) { return (red << 16) | (green << 8) | blue; }

@@ -12,31 +12,31 @@ struct ConvergenceParameters;
 struct IVWorkArrays;
 
 struct RunHooks {
-  // Waits at a pause of a calculation shown on `panel`: PAUSE_CONTINUE, PAUSE_STOP or PAUSE_QUIT.
-  int (*pause)(int panel) = nullptr;
-  // Redraws the energy-band panel from the solved state `cv` and extracts its currents.
-  void (*redraw)(CalculationVariables* cv, int mode) = nullptr;
-  // The adaptive-mesh switch and the limit of mesh changes as the numerical panel shows them.
-  void (*meshSettings)(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) = nullptr;
+    // Waits at a pause of a calculation shown on `panel`: PAUSE_CONTINUE, PAUSE_STOP or PAUSE_QUIT.
+    int (*pause)(int panel) = nullptr;
+    // Redraws the energy-band panel from the solved state `cv` and extracts its currents.
+    void (*redraw)(CalculationVariables* cv, int mode) = nullptr;
+    // The adaptive-mesh switch and the limit of mesh changes as the numerical panel shows them.
+    void (*meshSettings)(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) = nullptr;
 
-  // The graded-absorption controls of the layer panel, after the absorption of a state.
-  void (*gradingControls)(CalculationVariables* cv) = nullptr;
-  // The current densities of a state just extracted.
-  void (*plotCurrents)(const CalculationVariables& cv) = nullptr;
-  // The result-panel controls that a solved state makes usable.
-  void (*solvedStateControls)() = nullptr;
-  // The band diagram and its legend, after the band extraction.
-  void (*bandDiagram)(const CalculationVariables& cv, const BandDiagramSeen& seen) = nullptr;
-  // The density graph, after the density extraction.
-  void (*densities)(const CalculationVariables& cv) = nullptr;
-  // The AC panel after a small-signal extraction (redraw non-zero: redrawn).
-  void (*smallSignal)(int N, int redraw) = nullptr;
-  // The point under way of a sweep from `start` to `stop`.
-  void (*sweepPoint)(double start, double stop, double v) = nullptr;
-  // The minority carrier at each contact, after a point of an I-V sweep.
-  void (*minorityLabels)(int leftIsHoles, int rightIsElectrons) = nullptr;
-  // The stored I-V curve: `k` points, `found` as SimulatedIVParameters gave it.
-  void (*ivResults)(IVWorkArrays& w, int k, int found) = nullptr;
+    // The graded-absorption controls of the layer panel, after the absorption of a state.
+    void (*gradingControls)(CalculationVariables* cv) = nullptr;
+    // The current densities of a state just extracted.
+    void (*plotCurrents)(const CalculationVariables& cv) = nullptr;
+    // The result-panel controls that a solved state makes usable.
+    void (*solvedStateControls)() = nullptr;
+    // The band diagram and its legend, after the band extraction.
+    void (*bandDiagram)(const CalculationVariables& cv, const BandDiagramSeen& seen) = nullptr;
+    // The density graph, after the density extraction.
+    void (*densities)(const CalculationVariables& cv) = nullptr;
+    // The AC panel after a small-signal extraction (redraw non-zero: redrawn).
+    void (*smallSignal)(int N, int redraw) = nullptr;
+    // The point under way of a sweep from `start` to `stop`.
+    void (*sweepPoint)(double start, double stop, double v) = nullptr;
+    // The minority carrier at each contact, after a point of an I-V sweep.
+    void (*minorityLabels)(int leftIsHoles, int rightIsElectrons) = nullptr;
+    // The stored I-V curve: `k` points, `found` as SimulatedIVParameters gave it.
+    void (*ivResults)(IVWorkArrays& w, int k, int found) = nullptr;
 };
 
 extern RunHooks runHooks;

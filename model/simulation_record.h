@@ -9,8 +9,8 @@
 
 #include "model/capacities.h"
 #include "model/defaults.h"
-#include "model/workpoint.h"
 #include "model/mesh.h"
+#include "model/workpoint.h"
 
 // One requested sweep.
 struct MeasurementRequest {
@@ -58,14 +58,14 @@ inline constexpr int RECORD_TEXT_LENGTH = 255;
 struct SimulationRecord {
     std::unique_ptr<SimulationRecord> next;  // the next (newer) record; none in the last one
     int simulationnumber = 0;
-    int recordpoints = 0;                    // entries of recordplot and recordas
-    WorkPoint workpoint;                     // copy of wp when the record was made
-    MeasurementRequests requests{};          // copy of actie; ndone follows the sweeps
-    NWAnalysisSettings nwsettings{};         // copy of NW
-    MeshData mesh;                           // mesh of the C-V profiles
+    int recordpoints = 0;             // entries of recordplot and recordas
+    WorkPoint workpoint;              // copy of wp when the record was made
+    MeasurementRequests requests{};   // copy of actie; ndone follows the sweeps
+    NWAnalysisSettings nwsettings{};  // copy of NW
+    MeshData mesh;                    // mesh of the C-V profiles
     // I-V results.
-    std::vector<double> iv_as, ivcurrent, rec_v_as, ivleftcontact, ivrightcontact, ivifr, ivbulk, recSRH,
-        recRadiative, recAuger, TotalRec, TotalGen;
+    std::vector<double> iv_as, ivcurrent, rec_v_as, ivleftcontact, ivrightcontact, ivifr, ivbulk, recSRH, recRadiative,
+        recAuger, TotalRec, TotalGen;
     // C-V results.
     std::vector<double> cv_as, cvcap, cvcon, cvMott, cvW, cvN, cvslopeMottSchottky;
     double cvxref = 0.0;
@@ -114,20 +114,20 @@ struct SimulationRecord {
     int batchstepnumber = 0;
     int batchtotalnumberofsteps = 0;
     int deffilebatch = 0;
-    std::int16_t recording = 0;              // 1: made by a recording batch
+    std::int16_t recording = 0;  // 1: made by a recording batch
     std::string deffilename;
     int batchdeffileindex = 0;
     IVParameterSet ivparameters;
-    std::string starttime;                   // "5-6-2018 at 9:07:02"
+    std::string starttime;  // "5-6-2018 at 9:07:02"
     // The curve-fitting calculation that made the record.
     int numberoffitparameters = 0;
     int fitstepnumber = 0;
     int fittotalnumberofsteps = 0;
     std::array<std::string, MAX_NUM_FITPARAMETERS> fitparameterstrings;
     std::array<double, MAX_NUM_FITPARAMETERS> fitparametervalues{};
-    int measurementindex = 0;                // the fitted measurement
-    int measurementkind = 0;                 // its kind; -1 none
-    std::string measurementfile;             // its file, without directory
+    int measurementindex = 0;     // the fitted measurement
+    int measurementkind = 0;      // its kind; -1 none
+    std::string measurementfile;  // its file, without directory
     int fixedparameter = 0;
     std::string fixedparameterline;
 

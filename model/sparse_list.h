@@ -6,19 +6,19 @@
 #pragma once
 
 struct SparseElement {
-  SparseElement* next = nullptr;
-  SparseElement* previous = nullptr;
-  int row = -1;
-  int column = -1;
-  double value = 0.0;
+    SparseElement* next = nullptr;
+    SparseElement* previous = nullptr;
+    int row = -1;
+    int column = -1;
+    double value = 0.0;
 };
 
 // The head of a list. It owns the elements chained behind it and releases them when it goes.
 struct SparseList : SparseElement {
-  SparseList() = default;
-  SparseList(const SparseList&) = delete;
-  SparseList& operator=(const SparseList&) = delete;
-  ~SparseList();
+    SparseList() = default;
+    SparseList(const SparseList&) = delete;
+    SparseList& operator=(const SparseList&) = delete;
+    ~SparseList();
 };
 
 // Releases every element after the head and makes the list empty.

@@ -1,22 +1,22 @@
 // The status line.
 #include "model/status.h"
 
-#include "model/model_table.h"
-#include "model/panels.h"
 #include "model/cell.h"
-#include "model/run_flags.h"
-#include "model/workpoint.h"
-#include "ui/format.h"
-#include "ui/ui.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
-#include "model/ids_batchpanel.h"
 #include "model/ids_batchdeffilepanel.h"
+#include "model/ids_batchpanel.h"
 #include "model/ids_cfpanel.h"
 #include "model/ids_cvpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/ids_qepanel.h"
+#include "model/model_table.h"
+#include "model/panels.h"
+#include "model/run_flags.h"
+#include "model/workpoint.h"
+#include "ui/format.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -94,7 +94,6 @@ void IlluminationMessage(int panel, int dark) {
     if (panel == cvpanelhandle || panel == cfpanelhandle) ui::SetCtrlVal(acpanelhandle, ACPANEL_ILLUMINATION, label);
 }
 
-
 int ControlIsCommandButton(int panel, int control) {
     return ui::GetControlKind(panel, control) == ui::ControlKind::Command ? 1 : 0;
 }
@@ -110,8 +109,10 @@ void DimScreenUpdatingPanels(int type) {
             case 8: text = "executing a curvefitting calculation"; break;
             default: break;
         }
-        for (auto [panel, control] : {std::pair{ebpanelhandle, EBPANEL_POINT_STATUS}, {acpanelhandle, ACPANEL_POINT_STATUS},
-                                      {ebpanelhandle, EBPANEL_BATCH_STEP}, {acpanelhandle, ACPANEL_BATCH_STEP}})
+        for (auto [panel, control] : {std::pair{ebpanelhandle, EBPANEL_POINT_STATUS},
+                                      {acpanelhandle, ACPANEL_POINT_STATUS},
+                                      {ebpanelhandle, EBPANEL_BATCH_STEP},
+                                      {acpanelhandle, ACPANEL_BATCH_STEP}})
             ui::SetCtrlVal(panel, control, "");
         dim = 1;
     } else {
@@ -134,5 +135,6 @@ void ChangeTextBoxLine(int panel, int control, int line, const std::string& text
 }
 
 void ShowModelPanelMessage(const std::string& text) {
-    if (modelpanelhandle > 0 && ui::PanelExists(modelpanelhandle)) ui::SetCtrlVal(modelpanelhandle, MODELPANEL_MESSAGE, text);
+    if (modelpanelhandle > 0 && ui::PanelExists(modelpanelhandle))
+        ui::SetCtrlVal(modelpanelhandle, MODELPANEL_MESSAGE, text);
 }

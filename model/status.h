@@ -3,7 +3,6 @@
 
 #include <string>
 
-
 // Status codes of StatusMessage.
 enum StatusCode : int {
     STATUS_OK = 0,
@@ -34,7 +33,6 @@ void StatusMessage(int code);
 
 // Action-panel controls decided by DimUnDimActionButtons.
 // Batch panel: the first batch-parameter row and the count of definition files.
-
 
 // Marks the energy-band panels busy while a run suppresses the display (`type` 2 script, 6 batch,
 // 7 recorder, 8 curve fitting) and frees them when SuppressDisplayUpdating is 0 again. Command

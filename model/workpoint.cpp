@@ -1,6 +1,5 @@
 #include "model/workpoint.h"
 
-
 WorkPoint wp;
 WorkPoint wp_vorig;
 WorkPoint secondwp;

@@ -49,7 +49,6 @@ struct WorkPoint {
     ModelParameters generationmodel;  // analytical generation profile
 };
 
-extern WorkPoint wp;          // the working point of the action panel
-extern WorkPoint wp_vorig;    // copy of wp taken by the previous calculation
-extern WorkPoint secondwp;    // the working point of the second working-point panel
-
+extern WorkPoint wp;        // the working point of the action panel
+extern WorkPoint wp_vorig;  // copy of wp taken by the previous calculation
+extern WorkPoint secondwp;  // the working point of the second working-point panel

@@ -15,12 +15,12 @@ struct CellDefinition;
 
 // Submodel numbers.
 enum AbsorptionSubmodelNumber {
-  ABSMODEL_BACKGROUND = 61,
-  ABSMODEL_CONSTANT = 62,
-  ABSMODEL_SQRT = 63,
-  ABSMODEL_POWER1 = 64,
-  ABSMODEL_POWER2 = 65,
-  ABSMODEL_TAIL = 66,
+    ABSMODEL_BACKGROUND = 61,
+    ABSMODEL_CONSTANT = 62,
+    ABSMODEL_SQRT = 63,
+    ABSMODEL_POWER1 = 64,
+    ABSMODEL_POWER2 = 65,
+    ABSMODEL_TAIL = 66,
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -10,8 +10,8 @@ struct InputParameters;
 
 // Roles of a contact's filter for the light.
 enum FilterRole {
-  FILTER_ENTRY = 0,  // the light enters through this contact: transmission, 1 without filter
-  FILTER_FAR = 1,    // the opposite contact: reflection back into the cell, 0 without filter
+    FILTER_ENTRY = 0,  // the light enters through this contact: transmission, 1 without filter
+    FILTER_FAR = 1,    // the opposite contact: reflection back into the cell, 0 without filter
 };
 
 // Fills `leftFilter` and `rightFilter` of `gp` (nlambda fractions each, on `gp->lambda`) from the

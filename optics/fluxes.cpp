@@ -19,171 +19,163 @@ std::size_t Index(int k) { return static_cast<std::size_t>(k); }
 double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
 // Share of the band of point i inside the window [ls, ll] (grid of n points, n >= 2).
-double WindowWeight(const std::vector<double>& l, int n, int i, double ls, double ll)
-{
-  const std::size_t k = Index(i);
-  double w1 = 1.0;
-  double w2 = 1.0;
-  if (l[0] <= ls) {
-    if (i == n - 1)
-      w1 = 2.0 * (l[k] - ls) / (l[k] - l[k - 1]);
-    else if (i == 0)
-      w1 = (l[1] + l[0] - 2.0 * ls) / (l[1] - l[0]);
-    else
-      w1 = (l[k] + l[k + 1] - 2.0 * ls) / (l[k + 1] - l[k - 1]);
-    w1 = Clamp01(w1);
-  }
-  if (ll <= l[Index(n - 1)]) {
-    if (i == n - 1)
-      w2 = (2.0 * ll - l[k] - l[k - 1]) / (l[k] - l[k - 1]);
-    else if (i == 0)
-      w2 = 2.0 * (ll - l[0]) / (l[1] - l[0]);
-    else
-      w2 = (2.0 * ll - l[k] - l[k - 1]) / (l[k + 1] - l[k - 1]);
-    w2 = Clamp01(w2);
-  }
-  return Clamp01(w1 + w2 - 1.0);
+double WindowWeight(const std::vector<double>& l, int n, int i, double ls, double ll) {
+    const std::size_t k = Index(i);
+    double w1 = 1.0;
+    double w2 = 1.0;
+    if (l[0] <= ls) {
+        if (i == n - 1)
+            w1 = 2.0 * (l[k] - ls) / (l[k] - l[k - 1]);
+        else if (i == 0)
+            w1 = (l[1] + l[0] - 2.0 * ls) / (l[1] - l[0]);
+        else
+            w1 = (l[k] + l[k + 1] - 2.0 * ls) / (l[k + 1] - l[k - 1]);
+        w1 = Clamp01(w1);
+    }
+    if (ll <= l[Index(n - 1)]) {
+        if (i == n - 1)
+            w2 = (2.0 * ll - l[k] - l[k - 1]) / (l[k] - l[k - 1]);
+        else if (i == 0)
+            w2 = 2.0 * (ll - l[0]) / (l[1] - l[0]);
+        else
+            w2 = (2.0 * ll - l[k] - l[k - 1]) / (l[k + 1] - l[k - 1]);
+        w2 = Clamp01(w2);
+    }
+    return Clamp01(w1 + w2 - 1.0);
 }
 
 // Absorption of the defect levels of layer l at node k (the j-th node of the layer) and
 // wavelength a, in the scaled units of alfa.
-double DefectAbsorption(const CalculationVariables& cv, int l, int k, int j, int a)
-{
-  const CalculationParameters* calc = cv.calcParas;
-  if (calc == nullptr) return 0.0;
-  double sum = 0.0;
-  const int defects = std::clamp(calc->srhteller[Index(l)], 0, MAX_NUM_DEFECTS);
-  for (int d = 0; d < defects; ++d) {
-    const int levels = std::clamp(calc->srh[Index(l)][Index(d)][0].numberoflevels, 1, MAX_NUM_LEVELS);
-    for (int lev = 0; lev < levels; ++lev)
-      for (const RecData& rec : cv.rdata[Index(l)][Index(d)][Index(lev)]) {
-        const double Nt = rec.Ntx[Index(k)];
-        const OpticalCaptureProperties* n = rec.optCaptElectrons;
-        if (n != nullptr && Index(j) < rec.f_t.size()) {
-          const int at = a - n->firstIndex;
-          if (at >= 0 && at < n->npoints && Index(at) < n->sigmas.size())
-            sum += n->sigmas[Index(at)] * Nt * rec.f_t[Index(j)];
-        }
-        const OpticalCaptureProperties* p = rec.optCaptHoles;
-        if (p != nullptr && Index(j) < rec.een_min_f_t.size()) {
-          const int at = a - p->firstIndex;
-          if (at >= 0 && at < p->npoints && Index(at) < p->sigmas.size())
-            sum += p->sigmas[Index(at)] * Nt * rec.een_min_f_t[Index(j)];
-        }
-      }
-  }
-  return sum;
+double DefectAbsorption(const CalculationVariables& cv, int l, int k, int j, int a) {
+    const CalculationParameters* calc = cv.calcParas;
+    if (calc == nullptr) return 0.0;
+    double sum = 0.0;
+    const int defects = std::clamp(calc->srhteller[Index(l)], 0, MAX_NUM_DEFECTS);
+    for (int d = 0; d < defects; ++d) {
+        const int levels = std::clamp(calc->srh[Index(l)][Index(d)][0].numberoflevels, 1, MAX_NUM_LEVELS);
+        for (int lev = 0; lev < levels; ++lev)
+            for (const RecData& rec : cv.rdata[Index(l)][Index(d)][Index(lev)]) {
+                const double Nt = rec.Ntx[Index(k)];
+                const OpticalCaptureProperties* n = rec.optCaptElectrons;
+                if (n != nullptr && Index(j) < rec.f_t.size()) {
+                    const int at = a - n->firstIndex;
+                    if (at >= 0 && at < n->npoints && Index(at) < n->sigmas.size())
+                        sum += n->sigmas[Index(at)] * Nt * rec.f_t[Index(j)];
+                }
+                const OpticalCaptureProperties* p = rec.optCaptHoles;
+                if (p != nullptr && Index(j) < rec.een_min_f_t.size()) {
+                    const int at = a - p->firstIndex;
+                    if (at >= 0 && at < p->npoints && Index(at) < p->sigmas.size())
+                        sum += p->sigmas[Index(at)] * Nt * rec.een_min_f_t[Index(j)];
+                }
+            }
+    }
+    return sum;
 }
 
 // Work arrays of one wavelength: absorption, optical depth from the left and from the right.
 // Kept between calls, so that the trap-occupation loop, which asks for single wavelengths again
 // and again, does not allocate.
 struct Depths {
-  std::vector<double> alfa;
-  std::vector<double> D;
-  std::vector<double> E;
-  void resize(int N)
-  {
-    alfa.resize(Index(N));
-    D.resize(Index(N));
-    E.resize(Index(N));
-  }
+    std::vector<double> alfa;
+    std::vector<double> D;
+    std::vector<double> E;
+    void resize(int N) {
+        alfa.resize(Index(N));
+        D.resize(Index(N));
+        E.resize(Index(N));
+    }
 };
 
-Depths& Work(int N)
-{
-  thread_local Depths work;
-  work.resize(N);
-  return work;
+Depths& Work(int N) {
+    thread_local Depths work;
+    work.resize(N);
+    return work;
 }
 
-void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode, Depths& w)
-{
-  const MeshData& mesh = cv->mesh;
-  const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
-  if (N < 1) return;
-  double* block = gp->flux.data() + Index(a) * Index(N);
-  const double incoming = a < static_cast<int>(gp->incomingFlux_us.size()) ? gp->incomingFlux_us[Index(a)] : 0.0;
-  if (incoming == 0.0 || generationMode == 1) {
-    std::fill(block, block + N, 0.0);
-    return;
-  }
-  const double unscale = schaal.length / schaal.diffusion;  // times 1 / N_i per layer
-
-  std::fill(w.alfa.begin(), w.alfa.end(), 0.0);
-  for (int l = 0; l < mesh.numberOfLayers; ++l) {
-    const LayerNodes nodes = NodesOfLayer(mesh, l);
-    for (int j = 0; j < nodes.count; ++j) {
-      const int k = nodes.first + j;
-      const std::vector<double>& row = gp->alfa[Index(k)];
-      double alfa = Index(a) < row.size() ? row[Index(a)] : 0.0;
-      if (IPV_Mode == 1 && j < nodes.count - 1) alfa += DefectAbsorption(*cv, l, k, j, a);
-      w.alfa[Index(k)] = alfa;
+void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode, Depths& w) {
+    const MeshData& mesh = cv->mesh;
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    if (N < 1) return;
+    double* block = gp->flux.data() + Index(a) * Index(N);
+    const double incoming = a < static_cast<int>(gp->incomingFlux_us.size()) ? gp->incomingFlux_us[Index(a)] : 0.0;
+    if (incoming == 0.0 || generationMode == 1) {
+        std::fill(block, block + N, 0.0);
+        return;
     }
-  }
-  w.D[0] = 0.0;
-  for (int i = 1; i < N; ++i) w.D[Index(i)] = w.D[Index(i - 1)] + w.alfa[Index(i - 1)] * mesh.h[Index(i - 1)];
-  w.E[Index(N - 1)] = 0.0;
-  for (int i = N - 2; i >= 0; --i) w.E[Index(i)] = w.E[Index(i + 1)] + w.alfa[Index(i + 1)] * mesh.h[Index(i)];
+    const double unscale = schaal.length / schaal.diffusion;  // times 1 / N_i per layer
 
-  const bool fromLeft = gp->side == -1;
-  const std::vector<double>& far = fromLeft ? gp->rightFilter : gp->leftFilter;
-  const double R = Index(a) < far.size() ? far[Index(a)] : 0.0;
-  const double Rf = Clamp01(Rfront);
-  const double total = w.E[0] + w.D[Index(N - 1)];
-  // The geometric series of the reflections; where nothing on the path absorbs and both contacts
-  // reflect fully the series does not converge, and nothing is absorbed: one pass is taken.
-  const double denominator = 1.0 - Rf * R * std::exp(-total);
-  const double M = denominator > 0.0 ? 1.0 / denominator : 1.0;
-
-  for (int l = 0; l < mesh.numberOfLayers; ++l) {
-    const LayerNodes nodes = NodesOfLayer(mesh, l);
-    const double phi = incoming * unscale / schaal.density[Index(l)] * M;
-    for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
-      const std::size_t i = Index(k);
-      block[i] = fromLeft ? phi * (std::exp(-w.D[i]) + R * std::exp(-(w.D[Index(N - 1)] + w.E[i])))
-                          : phi * (std::exp(-w.E[i]) + R * std::exp(-(w.E[0] + w.D[i])));
+    std::fill(w.alfa.begin(), w.alfa.end(), 0.0);
+    for (int l = 0; l < mesh.numberOfLayers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        for (int j = 0; j < nodes.count; ++j) {
+            const int k = nodes.first + j;
+            const std::vector<double>& row = gp->alfa[Index(k)];
+            double alfa = Index(a) < row.size() ? row[Index(a)] : 0.0;
+            if (IPV_Mode == 1 && j < nodes.count - 1) alfa += DefectAbsorption(*cv, l, k, j, a);
+            w.alfa[Index(k)] = alfa;
+        }
     }
-  }
+    w.D[0] = 0.0;
+    for (int i = 1; i < N; ++i) w.D[Index(i)] = w.D[Index(i - 1)] + w.alfa[Index(i - 1)] * mesh.h[Index(i - 1)];
+    w.E[Index(N - 1)] = 0.0;
+    for (int i = N - 2; i >= 0; --i) w.E[Index(i)] = w.E[Index(i + 1)] + w.alfa[Index(i + 1)] * mesh.h[Index(i)];
+
+    const bool fromLeft = gp->side == -1;
+    const std::vector<double>& far = fromLeft ? gp->rightFilter : gp->leftFilter;
+    const double R = Index(a) < far.size() ? far[Index(a)] : 0.0;
+    const double Rf = Clamp01(Rfront);
+    const double total = w.E[0] + w.D[Index(N - 1)];
+    // The geometric series of the reflections; where nothing on the path absorbs and both contacts
+    // reflect fully the series does not converge, and nothing is absorbed: one pass is taken.
+    const double denominator = 1.0 - Rf * R * std::exp(-total);
+    const double M = denominator > 0.0 ? 1.0 / denominator : 1.0;
+
+    for (int l = 0; l < mesh.numberOfLayers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        const double phi = incoming * unscale / schaal.density[Index(l)] * M;
+        for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
+            const std::size_t i = Index(k);
+            block[i] = fromLeft ? phi * (std::exp(-w.D[i]) + R * std::exp(-(w.D[Index(N - 1)] + w.E[i])))
+                                : phi * (std::exp(-w.E[i]) + R * std::exp(-(w.E[0] + w.D[i])));
+        }
+    }
 }
 
 }  // namespace
 
-void CalculateIncomingFluxes(CalculationVariables* cv, GenerationParameters* gp, double c_ph, int mode)
-{
-  (void)cv;
-  const int n = std::max(gp->nlambda, 0);
-  gp->incomingFlux_us.assign(Index(n), 0.0);
-  if (n < 1 || gp->lambda.size() < Index(n) || gp->watt_lambda.size() < Index(n)) return;
-  const double F = mode == INCOMING_WORKING_POINT ? gp->transmissionND : mode == INCOMING_QE_PROBE ? 1.0 : 0.0;
-  const std::vector<double>& T = gp->side == -1 ? gp->leftFilter : gp->rightFilter;
-  const std::vector<double>& l = gp->lambda;
-  const double ls = gp->shortlambda;
-  const double ll = gp->longlambda;
-  const bool window = gp->spectrumcutoff == 1 && mode == INCOMING_WORKING_POINT;
-  const bool allInside = l[0] > ls && l[Index(n - 1)] < ll;
-  const bool allOutside = l[Index(n - 1)] <= ls || l[0] >= ll;
-  for (int i = 0; i < n; ++i) {
-    double w = 1.0;
-    if (window && !allInside) w = allOutside || n < 2 ? 0.0 : WindowWeight(l, n, i, ls, ll);
-    const double t = Index(i) < T.size() ? T[Index(i)] : 1.0;
-    gp->incomingFlux_us[Index(i)] = t * l[Index(i)] * gp->watt_lambda[Index(i)] * c_ph * F * w;
-  }
+void CalculateIncomingFluxes(CalculationVariables* cv, GenerationParameters* gp, double c_ph, int mode) {
+    (void)cv;
+    const int n = std::max(gp->nlambda, 0);
+    gp->incomingFlux_us.assign(Index(n), 0.0);
+    if (n < 1 || gp->lambda.size() < Index(n) || gp->watt_lambda.size() < Index(n)) return;
+    const double F = mode == INCOMING_WORKING_POINT ? gp->transmissionND : mode == INCOMING_QE_PROBE ? 1.0 : 0.0;
+    const std::vector<double>& T = gp->side == -1 ? gp->leftFilter : gp->rightFilter;
+    const std::vector<double>& l = gp->lambda;
+    const double ls = gp->shortlambda;
+    const double ll = gp->longlambda;
+    const bool window = gp->spectrumcutoff == 1 && mode == INCOMING_WORKING_POINT;
+    const bool allInside = l[0] > ls && l[Index(n - 1)] < ll;
+    const bool allOutside = l[Index(n - 1)] <= ls || l[0] >= ll;
+    for (int i = 0; i < n; ++i) {
+        double w = 1.0;
+        if (window && !allInside) w = allOutside || n < 2 ? 0.0 : WindowWeight(l, n, i, ls, ll);
+        const double t = Index(i) < T.size() ? T[Index(i)] : 1.0;
+        gp->incomingFlux_us[Index(i)] = t * l[Index(i)] * gp->watt_lambda[Index(i)] * c_ph * F * w;
+    }
 }
 
-int CalculateFluxes(CalculationVariables* cv, GenerationParameters* gp, int generationMode)
-{
-  const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
-  const int nlambda = std::max(gp->nlambda, 0);
-  gp->flux.assign(Index(N) * Index(nlambda), 0.0);
-  Depths& work = Work(N);
-  for (int a = 0; a < nlambda; ++a) FluxesOfWavelength(cv, gp, a, generationMode, work);
-  return nlambda;
+int CalculateFluxes(CalculationVariables* cv, GenerationParameters* gp, int generationMode) {
+    const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int nlambda = std::max(gp->nlambda, 0);
+    gp->flux.assign(Index(N) * Index(nlambda), 0.0);
+    Depths& work = Work(N);
+    for (int a = 0; a < nlambda; ++a) FluxesOfWavelength(cv, gp, a, generationMode, work);
+    return nlambda;
 }
 
-void CalculateFluxesEverywhere(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode)
-{
-  const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
-  if (a < 0 || a >= gp->nlambda || gp->flux.size() < Index(a + 1) * Index(N)) return;
-  FluxesOfWavelength(cv, gp, a, generationMode, Work(N));
+void CalculateFluxesEverywhere(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode) {
+    const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
+    if (a < 0 || a >= gp->nlambda || gp->flux.size() < Index(a + 1) * Index(N)) return;
+    FluxesOfWavelength(cv, gp, a, generationMode, Work(N));
 }

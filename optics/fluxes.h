@@ -14,8 +14,8 @@ inline constexpr double PHOTON_CONVERSION = 5.035e15;
 
 // Modes of the incident light.
 enum IncomingLightMode {
-  INCOMING_WORKING_POINT = 0,  // with the neutral density and the cut-off window
-  INCOMING_QE_PROBE = 1,       // neither neutral density nor window
+    INCOMING_WORKING_POINT = 0,  // with the neutral density and the cut-off window
+    INCOMING_QE_PROBE = 1,       // neither neutral density nor window
 };
 
 // incomingFlux_us[i] = T_entry[i] lambda[i] watt_lambda[i] c_ph F w(i): T_entry the entry filter,

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "datafiles/datafile.h"
+#include "datafiles/paths.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
+#include "model/mesh.h"
 #include "model/workpoint.h"
 #include "optics/model_curves.h"
-#include "datafiles/datafile.h"
-#include "datafiles/paths.h"
-#include "model/mesh.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -24,157 +24,149 @@ constexpr const char* TITLE_READ = "Error trying to read the generation file G(x
 std::size_t Index(int k) { return static_cast<std::size_t>(k); }
 
 // Factor that turns a generation in 1/(m3 s) into the scaled generation of layer l.
-double GenerationScale(int l)
-{
-  const double N = schaal.density[Index(l)];
-  return schaal.length * schaal.length / (schaal.diffusion * N);
+double GenerationScale(int l) {
+    const double N = schaal.density[Index(l)];
+    return schaal.length * schaal.length / (schaal.diffusion * N);
 }
 
 // Value of the profile at x: linear between its points, the first of two equal positions at that
 // position, 0 outside.
-double ProfileValue(const std::vector<double>& X, const std::vector<double>& G, double x)
-{
-  const int n = static_cast<int>(X.size());
-  if (n < 1 || x < X[0] || x > X[Index(n - 1)]) return 0.0;
-  if (x == X[0]) return G[0];
-  if (x == X[Index(n - 1)]) return G[Index(n - 1)];
-  int k = 0;
-  while (k + 1 < n - 1 && X[Index(k + 1)] < x) ++k;
-  while (k > 0 && X[Index(k)] >= x) --k;
-  const double x0 = X[Index(k)];
-  const double x1 = X[Index(k + 1)];
-  if (x1 == x0) return G[Index(k)];
-  return G[Index(k)] + (x - x0) / (x1 - x0) * (G[Index(k + 1)] - G[Index(k)]);
+double ProfileValue(const std::vector<double>& X, const std::vector<double>& G, double x) {
+    const int n = static_cast<int>(X.size());
+    if (n < 1 || x < X[0] || x > X[Index(n - 1)]) return 0.0;
+    if (x == X[0]) return G[0];
+    if (x == X[Index(n - 1)]) return G[Index(n - 1)];
+    int k = 0;
+    while (k + 1 < n - 1 && X[Index(k + 1)] < x) ++k;
+    while (k > 0 && X[Index(k)] >= x) --k;
+    const double x0 = X[Index(k)];
+    const double x1 = X[Index(k + 1)];
+    if (x1 == x0) return G[Index(k)];
+    return G[Index(k)] + (x - x0) / (x1 - x0) * (G[Index(k + 1)] - G[Index(k)]);
 }
 
-void Scale(std::vector<double>& G, double factor)
-{
-  for (double& g : G) g *= factor;
+void Scale(std::vector<double>& G, double factor) {
+    for (double& g : G) g *= factor;
 }
 
 }  // namespace
 
-void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp)
-{
-  const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
-  const int nlambda = std::max(gp->nlambda, 0);
-  gp->generation.assign(Index(N) * Index(nlambda), 0.0);
-  gp->G.fill(0.0);
-  if (gp->flux.size() < gp->generation.size()) return;
-  for (int l = 0; l < cv->mesh.numberOfLayers; ++l) {
-    const LayerNodes nodes = NodesOfLayer(cv->mesh, l);
-    for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
-      const std::vector<double>& alfa = gp->alfa[Index(k)];
-      if (alfa.size() < Index(nlambda)) continue;
-      double sum = 0.0;
-      for (int i = 0; i < nlambda; ++i) {
-        const std::size_t at = Index(i) * Index(N) + Index(k);
-        const double g = alfa[Index(i)] * gp->flux[at];
-        gp->generation[at] = g;
-        sum += g;
-      }
-      gp->G[Index(k)] = sum;
+void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp) {
+    const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int nlambda = std::max(gp->nlambda, 0);
+    gp->generation.assign(Index(N) * Index(nlambda), 0.0);
+    gp->G.fill(0.0);
+    if (gp->flux.size() < gp->generation.size()) return;
+    for (int l = 0; l < cv->mesh.numberOfLayers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(cv->mesh, l);
+        for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
+            const std::vector<double>& alfa = gp->alfa[Index(k)];
+            if (alfa.size() < Index(nlambda)) continue;
+            double sum = 0.0;
+            for (int i = 0; i < nlambda; ++i) {
+                const std::size_t at = Index(i) * Index(N) + Index(k);
+                const double g = alfa[Index(i)] * gp->flux[at];
+                gp->generation[at] = g;
+                sum += g;
+            }
+            gp->G[Index(k)] = sum;
+        }
     }
-  }
 }
 
-int GetGenerationFromFile(WorkPoint point, std::vector<double>& x, std::vector<double>& G, int& count)
-{
-  x.clear();
-  G.clear();
-  count = 0;
-  const std::string& path = point.generationfile;
-  long size = 0;
-  if (!ui::FileExists(path, &size)) {
-    VELDOErrorMessage(TITLE_SIZE, ui::Format("%s<Path of the generation file: %s\n%s", path,
-                                             "File not found or directory in path not found"));
-    return -1;
-  }
-  if (CountLinesInFile(path, FILEKIND_GENERATION) < 1) {
-    ui::MessagePopup(TITLE_READ, ui::Format("%s<The generation file '%s' contains no points", path));
-    return -1;
-  }
-  const int n = ReadVELDOFile(path, x, G, FILEKIND_GENERATION);
-  if (n < 1) {
-    x.clear();
-    G.clear();
-    return -1;
-  }
-  if (n > MAX_GENERATION_PROFILE_POINTS) {
-    ui::MessagePopup(TITLE_READ, ui::Format("%s<The generation file '%s' contains too many %i(>%i) points.", path, n,
-                                            MAX_GENERATION_PROFILE_POINTS));
-    x.clear();
-    G.clear();
-    return -1;
-  }
-  for (int k = 1; k < n; ++k)
-    if (x[Index(k)] < x[Index(k - 1)]) {
-      VELDOErrorMessage(TITLE_READ, ui::Format("%s<The positions of the generation file '%s' must rise; the position "
-                                               "of data line %i lies below that of the line before it.",
-                                               path, k + 1));
-      x.clear();
-      G.clear();
-      return -1;
-    }
-  Scale(G, point.attenuation / 100.0);
-  count = n;
-  return 0;
-}
-
-int GetGenerationFromModel(const WorkPoint& point, std::vector<double>& x, std::vector<double>& G, int& count)
-{
-  ModelParameters model = point.generationmodel;
-  const std::size_t requested = Index(std::max(model.npoints, 0));
-  x.assign(requested, 0.0);
-  G.assign(requested, 0.0);
-  CalculateBasicModelXY(&model, x, G);
-  const int n = std::clamp(model.npointsmade, 0, static_cast<int>(x.size()));
-  count = n;
-  if (n < 1) {
+int GetGenerationFromFile(WorkPoint point, std::vector<double>& x, std::vector<double>& G, int& count) {
     x.clear();
     G.clear();
     count = 0;
-    return -1;
-  }
-  x.resize(Index(n));
-  G.resize(Index(n));
-  Scale(x, 1e-6);
-  // The attenuation percentage scales a model as it scales a file.
-  Scale(G, 1e6 * point.attenuation / 100.0);
-  return n;
+    const std::string& path = point.generationfile;
+    long size = 0;
+    if (!ui::FileExists(path, &size)) {
+        VELDOErrorMessage(TITLE_SIZE, ui::Format("%s<Path of the generation file: %s\n%s", path,
+                                                 "File not found or directory in path not found"));
+        return -1;
+    }
+    if (CountLinesInFile(path, FILEKIND_GENERATION) < 1) {
+        ui::MessagePopup(TITLE_READ, ui::Format("%s<The generation file '%s' contains no points", path));
+        return -1;
+    }
+    const int n = ReadVELDOFile(path, x, G, FILEKIND_GENERATION);
+    if (n < 1) {
+        x.clear();
+        G.clear();
+        return -1;
+    }
+    if (n > MAX_GENERATION_PROFILE_POINTS) {
+        ui::MessagePopup(TITLE_READ, ui::Format("%s<The generation file '%s' contains too many %i(>%i) points.", path,
+                                                n, MAX_GENERATION_PROFILE_POINTS));
+        x.clear();
+        G.clear();
+        return -1;
+    }
+    for (int k = 1; k < n; ++k)
+        if (x[Index(k)] < x[Index(k - 1)]) {
+            VELDOErrorMessage(TITLE_READ,
+                              ui::Format("%s<The positions of the generation file '%s' must rise; the position "
+                                         "of data line %i lies below that of the line before it.",
+                                         path, k + 1));
+            x.clear();
+            G.clear();
+            return -1;
+        }
+    Scale(G, point.attenuation / 100.0);
+    count = n;
+    return 0;
 }
 
-int CalculateGenerationFromFileOrFromModel(CalculationVariables* cv, GenerationParameters* gp)
-{
-  const WorkPoint& point = gp == &secondgeneratieparameters ? secondwp : wp;
-  gp->G.fill(0.0);
-  if (point.dark == 1) return 1;
-  std::vector<double> X;
-  std::vector<double> G;
-  int n = 0;
-  const int result =
-      point.generationfromfile == 1 ? GetGenerationFromFile(point, X, G, n) : GetGenerationFromModel(point, X, G, n);
-  if (result < 0) return 0;
-  const MeshData& mesh = cv->mesh;
-  for (int l = 0; l < mesh.numberOfLayers; ++l) {
-    const LayerNodes nodes = NodesOfLayer(mesh, l);
-    const double scale = GenerationScale(l);
-    for (int k = nodes.first; k < nodes.first + nodes.count; ++k)
-      gp->G[Index(k)] = ProfileValue(X, G, mesh.x_m[Index(k)]) * scale;
-  }
-  return 1;
+int GetGenerationFromModel(const WorkPoint& point, std::vector<double>& x, std::vector<double>& G, int& count) {
+    ModelParameters model = point.generationmodel;
+    const std::size_t requested = Index(std::max(model.npoints, 0));
+    x.assign(requested, 0.0);
+    G.assign(requested, 0.0);
+    CalculateBasicModelXY(&model, x, G);
+    const int n = std::clamp(model.npointsmade, 0, static_cast<int>(x.size()));
+    count = n;
+    if (n < 1) {
+        x.clear();
+        G.clear();
+        count = 0;
+        return -1;
+    }
+    x.resize(Index(n));
+    G.resize(Index(n));
+    Scale(x, 1e-6);
+    // The attenuation percentage scales a model as it scales a file.
+    Scale(G, 1e6 * point.attenuation / 100.0);
+    return n;
 }
 
-void AddQEGeneration(const GenerationParameters* bias, const GenerationParameters* probe, GenerationParameters* total)
-{
-  const int N = std::clamp(currentCalcVars.mesh.N, 0, MAX_NUM_MESHPOINTS);
-  for (int i = 0; i < N; ++i) total->G[Index(i)] = bias->G[Index(i)] + probe->G[Index(i)];
+int CalculateGenerationFromFileOrFromModel(CalculationVariables* cv, GenerationParameters* gp) {
+    const WorkPoint& point = gp == &secondgeneratieparameters ? secondwp : wp;
+    gp->G.fill(0.0);
+    if (point.dark == 1) return 1;
+    std::vector<double> X;
+    std::vector<double> G;
+    int n = 0;
+    const int result =
+        point.generationfromfile == 1 ? GetGenerationFromFile(point, X, G, n) : GetGenerationFromModel(point, X, G, n);
+    if (result < 0) return 0;
+    const MeshData& mesh = cv->mesh;
+    for (int l = 0; l < mesh.numberOfLayers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        const double scale = GenerationScale(l);
+        for (int k = nodes.first; k < nodes.first + nodes.count; ++k)
+            gp->G[Index(k)] = ProfileValue(X, G, mesh.x_m[Index(k)]) * scale;
+    }
+    return 1;
+}
+
+void AddQEGeneration(const GenerationParameters* bias, const GenerationParameters* probe, GenerationParameters* total) {
+    const int N = std::clamp(currentCalcVars.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    for (int i = 0; i < N; ++i) total->G[Index(i)] = bias->G[Index(i)] + probe->G[Index(i)];
 }
 
 void RemoveQEGeneration(const GenerationParameters* bias, const GenerationParameters* probe,
-                        GenerationParameters* total)
-{
-  (void)bias;
-  const int N = std::clamp(currentCalcVars.mesh.N, 0, MAX_NUM_MESHPOINTS);
-  for (int i = 0; i < N; ++i) total->G[Index(i)] -= probe->G[Index(i)];
+                        GenerationParameters* total) {
+    (void)bias;
+    const int N = std::clamp(currentCalcVars.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    for (int i = 0; i < N; ++i) total->G[Index(i)] -= probe->G[Index(i)];
 }

@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/datafile.h"
+#include "datafiles/paths.h"
 #include "grading/laws.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
+#include "model/interpolation.h"
 #include "model/material.h"
+#include "model/mesh.h"
+#include "model/model_table.h"
 #include "model/models.h"
 #include "model/run_hooks.h"
 #include "optics/absorption_models.h"
-#include "model/interpolation.h"
 #include "optics/model_curves.h"
-#include "model/model_table.h"
-#include "datafiles/datafile.h"
-#include "datafiles/paths.h"
-#include "model/mesh.h"
 #include "ui/format.h"
 
 namespace {
@@ -34,273 +34,265 @@ constexpr int TAIL_ABSORPTION_INDEX = 5;
 constexpr double ANCHOR_MARGIN = 10.0;
 
 int SourceOf(const LayerAbsorption& a, int which) { return which == 1 ? a.absorptionsourceB : a.absorptionsourceA; }
-const std::string& FileOf(const LayerAbsorption& a, int which) { return which == 1 ? a.absorptionfileB : a.absorptionfileA; }
+const std::string& FileOf(const LayerAbsorption& a, int which) {
+    return which == 1 ? a.absorptionfileB : a.absorptionfileA;
+}
 AbsorptionModel& ModelOf(LayerAbsorption& a, int which) { return which == 1 ? a.absorptionmodelB : a.absorptionmodelA; }
 
 // Reports an absorption file that cannot be used, naming its layer, material and file.
-void ReportAbsorptionFile(const LayerAbsorption& a, int which, const std::string& reason)
-{
-  VELDOErrorMessage(ui::Format("%s<Absorption of layer %i cannot be determined", a.absorptionmodelA.layer + 1),
-                    ui::Format("%s<Absorption file of pure material %c of layer %i:\n%s\n%s", which == 1 ? 'B' : 'A',
-                               a.absorptionmodelA.layer + 1, FileOf(a, which), reason));
+void ReportAbsorptionFile(const LayerAbsorption& a, int which, const std::string& reason) {
+    VELDOErrorMessage(ui::Format("%s<Absorption of layer %i cannot be determined", a.absorptionmodelA.layer + 1),
+                      ui::Format("%s<Absorption file of pure material %c of layer %i:\n%s\n%s", which == 1 ? 'B' : 'A',
+                                 a.absorptionmodelA.layer + 1, FileOf(a, which), reason));
 }
 
 // The table of a model source: the model's own curve of n points in 1/m; the tail's join point
 // goes back into the layer's model.
-void ModelTable(LayerAbsorption& absorption, double* lambda, double* alpha, int n, int which)
-{
-  AbsorptionModel& model = ModelOf(absorption, which);
-  LoadActualAbsorptionModelParameterValuesFromAbsorptionModel(&model);
-  ModelParameters& curve = ActualModelParameters[AbsorptionIndexToModelIndex(CURVE_ABSORPTION_INDEX)];
-  curve.npoints = n;
-  std::vector<double> x(static_cast<std::size_t>(n), 0.0);
-  std::vector<double> y(static_cast<std::size_t>(n), 0.0);
-  CalculateBasicModelXY(&curve, x, y);
-  const int made = std::clamp(curve.npointsmade, 0, n);
-  for (int k = 0; k < made; ++k) {
-    lambda[k] = x[static_cast<std::size_t>(k)];
-    alpha[k] = 100.0 * y[static_cast<std::size_t>(k)];
-  }
-  for (int k = made; k < n; ++k) {
-    lambda[k] = EMPTY_TABLE_WAVELENGTH;
-    alpha[k] = 0.0;
-  }
-  const ModelParameters& tail = ActualModelParameters[AbsorptionIndexToModelIndex(TAIL_ABSORPTION_INDEX)];
-  if (tail.inuse != 0) {
-    ModelParameters& own = model.submodels[TAIL_ABSORPTION_INDEX];
-    own.values[1] = tail.values[1];
-    own.values[2] = tail.values[2];
-  }
+void ModelTable(LayerAbsorption& absorption, double* lambda, double* alpha, int n, int which) {
+    AbsorptionModel& model = ModelOf(absorption, which);
+    LoadActualAbsorptionModelParameterValuesFromAbsorptionModel(&model);
+    ModelParameters& curve = ActualModelParameters[AbsorptionIndexToModelIndex(CURVE_ABSORPTION_INDEX)];
+    curve.npoints = n;
+    std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+    std::vector<double> y(static_cast<std::size_t>(n), 0.0);
+    CalculateBasicModelXY(&curve, x, y);
+    const int made = std::clamp(curve.npointsmade, 0, n);
+    for (int k = 0; k < made; ++k) {
+        lambda[k] = x[static_cast<std::size_t>(k)];
+        alpha[k] = 100.0 * y[static_cast<std::size_t>(k)];
+    }
+    for (int k = made; k < n; ++k) {
+        lambda[k] = EMPTY_TABLE_WAVELENGTH;
+        alpha[k] = 0.0;
+    }
+    const ModelParameters& tail = ActualModelParameters[AbsorptionIndexToModelIndex(TAIL_ABSORPTION_INDEX)];
+    if (tail.inuse != 0) {
+        ModelParameters& own = model.submodels[TAIL_ABSORPTION_INDEX];
+        own.values[1] = tail.values[1];
+        own.values[2] = tail.values[2];
+    }
 }
 
 // Number of leading table entries that hold a wavelength.
-int FilledEntries(const std::vector<double>& lambda)
-{
-  int j = 0;
-  while (j < static_cast<int>(lambda.size()) && lambda[static_cast<std::size_t>(j)] < EMPTY_TABLE_MARK) ++j;
-  return j;
+int FilledEntries(const std::vector<double>& lambda) {
+    int j = 0;
+    while (j < static_cast<int>(lambda.size()) && lambda[static_cast<std::size_t>(j)] < EMPTY_TABLE_MARK) ++j;
+    return j;
 }
 
 // The table of one pure material for the absorption on the mesh: 100 model points or the file's
 // own points. False after a reported failure.
 struct Table {
-  std::vector<double> lambda;
-  std::vector<double> alpha;
-  int count = 0;
+    std::vector<double> lambda;
+    std::vector<double> alpha;
+    int count = 0;
 };
 
-bool OwnTable(LayerAbsorption& absorption, int which, Table& table)
-{
-  int n = MODEL_TABLE_POINTS;
-  if (SourceOf(absorption, which) == 1) {
-    n = CountLinesInFile(FileOf(absorption, which), FILEKIND_ABSORPTION);
-    if (n < 1) {
-      ReportAbsorptionFile(absorption, which, "The file cannot be read or holds no data line.");
-      return false;
+bool OwnTable(LayerAbsorption& absorption, int which, Table& table) {
+    int n = MODEL_TABLE_POINTS;
+    if (SourceOf(absorption, which) == 1) {
+        n = CountLinesInFile(FileOf(absorption, which), FILEKIND_ABSORPTION);
+        if (n < 1) {
+            ReportAbsorptionFile(absorption, which, "The file cannot be read or holds no data line.");
+            return false;
+        }
     }
-  }
-  table.lambda.assign(static_cast<std::size_t>(n), 0.0);
-  table.alpha.assign(static_cast<std::size_t>(n), 0.0);
-  table.lambda[0] = EMPTY_TABLE_WAVELENGTH;
-  if (DetermineLayerAlpha(absorption, table.lambda.data(), table.alpha.data(), n, which, 0) != 0) return false;
-  table.count = FilledEntries(table.lambda);
-  return true;
+    table.lambda.assign(static_cast<std::size_t>(n), 0.0);
+    table.alpha.assign(static_cast<std::size_t>(n), 0.0);
+    table.lambda[0] = EMPTY_TABLE_WAVELENGTH;
+    if (DetermineLayerAlpha(absorption, table.lambda.data(), table.alpha.data(), n, which, 0) != 0) return false;
+    table.count = FilledEntries(table.lambda);
+    return true;
 }
 
 // Band gap of the alloy at composition y: the band-gap profile over the composition between the
 // two pure gaps given.
-double AlloyGap(const Profile& egProfile, double EgA, double EgB, double y)
-{
-  Profile p;
-  CopyProfile(p, egProfile, 1.0);
-  p.dependence = DEPENDENCE_COMPOSITION;
-  p.pureA = EgA;
-  p.pureB = EgB;
-  if (y >= 0.0 && y <= 1.0) {
-    const double x[3] = {0.0, y, 1.0};
-    double g[3] = {0.0, 0.0, 0.0};
-    interpolation(p, x, g, 1, 3);
-    return g[1];
-  }
-  // A composition off the pure range (rounding of a grading) is evaluated alone, so that the
-  // abscissae handed over never fall.
-  double g = 0.0;
-  interpolation(p, &y, &g, 1, 1);
-  return g;
+double AlloyGap(const Profile& egProfile, double EgA, double EgB, double y) {
+    Profile p;
+    CopyProfile(p, egProfile, 1.0);
+    p.dependence = DEPENDENCE_COMPOSITION;
+    p.pureA = EgA;
+    p.pureB = EgB;
+    if (y >= 0.0 && y <= 1.0) {
+        const double x[3] = {0.0, y, 1.0};
+        double g[3] = {0.0, 0.0, 0.0};
+        interpolation(p, x, g, 1, 3);
+        return g[1];
+    }
+    // A composition off the pure range (rounding of a grading) is evaluated alone, so that the
+    // abscissae handed over never fall.
+    double g = 0.0;
+    interpolation(p, &y, &g, 1, 1);
+    return g;
 }
 
 // Absorption (1/m) of one pure material at the mapped wavelengths: from its table, or from its
 // model, loaded once for all wavelengths.
 void PureAbsorption(int source, const AbsorptionModel& model, const double* table_lambda, const double* table_alpha,
-                    int count, const std::vector<double>& mapped, std::vector<double>& out)
-{
-  const std::size_t n = mapped.size();
-  if (source == 1) {
-    for (std::size_t i = 0; i < n; ++i)
-      out[i] = LogarithmicInterpolationolateFromTable(mapped[i], table_lambda, table_alpha, count);
-    return;
-  }
-  LoadActualAbsorptionModelParameterValuesFromAbsorptionModel(&model);
-  for (std::size_t i = 0; i < n; ++i) out[i] = 100.0 * CalculateAbsorptionFromModel(mapped[i], 0);
+                    int count, const std::vector<double>& mapped, std::vector<double>& out) {
+    const std::size_t n = mapped.size();
+    if (source == 1) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = LogarithmicInterpolationolateFromTable(mapped[i], table_lambda, table_alpha, count);
+        return;
+    }
+    LoadActualAbsorptionModelParameterValuesFromAbsorptionModel(&model);
+    for (std::size_t i = 0; i < n; ++i) out[i] = 100.0 * CalculateAbsorptionFromModel(mapped[i], 0);
 }
 
 }  // namespace
 
 int DetermineLayerAlpha(LayerAbsorption& absorption, double* lambda, double* alpha, int n, int which,
-                        int displayUnits)
-{
-  if (n < 1) return 0;
-  if (SourceOf(absorption, which) != 1) {
-    ModelTable(absorption, lambda, alpha, n, which);
-    return 0;
-  }
-  std::vector<double> xs;
-  std::vector<double> ys;
-  const int count = ReadVELDOFile(FileOf(absorption, which), xs, ys, FILEKIND_ABSORPTION);
-  if (count < 1) {
-    ReportAbsorptionFile(absorption, which, "The file cannot be read or holds no data line.");
-    return -1;
-  }
-  for (int k = 1; k < count; ++k)
-    if (xs[static_cast<std::size_t>(k)] < xs[static_cast<std::size_t>(k - 1)]) {
-      ReportAbsorptionFile(absorption, which,
-                           ui::Format("%s<The wavelength of data line %i is below that of the line before it; "
-                                      "the wavelengths must rise.",
-                                      k + 1));
-      return -1;
+                        int displayUnits) {
+    if (n < 1) return 0;
+    if (SourceOf(absorption, which) != 1) {
+        ModelTable(absorption, lambda, alpha, n, which);
+        return 0;
     }
-  const double unit = displayUnits == 1 ? 0.01 : 1.0;
-  if (lambda[0] <= EMPTY_TABLE_MARK) {
-    for (int k = 0; k < n; ++k)
-      alpha[k] = unit * LogarithmicInterpolationolateFromTable(lambda[k], xs.data(), ys.data(), count);
+    std::vector<double> xs;
+    std::vector<double> ys;
+    const int count = ReadVELDOFile(FileOf(absorption, which), xs, ys, FILEKIND_ABSORPTION);
+    if (count < 1) {
+        ReportAbsorptionFile(absorption, which, "The file cannot be read or holds no data line.");
+        return -1;
+    }
+    for (int k = 1; k < count; ++k)
+        if (xs[static_cast<std::size_t>(k)] < xs[static_cast<std::size_t>(k - 1)]) {
+            ReportAbsorptionFile(absorption, which,
+                                 ui::Format("%s<The wavelength of data line %i is below that of the line before it; "
+                                            "the wavelengths must rise.",
+                                            k + 1));
+            return -1;
+        }
+    const double unit = displayUnits == 1 ? 0.01 : 1.0;
+    if (lambda[0] <= EMPTY_TABLE_MARK) {
+        for (int k = 0; k < n; ++k)
+            alpha[k] = unit * LogarithmicInterpolationolateFromTable(lambda[k], xs.data(), ys.data(), count);
+        return 0;
+    }
+    const int own = std::min(count, n);
+    for (int k = 0; k < own; ++k) {
+        lambda[k] = xs[static_cast<std::size_t>(k)];
+        alpha[k] = unit * ys[static_cast<std::size_t>(k)];
+    }
+    for (int k = own; k < n; ++k) {
+        lambda[k] = EMPTY_TABLE_WAVELENGTH;
+        alpha[k] = 0.0;
+    }
     return 0;
-  }
-  const int own = std::min(count, n);
-  for (int k = 0; k < own; ++k) {
-    lambda[k] = xs[static_cast<std::size_t>(k)];
-    alpha[k] = unit * ys[static_cast<std::size_t>(k)];
-  }
-  for (int k = own; k < n; ++k) {
-    lambda[k] = EMPTY_TABLE_WAVELENGTH;
-    alpha[k] = 0.0;
-  }
-  return 0;
 }
 
 void InterpolateAlpha(const MaterialParameters& material, int compositionLaw, const LayerAbsorption& absorption,
                       const double* lambda, double* alphaOut, int n, const double* lambdaA, const double* alphaA,
-                      int nA, const double* lambdaB, const double* alphaB, int nB, double y)
-{
-  if (n < 1) return;
-  const Profile& eg = material.Eg;
-  const Profile& grading = absorption.absorptiongrading;
-  const double EgA = compositionLaw == LAW_UNIFORM_PURE_B ? eg.pureB : eg.pureA;
-  const double lambdaGA = MODEL_HC / EgA;
-  double aA = grading.par3;
-  const AbsorptionModel* modelB = &absorption.absorptionmodelA;
-  double EgB = EgA;
-  double lambdaGB = lambdaGA;
-  double aB = aA;
-  if (eg.law != LAW_UNIFORM && compositionLaw != LAW_UNIFORM) {
-    EgB = eg.pureB;
-    lambdaGB = MODEL_HC / EgB;
-    aB = grading.par4;
-    modelB = &absorption.absorptionmodelB;
-  }
-  aA = std::min(aA, lambdaGA - ANCHOR_MARGIN);
-  aB = std::min(aB, lambdaGB - ANCHOR_MARGIN);
-  const double lambdaGY = MODEL_HC / AlloyGap(eg, EgA, EgB, y);
-  // The alloy's anchor stays below its cut-off as the pure anchors do, so that the mapping holds.
-  const double anchor = std::min((1.0 - y) * aA + y * aB, lambdaGY - ANCHOR_MARGIN);
-  const double span = lambdaGY - anchor;
-
-  const std::size_t count = static_cast<std::size_t>(n);
-  std::vector<double> mappedA(count), mappedB(count), alphaPureA(count), alphaPureB(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const double l = lambda[i];
-    mappedA[i] = ((lambdaGY - l) * aA + (l - anchor) * lambdaGA) / span;
-    mappedB[i] = ((lambdaGY - l) * aB + (l - anchor) * lambdaGB) / span;
-  }
-  PureAbsorption(absorption.absorptionsourceA, absorption.absorptionmodelA, lambdaA, alphaA, nA, mappedA, alphaPureA);
-  PureAbsorption(absorption.absorptionsourceB, *modelB, lambdaB, alphaB, nB, mappedB, alphaPureB);
-  for (std::size_t i = 0; i < count; ++i) {
-    double a = alphaPureA[i];
-    double b = alphaPureB[i];
-    if (a <= 0.0 && b > 0.0) a = 1e-10 * b;
-    if (b <= 0.0 && a > 0.0) b = 1e-10 * a;
-    alphaOut[i] = (a <= 0.0 || b <= 0.0) ? 0.0 : std::pow(a, 1.0 - y) * std::pow(b, y);
-  }
-}
-
-int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp)
-{
-  CellDefinition& cell = parameterset1.cellParas;
-  const int layers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
-  const int nlambda = std::max(gp->nlambda, 0);
-
-  // The tables of every layer first, so that a file that cannot be used leaves gp untouched.
-  std::vector<Table> tablesA(static_cast<std::size_t>(layers));
-  std::vector<Table> tablesB(static_cast<std::size_t>(layers));
-  for (int l = 0; l < layers; ++l) {
-    LayerParameters& layer = cell.layer[static_cast<std::size_t>(l)];
-    LayerAbsorption& absorption = layer.material.absorption;
-    const Profile& eg = layer.material.Eg;
-    absorption.absorptiongrading.pureA = MODEL_HC / eg.pureA;
-    absorption.absorptiongrading.pureB = MODEL_HC / eg.pureB;
-    const int first = layer.compositionMode == MATERIAL_PURE_B ? 1 : 0;
-    Table& A = tablesA[static_cast<std::size_t>(l)];
-    Table& B = tablesB[static_cast<std::size_t>(l)];
-    if (!OwnTable(absorption, first, A)) return -1;
-    if (eg.law == LAW_UNIFORM || layer.compositionMode == MATERIAL_PURE_A)
-      B = A;
-    else if (!OwnTable(absorption, 1, B))
-      return -1;
-  }
-
-  const MeshData& mesh = cv->mesh;
-  const CalculationParameters* calc = cv->calcParas;
-  const std::size_t width = static_cast<std::size_t>(nlambda);
-  std::vector<double> row(width, 0.0);
-  for (int l = 0; l < layers; ++l) {
-    const LayerParameters& layer = cell.layer[static_cast<std::size_t>(l)];
-    const Table& A = tablesA[static_cast<std::size_t>(l)];
-    const Table& B = tablesB[static_cast<std::size_t>(l)];
-    const LayerNodes nodes = NodesOfLayer(mesh, l);
-    // The absorption depends on the node only through its composition: equal neighbours share it.
-    bool haveRow = false;
-    double rowY = 0.0;
-    for (int j = nodes.first; j < nodes.first + nodes.count; ++j) {
-      const std::size_t k = static_cast<std::size_t>(j);
-      const double y = mesh.y[k];
-      if (!haveRow || y != rowY) {
-        InterpolateAlpha(layer.material, layer.composition.law, layer.material.absorption, gp->lambda.data(),
-                         row.data(), nlambda, A.lambda.data(), A.alpha.data(), A.count, B.lambda.data(),
-                         B.alpha.data(), B.count, y);
-        haveRow = true;
-        rowY = y;
-      }
-      const double Eg = calc != nullptr ? calc->Eg_x[k] : 0.0;
-      gp->lambda_g[k] = Eg > 0.0 ? MODEL_HC / Eg : 0.0;
-      gp->alfa_us[k].assign(row.begin(), row.end());
-      gp->alfa[k].resize(width);
-      for (std::size_t i = 0; i < width; ++i) gp->alfa[k][i] = row[i] * schaal.length;
+                      int nA, const double* lambdaB, const double* alphaB, int nB, double y) {
+    if (n < 1) return;
+    const Profile& eg = material.Eg;
+    const Profile& grading = absorption.absorptiongrading;
+    const double EgA = compositionLaw == LAW_UNIFORM_PURE_B ? eg.pureB : eg.pureA;
+    const double lambdaGA = MODEL_HC / EgA;
+    double aA = grading.par3;
+    const AbsorptionModel* modelB = &absorption.absorptionmodelA;
+    double EgB = EgA;
+    double lambdaGB = lambdaGA;
+    double aB = aA;
+    if (eg.law != LAW_UNIFORM && compositionLaw != LAW_UNIFORM) {
+        EgB = eg.pureB;
+        lambdaGB = MODEL_HC / EgB;
+        aB = grading.par4;
+        modelB = &absorption.absorptionmodelB;
     }
-  }
-  if (runHooks.gradingControls != nullptr) runHooks.gradingControls(cv);
-  return 1;
+    aA = std::min(aA, lambdaGA - ANCHOR_MARGIN);
+    aB = std::min(aB, lambdaGB - ANCHOR_MARGIN);
+    const double lambdaGY = MODEL_HC / AlloyGap(eg, EgA, EgB, y);
+    // The alloy's anchor stays below its cut-off as the pure anchors do, so that the mapping holds.
+    const double anchor = std::min((1.0 - y) * aA + y * aB, lambdaGY - ANCHOR_MARGIN);
+    const double span = lambdaGY - anchor;
+
+    const std::size_t count = static_cast<std::size_t>(n);
+    std::vector<double> mappedA(count), mappedB(count), alphaPureA(count), alphaPureB(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double l = lambda[i];
+        mappedA[i] = ((lambdaGY - l) * aA + (l - anchor) * lambdaGA) / span;
+        mappedB[i] = ((lambdaGY - l) * aB + (l - anchor) * lambdaGB) / span;
+    }
+    PureAbsorption(absorption.absorptionsourceA, absorption.absorptionmodelA, lambdaA, alphaA, nA, mappedA, alphaPureA);
+    PureAbsorption(absorption.absorptionsourceB, *modelB, lambdaB, alphaB, nB, mappedB, alphaPureB);
+    for (std::size_t i = 0; i < count; ++i) {
+        double a = alphaPureA[i];
+        double b = alphaPureB[i];
+        if (a <= 0.0 && b > 0.0) a = 1e-10 * b;
+        if (b <= 0.0 && a > 0.0) b = 1e-10 * a;
+        alphaOut[i] = (a <= 0.0 || b <= 0.0) ? 0.0 : std::pow(a, 1.0 - y) * std::pow(b, y);
+    }
 }
 
-double ExtractAlpha(CalculationVariables* cv, double lambda, int layer)
-{
-  if (cv == nullptr || cv->gp == nullptr || cv->gp->nlambda <= 0) return 0.0;
-  if (cv->calcParas == nullptr || layer < 0 || layer >= MAX_NUM_LAYERS) return 0.0;
-  LayerAbsorption& absorption = cv->calcParas->absorption[static_cast<std::size_t>(layer)];
-  double value[2] = {0.0, 0.0};
-  for (int which = 0; which < 2; ++which) {
-    double l[3] = {lambda - 10.0, lambda, lambda + 10.0};
-    double a[3] = {0.0, 0.0, 0.0};
-    if (DetermineLayerAlpha(absorption, l, a, 3, which, 0) != 0) continue;
-    value[which] = SourceOf(absorption, which) == 1 ? a[1] : 100.0 * CalculateAbsorptionFromModel(lambda, 0);
-  }
-  return value[0] > value[1] ? value[0] : value[1];
+int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp) {
+    CellDefinition& cell = parameterset1.cellParas;
+    const int layers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
+    const int nlambda = std::max(gp->nlambda, 0);
+
+    // The tables of every layer first, so that a file that cannot be used leaves gp untouched.
+    std::vector<Table> tablesA(static_cast<std::size_t>(layers));
+    std::vector<Table> tablesB(static_cast<std::size_t>(layers));
+    for (int l = 0; l < layers; ++l) {
+        LayerParameters& layer = cell.layer[static_cast<std::size_t>(l)];
+        LayerAbsorption& absorption = layer.material.absorption;
+        const Profile& eg = layer.material.Eg;
+        absorption.absorptiongrading.pureA = MODEL_HC / eg.pureA;
+        absorption.absorptiongrading.pureB = MODEL_HC / eg.pureB;
+        const int first = layer.compositionMode == MATERIAL_PURE_B ? 1 : 0;
+        Table& A = tablesA[static_cast<std::size_t>(l)];
+        Table& B = tablesB[static_cast<std::size_t>(l)];
+        if (!OwnTable(absorption, first, A)) return -1;
+        if (eg.law == LAW_UNIFORM || layer.compositionMode == MATERIAL_PURE_A)
+            B = A;
+        else if (!OwnTable(absorption, 1, B))
+            return -1;
+    }
+
+    const MeshData& mesh = cv->mesh;
+    const CalculationParameters* calc = cv->calcParas;
+    const std::size_t width = static_cast<std::size_t>(nlambda);
+    std::vector<double> row(width, 0.0);
+    for (int l = 0; l < layers; ++l) {
+        const LayerParameters& layer = cell.layer[static_cast<std::size_t>(l)];
+        const Table& A = tablesA[static_cast<std::size_t>(l)];
+        const Table& B = tablesB[static_cast<std::size_t>(l)];
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        // The absorption depends on the node only through its composition: equal neighbours share it.
+        bool haveRow = false;
+        double rowY = 0.0;
+        for (int j = nodes.first; j < nodes.first + nodes.count; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            const double y = mesh.y[k];
+            if (!haveRow || y != rowY) {
+                InterpolateAlpha(layer.material, layer.composition.law, layer.material.absorption, gp->lambda.data(),
+                                 row.data(), nlambda, A.lambda.data(), A.alpha.data(), A.count, B.lambda.data(),
+                                 B.alpha.data(), B.count, y);
+                haveRow = true;
+                rowY = y;
+            }
+            const double Eg = calc != nullptr ? calc->Eg_x[k] : 0.0;
+            gp->lambda_g[k] = Eg > 0.0 ? MODEL_HC / Eg : 0.0;
+            gp->alfa_us[k].assign(row.begin(), row.end());
+            gp->alfa[k].resize(width);
+            for (std::size_t i = 0; i < width; ++i) gp->alfa[k][i] = row[i] * schaal.length;
+        }
+    }
+    if (runHooks.gradingControls != nullptr) runHooks.gradingControls(cv);
+    return 1;
+}
+
+double ExtractAlpha(CalculationVariables* cv, double lambda, int layer) {
+    if (cv == nullptr || cv->gp == nullptr || cv->gp->nlambda <= 0) return 0.0;
+    if (cv->calcParas == nullptr || layer < 0 || layer >= MAX_NUM_LAYERS) return 0.0;
+    LayerAbsorption& absorption = cv->calcParas->absorption[static_cast<std::size_t>(layer)];
+    double value[2] = {0.0, 0.0};
+    for (int which = 0; which < 2; ++which) {
+        double l[3] = {lambda - 10.0, lambda, lambda + 10.0};
+        double a[3] = {0.0, 0.0, 0.0};
+        if (DetermineLayerAlpha(absorption, l, a, 3, which, 0) != 0) continue;
+        value[which] = SourceOf(absorption, which) == 1 ? a[1] : 100.0 * CalculateAbsorptionFromModel(lambda, 0);
+    }
+    return value[0] > value[1] ? value[0] : value[1];
 }

@@ -18,7 +18,6 @@ inline constexpr double EMPTY_TABLE_WAVELENGTH = 2e30;
 // Table points of a pure material described by a model.
 inline constexpr int MODEL_TABLE_POINTS = 100;
 
-
 // The absorption table of pure A (`which` 0) or pure B (1) in the n entries of lambda and alpha.
 // A model source gives the model's own curve of n points (whatever lambda held), in 1/m, and
 // keeps the tail's join point in the layer's model. A file source gives the file interpolated at
@@ -26,8 +25,7 @@ inline constexpr int MODEL_TABLE_POINTS = 100;
 // (the first n; slots left over get EMPTY_TABLE_WAVELENGTH and 0); displayUnits 1 turns file
 // values into 1/cm. Returns 0, or -1 after reporting a file that holds no data line or whose
 // wavelengths fall (layer, material and file named); the arrays are then not written.
-int DetermineLayerAlpha(LayerAbsorption& absorption, double* lambda, double* alpha, int n, int which,
-                        int displayUnits);
+int DetermineLayerAlpha(LayerAbsorption& absorption, double* lambda, double* alpha, int n, int which, int displayUnits);
 
 // The absorption (1/m) at composition y for the n wavelengths lambda into alphaOut: each pure
 // material is taken at the wavelength that maps the alloy's anchor and cut-off onto its own, and
@@ -46,4 +44,3 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp);
 // The larger of the pure-A and pure-B absorption (1/m) of a layer of the state's calculation set
 // at one wavelength; 0 when the state's generation holds no wavelengths.
 double ExtractAlpha(CalculationVariables* cv, double lambda, int layer);
-

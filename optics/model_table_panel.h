@@ -23,4 +23,3 @@ void FillModelSelectOptions(int panel, int control, int kind, int number);
 
 // The rings of the action panel and the second-working-point panel, filled at start-up.
 void FillStartUpModelRings();
-

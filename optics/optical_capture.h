@@ -29,4 +29,3 @@ void ReadOpticalCaptureParametersFromFile(OpticalCaptureProperties* record);
 // Emax, or a threshold or Emax that is not a positive number, gives an empty table. The band gap
 // Eg cancels from the model.
 void ReadOpticalCaptureParametersFromModel(double Eg, double Eth, OpticalCaptureProperties* record);
-

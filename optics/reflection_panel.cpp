@@ -1,8 +1,8 @@
 #include "optics/reflection_panel.h"
 
+#include "model/ids_cellpanel.h"
 #include "model/light_settings.h"
 #include "ui/ui.h"
-#include "model/ids_cellpanel.h"
 
 int ChangeReflectionAtFront(int panel, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
@@ -21,4 +21,6 @@ int ChangeReflectionAtFront(int panel, int control, int event, void*, int, int) 
     return 0;
 }
 
-void RegisterReflectionPanelCallbacks() { ui::RegisterControlCallback("ChangeReflectionAtFront", ChangeReflectionAtFront); }
+void RegisterReflectionPanelCallbacks() {
+    ui::RegisterControlCallback("ChangeReflectionAtFront", ChangeReflectionAtFront);
+}

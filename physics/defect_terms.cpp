@@ -8,9 +8,9 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/defect.h"
+#include "model/energy_grid.h"
 #include "model/recombination_data.h"
 #include "physics/bulk_terms.h"
-#include "model/energy_grid.h"
 
 namespace {
 
@@ -22,210 +22,204 @@ using Triple = std::array<double, 3>;
 // Entry j of a per-layer-node array, 0 where the array is shorter.
 double At(const std::vector<double>& a, int j) { return j < static_cast<int>(a.size()) ? a[j] : 0.0; }
 
-void Store(std::vector<double>& a, int j, double value)
-{
-  if (j < static_cast<int>(a.size())) a[j] = value;
+void Store(std::vector<double>& a, int j, double value) {
+    if (j < static_cast<int>(a.size())) a[j] = value;
 }
 
 // The binary exponent e that brings the largest magnitude of `x` into [0.5, 1) when the values
 // are scaled by 2^-e (exactly, with ldexp); 0 when all are 0 or one is not finite.
-int ScaleExponent(const double* x, int count)
-{
-  double largest = 0.0;
-  for (int s = 0; s < count; ++s) largest = std::max(largest, std::fabs(x[s]));
-  if (!(largest > 0.0) || !std::isfinite(largest)) return 0;
-  int exponent = 0;
-  std::frexp(largest, &exponent);
-  return exponent;
+int ScaleExponent(const double* x, int count) {
+    double largest = 0.0;
+    for (int s = 0; s < count; ++s) largest = std::max(largest, std::fabs(x[s]));
+    if (!(largest > 0.0) || !std::isfinite(largest)) return 0;
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    return exponent;
 }
 
 }  // namespace
 
 void ChargeStateFractionsOf(int N, const double* A, const double* B, const Triple* dA, const Triple* dB,
-                            ChargeStateFractions& out)
-{
-  N = std::clamp(N, 0, MAX_NUM_LEVELS);
-  // Unnormalised weights of the states: w(k+1) / w(k) = A_k / B_k, formed as products without
-  // a division; each level's pair and the weights are rescaled by powers of two so that nothing
-  // overflows or vanishes as the chain grows.
-  std::array<double, MAX_STATES> w{};
-  std::array<Triple, MAX_STATES> dw{};
-  w[0] = 1.0;
-  for (int k = 0; k < N; ++k) {
-    if (B[k] == 0.0) {
-      if (A[k] == 0.0) {
-        w[k + 1] = 0.0;  // an absent level: no state above it is reached
-        dw[k + 1] = {};
-      } else {
-        for (int s = 0; s <= k; ++s) {  // the defect lies wholly above the level
-          w[s] = 0.0;
-          dw[s] = {};
+                            ChargeStateFractions& out) {
+    N = std::clamp(N, 0, MAX_NUM_LEVELS);
+    // Unnormalised weights of the states: w(k+1) / w(k) = A_k / B_k, formed as products without
+    // a division; each level's pair and the weights are rescaled by powers of two so that nothing
+    // overflows or vanishes as the chain grows.
+    std::array<double, MAX_STATES> w{};
+    std::array<Triple, MAX_STATES> dw{};
+    w[0] = 1.0;
+    for (int k = 0; k < N; ++k) {
+        if (B[k] == 0.0) {
+            if (A[k] == 0.0) {
+                w[k + 1] = 0.0;  // an absent level: no state above it is reached
+                dw[k + 1] = {};
+            } else {
+                for (int s = 0; s <= k; ++s) {  // the defect lies wholly above the level
+                    w[s] = 0.0;
+                    dw[s] = {};
+                }
+                w[k + 1] = 1.0;
+                dw[k + 1] = {};
+            }
+            continue;
         }
-        w[k + 1] = 1.0;
-        dw[k + 1] = {};
-      }
-      continue;
+        const double pair[2] = {A[k], B[k]};
+        const int e = ScaleExponent(pair, 2);
+        const double a = std::ldexp(A[k], -e), b = std::ldexp(B[k], -e);
+        w[k + 1] = a * w[k];
+        for (int x = 0; x < 3; ++x) dw[k + 1][x] = std::ldexp(dA[k][x], -e) * w[k] + a * dw[k][x];
+        for (int s = 0; s <= k; ++s) {
+            for (int x = 0; x < 3; ++x) dw[s][x] = std::ldexp(dB[k][x], -e) * w[s] + b * dw[s][x];
+            w[s] *= b;
+        }
+        const int scale = ScaleExponent(w.data(), k + 2);
+        for (int s = 0; s <= k + 1; ++s) {
+            w[s] = std::ldexp(w[s], -scale);
+            for (double& d : dw[s]) d = std::ldexp(d, -scale);
+        }
     }
-    const double pair[2] = {A[k], B[k]};
-    const int e = ScaleExponent(pair, 2);
-    const double a = std::ldexp(A[k], -e), b = std::ldexp(B[k], -e);
-    w[k + 1] = a * w[k];
-    for (int x = 0; x < 3; ++x) dw[k + 1][x] = std::ldexp(dA[k][x], -e) * w[k] + a * dw[k][x];
-    for (int s = 0; s <= k; ++s) {
-      for (int x = 0; x < 3; ++x) dw[s][x] = std::ldexp(dB[k][x], -e) * w[s] + b * dw[s][x];
-      w[s] *= b;
-    }
-    const int scale = ScaleExponent(w.data(), k + 2);
-    for (int s = 0; s <= k + 1; ++s) {
-      w[s] = std::ldexp(w[s], -scale);
-      for (double& d : dw[s]) d = std::ldexp(d, -scale);
-    }
-  }
 
-  // Fractions and their derivatives.
-  double S = 0.0;
-  Triple dS{};
-  for (int s = 0; s <= N; ++s) {
-    S += w[s];
-    for (int x = 0; x < 3; ++x) dS[x] += dw[s][x];
-  }
-  auto& f = out.f;
-  auto& df = out.df;
-  f = {};
-  df = {};
-  for (int s = 0; s <= N; ++s) {
-    f[s] = w[s] / S;
-    for (int x = 0; x < 3; ++x) df[s][x] = (dw[s][x] - (dS[x] / S) * w[s]) / S;
-  }
-  for (int s = 0; s <= N; ++s) {
-    if (!(f[s] > DOMINANT_STATE_FRACTION)) continue;
-    for (int x = 0; x < 3; ++x) {
-      double others = 0.0;
-      for (int t = 0; t <= N; ++t)
-        if (t != s) others += df[t][x];
-      df[s][x] = -others;
+    // Fractions and their derivatives.
+    double S = 0.0;
+    Triple dS{};
+    for (int s = 0; s <= N; ++s) {
+        S += w[s];
+        for (int x = 0; x < 3; ++x) dS[x] += dw[s][x];
     }
-    break;
-  }
+    auto& f = out.f;
+    auto& df = out.df;
+    f = {};
+    df = {};
+    for (int s = 0; s <= N; ++s) {
+        f[s] = w[s] / S;
+        for (int x = 0; x < 3; ++x) df[s][x] = (dw[s][x] - (dS[x] / S) * w[s]) / S;
+    }
+    for (int s = 0; s <= N; ++s) {
+        if (!(f[s] > DOMINANT_STATE_FRACTION)) continue;
+        for (int x = 0; x < 3; ++x) {
+            double others = 0.0;
+            for (int t = 0; t <= N; ++t)
+                if (t != s) others += df[t][x];
+            df[s][x] = -others;
+        }
+        break;
+    }
 }
 
-int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int defect, int point, DCTerms& result)
-{
-  if (cv.calcParas == nullptr) return -1;
-  if (layer < 0 || layer >= MAX_NUM_LAYERS || defect < 0 || defect >= MAX_NUM_DEFECTS || point < 0) return -1;
-  const CalculationParameters& calc = *cv.calcParas;
-  auto& levels = cv.rdata[layer][defect];
-  if (point >= static_cast<int>(levels[0].size())) return -1;
-  const int N = levels[0][point].numberoflevels;
-  if (N < 1 || N > MAX_NUM_LEVELS) return -1;
-  std::array<RecData*, MAX_NUM_LEVELS> rd{};
-  for (int k = 0; k < N; ++k) {
-    if (point >= static_cast<int>(levels[k].size())) return -1;
-    rd[k] = &levels[k][point];
-  }
-  const RecData& first = *rd[0];
-  const bool charged = first.aard != DEFLEVTYPE_NEUTRAL;
-  const int z0 = first.aard - 3;  // charge of the state with every level empty
-
-  const LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
-  const double an = cv.an, ap = cv.ap;
-  bool finite = true;
-  for (int i = nodes.first; i < nodes.first + nodes.count; ++i) {
-    const int j = i - nodes.first;
-    const double nfac = calc.n0_x[i], pfac = calc.p0_x[i];
-    const double u = cv.u[i], v = cv.v[i];
-    const double dn_du = nfac * cv.exp_psi[i];
-    const double dp_dv = pfac * cv.exp_min_psi[i];
-    const double n = dn_du * (u + an);
-    const double p = dp_dv * (v + ap);
-    // np - ni^2, expanded so that it is exactly 0 in equilibrium.
-    const double excess = nfac * pfac * (u * v + u * ap + v * an + an * ap - 1.0);
-
-    // Per level: A gains the defect an electron through the level, B takes it back.
-    std::array<double, MAX_NUM_LEVELS> A{}, B{};
-    std::array<Triple, MAX_NUM_LEVELS> dA{}, dB{};
+int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int defect, int point, DCTerms& result) {
+    if (cv.calcParas == nullptr) return -1;
+    if (layer < 0 || layer >= MAX_NUM_LAYERS || defect < 0 || defect >= MAX_NUM_DEFECTS || point < 0) return -1;
+    const CalculationParameters& calc = *cv.calcParas;
+    auto& levels = cv.rdata[layer][defect];
+    if (point >= static_cast<int>(levels[0].size())) return -1;
+    const int N = levels[0][point].numberoflevels;
+    if (N < 1 || N > MAX_NUM_LEVELS) return -1;
+    std::array<RecData*, MAX_NUM_LEVELS> rd{};
     for (int k = 0; k < N; ++k) {
-      const RecData& r = *rd[k];
-      A[k] = At(r.g_p_max, j) + r.ep[i] + r.cn[i] * n;
-      B[k] = At(r.g_n_max, j) + r.en[i] + r.cp[i] * p;
-      dA[k] = {r.cn[i] * n, r.cn[i] * dn_du, 0.0};
-      dB[k] = {-r.cp[i] * p, 0.0, r.cp[i] * dp_dv};
+        if (point >= static_cast<int>(levels[k].size())) return -1;
+        rd[k] = &levels[k][point];
     }
+    const RecData& first = *rd[0];
+    const bool charged = first.aard != DEFLEVTYPE_NEUTRAL;
+    const int z0 = first.aard - 3;  // charge of the state with every level empty
 
-    ChargeStateFractions fs;
-    ChargeStateFractionsOf(N, A.data(), B.data(), dA.data(), dB.data(), fs);
-    const auto& f = fs.f;
-    const auto& df = fs.df;
+    const LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
+    const double an = cv.an, ap = cv.ap;
+    bool finite = true;
+    for (int i = nodes.first; i < nodes.first + nodes.count; ++i) {
+        const int j = i - nodes.first;
+        const double nfac = calc.n0_x[i], pfac = calc.p0_x[i];
+        const double u = cv.u[i], v = cv.v[i];
+        const double dn_du = nfac * cv.exp_psi[i];
+        const double dp_dv = pfac * cv.exp_min_psi[i];
+        const double n = dn_du * (u + an);
+        const double p = dp_dv * (v + ap);
+        // np - ni^2, expanded so that it is exactly 0 in equilibrium.
+        const double excess = nfac * pfac * (u * v + u * ap + v * an + an * ap - 1.0);
 
-    // Trapped charge.
-    const double Nt = first.Ntx[i];
-    double rho = 0.0;
-    Triple drho{};
-    if (charged) {
-      for (int s = 0; s <= N; ++s) {
-        const double z = z0 - s;
-        rho += z * f[s];
-        for (int x = 0; x < 3; ++x) drho[x] += z * df[s][x];
-      }
+        // Per level: A gains the defect an electron through the level, B takes it back.
+        std::array<double, MAX_NUM_LEVELS> A{}, B{};
+        std::array<Triple, MAX_NUM_LEVELS> dA{}, dB{};
+        for (int k = 0; k < N; ++k) {
+            const RecData& r = *rd[k];
+            A[k] = At(r.g_p_max, j) + r.ep[i] + r.cn[i] * n;
+            B[k] = At(r.g_n_max, j) + r.en[i] + r.cp[i] * p;
+            dA[k] = {r.cn[i] * n, r.cn[i] * dn_du, 0.0};
+            dB[k] = {-r.cp[i] * p, 0.0, r.cp[i] * dp_dv};
+        }
+
+        ChargeStateFractions fs;
+        ChargeStateFractionsOf(N, A.data(), B.data(), dA.data(), dB.data(), fs);
+        const auto& f = fs.f;
+        const auto& df = fs.df;
+
+        // Trapped charge.
+        const double Nt = first.Ntx[i];
+        double rho = 0.0;
+        Triple drho{};
+        if (charged) {
+            for (int s = 0; s <= N; ++s) {
+                const double z = z0 - s;
+                rho += z * f[s];
+                for (int x = 0; x < 3; ++x) drho[x] += z * df[s][x];
+            }
+        }
+
+        // Recombination through every level between its two states.
+        double rec = 0.0;
+        Triple drec{};
+        for (int k = 0; k < N; ++k) {
+            const double D = A[k] + B[k];
+            if (D == 0.0) continue;  // an absent level carries no rate
+            const RecData& r = *rd[k];
+            const double gn = At(r.g_n_max, j), gp = At(r.g_p_max, j);
+            const double cc = r.cn[i] * r.cp[i];
+            const double U = cc * excess - r.en[i] * gp - r.ep[i] * gn - gn * gp;
+            const Triple dU = {0.0, cc * nfac * pfac * (v + ap), cc * nfac * pfac * (u + an)};
+            const Triple dD = {r.cn[i] * n - r.cp[i] * p, r.cn[i] * dn_du, r.cp[i] * dp_dv};
+            const double F = f[k] + f[k + 1];
+            const double term = U * F / D;
+            rec += term;
+            for (int x = 0; x < 3; ++x) drec[x] += (dU[x] * F + U * (df[k][x] + df[k + 1][x])) / D - term * dD[x] / D;
+        }
+
+        for (int k = 0; k < N; ++k) {
+            Store(rd[k]->f_t, j, f[k + 1]);
+            Store(rd[k]->een_min_f_t, j, f[k]);
+        }
+
+        result.rho[i] = Nt * rho;
+        result.drho_dpsi[i] = Nt * drho[0];
+        result.drho_du[i] = Nt * drho[1];
+        result.drho_dv[i] = Nt * drho[2];
+        result.rec[i] = Nt * rec;
+        result.drec_dpsi[i] = Nt * drec[0];
+        result.drec_du[i] = Nt * drec[1];
+        result.drec_dv[i] = Nt * drec[2];
+        for (const double t : {result.rho[i], result.drho_dpsi[i], result.drho_du[i], result.drho_dv[i], result.rec[i],
+                               result.drec_dpsi[i], result.drec_du[i], result.drec_dv[i]})
+            finite = finite && std::isfinite(t);
     }
-
-    // Recombination through every level between its two states.
-    double rec = 0.0;
-    Triple drec{};
-    for (int k = 0; k < N; ++k) {
-      const double D = A[k] + B[k];
-      if (D == 0.0) continue;  // an absent level carries no rate
-      const RecData& r = *rd[k];
-      const double gn = At(r.g_n_max, j), gp = At(r.g_p_max, j);
-      const double cc = r.cn[i] * r.cp[i];
-      const double U = cc * excess - r.en[i] * gp - r.ep[i] * gn - gn * gp;
-      const Triple dU = {0.0, cc * nfac * pfac * (v + ap), cc * nfac * pfac * (u + an)};
-      const Triple dD = {r.cn[i] * n - r.cp[i] * p, r.cn[i] * dn_du, r.cp[i] * dp_dv};
-      const double F = f[k] + f[k + 1];
-      const double term = U * F / D;
-      rec += term;
-      for (int x = 0; x < 3; ++x)
-        drec[x] += (dU[x] * F + U * (df[k][x] + df[k + 1][x])) / D - term * dD[x] / D;
-    }
-
-    for (int k = 0; k < N; ++k) {
-      Store(rd[k]->f_t, j, f[k + 1]);
-      Store(rd[k]->een_min_f_t, j, f[k]);
-    }
-
-    result.rho[i] = Nt * rho;
-    result.drho_dpsi[i] = Nt * drho[0];
-    result.drho_du[i] = Nt * drho[1];
-    result.drho_dv[i] = Nt * drho[2];
-    result.rec[i] = Nt * rec;
-    result.drec_dpsi[i] = Nt * drec[0];
-    result.drec_du[i] = Nt * drec[1];
-    result.drec_dv[i] = Nt * drec[2];
-    for (const double t : {result.rho[i], result.drho_dpsi[i], result.drho_du[i], result.drho_dv[i], result.rec[i],
-                           result.drec_dpsi[i], result.drec_du[i], result.drec_dv[i]})
-      finite = finite && std::isfinite(t);
-  }
-  return finite ? 1 : -1;
+    return finite ? 1 : -1;
 }
 
 int rdcbijdrage_distributie_multilevel(CalculationVariables& cv, int layer, int defect, const EnergyAxis& axis,
-                                       int distributed, DCTerms& result)
-{
-  static DCTerms previous;  // scratch of the previous energy point, then of the trapezoid
-  static DCTerms current;   // scratch of the present energy point
-  if (!distributed) return rdcbijdrage_een_niveau_multilevel(cv, layer, defect, 0, result) < 0 ? -1 : 1;
-  if (cv.calcParas == nullptr) return -1;
+                                       int distributed, DCTerms& result) {
+    static DCTerms previous;  // scratch of the previous energy point, then of the trapezoid
+    static DCTerms current;   // scratch of the present energy point
+    if (!distributed) return rdcbijdrage_een_niveau_multilevel(cv, layer, defect, 0, result) < 0 ? -1 : 1;
+    if (cv.calcParas == nullptr) return -1;
 
-  const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-  const int points = std::clamp(cv.calcParas->defectdiscretisations, 1, MAX_NUM_ENERGYPOINTS);
-  rec_dc_initialisatie(current, N);
-  if (rdcbijdrage_een_niveau_multilevel(cv, layer, defect, 0, current) < 0) return -1;
-  for (int e = 1; e < points; ++e) {
-    previous = current;
-    if (rdcbijdrage_een_niveau_multilevel(cv, layer, defect, e, current) < 0) return -(e + 1);
-    tel_dc_termen_op(previous, current, previous, N);
-    maal_dc_termen(axis.dE[e - 1] / 2.0, previous, previous, N);
-    tel_dc_termen_op(result, previous, result, N);
-  }
-  return 1;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int points = std::clamp(cv.calcParas->defectdiscretisations, 1, MAX_NUM_ENERGYPOINTS);
+    rec_dc_initialisatie(current, N);
+    if (rdcbijdrage_een_niveau_multilevel(cv, layer, defect, 0, current) < 0) return -1;
+    for (int e = 1; e < points; ++e) {
+        previous = current;
+        if (rdcbijdrage_een_niveau_multilevel(cv, layer, defect, e, current) < 0) return -(e + 1);
+        tel_dc_termen_op(previous, current, previous, N);
+        maal_dc_termen(axis.dE[e - 1] / 2.0, previous, previous, N);
+        tel_dc_termen_op(result, previous, result, N);
+    }
+    return 1;
 }

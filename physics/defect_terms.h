@@ -17,8 +17,8 @@ constexpr double DOMINANT_STATE_FRACTION = 0.999999;
 // The steady-state fractions of the N + 1 charge states of a defect with N levels (1 to 4; state
 // k holds k electrons more than state 0) and their derivatives to psi, u and v.
 struct ChargeStateFractions {
-  std::array<double, MAX_NUM_LEVELS + 1> f{};
-  std::array<std::array<double, 3>, MAX_NUM_LEVELS + 1> df{};  // psi, u, v
+    std::array<double, MAX_NUM_LEVELS + 1> f{};
+    std::array<std::array<double, 3>, MAX_NUM_LEVELS + 1> df{};  // psi, u, v
 };
 
 // Fractions from the rates A[k] at which level k takes an electron into the defect and B[k] at

@@ -13,190 +13,173 @@ namespace {
 
 // Density of a distribution at distance d (eV, above the valence band) from its level energy,
 // relative to its peak.
-double ShapeFactor(const EnergyDistribution& e, double d)
-{
-  switch (e.type) {
-  case ENERGYDISTR_GAUSS:
-    return std::exp(-d * d / (e.Ekar * e.Ekar));
-  case ENERGYDISTR_CBTAIL:
-    return std::exp(d / e.Ekar);
-  case ENERGYDISTR_VBTAIL:
-    return std::exp(-d / e.Ekar);
-  default:
-    return 1.0;
-  }
+double ShapeFactor(const EnergyDistribution& e, double d) {
+    switch (e.type) {
+        case ENERGYDISTR_GAUSS: return std::exp(-d * d / (e.Ekar * e.Ekar));
+        case ENERGYDISTR_CBTAIL: return std::exp(d / e.Ekar);
+        case ENERGYDISTR_VBTAIL: return std::exp(-d / e.Ekar);
+        default: return 1.0;
+    }
 }
 
 }  // namespace
 
-void r_input_energie(CalculationVariables* cv, double E, BulkRecombinationParameters* level, RecData* rec)
-{
-  const CalculationParameters& calc = *cv->calcParas;
-  rec->layernumber = level->layernumber;
-  rec->defectnumber = level->defectnumber;
-  rec->aard = level->aard;
-  rec->defecttype = level->defecttype;
-  rec->numberoflevels = level->numberoflevels;
-  rec->Ntx.fill(0.0);
-  rec->cn.fill(0.0);
-  rec->cp.fill(0.0);
-  rec->en.fill(0.0);
-  rec->ep.fill(0.0);
+void r_input_energie(CalculationVariables* cv, double E, BulkRecombinationParameters* level, RecData* rec) {
+    const CalculationParameters& calc = *cv->calcParas;
+    rec->layernumber = level->layernumber;
+    rec->defectnumber = level->defectnumber;
+    rec->aard = level->aard;
+    rec->defecttype = level->defecttype;
+    rec->numberoflevels = level->numberoflevels;
+    rec->Ntx.fill(0.0);
+    rec->cn.fill(0.0);
+    rec->cp.fill(0.0);
+    rec->en.fill(0.0);
+    rec->ep.fill(0.0);
 
-  const LayerNodes nodes = NodesOfLayer(cv->mesh, level->layernumber);
-  const auto count = static_cast<std::size_t>(nodes.count);
-  rec->optCaptHoles = &level->optCaptHoles;
-  rec->optCaptElectrons = &level->optCaptElectrons;
-  rec->f_t.assign(count, 0.5);
-  rec->een_min_f_t.assign(count, 0.5);
-  rec->g_n_max.assign(count, 0.0);
-  rec->g_p_max.assign(count, 0.0);
+    const LayerNodes nodes = NodesOfLayer(cv->mesh, level->layernumber);
+    const auto count = static_cast<std::size_t>(nodes.count);
+    rec->optCaptHoles = &level->optCaptHoles;
+    rec->optCaptElectrons = &level->optCaptElectrons;
+    rec->f_t.assign(count, 0.5);
+    rec->een_min_f_t.assign(count, 0.5);
+    rec->g_n_max.assign(count, 0.0);
+    rec->g_p_max.assign(count, 0.0);
 
-  EnergyDistribution& e = level->energydistribution;
-  if (e.type == ENERGYDISTR_SINGLE) E = e.Et;
-  const int M = level->numberoflevels;
-  const int k = level->levelnumber;
-  // Degeneracy ratio of the level: (M - k) / (k + 1) for level k of M, or 1 when the factors are
-  // taken equal to one (or the level lies outside its defect's count).
-  const double g = e.degeneracyOne || k < 0 || k >= M ? 1.0 : static_cast<double>(M - k) / (k + 1);
-  DeterminePeakToTotal(&e);
+    EnergyDistribution& e = level->energydistribution;
+    if (e.type == ENERGYDISTR_SINGLE) E = e.Et;
+    const int M = level->numberoflevels;
+    const int k = level->levelnumber;
+    // Degeneracy ratio of the level: (M - k) / (k + 1) for level k of M, or 1 when the factors are
+    // taken equal to one (or the level lies outside its defect's count).
+    const double g = e.degeneracyOne || k < 0 || k >= M ? 1.0 : static_cast<double>(M - k) / (k + 1);
+    DeterminePeakToTotal(&e);
 
-  double shape = 1.0;
-  for (int n = nodes.first; n < nodes.first + nodes.count; ++n) {
-    rec->cn[n] = level->sigma_n * calc.vthn_x[n];
-    rec->cp[n] = level->sigma_p * calc.vthp_x[n];
-    double Ev = E;  // the point and the level energy above the valence-band edge of the node
+    double shape = 1.0;
+    for (int n = nodes.first; n < nodes.first + nodes.count; ++n) {
+        rec->cn[n] = level->sigma_n * calc.vthn_x[n];
+        rec->cp[n] = level->sigma_p * calc.vthp_x[n];
+        double Ev = E;  // the point and the level energy above the valence-band edge of the node
+        double Etv = e.Et;
+        if (e.reference == EREF_ABOVE_EI) {
+            const double Ei = calc.Eg_x[n] / 2.0 + calc.kT / 2.0 * std::log(calc.NV_x[n] / calc.NC_x[n]);
+            Ev = E + Ei;
+            Etv = e.Et + Ei;
+        } else if (e.reference == EREF_BELOW_EC) {
+            Ev = calc.Eg_x[n] - E;
+            Etv = calc.Eg_x[n] - e.Et;
+        }
+        rec->en[n] = calc.NC_x[n] * (rec->cn[n] / g) * std::exp(-(calc.Eg_x[n] - Ev) / calc.kT);
+        rec->ep[n] = calc.NV_x[n] * g * rec->cp[n] * std::exp(-Ev / calc.kT);
+        shape = ShapeFactor(e, Ev - Etv);
+    }
+    Full_Nt_x_Dependence(*cv, *level, *rec, shape);
+}
+
+void ifr_input_energie(CalculationVariables* cv, double E, InterfaceRecombinationParameters* def, IFRecData* rec) {
+    const CalculationParameters& calc = *cv->calcParas;
+    const int i = def->interfacenumber;
+    const LayerNodes left = NodesOfLayer(cv->mesh, i);
+    const LayerNodes right = NodesOfLayer(cv->mesh, i + 1);
+    rec->interfacenumber = i;
+    rec->defecttype = def->defecttype;
+    rec->tunnelingToTrap = def->tunnelingToTrap;
+    rec->mh = def->mh;
+    rec->me = def->me;
+    rec->tunnelterms.fill(0.0);
+    if (left.count == 0 || right.count == 0 || i < 0 || i >= MAX_NUM_INTERFACES) return;
+    const int L = left.first + left.count - 1;
+    const int R = right.first;
+
+    rec->cn_right = def->sigma_nright * calc.vthn_x[R];
+    rec->cn_left = def->sigma_nleft * calc.vthn_x[L];
+    rec->cp_right = def->sigma_pright * calc.vthp_x[R];
+    rec->cp_left = def->sigma_pleft * calc.vthp_x[L];
+
+    const EnergyDistribution& e = def->energydistribution;
+    if (e.type == ENERGYDISTR_SINGLE) E = e.Et;
+    const double dEc = calc.deltaEc[i];
+    const double dEv = calc.deltaEv[i];
+    const double kT = calc.kT;
+    double Ev = E;
     double Etv = e.Et;
-    if (e.reference == EREF_ABOVE_EI) {
-      const double Ei = calc.Eg_x[n] / 2.0 + calc.kT / 2.0 * std::log(calc.NV_x[n] / calc.NC_x[n]);
-      Ev = E + Ei;
-      Etv = e.Et + Ei;
-    } else if (e.reference == EREF_BELOW_EC) {
-      Ev = calc.Eg_x[n] - E;
-      Etv = calc.Eg_x[n] - e.Et;
+    double shift = 0.0;
+    switch (e.reference) {
+        case EREF_BELOW_LOWEST_EC: {
+            const double B = calc.Eg_x[L] - std::max(0.0, dEc);
+            Ev = B - E;
+            Etv = B - e.Et;
+            break;
+        }
+        case EREF_ABOVE_EI_LEFT: shift = calc.Eg_x[L] / 2.0 + kT / 2.0 * std::log(calc.NV_x[L] / calc.NC_x[L]); break;
+        case EREF_ABOVE_EI_RIGHT:
+            shift = dEv + calc.Eg_x[R] / 2.0 + kT / 2.0 * std::log(calc.NV_x[R] / calc.NC_x[R]);
+            break;
+        case EREF_ABOVE_EV_LEFT: shift = 0.0; break;
+        case EREF_ABOVE_EV_RIGHT: shift = dEv; break;
+        case EREF_ABOVE_MIDGAP: shift = (std::max(0.0, dEv) + calc.Eg_x[L] - std::max(0.0, dEc)) / 2.0; break;
+        default: shift = std::max(0.0, dEv); break;
     }
-    rec->en[n] = calc.NC_x[n] * (rec->cn[n] / g) * std::exp(-(calc.Eg_x[n] - Ev) / calc.kT);
-    rec->ep[n] = calc.NV_x[n] * g * rec->cp[n] * std::exp(-Ev / calc.kT);
-    shape = ShapeFactor(e, Ev - Etv);
-  }
-  Full_Nt_x_Dependence(*cv, *level, *rec, shape);
-}
-
-void ifr_input_energie(CalculationVariables* cv, double E, InterfaceRecombinationParameters* def, IFRecData* rec)
-{
-  const CalculationParameters& calc = *cv->calcParas;
-  const int i = def->interfacenumber;
-  const LayerNodes left = NodesOfLayer(cv->mesh, i);
-  const LayerNodes right = NodesOfLayer(cv->mesh, i + 1);
-  rec->interfacenumber = i;
-  rec->defecttype = def->defecttype;
-  rec->tunnelingToTrap = def->tunnelingToTrap;
-  rec->mh = def->mh;
-  rec->me = def->me;
-  rec->tunnelterms.fill(0.0);
-  if (left.count == 0 || right.count == 0 || i < 0 || i >= MAX_NUM_INTERFACES) return;
-  const int L = left.first + left.count - 1;
-  const int R = right.first;
-
-  rec->cn_right = def->sigma_nright * calc.vthn_x[R];
-  rec->cn_left = def->sigma_nleft * calc.vthn_x[L];
-  rec->cp_right = def->sigma_pright * calc.vthp_x[R];
-  rec->cp_left = def->sigma_pleft * calc.vthp_x[L];
-
-  const EnergyDistribution& e = def->energydistribution;
-  if (e.type == ENERGYDISTR_SINGLE) E = e.Et;
-  const double dEc = calc.deltaEc[i];
-  const double dEv = calc.deltaEv[i];
-  const double kT = calc.kT;
-  double Ev = E;
-  double Etv = e.Et;
-  double shift = 0.0;
-  switch (e.reference) {
-  case EREF_BELOW_LOWEST_EC: {
-    const double B = calc.Eg_x[L] - std::max(0.0, dEc);
-    Ev = B - E;
-    Etv = B - e.Et;
-    break;
-  }
-  case EREF_ABOVE_EI_LEFT:
-    shift = calc.Eg_x[L] / 2.0 + kT / 2.0 * std::log(calc.NV_x[L] / calc.NC_x[L]);
-    break;
-  case EREF_ABOVE_EI_RIGHT:
-    shift = dEv + calc.Eg_x[R] / 2.0 + kT / 2.0 * std::log(calc.NV_x[R] / calc.NC_x[R]);
-    break;
-  case EREF_ABOVE_EV_LEFT:
-    shift = 0.0;
-    break;
-  case EREF_ABOVE_EV_RIGHT:
-    shift = dEv;
-    break;
-  case EREF_ABOVE_MIDGAP:
-    shift = (std::max(0.0, dEv) + calc.Eg_x[L] - std::max(0.0, dEc)) / 2.0;
-    break;
-  default:
-    shift = std::max(0.0, dEv);
-    break;
-  }
-  if (e.reference != EREF_BELOW_LOWEST_EC) {
-    Ev = E + shift;
-    Etv = e.Et + shift;
-  }
-  rec->n1_left = calc.NC_x[L] * std::exp(-(calc.Eg_x[L] - Ev) / kT);
-  rec->n1_right = calc.NC_x[R] * std::exp(-(calc.Eg_x[L] - Ev - dEc) / kT);
-  rec->p1_left = calc.NV_x[L] * std::exp(-Ev / kT);
-  rec->p1_right = calc.NV_x[R] * std::exp(-(Ev - dEv) / kT);
-  rec->Etrap = Ev;
-  if (e.type >= ENERGYDISTR_SINGLE && e.type <= ENERGYDISTR_VBTAIL) rec->Nt_E = def->N * ShapeFactor(e, Ev - Etv);
-}
-
-void mr_input_energie(CalculationVariables* cv, MetaStableDefectParameters* transition, MetaRecData* rec, int layer)
-{
-  const CalculationParameters& calc = *cv->calcParas;
-  transition->layernumber = layer;
-  rec->layernumber = layer;
-  rec->inuse = transition->allowmeta;
-  rec->eactmode = {transition->electronprocess, transition->holeprocess};
-  rec->DonorDefect = transition->DonorDefect;
-  rec->AcceptorDefect = transition->AcceptorDefect;
-  rec->chargetype = transition->donorchargestate;
-  rec->phononfrequency = transition->phononfrequency;
-
-  const LayerNodes nodes = NodesOfLayer(cv->mesh, layer);
-  for (int n = nodes.first; n < nodes.first + nodes.count; ++n) {
-    rec->capture[0][n] = transition->sigma_acc_n * calc.vthn_x[n];
-    rec->capture[1][n] = transition->sigma_acc_p * calc.vthp_x[n];
-    rec->capture[2][n] = transition->sigma_don_n * calc.vthn_x[n];
-    rec->capture[3][n] = transition->sigma_don_p * calc.vthp_x[n];
-    const double Eg = calc.Eg_x[n];
-    MetaStableDefectParameters copy = *transition;
-    const auto& derived = transition->Eactderived;
-    const int electrons = transition->electronprocess, holes = transition->holeprocess;
-    if (derived[EACT_FLAG_TR] != 0) {
-      if (derived[EACT_FLAG_EC] == 0 && derived[EACT_FLAG_EE] == 0)
-        RecalculateActivationEnergy(&copy, electrons, 0, 1, Eg);
-      else
-        RecalculateActivationEnergy(&copy, holes, 0, 0, Eg);
+    if (e.reference != EREF_BELOW_LOWEST_EC) {
+        Ev = E + shift;
+        Etv = e.Et + shift;
     }
-    if (derived[EACT_FLAG_EC] != 0) RecalculateActivationEnergy(&copy, electrons, 1, 1, Eg);
-    if (derived[EACT_FLAG_EE] != 0) RecalculateActivationEnergy(&copy, electrons, 2, 1, Eg);
-    if (derived[EACT_FLAG_HC] != 0) RecalculateActivationEnergy(&copy, holes, 3, 0, Eg);
-    if (derived[EACT_FLAG_HE] != 0) RecalculateActivationEnergy(&copy, holes, 4, 0, Eg);
-    double TR = copy.Eact_TR;  // the transition level above the valence-band edge
-    if (copy.referencelevel == 2) TR = Eg - TR;
-    else if (copy.referencelevel == 1) TR += Eg / 2.0;
-    rec->Eact_x[0][n] = copy.Eact_EE;
-    rec->Eact_x[1][n] = copy.Eact_HC;
-    rec->Eact_x[2][n] = copy.Eact_EC;
-    rec->Eact_x[3][n] = copy.Eact_HE;
-    rec->Eact_x[4][n] = TR;
-  }
-  const auto count = static_cast<std::size_t>(nodes.count);
-  rec->acceptorFraction.assign(count, transition->initialacceptorconfiguration);
-  rec->donorFraction.assign(count, 1.0 - transition->initialacceptorconfiguration);
-  Full_MetaNt_x_Dependence(*cv, *transition, *rec);
+    rec->n1_left = calc.NC_x[L] * std::exp(-(calc.Eg_x[L] - Ev) / kT);
+    rec->n1_right = calc.NC_x[R] * std::exp(-(calc.Eg_x[L] - Ev - dEc) / kT);
+    rec->p1_left = calc.NV_x[L] * std::exp(-Ev / kT);
+    rec->p1_right = calc.NV_x[R] * std::exp(-(Ev - dEv) / kT);
+    rec->Etrap = Ev;
+    if (e.type >= ENERGYDISTR_SINGLE && e.type <= ENERGYDISTR_VBTAIL) rec->Nt_E = def->N * ShapeFactor(e, Ev - Etv);
 }
 
-void RecalculateActivationEnergy(MetaStableDefectParameters*, int, int, int, double)
-{
-  // Stand-in: the activation energies stay as given until the metastable defects are built.
+void mr_input_energie(CalculationVariables* cv, MetaStableDefectParameters* transition, MetaRecData* rec, int layer) {
+    const CalculationParameters& calc = *cv->calcParas;
+    transition->layernumber = layer;
+    rec->layernumber = layer;
+    rec->inuse = transition->allowmeta;
+    rec->eactmode = {transition->electronprocess, transition->holeprocess};
+    rec->DonorDefect = transition->DonorDefect;
+    rec->AcceptorDefect = transition->AcceptorDefect;
+    rec->chargetype = transition->donorchargestate;
+    rec->phononfrequency = transition->phononfrequency;
+
+    const LayerNodes nodes = NodesOfLayer(cv->mesh, layer);
+    for (int n = nodes.first; n < nodes.first + nodes.count; ++n) {
+        rec->capture[0][n] = transition->sigma_acc_n * calc.vthn_x[n];
+        rec->capture[1][n] = transition->sigma_acc_p * calc.vthp_x[n];
+        rec->capture[2][n] = transition->sigma_don_n * calc.vthn_x[n];
+        rec->capture[3][n] = transition->sigma_don_p * calc.vthp_x[n];
+        const double Eg = calc.Eg_x[n];
+        MetaStableDefectParameters copy = *transition;
+        const auto& derived = transition->Eactderived;
+        const int electrons = transition->electronprocess, holes = transition->holeprocess;
+        if (derived[EACT_FLAG_TR] != 0) {
+            if (derived[EACT_FLAG_EC] == 0 && derived[EACT_FLAG_EE] == 0)
+                RecalculateActivationEnergy(&copy, electrons, 0, 1, Eg);
+            else
+                RecalculateActivationEnergy(&copy, holes, 0, 0, Eg);
+        }
+        if (derived[EACT_FLAG_EC] != 0) RecalculateActivationEnergy(&copy, electrons, 1, 1, Eg);
+        if (derived[EACT_FLAG_EE] != 0) RecalculateActivationEnergy(&copy, electrons, 2, 1, Eg);
+        if (derived[EACT_FLAG_HC] != 0) RecalculateActivationEnergy(&copy, holes, 3, 0, Eg);
+        if (derived[EACT_FLAG_HE] != 0) RecalculateActivationEnergy(&copy, holes, 4, 0, Eg);
+        double TR = copy.Eact_TR;  // the transition level above the valence-band edge
+        if (copy.referencelevel == 2)
+            TR = Eg - TR;
+        else if (copy.referencelevel == 1)
+            TR += Eg / 2.0;
+        rec->Eact_x[0][n] = copy.Eact_EE;
+        rec->Eact_x[1][n] = copy.Eact_HC;
+        rec->Eact_x[2][n] = copy.Eact_EC;
+        rec->Eact_x[3][n] = copy.Eact_HE;
+        rec->Eact_x[4][n] = TR;
+    }
+    const auto count = static_cast<std::size_t>(nodes.count);
+    rec->acceptorFraction.assign(count, transition->initialacceptorconfiguration);
+    rec->donorFraction.assign(count, 1.0 - transition->initialacceptorconfiguration);
+    Full_MetaNt_x_Dependence(*cv, *transition, *rec);
+}
+
+void RecalculateActivationEnergy(MetaStableDefectParameters*, int, int, int, double) {
+    // Stand-in: the activation energies stay as given until the metastable defects are built.
 }

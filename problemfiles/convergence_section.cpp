@@ -183,22 +183,34 @@ void WriteConvergenceSection(std::string& out, int fullWriter) {
     // callback only when its value differs from the default.
     auto differs = [&](auto value, auto defaultValue) { return !fullWriter || value != defaultValue; };
 
-    bool blockDiffers = g.QEmode != dp.QEmode || g.numberofphotons != dp.numberofphotons ||
-                        g.incidentpower != dp.incidentpower;
-    for (bool b : {c.clamp_psi != d.clamp_psi, c.clamp_n != d.clamp_n, c.clamp_p != d.clamp_p,
-                   c.termination_psi != d.termination_psi, c.termination_Fn != d.termination_Fn,
-                   c.termination_Fp != d.termination_Fp, c.termination_Meta_full != d.termination_Meta_full,
-                   c.maxmetaiter_full != d.maxmetaiter_full, c.clamp_meta != d.clamp_meta,
-                   c.usemetaclamping != d.usemetaclamping, c.maxiter != d.maxiter,
-                   c.defectdiscretisations != d.defectdiscretisations, c.widthtail != d.widthtail,
-                   c.widthgauss != d.widthgauss, c.TunnelMassChoice != d.TunnelMassChoice,
-                   c.allowedtunnelpaths != d.allowedtunnelpaths, c.TunnelBtoB_allowed != d.TunnelBtoB_allowed,
+    bool blockDiffers =
+        g.QEmode != dp.QEmode || g.numberofphotons != dp.numberofphotons || g.incidentpower != dp.incidentpower;
+    for (bool b : {c.clamp_psi != d.clamp_psi,
+                   c.clamp_n != d.clamp_n,
+                   c.clamp_p != d.clamp_p,
+                   c.termination_psi != d.termination_psi,
+                   c.termination_Fn != d.termination_Fn,
+                   c.termination_Fp != d.termination_Fp,
+                   c.termination_Meta_full != d.termination_Meta_full,
+                   c.maxmetaiter_full != d.maxmetaiter_full,
+                   c.clamp_meta != d.clamp_meta,
+                   c.usemetaclamping != d.usemetaclamping,
+                   c.maxiter != d.maxiter,
+                   c.defectdiscretisations != d.defectdiscretisations,
+                   c.widthtail != d.widthtail,
+                   c.widthgauss != d.widthgauss,
+                   c.TunnelMassChoice != d.TunnelMassChoice,
+                   c.allowedtunnelpaths != d.allowedtunnelpaths,
+                   c.TunnelBtoB_allowed != d.TunnelBtoB_allowed,
                    c.Tunnelcontact_allowed != d.Tunnelcontact_allowed,
                    c.Tunneliface_allowed != d.Tunneliface_allowed,
                    c.Tunnelintraband_allowed != d.Tunnelintraband_allowed,
-                   c.recalculate_mesh != d.recalculate_mesh, c.maxmeshchanges != d.maxmeshchanges,
-                   c.max_ratio != d.max_ratio, c.min_ratio != d.min_ratio,
-                   c.generation_limit != d.generation_limit, c.recombination_limit != d.recombination_limit,
+                   c.recalculate_mesh != d.recalculate_mesh,
+                   c.maxmeshchanges != d.maxmeshchanges,
+                   c.max_ratio != d.max_ratio,
+                   c.min_ratio != d.min_ratio,
+                   c.generation_limit != d.generation_limit,
+                   c.recombination_limit != d.recombination_limit,
                    c.flatbandwithdefectcharge != d.flatbandwithdefectcharge,
                    c.changeofreferences != d.changeofreferences})
         blockDiffers = blockDiffers || b;
@@ -256,8 +268,9 @@ void WriteConvergenceSection(std::string& out, int fullWriter) {
         if (differs(g.incidentpower, dp.incidentpower)) Put(out, "incident power : %f[w9p2e2]\n", g.incidentpower);
         Put(out, "recalculate mesh : %i[w2] (0: fixed mesh, 1: adaptive mesh)\n", c.recalculate_mesh);
         if (!fullWriter || c.recalculate_mesh != 0) {
-            Put(out, fullWriter ? "maximum mesh changes per iteration step : %i[w2]\n"
-                                : "maximum mesh changes per iteration step : %i[w3]\n",
+            Put(out,
+                fullWriter ? "maximum mesh changes per iteration step : %i[w2]\n"
+                           : "maximum mesh changes per iteration step : %i[w3]\n",
                 c.maxmeshchanges);
             Put(out, "maximum ratio between neighbouring points : %f[w9p2e2]\n", c.max_ratio);
             Put(out, "minimum ratio between neighbouring points : %f[w9p2e2]\n", c.min_ratio);

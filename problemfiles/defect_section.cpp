@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "model/profile.h"
 #include "model/defect.h"
 #include "model/light_settings.h"
+#include "model/profile.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"
@@ -26,7 +26,8 @@ int LeadingNumbers(const std::string& text, int count, std::array<double, MAX_NU
     scanned.fill(std::numeric_limits<double>::quiet_NaN());
     const int n = std::clamp(count, 0, MAX_NUM_LEVELS);
     if (n == 0 || FirstNumberInUnit(text)) return 0;
-    ui::Scan(text, ui::Format("%s<%%s>%%s[dt#]%%%if", n), std::span<double>(scanned.data(), static_cast<std::size_t>(n)));
+    ui::Scan(text, ui::Format("%s<%%s>%%s[dt#]%%%if", n),
+             std::span<double>(scanned.data(), static_cast<std::size_t>(n)));
     int read = 0;
     while (read < n && !std::isnan(scanned[static_cast<std::size_t>(read)])) {
         if (!HoldableNumber(scanned[static_cast<std::size_t>(read)])) return -1;
@@ -55,12 +56,12 @@ int FirstLevelKind(const std::string& line) {
     const std::string word = TextAfterColon(line);
     if (word.empty()) return DEFLEVTYPE_NEUTRAL;
     switch (word[0]) {
-    case '+': return DEFLEVTYPE_PLUS_0;
-    case '-': return DEFLEVTYPE_MIN_2MIN;
-    case '0': return DEFLEVTYPE_0_MIN;
-    case '2': return word.size() > 1 && word[1] == '-' ? DEFLEVTYPE_2MIN_3MIN : DEFLEVTYPE_2PLUS_PLUS;
-    case '3': return DEFLEVTYPE_3PLUS_2PLUS;
-    default: return DEFLEVTYPE_NEUTRAL;
+        case '+': return DEFLEVTYPE_PLUS_0;
+        case '-': return DEFLEVTYPE_MIN_2MIN;
+        case '0': return DEFLEVTYPE_0_MIN;
+        case '2': return word.size() > 1 && word[1] == '-' ? DEFLEVTYPE_2MIN_3MIN : DEFLEVTYPE_2PLUS_PLUS;
+        case '3': return DEFLEVTYPE_3PLUS_2PLUS;
+        default: return DEFLEVTYPE_NEUTRAL;
     }
 }
 
@@ -231,10 +232,10 @@ bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state) {
 
     // The kind of a simple defect follows its type, on every line.
     switch (levels[0].defecttype) {
-    case DEFTYPE_NEUTRAL: levels[0].aard = DEFLEVTYPE_NEUTRAL; break;
-    case DEFTYPE_ACCEPTOR: levels[0].aard = DEFLEVTYPE_0_MIN; break;
-    case DEFTYPE_DONOR: levels[0].aard = DEFLEVTYPE_PLUS_0; break;
-    default: break;
+        case DEFTYPE_NEUTRAL: levels[0].aard = DEFLEVTYPE_NEUTRAL; break;
+        case DEFTYPE_ACCEPTOR: levels[0].aard = DEFLEVTYPE_0_MIN; break;
+        case DEFTYPE_DONOR: levels[0].aard = DEFLEVTYPE_PLUS_0; break;
+        default: break;
     }
 
     // Per-level rules.
@@ -254,15 +255,13 @@ bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state) {
         return PerLevel(r, r.line, n,
                         [&](int i, double v) { levels[static_cast<std::size_t>(i)].energydistribution.Et = v; });
     bool taken = false;
-    for (const auto& [carrier, capture] :
-         {std::pair{"electrons", &BulkRecombinationParameters::optCaptElectrons},
-          std::pair{"holes", &BulkRecombinationParameters::optCaptHoles}}) {
+    for (const auto& [carrier, capture] : {std::pair{"electrons", &BulkRecombinationParameters::optCaptElectrons},
+                                           std::pair{"holes", &BulkRecombinationParameters::optCaptHoles}}) {
         if (!OpticalCaptureLine(r, levels, n, carrier, capture, taken)) return false;
         if (taken) return true;
     }
-    for (const auto& [carrier, capture] :
-         {std::pair{"electrons", &BulkRecombinationParameters::optCaptElectrons},
-          std::pair{"holes", &BulkRecombinationParameters::optCaptHoles}}) {
+    for (const auto& [carrier, capture] : {std::pair{"electrons", &BulkRecombinationParameters::optCaptElectrons},
+                                           std::pair{"holes", &BulkRecombinationParameters::optCaptHoles}}) {
         if (!OpticalModelLine(r, levels, n, carrier, capture, taken)) return false;
         if (taken) return true;
     }
@@ -330,7 +329,8 @@ void WriteDefectBlocks(std::string& out, LayerParameters& layer, bool materialFo
         Put(out, d == 0 ? (materialForm ? "\nsrhrecombination\n\n" : "srhrecombination\n\n") : "next\n\n");
         Put(out, "type : %s (%i[w2] level(s) )\n",
             defectTypeStringsSaveAndLoad[std::clamp(first.defecttype, 0, NDEFECTTYPE - 1)], n);
-        Put(out, "energy distribution : %s\n", energyDistrTypeStringsSaveAndLoad[std::clamp(e.type, 0, NENERGYDISTRTYPE - 1)]);
+        Put(out, "energy distribution : %s\n",
+            energyDistrTypeStringsSaveAndLoad[std::clamp(e.type, 0, NENERGYDISTRTYPE - 1)]);
         Put(out, "Reference for defect energy : %i[w2] ; 0 = above EV (VELDO%<2.7); 1 = above Ei; 2 = below EC\n",
             e.reference);
         Put(out, "Ekar : %f[w7p4] [eV]\n", e.Ekar);
@@ -338,7 +338,7 @@ void WriteDefectBlocks(std::string& out, LayerParameters& layer, bool materialFo
         if (e.degeneracyOne == 1) Put(out, "degeneracy factors equal one\n");
         const char* ntName = first.Nt.dependence == DEPENDENCE_COMPOSITION ? "Nt(y)"
                              : first.Nt.dependence == DEPENDENCE_POSITION  ? "Nt(x)"
-                                                                            : "Nt(uniform)";
+                                                                           : "Nt(uniform)";
         out += ProfileOutputText(first.Nt, ntName, materialForm ? "[/cm^3]" : "[/m^3]", 1, 13, 6);
         if (!materialForm) {
             CopyNtProfile_to_VELDO27Data(first);
@@ -352,7 +352,8 @@ void WriteDefectBlocks(std::string& out, LayerParameters& layer, bool materialFo
         const char* area = materialForm ? "[cm^2]\n" : "[m^2]\n";
         Put(out, "leveltype : ");
         for (int i = 0; i < n; ++i)
-            Put(out, "%s\t", deflevTypeStringsSaveAndLoad[std::clamp(levels[static_cast<std::size_t>(i)].aard, 0, NDEFLEVTYPE - 1)]);
+            Put(out, "%s\t",
+                deflevTypeStringsSaveAndLoad[std::clamp(levels[static_cast<std::size_t>(i)].aard, 0, NDEFLEVTYPE - 1)]);
         Put(out, "\n");
         Put(out, "sigma_n : ");
         for (int i = 0; i < n; ++i) Put(out, "%f[w9p3e2]\t", levels[static_cast<std::size_t>(i)].sigma_n);

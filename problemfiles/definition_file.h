@@ -58,5 +58,3 @@ int CheckFileOpens(const std::string& path);
 // optical capture of that carrier in use (nothing is written).
 struct OpticalCaptureProperties;
 int PrintOptCapt(int file, const OpticalCaptureProperties levels[], int count, const std::string& carrier);
-
-

@@ -21,8 +21,8 @@ struct Scratch {
     int QEmode = 1;
     double incidentpower = 1.0;
     double numberofphotons = 3e22;
-    std::vector<std::string> remarks;       // comment lines, for the cell panel's remarks box
-    int tunnelKeysAbsent = 1;               // no tunnelling-permission line was read
+    std::vector<std::string> remarks;  // comment lines, for the cell panel's remarks box
+    int tunnelKeysAbsent = 1;          // no tunnelling-permission line was read
     // Working point members the file carries.
     int illuminatedfrom = 1;
     int seriesresistance = 0;
@@ -89,7 +89,7 @@ public:
     bool HoldsNonFiniteNumber(const std::string& text) const;
 
     std::string line;
-    int laag = 0;            // index of the current layer
+    int laag = 0;  // index of the current layer
     // A read for the batch: longer lines, no remarks, and only what the batch cell needs (the
     // section files leave out what a batch read does not take).
     bool batch = false;
@@ -140,8 +140,8 @@ void WriteContactSection(std::string& out, const ContactParameters& contact, boo
 // Layer section: the reader's state across layers, one line, the end-of-read settling of the
 // composition, and the writer.
 struct LayerReadState {
-    int selectedMaterial = 2;   // 0 pure A, 1 pure B, 2 both
-    int currentSubmodel = -1;   // absorption index of the latest model or coefficient line
+    int selectedMaterial = 2;  // 0 pure A, 1 pure B, 2 both
+    int currentSubmodel = -1;  // absorption index of the latest model or coefficient line
     bool gradingFileArmed = false;
 };
 void BeginLayer(LayerReadState& state);

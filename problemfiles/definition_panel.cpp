@@ -2,28 +2,27 @@
 // cell panel.
 #include <string>
 
-#include "model/directories.h"
-#include "model/panels.h"
+#include "app/file_check_panel.h"
 #include "control/workpoint_panel.h"
-#include "model/edit_buffers.h"
+#include "datafiles/line_reader.h"
+#include "datafiles/paths.h"
 #include "editor/flatband_contacts.h"
 #include "editor/standins.h"
 #include "model/cell.h"
 #include "model/conversions.h"
+#include "model/directories.h"
+#include "model/edit_buffers.h"
 #include "model/error_log.h"
+#include "model/ids_actiepanel.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
+#include "model/panels.h"
+#include "model/remarks.h"
 #include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_panel.h"
-#include "app/file_check_panel.h"
-#include "datafiles/line_reader.h"
-#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "model/remarks.h"
-#include "model/ids_actiepanel.h"
-#include "problemfiles/definition_panel.h"
 
 namespace {
 
@@ -32,10 +31,9 @@ void DimWorkPointResults() {
     const struct {
         int* panel;
         int control;
-    } controls[] = {{&ebpanelhandle, 43}, {&ivpanelhandle, 53},     {&ivpanelhandle, 51},
-                    {&cvpanelhandle, 25}, {&cvpanelhandle, 14},     {&cfpanelhandle, 16},
-                    {&cfpanelhandle, 14}, {&qepanelhandle, 12},     {&qepanelhandle, 10},
-                    {&acpanelhandle, 34}, {&acpanelhandle, 32},     {&actiepanelhandle, 64},
+    } controls[] = {{&ebpanelhandle, 43},    {&ivpanelhandle, 53},        {&ivpanelhandle, 51}, {&cvpanelhandle, 25},
+                    {&cvpanelhandle, 14},    {&cfpanelhandle, 16},        {&cfpanelhandle, 14}, {&qepanelhandle, 12},
+                    {&qepanelhandle, 10},    {&acpanelhandle, 34},        {&acpanelhandle, 32}, {&actiepanelhandle, 64},
                     {&actiepanelhandle, 59}, {&generationpanelhandle, 34}};
     for (const auto& c : controls)
         if (ui::PanelExists(*c.panel) && ui::ControlExists(*c.panel, c.control))

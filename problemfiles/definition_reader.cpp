@@ -5,28 +5,28 @@
 #include <string>
 
 #include "app/numerical_panel.h"
-#include "model/panels.h"
 #include "control/resistance_panel.h"
 #include "control/workpoint_panel.h"
+#include "datafiles/line_reader.h"
+#include "datafiles/paths.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_numericalpanel.h"
 #include "model/light_settings.h"
+#include "model/panels.h"
+#include "model/remarks.h"
 #include "model/workpoint.h"
 #include "optics/absorption_models.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"
-#include "datafiles/line_reader.h"
 #include "problemfiles/material_file.h"
-#include "datafiles/paths.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/remarks.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_cellpanel.h"
-#include "model/ids_numericalpanel.h"
 
 namespace deffile {
 
@@ -43,9 +43,9 @@ bool Reader::Refuse(const std::string& what) {
     if (!refused_) {
         refused_ = true;
         if (materialFile)
-            VELDOErrorMessage(MATERIAL_READ_ERROR_TITLE, "The material file holds " + what +
-                                                             "; the layer was not changed.\nline: " + line +
-                                                             "\nfile: " + path_);
+            VELDOErrorMessage(
+                MATERIAL_READ_ERROR_TITLE,
+                "The material file holds " + what + "; the layer was not changed.\nline: " + line + "\nfile: " + path_);
         else
             RefuseDefinitionFile(what, line, path_);
     }
@@ -458,9 +458,9 @@ int ReadCeldefVariableFromDefFile(const std::string& path, CellDefinition* cell)
     InitialiseCellRecords(&scratch->input.cellParas);
     const int file = ui::OpenFile(path, ui::FILE_READ, ui::FILE_OPEN_AS_IS, ui::FILE_ASCII);
     if (file < 0) {
-        VELDOErrorMessage("Error whilst opening the def-file !", ui::GetFmtIOErrorString(ui::GetFmtIOError()) +
-                                                                    "\nfile: " + path +
-                                                                    "\nin ReadCeldefVariableFromDefFile()");
+        VELDOErrorMessage(
+            "Error whilst opening the def-file !",
+            ui::GetFmtIOErrorString(ui::GetFmtIOError()) + "\nfile: " + path + "\nin ReadCeldefVariableFromDefFile()");
         return -1;
     }
     Reader reader(file, path, *scratch);

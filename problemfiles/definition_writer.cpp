@@ -3,24 +3,24 @@
 #include <algorithm>
 #include <string>
 
-#include "model/directories.h"
 #include "characteristics/cell_conversion_panel.h"
-#include "model/panels.h"
+#include "datafiles/line_reader.h"
 #include "model/cell.h"
 #include "model/conversions.h"
+#include "model/directories.h"
 #include "model/error_log.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
 #include "model/input_set.h"
+#include "model/panels.h"
+#include "model/remarks.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
-#include "datafiles/line_reader.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/remarks.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_cellpanel.h"
 
 using deffile::Put;
 
@@ -151,9 +151,9 @@ int CheckFileOpens(const std::string& path) {
         return FILE_OPENS;
     }
     switch (ui::GetFmtIOError()) {
-    case ui::FMT_IO_NOT_FOUND: return FILE_CHECK_NOT_FOUND;
-    case ui::FMT_IO_ACCESS_DENIED: return FILE_CHECK_ACCESS_DENIED;
-    case ui::FMT_IO_GENERAL: return FILE_CHECK_GENERAL_ERROR;
-    default: return FILE_CHECK_OTHER_ERROR;
+        case ui::FMT_IO_NOT_FOUND: return FILE_CHECK_NOT_FOUND;
+        case ui::FMT_IO_ACCESS_DENIED: return FILE_CHECK_ACCESS_DENIED;
+        case ui::FMT_IO_GENERAL: return FILE_CHECK_GENERAL_ERROR;
+        default: return FILE_CHECK_OTHER_ERROR;
     }
 }

@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "model/error_log.h"
 #include "datafiles/paths.h"
+#include "model/error_log.h"
 #include "ui/files.h"
 #include "ui/format.h"
 
@@ -183,8 +183,8 @@ std::string ProfileOutputText(const Profile& profile, const std::string& keyword
     std::string text;
     ui::Fmt(text, "%s<%s :\t", keyword);
     const std::string numberFormat = exponentForm != 0 ? "%s[a]<%f[e2w*p*]\t" : "%s[a]<%f[w*p*]\t";
-    for (double v : {profile.pureA, profile.pureB, profile.par3, profile.par4, profile.par5, profile.left,
-                     profile.right})
+    for (double v :
+         {profile.pureA, profile.pureB, profile.par3, profile.par4, profile.par5, profile.left, profile.right})
         ui::Fmt(text, numberFormat, width, precision, v);
     ui::Fmt(text, "%s[a]<%i[w2]\t", profile.law);
     ui::Fmt(text, "%s[a]<%i[w2]\t", profile.dependence);

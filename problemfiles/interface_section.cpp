@@ -112,7 +112,8 @@ void WriteInterfaceBlocks(std::string& out, const InterfaceParameters& iface) {
         Put(out, "Tunneling to trap: %i (0: no tunneling, 1: with tunneling)\n", d.tunnelingToTrap);
         Put(out, "Relative electron mass : %f[w9p2e2]\n", d.me);
         Put(out, "Relative hole mass : %f[w9p2e2]\n", d.mh);
-        Put(out, "energy distribution : %s\n", energyDistrTypeStringsSaveAndLoad[std::clamp(e.type, 0, NENERGYDISTRTYPE - 1)]);
+        Put(out, "energy distribution : %s\n",
+            energyDistrTypeStringsSaveAndLoad[std::clamp(e.type, 0, NENERGYDISTRTYPE - 1)]);
         Put(out, "Reference for defect energy : %i[w2] ; %s\n", e.reference,
             ui::Format("3 = above highest EV; 4 = below lowest EC; 5 = above Ei left; 6 = above Ei right; 7 = above EV "
                        "left (= VELDO%<2.7 reference); 8 = above EV right; 9 = above middle of interface gap"));

@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
-#include "model/directories.h"
-#include "model/capacities.h"
 #include "model/absorption_model.h"
+#include "model/capacities.h"
+#include "model/directories.h"
 #include "optics/absorption_models.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
@@ -33,8 +33,7 @@ bool Graded(Reader& r, Profile& profile) {
 
 // The coefficient lines: A (which 0) or B (which 1) of one material into its coefficients and its
 // submodel 63.
-void Coefficient(LayerAbsorption& a, int material, int which, double v, double Eg, LayerReadState& state,
-                 bool batch) {
+void Coefficient(LayerAbsorption& a, int material, int which, double v, double Eg, LayerReadState& state, bool batch) {
     AbsorptionModel& model = material == 0 ? a.absorptionmodelA : a.absorptionmodelB;
     double& target = material == 0 ? (which == 0 ? a.traditionalA_pureA : a.traditionalB_pureA)
                                    : (which == 0 ? a.traditionalA_pureB : a.traditionalB_pureB);
@@ -58,7 +57,8 @@ void ModelLine(Reader& r, AbsorptionModel& model, double Eg, LayerReadState& sta
     const int result = ReadAbsorptionModelLine(line, &model, &state.currentSubmodel);
     if (result == 1) {
         const int number = model.submodels[static_cast<std::size_t>(state.currentSubmodel)].modelnumber;
-        if (number == 62 || number == 63) model.submodels[static_cast<std::size_t>(state.currentSubmodel)].values[4] = Eg;
+        if (number == 62 || number == 63)
+            model.submodels[static_cast<std::size_t>(state.currentSubmodel)].values[4] = Eg;
     }
 }
 
@@ -136,7 +136,7 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
         if (!Graded(r, layer.composition)) return false;
         layer.composition.dependence = DEPENDENCE_POSITION;
         const int law = layer.composition.law;
-        layer.compositionMode = law == LAW_UNIFORM ? MATERIAL_PURE_A
+        layer.compositionMode = law == LAW_UNIFORM          ? MATERIAL_PURE_A
                                 : law == LAW_UNIFORM_PURE_B ? MATERIAL_PURE_B
                                 : law == LAW_UNIFORM_Y      ? MATERIAL_PURE_Y
                                                             : MATERIAL_BOTH;
@@ -162,8 +162,8 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     if (r.BeginsExact("Nv")) return Graded(r, m.Nv);
     if (r.Begins("mu_n")) return Graded(r, m.mu_n);
     if (r.Begins("mu_p")) return Graded(r, m.mu_p);
-    if (r.batch && (r.Begins("Tunneling in layer") || r.Begins("Relative electron mass") ||
-                    r.Begins("Relative hole mass")))
+    if (r.batch &&
+        (r.Begins("Tunneling in layer") || r.Begins("Relative electron mass") || r.Begins("Relative hole mass")))
         return true;  // not part of a batch cell
     if (r.Begins("Tunneling in layer")) {
         if (!r.Integer(m.TunnelingInLayer)) return false;
@@ -262,14 +262,16 @@ void WriteAbsorptionLines(std::string& out, const LayerAbsorption& a, int materi
         double A = 0.0, B = 0.0;
         ExtractBestAandBFromAbsorptionModel(&model, &A, &B);
         if (material == 0) {
-            Put(out, "absorptionmodel pure A material (y=0) : coefficients A and B (line inserted for compatibility "
-                     "with VELDO until 3.3.06)\n");
+            Put(out,
+                "absorptionmodel pure A material (y=0) : coefficients A and B (line inserted for compatibility "
+                "with VELDO until 3.3.06)\n");
             Put(out, "A : %f[w9p3e2] [/(m*sqrt(eV))] (line inserted for compatibility with VELDO until 3.3.06)\n", A);
             Put(out, "B : %f[w9p3e2] [sqrt(eV)/m] (line inserted for compatibility with VELDO until 3.3.06)\n", B);
             Put(out, "absorptionmodel pure A material (y=0) : from model\n");
         } else {
-            Put(out, "absorption pure B material (y=1), model : coefficients A and B (line inserted for compatibility "
-                     "with VELDO until 3.3.06)\n");
+            Put(out,
+                "absorption pure B material (y=1), model : coefficients A and B (line inserted for compatibility "
+                "with VELDO until 3.3.06)\n");
             Put(out,
                 "pure B material (y=1), A : %f[w9p3e2] [/(m*sqrt(eV))] (line inserted for compatibility with VELDO "
                 "until 3.3.06)\n",
@@ -285,8 +287,9 @@ void WriteAbsorptionLines(std::string& out, const LayerAbsorption& a, int materi
         fileName = FileNamePart(file);
         Put(out, material == 0 ? "absorptionmodel pure A material (y=0) : from file\n"
                                : "absorption pure B material (y=1), model : from file\n");
-        Put(out, material == 0 ? "absorptionfile pure A material (y=0) : %s\n"
-                               : "absorption pure B material (y=1), file : %s\n",
+        Put(out,
+            material == 0 ? "absorptionfile pure A material (y=0) : %s\n"
+                          : "absorption pure B material (y=1), file : %s\n",
             fileName);
     }
 }
@@ -299,14 +302,14 @@ void WriteAbsorption(std::string& out, const LayerAbsorption& a, int material, i
     WriteAbsorptionLines(out, a, material, name);
     if (!name.empty() && MissingFromDirectory(VELDO_ABSORPTION_DIRECTORY, name))
         ui::MessagePopup(
-                "Warning !",
-                ui::Format("%s<%s%s%s%i%s%s%s", "The absorptionfile  '", name, "', used in layer ", index + 1,
-                           material == 0
-                               ? "of this def-file is not saved yet in the map [current VELDO-directory]\\absorption\\. "
-                                 "\nPlease save this file in this map. Otherwise, opening this def-file '"
-                               : "of this def-file isn't saved yet in the map [current VELDO-directory]\\absorption\\. "
-                                 "\nPlease save this file in this map. Otherwise, opening this def-file '",
-                           definitionPath, "' in the future will cause an error."));
+            "Warning !",
+            ui::Format("%s<%s%s%s%i%s%s%s", "The absorptionfile  '", name, "', used in layer ", index + 1,
+                       material == 0
+                           ? "of this def-file is not saved yet in the map [current VELDO-directory]\\absorption\\. "
+                             "\nPlease save this file in this map. Otherwise, opening this def-file '"
+                           : "of this def-file isn't saved yet in the map [current VELDO-directory]\\absorption\\. "
+                             "\nPlease save this file in this map. Otherwise, opening this def-file '",
+                       definitionPath, "' in the future will cause an error."));
 }
 
 const char* DependenceKeyword(const Profile& p, const char* y, const char* x, const char* uniform) {

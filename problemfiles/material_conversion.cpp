@@ -3,28 +3,29 @@
 #include <string>
 #include <vector>
 
-#include "model/directories.h"
-#include "grading/laws.h"
-#include "model/error_log.h"
-#include "optics/layer_alpha.h"
 #include "datafiles/datafile.h"
+#include "datafiles/paths.h"
+#include "grading/laws.h"
+#include "model/directories.h"
+#include "model/error_log.h"
+#include "model/layer_absorption.h"
+#include "optics/layer_alpha.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/material_file.h"
-#include "datafiles/paths.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"
-#include "model/layer_absorption.h"
 
 namespace {
 
 // The graded properties of a material, in the order both directions treat them.
 using ProfileField = Profile MaterialParameters::*;
-constexpr ProfileField kCommon[] = {&MaterialParameters::chi,   &MaterialParameters::Eg,   &MaterialParameters::eps,
-                                    &MaterialParameters::Nc,    &MaterialParameters::Nv,   &MaterialParameters::mu_n,
-                                    &MaterialParameters::mu_p,  &MaterialParameters::Massn, &MaterialParameters::Massp,
-                                    &MaterialParameters::K_rad, &MaterialParameters::v_th_n, &MaterialParameters::v_th_p,
-                                    &MaterialParameters::c_n_auger, &MaterialParameters::c_p_auger};
+constexpr ProfileField kCommon[] = {
+    &MaterialParameters::chi,       &MaterialParameters::Eg,       &MaterialParameters::eps,
+    &MaterialParameters::Nc,        &MaterialParameters::Nv,       &MaterialParameters::mu_n,
+    &MaterialParameters::mu_p,      &MaterialParameters::Massn,    &MaterialParameters::Massp,
+    &MaterialParameters::K_rad,     &MaterialParameters::v_th_n,   &MaterialParameters::v_th_p,
+    &MaterialParameters::c_n_auger, &MaterialParameters::c_p_auger};
 
 // The data lines of a pure material's absorption file, or the model's table size; -1 or 0 when
 // the file gives no spectrum.
@@ -37,7 +38,8 @@ int PurePoints(const LayerAbsorption& a, int which) {
 std::string SourceLine(const LayerAbsorption& a, int which) {
     const bool file = (which == 0 ? a.absorptionsourceA : a.absorptionsourceB) == 1;
     const char* name = which == 0 ? "A" : "B";
-    if (file) return ui::Format("%s<Material %s (from file):\t%s", name, which == 0 ? a.absorptionfileA : a.absorptionfileB);
+    if (file)
+        return ui::Format("%s<Material %s (from file):\t%s", name, which == 0 ? a.absorptionfileA : a.absorptionfileB);
     return ui::Format("%s<Material %s (from model):\tA=%f\tB=%f", name,
                       which == 0 ? a.traditionalA_pureA : a.traditionalA_pureB,
                       which == 0 ? a.traditionalB_pureA : a.traditionalB_pureB);
@@ -61,9 +63,8 @@ void CopyPureAbsorption(LayerAbsorption& to, const LayerAbsorption& from, int wh
 }
 
 void RefuseInterpolation(const std::string& why, const std::string& materialFileName) {
-    VELDOErrorMessage(MATERIAL_SAVE_ERROR_TITLE,
-                      "The absorption of the alloy cannot be interpolated: " + why +
-                          "; nothing was saved.\nmaterial file: " + materialFileName);
+    VELDOErrorMessage(MATERIAL_SAVE_ERROR_TITLE, "The absorption of the alloy cannot be interpolated: " + why +
+                                                     "; nothing was saved.\nmaterial file: " + materialFileName);
 }
 
 // Writes the interpolated absorption file of the alloy at y and points both sources of the
@@ -204,8 +205,8 @@ void CopyLimitedProfile(const Profile& source, Profile& destination, int choice)
     CopyProfile(destination, source, 1.0);
 }
 
-int LayerToMaterial(const LayerParameters& layer, MaterialParameters& material, int choice, double y,
-                    int withThickness, int withDoping, int withDefects, const std::string& materialFileName) {
+int LayerToMaterial(const LayerParameters& layer, MaterialParameters& material, int choice, double y, int withThickness,
+                    int withDoping, int withDefects, const std::string& materialFileName) {
     (void)withDefects;  // the defect sections are written from the layer
     const MaterialParameters& m = layer.material;
     material.materialname = m.materialname;
@@ -231,13 +232,12 @@ void MaterialToLayer(LayerParameters& layer, const MaterialParameters& material,
                      int withDoping, int withDefects) {
     (void)withDefects;  // the reader has written the defects into the layer already
     MaterialParameters& m = layer.material;
-    constexpr ProfileField kOrder[] = {&MaterialParameters::chi,    &MaterialParameters::Eg,
-                                       &MaterialParameters::eps,    &MaterialParameters::Nc,
-                                       &MaterialParameters::Nv,     &MaterialParameters::mu_n,
-                                       &MaterialParameters::mu_p,   &MaterialParameters::Massn,
-                                       &MaterialParameters::Massp,  &MaterialParameters::K_rad,
-                                       &MaterialParameters::c_n_auger, &MaterialParameters::c_p_auger,
-                                       &MaterialParameters::v_th_n, &MaterialParameters::v_th_p};
+    constexpr ProfileField kOrder[] = {
+        &MaterialParameters::chi,    &MaterialParameters::Eg,        &MaterialParameters::eps,
+        &MaterialParameters::Nc,     &MaterialParameters::Nv,        &MaterialParameters::mu_n,
+        &MaterialParameters::mu_p,   &MaterialParameters::Massn,     &MaterialParameters::Massp,
+        &MaterialParameters::K_rad,  &MaterialParameters::c_n_auger, &MaterialParameters::c_p_auger,
+        &MaterialParameters::v_th_n, &MaterialParameters::v_th_p};
     for (ProfileField f : kOrder) CopyLimitedProfile(material.*f, m.*f, choice);
     m.TunnelingInLayer = material.TunnelingInLayer;
     CopyLimitedProfile(material.absorption.absorptiongrading, m.absorption.absorptiongrading, choice);

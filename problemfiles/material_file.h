@@ -31,8 +31,8 @@ void CopyLimitedProfile(const Profile& source, Profile& destination, int choice)
 // Builds the material record of the layer for the choice (0, 1, 20 or 21; y the composition of
 // 21). The caller sets `material` to its defaults first. Returns 0, or -1 after a message when
 // the interpolated absorption file of a "pure Y" save cannot be made.
-int LayerToMaterial(const LayerParameters& layer, MaterialParameters& material, int choice, double y,
-                    int withThickness, int withDoping, int withDefects, const std::string& materialFileName);
+int LayerToMaterial(const LayerParameters& layer, MaterialParameters& material, int choice, double y, int withThickness,
+                    int withDoping, int withDefects, const std::string& materialFileName);
 
 // Applies a material record to the chosen part of the layer (0 pure A, 20 pure B, any other both).
 void MaterialToLayer(LayerParameters& layer, const MaterialParameters& material, int choice, int withThickness,
@@ -54,6 +54,5 @@ int SaveMaterialInFile(int file, int withHeader, int choice, double y, int withT
 // taking the thickness, the doping and the defect and metastable sections when their flags are
 // not 0. The file is read into a copy of the layer: only a complete read is taken over. Returns 0,
 // or -1 after a message (the layer is then unchanged).
-int ReadMaterialFromFile(const std::string& path, int choice, LayerParameters* layer, int withThickness,
-                         int withDoping, int withDefects);
-
+int ReadMaterialFromFile(const std::string& path, int choice, LayerParameters* layer, int withThickness, int withDoping,
+                         int withDefects);

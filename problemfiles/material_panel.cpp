@@ -1,17 +1,16 @@
 // The layer panel's material save and load commands and the material options panel.
 #include <string>
 
-#include "model/directories.h"
-#include "model/panels.h"
-#include "model/edit_buffers.h"
 #include "editor/standins.h"
+#include "model/directories.h"
+#include "model/edit_buffers.h"
 #include "model/error_log.h"
+#include "model/ids_materialsavepanel.h"
+#include "model/panels.h"
 #include "problemfiles/material_panel.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "model/ids_materialsavepanel.h"
-#include "problemfiles/material_panel.h"
 
 namespace {
 
@@ -86,8 +85,8 @@ int SaveMaterial(int, int, int event, void*, int, int) {
     const int panel = materialsavepanelhandle;
     ui::SetPanelAttribute(panel, ui::PATTR_TITLE, std::string("Options for saving a material"));
     ui::SetCtrlVal(panel, MATERIALSAVEPANEL_ALSO, "Save also information on:");
-    for (int c : {MATERIALSAVEPANEL_ALSO, MATERIALSAVEPANEL_THICKNESS, MATERIALSAVEPANEL_DOPING,
-                  MATERIALSAVEPANEL_DEFECTS})
+    for (int c :
+         {MATERIALSAVEPANEL_ALSO, MATERIALSAVEPANEL_THICKNESS, MATERIALSAVEPANEL_DOPING, MATERIALSAVEPANEL_DEFECTS})
         ShowOption(c, 1);
     ShowOption(MATERIALSAVEPANEL_FILENAME, 0);
     ui::SetCtrlAttribute(panel, MATERIALSAVEPANEL_CHOICE, ui::ATTR_LABEL_TEXT,
@@ -121,8 +120,8 @@ int SaveMaterial(int, int, int event, void*, int, int) {
     ui::SplitPath(path, drive, directory, name);
     ui::AtomicFile file;
     if (file.Open(path) < 0) {
-        VELDOErrorMessage(MATERIAL_SAVE_ERROR_TITLE,
-                          "The material file cannot be created (" + file.error() + "); nothing was saved.\nfile: " + path);
+        VELDOErrorMessage(MATERIAL_SAVE_ERROR_TITLE, "The material file cannot be created (" + file.error() +
+                                                         "); nothing was saved.\nfile: " + path);
         return 0;
     }
     if (SaveMaterialInFile(file.handle(), 1, choice, y, thickness, doping, defects, name) < 0) {
@@ -175,8 +174,8 @@ int LoadMaterial(int, int, int event, void*, int, int) {
         hasDefects = hasDefects || line.starts_with("srhrecombination");
     }
     ui::CloseFile(file);
-    for (int c : {MATERIALSAVEPANEL_ALSO, MATERIALSAVEPANEL_THICKNESS, MATERIALSAVEPANEL_DOPING,
-                  MATERIALSAVEPANEL_DEFECTS})
+    for (int c :
+         {MATERIALSAVEPANEL_ALSO, MATERIALSAVEPANEL_THICKNESS, MATERIALSAVEPANEL_DOPING, MATERIALSAVEPANEL_DEFECTS})
         ShowOption(c, 0);
     if (hasThickness || hasDoping || hasDefects) {
         ui::SetCtrlVal(panel, MATERIALSAVEPANEL_ALSO, "Load also information on:");

@@ -5,19 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "model/panels.h"
-#include "model/error_log.h"
-#include "model/light_settings.h"
+#include "datafiles/line_reader.h"
 #include "model/absorption_model.h"
+#include "model/error_log.h"
+#include "model/ids_cellpanel.h"
+#include "model/light_settings.h"
+#include "model/panels.h"
 #include "model/remarks.h"
 #include "optics/absorption_models.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"
-#include "datafiles/line_reader.h"
 #include "problemfiles/material_file.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "model/ids_cellpanel.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ constexpr double kEnergyWavelength = 1239.977;
 constexpr const char* kWarningTitle = "Warning whilst reading the material file";
 
 struct MainState {
-    int pure = 0;                // current pure material: 0 A, 1 B
-    int currentSubmodel = -1;    // absorption index of the latest model line
-    bool materialData = false;   // a line of the material was met
+    int pure = 0;               // current pure material: 0 A, 1 B
+    int currentSubmodel = -1;   // absorption index of the latest model line
+    bool materialData = false;  // a line of the material was met
 };
 
 bool Graded(Reader& r, Profile& profile) {
@@ -201,8 +201,8 @@ bool MetastableSection(Reader& r, LayerParameters& layer) {
 
 }  // namespace
 
-int ReadMaterialFromFile(const std::string& path, int choice, LayerParameters* layer, int withThickness,
-                         int withDoping, int withDefects) {
+int ReadMaterialFromFile(const std::string& path, int choice, LayerParameters* layer, int withThickness, int withDoping,
+                         int withDefects) {
     if (layer == nullptr) return -1;
     const int file = ui::OpenFile(path, ui::FILE_READ, ui::FILE_OPEN_AS_IS, ui::FILE_ASCII);
     if (file < 0) {

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "app/comment_header_panel.h"
+#include "editor/standins.h"
 #include "model/directories.h"
 #include "model/edit_buffers.h"
-#include "editor/standins.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"
 #include "problemfiles/material_file.h"

@@ -37,8 +37,8 @@ bool ReadTransitionLine(Reader& r, LayerParameters& layer, int transition) {
         int v = field;
         if (!r.Integer(v)) return false;
         if (v != -1 && (v < 0 || v >= layer.srhteller))
-            return r.Refuse(ui::Format("a %s %i where layer %i has %i bulk defect(s)", keyword, v, r.laag + 1,
-                                       layer.srhteller));
+            return r.Refuse(
+                ui::Format("a %s %i where layer %i has %i bulk defect(s)", keyword, v, r.laag + 1, layer.srhteller));
         field = v;
         if (v >= 0 && !r.batch) {
             BulkRecombinationParameters& level0 = layer.srh[static_cast<std::size_t>(v)][0];

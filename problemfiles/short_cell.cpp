@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/line_reader.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "problemfiles/graded_line.h"
-#include "datafiles/line_reader.h"
 #include "ui/files.h"
 #include "ui/format.h"
 
@@ -25,9 +25,9 @@ void InitialiseShortCellDefinition(ShortCellDefinition* cell) {
     for (ShortLayer& layer : cell->layer) {
         layer.compositionLaw = 0;
         layer.srhteller = 0;
-        for (ShortProfile* p : {&layer.chi, &layer.Eg, &layer.eps, &layer.Nc, &layer.Nv, &layer.Nd, &layer.Na,
-                                &layer.mu_n, &layer.mu_p, &layer.v_th_n, &layer.v_th_p, &layer.K_rad,
-                                &layer.c_n_auger, &layer.c_p_auger})
+        for (ShortProfile* p :
+             {&layer.chi, &layer.Eg, &layer.eps, &layer.Nc, &layer.Nv, &layer.Nd, &layer.Na, &layer.mu_n, &layer.mu_p,
+              &layer.v_th_n, &layer.v_th_p, &layer.K_rad, &layer.c_n_auger, &layer.c_p_auger})
             *p = uniform;
         layer.absorptionLaw = 0;
         layer.fromfileA = 0;
@@ -225,7 +225,8 @@ private:
     }
     // Reports a file that holds more than a cell can; returns -1.
     int Exceeds(const std::string& what) {
-        VELDOErrorMessage(kCapacityTitle, "The def-file holds " + what + "; the reading stopped there.\nfile: " + path_);
+        VELDOErrorMessage(kCapacityTitle,
+                          "The def-file holds " + what + "; the reading stopped there.\nfile: " + path_);
         return -1;
     }
 

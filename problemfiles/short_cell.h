@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/profile.h"
 #include "model/capacities.h"
+#include "model/profile.h"
 
 struct CellDefinition;
 
@@ -21,30 +21,30 @@ struct ShortContact {
 
 // One level of one bulk defect.
 struct ShortLevel {
-    int numberoflevels = 0;              // levels of the defect, 1 to 4
-    int distributiontype = 0;            // 0 single, 1 uniform, 2 gauss, 3 CB tail, 4 VB tail
-    int optCaptElectronsEnabled = 0;     // 1: the level captures electrons optically
+    int numberoflevels = 0;           // levels of the defect, 1 to 4
+    int distributiontype = 0;         // 0 single, 1 uniform, 2 gauss, 3 CB tail, 4 VB tail
+    int optCaptElectronsEnabled = 0;  // 1: the level captures electrons optically
     int optCaptHolesEnabled = 0;
-    int optCaptElectronsFromModel = 0;   // 1: the electron table comes from the model, 0 from a file
+    int optCaptElectronsFromModel = 0;  // 1: the electron table comes from the model, 0 from a file
     int optCaptHolesFromModel = 0;
-    ShortProfile Nt;                     // grading of the defect density
+    ShortProfile Nt;  // grading of the defect density
 };
 
 // One metastable transition of a layer.
 struct ShortMetaDefect {
-    int active = 0;                      // 1: the transition is in use
-    int DonorDefect = 0;                 // defect (from 0) of the donor-like configuration
-    int AcceptorDefect = 0;              // defect of the acceptor-like configuration
+    int active = 0;                                // 1: the transition is in use
+    int DonorDefect = 0;                           // defect (from 0) of the donor-like configuration
+    int AcceptorDefect = 0;                        // defect of the acceptor-like configuration
     std::array<std::int8_t, 5> userdefinedEact{};  // the flags of "UserDefined Activation Energies"
-    ShortProfile Nt;                     // grading of the transition's density
+    ShortProfile Nt;                               // grading of the transition's density
 };
 
 struct ShortLayer {
     int compositionLaw = 0;
-    int srhteller = 0;                   // bulk defects, 0 to 7
+    int srhteller = 0;  // bulk defects, 0 to 7
     ShortProfile chi, Eg, eps, Nc, Nv, Nd, Na, mu_n, mu_p, v_th_n, v_th_p, K_rad, c_n_auger, c_p_auger;
     int absorptionLaw = 0;
-    int fromfileA = 0;                   // 1: absorption of pure A from a file
+    int fromfileA = 0;  // 1: absorption of pure A from a file
     int fromfileB = 0;
     int TunnelingInLayer = 0;
     std::array<std::array<ShortLevel, MAX_NUM_LEVELS>, MAX_NUM_DEFECTS> srh;  // [defect][level]
@@ -57,14 +57,14 @@ struct ShortIFDefect {
 };
 
 struct ShortInterface {
-    int numberofIFdefects = 0;           // 0 to 3
-    int defined = 0;                     // 1: the interface carries properties
+    int numberofIFdefects = 0;  // 0 to 3
+    int defined = 0;            // 1: the interface carries properties
     int IBtunneling = 0;
     std::array<ShortIFDefect, MAX_NUM_IFDEFECTS> IFdefect;
 };
 
 struct ShortCellDefinition {
-    int numberoflayers = 0;              // 0 to 7
+    int numberoflayers = 0;  // 0 to 7
     ShortContact leftContact;
     ShortContact rightContact;
     std::array<ShortLayer, MAX_NUM_LAYERS> layer;

@@ -2,13 +2,13 @@
 // resistance, shunt conductance and the voltage and current references.
 #include <string>
 
-#include "model/panels.h"
 #include "control/workpoint_panel.h"
+#include "model/ids_actiepanel.h"
 #include "model/light_settings.h"
+#include "model/panels.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_internal.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
 
 namespace deffile {
 

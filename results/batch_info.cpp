@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/simulation_record.h"
 #include "model/line_writer.h"
+#include "model/simulation_record.h"
 
 void WriteBatchInfo(int file, const SimulationRecord* record) {
     if (record == nullptr) return;

@@ -2,56 +2,55 @@
 #include <cmath>
 #include <vector>
 
-#include "model/panels.h"
 #include "graphs/axes.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
-#include "results/extraction_panel.h"
-#include "model/plot_arrays.h"
-#include "ui/ui.h"
 #include "model/ids_ebpanel.h"
+#include "model/panels.h"
+#include "model/plot_arrays.h"
+#include "results/extraction_panel.h"
+#include "ui/ui.h"
 
-void PlotCurrentDensities(const CalculationVariables& cv)
-{
-  const int N = std::min(cv.mesh.N, MAX_NUM_MESHPOINTS);
-  const int panel = ebpanelhandle;
-  ui::SetCtrlAttribute(panel, EBPANEL_CURRENTS, 674, ui::TRANSPARENT_COLOR);
-  int absolute = 0;
-  ui::GetCtrlVal(panel, EBPANEL_ABSOLUTE_J, absolute);
-  const double sign = zonnecel.signJ;
+void PlotCurrentDensities(const CalculationVariables& cv) {
+    const int N = std::min(cv.mesh.N, MAX_NUM_MESHPOINTS);
+    const int panel = ebpanelhandle;
+    ui::SetCtrlAttribute(panel, EBPANEL_CURRENTS, 674, ui::TRANSPARENT_COLOR);
+    int absolute = 0;
+    ui::GetCtrlVal(panel, EBPANEL_ABSOLUTE_J, absolute);
+    const double sign = zonnecel.signJ;
 
-  struct Curve {
-    const NodeArray& values;
-    NodeArray& copy;
-    int colour;
-    int& handle;
-    bool tunnel;
-  };
-  const Curve curves[] = {
-      {j_n, EBplots.jn, 0x0000FF, EBplots.jn_plothandle, false},
-      {j_p, EBplots.jp, 0xFF0000, EBplots.jp_plothandle, false},
-      {jn_tunnel, EBplots.jntunnel, 0x00FFFF, EBplots.jntunnel_plothandle, true},
-      {jp_tunnel, EBplots.jptunnel, 0xFF00FF, EBplots.jptunnel_plothandle, true},
-      {j_tot, EBplots.jtot, 0x00FF00, EBplots.jtot_plothandle, false},
-  };
-  std::vector<std::vector<double>> toplot(std::size(curves), std::vector<double>(static_cast<std::size_t>(N)));
-  for (std::size_t c = 0; c < std::size(curves); ++c)
-    for (int i = 0; i < N; ++i) {
-      const double v = curves[c].values[i];
-      curves[c].copy[i] = v;
-      toplot[c][i] = sign * (absolute != 0 ? std::fabs(v) : v);
+    struct Curve {
+        const NodeArray& values;
+        NodeArray& copy;
+        int colour;
+        int& handle;
+        bool tunnel;
+    };
+    const Curve curves[] = {
+        {j_n, EBplots.jn, 0x0000FF, EBplots.jn_plothandle, false},
+        {j_p, EBplots.jp, 0xFF0000, EBplots.jp_plothandle, false},
+        {jn_tunnel, EBplots.jntunnel, 0x00FFFF, EBplots.jntunnel_plothandle, true},
+        {jp_tunnel, EBplots.jptunnel, 0xFF00FF, EBplots.jptunnel_plothandle, true},
+        {j_tot, EBplots.jtot, 0x00FF00, EBplots.jtot_plothandle, false},
+    };
+    std::vector<std::vector<double>> toplot(std::size(curves), std::vector<double>(static_cast<std::size_t>(N)));
+    for (std::size_t c = 0; c < std::size(curves); ++c)
+        for (int i = 0; i < N; ++i) {
+            const double v = curves[c].values[i];
+            curves[c].copy[i] = v;
+            toplot[c][i] = sign * (absolute != 0 ? std::fabs(v) : v);
+        }
+
+    int significant = 0;
+    for (const NodeArray* a : {&j_n, &j_p, &j_tot})
+        SetAutoYaxisScalingWithPrecaution(panel, EBPANEL_CURRENTS, a->data(), N, 1e-15, &significant);
+
+    const bool tunnelling = cv.tunneling_active != 0;
+    for (std::size_t c = 0; c < std::size(curves); ++c) {
+        if (curves[c].tunnel && !tunnelling) continue;
+        curves[c].handle = ui::PlotXY(panel, EBPANEL_CURRENTS, cv.mesh.x_um.data(), toplot[c].data(), N, ui::FAT_LINE,
+                                      ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, curves[c].colour);
     }
-
-  int significant = 0;
-  for (const NodeArray* a : {&j_n, &j_p, &j_tot})
-    SetAutoYaxisScalingWithPrecaution(panel, EBPANEL_CURRENTS, a->data(), N, 1e-15, &significant);
-
-  const bool tunnelling = cv.tunneling_active != 0;
-  for (std::size_t c = 0; c < std::size(curves); ++c) {
-    if (curves[c].tunnel && !tunnelling) continue;
-    curves[c].handle = ui::PlotXY(panel, EBPANEL_CURRENTS, cv.mesh.x_um.data(), toplot[c].data(), N, ui::FAT_LINE,
-                                  ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, curves[c].colour);
-  }
-  ui::SetCtrlAttribute(panel, EBPANEL_JN_TUNNEL_LABEL, ui::ATTR_VISIBLE, tunnelling ? 1 : 0);
-  ui::SetCtrlAttribute(panel, EBPANEL_JP_TUNNEL_LABEL, ui::ATTR_VISIBLE, tunnelling ? 1 : 0);
+    ui::SetCtrlAttribute(panel, EBPANEL_JN_TUNNEL_LABEL, ui::ATTR_VISIBLE, tunnelling ? 1 : 0);
+    ui::SetCtrlAttribute(panel, EBPANEL_JP_TUNNEL_LABEL, ui::ATTR_VISIBLE, tunnelling ? 1 : 0);
 }

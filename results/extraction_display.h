@@ -5,7 +5,7 @@
 
 // The kinds of bulk defect level and metastable transition that a band diagram holds.
 struct BandDiagramSeen {
-  std::array<bool, 7> defectType{};
-  std::array<bool, 7> levelKind{};
-  bool metastable = false;
+    std::array<bool, 7> defectType{};
+    std::array<bool, 7> levelKind{};
+    bool metastable = false;
 };

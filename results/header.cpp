@@ -4,18 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/directories.h"
-#include "results/batch_info.h"
-#include "model/simulation_record.h"
+#include "datafiles/paths.h"
 #include "model/cell.h"
+#include "model/directories.h"
 #include "model/error_log.h"
 #include "model/line_writer.h"
+#include "model/simulation_record.h"
 #include "model/workpoint.h"
-#include "datafiles/paths.h"
+#include "results/batch_info.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-
 
 namespace {
 
@@ -55,9 +54,8 @@ std::string DefinitionFileStamp(const std::string& name) {
 // "d-m-yyyy at h:mm:ss" of a data file (minutes and seconds with two digits).
 std::string DataFileStamp(const std::string& path) {
     int month = 0, day = 0, year = 0, hours = 0, minutes = 0, seconds = 0;
-    const std::string date = ui::GetFileDate(path, month, day, year) < 0
-                                 ? std::string("unknown")
-                                 : ui::Format("%i-%i-%i", day, month, year);
+    const std::string date =
+        ui::GetFileDate(path, month, day, year) < 0 ? std::string("unknown") : ui::Format("%i-%i-%i", day, month, year);
     const std::string time = ui::GetFileTime(path, hours, minutes, seconds) < 0
                                  ? std::string("unknown")
                                  : ui::Format("%i:%i[w2p0]:%i[w2p0]", hours, minutes, seconds);
@@ -77,10 +75,10 @@ void ModelLines(int file, const ModelParameters& model) {
 // Where the light or the generation comes from: a data file with its date, or a model with its
 // parameters.
 struct SourceTexts {
-    const char* fromFile;   // heading of a data file
-    const char* fileLabel;  // label line of the data file
-    const char* fromModel;  // heading of a model
-    const char* modelLabel; // label of the model name
+    const char* fromFile;    // heading of a data file
+    const char* fileLabel;   // label line of the data file
+    const char* fromModel;   // heading of a model
+    const char* modelLabel;  // label of the model name
 };
 
 void SourceLines(int file, const SourceTexts& t, bool fromFile, const std::string& path, const ModelParameters& model) {
@@ -114,8 +112,8 @@ void IlluminationLines(int file, const WorkPoint& p) {
         Line(file, "Optical generation from internal VELDO calculation");
         Line(file, p.illuminatedfrom == 0 ? "Illumination from the left" : "Illumination from the right");
         SourceLines(file,
-                    {"Illumination spectrum read from file", "spectrum file :",
-                     "Illumination spectrum calculated from model:", "spectrum model:"},
+                    {"Illumination spectrum read from file",
+                     "spectrum file :", "Illumination spectrum calculated from model:", "spectrum model:"},
                     p.spectrumfromfile == 1, p.spectrumfile, p.spectrummodel);
         if (p.spectrumcutoff == 1) {
             Line(file, "Spectrum cut-off applied\t");
@@ -133,8 +131,9 @@ void IlluminationLines(int file, const WorkPoint& p) {
 
 void ConventionLines(int file, const WorkPoint& p) {
     const bool right = p.Vappliedto == 1;
-    Line(file, right ? "Voltage reference convention: voltage referred to left contact, voltage V applied to right contact"
-                     : "Voltage reference convention: voltage referred to right contact, voltage V applied to left contact");
+    Line(file,
+         right ? "Voltage reference convention: voltage referred to left contact, voltage V applied to right contact"
+               : "Voltage reference convention: voltage referred to right contact, voltage V applied to left contact");
     if (p.referencesystem == 1) {
         Line(file, right ? "Current reference convention: current positive when entering the right contact"
                          : "Current reference convention: current positive when entering the left contact");

@@ -1,9 +1,9 @@
 // The panel side of the result-file header: the one setting it takes from a panel.
+#include "results/header_panel.h"
+#include "model/ids_aspanel.h"
 #include "model/panels.h"
 #include "results/header.h"
 #include "ui/ui.h"
-#include "model/ids_aspanel.h"
-#include "results/header_panel.h"
 
 void WriteOutputHeader(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
                        short useWorkpoint) {

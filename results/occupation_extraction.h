@@ -15,11 +15,11 @@ enum OccupationMode : int { OCCUPATION_BY_DEFECT_TYPE = 0, OCCUPATION_BY_LEVEL_K
 // state, a metastable transition in use (not in the charge mode) and a distributed defect with
 // more than seven energy points.
 struct OccupationSeen {
-  std::array<bool, 7> defectType{};
-  std::array<bool, 7> levelKind{};
-  std::array<bool, 7> chargeState{};
-  bool metastable = false;
-  bool manyEnergyPoints = false;
+    std::array<bool, 7> defectType{};
+    std::array<bool, 7> levelKind{};
+    std::array<bool, 7> chargeState{};
+    bool metastable = false;
+    bool manyEnergyPoints = false;
 };
 
 // Stores the occupations of every bulk level and energy point (1 - f_t per level slot, f_t of the
@@ -32,4 +32,3 @@ OccupationSeen ComputeOccupations(const CalculationVariables& cv, int mode);
 // The energy points that are drawn of a distribution of n points: all when `all` is set or n is
 // at most 7, else 0, n - 1, n/2, n/2 - 1 (n even), n/4 and n - n/4 - 1.
 std::array<bool, MAX_NUM_ENERGYLEVELS> SelectedEnergyPoints(int n, bool all);
-

@@ -9,13 +9,13 @@
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
 #include "model/error_log.h"
+#include "model/plot_arrays.h"
 #include "model/run_flags.h"
 #include "model/run_hooks.h"
-#include "model/plot_arrays.h"
 
 namespace {
 
-constexpr double kElementaryCharge = 1.602e-19;  // C
+constexpr double kElementaryCharge = 1.602e-19;    // C
 constexpr double kVacuumPermittivity = 8.854e-12;  // F/m
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
@@ -23,206 +23,203 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 std::array<ACNodeBlock, MAX_NUM_MESHPOINTS> blocks;
 
 double Amplitude(double re, double im) { return std::sqrt(re * re + im * im); }
-double Phase(double amplitude, double re, double im)
-{
-  return amplitude == 0.0 ? 0.0 : kDegreesPerRadian * std::atan2(im, re);
+double Phase(double amplitude, double re, double im) {
+    return amplitude == 0.0 ? 0.0 : kDegreesPerRadian * std::atan2(im, re);
 }
 
 // Carrier currents of every node in solver units.
-void CarrierCurrents(const CalculationVariables& cv, int first, int last)
-{
-  const CalculationParameters& calc = *cv.calcParas;
-  const MeshData& mesh = cv.mesh;
-  const double a = amplitude;
-  const double uoff = cv.an;
-  const double voff = cv.ap;
-  for (int i = first; i <= last; ++i) {
-    const bool right = i < last;
-    const bool left = i > first;
-    const double w = right && left ? 0.5 : 1.0;
-    double Rn = 0, Ln = 0, Rp = 0, Lp = 0, BnR = 0, BnL = 0, dBnR = 0, dBnL = 0, BpR = 0, BpL = 0, dBpR = 0,
-           dBpL = 0, duR = 0, duL = 0, dvR = 0, dvL = 0, uR = 0, uL = 0, vR = 0, vL = 0;
-    if (right) {
-      Rn = w * 0.5 * (calc.Dn_x[i] + calc.Dn_x[i + 1]) * calc.n0_x[i] * cv.exp_psi[i] / mesh.h[i];
-      Rp = w * 0.5 * (calc.Dp_x[i] + calc.Dp_x[i + 1]) * calc.p0_x[i] * cv.exp_min_psi[i] / mesh.h[i];
-      BnR = cv.Bern_n_min[i + 1];
-      dBnR = cv.Bern_deriv_n_min[i + 1];
-      BpR = cv.Bern_p_plus[i + 1];
-      dBpR = cv.Bern_deriv_p_plus[i + 1];
-      duR = cv.u[i + 1] - cv.u[i];
-      dvR = cv.v[i + 1] - cv.v[i];
-      uR = cv.u[i + 1] + uoff;
-      vR = cv.v[i + 1] + voff;
-    }
-    if (left) {
-      Ln = w * 0.5 * (calc.Dn_x[i - 1] + calc.Dn_x[i]) * calc.n0_x[i] * cv.exp_psi[i] / mesh.h[i - 1];
-      Lp = w * 0.5 * (calc.Dp_x[i - 1] + calc.Dp_x[i]) * calc.p0_x[i] * cv.exp_min_psi[i] / mesh.h[i - 1];
-      BnL = cv.Bern_n_plus[i];
-      dBnL = cv.Bern_deriv_n_plus[i];
-      BpL = cv.Bern_p_min[i];
-      dBpL = cv.Bern_deriv_p_min[i];
-      duL = cv.u[i] - cv.u[i - 1];
-      dvL = cv.v[i] - cv.v[i - 1];
-      uL = cv.u[i - 1] + uoff;
-      vL = cv.v[i - 1] + voff;
-    }
-    const double Gn = Rn * BnR * duR + Ln * BnL * duL;
-    const double Gp = Rp * BpR * dvR + Lp * BpL * dvL;
-    const double aR = -Rn * dBnR * duR;
-    const double aL = -Ln * dBnL * duL;
-    const double aC = Rn * (BnR + dBnR) * duR + Ln * (BnL + dBnL) * duL;
-    const double bR = Rn * BnR * uR;
-    const double bL = -Ln * BnL * uL;
-    const double bC = (Ln * BnL - Rn * BnR) * (cv.u[i] + uoff);
-    const double dR = -Rp * dBpR * dvR;
-    const double dL = -Lp * dBpL * dvL;
-    const double dC = Rp * (BpR + dBpR) * dvR + Lp * (BpL + dBpL) * dvL;
-    const double eR = Rp * BpR * vR;
-    const double eL = -Lp * BpL * vL;
-    const double eC = (Lp * BpL - Rp * BpR) * (cv.v[i] + voff);
+void CarrierCurrents(const CalculationVariables& cv, int first, int last) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const MeshData& mesh = cv.mesh;
+    const double a = amplitude;
+    const double uoff = cv.an;
+    const double voff = cv.ap;
+    for (int i = first; i <= last; ++i) {
+        const bool right = i < last;
+        const bool left = i > first;
+        const double w = right && left ? 0.5 : 1.0;
+        double Rn = 0, Ln = 0, Rp = 0, Lp = 0, BnR = 0, BnL = 0, dBnR = 0, dBnL = 0, BpR = 0, BpL = 0, dBpR = 0,
+               dBpL = 0, duR = 0, duL = 0, dvR = 0, dvL = 0, uR = 0, uL = 0, vR = 0, vL = 0;
+        if (right) {
+            Rn = w * 0.5 * (calc.Dn_x[i] + calc.Dn_x[i + 1]) * calc.n0_x[i] * cv.exp_psi[i] / mesh.h[i];
+            Rp = w * 0.5 * (calc.Dp_x[i] + calc.Dp_x[i + 1]) * calc.p0_x[i] * cv.exp_min_psi[i] / mesh.h[i];
+            BnR = cv.Bern_n_min[i + 1];
+            dBnR = cv.Bern_deriv_n_min[i + 1];
+            BpR = cv.Bern_p_plus[i + 1];
+            dBpR = cv.Bern_deriv_p_plus[i + 1];
+            duR = cv.u[i + 1] - cv.u[i];
+            dvR = cv.v[i + 1] - cv.v[i];
+            uR = cv.u[i + 1] + uoff;
+            vR = cv.v[i + 1] + voff;
+        }
+        if (left) {
+            Ln = w * 0.5 * (calc.Dn_x[i - 1] + calc.Dn_x[i]) * calc.n0_x[i] * cv.exp_psi[i] / mesh.h[i - 1];
+            Lp = w * 0.5 * (calc.Dp_x[i - 1] + calc.Dp_x[i]) * calc.p0_x[i] * cv.exp_min_psi[i] / mesh.h[i - 1];
+            BnL = cv.Bern_n_plus[i];
+            dBnL = cv.Bern_deriv_n_plus[i];
+            BpL = cv.Bern_p_min[i];
+            dBpL = cv.Bern_deriv_p_min[i];
+            duL = cv.u[i] - cv.u[i - 1];
+            dvL = cv.v[i] - cv.v[i - 1];
+            uL = cv.u[i - 1] + uoff;
+            vL = cv.v[i - 1] + voff;
+        }
+        const double Gn = Rn * BnR * duR + Ln * BnL * duL;
+        const double Gp = Rp * BpR * dvR + Lp * BpL * dvL;
+        const double aR = -Rn * dBnR * duR;
+        const double aL = -Ln * dBnL * duL;
+        const double aC = Rn * (BnR + dBnR) * duR + Ln * (BnL + dBnL) * duL;
+        const double bR = Rn * BnR * uR;
+        const double bL = -Ln * BnL * uL;
+        const double bC = (Ln * BnL - Rn * BnR) * (cv.u[i] + uoff);
+        const double dR = -Rp * dBpR * dvR;
+        const double dL = -Lp * dBpL * dvL;
+        const double dC = Rp * (BpR + dBpR) * dvR + Lp * (BpL + dBpL) * dvL;
+        const double eR = Rp * BpR * vR;
+        const double eL = -Lp * BpL * vL;
+        const double eC = (Lp * BpL - Rp * BpR) * (cv.v[i] + voff);
 
-    // Real parts in the difference form; imaginary parts as direct sums (no excitation term).
-    double jn_re = Gn * (a + del_u_re[i] + del_Psi_re[i]);
-    double jn_im = aC * del_Psi_im[i] + bC * del_u_im[i];
-    double jp_re = Gp * (del_v_re[i] + del_Psi_re[i]);
-    double jp_im = dC * del_Psi_im[i] + eC * del_v_im[i];
-    if (left) {
-      jn_re += bL * (del_u_re[i - 1] - del_u_re[i]) + aL * (del_Psi_re[i - 1] - del_Psi_re[i]);
-      jn_im += aL * del_Psi_im[i - 1] + bL * del_u_im[i - 1];
-      jp_re += eL * (del_v_re[i - 1] - del_v_re[i]) + dL * (del_Psi_re[i - 1] - del_Psi_re[i]);
-      jp_im += dL * del_Psi_im[i - 1] + eL * del_v_im[i - 1];
+        // Real parts in the difference form; imaginary parts as direct sums (no excitation term).
+        double jn_re = Gn * (a + del_u_re[i] + del_Psi_re[i]);
+        double jn_im = aC * del_Psi_im[i] + bC * del_u_im[i];
+        double jp_re = Gp * (del_v_re[i] + del_Psi_re[i]);
+        double jp_im = dC * del_Psi_im[i] + eC * del_v_im[i];
+        if (left) {
+            jn_re += bL * (del_u_re[i - 1] - del_u_re[i]) + aL * (del_Psi_re[i - 1] - del_Psi_re[i]);
+            jn_im += aL * del_Psi_im[i - 1] + bL * del_u_im[i - 1];
+            jp_re += eL * (del_v_re[i - 1] - del_v_re[i]) + dL * (del_Psi_re[i - 1] - del_Psi_re[i]);
+            jp_im += dL * del_Psi_im[i - 1] + eL * del_v_im[i - 1];
+        }
+        if (right) {
+            jn_re += bR * (del_u_re[i + 1] - del_u_re[i]) + aR * (del_Psi_re[i + 1] - del_Psi_re[i]);
+            jn_im += aR * del_Psi_im[i + 1] + bR * del_u_im[i + 1];
+            jp_re += eR * (del_v_re[i + 1] - del_v_re[i]) + dR * (del_Psi_re[i + 1] - del_Psi_re[i]);
+            jp_im += dR * del_Psi_im[i + 1] + eR * del_v_im[i + 1];
+        }
+        if (i == 0 && right) {
+            // The hole current of the left contact node is taken about node 1.
+            jp_re = Gp * (del_v_re[1] + del_Psi_re[1]) + eC * (del_v_re[0] - del_v_re[1]) +
+                    dC * (del_Psi_re[0] - del_Psi_re[1]);
+        }
+        del_jn_re[i] = jn_re;
+        del_jn_im[i] = jn_im;
+        del_jp_re[i] = jp_re;
+        del_jp_im[i] = jp_im;
     }
-    if (right) {
-      jn_re += bR * (del_u_re[i + 1] - del_u_re[i]) + aR * (del_Psi_re[i + 1] - del_Psi_re[i]);
-      jn_im += aR * del_Psi_im[i + 1] + bR * del_u_im[i + 1];
-      jp_re += eR * (del_v_re[i + 1] - del_v_re[i]) + dR * (del_Psi_re[i + 1] - del_Psi_re[i]);
-      jp_im += dR * del_Psi_im[i + 1] + eR * del_v_im[i + 1];
-    }
-    if (i == 0 && right) {
-      // The hole current of the left contact node is taken about node 1.
-      jp_re = Gp * (del_v_re[1] + del_Psi_re[1]) + eC * (del_v_re[0] - del_v_re[1]) + dC * (del_Psi_re[0] - del_Psi_re[1]);
-    }
-    del_jn_re[i] = jn_re;
-    del_jn_im[i] = jn_im;
-    del_jp_re[i] = jp_re;
-    del_jp_im[i] = jp_im;
-  }
 }
 
 // Displacement current of every node of one layer, A/m2.
-void DisplacementCurrent(const CalculationVariables& cv, int first, int last)
-{
-  const CalculationParameters& calc = *cv.calcParas;
-  const double K = omega_us * (calc.kTq / schaal.length) * kVacuumPermittivity;
-  const auto interval = [&](int i, double& re, double& im) {
-    const double c = 0.5 * K * (calc.Eps_x[i] + calc.Eps_x[i + 1]) / cv.mesh.h[i];
-    re = c * (del_Psi_im[i + 1] - del_Psi_im[i]);
-    im = -c * (del_Psi_re[i + 1] - del_Psi_re[i]);
-  };
-  for (int i = first; i <= last; ++i) {
-    double re = 0.0, im = 0.0;
-    if (i < last && i > first) {
-      double r1, i1, r2, i2;
-      interval(i - 1, r1, i1);
-      interval(i, r2, i2);
-      re = 0.5 * (r1 + r2);
-      im = 0.5 * (i1 + i2);
-    } else if (i < last) {
-      interval(i, re, im);
-    } else if (i > first) {
-      interval(i - 1, re, im);
+void DisplacementCurrent(const CalculationVariables& cv, int first, int last) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const double K = omega_us * (calc.kTq / schaal.length) * kVacuumPermittivity;
+    const auto interval = [&](int i, double& re, double& im) {
+        const double c = 0.5 * K * (calc.Eps_x[i] + calc.Eps_x[i + 1]) / cv.mesh.h[i];
+        re = c * (del_Psi_im[i + 1] - del_Psi_im[i]);
+        im = -c * (del_Psi_re[i + 1] - del_Psi_re[i]);
+    };
+    for (int i = first; i <= last; ++i) {
+        double re = 0.0, im = 0.0;
+        if (i < last && i > first) {
+            double r1, i1, r2, i2;
+            interval(i - 1, r1, i1);
+            interval(i, r2, i2);
+            re = 0.5 * (r1 + r2);
+            im = 0.5 * (i1 + i2);
+        } else if (i < last) {
+            interval(i, re, im);
+        } else if (i > first) {
+            interval(i - 1, re, im);
+        }
+        J_displ_re[i] = re;
+        J_displ_im[i] = im;
     }
-    J_displ_re[i] = re;
-    J_displ_im[i] = im;
-  }
 }
 
 }  // namespace
 
-int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw)
-{
-  if (VersieJac != 0) {
-    VELDOErrorMessage("Watch out", "You are about to encounter an assert(0) in extract_small_signal_ac_currents");
-    return -1;
-  }
-  if (cv->calcParas == nullptr) return 0;
-  const CalculationParameters& calc = *cv->calcParas;
-  const MeshData& mesh = cv->mesh;
-  const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
-  const int K = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
-  const double a = amplitude;
-
-  for (int l = 0; l < K; ++l) {
-    const LayerNodes nodes = NodesOfLayer(mesh, l);
-    if (nodes.count == 0) continue;
-    const int f = nodes.first;
-    const int last = nodes.first + nodes.count - 1;
-    CarrierCurrents(*cv, f, last);
-    const double scale = (schaal.density[l] / schaal.length) * schaal.diffusion * kElementaryCharge;
-    for (int i = f; i <= last; ++i) {
-      del_jn_re[i] *= scale;
-      del_jn_im[i] *= scale;
-      del_jp_re[i] *= scale;
-      del_jp_im[i] *= scale;
+int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw) {
+    if (VersieJac != 0) {
+        VELDOErrorMessage("Watch out", "You are about to encounter an assert(0) in extract_small_signal_ac_currents");
+        return -1;
     }
-    DisplacementCurrent(*cv, f, last);
-  }
+    if (cv->calcParas == nullptr) return 0;
+    const CalculationParameters& calc = *cv->calcParas;
+    const MeshData& mesh = cv->mesh;
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int K = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
+    const double a = amplitude;
 
-  for (int i = 0; i < N; ++i) {
-    del_j_tot_re[i] = J_displ_re[i] + del_jp_re[i] + del_jn_re[i];
-    del_j_tot_im[i] = teken_Jdisplacement * J_displ_im[i] + teken_Jp * del_jp_im[i] + teken_Jn * del_jn_im[i];
-  }
-
-  for (int i = 0; i < N; ++i) {
-    ACplots.x_um[i] = mesh.x_um[i];
-    const auto current = [i](const ACNodeArray& re, const ACNodeArray& im, NodeArray& amp, NodeArray& phase) {
-      amp[i] = 0.1 * Amplitude(re[i], im[i]);
-      phase[i] = Phase(amp[i], re[i], im[i]);
-    };
-    current(del_jn_re, del_jn_im, ACplots.jn_amplitude, ACplots.jn_phase);
-    current(del_jp_re, del_jp_im, ACplots.jp_amplitude, ACplots.jp_phase);
-    current(J_displ_re, J_displ_im, ACplots.jdispl_amplitude, ACplots.jdispl_phase);
-    const double s = J_displ_im[i] + del_jp_im[i] + del_jn_im[i];
-    ACplots.j_amplitude[i] = 0.1 * Amplitude(del_j_tot_re[i], s);
-    ACplots.j_phase[i] = Phase(ACplots.j_amplitude[i], del_j_tot_re[i], s);
-    const auto potential = [i](double re, double im, NodeArray& amp, NodeArray& phase) {
-      amp[i] = Amplitude(re, im);
-      phase[i] = Phase(amp[i], re, im);
-    };
-    potential(a + del_u_re[i], del_u_im[i], ACplots.Fn_amplitude, ACplots.Fn_phase);
-    potential(del_v_re[i], del_v_im[i], ACplots.Fp_amplitude, ACplots.Fp_phase);
-    potential(del_Psi_re[i], del_Psi_im[i], ACplots.psi_amplitude, ACplots.psi_phase);
-  }
-
-  // Charge responses in cm^-3: a response changes n by n (dpsi + a + dFn) and p by -p (dpsi + dFp);
-  // the trapped charge is in the layer's density unit.
-  totale_acr_bijdrage_multilevel(cv, blocks.data());
-  using C = std::complex<double>;
-  constexpr double kDegrees = 57.2957795130823;
-  const auto store = [](int i, C value, NodeArray& amp, NodeArray& phase) {
-    amp[i] = std::abs(value);
-    phase[i] = kDegrees * std::atan2(value.imag(), value.real());
-  };
-  for (int l = 0; l < K; ++l) {
-    const LayerNodes nodes = NodesOfLayer(mesh, l);
-    const double S = 1e-6 * schaal.density[l];
-    for (int i = nodes.first; i < nodes.first + nodes.count; ++i) {
-      const C dpsi(del_Psi_re[i], del_Psi_im[i]);
-      const C dFn(a + del_u_re[i], del_u_im[i]);
-      const C dFp(del_v_re[i], del_v_im[i]);
-      const ACNodeBlock& B = blocks[i];
-      const C rhoDefect = S * (B[0] * dpsi + B[1] * dFn + B[2] * dFp);
-      const double n = S * calc.n0_x[i] * cv->exp_psi[i] * (cv->u[i] + cv->an);
-      const double p = S * calc.p0_x[i] * cv->exp_min_psi[i] * (cv->v[i] + cv->ap);
-      const C dn = n * (dpsi + dFn);
-      const C dp = -p * (dpsi + dFp);
-      store(i, dn, ACplots.n_amplitude, ACplots.n_phase);
-      store(i, dp, ACplots.p_amplitude, ACplots.p_phase);
-      store(i, rhoDefect, ACplots.rho_defect_amplitude, ACplots.rho_defect_phase);
-      store(i, rhoDefect + dp - dn, ACplots.rho_total_amplitude, ACplots.rho_total_phase);
+    for (int l = 0; l < K; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        if (nodes.count == 0) continue;
+        const int f = nodes.first;
+        const int last = nodes.first + nodes.count - 1;
+        CarrierCurrents(*cv, f, last);
+        const double scale = (schaal.density[l] / schaal.length) * schaal.diffusion * kElementaryCharge;
+        for (int i = f; i <= last; ++i) {
+            del_jn_re[i] *= scale;
+            del_jn_im[i] *= scale;
+            del_jp_re[i] *= scale;
+            del_jp_im[i] *= scale;
+        }
+        DisplacementCurrent(*cv, f, last);
     }
-  }
 
-  if (SuppressDisplayUpdating == 0 && runHooks.smallSignal != nullptr) runHooks.smallSignal(N, redraw);
-  return 0;
+    for (int i = 0; i < N; ++i) {
+        del_j_tot_re[i] = J_displ_re[i] + del_jp_re[i] + del_jn_re[i];
+        del_j_tot_im[i] = teken_Jdisplacement * J_displ_im[i] + teken_Jp * del_jp_im[i] + teken_Jn * del_jn_im[i];
+    }
+
+    for (int i = 0; i < N; ++i) {
+        ACplots.x_um[i] = mesh.x_um[i];
+        const auto current = [i](const ACNodeArray& re, const ACNodeArray& im, NodeArray& amp, NodeArray& phase) {
+            amp[i] = 0.1 * Amplitude(re[i], im[i]);
+            phase[i] = Phase(amp[i], re[i], im[i]);
+        };
+        current(del_jn_re, del_jn_im, ACplots.jn_amplitude, ACplots.jn_phase);
+        current(del_jp_re, del_jp_im, ACplots.jp_amplitude, ACplots.jp_phase);
+        current(J_displ_re, J_displ_im, ACplots.jdispl_amplitude, ACplots.jdispl_phase);
+        const double s = J_displ_im[i] + del_jp_im[i] + del_jn_im[i];
+        ACplots.j_amplitude[i] = 0.1 * Amplitude(del_j_tot_re[i], s);
+        ACplots.j_phase[i] = Phase(ACplots.j_amplitude[i], del_j_tot_re[i], s);
+        const auto potential = [i](double re, double im, NodeArray& amp, NodeArray& phase) {
+            amp[i] = Amplitude(re, im);
+            phase[i] = Phase(amp[i], re, im);
+        };
+        potential(a + del_u_re[i], del_u_im[i], ACplots.Fn_amplitude, ACplots.Fn_phase);
+        potential(del_v_re[i], del_v_im[i], ACplots.Fp_amplitude, ACplots.Fp_phase);
+        potential(del_Psi_re[i], del_Psi_im[i], ACplots.psi_amplitude, ACplots.psi_phase);
+    }
+
+    // Charge responses in cm^-3: a response changes n by n (dpsi + a + dFn) and p by -p (dpsi + dFp);
+    // the trapped charge is in the layer's density unit.
+    totale_acr_bijdrage_multilevel(cv, blocks.data());
+    using C = std::complex<double>;
+    constexpr double kDegrees = 57.2957795130823;
+    const auto store = [](int i, C value, NodeArray& amp, NodeArray& phase) {
+        amp[i] = std::abs(value);
+        phase[i] = kDegrees * std::atan2(value.imag(), value.real());
+    };
+    for (int l = 0; l < K; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        const double S = 1e-6 * schaal.density[l];
+        for (int i = nodes.first; i < nodes.first + nodes.count; ++i) {
+            const C dpsi(del_Psi_re[i], del_Psi_im[i]);
+            const C dFn(a + del_u_re[i], del_u_im[i]);
+            const C dFp(del_v_re[i], del_v_im[i]);
+            const ACNodeBlock& B = blocks[i];
+            const C rhoDefect = S * (B[0] * dpsi + B[1] * dFn + B[2] * dFp);
+            const double n = S * calc.n0_x[i] * cv->exp_psi[i] * (cv->u[i] + cv->an);
+            const double p = S * calc.p0_x[i] * cv->exp_min_psi[i] * (cv->v[i] + cv->ap);
+            const C dn = n * (dpsi + dFn);
+            const C dp = -p * (dpsi + dFp);
+            store(i, dn, ACplots.n_amplitude, ACplots.n_phase);
+            store(i, dp, ACplots.p_amplitude, ACplots.p_phase);
+            store(i, rhoDefect, ACplots.rho_defect_amplitude, ACplots.rho_defect_phase);
+            store(i, rhoDefect + dp - dn, ACplots.rho_total_amplitude, ACplots.rho_total_phase);
+        }
+    }
+
+    if (SuppressDisplayUpdating == 0 && runHooks.smallSignal != nullptr) runHooks.smallSignal(N, redraw);
+    return 0;
 }

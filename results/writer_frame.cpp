@@ -23,38 +23,35 @@ int ResultOutput::open(int mode, int file, const ResultWriterKind& kind) {
     failed_ = false;
     title_ = kind.dialogTitle;
     switch (mode) {
-    case WRITER_SHOW:
-        ui::ClearTextWindow();
-        handle_ = STANDARD_OUTPUT_HANDLE;
-        return 1;
-    case WRITER_CALLER_FILE:
-        handle_ = file;
-        return 1;
-    case WRITER_SAVE_DIALOG: {
-        ui::FileDialog dialog;
-        dialog.directory = kind.directory != nullptr ? *kind.directory : std::string();
-        dialog.defaultSpec = kind.filter;
-        dialog.title = kind.dialogTitle;
-        dialog.mode = ui::FILE_SAVE;
-        dialog.restrictDirectory = false;
-        dialog.restrictExtension = true;
-        dialog.allowCancel = true;
-        dialog.allowMakeDirectory = true;
-        std::string path;
-        const int chosen = ui::FileSelectPopup(dialog, path);
-        if (chosen == 0) return 0;
-        if (chosen < 0) return -1;
-        target_ = path;
-        temporary_ = path + ".tmp";
-        handle_ = ui::OpenFile(temporary_, ui::FILE_WRITE, ui::FILE_TRUNCATE, ui::FILE_ASCII);
-        if (handle_ < 0) {
-            ReportFile(title_, "Unable to open file", target_);
-            return -1;
+        case WRITER_SHOW:
+            ui::ClearTextWindow();
+            handle_ = STANDARD_OUTPUT_HANDLE;
+            return 1;
+        case WRITER_CALLER_FILE: handle_ = file; return 1;
+        case WRITER_SAVE_DIALOG: {
+            ui::FileDialog dialog;
+            dialog.directory = kind.directory != nullptr ? *kind.directory : std::string();
+            dialog.defaultSpec = kind.filter;
+            dialog.title = kind.dialogTitle;
+            dialog.mode = ui::FILE_SAVE;
+            dialog.restrictDirectory = false;
+            dialog.restrictExtension = true;
+            dialog.allowCancel = true;
+            dialog.allowMakeDirectory = true;
+            std::string path;
+            const int chosen = ui::FileSelectPopup(dialog, path);
+            if (chosen == 0) return 0;
+            if (chosen < 0) return -1;
+            target_ = path;
+            temporary_ = path + ".tmp";
+            handle_ = ui::OpenFile(temporary_, ui::FILE_WRITE, ui::FILE_TRUNCATE, ui::FILE_ASCII);
+            if (handle_ < 0) {
+                ReportFile(title_, "Unable to open file", target_);
+                return -1;
+            }
+            return 1;
         }
-        return 1;
-    }
-    default:
-        return -1;
+        default: return -1;
     }
 }
 

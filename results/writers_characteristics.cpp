@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "model/directories.h"
-#include "model/simulation_record.h"
 #include "model/cell.h"
+#include "model/directories.h"
 #include "model/error_log.h"
+#include "model/simulation_record.h"
 #include "results/header.h"
 #include "results/writers.h"
 #include "ui/format.h"
@@ -102,20 +102,21 @@ void IVParameterLines(ResultOutput& out, const SimulationRecord& r) {
 
 void IVBlock(ResultOutput& out, const SimulationRecord& r) {
     WriteOutputHeaderWith(out.handle(), &r, HEADER_IV, 1, 0, 0.0);
-    out.line("    v(V)\tjtot(mA/cm2)\tj_total_rec(mA/cm2)\tj_total_gen(mA/cm2)\t   jbulk(mA/cm2)\tjifr(mA/cm2)\t"
-             "jminor_left(mA/cm2)\tjminor_right(mA/cm2)\tj_SRH(mA/cm2)\tj_Radiative(mA/cm2)\tj_Auger(mA/cm2)");
+    out.line(
+        "    v(V)\tjtot(mA/cm2)\tj_total_rec(mA/cm2)\tj_total_gen(mA/cm2)\t   jbulk(mA/cm2)\tjifr(mA/cm2)\t"
+        "jminor_left(mA/cm2)\tjminor_right(mA/cm2)\tj_SRH(mA/cm2)\tj_Radiative(mA/cm2)\tj_Auger(mA/cm2)");
     out.line("");
     const MeasurementRequest& q = r.requests[REQUEST_IV];
-    const int held = HeldPoints(q.ndone, {&r.iv_as, &r.ivcurrent, &r.TotalRec, &r.TotalGen, &r.ivbulk, &r.ivifr,
-                                          &r.ivleftcontact, &r.ivrightcontact, &r.recSRH, &r.recRadiative,
-                                          &r.recAuger});
+    const int held =
+        HeldPoints(q.ndone, {&r.iv_as, &r.ivcurrent, &r.TotalRec, &r.TotalGen, &r.ivbulk, &r.ivifr, &r.ivleftcontact,
+                             &r.ivrightcontact, &r.recSRH, &r.recRadiative, &r.recAuger});
     PointLines(out, q.npoints, held, 9, [&r](std::size_t i) {
-        return ui::Format(" %f[w10p6]\t  %f[w16p8e2]\t      %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]"
-                          "\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]",
-                          r.iv_as[i], r.ivcurrent[i], r.TotalRec[i], r.TotalGen[i], r.ivbulk[i] * kToMilliAmpPerCm2,
-                          r.ivifr[i] * kToMilliAmpPerCm2, r.ivleftcontact[i], r.ivrightcontact[i],
-                          r.recSRH[i] * kToMilliAmpPerCm2, r.recRadiative[i] * kToMilliAmpPerCm2,
-                          r.recAuger[i] * kToMilliAmpPerCm2);
+        return ui::Format(
+            " %f[w10p6]\t  %f[w16p8e2]\t      %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]"
+            "\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]",
+            r.iv_as[i], r.ivcurrent[i], r.TotalRec[i], r.TotalGen[i], r.ivbulk[i] * kToMilliAmpPerCm2,
+            r.ivifr[i] * kToMilliAmpPerCm2, r.ivleftcontact[i], r.ivrightcontact[i], r.recSRH[i] * kToMilliAmpPerCm2,
+            r.recRadiative[i] * kToMilliAmpPerCm2, r.recAuger[i] * kToMilliAmpPerCm2);
     });
     IVParameterLines(out, r);
     BlockEnd(out);
@@ -136,8 +137,8 @@ DCCurrents CurrentsAt(const SimulationRecord& r, double v) {
     for (int k = 0; k < held; ++k) {
         const auto j = static_cast<std::size_t>(k);
         if (std::fabs(r.iv_as[j] - v) <= tolerance)
-            return {r.ivcurrent[j], r.ivbulk[j] * kToMilliAmpPerCm2, r.ivifr[j] * kToMilliAmpPerCm2,
-                    r.ivleftcontact[j], r.ivrightcontact[j]};
+            return {r.ivcurrent[j], r.ivbulk[j] * kToMilliAmpPerCm2, r.ivifr[j] * kToMilliAmpPerCm2, r.ivleftcontact[j],
+                    r.ivrightcontact[j]};
     }
     return {};
 }
@@ -145,9 +146,10 @@ DCCurrents CurrentsAt(const SimulationRecord& r, double v) {
 void NWSettingsLines(ResultOutput& out, const SimulationRecord& r) {
     const NWAnalysisSettings& nw = r.nwsettings;
     if (nw.epsilonMode == 0) {
-        out.line(ui::Format("the Mott-Schottky analysis (determination of N(W)) is done with a constant value of "
-                            "epsilon\t%f",
-                            nw.constant_epsilon));
+        out.line(
+            ui::Format("the Mott-Schottky analysis (determination of N(W)) is done with a constant value of "
+                       "epsilon\t%f",
+                       nw.constant_epsilon));
     } else {
         const std::string name = nw.layer >= 0 && nw.layer < MAX_NUM_LAYERS
                                      ? zonnecel.layer[static_cast<std::size_t>(nw.layer)].name
@@ -178,8 +180,9 @@ void CVBlock(ResultOutput& out, const SimulationRecord& r) {
                              "eps_s to determine W\teps_s to determine N") +
                  (depletionEdge ? "\tassumed depletion edge(\xB5m)" : ""));
     } else {
-        out.line("    v(V)\t   C(nF/cm2)\t    G(S/cm2)\t       W(\xB5m)\t  jtot(mA/cm2)\t   jbulk(mA/cm2)\t"
-                 "    jifr(mA/cm2)\t  jminor_left(mA/cm2)\t  jminor_right(mA/cm2)\teps_s to determine W");
+        out.line(
+            "    v(V)\t   C(nF/cm2)\t    G(S/cm2)\t       W(\xB5m)\t  jtot(mA/cm2)\t   jbulk(mA/cm2)\t"
+            "    jifr(mA/cm2)\t  jminor_left(mA/cm2)\t  jminor_right(mA/cm2)\teps_s to determine W");
     }
     out.line("");
     if (nwLayout) {
@@ -199,10 +202,11 @@ void CVBlock(ResultOutput& out, const SimulationRecord& r) {
         const int held = HeldPoints(q.ndone, {&r.cv_as, &r.cvcap, &r.cvcon, &r.cvW, &r.cveps_eff_W});
         PointLines(out, q.npoints, held, 8, [&r](std::size_t i) {
             const DCCurrents j = CurrentsAt(r, r.cv_as[i]);
-            return ui::Format(" %f[w12p6]\t %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]\t%f[w16p8e2]\t %f[w16p8e2]"
-                              "\t %f[w16p8e2]\t %f[w16p8e2]\t%f[w16p8e2]\t %f[w16p8]",
-                              r.cv_as[i], r.cvcap[i], r.cvcon[i], r.cvW[i], j.jtot, j.jbulk, j.jifr, j.left,
-                              j.right, r.cveps_eff_W[i]);
+            return ui::Format(
+                " %f[w12p6]\t %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]\t%f[w16p8e2]\t %f[w16p8e2]"
+                "\t %f[w16p8e2]\t %f[w16p8e2]\t%f[w16p8e2]\t %f[w16p8]",
+                r.cv_as[i], r.cvcap[i], r.cvcon[i], r.cvW[i], j.jtot, j.jbulk, j.jifr, j.left, j.right,
+                r.cveps_eff_W[i]);
         });
     }
     BlockEnd(out);
@@ -212,16 +216,17 @@ void CVBlock(ResultOutput& out, const SimulationRecord& r) {
 
 void CFBlock(ResultOutput& out, const SimulationRecord& r) {
     WriteOutputHeaderWith(out.handle(), &r, HEADER_CF, 1, 0, 0.0);
-    out.line("       f(Hz)\t   C(nF/cm2)\t    G(S/cm2)\t   Z.re(ohm.cm2)\t   Z.im(ohm.cm2)\t Z.magn(ohm.cm2)\t"
-             "      Z.phase(\xB0)");
+    out.line(
+        "       f(Hz)\t   C(nF/cm2)\t    G(S/cm2)\t   Z.re(ohm.cm2)\t   Z.im(ohm.cm2)\t Z.magn(ohm.cm2)\t"
+        "      Z.phase(\xB0)");
     out.line("");
     const MeasurementRequest& q = r.requests[REQUEST_CF];
-    const int held =
-        HeldPoints(q.ndone, {&r.cf_as, &r.cfcap, &r.cfcon, &r.cfZre, &r.cfZim, &r.cfZmagn, &r.cfZphase});
+    const int held = HeldPoints(q.ndone, {&r.cf_as, &r.cfcap, &r.cfcon, &r.cfZre, &r.cfZim, &r.cfZmagn, &r.cfZphase});
     PointLines(out, q.npoints, held, 7, [&r](std::size_t i) {
-        return ui::Format(" %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]"
-                          "\t %f[w12p6]",
-                          r.cf_as[i], r.cfcap[i], r.cfcon[i], r.cfZre[i], r.cfZim[i], r.cfZmagn[i], r.cfZphase[i]);
+        return ui::Format(
+            " %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]"
+            "\t %f[w12p6]",
+            r.cf_as[i], r.cfcap[i], r.cfcon[i], r.cfZre[i], r.cfZim[i], r.cfZmagn[i], r.cfZphase[i]);
     });
     BlockEnd(out);
 }
@@ -245,7 +250,9 @@ void QEBlock(ResultOutput& out, const SimulationRecord& r) {
 int iv_naar_file(int mode, int file) {
     return WriteCharacteristic(
         mode, file, kIV,
-        [](const SimulationRecord& r) { return r.requests[REQUEST_IV].enabled != 0 || r.requests[REQUEST_CV].enabled != 0; },
+        [](const SimulationRecord& r) {
+            return r.requests[REQUEST_IV].enabled != 0 || r.requests[REQUEST_CV].enabled != 0;
+        },
         IVBlock);
 }
 

@@ -5,14 +5,16 @@
 #include <initializer_list>
 #include <vector>
 
-#include "model/directories.h"
-#include "model/panels.h"
 #include "app/action_panel.h"
-#include "model/status.h"
+#include "datafiles/paths.h"
+#include "model/directories.h"
 #include "model/error_log.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
+#include "model/panels.h"
+#include "model/status.h"
 #include "model/workpoint.h"
 #include "optics/standins.h"
-#include "datafiles/paths.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"
@@ -20,8 +22,6 @@
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_secondwppanel.h"
 
 namespace {
 
@@ -34,39 +34,95 @@ constexpr int FROM_SCRIPT = -2;
 constexpr int UNORDERED = 2;
 
 // Keys whose value is read as a number.
-const std::vector<const char*> NUMBER_KEYS = {
-    "workingpoint.tempera", "workingpoint.kT", "workingpoint.volta", "workingpoint.fre",
-    "spectrumcutoff.short", "spectrumcutoff.long", "intensity.ND", "intensity.T", "generationatten",
-    "generation.atten", "generationfromfile.atten", "generationfrommodel.atten",
-    "initialwp.tempera", "initialwp.kT", "initialwp.volta", "initialwp.fre", "initialwp.spectrumcutoff.short",
-    "initialwp.spectrumcutoff.long", "initialwp.intensity.ND", "initialwp.intensity.T",
-    "initialwp.generationatten", "initialwp.generation.atten", "initialwp.generationfromfile.atten",
-    "initialwp.generationfrommodel.atten",
-    "iv.start", "iv.stop", "iv.incr", "cv.start", "cv.stop", "cv.incr", "cf.start", "cf.stop",
-    "qe.start", "qe.stop", "qe.incr"};
+const std::vector<const char*> NUMBER_KEYS = {"workingpoint.tempera",
+                                              "workingpoint.kT",
+                                              "workingpoint.volta",
+                                              "workingpoint.fre",
+                                              "spectrumcutoff.short",
+                                              "spectrumcutoff.long",
+                                              "intensity.ND",
+                                              "intensity.T",
+                                              "generationatten",
+                                              "generation.atten",
+                                              "generationfromfile.atten",
+                                              "generationfrommodel.atten",
+                                              "initialwp.tempera",
+                                              "initialwp.kT",
+                                              "initialwp.volta",
+                                              "initialwp.fre",
+                                              "initialwp.spectrumcutoff.short",
+                                              "initialwp.spectrumcutoff.long",
+                                              "initialwp.intensity.ND",
+                                              "initialwp.intensity.T",
+                                              "initialwp.generationatten",
+                                              "initialwp.generation.atten",
+                                              "initialwp.generationfromfile.atten",
+                                              "initialwp.generationfrommodel.atten",
+                                              "iv.start",
+                                              "iv.stop",
+                                              "iv.incr",
+                                              "cv.start",
+                                              "cv.stop",
+                                              "cv.incr",
+                                              "cf.start",
+                                              "cf.stop",
+                                              "qe.start",
+                                              "qe.stop",
+                                              "qe.incr"};
 
 // Keys whose value must not be negative.
-const std::vector<const char*> POSITIVE_KEYS = {
-    "workingpoint.temp", "workingpoint.kT", "workingpoint.fre", "spectrumcutoff.short", "spectrumcutoff.long",
-    "intensity.T", "generationatten", "generation.atten", "generationfromfile.atten", "generationfrommodel.atten",
-    "initialwp.temp", "initialwp.kT", "initialwp.fre", "initialwp.spectrumcutoff.short",
-    "initialwp.spectrumcutoff.long", "initialwp.intensity.T", "initialwp.generationatten",
-    "initialwp.generation.atten", "initialwp.generationfromfile.atten", "initialwp.generationfrommodel.atten",
-    "cf.start", "cf.stop", "qe.start", "qe.stop",
-    "generationmodel.nx", "generationmodel.constantG.", "generationmodel.exponentialfromL.",
-    "generationmodel.exponentialfromR.", "generationmodel.rectangular.", "generationmodel.gaussian.",
-    "generationmodel.rect_exponentialtails.", "generationmodel.rect_gaussiantails.",
-    "initialwp.generationmodel.nx", "initialwp.generationmodel.constantG.",
-    "initialwp.generationmodel.exponentialfromL.", "initialwp.generationmodel.exponentialfromR.",
-    "initialwp.generationmodel.rectangular.", "initialwp.generationmodel.gaussian.",
-    "initialwp.generationmodel.rect_exponentialtails.", "initialwp.generationmodel.rect_gaussiantails.",
-    "spectrummodel.nwavelengths", "spectrummodel.white_constant_flux.", "spectrummodel.white_constant_power.",
-    "spectrummodel.blackbody.", "spectrummodel.monochromatic_constant_flux.",
-    "spectrummodel.monochromatic_constant_power.",
-    "initialwp.spectrummodel.nwavelengths", "initialwp.spectrummodel.white_constant_flux.",
-    "initialwp.spectrummodel.white_constant_power.", "initialwp.spectrummodel.blackbody.",
-    "initialwp.spectrummodel.monochromatic_constant_flux.",
-    "initialwp.spectrummodel.monochromatic_constant_power."};
+const std::vector<const char*> POSITIVE_KEYS = {"workingpoint.temp",
+                                                "workingpoint.kT",
+                                                "workingpoint.fre",
+                                                "spectrumcutoff.short",
+                                                "spectrumcutoff.long",
+                                                "intensity.T",
+                                                "generationatten",
+                                                "generation.atten",
+                                                "generationfromfile.atten",
+                                                "generationfrommodel.atten",
+                                                "initialwp.temp",
+                                                "initialwp.kT",
+                                                "initialwp.fre",
+                                                "initialwp.spectrumcutoff.short",
+                                                "initialwp.spectrumcutoff.long",
+                                                "initialwp.intensity.T",
+                                                "initialwp.generationatten",
+                                                "initialwp.generation.atten",
+                                                "initialwp.generationfromfile.atten",
+                                                "initialwp.generationfrommodel.atten",
+                                                "cf.start",
+                                                "cf.stop",
+                                                "qe.start",
+                                                "qe.stop",
+                                                "generationmodel.nx",
+                                                "generationmodel.constantG.",
+                                                "generationmodel.exponentialfromL.",
+                                                "generationmodel.exponentialfromR.",
+                                                "generationmodel.rectangular.",
+                                                "generationmodel.gaussian.",
+                                                "generationmodel.rect_exponentialtails.",
+                                                "generationmodel.rect_gaussiantails.",
+                                                "initialwp.generationmodel.nx",
+                                                "initialwp.generationmodel.constantG.",
+                                                "initialwp.generationmodel.exponentialfromL.",
+                                                "initialwp.generationmodel.exponentialfromR.",
+                                                "initialwp.generationmodel.rectangular.",
+                                                "initialwp.generationmodel.gaussian.",
+                                                "initialwp.generationmodel.rect_exponentialtails.",
+                                                "initialwp.generationmodel.rect_gaussiantails.",
+                                                "spectrummodel.nwavelengths",
+                                                "spectrummodel.white_constant_flux.",
+                                                "spectrummodel.white_constant_power.",
+                                                "spectrummodel.blackbody.",
+                                                "spectrummodel.monochromatic_constant_flux.",
+                                                "spectrummodel.monochromatic_constant_power.",
+                                                "initialwp.spectrummodel.nwavelengths",
+                                                "initialwp.spectrummodel.white_constant_flux.",
+                                                "initialwp.spectrummodel.white_constant_power.",
+                                                "initialwp.spectrummodel.blackbody.",
+                                                "initialwp.spectrummodel.monochromatic_constant_flux.",
+                                                "initialwp.spectrummodel.monochromatic_constant_power."};
 
 bool BeginsWithAny(const std::string& key, const std::vector<const char*>& patterns) {
     for (const char* p : patterns)
@@ -142,8 +198,7 @@ int SetAndDimCutoff(int panel, int control, const ui::Value& v) {
 
 int WholeKey(const ActionLine& a, int panel, int control, bool updatePoints) {
     int n = 0;
-    if (!WholeNumber(a.value, n))
-        return a.Fail("Script command: " + a.line, "Value not recognised as a whole number");
+    if (!WholeNumber(a.value, n)) return a.Fail("Script command: " + a.line, "Value not recognised as a whole number");
     ui::SetCtrlVal(panel, control, n);
     if (updatePoints) UpdateNumberOfPoints(panel, control, COMMIT, nullptr, 0, 0);
     return 0;
@@ -178,8 +233,10 @@ int SpectrumSource(int panel, int modeSwitch, int sourceSwitch, int source) {
 }
 
 void ShowPath(int panel, int control, const std::string& path) {
-    if (ui::GetControlKind(panel, control) == ui::ControlKind::TextBox) ui::ResetTextBox(panel, control, path);
-    else ui::SetCtrlVal(panel, control, path);
+    if (ui::GetControlKind(panel, control) == ui::ControlKind::TextBox)
+        ui::ResetTextBox(panel, control, path);
+    else
+        ui::SetCtrlVal(panel, control, path);
 }
 
 std::string PanelText(int panel, int control) {
@@ -196,8 +253,8 @@ int SpectrumFile(const ActionLine& a, int panel, WorkPoint& point, int box, int 
     std::string name;
     CheckVELDOPaths(&path, &name, a.value, FILEKIND_SPECTRUM);
     if (name.empty() || !ui::FileExists(path))
-        return a.Fail("Action commant: action " + a.key + " " + a.value, "Spectrumfile not found: " + path +
-                                                                              "\nThe spectrum in use is kept.");
+        return a.Fail("Action commant: action " + a.key + " " + a.value,
+                      "Spectrumfile not found: " + path + "\nThe spectrum in use is kept.");
     point.spectrumfile = path;
     point.spectrumfilename = name;
     ShowPath(panel, box, path);
@@ -246,7 +303,8 @@ int GenerationFileOfPanel(const ActionLine& a) {
         if (found.empty()) return GenerationFileMissing(a, path);
         VELDOErrorMessage(WARNING_TITLE, a.KeyAndValue() + "\nGeneration file not found: " + name +
                                              "\nThe first generation file found in the VELDO gereration directory "
-                                             "is inserted:\n" + found);
+                                             "is inserted:\n" +
+                                             found);
         path = ui::MakePathname(VELDO_GENERATION_DIRECTORY, found);
         name = found;
     }
@@ -317,15 +375,26 @@ const std::vector<Entry>& Entries() {
             };
         };
         // The working point of the action panel.
-        add({"workingpoint.temperature"}, [=](const ActionLine& a) { return SetNumber(actie(), ACTIEPANEL_TEMPERATURE, a.number); }, NUMBER);
-        add({"workingpoint.kT"}, [=](const ActionLine& a) { return SetNumber(actie(), ACTIEPANEL_TEMPERATURE, a.number * KT_TO_KELVIN); }, NUMBER);
-        add({"workingpoint.voltage"}, [=](const ActionLine& a) { return SetNumber(actie(), ACTIEPANEL_VOLTAGE, a.number); }, NUMBER);
-        add({"workingpoint.frequency"}, [=](const ActionLine& a) {
-            SetNumber(actie(), ACTIEPANEL_FREQUENCY, a.number);
-            LogarithmicIncrement(actie(), ACTIEPANEL_FREQUENCY, COMMIT, nullptr, 0, 0);
-            return 0;
-        }, NUMBER);
-        add({"workingpoint.numberofpoints"}, [=](const ActionLine& a) { return WholeKey(a, actie(), ACTIEPANEL_LIGHT_RAMP_STEPS, false); });
+        add(
+            {"workingpoint.temperature"},
+            [=](const ActionLine& a) { return SetNumber(actie(), ACTIEPANEL_TEMPERATURE, a.number); }, NUMBER);
+        add(
+            {"workingpoint.kT"},
+            [=](const ActionLine& a) { return SetNumber(actie(), ACTIEPANEL_TEMPERATURE, a.number * KT_TO_KELVIN); },
+            NUMBER);
+        add(
+            {"workingpoint.voltage"},
+            [=](const ActionLine& a) { return SetNumber(actie(), ACTIEPANEL_VOLTAGE, a.number); }, NUMBER);
+        add(
+            {"workingpoint.frequency"},
+            [=](const ActionLine& a) {
+                SetNumber(actie(), ACTIEPANEL_FREQUENCY, a.number);
+                LogarithmicIncrement(actie(), ACTIEPANEL_FREQUENCY, COMMIT, nullptr, 0, 0);
+                return 0;
+            },
+            NUMBER);
+        add({"workingpoint.numberofpoints"},
+            [=](const ActionLine& a) { return WholeKey(a, actie(), ACTIEPANEL_LIGHT_RAMP_STEPS, false); });
         add({"dark"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_DARK, 1); });
         add({"light"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_DARK, 0); });
         add({"illumination.fromleft"}, [=](const ActionLine& a) {
@@ -346,31 +415,58 @@ const std::vector<Entry>& Entries() {
         });
         add({"spectrumcutoff.on"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF, 1); });
         add({"spectrumcutoff.off"}, [=](const ActionLine&) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF, 0); });
-        add({"spectrumcutoff.shortlambda"}, [=](const ActionLine& a) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF_SHORT, a.number); }, NUMBER);
-        add({"spectrumcutoff.longlambda"}, [=](const ActionLine& a) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF_LONG, a.number); }, NUMBER);
+        add(
+            {"spectrumcutoff.shortlambda"},
+            [=](const ActionLine& a) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF_SHORT, a.number); }, NUMBER);
+        add(
+            {"spectrumcutoff.longlambda"},
+            [=](const ActionLine& a) { return SetAndDimCutoff(actie(), ACTIEPANEL_CUTOFF_LONG, a.number); }, NUMBER);
         add({"intensity.ND"}, intensity(actie, ACTIEPANEL_ND), NUMBER);
         add({"intensity.T"}, intensity(actie, ACTIEPANEL_TRANSMISSION), NUMBER);
-        add({"generation_specified"}, [=](const ActionLine&) { return IlluminationOrGeneration(actie(), ACTIEPANEL_GENERATION_MODE, 1, 0, 0); });
-        add({"generation_defined.fromfile"}, [=](const ActionLine&) { return GenerationSource(actie(), ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_GENERATION_SOURCE, 1); });
-        add({"generation_defined.frommodel"}, [=](const ActionLine&) { return GenerationSource(actie(), ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_GENERATION_SOURCE, 0); });
-        add({"spectrum_defined.fromfile"}, [=](const ActionLine&) { return SpectrumSource(actie(), ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_SPECTRUM_SOURCE, 1); });
-        add({"spectrum_defined.frommodel"}, [=](const ActionLine&) { return SpectrumSource(actie(), ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_SPECTRUM_SOURCE, 0); });
-        add({"initialwp.generation_specified"}, [=](const ActionLine&) { return IlluminationOrGeneration(second(), SECONDWPPANEL_GENERATION_MODE, 1, 0, 0); });
-        add({"initialwp.generation_defined.fromfile"}, [=](const ActionLine&) { return GenerationSource(second(), SECONDWPPANEL_GENERATION_MODE, SECONDWPPANEL_GENERATION_SOURCE, 1); });
-        add({"initialwp.generation_defined.frommodel"}, [=](const ActionLine&) { return GenerationSource(second(), SECONDWPPANEL_GENERATION_MODE, SECONDWPPANEL_GENERATION_SOURCE, 0); });
-        add({"initialwp.spectrum_defined.fromfile"}, [=](const ActionLine&) { return SpectrumSource(second(), SECONDWPPANEL_GENERATION_MODE, SECONDWPPANEL_SPECTRUM_SOURCE, 1); });
-        add({"initialwp.spectrum_defined.frommodel"}, [=](const ActionLine&) { return SpectrumSource(second(), SECONDWPPANEL_GENERATION_MODE, SECONDWPPANEL_SPECTRUM_SOURCE, 0); });
+        add({"generation_specified"},
+            [=](const ActionLine&) { return IlluminationOrGeneration(actie(), ACTIEPANEL_GENERATION_MODE, 1, 0, 0); });
+        add({"generation_defined.fromfile"}, [=](const ActionLine&) {
+            return GenerationSource(actie(), ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_GENERATION_SOURCE, 1);
+        });
+        add({"generation_defined.frommodel"}, [=](const ActionLine&) {
+            return GenerationSource(actie(), ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_GENERATION_SOURCE, 0);
+        });
+        add({"spectrum_defined.fromfile"}, [=](const ActionLine&) {
+            return SpectrumSource(actie(), ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_SPECTRUM_SOURCE, 1);
+        });
+        add({"spectrum_defined.frommodel"}, [=](const ActionLine&) {
+            return SpectrumSource(actie(), ACTIEPANEL_GENERATION_MODE, ACTIEPANEL_SPECTRUM_SOURCE, 0);
+        });
+        add({"initialwp.generation_specified"}, [=](const ActionLine&) {
+            return IlluminationOrGeneration(second(), SECONDWPPANEL_GENERATION_MODE, 1, 0, 0);
+        });
+        add({"initialwp.generation_defined.fromfile"}, [=](const ActionLine&) {
+            return GenerationSource(second(), SECONDWPPANEL_GENERATION_MODE, SECONDWPPANEL_GENERATION_SOURCE, 1);
+        });
+        add({"initialwp.generation_defined.frommodel"}, [=](const ActionLine&) {
+            return GenerationSource(second(), SECONDWPPANEL_GENERATION_MODE, SECONDWPPANEL_GENERATION_SOURCE, 0);
+        });
+        add({"initialwp.spectrum_defined.fromfile"}, [=](const ActionLine&) {
+            return SpectrumSource(second(), SECONDWPPANEL_GENERATION_MODE, SECONDWPPANEL_SPECTRUM_SOURCE, 1);
+        });
+        add({"initialwp.spectrum_defined.frommodel"}, [=](const ActionLine&) {
+            return SpectrumSource(second(), SECONDWPPANEL_GENERATION_MODE, SECONDWPPANEL_SPECTRUM_SOURCE, 0);
+        });
         add({"generationfromfile"}, GenerationFileOfPanel, WHOLE_KEY);
         add({"generationfile", "generation_defined.file"}, GenerationFileNamed);
-        add({"generationfromfile.attenuation", "generationfrommodel.attenuation", "generationattenuation",
+        add(
+            {"generationfromfile.attenuation", "generationfrommodel.attenuation", "generationattenuation",
              "generation.attenuation"},
             [=](const ActionLine& a) {
                 SetNumber(actie(), ACTIEPANEL_ATTENUATION, a.number);
                 UpdateAttenuation(actie(), ACTIEPANEL_ATTENUATION, COMMIT, nullptr, 0, 0);
                 return 0;
-            }, NUMBER);
+            },
+            NUMBER);
         // The generation and spectrum models (entries 31 to 58).
-        const Handler model = [](const ActionLine& a) { return ProcessActionModelKey(a.key, a.value, a.script, a.line); };
+        const Handler model = [](const ActionLine& a) {
+            return ProcessActionModelKey(a.key, a.value, a.script, a.line);
+        };
         add({"generationmodel.nx"}, model);
         add({"spectrummodel.nwavelengths"}, model);
         add({"generationmodel.constantG", "generationmodel.exponentialfromL", "generationmodel.exponentialfromR",
@@ -387,40 +483,61 @@ const std::vector<Entry>& Entries() {
              "initialwp.generationmodel.gaussian", "initialwp.generationmodel.rect_exponentialtails",
              "initialwp.generationmodel.rect_gaussiantails"},
             model);
-        add({"initialwp.spectrummodel.monochromatic_constant_flux", "initialwp.spectrummodel.monochromatic_constant_power",
-             "initialwp.spectrummodel.white_constant_flux", "initialwp.spectrummodel.white_constant_power",
-             "initialwp.spectrummodel.blackbody"},
+        add({"initialwp.spectrummodel.monochromatic_constant_flux",
+             "initialwp.spectrummodel.monochromatic_constant_power", "initialwp.spectrummodel.white_constant_flux",
+             "initialwp.spectrummodel.white_constant_power", "initialwp.spectrummodel.blackbody"},
             model);
         // The second working point.
-        add({"initialwp.temperature"}, [=](const ActionLine& a) { return SetNumber(second(), SECONDWPPANEL_TEMPERATURE, a.number); }, NUMBER);
-        add({"initialwp.kT"}, [=](const ActionLine& a) { return SetNumber(second(), SECONDWPPANEL_TEMPERATURE, a.number * KT_TO_KELVIN); }, NUMBER);
-        add({"initialwp.voltage"}, [=](const ActionLine& a) { return SetNumber(second(), SECONDWPPANEL_VOLTAGE, a.number); }, NUMBER);
-        add({"initialwp.numberofpoints"}, [=](const ActionLine& a) { return WholeKey(a, second(), SECONDWPPANEL_NUMBER_OF_POINTS, false); });
+        add(
+            {"initialwp.temperature"},
+            [=](const ActionLine& a) { return SetNumber(second(), SECONDWPPANEL_TEMPERATURE, a.number); }, NUMBER);
+        add(
+            {"initialwp.kT"},
+            [=](const ActionLine& a) {
+                return SetNumber(second(), SECONDWPPANEL_TEMPERATURE, a.number * KT_TO_KELVIN);
+            },
+            NUMBER);
+        add(
+            {"initialwp.voltage"},
+            [=](const ActionLine& a) { return SetNumber(second(), SECONDWPPANEL_VOLTAGE, a.number); }, NUMBER);
+        add({"initialwp.numberofpoints"},
+            [=](const ActionLine& a) { return WholeKey(a, second(), SECONDWPPANEL_NUMBER_OF_POINTS, false); });
         add({"initialwp.dark"}, [=](const ActionLine&) { return SetAndDimCutoff(second(), SECONDWPPANEL_DARK, 1); });
         add({"initialwp.light"}, [=](const ActionLine&) { return SetAndDimCutoff(second(), SECONDWPPANEL_DARK, 0); });
         add({"initialwp.generationfrominternalmodel", "initialwp.illumination_specified"}, [=](const ActionLine&) {
             SetSwitch(second(), SECONDWPPANEL_GENERATION_MODE, 0);
-            SpecifyIlluminationOrGeneration(second(), SECONDWPPANEL_GENERATION_MODE, COMMIT, nullptr, UNORDERED, FROM_SCRIPT);
+            SpecifyIlluminationOrGeneration(second(), SECONDWPPANEL_GENERATION_MODE, COMMIT, nullptr, UNORDERED,
+                                            FROM_SCRIPT);
             return 0;
         });
         add({"initialwp.spectrumfile"}, [=](const ActionLine& a) {
             return SpectrumFile(a, second(), secondwp, SECONDWPPANEL_SPECTRUM_FILE, SECONDWPPANEL_DARK);
         });
-        add({"initialwp.spectrumcutoff.on"}, [=](const ActionLine&) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF, 1); });
-        add({"initialwp.spectrumcutoff.off"}, [=](const ActionLine&) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF, 0); });
-        add({"initialwp.spectrumcutoff.shortlambda"}, [=](const ActionLine& a) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF_SHORT, a.number); }, NUMBER);
-        add({"initialwp.spectrumcutoff.longlambda"}, [=](const ActionLine& a) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF_LONG, a.number); }, NUMBER);
+        add({"initialwp.spectrumcutoff.on"},
+            [=](const ActionLine&) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF, 1); });
+        add({"initialwp.spectrumcutoff.off"},
+            [=](const ActionLine&) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF, 0); });
+        add(
+            {"initialwp.spectrumcutoff.shortlambda"},
+            [=](const ActionLine& a) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF_SHORT, a.number); },
+            NUMBER);
+        add(
+            {"initialwp.spectrumcutoff.longlambda"},
+            [=](const ActionLine& a) { return SetAndDimCutoff(second(), SECONDWPPANEL_CUTOFF_LONG, a.number); },
+            NUMBER);
         add({"initialwp.intensity.ND"}, intensity(second, SECONDWPPANEL_ND), NUMBER);
         add({"initialwp.intensity.T"}, intensity(second, SECONDWPPANEL_TRANSMISSION), NUMBER);
         add({"initialwp.generationfromfile"}, SecondGenerationFileOfPanel, WHOLE_KEY);
         add({"initialwp.generationfile"}, SecondGenerationFileNamed);
-        add({"initialwp.generationfromfile.attenuation", "initialwp.generationfrommodel.attenuation",
+        add(
+            {"initialwp.generationfromfile.attenuation", "initialwp.generationfrommodel.attenuation",
              "initialwp.generationattenuation", "initialwp.generation.attenuation"},
             [=](const ActionLine& a) {
                 SetNumber(second(), SECONDWPPANEL_ATTENUATION, a.number);
                 UpdateAttenuation(second(), SECONDWPPANEL_ATTENUATION, COMMIT, nullptr, 0, 0);
                 return 0;
-            }, NUMBER);
+            },
+            NUMBER);
         // The measurement sweeps.
         const auto number = [=](int control) {
             return [=](const ActionLine& a) { return SetNumber(actie(), control, a.number); };
@@ -443,8 +560,10 @@ const std::vector<Entry>& Entries() {
         add({"iv.points"}, points(ACTIEPANEL_IV_POINTS));
         add({"iv.increment"}, numberAndPoints(ACTIEPANEL_IV_INCREMENT), NUMBER);
         add({"iv.checkaction", "iv.doiv", "iv.iv"}, measurement(ACTIEPANEL_IV_ON));
-        add({"iv.stopafterVoc"}, [=](const ActionLine&) { return SetSwitch(actie(), ACTIEPANEL_IV_STOP_AFTER_VOC, 1); });
-        add({"iv.continueafterVoc"}, [=](const ActionLine&) { return SetSwitch(actie(), ACTIEPANEL_IV_STOP_AFTER_VOC, 0); });
+        add({"iv.stopafterVoc"},
+            [=](const ActionLine&) { return SetSwitch(actie(), ACTIEPANEL_IV_STOP_AFTER_VOC, 1); });
+        add({"iv.continueafterVoc"},
+            [=](const ActionLine&) { return SetSwitch(actie(), ACTIEPANEL_IV_STOP_AFTER_VOC, 0); });
         add({"cv.startV"}, number(ACTIEPANEL_CV_START), NUMBER);
         add({"cv.stopV"}, number(ACTIEPANEL_CV_STOP), NUMBER);
         add({"cv.points"}, points(ACTIEPANEL_CV_POINTS));
@@ -499,8 +618,10 @@ int ProcessSetIlluminationCommand(const std::string& word, const std::string& va
     (void)value;
     (void)script;
     int side = 0;
-    if (BeginsWithKeyword(word, "fromleft")) side = 0;
-    else if (BeginsWithKeyword(word, "fromright")) side = 1;
+    if (BeginsWithKeyword(word, "fromleft"))
+        side = 0;
+    else if (BeginsWithKeyword(word, "fromright"))
+        side = 1;
     else {
         VELDOErrorMessage("Error whilst processing set command in script",
                           "Script command: " + line + "\nillumination variable not recognised");

@@ -2,15 +2,18 @@
 
 #include <array>
 
-#include "model/panels.h"
 #include "control/workpoint_panel.h"
+#include "datafiles/paths.h"
 #include "model/cell.h"
 #include "model/error_log.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
 #include "model/input_set.h"
+#include "model/panels.h"
 #include "model/workpoint.h"
 #include "optics/standins.h"
 #include "problemfiles/definition_file.h"
-#include "datafiles/paths.h"
+#include "problemfiles/definition_panel.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"
@@ -19,9 +22,6 @@
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_cellpanel.h"
-#include "problemfiles/definition_panel.h"
 
 namespace {
 
@@ -124,8 +124,8 @@ int WriteSingleShotBatchFile(const std::string& path, double temperature) {
         0, 0, 0, temperature, temperature, 1, 0);
     ui::AtomicFile file;
     if (file.Open(path) < 0 || file.Write(text) < 0 || file.Commit() < 0) {
-        VELDOErrorMessage(LOAD_TITLE, "Script command: load singleshotbatch\nUnable to write file " + path + "\n" +
-                                          file.error());
+        VELDOErrorMessage(LOAD_TITLE,
+                          "Script command: load singleshotbatch\nUnable to write file " + path + "\n" + file.error());
         return -1;
     }
     return 0;
@@ -182,9 +182,10 @@ int PickFileFromFilenamelistFile(const std::string& commandWord, const std::stri
         return fail(ui::Format("file %i from the list of filenames is longer than %i characters:\npath or name: %s",
                                static_cast<int>(index), static_cast<int>(LIST_ENTRY_LENGTH), entry));
     if (BeginsWithKeyword(commandWord, "load") && (!ui::FileExists(entry) || ui::DirectoryExists(entry))) {
-        VELDOErrorMessage(LIST_TITLE, "Script command: load " + argument + " " + value + "\n" +
-                                          ui::Format("file %i from the list of filenames was not found:\npath or name: %s",
-                                                     static_cast<int>(index), entry));
+        VELDOErrorMessage(LIST_TITLE,
+                          "Script command: load " + argument + " " + value + "\n" +
+                              ui::Format("file %i from the list of filenames was not found:\npath or name: %s",
+                                         static_cast<int>(index), entry));
         return -1;
     }
     value = entry;
@@ -233,8 +234,7 @@ int ProcessLoadCommand(const std::string& argument, const std::string& value) {
             return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The batch settings reader");
         case FILEKIND_RECORDER_SETTINGS:
             return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The recorder settings reader");
-        case FILEKIND_ALL_SETTINGS:
-            return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The all-settings reader");
+        case FILEKIND_ALL_SETTINGS: return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The all-settings reader");
         default: break;
     }
     // Measurements: the curve kind follows "measurement." in the argument.

@@ -3,11 +3,11 @@
 #include <array>
 #include <functional>
 
+#include "datafiles/paths.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/line_writer.h"
 #include "problemfiles/definition_file.h"
-#include "datafiles/paths.h"
 #include "results/writers.h"
 #include "script/load_command.h"
 #include "script/script_display.h"
@@ -131,8 +131,10 @@ int SaveResult(const ResultKind& kind, const std::string& first, const std::stri
         long after = 0;
         ui::GetFilePosition(file.handle(), before);
         if (kind.writer(file.handle()) < 0) {
-            if (ui::GetFmtIOError() != ui::FMT_IO_OK) file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
-            else return -1;
+            if (ui::GetFmtIOError() != ui::FMT_IO_OK)
+                file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
+            else
+                return -1;
         }
         ui::GetFilePosition(file.handle(), after);
         if (!file.failed() && after == before) {
@@ -190,9 +192,10 @@ int ProcessSaveScriptvectors(int abscissa, int ordinate, const std::string& path
     ui::GetSystemDate(month, day, year);
     ui::GetSystemTime(hours, minutes, seconds);
     std::string text = VERSION + "\nVELDO input file created by the script\nScript name\t" + s.scriptname + "\n\n" +
-                       ui::Format("This input file was created at\t%i[w2p0]-%i[w2p0]-%i[w4p0] at "
-                                  "%i[w2p0]:%i[w2p0]:%i[w2p0]\n\n",
-                                  day, month, year, hours, minutes, seconds) +
+                       ui::Format(
+                           "This input file was created at\t%i[w2p0]-%i[w2p0]-%i[w4p0] at "
+                           "%i[w2p0]:%i[w2p0]:%i[w2p0]\n\n",
+                           day, month, year, hours, minutes, seconds) +
                        "Input filetype\t" + kind->text + "\n";
     if (grading) {
         const Origin& origin = ORIGINS[static_cast<std::size_t>(gradingOrigin)];
@@ -224,7 +227,8 @@ int ProcessSaveCommand(const std::string& argument, const std::string& value, co
     if (vectors) {
         const int pair = ProcessSaveScriptvectorsValue(name, abscissa, ordinate);
         if (pair == -2) return fail("no valid scriptvector specification (should be like 'xy', or 'uv')");
-        if (pair == -1) VELDOErrorMessage(SAVE_TITLE, first + "Warning: no scriptvectors specified; (xvector, yvector) assumed");
+        if (pair == -1)
+            VELDOErrorMessage(SAVE_TITLE, first + "Warning: no scriptvectors specified; (xvector, yvector) assumed");
     }
     std::string path;
     int listed = 1;
@@ -243,11 +247,10 @@ int ProcessSaveCommand(const std::string& argument, const std::string& value, co
         if (kind == nullptr) return fail(kindWord);
         if (kind->what != nullptr) return ScriptFileKindNotAvailable(SAVE_TITLE, first + kind->what);
         if (!place(kind->fileKind)) return fail("No file name given");
-        return WriteWhole(SAVE_TITLE, first, path,
-                          [](ui::AtomicFile& file) {
-                              if (SaveDefinitionFile(file.handle()) < 0) file.MarkFailed("a line could not be written");
-                              return 0;
-                          });
+        return WriteWhole(SAVE_TITLE, first, path, [](ui::AtomicFile& file) {
+            if (SaveDefinitionFile(file.handle()) < 0) file.MarkFailed("a line could not be written");
+            return 0;
+        });
     }
     if (BeginsWithKeyword(parts[0], "result")) {
         if (BeginsWithKeyword(parts[1], "record"))

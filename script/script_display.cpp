@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-#include "model/panels.h"
 #include "model/error_log.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_scriptvariablespanel.h"
 #include "model/line_writer.h"
+#include "model/panels.h"
 #include "model/run_flags.h"
 #include "script/interpreter.h"
 #include "script/script_state.h"
@@ -13,9 +16,6 @@
 #include "ui/format.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
-#include "model/ids_acpanel.h"
-#include "model/ids_ebpanel.h"
-#include "model/ids_scriptvariablespanel.h"
 
 namespace {
 
@@ -67,10 +67,10 @@ void SetScriptMessageLine(int line, const std::string& text) {
 }
 
 std::string ScriptVariablesDump(const ScriptState& s, bool withDimensions, bool full) {
-    std::string text = ui::Format("status\t%i[w3]\nmode\t%i[w4]\nfilename: \t%s\nloopcounter\t%i[w4]\n"
-                                  "max. nr. of iterations\t%i[w3]\nlooperror\t%s\nmaxerror\t%s\n",
-                                  s.status, s.mode, ScriptFileName(s), s.loopcounter, s.maxiteration,
-                                  Sci(s.looperror), Sci(s.maxerror));
+    std::string text = ui::Format(
+        "status\t%i[w3]\nmode\t%i[w4]\nfilename: \t%s\nloopcounter\t%i[w4]\n"
+        "max. nr. of iterations\t%i[w3]\nlooperror\t%s\nmaxerror\t%s\n",
+        s.status, s.mode, ScriptFileName(s), s.loopcounter, s.maxiteration, Sci(s.looperror), Sci(s.maxerror));
     for (int j = 0; j < SCRIPT_SLOTS; ++j)
         text += ui::Format("%sindex\t%i[w4]\t\n", std::string(1, SCRname[static_cast<std::size_t>(j)][0]),
                            s.index[static_cast<std::size_t>(j)]);
@@ -119,8 +119,8 @@ int ShowScriptVariables(ScriptState* script, int file, int fromButton) {
         start = headEnd;
         while (start != std::string::npos && start < dump.size()) {
             const std::size_t next = dump.find('\n', start + 1);
-            WriteLine_RTE_dependent(file, dump.substr(start + 1, next == std::string::npos ? std::string::npos
-                                                                                           : next - start - 1));
+            WriteLine_RTE_dependent(
+                file, dump.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1));
             start = next;
         }
         return 0;
@@ -141,7 +141,8 @@ int ShowScriptVariables(ScriptState* script, int file, int fromButton) {
         ui::SetCtrlAttribute(panel, SCRIPTVARIABLESPANEL_XVECTOR + j, ui::ATTR_LABEL_TEXT, s.name[k]);
         std::string elements;
         for (int i = 0; i < s.dimension[k] && static_cast<std::size_t>(i) < s.svector[k].size(); ++i)
-            elements += ui::Format("%s%i[w4]\t%f[w13p5e2]", i ? "\n" : "", i, s.svector[k][static_cast<std::size_t>(i)]);
+            elements +=
+                ui::Format("%s%i[w4]\t%f[w13p5e2]", i ? "\n" : "", i, s.svector[k][static_cast<std::size_t>(i)]);
         ui::ResetTextBox(panel, SCRIPTVARIABLESPANEL_XVECTOR + j, elements);
     }
     ui::SetCtrlAttribute(panel, SCRIPTVARIABLESPANEL_CONTINUE, ui::ATTR_LABEL_TEXT,

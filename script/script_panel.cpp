@@ -1,10 +1,10 @@
 #include "script/script_panel.h"
 
 #include "script/interpreter.h"
-#include "script/standins.h"
-#include "ui/files.h"
 #include "script/script_display.h"
 #include "script/script_state.h"
+#include "script/standins.h"
+#include "ui/files.h"
 #include "ui/ui.h"
 
 int ExecuteScript(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/ids_actiepanel.h"
 #include "model/panels.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
 
 ScriptState theScript;
 
@@ -52,12 +52,18 @@ void InitialiseScriptVariables(ScriptState* script) {
 
 int GetSCRmode(char letter) {
     switch (letter) {
-        case 'x': case 'X': return 0;
-        case 'y': case 'Y': return 1;
-        case 'z': case 'Z': return 2;
-        case 'u': case 'U': return 3;
-        case 'v': case 'V': return 4;
-        case 'w': case 'W': return 5;
+        case 'x':
+        case 'X': return 0;
+        case 'y':
+        case 'Y': return 1;
+        case 'z':
+        case 'Z': return 2;
+        case 'u':
+        case 'U': return 3;
+        case 'v':
+        case 'V': return 4;
+        case 'w':
+        case 'W': return 5;
         default: return -1;
     }
 }

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-inline constexpr int SCRIPT_SLOTS = 6;            // the slots x, y, z, u, v, w
-inline constexpr int SCRIPT_TEXT_LENGTH = 260;    // text fields: 259 characters and the end mark
+inline constexpr int SCRIPT_SLOTS = 6;          // the slots x, y, z, u, v, w
+inline constexpr int SCRIPT_TEXT_LENGTH = 260;  // text fields: 259 characters and the end mark
 
 struct ScriptPlotItem;
 
 struct ScriptState {
-    int status = 0;        // result of the last user-function call
-    int mode = 0;          // a free integer of the script
-    int loopcounter = 0;   // the pass of the running file's loop, 0 in the first pass
+    int status = 0;       // result of the last user-function call
+    int mode = 0;         // a free integer of the script
+    int loopcounter = 0;  // the pass of the running file's loop, 0 in the first pass
     int maxiteration = 25;
-    std::array<int, SCRIPT_SLOTS> dimension{};   // number of elements of each slot's vector
+    std::array<int, SCRIPT_SLOTS> dimension{};  // number of elements of each slot's vector
     std::array<int, SCRIPT_SLOTS> index{};
     std::array<double, SCRIPT_SLOTS> value{};
     // The vector of each slot: always exactly `dimension` elements (see ResizeScriptVector).

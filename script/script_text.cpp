@@ -16,11 +16,21 @@ struct CommandKeyword {
 
 // In the order in which they are tried: the first keyword the word begins with wins.
 constexpr CommandKeyword COMMAND_KEYWORDS[] = {
-    {"load", SCRIPT_LOAD},       {"save", SCRIPT_SAVE},         {"set", SCRIPT_SET},
-    {"get", SCRIPT_GET},         {"extract", SCRIPT_EXTRACT},   {"action", SCRIPT_ACTION},
-    {"math", SCRIPT_MATH},       {"plot", SCRIPT_PLOT},         {"calculate", SCRIPT_CALCULATE},
-    {"loop", SCRIPT_LOOP},       {"clear", SCRIPT_CLEAR},       {"rundll", SCRIPT_RUNDLL},
-    {"runsystem", SCRIPT_RUNSYSTEM}, {"runscript", SCRIPT_RUNSCRIPT}, {"run", SCRIPT_RUN},
+    {"load", SCRIPT_LOAD},
+    {"save", SCRIPT_SAVE},
+    {"set", SCRIPT_SET},
+    {"get", SCRIPT_GET},
+    {"extract", SCRIPT_EXTRACT},
+    {"action", SCRIPT_ACTION},
+    {"math", SCRIPT_MATH},
+    {"plot", SCRIPT_PLOT},
+    {"calculate", SCRIPT_CALCULATE},
+    {"loop", SCRIPT_LOOP},
+    {"clear", SCRIPT_CLEAR},
+    {"rundll", SCRIPT_RUNDLL},
+    {"runsystem", SCRIPT_RUNSYSTEM},
+    {"runscript", SCRIPT_RUNSCRIPT},
+    {"run", SCRIPT_RUN},
     {"show", SCRIPT_SHOW},
 };
 

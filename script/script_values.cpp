@@ -19,9 +19,7 @@ int FindKeyword(const std::string& text, const char* keyword) {
 }
 
 // The number at the start of `text` (after white space); false when there is none.
-bool LeadingNumber(const std::string& text, double& number) {
-    return ui::Scan(text, "%s>%f", &number) == 1;
-}
+bool LeadingNumber(const std::string& text, double& number) { return ui::Scan(text, "%s>%f", &number) == 1; }
 
 // The index text of an element form: what follows the first "[" up to the next white space.
 std::string IndexText(const std::string& text) {
@@ -97,11 +95,15 @@ double ScriptValueToNumerical(const std::string& text, ScriptState* state, const
         good = false;
     };
     if (KeywordAtOne(text, "value")) {
-        if (slot < 0) badSlot();
-        else result = s.value[static_cast<std::size_t>(slot)];
+        if (slot < 0)
+            badSlot();
+        else
+            result = s.value[static_cast<std::size_t>(slot)];
     } else if (KeywordAtOne(text, "index")) {
-        if (slot < 0) badSlot();
-        else result = s.index[static_cast<std::size_t>(slot)];
+        if (slot < 0)
+            badSlot();
+        else
+            result = s.index[static_cast<std::size_t>(slot)];
     } else if (KeywordAtOne(text, "vector[")) {
         if (slot < 0) {
             badSlot();
@@ -215,9 +217,9 @@ int PostProcesValue(double number, const std::string& target, ScriptState* state
         if (!TruncateToInt(number, whole)) return badNumber();
         field = whole;
         if (whole < 0)
-            VELDOErrorMessage("Warning in the target of Get command",
-                              ui::Format("Command line: %s\na negative %s parameter was passed: mode = %i", line,
-                                         what, whole));
+            VELDOErrorMessage(
+                "Warning in the target of Get command",
+                ui::Format("Command line: %s\na negative %s parameter was passed: mode = %i", line, what, whole));
         return 0;
     };
     if (BeginsWithKeyword(target, "mode")) return storeWarned(s.mode, "mode");
@@ -232,8 +234,7 @@ int PostProcesValue(double number, const std::string& target, ScriptState* state
                         ui::Format("\na vector cannot have a negative length: n = %i", whole));
         if (whole > MAX_SCRIPT_VECTOR_LENGTH)
             return fail("Error in interpreting target of Get command",
-                        ui::Format("\na vector can hold at most %i elements: n = %i", MAX_SCRIPT_VECTOR_LENGTH,
-                                   whole));
+                        ui::Format("\na vector can hold at most %i elements: n = %i", MAX_SCRIPT_VECTOR_LENGTH, whole));
         ResizeScriptVector(s, lengthSlot, whole);
         return 0;
     }

@@ -11,8 +11,7 @@ struct ScriptState;
 // "looperror", a vector's length ("nx") or a number at the start of the text. Errors are reported
 // quoting `line` and give -1. `ok` (when given) tells the caller whether a number was read: it is
 // false after a reported error and for an empty text (-1, not reported).
-double ScriptValueToNumerical(const std::string& text, ScriptState* state, const std::string& line,
-                              bool* ok = nullptr);
+double ScriptValueToNumerical(const std::string& text, ScriptState* state, const std::string& line, bool* ok = nullptr);
 
 // Stores `number` into the script variable that `target` names (the value of a get line whose
 // argument is `argument`): a slot's scalar, index, vector element (index -1 appends), the whole

@@ -3,9 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "model/panels.h"
 #include "control/resistance_panel.h"
-#include "model/status.h"
 #include "control/workpoint_panel.h"
 #include "grading/nw_epsilon.h"
 #include "model/calculation_variables.h"
@@ -13,9 +11,15 @@
 #include "model/defaults.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_batchpanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_numericalpanel.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
+#include "model/panels.h"
 #include "model/run_flags.h"
+#include "model/status.h"
 #include "optics/reflection_panel.h"
 #include "script/action_command.h"
 #include "script/script_display.h"
@@ -25,10 +29,6 @@
 #include "script/standins.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_batchpanel.h"
-#include "model/ids_cellpanel.h"
-#include "model/ids_numericalpanel.h"
 
 namespace {
 
@@ -52,14 +52,21 @@ bool Contains(const std::string& text, const char* keyword) {
 // ---- errorhandling, quitscript, display modes ----------------------------------------------
 
 int SetErrorHandling(const std::string& firstLine, const std::string& part2, const std::string& part3) {
-    if (BeginsWithKeyword(part2, "toscreen")) ErrorMessageMode = 0;
-    else if (BeginsWithKeyword(part2, "overwritefile")) ErrorMessageMode = 2;
-    else if (BeginsWithKeyword(part2, "appendtofile")) ErrorMessageMode = 1;
+    if (BeginsWithKeyword(part2, "toscreen"))
+        ErrorMessageMode = 0;
+    else if (BeginsWithKeyword(part2, "overwritefile"))
+        ErrorMessageMode = 2;
+    else if (BeginsWithKeyword(part2, "appendtofile"))
+        ErrorMessageMode = 1;
     else if (BeginsWithKeyword(part2, "outputlist")) {
-        if (BeginsWithKeyword(part3, "truncate")) ActionListMode = 0;
-        else if (BeginsWithKeyword(part3, "fillzeros")) ActionListMode = 1;
-        else if (BeginsWithKeyword(part3, "fillwhite")) ActionListMode = 2;
-        else return Fail(firstLine, "Third part not recognised: " + part3);
+        if (BeginsWithKeyword(part3, "truncate"))
+            ActionListMode = 0;
+        else if (BeginsWithKeyword(part3, "fillzeros"))
+            ActionListMode = 1;
+        else if (BeginsWithKeyword(part3, "fillwhite"))
+            ActionListMode = 2;
+        else
+            return Fail(firstLine, "Third part not recognised: " + part3);
     } else {
         return Fail(firstLine, "Second part not recognised: " + part2);
     }
@@ -253,13 +260,17 @@ int ProcessSetNumericalCommand(const std::string& part2, const std::string& part
                 field = whole;
                 return 0;
             };
-            if (BeginsWithKeyword(part3, "layer")) status = layerRule(c);
+            if (BeginsWithKeyword(part3, "layer"))
+                status = layerRule(c);
             else if (BeginsWithKeyword(part3, "side")) {
                 c.nw.side = v < 0.0 ? -1 : 1;
                 c.epsilon = true;
-            } else if (BeginsWithKeyword(part3, "points")) status = truncated(c.nw.points);
-            else if (BeginsWithKeyword(part3, "order_middle")) status = truncated(c.nw.order_middle);
-            else if (BeginsWithKeyword(part3, "order_edge")) status = truncated(c.nw.order_edge);
+            } else if (BeginsWithKeyword(part3, "points"))
+                status = truncated(c.nw.points);
+            else if (BeginsWithKeyword(part3, "order_middle"))
+                status = truncated(c.nw.order_middle);
+            else if (BeginsWithKeyword(part3, "order_edge"))
+                status = truncated(c.nw.order_edge);
             else if (BeginsWithKeyword(part3, "constant_epsilon")) {
                 c.nw.constant_epsilon = v;
                 c.epsilon = true;
@@ -271,7 +282,10 @@ int ProcessSetNumericalCommand(const std::string& part2, const std::string& part
             }
         } else {
             const auto defectCount = [&](int layer) {
-                return layer >= 0 && layer < layers ? std::min(std::max(zonnecel.layer[static_cast<std::size_t>(layer)].srhteller, 0), MAX_NUM_DEFECTS) : 0;
+                return layer >= 0 && layer < layers
+                           ? std::min(std::max(zonnecel.layer[static_cast<std::size_t>(layer)].srhteller, 0),
+                                      MAX_NUM_DEFECTS)
+                           : 0;
             };
             if (BeginsWithKeyword(part3, "layer")) {
                 if ((status = needNumber()) < 0) return status;
@@ -284,9 +298,11 @@ int ProcessSetNumericalCommand(const std::string& part2, const std::string& part
             } else if (BeginsWithKeyword(part3, "level")) {
                 if ((status = needNumber()) < 0) return status;
                 const int defects = defectCount(c.nw.layer);
-                if (c.nw.defect < 0 || c.nw.defect >= defects) return Fail(first, "The chosen layer has no such defect");
+                if (c.nw.defect < 0 || c.nw.defect >= defects)
+                    return Fail(first, "The chosen layer has no such defect");
                 const auto& layer = zonnecel.layer[static_cast<std::size_t>(c.nw.layer)];
-                const int levels = std::min(std::max(layer.srh[static_cast<std::size_t>(c.nw.defect)][0].numberoflevels, 0), MAX_NUM_LEVELS);
+                const int levels = std::min(
+                    std::max(layer.srh[static_cast<std::size_t>(c.nw.defect)][0].numberoflevels, 0), MAX_NUM_LEVELS);
                 if (levels < 1) return Fail(first, "The chosen defect has no levels");
                 c.nw.level = IndexRule(v, levels);
             } else if (BeginsWithKeyword(part3, "eh")) {
@@ -313,11 +329,16 @@ int ProcessSetNumericalCommand(const std::string& part2, const std::string& part
                 int whole = 0;
                 if (!TruncateToInt(v, whole)) return Fail(first, "Value not recognised as a whole number");
                 c.maxmeshchanges = whole;
-            } else if (BeginsWithKeyword(part3, "min_ratio")) c.min_ratio = v;
-            else if (BeginsWithKeyword(part3, "max_ratio")) c.max_ratio = v;
-            else if (BeginsWithKeyword(part3, "generation_limit")) c.generation_limit = v;
-            else if (BeginsWithKeyword(part3, "recombination_limit")) c.recombination_limit = v;
-            else return Fail(first, "Third part not recognised: " + part3);
+            } else if (BeginsWithKeyword(part3, "min_ratio"))
+                c.min_ratio = v;
+            else if (BeginsWithKeyword(part3, "max_ratio"))
+                c.max_ratio = v;
+            else if (BeginsWithKeyword(part3, "generation_limit"))
+                c.generation_limit = v;
+            else if (BeginsWithKeyword(part3, "recombination_limit"))
+                c.recombination_limit = v;
+            else
+                return Fail(first, "Third part not recognised: " + part3);
             c.recalculate_mesh = 1;
         }
         parameterset1.convParas = c;

@@ -3,8 +3,8 @@
 #include <climits>
 #include <string>
 
-#include "model/error_log.h"
 #include "datafiles/paths.h"
+#include "model/error_log.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"
@@ -65,8 +65,8 @@ int ProcessSetScriptvariableCommand(const std::string& part2, const std::string&
 
     const int slot = part2.empty() ? -1 : GetSCRmode(part2[0]);
     const auto k = static_cast<std::size_t>(slot < 0 ? 0 : slot);
-    const bool slotTarget = AtOne(part2, "index") || AtOne(part2, "value") || AtOne(part2, "vector") ||
-                            AtOne(part2, "name");
+    const bool slotTarget =
+        AtOne(part2, "index") || AtOne(part2, "value") || AtOne(part2, "vector") || AtOne(part2, "name");
     if (slotTarget && slot < 0) return Fail(TARGET_TITLE, commandLine);
 
     if (slot >= 0 && AtOne(part2, "index")) return storeInt(s.index[k]);
@@ -90,8 +90,9 @@ int ProcessSetScriptvariableCommand(const std::string& part2, const std::string&
                 return 0;
             }
             if (i < 0 || i >= length)
-                return Fail(TARGET_TITLE, ui::Format("%s\nIndex of target %s out of range\nIndex = %i; min = 0; max = %i",
-                                                     commandLine, SCRname[k], static_cast<int>(i), length - 1));
+                return Fail(TARGET_TITLE,
+                            ui::Format("%s\nIndex of target %s out of range\nIndex = %i; min = 0; max = %i",
+                                       commandLine, SCRname[k], static_cast<int>(i), length - 1));
         } else if (BeginsWithKeyword(indexText, "last")) {
             i = static_cast<long long>(length) - 1;
         } else {
@@ -121,8 +122,8 @@ int ProcessSetScriptvariableCommand(const std::string& part2, const std::string&
         if (!read(number)) return -1;
         int whole = 0;
         if (!TruncateToInt(number, whole) || whole < 0 || whole > MAX_SCRIPT_VECTOR_LENGTH)
-            return Fail(TARGET_TITLE, ui::Format("%s\na vector length must lie in [0,%i]", commandLine,
-                                                 MAX_SCRIPT_VECTOR_LENGTH));
+            return Fail(TARGET_TITLE,
+                        ui::Format("%s\na vector length must lie in [0,%i]", commandLine, MAX_SCRIPT_VECTOR_LENGTH));
         ResizeScriptVector(s, GetSCRmode(part2[1]), whole);
         return 0;
     }

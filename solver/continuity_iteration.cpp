@@ -15,80 +15,80 @@
 #include "ui/format.h"
 
 int calculate_dc_delta_u_or_v_sparse(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, int /*S*/,
-                                     std::vector<double>& delta)
-{
-  return calculate_dc_delta_u_or_v(cv, J, F, delta);  // stand-in: no off-band elements yet
+                                     std::vector<double>& delta) {
+    return calculate_dc_delta_u_or_v(cv, J, F, delta);  // stand-in: no off-band elements yet
 }
 
-int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps)
-{
-  const ConvergenceParameters& s = cv.calcParas->convParas;
-  const bool electrons = kind == KIND_ELECTRONS;
-  const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-  const int K = electrons ? s.maxiter_n : s.maxiter_p;
-  const int failureMode = electrons ? s.exceed_n : s.exceed_p;
-  const int sparseMode = electrons ? s.sparsesolver_n : s.sparsesolver_p;
-  const double damping = electrons ? s.damping_n : s.damping_p;
-  const double clamp = electrons ? s.clamp_n : s.clamp_p;
-  int& record = electrons ? cv.iter_u : cv.iter_v;
-  const bool mis = IsMISModeAllowed(*cv.calcParas);
+int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
+    const ConvergenceParameters& s = cv.calcParas->convParas;
+    const bool electrons = kind == KIND_ELECTRONS;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int K = electrons ? s.maxiter_n : s.maxiter_p;
+    const int failureMode = electrons ? s.exceed_n : s.exceed_p;
+    const int sparseMode = electrons ? s.sparsesolver_n : s.sparsesolver_p;
+    const double damping = electrons ? s.damping_n : s.damping_p;
+    const double clamp = electrons ? s.clamp_n : s.clamp_p;
+    int& record = electrons ? cv.iter_u : cv.iter_v;
+    const bool mis = IsMISModeAllowed(*cv.calcParas);
 
-  std::vector<double> R(N), D(N);
-  trimatrix J(N);
-  record = 0;
-  if (steps != nullptr) *steps = 0;
-  int result = 0;
-  int k = 0;
-  int S = 0;
-  for (;;) {
-    if (UpdateAllRecombination(cv, kind) < 0) {
-      k = -1;
-      result = -1;
-      break;
+    std::vector<double> R(N), D(N);
+    trimatrix J(N);
+    record = 0;
+    if (steps != nullptr) *steps = 0;
+    int result = 0;
+    int k = 0;
+    int S = 0;
+    for (;;) {
+        if (UpdateAllRecombination(cv, kind) < 0) {
+            k = -1;
+            result = -1;
+            break;
+        }
+        if (!mis) {
+            S = UpdateAllTunneling(cv, electrons ? CARRIER_ELECTRONS : CARRIER_HOLES, J);
+        } else {
+            S = 0;
+            if (electrons)
+                calculate_dc_jacobian_u(cv, J);
+            else
+                calculate_dc_jacobian_v(cv, J);
+        }
+        ++solverCounters.gummelSteps;
+        if (electrons)
+            calculate_dc_residue_u(cv, R);
+        else
+            calculate_dc_residue_v(cv, R);
+        const bool sparse = !mis && (sparseMode == 3 || (sparseMode == 1 && S > 0));
+        const int solved =
+            sparse ? calculate_dc_delta_u_or_v_sparse(cv, J, R, S, D) : calculate_dc_delta_u_or_v(cv, J, R, D);
+        if (solved == -1) {
+            k = -1;
+            result = -1;
+            break;
+        }
+        for (int i = 0; i < N; ++i) D[i] *= damping;
+        int trials = 0;
+        const int c = clamping_u_or_v(cv, D.data(), clamp, kind, k, &trials);
+        if (steps != nullptr) *steps += trials;
+        if (c == 0) break;
+        ++k;
+        if (k > K) {
+            if (failureMode == 1 || failureMode == 3) {
+                const std::string text = ui::Format(
+                    "Max no of iterations exceeded during Gummel-calculation of variable %s\n%s%f[e2p2w10]\nIteration "
+                    "count: %i\n"
+                    "Number of sparse elements: %i",
+                    electrons ? "'u' (function of electron density)" : "'v' (function of hole density)",
+                    electrons ? "Max. dEFn: " : "Max. dEFp: ", electrons ? cv.max_dEFn : cv.max_dEFp, K, S);
+                VELDOErrorMessage("Error in dc_Gummel_iteration_u_or_v()", text);
+            }
+            if (failureMode != 3 && failureMode != 4) {
+                result = -1;
+                cv.iter_all = -1;
+            }
+            break;
+        }
     }
-    if (!mis) {
-      S = UpdateAllTunneling(cv, electrons ? CARRIER_ELECTRONS : CARRIER_HOLES, J);
-    } else {
-      S = 0;
-      if (electrons)
-        calculate_dc_jacobian_u(cv, J);
-      else
-        calculate_dc_jacobian_v(cv, J);
-    }
-    ++solverCounters.gummelSteps;
-    if (electrons)
-      calculate_dc_residue_u(cv, R);
-    else
-      calculate_dc_residue_v(cv, R);
-    const bool sparse = !mis && (sparseMode == 3 || (sparseMode == 1 && S > 0));
-    const int solved = sparse ? calculate_dc_delta_u_or_v_sparse(cv, J, R, S, D) : calculate_dc_delta_u_or_v(cv, J, R, D);
-    if (solved == -1) {
-      k = -1;
-      result = -1;
-      break;
-    }
-    for (int i = 0; i < N; ++i) D[i] *= damping;
-    int trials = 0;
-    const int c = clamping_u_or_v(cv, D.data(), clamp, kind, k, &trials);
-    if (steps != nullptr) *steps += trials;
-    if (c == 0) break;
-    ++k;
-    if (k > K) {
-      if (failureMode == 1 || failureMode == 3) {
-        const std::string text = ui::Format(
-            "Max no of iterations exceeded during Gummel-calculation of variable %s\n%s%f[e2p2w10]\nIteration count: %i\n"
-            "Number of sparse elements: %i",
-            electrons ? "'u' (function of electron density)" : "'v' (function of hole density)",
-            electrons ? "Max. dEFn: " : "Max. dEFp: ", electrons ? cv.max_dEFn : cv.max_dEFp, K, S);
-        VELDOErrorMessage("Error in dc_Gummel_iteration_u_or_v()", text);
-      }
-      if (failureMode != 3 && failureMode != 4) {
-        result = -1;
-        cv.iter_all = -1;
-      }
-      break;
-    }
-  }
-  record = k;
-  return result;
+    record = k;
+    return result;
 }

@@ -31,23 +31,23 @@ namespace {
 // Work of the coupled iterations, sized once for the largest mesh: a refinement during the
 // fully coupled iteration changes N without reallocating anything.
 struct CoupledWork {
-  trimatrix Jpsi{MAX_NUM_MESHPOINTS};
-  trimatrix Ju{MAX_NUM_MESHPOINTS};
-  trimatrix Jv{MAX_NUM_MESHPOINTS};
-  std::vector<double> Vif = std::vector<double>(MAX_NUM_LAYERS);
-  std::vector<double> Rpsi = std::vector<double>(MAX_NUM_MESHPOINTS);
-  std::vector<double> Ru = std::vector<double>(MAX_NUM_MESHPOINTS);
-  std::vector<double> Rv = std::vector<double>(MAX_NUM_MESHPOINTS);
-  std::vector<double> d = std::vector<double>(MAX_NUM_MESHPOINTS);
-  std::vector<double> dEFn = std::vector<double>(MAX_NUM_MESHPOINTS);
-  std::vector<double> dEFp = std::vector<double>(MAX_NUM_MESHPOINTS);
-  uv_trimatrix T2{MAX_NUM_MESHPOINTS};
-  uv_row R2{MAX_NUM_MESHPOINTS};
-  uv_row D2{MAX_NUM_MESHPOINTS};
-  Phiuv_trimatrix T3{MAX_NUM_MESHPOINTS};
-  row_of_3x3_matrices I = row_of_3x3_matrices(MAX_NUM_LAYERS);
-  Phiuv_row R3{MAX_NUM_MESHPOINTS};
-  Phiuv_row D3{MAX_NUM_MESHPOINTS};
+    trimatrix Jpsi{MAX_NUM_MESHPOINTS};
+    trimatrix Ju{MAX_NUM_MESHPOINTS};
+    trimatrix Jv{MAX_NUM_MESHPOINTS};
+    std::vector<double> Vif = std::vector<double>(MAX_NUM_LAYERS);
+    std::vector<double> Rpsi = std::vector<double>(MAX_NUM_MESHPOINTS);
+    std::vector<double> Ru = std::vector<double>(MAX_NUM_MESHPOINTS);
+    std::vector<double> Rv = std::vector<double>(MAX_NUM_MESHPOINTS);
+    std::vector<double> d = std::vector<double>(MAX_NUM_MESHPOINTS);
+    std::vector<double> dEFn = std::vector<double>(MAX_NUM_MESHPOINTS);
+    std::vector<double> dEFp = std::vector<double>(MAX_NUM_MESHPOINTS);
+    uv_trimatrix T2{MAX_NUM_MESHPOINTS};
+    uv_row R2{MAX_NUM_MESHPOINTS};
+    uv_row D2{MAX_NUM_MESHPOINTS};
+    Phiuv_trimatrix T3{MAX_NUM_MESHPOINTS};
+    row_of_3x3_matrices I = row_of_3x3_matrices(MAX_NUM_LAYERS);
+    Phiuv_row R3{MAX_NUM_MESHPOINTS};
+    Phiuv_row D3{MAX_NUM_MESHPOINTS};
 };
 
 // Carrier step of a Slotboom variable X (X = u + an or v + ap, density = X e^(+-psi)) whose
@@ -55,36 +55,34 @@ struct CoupledWork {
 // linear relative density change dX/X + dpsi is applied as a logarithm, i.e. the density is
 // multiplied by 1 + dX/X + dpsi and the variable by that over e^(dpsi). Equal to dX to first order,
 // zero when dX and dpsi are. A density change at or below -100% empties X (the clamping limits it).
-double SlotboomStepThroughDensity(double dX, double X, double dpsi)
-{
-  if (!(X > 0.0) || !std::isfinite(dpsi)) return dX;
-  const double m = 1.0 + dX / X + dpsi;
-  if (!(m > 0.0)) return -X;
-  return X * (m * std::exp(-dpsi) - 1.0);
+double SlotboomStepThroughDensity(double dX, double X, double dpsi) {
+    if (!(X > 0.0) || !std::isfinite(dpsi)) return dX;
+    const double m = 1.0 + dX / X + dpsi;
+    if (!(m > 0.0)) return -X;
+    return X * (m * std::exp(-dpsi) - 1.0);
 }
 
 // Largest factor <= 1 for a Newton step of the coupled system (potential, u, v) that keeps the
 // potential step within T and the linearised change of each density, dX/X +- dpsi, within a factor
 // e^(+-T). Applied to all three variables alike, so a step that would empty a density where the
 // potential moves is shortened as a whole instead of being clamped variable by variable.
-double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int N, double T)
-{
-  const double lo = std::exp(-T);
-  const double hi = std::exp(T);
-  double f = 1.0;
-  auto limit = [&](double a) {
-    if (1.0 + a < lo) f = std::min(f, (1.0 - lo) / -a);
-    if (1.0 + a > hi) f = std::min(f, (hi - 1.0) / a);
-  };
-  for (int i = 0; i < N; ++i) {
-    const double dpsi = D.row[i][0];
-    if (std::fabs(dpsi) > T) f = std::min(f, T / std::fabs(dpsi));
-    const double X = cv.u[i] + cv.an;
-    const double Y = cv.v[i] + cv.ap;
-    if (X > 0.0) limit(D.row[i][1] / X + dpsi);
-    if (Y > 0.0) limit(D.row[i][2] / Y - dpsi);
-  }
-  return f;
+double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int N, double T) {
+    const double lo = std::exp(-T);
+    const double hi = std::exp(T);
+    double f = 1.0;
+    auto limit = [&](double a) {
+        if (1.0 + a < lo) f = std::min(f, (1.0 - lo) / -a);
+        if (1.0 + a > hi) f = std::min(f, (hi - 1.0) / a);
+    };
+    for (int i = 0; i < N; ++i) {
+        const double dpsi = D.row[i][0];
+        if (std::fabs(dpsi) > T) f = std::min(f, T / std::fabs(dpsi));
+        const double X = cv.u[i] + cv.an;
+        const double Y = cv.v[i] + cv.ap;
+        if (X > 0.0) limit(D.row[i][1] / X + dpsi);
+        if (Y > 0.0) limit(D.row[i][2] / Y - dpsi);
+    }
+    return f;
 }
 
 // A step factor below this means that the linearised change of some density exceeds the clamp a
@@ -100,21 +98,19 @@ constexpr int kStalledSteps = 200;
 // v + ap) at every node. Such a step is taken as it stands: near the solution the plain Newton
 // step converges fastest, while the step through the density only pays where the linear step
 // would empty a variable.
-bool CarrierStepKeepsHalf(const CalculationVariables& cv, const Phiuv_row& D, int N, double dampingN, double dampingP)
-{
-  for (int i = 0; i < N; ++i) {
-    const double X = cv.u[i] + cv.an;
-    const double Y = cv.v[i] + cv.ap;
-    if (!(X > 0.0) || !(1.0 + D.row[i][1] * dampingN / X >= 0.5)) return false;
-    if (!(Y > 0.0) || !(1.0 + D.row[i][2] * dampingP / Y >= 0.5)) return false;
-  }
-  return true;
+bool CarrierStepKeepsHalf(const CalculationVariables& cv, const Phiuv_row& D, int N, double dampingN, double dampingP) {
+    for (int i = 0; i < N; ++i) {
+        const double X = cv.u[i] + cv.an;
+        const double Y = cv.v[i] + cv.ap;
+        if (!(X > 0.0) || !(1.0 + D.row[i][1] * dampingN / X >= 0.5)) return false;
+        if (!(Y > 0.0) || !(1.0 + D.row[i][2] * dampingP / Y >= 0.5)) return false;
+    }
+    return true;
 }
 
-CoupledWork& Work()
-{
-  static const std::unique_ptr<CoupledWork> work = std::make_unique<CoupledWork>();
-  return *work;
+CoupledWork& Work() {
+    static const std::unique_ptr<CoupledWork> work = std::make_unique<CoupledWork>();
+    return *work;
 }
 
 int NodeCount(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
@@ -122,46 +118,44 @@ int NodeCount(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, 
 // The terms of one Newton step: recombination and, outside the MIS mode, tunnelling with the
 // band elements of the sparse lists moved into the carrier Jacobians. Returns -1 when the
 // recombination update failed, else the count of the remaining hole elements.
-int RefreshTerms(CalculationVariables& cv, CoupledWork& w, bool withPotential)
-{
-  InitialiseTunnelCurrent(cv, CARRIER_BOTH);
-  if (totale_rdcbijdrage_multilevel(cv) == -1) return -1;
-  totale_ifrdcbijdrage(cv);
-  const bool mis = IsMISModeAllowed(*cv.calcParas);
-  if (!mis) {
-    IntrabandTunneling(cv, 1);
-    IntrabandTunneling(cv, 0);
-    tunnelingToContacts(cv, -1, 1, &cv.sparse_n);
-    tunnelingToContacts(cv, +1, 1, &cv.sparse_n);
-    tunnelingToContacts(cv, -1, 0, &cv.sparse_p);
-    tunnelingToContacts(cv, +1, 0, &cv.sparse_p);
-    BandToBandTunneling(cv);
-  }
-  if (withPotential) calculate_dc_jacobian_psi(cv, w.Jpsi, w.Vif);
-  calculate_dc_jacobian_u(cv, w.Ju);
-  calculate_dc_jacobian_v(cv, w.Jv);
-  int S = 0;
-  if (!mis) {
-    AdjustScalingSparseDiagonalElements(cv, -1, &cv.sparse_n);
-    AdjustScalingSparseDiagonalElements(cv, +1, &cv.sparse_p);
-    Transfer_SparseDiagonalElements_to_jac(cv, w.Ju, &cv.sparse_n);
-    Transfer_SparseDiagonalElements_to_jac(cv, w.Jv, &cv.sparse_p);
-    SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_n);
-    S = SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_p);
-  }
-  return S;
+int RefreshTerms(CalculationVariables& cv, CoupledWork& w, bool withPotential) {
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    if (totale_rdcbijdrage_multilevel(cv) == -1) return -1;
+    totale_ifrdcbijdrage(cv);
+    const bool mis = IsMISModeAllowed(*cv.calcParas);
+    if (!mis) {
+        IntrabandTunneling(cv, 1);
+        IntrabandTunneling(cv, 0);
+        tunnelingToContacts(cv, -1, 1, &cv.sparse_n);
+        tunnelingToContacts(cv, +1, 1, &cv.sparse_n);
+        tunnelingToContacts(cv, -1, 0, &cv.sparse_p);
+        tunnelingToContacts(cv, +1, 0, &cv.sparse_p);
+        BandToBandTunneling(cv);
+    }
+    if (withPotential) calculate_dc_jacobian_psi(cv, w.Jpsi, w.Vif);
+    calculate_dc_jacobian_u(cv, w.Ju);
+    calculate_dc_jacobian_v(cv, w.Jv);
+    int S = 0;
+    if (!mis) {
+        AdjustScalingSparseDiagonalElements(cv, -1, &cv.sparse_n);
+        AdjustScalingSparseDiagonalElements(cv, +1, &cv.sparse_p);
+        Transfer_SparseDiagonalElements_to_jac(cv, w.Ju, &cv.sparse_n);
+        Transfer_SparseDiagonalElements_to_jac(cv, w.Jv, &cv.sparse_p);
+        SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_n);
+        S = SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_p);
+    }
+    return S;
 }
 
 // What the settings say at a passed limit: the result, with the records set by the caller.
-int AtTheLimit(int mode, int K, int& k, const char* title, const std::string& text)
-{
-  if (mode == 1 || mode == 3) VELDOErrorMessage(title, text);
-  if (mode == 3 || mode == 4) {
-    k = K + 1;
-    return 0;
-  }
-  k = -1;
-  return -1;
+int AtTheLimit(int mode, int K, int& k, const char* title, const std::string& text) {
+    if (mode == 1 || mode == 3) VELDOErrorMessage(title, text);
+    if (mode == 3 || mode == 4) {
+        k = K + 1;
+        return 0;
+    }
+    k = -1;
+    return -1;
 }
 
 std::string Exponent(double v) { return ui::Format("%f[w10p2e2]", v); }
@@ -170,162 +164,163 @@ std::string Exponent(double v) { return ui::Format("%f[w10p2e2]", v); }
 
 SolverCounters solverCounters;
 
-int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps)
-{
-  const ConvergenceParameters& s = cv.calcParas->convParas;
-  const int K = s.maxiter_n;
-  CoupledWork& w = Work();
-  cv.iter_u = 0;
-  if (steps != nullptr) *steps = 0;
-  int result = 0;
-  int k = 0;
-  int S = 0;
-  for (;;) {
-    S = RefreshTerms(cv, w, false);
-    if (S < 0) {
-      k = -1;
-      result = -1;
-      break;
+int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps) {
+    const ConvergenceParameters& s = cv.calcParas->convParas;
+    const int K = s.maxiter_n;
+    CoupledWork& w = Work();
+    cv.iter_u = 0;
+    if (steps != nullptr) *steps = 0;
+    int result = 0;
+    int k = 0;
+    int S = 0;
+    for (;;) {
+        S = RefreshTerms(cv, w, false);
+        if (S < 0) {
+            k = -1;
+            result = -1;
+            break;
+        }
+        const int N = NodeCount(cv);
+        for (int i = 0; i < N; ++i) {
+            w.T2.diagonal[i] = {{{w.Ju[i][1], 0.0}, {0.0, w.Jv[i][1]}}};
+            w.T2.lower[i] = {{{w.Ju[i][0], 0.0}, {0.0, w.Jv[i][0]}}};
+            w.T2.upper[i] = {{{w.Ju[i][2], 0.0}, {0.0, w.Jv[i][2]}}};
+        }
+        AddCrossDerivativesToJacobian2x2(cv, w.T2);
+        calculate_dc_residue_u(cv, w.Ru);
+        calculate_dc_residue_v(cv, w.Rv);
+        for (int i = 0; i < N; ++i) w.R2.row[i] = {w.Ru[i], w.Rv[i]};
+        if (calculate_dc_delta_uv(cv, w.T2, w.R2, w.D2) == -1) {
+            k = -1;
+            result = -1;
+            break;
+        }
+        ++solverCounters.newtonSteps;
+        int trials = 0;
+        for (int i = 0; i < N; ++i) w.d[i] = w.D2.row[i][0] * s.damping_n;
+        const int cu = clamping_u_or_v(cv, w.d.data(), s.clamp_n, KIND_ELECTRONS, k, &trials);
+        if (steps != nullptr) *steps += trials;
+        for (int i = 0; i < N; ++i) w.d[i] = w.D2.row[i][1] * s.damping_p;
+        const int cvv = clamping_u_or_v(cv, w.d.data(), s.clamp_p, KIND_HOLES, k, &trials);
+        if (steps != nullptr) *steps += trials;
+        if (cu == 0 && cvv == 0) break;
+        ++k;
+        if (k > K) {
+            result = AtTheLimit(
+                s.exceed_n, K, k, "Error in dc_Gummel_iteration_uv()",
+                "Max no of iterations exceeded during Gummel-calculation of variables u and v (lumped)\n" +
+                    ui::Format("Iteration count: %i\nmaximum dEFn: ", K) + Exponent(cv.max_dEFn) +
+                    "\nmaximum dEFp: " + Exponent(cv.max_dEFp) + ui::Format("\nNumber of sparse elements: %i", S));
+            break;
+        }
     }
-    const int N = NodeCount(cv);
-    for (int i = 0; i < N; ++i) {
-      w.T2.diagonal[i] = {{{w.Ju[i][1], 0.0}, {0.0, w.Jv[i][1]}}};
-      w.T2.lower[i] = {{{w.Ju[i][0], 0.0}, {0.0, w.Jv[i][0]}}};
-      w.T2.upper[i] = {{{w.Ju[i][2], 0.0}, {0.0, w.Jv[i][2]}}};
-    }
-    AddCrossDerivativesToJacobian2x2(cv, w.T2);
-    calculate_dc_residue_u(cv, w.Ru);
-    calculate_dc_residue_v(cv, w.Rv);
-    for (int i = 0; i < N; ++i) w.R2.row[i] = {w.Ru[i], w.Rv[i]};
-    if (calculate_dc_delta_uv(cv, w.T2, w.R2, w.D2) == -1) {
-      k = -1;
-      result = -1;
-      break;
-    }
-    ++solverCounters.newtonSteps;
-    int trials = 0;
-    for (int i = 0; i < N; ++i) w.d[i] = w.D2.row[i][0] * s.damping_n;
-    const int cu = clamping_u_or_v(cv, w.d.data(), s.clamp_n, KIND_ELECTRONS, k, &trials);
-    if (steps != nullptr) *steps += trials;
-    for (int i = 0; i < N; ++i) w.d[i] = w.D2.row[i][1] * s.damping_p;
-    const int cvv = clamping_u_or_v(cv, w.d.data(), s.clamp_p, KIND_HOLES, k, &trials);
-    if (steps != nullptr) *steps += trials;
-    if (cu == 0 && cvv == 0) break;
-    ++k;
-    if (k > K) {
-      result = AtTheLimit(s.exceed_n, K, k, "Error in dc_Gummel_iteration_uv()",
-                          "Max no of iterations exceeded during Gummel-calculation of variables u and v (lumped)\n" +
-                              ui::Format("Iteration count: %i\nmaximum dEFn: ", K) + Exponent(cv.max_dEFn) +
-                              "\nmaximum dEFp: " + Exponent(cv.max_dEFp) +
-                              ui::Format("\nNumber of sparse elements: %i", S));
-      break;
-    }
-  }
-  cv.iter_u = k;
-  cv.iter_v = k;
-  return result;
+    cv.iter_u = k;
+    cv.iter_v = k;
+    return result;
 }
 
-int fully_coupled_iteration(CalculationVariables& cv, int* steps)
-{
-  ConvergenceParameters& s = cv.calcParas->convParas;
-  bool refine = false;
-  int meshOnlyLimit = 0;
-  AdaptiveMeshSettings(s, refine, meshOnlyLimit);
-  const int K = s.maxiter_psi;
-  CoupledWork& w = Work();
-  cv.iter_psi = 0;
-  int result = 0;
-  int k = 0;
-  int S = 0;
-  int stalledSteps = 0;
-  for (;;) {
-    S = RefreshTerms(cv, w, true);
-    if (S < 0) {
-      k = -1;
-      result = -1;
-      break;
+int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
+    ConvergenceParameters& s = cv.calcParas->convParas;
+    bool refine = false;
+    int meshOnlyLimit = 0;
+    AdaptiveMeshSettings(s, refine, meshOnlyLimit);
+    const int K = s.maxiter_psi;
+    CoupledWork& w = Work();
+    cv.iter_psi = 0;
+    int result = 0;
+    int k = 0;
+    int S = 0;
+    int stalledSteps = 0;
+    for (;;) {
+        S = RefreshTerms(cv, w, true);
+        if (S < 0) {
+            k = -1;
+            result = -1;
+            break;
+        }
+        const int N = NodeCount(cv);
+        const int M = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+        for (int i = 0; i < N; ++i) {
+            w.T3.diagonal[i] = {{{w.Jpsi[i][1], 0.0, 0.0}, {0.0, w.Ju[i][1], 0.0}, {0.0, 0.0, w.Jv[i][1]}}};
+            w.T3.lower[i] = {{{w.Jpsi[i][0], 0.0, 0.0}, {0.0, w.Ju[i][0], 0.0}, {0.0, 0.0, w.Jv[i][0]}}};
+            w.T3.upper[i] = {{{w.Jpsi[i][2], 0.0, 0.0}, {0.0, w.Ju[i][2], 0.0}, {0.0, 0.0, w.Jv[i][2]}}};
+        }
+        for (int j = 0; j < M; ++j) {
+            w.I[j] = matrix_3x3{};
+            if (j < M - 1) w.I[j][0][0] = w.Vif[j];
+        }
+        AddCrossDerivativesToJacobian3x3(cv, w.T3);
+        AddInterfaceCarrierDerivatives3x3(cv, w.I);
+        calculate_dc_residue_psi(cv, w.Rpsi);
+        calculate_dc_residue_u(cv, w.Ru);
+        calculate_dc_residue_v(cv, w.Rv);
+        for (int i = 0; i < N; ++i) w.R3.row[i] = {w.Rpsi[i], w.Ru[i], w.Rv[i]};
+        if (calculate_dc_delta_phiuv(cv, w.T3, w.I, w.R3, w.D3) == -1) {
+            k = -1;
+            result = -1;
+            break;
+        }
+        ++solverCounters.newtonSteps;
+        // One factor for the whole step: the potential and the two densities move together. A step
+        // shortened this way never ends the iteration.
+        const double f = CoupledStepFactor(cv, w.D3, N, ClampOfIteration(s, k, KIND_PSI));
+        // A stalled iteration fails at once rather than creeping to its limit; nothing of the step
+        // that shows it is applied.
+        stalledSteps = f < kStalledStepFactor ? stalledSteps + 1 : 0;
+        if (stalledSteps >= kStalledSteps) {
+            k = -1;
+            result = -1;
+            break;
+        }
+        if (f < 1.0)
+            for (int i = 0; i < N; ++i)
+                for (int c = 0; c < 3; ++c) w.D3.row[i][c] *= f;
+        const bool plainCarrierStep = CarrierStepKeepsHalf(cv, w.D3, N, s.damping_n, s.damping_p);
+        for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][0] * s.damping_psi;
+        cv.max_dpsi = ApplyClamping(w.d.data(), N, s, k, KIND_PSI);
+        const int cpsi = !(cv.max_dpsi < s.termination_psi) ? 1 : 0;
+        // The linear Slotboom update du ~ -(u+an) dpsi, where the density barely moves but the
+        // potential does, nearly empties u. When the step takes more than half of a variable somewhere,
+        // apply the carrier step to the density instead: the same first-order step, consistent with the
+        // potential step actually applied. Otherwise the Newton step is taken as it stands.
+        // The residues are spent: they take the carrier updates.
+        for (int i = 0; i < N; ++i) {
+            w.Ru[i] = (plainCarrierStep ? w.D3.row[i][1]
+                                        : SlotboomStepThroughDensity(w.D3.row[i][1], cv.u[i] + cv.an, w.d[i])) *
+                      s.damping_n;
+            w.Rv[i] = (plainCarrierStep ? w.D3.row[i][2]
+                                        : SlotboomStepThroughDensity(w.D3.row[i][2], cv.v[i] + cv.ap, -w.d[i])) *
+                      s.damping_p;
+        }
+        CarrierLevelChange(cv, w.Ru.data(), KIND_ELECTRONS, k, w.dEFn.data());
+        CarrierLevelChange(cv, w.Rv.data(), KIND_HOLES, k, w.dEFp.data());
+        // The line search shortens the three changes together: a carrier shortened alone leaves the
+        // coupled direction. A shortened step never ends the iteration.
+        const double lambda = BacktrackingCoupledStep(w.d.data(), w.dEFn.data(), w.dEFp.data(), cv, steps);
+        for (int i = 0; i < N; ++i) cv.psi[i] += w.d[i];
+        update_psivar(cv);
+        ApplyLevelChange(cv, w.dEFn.data(), KIND_ELECTRONS);
+        ApplyLevelChange(cv, w.dEFp.data(), KIND_HOLES);
+        const int cu = !(std::fabs(cv.max_dEFn) <= s.termination_Fn) ? 1 : 0;
+        const int cvv = !(std::fabs(cv.max_dEFp) <= s.termination_Fp) ? 1 : 0;
+        const bool whole = !(lambda > 0.0 && lambda < 1.0);
+        if (f == 1.0 && whole && cpsi == 0 && cu == 0 && cvv == 0) break;
+        ++k;
+        cv.iter_psi = k;
+        if (refine && RecalculateIntervals(cv) == -1) issueMeshWarning = 0;
+        IterateFt(cv);
+        if (k > K) {
+            result = AtTheLimit(
+                s.exceed_psi, K, k, "Error in fully_coupled_iteration()",
+                "Max no of iterations exceeded during fully coupled calculation of variables psi, u and v\n" +
+                    ui::Format("Iteration count: %i\nmaximum psi : ", K) + Exponent(cv.max_dpsi) +
+                    "\nmaximum dEFn: " + Exponent(cv.max_dEFn) + "\nmaximum dEFp: " + Exponent(cv.max_dEFp) +
+                    ui::Format("\nNumber of sparse elements: %i", S));
+            break;
+        }
     }
-    const int N = NodeCount(cv);
-    const int M = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-    for (int i = 0; i < N; ++i) {
-      w.T3.diagonal[i] = {{{w.Jpsi[i][1], 0.0, 0.0}, {0.0, w.Ju[i][1], 0.0}, {0.0, 0.0, w.Jv[i][1]}}};
-      w.T3.lower[i] = {{{w.Jpsi[i][0], 0.0, 0.0}, {0.0, w.Ju[i][0], 0.0}, {0.0, 0.0, w.Jv[i][0]}}};
-      w.T3.upper[i] = {{{w.Jpsi[i][2], 0.0, 0.0}, {0.0, w.Ju[i][2], 0.0}, {0.0, 0.0, w.Jv[i][2]}}};
-    }
-    for (int j = 0; j < M; ++j) {
-      w.I[j] = matrix_3x3{};
-      if (j < M - 1) w.I[j][0][0] = w.Vif[j];
-    }
-    AddCrossDerivativesToJacobian3x3(cv, w.T3);
-    AddInterfaceCarrierDerivatives3x3(cv, w.I);
-    calculate_dc_residue_psi(cv, w.Rpsi);
-    calculate_dc_residue_u(cv, w.Ru);
-    calculate_dc_residue_v(cv, w.Rv);
-    for (int i = 0; i < N; ++i) w.R3.row[i] = {w.Rpsi[i], w.Ru[i], w.Rv[i]};
-    if (calculate_dc_delta_phiuv(cv, w.T3, w.I, w.R3, w.D3) == -1) {
-      k = -1;
-      result = -1;
-      break;
-    }
-    ++solverCounters.newtonSteps;
-    // One factor for the whole step: the potential and the two densities move together. A step
-    // shortened this way never ends the iteration.
-    const double f = CoupledStepFactor(cv, w.D3, N, ClampOfIteration(s, k, KIND_PSI));
-    // A stalled iteration fails at once rather than creeping to its limit; nothing of the step
-    // that shows it is applied.
-    stalledSteps = f < kStalledStepFactor ? stalledSteps + 1 : 0;
-    if (stalledSteps >= kStalledSteps) {
-      k = -1;
-      result = -1;
-      break;
-    }
-    if (f < 1.0)
-      for (int i = 0; i < N; ++i)
-        for (int c = 0; c < 3; ++c) w.D3.row[i][c] *= f;
-    const bool plainCarrierStep = CarrierStepKeepsHalf(cv, w.D3, N, s.damping_n, s.damping_p);
-    for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][0] * s.damping_psi;
-    cv.max_dpsi = ApplyClamping(w.d.data(), N, s, k, KIND_PSI);
-    const int cpsi = !(cv.max_dpsi < s.termination_psi) ? 1 : 0;
-    // The linear Slotboom update du ~ -(u+an) dpsi, where the density barely moves but the
-    // potential does, nearly empties u. When the step takes more than half of a variable somewhere,
-    // apply the carrier step to the density instead: the same first-order step, consistent with the
-    // potential step actually applied. Otherwise the Newton step is taken as it stands.
-    // The residues are spent: they take the carrier updates.
-    for (int i = 0; i < N; ++i) {
-      w.Ru[i] = (plainCarrierStep ? w.D3.row[i][1] : SlotboomStepThroughDensity(w.D3.row[i][1], cv.u[i] + cv.an, w.d[i])) *
-                s.damping_n;
-      w.Rv[i] = (plainCarrierStep ? w.D3.row[i][2] : SlotboomStepThroughDensity(w.D3.row[i][2], cv.v[i] + cv.ap, -w.d[i])) *
-                s.damping_p;
-    }
-    CarrierLevelChange(cv, w.Ru.data(), KIND_ELECTRONS, k, w.dEFn.data());
-    CarrierLevelChange(cv, w.Rv.data(), KIND_HOLES, k, w.dEFp.data());
-    // The line search shortens the three changes together: a carrier shortened alone leaves the
-    // coupled direction. A shortened step never ends the iteration.
-    const double lambda = BacktrackingCoupledStep(w.d.data(), w.dEFn.data(), w.dEFp.data(), cv, steps);
-    for (int i = 0; i < N; ++i) cv.psi[i] += w.d[i];
-    update_psivar(cv);
-    ApplyLevelChange(cv, w.dEFn.data(), KIND_ELECTRONS);
-    ApplyLevelChange(cv, w.dEFp.data(), KIND_HOLES);
-    const int cu = !(std::fabs(cv.max_dEFn) <= s.termination_Fn) ? 1 : 0;
-    const int cvv = !(std::fabs(cv.max_dEFp) <= s.termination_Fp) ? 1 : 0;
-    const bool whole = !(lambda > 0.0 && lambda < 1.0);
-    if (f == 1.0 && whole && cpsi == 0 && cu == 0 && cvv == 0) break;
-    ++k;
     cv.iter_psi = k;
-    if (refine && RecalculateIntervals(cv) == -1) issueMeshWarning = 0;
-    IterateFt(cv);
-    if (k > K) {
-      result = AtTheLimit(s.exceed_psi, K, k, "Error in fully_coupled_iteration()",
-                          "Max no of iterations exceeded during fully coupled calculation of variables psi, u and v\n" +
-                              ui::Format("Iteration count: %i\nmaximum psi : ", K) + Exponent(cv.max_dpsi) +
-                              "\nmaximum dEFn: " + Exponent(cv.max_dEFn) + "\nmaximum dEFp: " + Exponent(cv.max_dEFp) +
-                              ui::Format("\nNumber of sparse elements: %i", S));
-      break;
-    }
-  }
-  cv.iter_psi = k;
-  cv.iter_u = k;
-  cv.iter_v = k;
-  return result;
+    cv.iter_u = k;
+    cv.iter_v = k;
+    return result;
 }

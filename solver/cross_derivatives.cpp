@@ -18,317 +18,304 @@ enum class Role { LeftContact, FirstOfLayer, Interior, LastOfLayer, RightContact
 
 // What the rows of one carrier need at a node.
 struct Carrier {
-  const CalculationVariables& cv;
-  bool electrons;
+    const CalculationVariables& cv;
+    bool electrons;
 
-  double K(int k) const
-  {
-    const CalculationParameters& c = *cv.calcParas;
-    return electrons ? c.n0_x[k] * cv.exp_psi[k] : c.p0_x[k] * cv.exp_min_psi[k];
-  }
-  double D(int k) const { return electrons ? cv.calcParas->Dn_x[k] : cv.calcParas->Dp_x[k]; }
-  double w(int k) const { return electrons ? cv.u[k] : cv.v[k]; }
-  // Mean mobility of layer i: the mean of its two end values.
-  double layerD(int i) const { return 0.5 * (D(cv.mesh.firstPoint[i]) + D(cv.mesh.lastPoint[i])); }
+    double K(int k) const {
+        const CalculationParameters& c = *cv.calcParas;
+        return electrons ? c.n0_x[k] * cv.exp_psi[k] : c.p0_x[k] * cv.exp_min_psi[k];
+    }
+    double D(int k) const { return electrons ? cv.calcParas->Dn_x[k] : cv.calcParas->Dp_x[k]; }
+    double w(int k) const { return electrons ? cv.u[k] : cv.v[k]; }
+    // Mean mobility of layer i: the mean of its two end values.
+    double layerD(int i) const { return 0.5 * (D(cv.mesh.firstPoint[i]) + D(cv.mesh.lastPoint[i])); }
 
-  // Row weight of the equation of node k.
-  double omega(int k, int, Role) const { return ContinuityRowWeight(cv, electrons ? KIND_ELECTRONS : KIND_HOLES, k); }
+    // Row weight of the equation of node k.
+    double omega(int k, int, Role) const { return ContinuityRowWeight(cv, electrons ? KIND_ELECTRONS : KIND_HOLES, k); }
 
-  // Volume term of an interior node: band-to-band terms, the divergence of the intraband tunnel
-  // current, generation and recombination, as the residue has it.
-  double V(int j) const
-  {
-    const auto& h = cv.mesh.h;
-    const auto& T = electrons ? cv.Jn_tunnel : cv.Jp_tunnel;
-    const auto& Bin = electrons ? cv.b2b_p_electrons : cv.b2b_n_holes;
-    const auto& Bout = electrons ? cv.b2b_n_electrons : cv.b2b_p_holes;
-    const double G = cv.gp != nullptr ? cv.gp->G[j] : 0.0;
-    return Bin[j] - Bout[j] - (T[j] - T[j - 1]) - 0.5 * (h[j - 1] + h[j]) * (cv.dc_total.rec[j] - G);
-  }
+    // Volume term of an interior node: band-to-band terms, the divergence of the intraband tunnel
+    // current, generation and recombination, as the residue has it.
+    double V(int j) const {
+        const auto& h = cv.mesh.h;
+        const auto& T = electrons ? cv.Jn_tunnel : cv.Jp_tunnel;
+        const auto& Bin = electrons ? cv.b2b_p_electrons : cv.b2b_n_holes;
+        const auto& Bout = electrons ? cv.b2b_n_electrons : cv.b2b_p_holes;
+        const double G = cv.gp != nullptr ? cv.gp->G[j] : 0.0;
+        return Bin[j] - Bout[j] - (T[j] - T[j - 1]) - 0.5 * (h[j - 1] + h[j]) * (cv.dc_total.rec[j] - G);
+    }
 };
 
 // Calls f(k, i, role) for every node: node 0, then per layer its first node (after the first
 // layer), interior nodes and last node (before the last layer), then node N - 1.
 template <typename F>
-void ForEachNode(const CalculationVariables& cv, F&& f)
-{
-  const MeshData& m = cv.mesh;
-  const int N = std::clamp(m.N, 0, MAX_NUM_MESHPOINTS);
-  const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-  if (N < 2 || L == 0) return;
-  f(0, 0, Role::LeftContact);
-  for (int i = 0; i < L; ++i) {
-    if (i > 0) f(m.firstPoint[i], i, Role::FirstOfLayer);
-    for (int j = m.firstPoint[i] + 1; j < m.lastPoint[i]; ++j) f(j, i, Role::Interior);
-    if (i < L - 1) f(m.lastPoint[i], i, Role::LastOfLayer);
-  }
-  f(N - 1, L - 1, Role::RightContact);
+void ForEachNode(const CalculationVariables& cv, F&& f) {
+    const MeshData& m = cv.mesh;
+    const int N = std::clamp(m.N, 0, MAX_NUM_MESHPOINTS);
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    if (N < 2 || L == 0) return;
+    f(0, 0, Role::LeftContact);
+    for (int i = 0; i < L; ++i) {
+        if (i > 0) f(m.firstPoint[i], i, Role::FirstOfLayer);
+        for (int j = m.firstPoint[i] + 1; j < m.lastPoint[i]; ++j) f(j, i, Role::Interior);
+        if (i < L - 1) f(m.lastPoint[i], i, Role::LastOfLayer);
+    }
+    f(N - 1, L - 1, Role::RightContact);
 }
 
 // The half box of a boundary node (contact, first or last node of a layer) when the boundary
 // rows carry the recombination of their half boxes: its step and its inner neighbour. The row
 // holds -omega hs (3/8 (R - G) at the node + 1/8 (R - G) at the neighbour). hs is 0 otherwise.
 struct HalfBox {
-  double hs = 0.0;
-  int inner = 0;
+    double hs = 0.0;
+    int inner = 0;
 };
 
-HalfBox HalfBoxAt(const CalculationVariables& cv, int k, Role r)
-{
-  if (cv.calcParas->convParas.useinterfacecharge != 1) return {};
-  const auto& h = cv.mesh.h;
-  switch (r) {
-  case Role::LeftContact:
-  case Role::FirstOfLayer:
-    return {h[k], k + 1};
-  case Role::LastOfLayer:
-  case Role::RightContact:
-    return {h[k - 1], k - 1};
-  default:
-    return {};
-  }
+HalfBox HalfBoxAt(const CalculationVariables& cv, int k, Role r) {
+    if (cv.calcParas->convParas.useinterfacecharge != 1) return {};
+    const auto& h = cv.mesh.h;
+    switch (r) {
+        case Role::LeftContact:
+        case Role::FirstOfLayer: return {h[k], k + 1};
+        case Role::LastOfLayer:
+        case Role::RightContact: return {h[k - 1], k - 1};
+        default: return {};
+    }
 }
 
 template <typename Blocks>
-auto& NeighbourBlock(Blocks& T, int k, int other)
-{
-  return other > k ? T.upper[k] : T.lower[k];
+auto& NeighbourBlock(Blocks& T, int k, int other) {
+    return other > k ? T.upper[k] : T.lower[k];
 }
 
 // The carrier coupling through the recombination rate and the interface rates; iu and iv are
 // the block indices of the electron and the hole equation and variable.
 template <typename Blocks>
-void AddCarrierCoupling(const CalculationVariables& cv, Blocks& T, int iu, int iv)
-{
-  const Carrier n{cv, true};
-  const Carrier p{cv, false};
-  const DCTerms& t = cv.dc_total;
-  const InterfaceDCTerms& q = cv.dc_interface;
-  const auto& h = cv.mesh.h;
-  ForEachNode(cv, [&](int k, int i, Role r) {
-    switch (r) {
-    case Role::Interior: {
-      const double halfBox = 0.5 * (h[k - 1] + h[k]);
-      T.diagonal[k][iu][iv] = n.omega(k, i, r) * halfBox * t.drec_dv[k];
-      T.diagonal[k][iv][iu] = p.omega(k, i, r) * halfBox * t.drec_du[k];
-      break;
-    }
-    case Role::FirstOfLayer: {
-      const double wn = n.omega(k, i, r), wp = p.omega(k, i, r);
-      T.diagonal[k][iu][iv] = wn * q.dUn_right_dv_right[i - 1];
-      T.diagonal[k][iv][iu] = wp * q.dUp_right_du_right[i - 1];
-      T.lower[k][iu][iv] = wn * q.dUn_right_dv_left[i - 1];
-      T.lower[k][iv][iu] = wp * q.dUp_right_du_left[i - 1];
-      break;
-    }
-    case Role::LastOfLayer: {
-      const double wn = n.omega(k, i, r), wp = p.omega(k, i, r);
-      T.diagonal[k][iu][iv] = wn * q.dUn_left_dv_left[i];
-      T.diagonal[k][iv][iu] = wp * q.dUp_left_du_left[i];
-      T.upper[k][iu][iv] = wn * q.dUn_left_dv_right[i];
-      T.upper[k][iv][iu] = wp * q.dUp_left_du_right[i];
-      break;
-    }
-    default:
-      break;
-    }
-    const HalfBox hb = HalfBoxAt(cv, k, r);
-    if (hb.hs > 0.0) {
-      const double wn = n.omega(k, i, r) * hb.hs, wp = p.omega(k, i, r) * hb.hs;
-      auto& B = NeighbourBlock(T, k, hb.inner);
-      T.diagonal[k][iu][iv] += wn * 3.0 / 8.0 * t.drec_dv[k];
-      T.diagonal[k][iv][iu] += wp * 3.0 / 8.0 * t.drec_du[k];
-      B[iu][iv] += wn / 8.0 * t.drec_dv[hb.inner];
-      B[iv][iu] += wp / 8.0 * t.drec_du[hb.inner];
-    }
-  });
+void AddCarrierCoupling(const CalculationVariables& cv, Blocks& T, int iu, int iv) {
+    const Carrier n{cv, true};
+    const Carrier p{cv, false};
+    const DCTerms& t = cv.dc_total;
+    const InterfaceDCTerms& q = cv.dc_interface;
+    const auto& h = cv.mesh.h;
+    ForEachNode(cv, [&](int k, int i, Role r) {
+        switch (r) {
+            case Role::Interior: {
+                const double halfBox = 0.5 * (h[k - 1] + h[k]);
+                T.diagonal[k][iu][iv] = n.omega(k, i, r) * halfBox * t.drec_dv[k];
+                T.diagonal[k][iv][iu] = p.omega(k, i, r) * halfBox * t.drec_du[k];
+                break;
+            }
+            case Role::FirstOfLayer: {
+                const double wn = n.omega(k, i, r), wp = p.omega(k, i, r);
+                T.diagonal[k][iu][iv] = wn * q.dUn_right_dv_right[i - 1];
+                T.diagonal[k][iv][iu] = wp * q.dUp_right_du_right[i - 1];
+                T.lower[k][iu][iv] = wn * q.dUn_right_dv_left[i - 1];
+                T.lower[k][iv][iu] = wp * q.dUp_right_du_left[i - 1];
+                break;
+            }
+            case Role::LastOfLayer: {
+                const double wn = n.omega(k, i, r), wp = p.omega(k, i, r);
+                T.diagonal[k][iu][iv] = wn * q.dUn_left_dv_left[i];
+                T.diagonal[k][iv][iu] = wp * q.dUp_left_du_left[i];
+                T.upper[k][iu][iv] = wn * q.dUn_left_dv_right[i];
+                T.upper[k][iv][iu] = wp * q.dUp_left_du_right[i];
+                break;
+            }
+            default: break;
+        }
+        const HalfBox hb = HalfBoxAt(cv, k, r);
+        if (hb.hs > 0.0) {
+            const double wn = n.omega(k, i, r) * hb.hs, wp = p.omega(k, i, r) * hb.hs;
+            auto& B = NeighbourBlock(T, k, hb.inner);
+            T.diagonal[k][iu][iv] += wn * 3.0 / 8.0 * t.drec_dv[k];
+            T.diagonal[k][iv][iu] += wp * 3.0 / 8.0 * t.drec_du[k];
+            B[iu][iv] += wn / 8.0 * t.drec_dv[hb.inner];
+            B[iv][iu] += wp / 8.0 * t.drec_du[hb.inner];
+        }
+    });
 }
 
 // Derivatives of the continuity rows to the potential.
-void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T)
-{
-  const Carrier n{cv, true};
-  const Carrier p{cv, false};
-  const auto& h = cv.mesh.h;
-  const auto& dbn = cv.Bern_deriv_n_plus;
-  const auto& dbnr = cv.Bern_deriv_n_min;
-  const auto& dbp = cv.Bern_deriv_p_plus;
-  const auto& dbpr = cv.Bern_deriv_p_min;
-  const auto& dRdpsi = cv.dc_total.drec_dpsi;
-  const InterfaceDCTerms& q = cv.dc_interface;
-  auto du = [&](int a, int b) { return cv.u[a] - cv.u[b]; };
-  auto dv = [&](int a, int b) { return cv.v[a] - cv.v[b]; };
-  // Derivative of an interface rate to the potential of node a from its derivatives to u and v
-  // there: the electron density grows with e^psi (u + an), the hole density with e^-psi (v + ap).
-  using Rates = InterfaceDCTerms::PerInterface;
-  auto dUdpsi = [&](const Rates& dU_du, const Rates& dU_dv, int face, int a) {
-    return dU_du[face] * (cv.u[a] + cv.an) - dU_dv[face] * (cv.v[a] + cv.ap);
-  };
-  ForEachNode(cv, [&](int k, int i, Role r) {
-    auto& D = T.diagonal[k];
-    auto& B = T.lower[k];
-    auto& U = T.upper[k];
-    switch (r) {
-    case Role::LeftContact:
-      D[1][0] = dbnr[1] * du(0, 1);
-      U[1][0] = -dbnr[1] * du(0, 1);
-      D[2][0] = -dbp[1] * dv(0, 1);
-      U[2][0] = dbp[1] * dv(0, 1);
-      break;
-    case Role::Interior: {
-      const double b = h[k - 1] + h[k];
-      for (const Carrier* c : {&n, &p}) {
-        const double Dbar = c->layerD(i);
-        const double cm = (c->D(k - 1) + c->D(k)) / (4.0 * Dbar) * b / h[k - 1];
-        const double cp = (c->D(k) + c->D(k + 1)) / (4.0 * Dbar) * b / h[k];
-        const double omega = c->omega(k, i, r);
-        if (c->electrons) {
-          const double lo = cm * dbn[k] * du(k - 1, k);
-          const double up = cp * dbnr[k + 1] * du(k + 1, k);
-          B[1][0] = lo;
-          D[1][0] = omega * (c->V(k) + 0.5 * b * dRdpsi[k]) - lo - up;
-          U[1][0] = up;
-        } else {
-          const double lo = cm * dbpr[k] * dv(k - 1, k);
-          const double up = cp * dbp[k + 1] * dv(k + 1, k);
-          B[2][0] = -lo;
-          D[2][0] = omega * (0.5 * b * dRdpsi[k] - c->V(k)) + lo + up;
-          U[2][0] = -up;
+void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T) {
+    const Carrier n{cv, true};
+    const Carrier p{cv, false};
+    const auto& h = cv.mesh.h;
+    const auto& dbn = cv.Bern_deriv_n_plus;
+    const auto& dbnr = cv.Bern_deriv_n_min;
+    const auto& dbp = cv.Bern_deriv_p_plus;
+    const auto& dbpr = cv.Bern_deriv_p_min;
+    const auto& dRdpsi = cv.dc_total.drec_dpsi;
+    const InterfaceDCTerms& q = cv.dc_interface;
+    auto du = [&](int a, int b) { return cv.u[a] - cv.u[b]; };
+    auto dv = [&](int a, int b) { return cv.v[a] - cv.v[b]; };
+    // Derivative of an interface rate to the potential of node a from its derivatives to u and v
+    // there: the electron density grows with e^psi (u + an), the hole density with e^-psi (v + ap).
+    using Rates = InterfaceDCTerms::PerInterface;
+    auto dUdpsi = [&](const Rates& dU_du, const Rates& dU_dv, int face, int a) {
+        return dU_du[face] * (cv.u[a] + cv.an) - dU_dv[face] * (cv.v[a] + cv.ap);
+    };
+    ForEachNode(cv, [&](int k, int i, Role r) {
+        auto& D = T.diagonal[k];
+        auto& B = T.lower[k];
+        auto& U = T.upper[k];
+        switch (r) {
+            case Role::LeftContact:
+                D[1][0] = dbnr[1] * du(0, 1);
+                U[1][0] = -dbnr[1] * du(0, 1);
+                D[2][0] = -dbp[1] * dv(0, 1);
+                U[2][0] = dbp[1] * dv(0, 1);
+                break;
+            case Role::Interior: {
+                const double b = h[k - 1] + h[k];
+                for (const Carrier* c : {&n, &p}) {
+                    const double Dbar = c->layerD(i);
+                    const double cm = (c->D(k - 1) + c->D(k)) / (4.0 * Dbar) * b / h[k - 1];
+                    const double cp = (c->D(k) + c->D(k + 1)) / (4.0 * Dbar) * b / h[k];
+                    const double omega = c->omega(k, i, r);
+                    if (c->electrons) {
+                        const double lo = cm * dbn[k] * du(k - 1, k);
+                        const double up = cp * dbnr[k + 1] * du(k + 1, k);
+                        B[1][0] = lo;
+                        D[1][0] = omega * (c->V(k) + 0.5 * b * dRdpsi[k]) - lo - up;
+                        U[1][0] = up;
+                    } else {
+                        const double lo = cm * dbpr[k] * dv(k - 1, k);
+                        const double up = cp * dbp[k + 1] * dv(k + 1, k);
+                        B[2][0] = -lo;
+                        D[2][0] = omega * (0.5 * b * dRdpsi[k] - c->V(k)) + lo + up;
+                        U[2][0] = -up;
+                    }
+                }
+                break;
+            }
+            case Role::FirstOfLayer: {
+                // The row holds -omega U of the interface rate seen from this node: omega carries
+                // exp(-psi) for electrons and exp(psi) for holes, and U the densities of both nodes.
+                const int e = k - 1, f = k;
+                const double wn = n.omega(k, i, r), wp = p.omega(k, i, r);
+                const int face = i - 1;
+                D[1][0] = -dbnr[k + 1] * du(k + 1, k) - wn * q.Un_right[face] +
+                          wn * dUdpsi(q.dUn_right_du_right, q.dUn_right_dv_right, face, f);
+                B[1][0] = wn * dUdpsi(q.dUn_right_du_left, q.dUn_right_dv_left, face, e);
+                U[1][0] = dbnr[k + 1] * du(k + 1, k);
+                D[2][0] = dbp[k + 1] * dv(k + 1, k) + wp * q.Up_right[face] +
+                          wp * dUdpsi(q.dUp_right_du_right, q.dUp_right_dv_right, face, f);
+                B[2][0] = wp * dUdpsi(q.dUp_right_du_left, q.dUp_right_dv_left, face, e);
+                U[2][0] = -dbp[k + 1] * dv(k + 1, k);
+                break;
+            }
+            case Role::LastOfLayer: {
+                const int l = k, f = k + 1;
+                const double wn = n.omega(k, i, r), wp = p.omega(k, i, r);
+                B[1][0] = dbn[k] * du(k - 1, k);
+                D[1][0] = -dbn[k] * du(k - 1, k) - wn * q.Un_left[i] +
+                          wn * dUdpsi(q.dUn_left_du_left, q.dUn_left_dv_left, i, l);
+                U[1][0] = wn * dUdpsi(q.dUn_left_du_right, q.dUn_left_dv_right, i, f);
+                B[2][0] = -dbpr[k] * dv(k - 1, k);
+                D[2][0] = dbpr[k] * dv(k - 1, k) + wp * q.Up_left[i] +
+                          wp * dUdpsi(q.dUp_left_du_left, q.dUp_left_dv_left, i, l);
+                U[2][0] = wp * dUdpsi(q.dUp_left_du_right, q.dUp_left_dv_right, i, f);
+                break;
+            }
+            case Role::RightContact:
+                B[1][0] = dbn[k] * du(k - 1, k);
+                D[1][0] = -dbn[k] * du(k - 1, k);
+                B[2][0] = -dbpr[k] * dv(k - 1, k);
+                D[2][0] = dbpr[k] * dv(k - 1, k);
+                break;
         }
-      }
-      break;
-    }
-    case Role::FirstOfLayer: {
-      // The row holds -omega U of the interface rate seen from this node: omega carries
-      // exp(-psi) for electrons and exp(psi) for holes, and U the densities of both nodes.
-      const int e = k - 1, f = k;
-      const double wn = n.omega(k, i, r), wp = p.omega(k, i, r);
-      const int face = i - 1;
-      D[1][0] = -dbnr[k + 1] * du(k + 1, k) - wn * q.Un_right[face] +
-                wn * dUdpsi(q.dUn_right_du_right, q.dUn_right_dv_right, face, f);
-      B[1][0] = wn * dUdpsi(q.dUn_right_du_left, q.dUn_right_dv_left, face, e);
-      U[1][0] = dbnr[k + 1] * du(k + 1, k);
-      D[2][0] = dbp[k + 1] * dv(k + 1, k) + wp * q.Up_right[face] +
-                wp * dUdpsi(q.dUp_right_du_right, q.dUp_right_dv_right, face, f);
-      B[2][0] = wp * dUdpsi(q.dUp_right_du_left, q.dUp_right_dv_left, face, e);
-      U[2][0] = -dbp[k + 1] * dv(k + 1, k);
-      break;
-    }
-    case Role::LastOfLayer: {
-      const int l = k, f = k + 1;
-      const double wn = n.omega(k, i, r), wp = p.omega(k, i, r);
-      B[1][0] = dbn[k] * du(k - 1, k);
-      D[1][0] = -dbn[k] * du(k - 1, k) - wn * q.Un_left[i] + wn * dUdpsi(q.dUn_left_du_left, q.dUn_left_dv_left, i, l);
-      U[1][0] = wn * dUdpsi(q.dUn_left_du_right, q.dUn_left_dv_right, i, f);
-      B[2][0] = -dbpr[k] * dv(k - 1, k);
-      D[2][0] = dbpr[k] * dv(k - 1, k) + wp * q.Up_left[i] + wp * dUdpsi(q.dUp_left_du_left, q.dUp_left_dv_left, i, l);
-      U[2][0] = wp * dUdpsi(q.dUp_left_du_right, q.dUp_left_dv_right, i, f);
-      break;
-    }
-    case Role::RightContact:
-      B[1][0] = dbn[k] * du(k - 1, k);
-      D[1][0] = -dbn[k] * du(k - 1, k);
-      B[2][0] = -dbpr[k] * dv(k - 1, k);
-      D[2][0] = dbpr[k] * dv(k - 1, k);
-      break;
-    }
-    // The half-box recombination of a boundary row: through the row weight (1/K of the node)
-    // and through the rates of the node and of its inner neighbour.
-    const HalfBox hb = HalfBoxAt(cv, k, r);
-    if (hb.hs > 0.0) {
-      const double G = cv.gp != nullptr ? cv.gp->G[k] : 0.0;
-      const double Gi = cv.gp != nullptr ? cv.gp->G[hb.inner] : 0.0;
-      const double box = 3.0 / 8.0 * (cv.dc_total.rec[k] - G) + 1.0 / 8.0 * (cv.dc_total.rec[hb.inner] - Gi);
-      const double wn = n.omega(k, i, r) * hb.hs, wp = p.omega(k, i, r) * hb.hs;
-      auto& I = NeighbourBlock(T, k, hb.inner);
-      D[1][0] += wn * (3.0 / 8.0 * dRdpsi[k] - box);
-      D[2][0] += wp * (3.0 / 8.0 * dRdpsi[k] + box);
-      I[1][0] += wn / 8.0 * dRdpsi[hb.inner];
-      I[2][0] += wp / 8.0 * dRdpsi[hb.inner];
-    }
-  });
+        // The half-box recombination of a boundary row: through the row weight (1/K of the node)
+        // and through the rates of the node and of its inner neighbour.
+        const HalfBox hb = HalfBoxAt(cv, k, r);
+        if (hb.hs > 0.0) {
+            const double G = cv.gp != nullptr ? cv.gp->G[k] : 0.0;
+            const double Gi = cv.gp != nullptr ? cv.gp->G[hb.inner] : 0.0;
+            const double box = 3.0 / 8.0 * (cv.dc_total.rec[k] - G) + 1.0 / 8.0 * (cv.dc_total.rec[hb.inner] - Gi);
+            const double wn = n.omega(k, i, r) * hb.hs, wp = p.omega(k, i, r) * hb.hs;
+            auto& I = NeighbourBlock(T, k, hb.inner);
+            D[1][0] += wn * (3.0 / 8.0 * dRdpsi[k] - box);
+            D[2][0] += wp * (3.0 / 8.0 * dRdpsi[k] + box);
+            I[1][0] += wn / 8.0 * dRdpsi[hb.inner];
+            I[2][0] += wp / 8.0 * dRdpsi[hb.inner];
+        }
+    });
 }
 
 // Derivatives of the Poisson rows to the carrier variables: the charge of interior boxes, of the
 // half boxes of an interface row and of the interface defects.
-void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T)
-{
-  const CalculationParameters& calc = *cv.calcParas;
-  const Carrier n{cv, true};
-  const Carrier p{cv, false};
-  const auto& h = cv.mesh.h;
-  const auto& eps = calc.Eps_x;
-  // Derivatives of the charge density of node k to u and to v.
-  auto drho_du = [&](int k) { return cv.dc_total.drho_du[k] - n.K(k); };
-  auto drho_dv = [&](int k) { return cv.dc_total.drho_dv[k] + p.K(k); };
-  const bool halfBoxes = calc.convParas.useinterfacecharge == 1;
-  const double kappa = kQ * schaal.length * schaal.length / (kEps0 * calc.kTq);
-  const double sheet = schaal.length / (kEps0 * calc.kTq);
-  const InterfaceDCTerms& q = cv.dc_interface;
-  ForEachNode(cv, [&](int k, int i, Role r) {
-    if (r == Role::Interior) {
-      const double b = h[k - 1] + h[k];
-      const double f = b * b / (4.0 * schaal.poisson[i]);
-      T.diagonal[k][0][1] = -f * drho_du(k);
-      T.diagonal[k][0][2] = -f * drho_dv(k);
-    } else if (r == Role::LastOfLayer) {
-      // The charge trapped at the interface depends on the carriers of both interface nodes.
-      const int l = k, fn = k + 1;
-      const double Sif = (h[l - 1] + h[fn]) / (eps[l] + eps[fn]) * sheet;
-      T.diagonal[k][0][1] = -Sif * q.drho_if_du_left[i];
-      T.diagonal[k][0][2] = -Sif * q.drho_if_dv_left[i];
-      T.upper[k][0][1] = -Sif * q.drho_if_du_right[i];
-      T.upper[k][0][2] = -Sif * q.drho_if_dv_right[i];
-      if (!halfBoxes) return;
-      const double S = (h[l - 1] + h[fn]) / (eps[l] + eps[fn]) * kappa;
-      const double Ni = schaal.density[i], Nr = schaal.density[i + 1];
-      const double lo = S / 8.0 * (eps[l] / eps[l - 1]) * h[l - 1] * Ni;
-      const double mid = S * 3.0 / 8.0 * h[l - 1] * Ni;
-      const double up = S * 3.0 / 8.0 * h[fn] * Nr;
-      T.lower[k][0][1] = -lo * drho_du(l - 1);
-      T.lower[k][0][2] = -lo * drho_dv(l - 1);
-      T.diagonal[k][0][1] -= mid * drho_du(l);
-      T.diagonal[k][0][2] -= mid * drho_dv(l);
-      T.upper[k][0][1] -= up * drho_du(fn);
-      T.upper[k][0][2] -= up * drho_dv(fn);
-    }
-  });
+void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const Carrier n{cv, true};
+    const Carrier p{cv, false};
+    const auto& h = cv.mesh.h;
+    const auto& eps = calc.Eps_x;
+    // Derivatives of the charge density of node k to u and to v.
+    auto drho_du = [&](int k) { return cv.dc_total.drho_du[k] - n.K(k); };
+    auto drho_dv = [&](int k) { return cv.dc_total.drho_dv[k] + p.K(k); };
+    const bool halfBoxes = calc.convParas.useinterfacecharge == 1;
+    const double kappa = kQ * schaal.length * schaal.length / (kEps0 * calc.kTq);
+    const double sheet = schaal.length / (kEps0 * calc.kTq);
+    const InterfaceDCTerms& q = cv.dc_interface;
+    ForEachNode(cv, [&](int k, int i, Role r) {
+        if (r == Role::Interior) {
+            const double b = h[k - 1] + h[k];
+            const double f = b * b / (4.0 * schaal.poisson[i]);
+            T.diagonal[k][0][1] = -f * drho_du(k);
+            T.diagonal[k][0][2] = -f * drho_dv(k);
+        } else if (r == Role::LastOfLayer) {
+            // The charge trapped at the interface depends on the carriers of both interface nodes.
+            const int l = k, fn = k + 1;
+            const double Sif = (h[l - 1] + h[fn]) / (eps[l] + eps[fn]) * sheet;
+            T.diagonal[k][0][1] = -Sif * q.drho_if_du_left[i];
+            T.diagonal[k][0][2] = -Sif * q.drho_if_dv_left[i];
+            T.upper[k][0][1] = -Sif * q.drho_if_du_right[i];
+            T.upper[k][0][2] = -Sif * q.drho_if_dv_right[i];
+            if (!halfBoxes) return;
+            const double S = (h[l - 1] + h[fn]) / (eps[l] + eps[fn]) * kappa;
+            const double Ni = schaal.density[i], Nr = schaal.density[i + 1];
+            const double lo = S / 8.0 * (eps[l] / eps[l - 1]) * h[l - 1] * Ni;
+            const double mid = S * 3.0 / 8.0 * h[l - 1] * Ni;
+            const double up = S * 3.0 / 8.0 * h[fn] * Nr;
+            T.lower[k][0][1] = -lo * drho_du(l - 1);
+            T.lower[k][0][2] = -lo * drho_dv(l - 1);
+            T.diagonal[k][0][1] -= mid * drho_du(l);
+            T.diagonal[k][0][2] -= mid * drho_dv(l);
+            T.upper[k][0][1] -= up * drho_du(fn);
+            T.upper[k][0][2] -= up * drho_dv(fn);
+        }
+    });
 }
 
 }  // namespace
 
-void AddInterfaceCarrierDerivatives3x3(const CalculationVariables& cv, row_of_3x3_matrices& E)
-{
-  if (cv.calcParas == nullptr) return;
-  const CalculationParameters& calc = *cv.calcParas;
-  if (calc.convParas.useinterfacecharge != 1) return;
-  const Carrier n{cv, true};
-  const Carrier p{cv, false};
-  const auto& h = cv.mesh.h;
-  const auto& eps = calc.Eps_x;
-  const double kappa = kQ * schaal.length * schaal.length / (kEps0 * calc.kTq);
-  const int L = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
-  for (int i = 0; i + 1 < L && i < static_cast<int>(E.size()); ++i) {
-    const int l = cv.mesh.lastPoint[i], fn = l + 1, g = l + 2;
-    if (g >= cv.mesh.N) break;
-    // The 1/8 share of the half box of the next layer, at the node after its first node.
-    const double S = (h[l - 1] + h[fn]) / (eps[l] + eps[fn]) * kappa;
-    const double c = S / 8.0 * (eps[fn] / eps[g]) * h[fn] * schaal.density[i + 1];
-    E[i][0][1] = -c * (cv.dc_total.drho_du[g] - n.K(g));
-    E[i][0][2] = -c * (cv.dc_total.drho_dv[g] + p.K(g));
-  }
+void AddInterfaceCarrierDerivatives3x3(const CalculationVariables& cv, row_of_3x3_matrices& E) {
+    if (cv.calcParas == nullptr) return;
+    const CalculationParameters& calc = *cv.calcParas;
+    if (calc.convParas.useinterfacecharge != 1) return;
+    const Carrier n{cv, true};
+    const Carrier p{cv, false};
+    const auto& h = cv.mesh.h;
+    const auto& eps = calc.Eps_x;
+    const double kappa = kQ * schaal.length * schaal.length / (kEps0 * calc.kTq);
+    const int L = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int i = 0; i + 1 < L && i < static_cast<int>(E.size()); ++i) {
+        const int l = cv.mesh.lastPoint[i], fn = l + 1, g = l + 2;
+        if (g >= cv.mesh.N) break;
+        // The 1/8 share of the half box of the next layer, at the node after its first node.
+        const double S = (h[l - 1] + h[fn]) / (eps[l] + eps[fn]) * kappa;
+        const double c = S / 8.0 * (eps[fn] / eps[g]) * h[fn] * schaal.density[i + 1];
+        E[i][0][1] = -c * (cv.dc_total.drho_du[g] - n.K(g));
+        E[i][0][2] = -c * (cv.dc_total.drho_dv[g] + p.K(g));
+    }
 }
 
-void AddCrossDerivativesToJacobian2x2(const CalculationVariables& cv, uv_trimatrix& T)
-{
-  if (cv.calcParas == nullptr) return;
-  AddCarrierCoupling(cv, T, 0, 1);
+void AddCrossDerivativesToJacobian2x2(const CalculationVariables& cv, uv_trimatrix& T) {
+    if (cv.calcParas == nullptr) return;
+    AddCarrierCoupling(cv, T, 0, 1);
 }
 
-void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trimatrix& T)
-{
-  if (cv.calcParas == nullptr) return;
-  AddCarrierCoupling(cv, T, 1, 2);
-  AddPotentialDerivatives(cv, T);
-  AddPoissonCarrierDerivatives(cv, T);
+void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trimatrix& T) {
+    if (cv.calcParas == nullptr) return;
+    AddCarrierCoupling(cv, T, 1, 2);
+    AddPotentialDerivatives(cv, T);
+    AddPoissonCarrierDerivatives(cv, T);
 }

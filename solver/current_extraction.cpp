@@ -9,9 +9,9 @@
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
 #include "model/generation_parameters.h"
+#include "model/plot_arrays.h"
 #include "model/run_flags.h"
 #include "model/run_hooks.h"
-#include "model/plot_arrays.h"
 #include "solver/carrier_difference.h"
 #include "ui/analysis.h"
 
@@ -36,156 +36,155 @@ std::array<double, MAX_NUM_MESHPOINTS> roundingFloor;
 constexpr double kRoundingUnits = 256.0;
 
 // A per-interval tunnelling array read at a node; the last node of a full mesh has no entry.
-double IntervalValue(const CalculationVariables::PerInterval& a, int i)
-{
-  return i < static_cast<int>(a.size()) ? a[i] : 0.0;
+double IntervalValue(const CalculationVariables::PerInterval& a, int i) {
+    return i < static_cast<int>(a.size()) ? a[i] : 0.0;
 }
 
 // Variant 2: the integral of W = R - G, interpolated linearly, from each node to the middle of
 // the interval on its right (Uplus) and from the middle of the interval on its left (Umin).
-void HalfBoxIntegrals(const CalculationVariables& cv, int first, int last)
-{
-  const MeshData& mesh = cv.mesh;
-  const auto W = [&cv](int i) { return cv.dc_total.rec[i] - (cv.gp ? cv.gp->G[i] : 0.0); };
-  for (int i = first; i <= last; ++i) {
-    Uplus[i] = i < last ? 0.125 * mesh.h[i] * (3.0 * W(i) + W(i + 1)) : 0.0;
-    Umin[i] = i > first ? 0.125 * mesh.h[i - 1] * (3.0 * W(i) + W(i - 1)) : 0.0;
-  }
+void HalfBoxIntegrals(const CalculationVariables& cv, int first, int last) {
+    const MeshData& mesh = cv.mesh;
+    const auto W = [&cv](int i) { return cv.dc_total.rec[i] - (cv.gp ? cv.gp->G[i] : 0.0); };
+    for (int i = first; i <= last; ++i) {
+        Uplus[i] = i < last ? 0.125 * mesh.h[i] * (3.0 * W(i) + W(i + 1)) : 0.0;
+        Umin[i] = i > first ? 0.125 * mesh.h[i - 1] * (3.0 * W(i) + W(i - 1)) : 0.0;
+    }
 }
 
 // Turns interval values (entry i: interval i, i + 1) into node values over one layer: the mean of
 // a node's two intervals inside, the only interval at each end.
-void IntervalsToNodes(NodeArray& a, int first, int last)
-{
-  if (last <= first) return;
-  a[last] = a[last - 1];
-  for (int i = last - 1; i > first; --i) a[i] = 0.5 * (a[i - 1] + a[i]);
+void IntervalsToNodes(NodeArray& a, int first, int last) {
+    if (last <= first) return;
+    a[last] = a[last - 1];
+    for (int i = last - 1; i > first; --i) a[i] = 0.5 * (a[i - 1] + a[i]);
 }
 
 }  // namespace
 
-void extraheer_stroom(CalculationVariables* cv, int mode)
-{
-  if (SuppressDisplayUpdating == 1) mode = -2;
-  const CalculationParameters* calc = cv->calcParas;
-  const MeshData& mesh = cv->mesh;
-  const int N = std::min(mesh.N, MAX_NUM_MESHPOINTS);
-  if (calc == nullptr || N <= 0) {
-    cv->J_median = 0.0;
-    cv->J_deviation = 0.0;
-    cv->J_converged = 0;
-    return;
-  }
-  const int K = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
-  const int variant = calculation_of_current == 2 ? 2 : (calculation_of_current != 0 ? 1 : 0);
-  std::fill_n(roundingFloor.begin(), N, 0.0);
-
-  for (int k = 0; k < K; ++k) {
-    const LayerNodes nodes = NodesOfLayer(mesh, k);
-    if (nodes.count == 0) continue;
-    const int f = nodes.first;
-    const int l = nodes.first + nodes.count - 1;
-    const double S = kElementaryCharge * schaal.diffusion * schaal.density[k] / schaal.length;
-    if (variant == 2) HalfBoxIntegrals(*cv, f, l);
-    for (int i = f; i <= l; ++i) {
-      if (variant == 2) {
-        Uplus[i] *= S;
-        Umin[i] *= S;
-      }
-      if (i < l) {
-        const double du = u_difference(cv, i + 1, i);
-        const double dv = v_difference(cv, i, i + 1);
-        // Flux factors of the interval: times the carrier difference they give the currents.
-        const double fn = (calc->Dn_x[i] + calc->Dn_x[i + 1]) * cv->exp_psi[i] * cv->Bern_n_min[i + 1] * calc->n0_x[i];
-        const double fp = (calc->Dp_x[i] + calc->Dp_x[i + 1]) * cv->exp_min_psi[i] * cv->Bern_p_plus[i + 1] * calc->p0_x[i];
-        j_n[i] = (fn * du) / mesh.h[i] * (0.5 * S);
-        j_p[i] = (fp * dv) / mesh.h[i] * (0.5 * S);
-        const double un = std::max(std::fabs(cv->u[i]), std::fabs(cv->an)) +
-                          std::max(std::fabs(cv->u[i + 1]), std::fabs(cv->an));
-        const double vp = std::max(std::fabs(cv->v[i]), std::fabs(cv->ap)) +
-                          std::max(std::fabs(cv->v[i + 1]), std::fabs(cv->ap));
-        const double floor = std::fabs(fn * un) + std::fabs(fp * vp);
-        roundingFloor[i] = 0.1 * std::numeric_limits<double>::epsilon() * floor / mesh.h[i] * std::fabs(0.5 * S);
-      } else {
-        // The last node has no interval of its own layer to its right.
-        j_n[i] = i > f ? j_n[i - 1] : 0.0;
-        j_p[i] = i > f ? j_p[i - 1] : 0.0;
-        roundingFloor[i] = i > f ? roundingFloor[i - 1] : 0.0;
-      }
-      // The tunnelling fluxes of the same interval as the carrier currents: the interval across
-      // an interface has no length and the last node of the mesh no interval at all, so a
-      // layer's last node takes the fluxes of the interval to its left. The total of every node
-      // is then the total current through one interval of its layer.
-      const int interval = i < l ? i : i - 1;
-      if (interval >= f) {
-        jn_tunnel[i] = -S * IntervalValue(cv->Jn_tunnel, interval);
-        jn_tunnel[i] += -S * IntervalValue(cv->J_b2b_n, interval);
-        jp_tunnel[i] = S * IntervalValue(cv->Jp_tunnel, interval);
-        jp_tunnel[i] += S * IntervalValue(cv->J_b2b_p, interval);
-      } else {
-        jn_tunnel[i] = jp_tunnel[i] = 0.0;
-      }
+void extraheer_stroom(CalculationVariables* cv, int mode) {
+    if (SuppressDisplayUpdating == 1) mode = -2;
+    const CalculationParameters* calc = cv->calcParas;
+    const MeshData& mesh = cv->mesh;
+    const int N = std::min(mesh.N, MAX_NUM_MESHPOINTS);
+    if (calc == nullptr || N <= 0) {
+        cv->J_median = 0.0;
+        cv->J_deviation = 0.0;
+        cv->J_converged = 0;
+        return;
     }
-  }
+    const int K = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
+    const int variant = calculation_of_current == 2 ? 2 : (calculation_of_current != 0 ? 1 : 0);
+    std::fill_n(roundingFloor.begin(), N, 0.0);
 
-  if (variant != 0) {
-    for (int k = K - 1; k >= 0; --k) {
-      const LayerNodes nodes = NodesOfLayer(mesh, k);
-      if (nodes.count == 0) continue;
-      const int f = nodes.first;
-      const int l = nodes.first + nodes.count - 1;
-      IntervalsToNodes(j_n, f, l);
-      IntervalsToNodes(j_p, f, l);
-      IntervalsToNodes(jn_tunnel, f, l);
-      IntervalsToNodes(jp_tunnel, f, l);
-    }
-  }
-
-  if (variant == 2) {
     for (int k = 0; k < K; ++k) {
-      const LayerNodes nodes = NodesOfLayer(mesh, k);
-      if (nodes.count < 2) continue;
-      const int f = nodes.first;
-      const int l = nodes.first + nodes.count - 1;
-      for (int i = f; i <= l; ++i) {
-        double c;
-        if (i == f)
-          c = 0.5 * Uplus[i];
-        else if (i == l)
-          c = -0.5 * Umin[i];
-        else
-          c = 0.5 * (Uplus[i] - Umin[i]);
-        j_n[i] -= c;
-        j_p[i] += c;
-      }
+        const LayerNodes nodes = NodesOfLayer(mesh, k);
+        if (nodes.count == 0) continue;
+        const int f = nodes.first;
+        const int l = nodes.first + nodes.count - 1;
+        const double S = kElementaryCharge * schaal.diffusion * schaal.density[k] / schaal.length;
+        if (variant == 2) HalfBoxIntegrals(*cv, f, l);
+        for (int i = f; i <= l; ++i) {
+            if (variant == 2) {
+                Uplus[i] *= S;
+                Umin[i] *= S;
+            }
+            if (i < l) {
+                const double du = u_difference(cv, i + 1, i);
+                const double dv = v_difference(cv, i, i + 1);
+                // Flux factors of the interval: times the carrier difference they give the currents.
+                const double fn =
+                    (calc->Dn_x[i] + calc->Dn_x[i + 1]) * cv->exp_psi[i] * cv->Bern_n_min[i + 1] * calc->n0_x[i];
+                const double fp =
+                    (calc->Dp_x[i] + calc->Dp_x[i + 1]) * cv->exp_min_psi[i] * cv->Bern_p_plus[i + 1] * calc->p0_x[i];
+                j_n[i] = (fn * du) / mesh.h[i] * (0.5 * S);
+                j_p[i] = (fp * dv) / mesh.h[i] * (0.5 * S);
+                const double un = std::max(std::fabs(cv->u[i]), std::fabs(cv->an)) +
+                                  std::max(std::fabs(cv->u[i + 1]), std::fabs(cv->an));
+                const double vp = std::max(std::fabs(cv->v[i]), std::fabs(cv->ap)) +
+                                  std::max(std::fabs(cv->v[i + 1]), std::fabs(cv->ap));
+                const double floor = std::fabs(fn * un) + std::fabs(fp * vp);
+                roundingFloor[i] =
+                    0.1 * std::numeric_limits<double>::epsilon() * floor / mesh.h[i] * std::fabs(0.5 * S);
+            } else {
+                // The last node has no interval of its own layer to its right.
+                j_n[i] = i > f ? j_n[i - 1] : 0.0;
+                j_p[i] = i > f ? j_p[i - 1] : 0.0;
+                roundingFloor[i] = i > f ? roundingFloor[i - 1] : 0.0;
+            }
+            // The tunnelling fluxes of the same interval as the carrier currents: the interval across
+            // an interface has no length and the last node of the mesh no interval at all, so a
+            // layer's last node takes the fluxes of the interval to its left. The total of every node
+            // is then the total current through one interval of its layer.
+            const int interval = i < l ? i : i - 1;
+            if (interval >= f) {
+                jn_tunnel[i] = -S * IntervalValue(cv->Jn_tunnel, interval);
+                jn_tunnel[i] += -S * IntervalValue(cv->J_b2b_n, interval);
+                jp_tunnel[i] = S * IntervalValue(cv->Jp_tunnel, interval);
+                jp_tunnel[i] += S * IntervalValue(cv->J_b2b_p, interval);
+            } else {
+                jn_tunnel[i] = jp_tunnel[i] = 0.0;
+            }
+        }
     }
-  }
 
-  for (int i = 0; i < N; ++i) {
-    j_n[i] *= 0.1;
-    j_p[i] *= 0.1;
-    jn_tunnel[i] *= 0.1;
-    jp_tunnel[i] *= 0.1;
-    j_tot[i] = j_n[i] + j_p[i] + jn_tunnel[i] + jp_tunnel[i];
-  }
+    if (variant != 0) {
+        for (int k = K - 1; k >= 0; --k) {
+            const LayerNodes nodes = NodesOfLayer(mesh, k);
+            if (nodes.count == 0) continue;
+            const int f = nodes.first;
+            const int l = nodes.first + nodes.count - 1;
+            IntervalsToNodes(j_n, f, l);
+            IntervalsToNodes(j_p, f, l);
+            IntervalsToNodes(jn_tunnel, f, l);
+            IntervalsToNodes(jp_tunnel, f, l);
+        }
+    }
 
-  double median = 0.0;
-  ui::Median(j_tot.data(), N, median, medianWork.data());
-  cv->J_median = median;
-  double deviation = 0.0;
-  const ConvergenceParameters& conv = calc->convParas;
-  const double relative = conv.currentcheck_rel * std::fabs(median);
-  const double threshold = relative >= conv.currentcheck_abs ? relative : conv.currentcheck_abs;
-  bool uniform = true;
-  for (int i = 0; i < N; ++i) {
-    const double d = std::fabs(j_tot[i] - median);
-    if (d > deviation) deviation = d;
-    // A node takes the floor of both its intervals (the variants average them into the node).
-    const double floor = std::max(roundingFloor[i], i > 0 ? roundingFloor[i - 1] : 0.0);
-    if (!(d <= std::max(threshold, kRoundingUnits * floor))) uniform = false;
-  }
-  cv->J_deviation = deviation;
-  cv->J_converged = uniform ? 1 : 0;
+    if (variant == 2) {
+        for (int k = 0; k < K; ++k) {
+            const LayerNodes nodes = NodesOfLayer(mesh, k);
+            if (nodes.count < 2) continue;
+            const int f = nodes.first;
+            const int l = nodes.first + nodes.count - 1;
+            for (int i = f; i <= l; ++i) {
+                double c;
+                if (i == f)
+                    c = 0.5 * Uplus[i];
+                else if (i == l)
+                    c = -0.5 * Umin[i];
+                else
+                    c = 0.5 * (Uplus[i] - Umin[i]);
+                j_n[i] -= c;
+                j_p[i] += c;
+            }
+        }
+    }
 
-  if (mode == 0 && runHooks.plotCurrents != nullptr) runHooks.plotCurrents(*cv);
+    for (int i = 0; i < N; ++i) {
+        j_n[i] *= 0.1;
+        j_p[i] *= 0.1;
+        jn_tunnel[i] *= 0.1;
+        jp_tunnel[i] *= 0.1;
+        j_tot[i] = j_n[i] + j_p[i] + jn_tunnel[i] + jp_tunnel[i];
+    }
+
+    double median = 0.0;
+    ui::Median(j_tot.data(), N, median, medianWork.data());
+    cv->J_median = median;
+    double deviation = 0.0;
+    const ConvergenceParameters& conv = calc->convParas;
+    const double relative = conv.currentcheck_rel * std::fabs(median);
+    const double threshold = relative >= conv.currentcheck_abs ? relative : conv.currentcheck_abs;
+    bool uniform = true;
+    for (int i = 0; i < N; ++i) {
+        const double d = std::fabs(j_tot[i] - median);
+        if (d > deviation) deviation = d;
+        // A node takes the floor of both its intervals (the variants average them into the node).
+        const double floor = std::max(roundingFloor[i], i > 0 ? roundingFloor[i - 1] : 0.0);
+        if (!(d <= std::max(threshold, kRoundingUnits * floor))) uniform = false;
+    }
+    cv->J_deviation = deviation;
+    cv->J_converged = uniform ? 1 : 0;
+
+    if (mode == 0 && runHooks.plotCurrents != nullptr) runHooks.plotCurrents(*cv);
 }

@@ -7,8 +7,8 @@
 #include <array>
 #include <vector>
 
-using vector_2x1 = std::array<double, 2>;  // (u, v) of the lumped electron-hole system
-using vector_3x1 = std::array<double, 3>;  // (psi, u, v) of the fully coupled system
+using vector_2x1 = std::array<double, 2>;                 // (u, v) of the lumped electron-hole system
+using vector_3x1 = std::array<double, 3>;                 // (psi, u, v) of the fully coupled system
 using matrix_2x2 = std::array<std::array<double, 2>, 2>;  // [r][c]: coefficient of variable c in equation r
 using matrix_3x3 = std::array<std::array<double, 3>, 3>;
 
@@ -20,40 +20,40 @@ using row_of_3x3_matrices = std::vector<matrix_3x3>;
 
 // One small vector per node. A negative count makes an empty holder.
 struct uv_row {
-  explicit uv_row(int n);
-  row_of_2x1_vectors row;
+    explicit uv_row(int n);
+    row_of_2x1_vectors row;
 };
 struct Phiuv_row {
-  explicit Phiuv_row(int n);
-  row_of_3x1_vectors row;
+    explicit Phiuv_row(int n);
+    row_of_3x1_vectors row;
 };
 
 // The blocks of a block-tridiagonal system: at node i, `diagonal` couples node i to itself,
 // `lower` to node i - 1 and `upper` to node i + 1.
 struct uv_trimatrix {
-  explicit uv_trimatrix(int n);
-  row_of_2x2_matrices diagonal;
-  row_of_2x2_matrices lower;
-  row_of_2x2_matrices upper;
+    explicit uv_trimatrix(int n);
+    row_of_2x2_matrices diagonal;
+    row_of_2x2_matrices lower;
+    row_of_2x2_matrices upper;
 };
 struct Phiuv_trimatrix {
-  explicit Phiuv_trimatrix(int n);
-  row_of_3x3_matrices diagonal;
-  row_of_3x3_matrices lower;
-  row_of_3x3_matrices upper;
+    explicit Phiuv_trimatrix(int n);
+    row_of_3x3_matrices diagonal;
+    row_of_3x3_matrices lower;
+    row_of_3x3_matrices upper;
 };
 
 // A scalar tridiagonal matrix of n rows; row i holds the coefficients of node i - 1, node i and
 // node i + 1 in equation i, in that order.
 class trimatrix {
 public:
-  explicit trimatrix(int n);
-  int size() const { return static_cast<int>(rows_.size()); }
-  std::array<double, 3>& operator[](int i) { return rows_[i]; }
-  const std::array<double, 3>& operator[](int i) const { return rows_[i]; }
+    explicit trimatrix(int n);
+    int size() const { return static_cast<int>(rows_.size()); }
+    std::array<double, 3>& operator[](int i) { return rows_[i]; }
+    const std::array<double, 3>& operator[](int i) const { return rows_[i]; }
 
 private:
-  std::vector<std::array<double, 3>> rows_;
+    std::vector<std::array<double, 3>> rows_;
 };
 
 vector_2x1 subtract_2x1(const vector_2x1& a, const vector_2x1& b);

@@ -9,7 +9,6 @@
 
 struct CalculationVariables;
 
-
 // Node counts of one layer and the step bound of the construction.
 constexpr int MIN_POINTS_PER_LAYER = 40;
 constexpr int MAX_POINTS_PER_LAYER = 100;
@@ -25,10 +24,10 @@ int DefineVELDOMesh(CalculationVariables* cv);
 
 // Kinds of the entries of the merged position list.
 enum MergedPointKind {
-  INTERIOR_POINT = 0,         // a node inside a layer
-  LAYER_EDGE_POINT = 1,       // first or last node of a layer
-  GENERATION_POINT = 2,       // a position of the prescribed G(x)
-  GENERATION_EDGE_POINT = 3,  // one of the two outer positions at each end of a rectangular G(x)
+    INTERIOR_POINT = 0,         // a node inside a layer
+    LAYER_EDGE_POINT = 1,       // first or last node of a layer
+    GENERATION_POINT = 2,       // a position of the prescribed G(x)
+    GENERATION_EDGE_POINT = 3,  // one of the two outer positions at each end of a rectangular G(x)
 };
 
 // Removes entry `index` from both lists; an index outside them changes nothing.

@@ -6,11 +6,11 @@
 
 #include "grading/laws.h"
 #include "grading/mesh_properties.h"
-#include "model/profile.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
+#include "model/profile.h"
 #include "model/workpoint.h"
 #include "optics/fluxes.h"
 #include "optics/generation.h"
@@ -36,335 +36,320 @@ constexpr int MAX_REMOVED_IN_ROW = 4;
 
 // Ratio of two values: the larger magnitude over the smaller when they have the same sign, else
 // the minimum ratio B.
-double Ratio(double a, double b, double B)
-{
-  if (!(a * b > 0.0)) return B;
-  const double fa = std::fabs(a), fb = std::fabs(b);
-  return fb >= fa ? fb / fa : fa / fb;
+double Ratio(double a, double b, double B) {
+    if (!(a * b > 0.0)) return B;
+    const double fa = std::fabs(a), fb = std::fabs(b);
+    return fb >= fa ? fb / fa : fa / fb;
 }
 
 // Work of one refinement, sized for the largest mesh; made once for the run.
 struct RefinementWork {
-  MeshData oldMesh;
-  MeshData newMesh;
-  std::array<double, MAX_NUM_MESHPOINTS> ratio{};
-  std::array<double, MAX_NUM_MESHPOINTS> old{};
-  std::array<double, MAX_NUM_MESHPOINTS> newAcceptor{};
-  std::array<double, MAX_NUM_MESHPOINTS> newDonor{};
-  std::array<std::array<std::array<double, MAX_NUM_MESHPOINTS>, MAX_NUM_LEVELS>, 4> levelValues{};
-  std::array<double, MAX_NUM_MESHPOINTS> tableX{};
-  std::array<double, MAX_NUM_MESHPOINTS> tableY{};
+    MeshData oldMesh;
+    MeshData newMesh;
+    std::array<double, MAX_NUM_MESHPOINTS> ratio{};
+    std::array<double, MAX_NUM_MESHPOINTS> old{};
+    std::array<double, MAX_NUM_MESHPOINTS> newAcceptor{};
+    std::array<double, MAX_NUM_MESHPOINTS> newDonor{};
+    std::array<std::array<std::array<double, MAX_NUM_MESHPOINTS>, MAX_NUM_LEVELS>, 4> levelValues{};
+    std::array<double, MAX_NUM_MESHPOINTS> tableX{};
+    std::array<double, MAX_NUM_MESHPOINTS> tableY{};
 };
 
-RefinementWork& Work()
-{
-  static const std::unique_ptr<RefinementWork> work = std::make_unique<RefinementWork>();
-  return *work;
+RefinementWork& Work() {
+    static const std::unique_ptr<RefinementWork> work = std::make_unique<RefinementWork>();
+    return *work;
 }
 
 // Calls f(j, k) for every new node j of layer l but its last, with k the old node that starts the
 // old interval holding it (oldX[k] <= newX[j] < oldX[k + 1]).
 template <typename F>
-void ForEachNewNode(const MeshData& newMesh, const MeshData& oldMesh, int l, F&& f)
-{
-  int k = oldMesh.firstPoint[l];
-  const int oldLast = oldMesh.lastPoint[l];
-  for (int j = newMesh.firstPoint[l]; j < newMesh.lastPoint[l]; ++j) {
-    while (k + 1 < oldLast && oldMesh.x[k + 1] <= newMesh.x[j]) ++k;
-    f(j, k);
-  }
+void ForEachNewNode(const MeshData& newMesh, const MeshData& oldMesh, int l, F&& f) {
+    int k = oldMesh.firstPoint[l];
+    const int oldLast = oldMesh.lastPoint[l];
+    for (int j = newMesh.firstPoint[l]; j < newMesh.lastPoint[l]; ++j) {
+        while (k + 1 < oldLast && oldMesh.x[k + 1] <= newMesh.x[j]) ++k;
+        f(j, k);
+    }
 }
 
 // Linear interpolation in the old interval k at position x.
-double Interpolate(const MeshData& oldMesh, const double* v, int k, double x)
-{
-  return (v[k] * (oldMesh.x[k + 1] - x) + v[k + 1] * (x - oldMesh.x[k])) / oldMesh.h[k];
+double Interpolate(const MeshData& oldMesh, const double* v, int k, double x) {
+    return (v[k] * (oldMesh.x[k + 1] - x) + v[k + 1] * (x - oldMesh.x[k])) / oldMesh.h[k];
 }
 
 // The refinement test: fills the layer table and positions of `m` (first and last node of every
 // layer, x) from the state's solution. Returns 1 when a node is added or removed, 0 when not, -1
 // when the mesh would exceed its capacity.
-int NewMeshPoints(const CalculationVariables& cv, RefinementWork& w)
-{
-  const ConvergenceParameters& s = cv.calcParas->convParas;
-  const double A = s.max_ratio;
-  const double B = s.min_ratio;
-  const double generationLimit = 0.01 * s.generation_limit;
-  const double recombinationLimit = 0.01 * s.recombination_limit;
-  const MeshData& o = w.oldMesh;
-  MeshData& m = w.newMesh;
-  const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-  const double lnA = std::log(A);
-  const bool subdivide = A > 1.0;  // a maximum ratio of 1 or less subdivides nothing
-  const auto* G = cv.gp != nullptr ? cv.gp->G.data() : nullptr;
-  const auto& R = cv.dc_total.rec;
-  auto& r = w.ratio;
-  int changed = 0;
-  int n = 0;
-  for (int l = 0; l < L; ++l) {
-    const int f = o.firstPoint[l];
-    const int last = o.lastPoint[l];
-    const double J = ELEMENTARY_CHARGE * schaal.diffusion * schaal.density[l] / schaal.length;
-    r[f] = 1.0;
-    for (int i = f + 1; i <= last; ++i) {
-      double q = Ratio(cv.exp_psi[i - 1], cv.exp_psi[i], B);
-      q = std::max(q, Ratio(cv.u[i - 1] + cv.an, cv.u[i] + cv.an, B));
-      q = std::max(q, Ratio(cv.v[i - 1] + cv.ap, cv.v[i] + cv.ap, B));
-      if (G != nullptr && (J * G[i] > generationLimit || J * G[i - 1] > generationLimit))
-        q = std::max(q, Ratio(G[i - 1], G[i], B));
-      if (std::fabs(J * R[i]) > recombinationLimit || std::fabs(J * R[i - 1]) > recombinationLimit)
-        q = std::max(q, Ratio(R[i - 1], R[i], B));
-      r[i] = q;
-    }
+int NewMeshPoints(const CalculationVariables& cv, RefinementWork& w) {
+    const ConvergenceParameters& s = cv.calcParas->convParas;
+    const double A = s.max_ratio;
+    const double B = s.min_ratio;
+    const double generationLimit = 0.01 * s.generation_limit;
+    const double recombinationLimit = 0.01 * s.recombination_limit;
+    const MeshData& o = w.oldMesh;
+    MeshData& m = w.newMesh;
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    const double lnA = std::log(A);
+    const bool subdivide = A > 1.0;  // a maximum ratio of 1 or less subdivides nothing
+    const auto* G = cv.gp != nullptr ? cv.gp->G.data() : nullptr;
+    const auto& R = cv.dc_total.rec;
+    auto& r = w.ratio;
+    int changed = 0;
+    int n = 0;
+    for (int l = 0; l < L; ++l) {
+        const int f = o.firstPoint[l];
+        const int last = o.lastPoint[l];
+        const double J = ELEMENTARY_CHARGE * schaal.diffusion * schaal.density[l] / schaal.length;
+        r[f] = 1.0;
+        for (int i = f + 1; i <= last; ++i) {
+            double q = Ratio(cv.exp_psi[i - 1], cv.exp_psi[i], B);
+            q = std::max(q, Ratio(cv.u[i - 1] + cv.an, cv.u[i] + cv.an, B));
+            q = std::max(q, Ratio(cv.v[i - 1] + cv.ap, cv.v[i] + cv.ap, B));
+            if (G != nullptr && (J * G[i] > generationLimit || J * G[i - 1] > generationLimit))
+                q = std::max(q, Ratio(G[i - 1], G[i], B));
+            if (std::fabs(J * R[i]) > recombinationLimit || std::fabs(J * R[i - 1]) > recombinationLimit)
+                q = std::max(q, Ratio(R[i - 1], R[i], B));
+            r[i] = q;
+        }
 
-    const int first = l == 0 ? 0 : n;
-    if (first >= MAX_NUM_MESHPOINTS - 1) return -1;
-    m.firstPoint[l] = first;
-    m.x[first] = o.x[f];
-    n = first + 1;
-    int removed = 0;
-    for (int i = f + 1; i < last; ++i) {
-      if (subdivide && r[i] >= A) {
-        removed = 0;
-        const double t = std::min(std::log(r[i]) / lnA - 0.5, MAX_INSERTED);
-        const int inserted = static_cast<int>(ui::RoundRealToNearestInteger(t));
-        const int parts = std::max(inserted, 0);
-        if (parts > 0) changed = 1;
-        if (n + parts >= MAX_NUM_MESHPOINTS) return -1;
-        for (int k = 0; k <= parts; ++k) m.x[n++] = ((k + 1) * o.x[i] + (parts - k) * o.x[i - 1]) / (parts + 1);
-      } else if (r[i] * r[i + 1] <= B && removed < MAX_REMOVED_IN_ROW &&
-                 PointExists(cv.initialMesh, l, o.x[i]) == 0) {
-        changed = 1;
-        ++removed;
-        r[i + 1] = r[i] * r[i + 1];
-      } else {
-        m.x[n++] = o.x[i];
-        removed = 0;
-      }
-      if (n >= MAX_NUM_MESHPOINTS) return -1;
+        const int first = l == 0 ? 0 : n;
+        if (first >= MAX_NUM_MESHPOINTS - 1) return -1;
+        m.firstPoint[l] = first;
+        m.x[first] = o.x[f];
+        n = first + 1;
+        int removed = 0;
+        for (int i = f + 1; i < last; ++i) {
+            if (subdivide && r[i] >= A) {
+                removed = 0;
+                const double t = std::min(std::log(r[i]) / lnA - 0.5, MAX_INSERTED);
+                const int inserted = static_cast<int>(ui::RoundRealToNearestInteger(t));
+                const int parts = std::max(inserted, 0);
+                if (parts > 0) changed = 1;
+                if (n + parts >= MAX_NUM_MESHPOINTS) return -1;
+                for (int k = 0; k <= parts; ++k) m.x[n++] = ((k + 1) * o.x[i] + (parts - k) * o.x[i - 1]) / (parts + 1);
+            } else if (r[i] * r[i + 1] <= B && removed < MAX_REMOVED_IN_ROW &&
+                       PointExists(cv.initialMesh, l, o.x[i]) == 0) {
+                changed = 1;
+                ++removed;
+                r[i + 1] = r[i] * r[i + 1];
+            } else {
+                m.x[n++] = o.x[i];
+                removed = 0;
+            }
+            if (n >= MAX_NUM_MESHPOINTS) return -1;
+        }
+        m.lastPoint[l] = n;
+        m.x[n] = o.x[last];
+        ++n;
     }
-    m.lastPoint[l] = n;
-    m.x[n] = o.x[last];
-    ++n;
-  }
-  return changed;
+    return changed;
 }
 
 // Installs the new mesh in the state: layer table, positions in all three units and steps.
-void InstallMesh(CalculationVariables& cv, const MeshData& fresh)
-{
-  MeshData& m = cv.mesh;
-  const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-  m.numberOfLayers = L;
-  m.N = fresh.lastPoint[L - 1] + 1;
-  for (int l = 0; l < L; ++l) {
-    m.firstPoint[l] = fresh.firstPoint[l];
-    m.lastPoint[l] = fresh.lastPoint[l];
-    m.pointsInLayer[l] = fresh.lastPoint[l] - fresh.firstPoint[l] + 1;
-  }
-  m.x[0] = m.x_m[0] = m.x_um[0] = 0.0;
-  for (int i = 1; i < m.N; ++i) {
-    m.x[i] = fresh.x[i];
-    m.h[i - 1] = m.x[i] - m.x[i - 1];
-    m.x_m[i] = m.x[i] * schaal.length;
-    m.x_um[i] = m.x[i] * schaal.length * 1e6;
-  }
+void InstallMesh(CalculationVariables& cv, const MeshData& fresh) {
+    MeshData& m = cv.mesh;
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    m.numberOfLayers = L;
+    m.N = fresh.lastPoint[L - 1] + 1;
+    for (int l = 0; l < L; ++l) {
+        m.firstPoint[l] = fresh.firstPoint[l];
+        m.lastPoint[l] = fresh.lastPoint[l];
+        m.pointsInLayer[l] = fresh.lastPoint[l] - fresh.firstPoint[l] + 1;
+    }
+    m.x[0] = m.x_m[0] = m.x_um[0] = 0.0;
+    for (int i = 1; i < m.N; ++i) {
+        m.x[i] = fresh.x[i];
+        m.h[i - 1] = m.x[i] - m.x[i - 1];
+        m.x_m[i] = m.x[i] * schaal.length;
+        m.x_um[i] = m.x[i] * schaal.length * 1e6;
+    }
 }
 
 // Carries one node array of the state from the old mesh to the new one.
-void CarryOver(CalculationVariables::PerNode& values, RefinementWork& w, int layers)
-{
-  std::copy_n(values.begin(), w.oldMesh.N, w.old.begin());
-  InterpolateAndCopy(values.data(), w.old.data(), w.newMesh, w.oldMesh, layers);
+void CarryOver(CalculationVariables::PerNode& values, RefinementWork& w, int layers) {
+    std::copy_n(values.begin(), w.oldMesh.N, w.old.begin());
+    InterpolateAndCopy(values.data(), w.old.data(), w.newMesh, w.oldMesh, layers);
 }
 
 // The two configuration fractions of a metastable transition, carried over through the
 // logarithm of their ratio, and its record rebuilt on the new mesh.
-void CarryMetastable(CalculationVariables& cv, RefinementWork& w, int l, int s)
-{
-  MetaRecData* M = cv.mrdata[l][s].get();
-  if (M == nullptr) return;
-  const MeshData& o = w.oldMesh;
-  const MeshData& nm = w.newMesh;
-  const int oldFirst = o.firstPoint[l];
-  const int newFirst = nm.firstPoint[l];
-  const int oldCount = o.lastPoint[l] - oldFirst + 1;
-  auto& A = M->acceptorFraction;
-  auto& D = M->donorFraction;
-  if (static_cast<int>(A.size()) < oldCount || static_cast<int>(D.size()) < oldCount) return;
-  auto logit = [&](int ko) {
-    const double q = D[ko] / A[ko];
-    return q > 0.0 ? std::log(q) : -100.0;
-  };
-  ForEachNewNode(nm, o, l, [&](int j, int k) {
-    const int ko = k - oldFirst;
-    const int jn = j - newFirst;
-    for (double* f : {&A[ko], &D[ko], &A[ko + 1], &D[ko + 1]}) coerce(*f, FRACTION_MIN, FRACTION_MAX);
-    const double Fk = logit(ko);
-    const double Fk1 = logit(ko + 1);
-    const double F = ((nm.x[j] - o.x[k]) * Fk1 + (o.x[k + 1] - nm.x[j]) * Fk) / o.h[k];
-    const double e = std::exp(F);
-    w.newAcceptor[jn] = 1.0 / (1.0 + e);
-    w.newDonor[jn] = 1.0 / (1.0 + 1.0 / e);
-    const bool outOfRange = !(w.newAcceptor[jn] <= 1.0);
-    // 1 / (1 + e) rounds to 1 or 0 beyond a logit of about 37: keep the carried fractions inside
-    // the bounds the old ones were clamped to.
-    if (!outOfRange) {
-      coerce(w.newAcceptor[jn], FRACTION_MIN, FRACTION_MAX);
-      coerce(w.newDonor[jn], FRACTION_MIN, FRACTION_MAX);
-    }
-    if (outOfRange)
-      VELDOErrorMessage("Warning in RecalculateIntervals(), calc line 229",
-                        ui::Format("%s<layer %i, meshpoint %i\nft[i] = %f; 1-ft[i] = %f; ft[i+1] = %f; 1-ft[i+i]= "
-                                   "%f\nold_F[i] = %f; old_F[i+1] = %f; newF = %f\nnewMetaFt[hulpK] = %f[w20p16] %> "
-                                   "1.0\nnewMetaEenMinFt[hulpK] = %f[w20e2p10]",
-                                   l, k, A[ko], D[ko], A[ko + 1], D[ko + 1], Fk, Fk1, F, w.newAcceptor[jn],
-                                   w.newDonor[jn]));
-  });
-  const int newCount = nm.lastPoint[l] - newFirst + 1;
-  w.newAcceptor[newCount - 1] = A[oldCount - 1];
-  w.newDonor[newCount - 1] = D[oldCount - 1];
-  mr_input_energie(&cv, &cv.calcParas->metadefect[l][s], M, l);
-  A.resize(newCount);
-  D.resize(newCount);
-  std::copy_n(w.newAcceptor.begin(), newCount, A.begin());
-  std::copy_n(w.newDonor.begin(), newCount, D.begin());
+void CarryMetastable(CalculationVariables& cv, RefinementWork& w, int l, int s) {
+    MetaRecData* M = cv.mrdata[l][s].get();
+    if (M == nullptr) return;
+    const MeshData& o = w.oldMesh;
+    const MeshData& nm = w.newMesh;
+    const int oldFirst = o.firstPoint[l];
+    const int newFirst = nm.firstPoint[l];
+    const int oldCount = o.lastPoint[l] - oldFirst + 1;
+    auto& A = M->acceptorFraction;
+    auto& D = M->donorFraction;
+    if (static_cast<int>(A.size()) < oldCount || static_cast<int>(D.size()) < oldCount) return;
+    auto logit = [&](int ko) {
+        const double q = D[ko] / A[ko];
+        return q > 0.0 ? std::log(q) : -100.0;
+    };
+    ForEachNewNode(nm, o, l, [&](int j, int k) {
+        const int ko = k - oldFirst;
+        const int jn = j - newFirst;
+        for (double* f : {&A[ko], &D[ko], &A[ko + 1], &D[ko + 1]}) coerce(*f, FRACTION_MIN, FRACTION_MAX);
+        const double Fk = logit(ko);
+        const double Fk1 = logit(ko + 1);
+        const double F = ((nm.x[j] - o.x[k]) * Fk1 + (o.x[k + 1] - nm.x[j]) * Fk) / o.h[k];
+        const double e = std::exp(F);
+        w.newAcceptor[jn] = 1.0 / (1.0 + e);
+        w.newDonor[jn] = 1.0 / (1.0 + 1.0 / e);
+        const bool outOfRange = !(w.newAcceptor[jn] <= 1.0);
+        // 1 / (1 + e) rounds to 1 or 0 beyond a logit of about 37: keep the carried fractions inside
+        // the bounds the old ones were clamped to.
+        if (!outOfRange) {
+            coerce(w.newAcceptor[jn], FRACTION_MIN, FRACTION_MAX);
+            coerce(w.newDonor[jn], FRACTION_MIN, FRACTION_MAX);
+        }
+        if (outOfRange)
+            VELDOErrorMessage(
+                "Warning in RecalculateIntervals(), calc line 229",
+                ui::Format("%s<layer %i, meshpoint %i\nft[i] = %f; 1-ft[i] = %f; ft[i+1] = %f; 1-ft[i+i]= "
+                           "%f\nold_F[i] = %f; old_F[i+1] = %f; newF = %f\nnewMetaFt[hulpK] = %f[w20p16] %> "
+                           "1.0\nnewMetaEenMinFt[hulpK] = %f[w20e2p10]",
+                           l, k, A[ko], D[ko], A[ko + 1], D[ko + 1], Fk, Fk1, F, w.newAcceptor[jn], w.newDonor[jn]));
+    });
+    const int newCount = nm.lastPoint[l] - newFirst + 1;
+    w.newAcceptor[newCount - 1] = A[oldCount - 1];
+    w.newDonor[newCount - 1] = D[oldCount - 1];
+    mr_input_energie(&cv, &cv.calcParas->metadefect[l][s], M, l);
+    A.resize(newCount);
+    D.resize(newCount);
+    std::copy_n(w.newAcceptor.begin(), newCount, A.begin());
+    std::copy_n(w.newDonor.begin(), newCount, D.begin());
 }
 
 // A per-layer-node array carried over by the interpolation rule into `out`.
-void CarryLayerArray(const std::vector<double>& in, std::array<double, MAX_NUM_MESHPOINTS>& out, const RefinementWork& w,
-                     int l)
-{
-  const MeshData& o = w.oldMesh;
-  const MeshData& nm = w.newMesh;
-  const int oldFirst = o.firstPoint[l];
-  const int newFirst = nm.firstPoint[l];
-  const int oldCount = o.lastPoint[l] - oldFirst + 1;
-  const int newCount = nm.lastPoint[l] - newFirst + 1;
-  if (static_cast<int>(in.size()) < oldCount) {
-    std::fill_n(out.begin(), newCount, 0.0);
-    return;
-  }
-  ForEachNewNode(nm, o, l, [&](int j, int k) {
-    out[j - newFirst] = Interpolate(o, in.data() - oldFirst, k, nm.x[j]);
-  });
-  out[newCount - 1] = in[oldCount - 1];
+void CarryLayerArray(const std::vector<double>& in, std::array<double, MAX_NUM_MESHPOINTS>& out,
+                     const RefinementWork& w, int l) {
+    const MeshData& o = w.oldMesh;
+    const MeshData& nm = w.newMesh;
+    const int oldFirst = o.firstPoint[l];
+    const int newFirst = nm.firstPoint[l];
+    const int oldCount = o.lastPoint[l] - oldFirst + 1;
+    const int newCount = nm.lastPoint[l] - newFirst + 1;
+    if (static_cast<int>(in.size()) < oldCount) {
+        std::fill_n(out.begin(), newCount, 0.0);
+        return;
+    }
+    ForEachNewNode(nm, o, l,
+                   [&](int j, int k) { out[j - newFirst] = Interpolate(o, in.data() - oldFirst, k, nm.x[j]); });
+    out[newCount - 1] = in[oldCount - 1];
 }
 
 // The density table (law 13) of a level rebuilt on the new nodes: the old table evaluated at the
 // new node positions, so the density the table gives does not change.
-void RebuildDensityTable(CalculationVariables& cv, RefinementWork& w, Profile& nt, int l)
-{
-  const MeshData& m = cv.mesh;
-  const int first = m.firstPoint[l];
-  const int count = m.pointsInLayer[l];
-  for (int k = 0; k < count; ++k) w.tableX[k] = m.x_um[first + k];
-  Profile old = nt;
-  interpolation(old, w.tableX.data(), w.tableY.data(), 0, count);
-  nt.nf = count;
-  nt.xlist.assign(w.tableX.begin(), w.tableX.begin() + count);
-  nt.ylist.assign(w.tableY.begin(), w.tableY.begin() + count);
+void RebuildDensityTable(CalculationVariables& cv, RefinementWork& w, Profile& nt, int l) {
+    const MeshData& m = cv.mesh;
+    const int first = m.firstPoint[l];
+    const int count = m.pointsInLayer[l];
+    for (int k = 0; k < count; ++k) w.tableX[k] = m.x_um[first + k];
+    Profile old = nt;
+    interpolation(old, w.tableX.data(), w.tableY.data(), 0, count);
+    nt.nf = count;
+    nt.xlist.assign(w.tableX.begin(), w.tableX.begin() + count);
+    nt.ylist.assign(w.tableY.begin(), w.tableY.begin() + count);
 }
 
 // The bulk defect levels of layer l: occupations and optical rates carried over, records
 // rebuilt on the new mesh.
-void CarryDefects(CalculationVariables& cv, RefinementWork& w, int l)
-{
-  CalculationParameters& calc = *cv.calcParas;
-  const int defects = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS);
-  const int newCount = w.newMesh.lastPoint[l] - w.newMesh.firstPoint[l] + 1;
-  for (int d = 0; d < defects; ++d) {
-    const DefectPoints p = PointsOfDefect(calc, l, d);
-    std::array<bool, MAX_NUM_LEVELS> tableDone{};
-    for (int e = 0; e < p.points; ++e)
-      for (int v = 0; v < p.levels; ++v) {
-        auto& records = cv.rdata[l][d][v];
-        if (e >= static_cast<int>(records.size())) continue;
-        RecData& R = records[e];
-        BulkRecombinationParameters& level = calc.srh[l][d][v];
-        CarryLayerArray(R.g_p_max, w.levelValues[0][v], w, l);
-        CarryLayerArray(R.g_n_max, w.levelValues[1][v], w, l);
-        CarryLayerArray(R.f_t, w.levelValues[2][v], w, l);
-        CarryLayerArray(R.een_min_f_t, w.levelValues[3][v], w, l);
-        r_input_energie(&cv, calc.energyaxis[l][d][v].E[e], &level, &R);
-        if (level.Nt.law == LAW_TABLE && !tableDone[v]) {
-          RebuildDensityTable(cv, w, level.Nt, l);
-          tableDone[v] = true;
-        }
-        std::vector<double>* arrays[] = {&R.g_p_max, &R.g_n_max, &R.f_t, &R.een_min_f_t};
-        for (int q = 0; q < 4; ++q) {
-          arrays[q]->resize(newCount);
-          std::copy_n(w.levelValues[q][v].begin(), newCount, arrays[q]->begin());
-        }
-      }
-  }
+void CarryDefects(CalculationVariables& cv, RefinementWork& w, int l) {
+    CalculationParameters& calc = *cv.calcParas;
+    const int defects = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS);
+    const int newCount = w.newMesh.lastPoint[l] - w.newMesh.firstPoint[l] + 1;
+    for (int d = 0; d < defects; ++d) {
+        const DefectPoints p = PointsOfDefect(calc, l, d);
+        std::array<bool, MAX_NUM_LEVELS> tableDone{};
+        for (int e = 0; e < p.points; ++e)
+            for (int v = 0; v < p.levels; ++v) {
+                auto& records = cv.rdata[l][d][v];
+                if (e >= static_cast<int>(records.size())) continue;
+                RecData& R = records[e];
+                BulkRecombinationParameters& level = calc.srh[l][d][v];
+                CarryLayerArray(R.g_p_max, w.levelValues[0][v], w, l);
+                CarryLayerArray(R.g_n_max, w.levelValues[1][v], w, l);
+                CarryLayerArray(R.f_t, w.levelValues[2][v], w, l);
+                CarryLayerArray(R.een_min_f_t, w.levelValues[3][v], w, l);
+                r_input_energie(&cv, calc.energyaxis[l][d][v].E[e], &level, &R);
+                if (level.Nt.law == LAW_TABLE && !tableDone[v]) {
+                    RebuildDensityTable(cv, w, level.Nt, l);
+                    tableDone[v] = true;
+                }
+                std::vector<double>* arrays[] = {&R.g_p_max, &R.g_n_max, &R.f_t, &R.een_min_f_t};
+                for (int q = 0; q < 4; ++q) {
+                    arrays[q]->resize(newCount);
+                    std::copy_n(w.levelValues[q][v].begin(), newCount, arrays[q]->begin());
+                }
+            }
+    }
 }
 
 // Absorption, fluxes and generation on the new mesh.
-void RecomputeGeneration(CalculationVariables& cv)
-{
-  if (cv.gp == nullptr) return;
-  if (wp.generationspecified == 1) {
-    CalculateGenerationFromFileOrFromModel(&cv, cv.gp);
-    return;
-  }
-  GenerationParameters* records[] = {cv.gp, cv.gpBias != cv.gp ? cv.gpBias : nullptr, cv.gpProbe};
-  for (GenerationParameters* g : records) {
-    if (g == nullptr) continue;
-    bepaal_alfa(&cv, g);
-    CalculateFluxes(&cv, g, 0);
-    CalculateGeneration(&cv, g);
-  }
+void RecomputeGeneration(CalculationVariables& cv) {
+    if (cv.gp == nullptr) return;
+    if (wp.generationspecified == 1) {
+        CalculateGenerationFromFileOrFromModel(&cv, cv.gp);
+        return;
+    }
+    GenerationParameters* records[] = {cv.gp, cv.gpBias != cv.gp ? cv.gpBias : nullptr, cv.gpProbe};
+    for (GenerationParameters* g : records) {
+        if (g == nullptr) continue;
+        bepaal_alfa(&cv, g);
+        CalculateFluxes(&cv, g, 0);
+        CalculateGeneration(&cv, g);
+    }
 }
 
 }  // namespace
 
 int issueMeshWarning = 1;
 
-int PointExists(const MeshData& mesh, int layer, double position)
-{
-  if (layer < 0 || layer >= MAX_NUM_LAYERS) return 0;
-  const int last = std::min(mesh.lastPoint[layer], MAX_NUM_MESHPOINTS - 1);
-  int j = std::max(mesh.firstPoint[layer], 0);
-  while (j <= last && mesh.x[j] < position) ++j;
-  return j <= last && mesh.x[j] == position ? 1 : 0;
+int PointExists(const MeshData& mesh, int layer, double position) {
+    if (layer < 0 || layer >= MAX_NUM_LAYERS) return 0;
+    const int last = std::min(mesh.lastPoint[layer], MAX_NUM_MESHPOINTS - 1);
+    int j = std::max(mesh.firstPoint[layer], 0);
+    while (j <= last && mesh.x[j] < position) ++j;
+    return j <= last && mesh.x[j] == position ? 1 : 0;
 }
 
-void InterpolateAndCopy(double* dest, const double* src, const MeshData& newMesh, const MeshData& oldMesh, int layers)
-{
-  layers = std::clamp(layers, 0, MAX_NUM_LAYERS);
-  for (int l = 0; l < layers; ++l) {
-    ForEachNewNode(newMesh, oldMesh, l, [&](int j, int k) { dest[j] = Interpolate(oldMesh, src, k, newMesh.x[j]); });
-    dest[newMesh.lastPoint[l]] = src[oldMesh.lastPoint[l]];
-  }
+void InterpolateAndCopy(double* dest, const double* src, const MeshData& newMesh, const MeshData& oldMesh, int layers) {
+    layers = std::clamp(layers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < layers; ++l) {
+        ForEachNewNode(newMesh, oldMesh, l,
+                       [&](int j, int k) { dest[j] = Interpolate(oldMesh, src, k, newMesh.x[j]); });
+        dest[newMesh.lastPoint[l]] = src[oldMesh.lastPoint[l]];
+    }
 }
 
-int RecalculateIntervals(CalculationVariables& cv)
-{
-  if (cv.calcParas == nullptr) return 0;
-  const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-  if (L == 0 || cv.mesh.N <= 0) return 0;
-  RefinementWork& w = Work();
-  w.oldMesh = cv.mesh;
-  const int changed = NewMeshPoints(cv, w);
-  if (changed <= 0) return changed;
+int RecalculateIntervals(CalculationVariables& cv) {
+    if (cv.calcParas == nullptr) return 0;
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    if (L == 0 || cv.mesh.N <= 0) return 0;
+    RefinementWork& w = Work();
+    w.oldMesh = cv.mesh;
+    const int changed = NewMeshPoints(cv, w);
+    if (changed <= 0) return changed;
 
-  InstallMesh(cv, w.newMesh);
-  Full_x_Dependence(cv);
-  CarryOver(cv.psi, w, L);
-  update_psivar(cv);
-  CarryOver(cv.u, w, L);
-  CarryOver(cv.v, w, L);
-  // The quasi-Fermi levels follow the carried carrier variables.
-  for (int i = 0; i < cv.mesh.N; ++i) {
-    cv.EFn[i] = std::log(cv.u[i] + cv.an);
-    cv.EFp[i] = -std::log(cv.v[i] + cv.ap);
-  }
-  for (int l = 0; l < L; ++l) {
-    for (int s = 0; s < MAX_NUM_METATRANSITIONS; ++s) CarryMetastable(cv, w, l, s);
-    CarryDefects(cv, w, l);
-  }
-  RecomputeGeneration(cv);
-  ++solverCounters.meshChanges;
-  return 1;
+    InstallMesh(cv, w.newMesh);
+    Full_x_Dependence(cv);
+    CarryOver(cv.psi, w, L);
+    update_psivar(cv);
+    CarryOver(cv.u, w, L);
+    CarryOver(cv.v, w, L);
+    // The quasi-Fermi levels follow the carried carrier variables.
+    for (int i = 0; i < cv.mesh.N; ++i) {
+        cv.EFn[i] = std::log(cv.u[i] + cv.an);
+        cv.EFp[i] = -std::log(cv.v[i] + cv.ap);
+    }
+    for (int l = 0; l < L; ++l) {
+        for (int s = 0; s < MAX_NUM_METATRANSITIONS; ++s) CarryMetastable(cv, w, l, s);
+        CarryDefects(cv, w, l);
+    }
+    RecomputeGeneration(cv);
+    ++solverCounters.meshChanges;
+    return 1;
 }

@@ -14,19 +14,19 @@ struct ConvergenceParameters;
 // them (the potential to the current test): what the outer iteration saves, restores and averages
 // without copying the whole state.
 struct NodeVariables {
-  using PerNode = std::array<double, MAX_NUM_MESHPOINTS>;
-  PerNode psi, exp_psi, exp_min_psi;
-  PerNode Bern_n_plus, Bern_n_min, Bern_p_plus, Bern_p_min;
-  PerNode Bern_deriv_n_plus, Bern_deriv_n_min, Bern_deriv_p_plus, Bern_deriv_p_min;
-  PerNode u;
-  double an = 0.0;
-  PerNode v;
-  double ap = 0.0;
-  PerNode EFp, EFn;
-  double Va = 0.0, Va_kT = 0.0, exp_Va = 0.0;
-  double max_dpsi = 0.0, max_dEFn = 0.0, max_dEFp = 0.0;
-  double J_median = 0.0, J_deviation = 0.0;
-  int J_converged = 0;
+    using PerNode = std::array<double, MAX_NUM_MESHPOINTS>;
+    PerNode psi, exp_psi, exp_min_psi;
+    PerNode Bern_n_plus, Bern_n_min, Bern_p_plus, Bern_p_min;
+    PerNode Bern_deriv_n_plus, Bern_deriv_n_min, Bern_deriv_p_plus, Bern_deriv_p_min;
+    PerNode u;
+    double an = 0.0;
+    PerNode v;
+    double ap = 0.0;
+    PerNode EFp, EFn;
+    double Va = 0.0, Va_kT = 0.0, exp_Va = 0.0;
+    double max_dpsi = 0.0, max_dEFn = 0.0, max_dEFp = 0.0;
+    double J_median = 0.0, J_deviation = 0.0;
+    int J_converged = 0;
 };
 
 void SaveNodeVariables(const CalculationVariables& cv, NodeVariables& saved);

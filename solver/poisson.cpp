@@ -18,21 +18,19 @@ int LayerCount(const CalculationVariables& cv) { return std::clamp(cv.calcParas-
 
 // Net positive charge density p - n + Nd - Na + defect charge at every node, in the node's
 // density unit.
-void ChargeDensity(const CalculationVariables& cv, int N, NodeValues& rho)
-{
-  const CalculationParameters& calc = *cv.calcParas;
-  for (int k = 0; k < N; ++k)
-    rho[k] = calc.p0_x[k] * (cv.v[k] + cv.ap) * cv.exp_min_psi[k] - calc.n0_x[k] * (cv.u[k] + cv.an) * cv.exp_psi[k] +
-             calc.Ndop_x[k] + cv.dc_total.rho[k];
+void ChargeDensity(const CalculationVariables& cv, int N, NodeValues& rho) {
+    const CalculationParameters& calc = *cv.calcParas;
+    for (int k = 0; k < N; ++k)
+        rho[k] = calc.p0_x[k] * (cv.v[k] + cv.ap) * cv.exp_min_psi[k] -
+                 calc.n0_x[k] * (cv.u[k] + cv.an) * cv.exp_psi[k] + calc.Ndop_x[k] + cv.dc_total.rho[k];
 }
 
 // Its derivative to the potential of the same node.
-void ChargeDerivative(const CalculationVariables& cv, int N, NodeValues& drho)
-{
-  const CalculationParameters& calc = *cv.calcParas;
-  for (int k = 0; k < N; ++k)
-    drho[k] = cv.dc_total.drho_dpsi[k] - calc.p0_x[k] * (cv.v[k] + cv.ap) * cv.exp_min_psi[k] -
-              calc.n0_x[k] * (cv.u[k] + cv.an) * cv.exp_psi[k];
+void ChargeDerivative(const CalculationVariables& cv, int N, NodeValues& drho) {
+    const CalculationParameters& calc = *cv.calcParas;
+    for (int k = 0; k < N; ++k)
+        drho[k] = cv.dc_total.drho_dpsi[k] - calc.p0_x[k] * (cv.v[k] + cv.ap) * cv.exp_min_psi[k] -
+                  calc.n0_x[k] * (cv.u[k] + cv.an) * cv.exp_psi[k];
 }
 
 // Weights of the flux beside an interface node, from the permittivity of the node (at) and of
@@ -41,95 +39,102 @@ double InterfaceWeight(double at, double beside) { return (at + 3.0 * beside) / 
 
 // What both the residue and the Jacobian read of the state.
 struct PoissonSetup {
-  explicit PoissonSetup(const CalculationVariables& cv)
-      : calc(*cv.calcParas), m(cv.mesh), N(NodeCount(cv)), L(LayerCount(cv)), eps(calc.Eps_x), h(m.h),
-        // q W^2 / (eps0 kT/q) when the interface nodes carry the charge of their half boxes, else 0.
-        halfBox(calc.convParas.useinterfacecharge == 1 ? kQ * schaal.length * schaal.length / (kEps0 * calc.kTq) : 0.0),
-        sheet(schaal.length / (kEps0 * calc.kTq))
-  {
-  }
-  const CalculationParameters& calc;
-  const MeshData& m;
-  const int N;
-  const int L;
-  const std::array<double, MAX_NUM_MESHPOINTS>& eps;
-  const std::array<double, MAX_NUM_MESHPOINTS - 1>& h;
-  const double halfBox;  // factor of the half-box charge of the interface rows
-  const double sheet;    // factor of the interface sheet charge
+    explicit PoissonSetup(const CalculationVariables& cv)
+        : calc(*cv.calcParas),
+          m(cv.mesh),
+          N(NodeCount(cv)),
+          L(LayerCount(cv)),
+          eps(calc.Eps_x),
+          h(m.h),
+          // q W^2 / (eps0 kT/q) when the interface nodes carry the charge of their half boxes, else 0.
+          halfBox(calc.convParas.useinterfacecharge == 1 ? kQ * schaal.length * schaal.length / (kEps0 * calc.kTq)
+                                                         : 0.0),
+          sheet(schaal.length / (kEps0 * calc.kTq)) {}
+    const CalculationParameters& calc;
+    const MeshData& m;
+    const int N;
+    const int L;
+    const std::array<double, MAX_NUM_MESHPOINTS>& eps;
+    const std::array<double, MAX_NUM_MESHPOINTS - 1>& h;
+    const double halfBox;  // factor of the half-box charge of the interface rows
+    const double sheet;    // factor of the interface sheet charge
 };
 
 }  // namespace
 
-void calculate_dc_residue_psi(const CalculationVariables& cv, std::vector<double>& F)
-{
-  const PoissonSetup p(cv);
-  const auto& [calc, m, N, L, eps, h, c, sheet] = p;
-  if (N == 0) return;
-  const auto& psi = cv.psi;
-  NodeValues rho;
-  ChargeDensity(cv, N, rho);
+void calculate_dc_residue_psi(const CalculationVariables& cv, std::vector<double>& F) {
+    const PoissonSetup p(cv);
+    const auto& [calc, m, N, L, eps, h, c, sheet] = p;
+    if (N == 0) return;
+    const auto& psi = cv.psi;
+    NodeValues rho;
+    ChargeDensity(cv, N, rho);
 
-  F[0] = 0.0;
-  for (int i = 0; i < L; ++i) {
-    const int f = m.firstPoint[i];
-    const int l = m.lastPoint[i];
-    if (i > 0) F[f] = psi[f - 1] - psi[f];
-    const double mean = (eps[f] + eps[l]) / 2.0;
-    const double lambda = schaal.poisson[i];
-    for (int j = f + 1; j < l; ++j) {
-      const double b = h[j - 1] + h[j];
-      F[j] = rho[j] * b * b / (4.0 * lambda) + (eps[j] + eps[j + 1]) / (4.0 * mean) * b / h[j] * (psi[j + 1] - psi[j]) +
-             (eps[j] + eps[j - 1]) / (4.0 * mean) * b / h[j - 1] * (psi[j - 1] - psi[j]);
+    F[0] = 0.0;
+    for (int i = 0; i < L; ++i) {
+        const int f = m.firstPoint[i];
+        const int l = m.lastPoint[i];
+        if (i > 0) F[f] = psi[f - 1] - psi[f];
+        const double mean = (eps[f] + eps[l]) / 2.0;
+        const double lambda = schaal.poisson[i];
+        for (int j = f + 1; j < l; ++j) {
+            const double b = h[j - 1] + h[j];
+            F[j] = rho[j] * b * b / (4.0 * lambda) +
+                   (eps[j] + eps[j + 1]) / (4.0 * mean) * b / h[j] * (psi[j + 1] - psi[j]) +
+                   (eps[j] + eps[j - 1]) / (4.0 * mean) * b / h[j - 1] * (psi[j - 1] - psi[j]);
+        }
+        if (i < L - 1) {
+            const int r = l + 1;  // first node of the next layer
+            const double wL = InterfaceWeight(eps[l], eps[l - 1]);
+            const double wR = InterfaceWeight(eps[r], eps[r + 1]);
+            const double T1 =
+                wL * eps[l] / h[l - 1] * (psi[l - 1] - psi[l]) + wR * eps[r] / h[r] * (psi[r + 1] - psi[l]);
+            const double T2 = cv.dc_interface.rho_if[i] * sheet;
+            const double T3 = c * (h[l - 1] * eps[l] * schaal.density[i] *
+                                       (3.0 / 8.0 * rho[l] / eps[l] + 1.0 / 8.0 * rho[l - 1] / eps[l - 1]) +
+                                   h[r] * eps[r] * schaal.density[i + 1] *
+                                       (3.0 / 8.0 * rho[r] / eps[r] + 1.0 / 8.0 * rho[r + 1] / eps[r + 1]));
+            F[l] = (T1 + T2 + T3) * (h[l - 1] + h[r]) / (eps[l] + eps[r]);
+        }
     }
-    if (i < L - 1) {
-      const int r = l + 1;  // first node of the next layer
-      const double wL = InterfaceWeight(eps[l], eps[l - 1]);
-      const double wR = InterfaceWeight(eps[r], eps[r + 1]);
-      const double T1 = wL * eps[l] / h[l - 1] * (psi[l - 1] - psi[l]) + wR * eps[r] / h[r] * (psi[r + 1] - psi[l]);
-      const double T2 = cv.dc_interface.rho_if[i] * sheet;
-      const double T3 =
-          c * (h[l - 1] * eps[l] * schaal.density[i] * (3.0 / 8.0 * rho[l] / eps[l] + 1.0 / 8.0 * rho[l - 1] / eps[l - 1]) +
-               h[r] * eps[r] * schaal.density[i + 1] * (3.0 / 8.0 * rho[r] / eps[r] + 1.0 / 8.0 * rho[r + 1] / eps[r + 1]));
-      F[l] = (T1 + T2 + T3) * (h[l - 1] + h[r]) / (eps[l] + eps[r]);
-    }
-  }
-  F[N - 1] = 0.0;
+    F[N - 1] = 0.0;
 }
 
-void calculate_dc_jacobian_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra)
-{
-  const PoissonSetup p(cv);
-  const auto& [calc, m, N, L, eps, h, c, sheet] = p;
-  if (N == 0) return;
-  NodeValues drho;
-  ChargeDerivative(cv, N, drho);
+void calculate_dc_jacobian_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra) {
+    const PoissonSetup p(cv);
+    const auto& [calc, m, N, L, eps, h, c, sheet] = p;
+    if (N == 0) return;
+    NodeValues drho;
+    ChargeDerivative(cv, N, drho);
 
-  J[0] = {0.0, 1.0, 0.0};
-  for (int i = 0; i < L; ++i) {
-    const int f = m.firstPoint[i];
-    const int l = m.lastPoint[i];
-    if (i > 0) J[f] = {-1.0, 1.0, 0.0};
-    const double mean = (eps[f] + eps[l]) / 2.0;
-    const double lambda = schaal.poisson[i];
-    for (int j = f + 1; j < l; ++j) {
-      const double b = h[j - 1] + h[j];
-      const double sub = -(eps[j - 1] + eps[j]) / (4.0 * mean) * b / h[j - 1];
-      const double super = -(eps[j] + eps[j + 1]) / (4.0 * mean) * b / h[j];
-      J[j] = {sub, -(sub + super) - drho[j] * b * b / (4.0 * lambda), super};
+    J[0] = {0.0, 1.0, 0.0};
+    for (int i = 0; i < L; ++i) {
+        const int f = m.firstPoint[i];
+        const int l = m.lastPoint[i];
+        if (i > 0) J[f] = {-1.0, 1.0, 0.0};
+        const double mean = (eps[f] + eps[l]) / 2.0;
+        const double lambda = schaal.poisson[i];
+        for (int j = f + 1; j < l; ++j) {
+            const double b = h[j - 1] + h[j];
+            const double sub = -(eps[j - 1] + eps[j]) / (4.0 * mean) * b / h[j - 1];
+            const double super = -(eps[j] + eps[j + 1]) / (4.0 * mean) * b / h[j];
+            J[j] = {sub, -(sub + super) - drho[j] * b * b / (4.0 * lambda), super};
+        }
+        if (i < L - 1) {
+            const int r = l + 1;
+            const double wL = InterfaceWeight(eps[l], eps[l - 1]);
+            const double wR = InterfaceWeight(eps[r], eps[r + 1]);
+            const double S = (h[l - 1] + h[r]) / (eps[l] + eps[r]);
+            const double Ni = schaal.density[i];
+            const double Nr = schaal.density[i + 1];
+            const double sub =
+                S * (-wL * eps[l] / h[l - 1] - c * (eps[l] / eps[l - 1]) / 8.0 * h[l - 1] * Ni * drho[l - 1]);
+            const double main =
+                S * (wL * eps[l] / h[l - 1] + wR * eps[r] / h[r] - cv.dc_interface.drho_if_dpsi[i] * sheet -
+                     c * 3.0 / 8.0 * (h[l - 1] * Ni * drho[l] + h[r] * Nr * drho[r]));
+            J[l] = {sub, main, 0.0};
+            extra[i] = S * (-wR * eps[r] / h[r] - c * (eps[r] / eps[r + 1]) / 8.0 * h[r] * Nr * drho[r + 1]);
+        }
     }
-    if (i < L - 1) {
-      const int r = l + 1;
-      const double wL = InterfaceWeight(eps[l], eps[l - 1]);
-      const double wR = InterfaceWeight(eps[r], eps[r + 1]);
-      const double S = (h[l - 1] + h[r]) / (eps[l] + eps[r]);
-      const double Ni = schaal.density[i];
-      const double Nr = schaal.density[i + 1];
-      const double sub = S * (-wL * eps[l] / h[l - 1] - c * (eps[l] / eps[l - 1]) / 8.0 * h[l - 1] * Ni * drho[l - 1]);
-      const double main = S * (wL * eps[l] / h[l - 1] + wR * eps[r] / h[r] - cv.dc_interface.drho_if_dpsi[i] * sheet -
-                               c * 3.0 / 8.0 * (h[l - 1] * Ni * drho[l] + h[r] * Nr * drho[r]));
-      J[l] = {sub, main, 0.0};
-      extra[i] = S * (-wR * eps[r] / h[r] - c * (eps[r] / eps[r + 1]) / 8.0 * h[r] * Nr * drho[r + 1]);
-    }
-  }
-  if (N > 1) J[N - 1] = {0.0, 1.0, 0.0};
+    if (N > 1) J[N - 1] = {0.0, 1.0, 0.0};
 }

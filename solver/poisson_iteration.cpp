@@ -17,68 +17,70 @@
 #include "solver/tridiagonal.h"
 #include "ui/format.h"
 
-int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* steps)
-{
-  if (solveHook != nullptr) return solveHook->PotentialSolve(cv, equilibrium, steps);
-  const ConvergenceParameters& s = cv.calcParas->convParas;
-  const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-  const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-  const int K = equilibrium != 0 ? s.maxiter_equilibrium : s.maxiter_psi;
+int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* steps) {
+    if (solveHook != nullptr) return solveHook->PotentialSolve(cv, equilibrium, steps);
+    const ConvergenceParameters& s = cv.calcParas->convParas;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    const int K = equilibrium != 0 ? s.maxiter_equilibrium : s.maxiter_psi;
 
-  // Work objects, once per call.
-  std::vector<double> residue(N);
-  std::vector<double> update(N);
-  std::vector<double> extra(std::max(L, 1));
-  trimatrix J(N);
+    // Work objects, once per call.
+    std::vector<double> residue(N);
+    std::vector<double> update(N);
+    std::vector<double> extra(std::max(L, 1));
+    trimatrix J(N);
 
-  cv.iter_psi = 0;
-  if (steps != nullptr) *steps = 0;
-  int result = 0;
-  int i = -1;
-  double M = 0.0;
-  for (;;) {
-    ++i;
-    if (i > K) {
-      const int mode = s.exceed_psi;
-      if (mode == 1 || mode == 3)
-        VELDOErrorMessage("Error in dc_Gummel_iteration_psi()",
-                          ui::Format("Max no of iterations exceeded during Gummel-calculation of variable psi\nIteration count: %i", K));
-      if (mode == 1 || mode == 2) {
-        result = -1;
-        i = -1;
-      } else if (mode == 3) {
-        i = 0;
-      }
-      break;
+    cv.iter_psi = 0;
+    if (steps != nullptr) *steps = 0;
+    int result = 0;
+    int i = -1;
+    double M = 0.0;
+    for (;;) {
+        ++i;
+        if (i > K) {
+            const int mode = s.exceed_psi;
+            if (mode == 1 || mode == 3)
+                VELDOErrorMessage(
+                    "Error in dc_Gummel_iteration_psi()",
+                    ui::Format(
+                        "Max no of iterations exceeded during Gummel-calculation of variable psi\nIteration count: %i",
+                        K));
+            if (mode == 1 || mode == 2) {
+                result = -1;
+                i = -1;
+            } else if (mode == 3) {
+                i = 0;
+            }
+            break;
+        }
+        if (UpdateAllRecombination(cv, KIND_PSI) < 0) {
+            result = -1;
+            i = -1;
+            break;
+        }
+        ++solverCounters.gummelSteps;
+        calculate_dc_residue_psi(cv, residue);
+        calculate_dc_jacobian_psi(cv, J, extra);
+        if (calculate_dc_delta_psi(cv, J, extra, residue, update) == -1) {
+            result = -1;
+            i = -1;
+            break;
+        }
+        M = MaximumAbsoluteValue(update.data(), N);
+        if (M <= s.termination_psi) {
+            for (int k = 0; k < N; ++k) cv.psi[k] += update[k];
+            update_psivar(cv);
+            break;
+        }
+        for (int k = 0; k < N; ++k) update[k] *= s.damping_psi;
+        cv.max_dpsi = ApplyClamping(update.data(), N, s, i, KIND_PSI);
+        int trials = 0;
+        BacktrackingNewtonStep(update.data(), cv, KIND_PSI, &trials);
+        if (steps != nullptr) *steps += trials;
+        for (int k = 0; k < N; ++k) cv.psi[k] += update[k];
+        update_psivar(cv);
     }
-    if (UpdateAllRecombination(cv, KIND_PSI) < 0) {
-      result = -1;
-      i = -1;
-      break;
-    }
-    ++solverCounters.gummelSteps;
-    calculate_dc_residue_psi(cv, residue);
-    calculate_dc_jacobian_psi(cv, J, extra);
-    if (calculate_dc_delta_psi(cv, J, extra, residue, update) == -1) {
-      result = -1;
-      i = -1;
-      break;
-    }
-    M = MaximumAbsoluteValue(update.data(), N);
-    if (M <= s.termination_psi) {
-      for (int k = 0; k < N; ++k) cv.psi[k] += update[k];
-      update_psivar(cv);
-      break;
-    }
-    for (int k = 0; k < N; ++k) update[k] *= s.damping_psi;
-    cv.max_dpsi = ApplyClamping(update.data(), N, s, i, KIND_PSI);
-    int trials = 0;
-    BacktrackingNewtonStep(update.data(), cv, KIND_PSI, &trials);
-    if (steps != nullptr) *steps += trials;
-    for (int k = 0; k < N; ++k) cv.psi[k] += update[k];
-    update_psivar(cv);
-  }
-  cv.iter_psi = i;
-  cv.max_dpsi = M;
-  return result;
+    cv.iter_psi = i;
+    cv.max_dpsi = M;
+    return result;
 }

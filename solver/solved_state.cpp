@@ -12,37 +12,33 @@
 #include "ui/files.h"
 #include "ui/format.h"
 
-void RefreshSolvedStateTerms(CalculationVariables* cv)
-{
-  if (solveHook != nullptr) return;
-  InitialiseTunnelCurrent(*cv, 0);
-  IterateFt(*cv);
-  totale_rdcbijdrage_multilevel(*cv);
-  totale_ifrdcbijdrage(*cv);
+void RefreshSolvedStateTerms(CalculationVariables* cv) {
+    if (solveHook != nullptr) return;
+    InitialiseTunnelCurrent(*cv, 0);
+    IterateFt(*cv);
+    totale_rdcbijdrage_multilevel(*cv);
+    totale_ifrdcbijdrage(*cv);
 }
 
-void ExtractSolvedStateCurrents(CalculationVariables* cv, int mode)
-{
-  if (solveHook != nullptr)
-    solveHook->EvaluateSolvedState(*cv);
-  else
-    extraheer_stroom(cv, mode);
+void ExtractSolvedStateCurrents(CalculationVariables* cv, int mode) {
+    if (solveHook != nullptr)
+        solveHook->EvaluateSolvedState(*cv);
+    else
+        extraheer_stroom(cv, mode);
 }
 
-void StampWorkPointSimulationDate()
-{
-  const ui::DateTime t = ui::Now();
-  LastWorkPointSimulationDate =
-      ui::Format("%s<%i-%i-%i at %i:%i:%i", t.day, t.month, t.year, t.hour, t.minute, t.second);
+void StampWorkPointSimulationDate() {
+    const ui::DateTime t = ui::Now();
+    LastWorkPointSimulationDate =
+        ui::Format("%s<%i-%i-%i at %i:%i:%i", t.day, t.month, t.year, t.hour, t.minute, t.second);
 }
 
-void RedrawSolvedState(CalculationVariables* cv, int mode)
-{
-  if (runHooks.redraw != nullptr) {
-    runHooks.redraw(cv, mode);
-    return;
-  }
-  RefreshSolvedStateTerms(cv);
-  ExtractSolvedStateCurrents(cv, -2);
-  StampWorkPointSimulationDate();
+void RedrawSolvedState(CalculationVariables* cv, int mode) {
+    if (runHooks.redraw != nullptr) {
+        runHooks.redraw(cv, mode);
+        return;
+    }
+    RefreshSolvedStateTerms(cv);
+    ExtractSolvedStateCurrents(cv, -2);
+    StampWorkPointSimulationDate();
 }

@@ -3,9 +3,9 @@
 #pragma once
 
 struct SolverCounters {
-  long newtonSteps = 0;   // Newton steps of the lumped and the fully coupled iterations
-  long meshChanges = 0;   // refinements that changed the mesh
-  long gummelSteps = 0;   // Newton steps of the separate potential, electron and hole iterations
+    long newtonSteps = 0;  // Newton steps of the lumped and the fully coupled iterations
+    long meshChanges = 0;  // refinements that changed the mesh
+    long gummelSteps = 0;  // Newton steps of the separate potential, electron and hole iterations
 };
 
 extern SolverCounters solverCounters;

@@ -8,7 +8,7 @@
 // transitions in use are taken from the present defect densities. Returns 0, or -1 when the
 // material properties on the new mesh cannot be used (the calculation then stops).
 int CreateCalculationVariables(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params,
-                                int buildMesh, int metaPass);
+                               int buildMesh, int metaPass);
 
 // Makes `dst` an independent copy of `src`: its own defect records with the occupations of
 // `src`, sharing the calculation set and the generation records. `dst` keeps its own initial mesh,

@@ -9,44 +9,41 @@
 #include "physics/interface_terms.h"
 #include "solver/continuity.h"
 
-void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier)
-{
-  const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS - 1);
-  const int L = cv.calcParas != nullptr ? std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS) : 0;
-  if (carrier != CARRIER_HOLES) {
-    std::fill_n(cv.Jn_tunnel.begin(), N, 0.0);
-    std::fill_n(cv.Jn_tunnel_left.begin(), L, 0.0);
-    std::fill_n(cv.Jn_tunnel_right.begin(), L, 0.0);
-    cv.Jn_tunnel_contact.fill(0.0);
-    ClearSparseList(&cv.sparse_n);
-  }
-  if (carrier != CARRIER_ELECTRONS) {
-    std::fill_n(cv.Jp_tunnel.begin(), N, 0.0);
-    std::fill_n(cv.Jp_tunnel_left.begin(), L, 0.0);
-    std::fill_n(cv.Jp_tunnel_right.begin(), L, 0.0);
-    cv.Jp_tunnel_contact.fill(0.0);
-    ClearSparseList(&cv.sparse_p);
-  }
-  for (auto* a : {&cv.J_b2b_n, &cv.J_b2b_p}) std::fill_n(a->begin(), N, 0.0);
-  for (auto* a : {&cv.b2b_n_electrons, &cv.b2b_n_holes, &cv.b2b_p_electrons, &cv.b2b_p_holes})
-    std::fill_n(a->begin(), N, 0.0);
+void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier) {
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS - 1);
+    const int L = cv.calcParas != nullptr ? std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS) : 0;
+    if (carrier != CARRIER_HOLES) {
+        std::fill_n(cv.Jn_tunnel.begin(), N, 0.0);
+        std::fill_n(cv.Jn_tunnel_left.begin(), L, 0.0);
+        std::fill_n(cv.Jn_tunnel_right.begin(), L, 0.0);
+        cv.Jn_tunnel_contact.fill(0.0);
+        ClearSparseList(&cv.sparse_n);
+    }
+    if (carrier != CARRIER_ELECTRONS) {
+        std::fill_n(cv.Jp_tunnel.begin(), N, 0.0);
+        std::fill_n(cv.Jp_tunnel_left.begin(), L, 0.0);
+        std::fill_n(cv.Jp_tunnel_right.begin(), L, 0.0);
+        cv.Jp_tunnel_contact.fill(0.0);
+        ClearSparseList(&cv.sparse_p);
+    }
+    for (auto* a : {&cv.J_b2b_n, &cv.J_b2b_p}) std::fill_n(a->begin(), N, 0.0);
+    for (auto* a : {&cv.b2b_n_electrons, &cv.b2b_n_holes, &cv.b2b_p_electrons, &cv.b2b_p_holes})
+        std::fill_n(a->begin(), N, 0.0);
 }
 
-int UpdateAllRecombination(CalculationVariables& cv, int /*kind*/)
-{
-  InitialiseTunnelCurrent(cv, CARRIER_BOTH);
-  const int r = totale_rdcbijdrage_multilevel(cv);
-  totale_ifrdcbijdrage(cv);
-  return r;
+int UpdateAllRecombination(CalculationVariables& cv, int /*kind*/) {
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    const int r = totale_rdcbijdrage_multilevel(cv);
+    totale_ifrdcbijdrage(cv);
+    return r;
 }
 
-int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J)
-{
-  if (MIS_mode == 1) return 0;
-  // Stand-in: no tunnelling terms yet, only the carrier's Jacobian.
-  if (carrier == CARRIER_ELECTRONS)
-    calculate_dc_jacobian_u(cv, J);
-  else
-    calculate_dc_jacobian_v(cv, J);
-  return 0;
+int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J) {
+    if (MIS_mode == 1) return 0;
+    // Stand-in: no tunnelling terms yet, only the carrier's Jacobian.
+    if (carrier == CARRIER_ELECTRONS)
+        calculate_dc_jacobian_u(cv, J);
+    else
+        calculate_dc_jacobian_v(cv, J);
+    return 0;
 }

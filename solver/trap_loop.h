@@ -9,8 +9,8 @@ struct CalculationVariables;
 // single level, else the calculation set's points of a distribution. Its first level's count
 // of levels serves every level.
 struct DefectPoints {
-  int points = 1;
-  int levels = 1;
+    int points = 1;
+    int levels = 1;
 };
 DefectPoints PointsOfDefect(const CalculationParameters& calc, int layer, int defect);
 

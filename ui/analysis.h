@@ -13,11 +13,10 @@ int Median(const double* x, int n, double& median);
 int Median(const double* x, int n, double& median, double* work);
 // Least squares polynomial of the given order; coefficients in ascending powers, fitted values
 // into `fitted` when not null, mean squared error into `mse`.
-int PolyFit(const double* x, const double* y, int n, int order, double* fitted, double* coefficients,
-            double& mse);
+int PolyFit(const double* x, const double* y, int n, int order, double* fitted, double* coefficients, double& mse);
 int Sort(const double* in, int n, bool descending, double* out);
 int MaxMin1D(const double* x, int n, double& max, int& maxIndex, double& min, int& minIndex);
-int InvMatrix2x2(const double in[4], double out[4]);   // row-major
+int InvMatrix2x2(const double in[4], double out[4]);  // row-major
 std::complex<double> CxDiv(std::complex<double> a, std::complex<double> b);
 void ToPolar(double re, double im, double& magnitude, double& phase);
 double Erfc(double x);

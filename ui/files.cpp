@@ -43,15 +43,15 @@ int setError(int code) {
 
 int errnoCode(int err) {
     switch (err) {
-    case ENOENT:
-    case ENOTDIR: return FMT_IO_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return FMT_IO_ACCESS_DENIED;
-    case EMFILE:
-    case ENFILE: return FMT_IO_TOO_MANY_FILES;
-    default: return FMT_IO_GENERAL;
+        case ENOENT:
+        case ENOTDIR: return FMT_IO_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR: return FMT_IO_ACCESS_DENIED;
+        case EMFILE:
+        case ENFILE: return FMT_IO_TOO_MANY_FILES;
+        default: return FMT_IO_GENERAL;
     }
 }
 
@@ -97,13 +97,13 @@ int OpenFile(const std::string& path, int mode, int action, int type) {
     } else if (mode == FILE_WRITE || mode == FILE_READWRITE) {
         bool rw = mode == FILE_READWRITE;
         switch (action) {
-        case FILE_TRUNCATE: m = rw ? "w+b" : "wb"; break;
-        case FILE_APPEND: m = rw ? "a+b" : "ab"; break;
-        case FILE_OPEN_AS_IS:
-            m = "r+b";
-            createIfMissing = true;
-            break;
-        default: break;
+            case FILE_TRUNCATE: m = rw ? "w+b" : "wb"; break;
+            case FILE_APPEND: m = rw ? "a+b" : "ab"; break;
+            case FILE_OPEN_AS_IS:
+                m = "r+b";
+                createIfMissing = true;
+                break;
+            default: break;
         }
     }
     if (!m || path.empty()) return setError(FMT_IO_BAD_ARGUMENT);
@@ -212,16 +212,16 @@ int GetFmtIOError() { return lastIOError(); }
 
 std::string GetFmtIOErrorString(int code) {
     switch (code) {
-    case FMT_IO_OK: return "No error.";
-    case FMT_IO_TOO_MANY_FILES: return "Too many files are open.";
-    case FMT_IO_GENERAL: return "Input/output error.";
-    case FMT_IO_NOT_FOUND: return "File not found.";
-    case FMT_IO_ACCESS_DENIED: return "Access denied.";
-    case FMT_IO_BAD_HANDLE: return "Bad file handle.";
-    case FMT_IO_READ: return "Error reading the file.";
-    case FMT_IO_WRITE: return "Error writing the file.";
-    case FMT_IO_BAD_ARGUMENT: return "Bad argument.";
-    default: return "Unknown input/output error.";
+        case FMT_IO_OK: return "No error.";
+        case FMT_IO_TOO_MANY_FILES: return "Too many files are open.";
+        case FMT_IO_GENERAL: return "Input/output error.";
+        case FMT_IO_NOT_FOUND: return "File not found.";
+        case FMT_IO_ACCESS_DENIED: return "Access denied.";
+        case FMT_IO_BAD_HANDLE: return "Bad file handle.";
+        case FMT_IO_READ: return "Error reading the file.";
+        case FMT_IO_WRITE: return "Error writing the file.";
+        case FMT_IO_BAD_ARGUMENT: return "Bad argument.";
+        default: return "Unknown input/output error.";
     }
 }
 
@@ -279,7 +279,8 @@ std::vector<std::string> ListDirectory(const std::string& directory, const std::
     for (;;) {
         std::size_t semi = pattern.find(';', start);
         std::string p = pattern.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-        if (p == "*.*" || p.empty()) p.assign(1, '*');  // (an assignment from a literal trips a false -Wrestrict in g++ 12)
+        if (p == "*.*" || p.empty())
+            p.assign(1, '*');  // (an assignment from a literal trips a false -Wrestrict in g++ 12)
         patterns.push_back(p);
         if (semi == std::string::npos) break;
         start = semi + 1;

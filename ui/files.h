@@ -42,7 +42,7 @@ bool FileAtEnd(int handle);
 // The position of an open file in bytes from its start; 0 or -1.
 int GetFilePosition(int handle, long& position);
 int SetFilePosition(int handle, long position);
-int GetFmtIOError();                 // 0 = no error
+int GetFmtIOError();  // 0 = no error
 std::string GetFmtIOErrorString(int code);
 
 // The program's directory (the executable's) and the current directory.
@@ -63,21 +63,22 @@ int GetFileTime(const std::string& path, int& hours, int& minutes, int& seconds)
 int DeleteFileAt(const std::string& path);
 
 // Dates and times; a fixed clock can be set for tests (year 0 = the real clock).
-struct DateTime { int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0; };
+struct DateTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
 DateTime Now();
 void SetFixedClock(const DateTime& t);
-std::string DateStr();   // "MM-DD-YYYY"
-std::string TimeStr();   // "HH:MM:SS"
+std::string DateStr();  // "MM-DD-YYYY"
+std::string TimeStr();  // "HH:MM:SS"
 std::string ComputerName();
-std::string OSVersionText();  // the layer's version and the kernel's
-int GetSystemDate(int& month, int& day, int& year);      // the fixed clock when one is set
+std::string OSVersionText();                         // the layer's version and the kernel's
+int GetSystemDate(int& month, int& day, int& year);  // the fixed clock when one is set
 int GetSystemTime(int& hours, int& minutes, int& seconds);
 
 // Text helpers of the formatted-I/O library.
 // Position of `pattern` in text[start, start + n) (n < 0: to the end), or -1; from the right
 // finds the last occurrence. An empty pattern is not found.
-int FindPattern(std::string_view text, int start, int n, std::string_view pattern, bool caseSensitive,
-                bool fromRight);
+int FindPattern(std::string_view text, int start, int n, std::string_view pattern, bool caseSensitive, bool fromRight);
 // Copies n characters (n < 0: to the end) of source from sourceIndex into dest at destIndex,
 // ending dest there; indices beyond the texts are clamped.
 void CopyString(std::string& dest, int destIndex, std::string_view source, int sourceIndex, int n);

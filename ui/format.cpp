@@ -16,22 +16,22 @@
 namespace ui {
 namespace {
 
-constexpr int kMaxWidth = 1 << 16;     // widths, counts and precisions are clamped
+constexpr int kMaxWidth = 1 << 16;  // widths, counts and precisions are clamped
 constexpr int kMaxPrecision = 400;
 
 // One conversion "%[count]c[modifiers]" or the target field "%s[modifiers]<" / "%s[...]>".
 struct Field {
     int repeat = 1;
     char conv = 0;
-    int width = -1;            // -1: none
+    int width = -1;  // -1: none
     bool widthStar = false;
-    int precision = -1;        // -1: none
+    int precision = -1;  // -1: none
     bool precisionStar = false;
     bool starWidthFirst = true;  // order of "w*" and "p*" in the modifiers
-    int expDigits = -1;        // -1: fixed-point notation
+    int expDigits = -1;          // -1: fixed-point notation
     bool append = false;
     bool discard = false;
-    bool consume = false;      // "x": the terminator is consumed too
+    bool consume = false;  // "x": the terminator is consumed too
     bool hasTerminator = false;
     bool stopAtNumber = false;  // "t#"
     std::string terminators;    // "tNN"; "t0" (end of text) and "t-" (rest with blanks) add none
@@ -85,9 +85,7 @@ bool parseModifiers(std::string_view f, size_t& pos, Field& field) {
                     return false;
                 }
                 break;
-            case 'e':
-                field.expDigits = (i < m.size() && isDigit(m[i])) ? readCount(m, i) : 2;
-                break;
+            case 'e': field.expDigits = (i < m.size() && isDigit(m[i])) ? readCount(m, i) : 2; break;
             case 't':
                 field.hasTerminator = true;
                 if (i < m.size() && m[i] == '#') {
@@ -173,13 +171,15 @@ std::string formatUnsigned(unsigned long long v, int base) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v, base);
     std::string s(buf, r.ptr);
-    if (base == 16) std::transform(s.begin(), s.end(), s.begin(), [](char c) { return (c >= 'a' && c <= 'f') ? char(c - 32) : c; });
+    if (base == 16)
+        std::transform(s.begin(), s.end(), s.begin(), [](char c) { return (c >= 'a' && c <= 'f') ? char(c - 32) : c; });
     return s;
 }
 
 // Right-aligns `text` in `width` characters; a field is never cut.
 void padLeft(std::string& text, int width, char fill = ' ') {
-    if (width > 0 && static_cast<size_t>(width) > text.size()) text.insert(0, static_cast<size_t>(width) - text.size(), fill);
+    if (width > 0 && static_cast<size_t>(width) > text.size())
+        text.insert(0, static_cast<size_t>(width) - text.size(), fill);
 }
 
 // Integer conversions %i and %x of one value given as sign and magnitude (or, for %x, the bits).
@@ -265,7 +265,8 @@ struct Formatter {
                     return std::nullopt;
                 } else if constexpr (std::is_same_v<T, std::string_view>) {
                     if (field.conv == 's') return fitText(std::string(v), field.width);
-                    if (field.conv == 'c') return fitText(v.empty() ? std::string() : std::string(1, v[0]), field.width);
+                    if (field.conv == 'c')
+                        return fitText(v.empty() ? std::string() : std::string(1, v[0]), field.width);
                     return std::nullopt;
                 } else if constexpr (std::is_same_v<T, double>) {
                     switch (field.conv) {
@@ -276,8 +277,11 @@ struct Formatter {
                             if (!std::isfinite(v) || std::fabs(v) >= 9.2e18) return std::nullopt;
                             long long t = static_cast<long long>(v);
                             unsigned long long bits = static_cast<unsigned long long>(t);
-                            if (field.conv == 'x') return formatInteger(field, false, t < 0 ? static_cast<unsigned>(t) : bits, field.width, field.precision);
-                            return formatInteger(field, t < 0, t < 0 ? 0ULL - bits : bits, field.width, field.precision);
+                            if (field.conv == 'x')
+                                return formatInteger(field, false, t < 0 ? static_cast<unsigned>(t) : bits, field.width,
+                                                     field.precision);
+                            return formatInteger(field, t < 0, t < 0 ? 0ULL - bits : bits, field.width,
+                                                 field.precision);
                         }
                         case 'c': {
                             auto code = argAsInt(FmtArg(v));
@@ -289,7 +293,8 @@ struct Formatter {
                 } else {
                     // Integers and char.
                     switch (field.conv) {
-                        case 'f': return formatReal(static_cast<double>(v), field.width, field.precision, field.expDigits);
+                        case 'f':
+                            return formatReal(static_cast<double>(v), field.width, field.precision, field.expDigits);
                         case 'c': return fitText(std::string(1, static_cast<char>(v)), field.width);
                         case 's':
                         case 'i':
@@ -304,7 +309,8 @@ struct Formatter {
                                     magnitude = static_cast<std::make_unsigned_t<T>>(v);
                                     negative = false;
                                 } else {
-                                    magnitude = negative ? 0ULL - static_cast<unsigned long long>(w) : static_cast<unsigned long long>(w);
+                                    magnitude = negative ? 0ULL - static_cast<unsigned long long>(w)
+                                                         : static_cast<unsigned long long>(w);
                                 }
                             } else {
                                 magnitude = v;
@@ -457,20 +463,23 @@ struct Scanner {
     bool takeWidth(int& out) {
         const ScanArg* a = take();
         if (!a) return false;
-        if (const int* v = std::get_if<int>(a)) out = *v;
-        else if (int* const* p = std::get_if<int*>(a); p && *p) out = **p;
-        else return false;
+        if (const int* v = std::get_if<int>(a))
+            out = *v;
+        else if (int* const* p = std::get_if<int*>(a); p && *p)
+            out = **p;
+        else
+            return false;
         out = std::max(out, 0);
         return true;
     }
 };
 
 enum class Step {
-    Filled,       // a target was filled; go on
-    Skipped,      // a discarded field; go on
-    FilledStop,   // an array was filled in part; it counts, and the scan ends
-    Stop,         // nothing there: the target is unchanged and the scan ends
-    Fault         // malformed format or unsuitable target
+    Filled,      // a target was filled; go on
+    Skipped,     // a discarded field; go on
+    FilledStop,  // an array was filled in part; it counts, and the scan ends
+    Stop,        // nothing there: the target is unchanged and the scan ends
+    Fault        // malformed format or unsuitable target
 };
 
 // Stores a scanned number into a scalar target.
@@ -565,10 +574,14 @@ Step scanChar(Scanner& sc, Field& field) {
     if (sc.sp >= sc.src.size()) return Step::Stop;
     char c = sc.src[sc.sp++];
     if (field.discard) return Step::Skipped;
-    if (char* const* p = std::get_if<char*>(target); p && *p) **p = c;
-    else if (int* const* ip = std::get_if<int*>(target); ip && *ip) **ip = static_cast<unsigned char>(c);
-    else if (std::string* const* s = std::get_if<std::string*>(target); s && *s) (*s)->assign(1, c);
-    else return Step::Fault;
+    if (char* const* p = std::get_if<char*>(target); p && *p)
+        **p = c;
+    else if (int* const* ip = std::get_if<int*>(target); ip && *ip)
+        **ip = static_cast<unsigned char>(c);
+    else if (std::string* const* s = std::get_if<std::string*>(target); s && *s)
+        (*s)->assign(1, c);
+    else
+        return Step::Fault;
     return Step::Filled;
 }
 
@@ -583,9 +596,12 @@ Step scanNumbers(Scanner& sc, Field& field) {
     }
     size_t count = static_cast<size_t>(field.repeat);
     if (target) {
-        if (const auto* sd = std::get_if<std::span<double>>(target)) count = std::min(count, sd->size());
-        else if (const auto* si = std::get_if<std::span<int>>(target)) count = std::min(count, si->size());
-        else count = 1;
+        if (const auto* sd = std::get_if<std::span<double>>(target))
+            count = std::min(count, sd->size());
+        else if (const auto* si = std::get_if<std::span<int>>(target))
+            count = std::min(count, si->size());
+        else
+            count = 1;
     }
     size_t read = 0;
     for (; read < count; ++read) {
@@ -638,14 +654,18 @@ int FmtV(std::string& target, std::string_view format, const std::vector<FmtArg>
     if (targetField.widthStar) {
         const FmtArg* a = fm.take();
         auto w = a ? argAsInt(*a) : std::nullopt;
-        if (!w) done = -1;
-        else width = std::clamp(*w, 0, kMaxWidth);
+        if (!w)
+            done = -1;
+        else
+            width = std::clamp(*w, 0, kMaxWidth);
     }
     std::string out;
     if (done == 0) done = formatBody(format, pos, fm, out);
     if (width >= 0) out.resize(static_cast<size_t>(width), ' ');
-    if (targetField.append) target += out;
-    else target = std::move(out);
+    if (targetField.append)
+        target += out;
+    else
+        target = std::move(out);
     return done;
 }
 
@@ -669,9 +689,12 @@ int ScanV(std::string_view source, std::string_view format, const std::vector<Sc
                 Field field;
                 if (!parseConversion(format, pos, field)) return -1;
                 Step step;
-                if (field.conv == 's') step = scanText(sc, field);
-                else if (field.conv == 'c') step = scanChar(sc, field);
-                else step = scanNumbers(sc, field);
+                if (field.conv == 's')
+                    step = scanText(sc, field);
+                else if (field.conv == 'c')
+                    step = scanChar(sc, field);
+                else
+                    step = scanNumbers(sc, field);
                 if (step == Step::Fault) return -1;
                 if (step == Step::FilledStop) return filled + 1;
                 if (step == Step::Stop) return filled;

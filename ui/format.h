@@ -23,8 +23,8 @@ using FmtArg = std::variant<int, long, long long, unsigned, unsigned long, doubl
                             std::span<const int>, std::span<const double>>;
 // A plain int gives a "w*" width. A std::span<char> is a fixed text buffer for %s: the text is cut
 // to fit and always ends with a NUL. "%9f" fills a std::span<double>, "%5i" a std::span<int>.
-using ScanArg = std::variant<int*, long*, double*, float*, char*, std::string*, std::span<double>, std::span<int>,
-                             int, std::span<char>>;
+using ScanArg = std::variant<int*, long*, double*, float*, char*, std::string*, std::span<double>, std::span<int>, int,
+                             std::span<char>>;
 
 // Returns the number of conversions done, or -1 on a malformed format or a missing/unsuitable
 // argument (the target then holds what was formatted before the fault).

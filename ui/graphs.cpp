@@ -98,7 +98,8 @@ int DeleteGraphPlot(int panel, int graph, int plot, bool refresh) {
         g->plots.clear();
         g->cursors.clear();
     } else {
-        auto it = std::find_if(g->plots.begin(), g->plots.end(), [plot](const PlotInfo& p) { return p.handle == plot; });
+        auto it =
+            std::find_if(g->plots.begin(), g->plots.end(), [plot](const PlotInfo& p) { return p.handle == plot; });
         if (it == g->plots.end()) return UI_ERR_BAD_PLOT;
         g->plots.erase(it);
         for (auto& [n, cur] : g->cursors)

@@ -18,10 +18,10 @@ public:
     struct UserAction {
         int panel = 0;
         int control = 0;
-        int event = EVENT_COMMIT;     // any control or panel event, or a user event >= FIRST_USER_EVENT
-        bool hasValue = false;        // set the control's value before delivering the commit
+        int event = EVENT_COMMIT;  // any control or panel event, or a user event >= FIRST_USER_EVENT
+        bool hasValue = false;     // set the control's value before delivering the commit
         Value value;
-        int eventData1 = 0;           // the event data of the action (a key code, a click position)
+        int eventData1 = 0;  // the event data of the action (a key code, a click position)
         int eventData2 = 0;
     };
     void pushConfirm(int answer);
@@ -45,7 +45,10 @@ public:
 
     const std::vector<std::string>& transcript() const { return transcript_; }  // "title: text"
     const std::vector<std::string>& failures() const { return failures_; }      // why a popup failed
-    void clearTranscript() { transcript_.clear(); failures_.clear(); }
+    void clearTranscript() {
+        transcript_.clear();
+        failures_.clear();
+    }
     bool scriptEmpty() const;
     // Whether the program asked the event loop to end (and with which value) since the last run of
     // the loop or reset.

@@ -19,15 +19,13 @@ constexpr long long kMaxFileTableCells = 1'000'000;
 // nests deeper than `maxDepth` arrays and objects.
 inline nlohmann::json ParseBounded(std::istream& in, int maxDepth) {
     return nlohmann::json::parse(in, [maxDepth](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > maxDepth)
-            throw std::runtime_error("nested deeper than " + std::to_string(maxDepth) + " levels");
+        if (depth > maxDepth) throw std::runtime_error("nested deeper than " + std::to_string(maxDepth) + " levels");
         return true;
     });
 }
 inline nlohmann::json ParseBounded(const std::string& text, int maxDepth) {
     return nlohmann::json::parse(text, [maxDepth](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > maxDepth)
-            throw std::runtime_error("nested deeper than " + std::to_string(maxDepth) + " levels");
+        if (depth > maxDepth) throw std::runtime_error("nested deeper than " + std::to_string(maxDepth) + " levels");
         return true;
     });
 }

@@ -18,19 +18,19 @@ int count(const Control& c) { return static_cast<int>(c.items.size()); }
 // Item values take the list's data type (no range applies to items).
 bool itemValue(const Control& c, const Value& v, Value& out) {
     switch (c.type) {
-    case DataType::String: out = toText(v); return true;
-    case DataType::Int: {
-        int i = 0;
-        if (!toInt(v, i)) return false;
-        out = i;
-        return true;
-    }
-    case DataType::Double: {
-        double d = 0.0;
-        if (!toDouble(v, d)) return false;
-        out = d;
-        return true;
-    }
+        case DataType::String: out = toText(v); return true;
+        case DataType::Int: {
+            int i = 0;
+            if (!toInt(v, i)) return false;
+            out = i;
+            return true;
+        }
+        case DataType::Double: {
+            double d = 0.0;
+            if (!toDouble(v, d)) return false;
+            out = d;
+            return true;
+        }
     }
     return false;
 }
@@ -232,20 +232,20 @@ int InsertTreeItem(int panel, int control, TreeRelation relation, int relativeIn
     if (relativeIndex >= 0) {
         const Item& rel = c->items[relativeIndex];
         switch (relation) {
-        case TREE_TOP: break;
-        case TREE_CHILD:
-            pos = subtreeEnd(*c, relativeIndex);
-            item.level = rel.level + 1;
-            break;
-        case TREE_FIRST_CHILD:
-            pos = relativeIndex + 1;
-            item.level = rel.level + 1;
-            break;
-        case TREE_NEXT_SIBLING:
-            pos = subtreeEnd(*c, relativeIndex);
-            item.level = rel.level;
-            break;
-        default: return UI_ERR_BAD_VALUE;
+            case TREE_TOP: break;
+            case TREE_CHILD:
+                pos = subtreeEnd(*c, relativeIndex);
+                item.level = rel.level + 1;
+                break;
+            case TREE_FIRST_CHILD:
+                pos = relativeIndex + 1;
+                item.level = rel.level + 1;
+                break;
+            case TREE_NEXT_SIBLING:
+                pos = subtreeEnd(*c, relativeIndex);
+                item.level = rel.level;
+                break;
+            default: return UI_ERR_BAD_VALUE;
         }
     } else if (relation == TREE_FIRST_CHILD) {
         pos = 0;

@@ -52,9 +52,7 @@ int lookupControl(int panel, int control, Control*& c) {
     return c ? UI_OK : UI_ERR_BAD_CONTROL;
 }
 
-bool isListKind(ControlKind k) {
-    return k == ControlKind::Ring || k == ControlKind::ListBox || k == ControlKind::Tree;
-}
+bool isListKind(ControlKind k) { return k == ControlKind::Ring || k == ControlKind::ListBox || k == ControlKind::Tree; }
 
 bool toDouble(const Value& v, double& out) {
     if (auto* i = std::get_if<int>(&v)) {
@@ -112,9 +110,9 @@ bool valuesEqual(const Value& a, const Value& b) {
 
 static Value typedZero(DataType t) {
     switch (t) {
-    case DataType::Int: return 0;
-    case DataType::Double: return 0.0;
-    case DataType::String: return std::string();
+        case DataType::Int: return 0;
+        case DataType::Double: return 0.0;
+        case DataType::String: return std::string();
     }
     return 0;
 }
@@ -122,14 +120,14 @@ static Value typedZero(DataType t) {
 void initControl(Control& c, ControlKind kind, DataType type) {
     c.kind = kind;
     switch (kind) {
-    case ControlKind::String:
-    case ControlKind::TextMessage:
-    case ControlKind::TextBox: type = DataType::String; break;
-    case ControlKind::Command:
-    case ControlKind::Toggle:
-        if (type == DataType::String) type = DataType::Int;
-        break;
-    default: break;
+        case ControlKind::String:
+        case ControlKind::TextMessage:
+        case ControlKind::TextBox: type = DataType::String; break;
+        case ControlKind::Command:
+        case ControlKind::Toggle:
+            if (type == DataType::String) type = DataType::Int;
+            break;
+        default: break;
     }
     c.type = type;
     c.value = typedZero(type);
@@ -144,10 +142,10 @@ void initControl(Control& c, ControlKind kind, DataType type) {
     a[ATTR_LABEL_TEXT] = std::string();
     a[ATTR_TEXT_COLOR] = 0;
     a[ATTR_TEXT_BGCOLOR] = 0xFFFFFF;
-    a[ATTR_CTRL_MODE] = (kind == ControlKind::TextMessage || kind == ControlKind::Decoration ||
-                         kind == ControlKind::Picture)
-                            ? CTRL_INDICATOR
-                            : CTRL_NORMAL;
+    a[ATTR_CTRL_MODE] =
+        (kind == ControlKind::TextMessage || kind == ControlKind::Decoration || kind == ControlKind::Picture)
+            ? CTRL_INDICATOR
+            : CTRL_NORMAL;
     if (type == DataType::Int) {
         a[ATTR_MIN_VALUE] = INT_MIN;
         a[ATTR_MAX_VALUE] = INT_MAX;
@@ -177,33 +175,31 @@ void initControl(Control& c, ControlKind kind, DataType type) {
 
 bool coerceValue(const Control& c, const Value& v, Value& out) {
     switch (c.type) {
-    case DataType::String:
-        out = toText(v);
-        return true;
-    case DataType::Int: {
-        int i = 0;
-        if (!toInt(v, i)) return false;
-        int lo = INT_MIN, hi = INT_MAX;
-        if (c.kind == ControlKind::Numeric) {
-            toInt(c.attrs.at(ATTR_MIN_VALUE), lo);
-            toInt(c.attrs.at(ATTR_MAX_VALUE), hi);
-            if (lo <= hi) i = std::clamp(i, lo, hi);
+        case DataType::String: out = toText(v); return true;
+        case DataType::Int: {
+            int i = 0;
+            if (!toInt(v, i)) return false;
+            int lo = INT_MIN, hi = INT_MAX;
+            if (c.kind == ControlKind::Numeric) {
+                toInt(c.attrs.at(ATTR_MIN_VALUE), lo);
+                toInt(c.attrs.at(ATTR_MAX_VALUE), hi);
+                if (lo <= hi) i = std::clamp(i, lo, hi);
+            }
+            out = i;
+            return true;
         }
-        out = i;
-        return true;
-    }
-    case DataType::Double: {
-        double d = 0.0;
-        if (!toDouble(v, d)) return false;
-        if (c.kind == ControlKind::Numeric && !std::isnan(d)) {  // NaN is shown as it is
-            double lo = -DBL_MAX, hi = DBL_MAX;
-            toDouble(c.attrs.at(ATTR_MIN_VALUE), lo);
-            toDouble(c.attrs.at(ATTR_MAX_VALUE), hi);
-            if (lo <= hi) d = std::clamp(d, lo, hi);
+        case DataType::Double: {
+            double d = 0.0;
+            if (!toDouble(v, d)) return false;
+            if (c.kind == ControlKind::Numeric && !std::isnan(d)) {  // NaN is shown as it is
+                double lo = -DBL_MAX, hi = DBL_MAX;
+                toDouble(c.attrs.at(ATTR_MIN_VALUE), lo);
+                toDouble(c.attrs.at(ATTR_MAX_VALUE), hi);
+                if (lo <= hi) d = std::clamp(d, lo, hi);
+            }
+            out = d;
+            return true;
         }
-        out = d;
-        return true;
-    }
     }
     return false;
 }
@@ -547,41 +543,38 @@ int SetPanelAttribute(int panel, int attr, const Value& v) {
     int i = 0;
     bool isInt = toInt(v, i) && !std::holds_alternative<std::string>(v);
     switch (attr) {
-    case PATTR_TITLE:
-        p->title = toText(v);
-        break;
-    case PATTR_LEFT:
-    case PATTR_TOP:
-    case PATTR_WIDTH:
-    case PATTR_HEIGHT:
-    case PATTR_BACKCOLOR:
-    case PATTR_DIMMED:
-    case PATTR_SCALE_CONTENTS_ON_RESIZE:
-        if (!isInt) return UI_ERR_BAD_VALUE;
-        if (attr == PATTR_LEFT) p->left = i;
-        if (attr == PATTR_TOP) p->top = i;
-        if (attr == PATTR_WIDTH || attr == PATTR_HEIGHT) {
-            if (i < 0) return UI_ERR_BAD_VALUE;
-            (attr == PATTR_WIDTH ? p->width : p->height) = i;
-        }
-        if (attr == PATTR_BACKCOLOR) p->backColor = i;
-        if (attr == PATTR_DIMMED) p->dimmed = i != 0;
-        if (attr == PATTR_SCALE_CONTENTS_ON_RESIZE) p->scaleContents = i != 0;
-        break;
-    case PATTR_VISIBLE:
-        if (!isInt) return UI_ERR_BAD_VALUE;
-        return i ? DisplayPanel(panel) : HidePanel(panel);
-    case PATTR_ACTIVE:
-        if (!isInt) return UI_ERR_BAD_VALUE;
-        if (i) return SetActivePanel(panel);
-        if (model().activePanel == panel) model().activePanel = 0;
-        return UI_OK;
-    case PATTR_RESOURCE_NUMBER:
-    case PATTR_CONSTANT_NAME:
-        return UI_ERR_BAD_ATTRIBUTE;  // read only
-    default:
-        p->attrs[attr] = v;  // accepted and kept, no effect
-        return UI_OK;
+        case PATTR_TITLE: p->title = toText(v); break;
+        case PATTR_LEFT:
+        case PATTR_TOP:
+        case PATTR_WIDTH:
+        case PATTR_HEIGHT:
+        case PATTR_BACKCOLOR:
+        case PATTR_DIMMED:
+        case PATTR_SCALE_CONTENTS_ON_RESIZE:
+            if (!isInt) return UI_ERR_BAD_VALUE;
+            if (attr == PATTR_LEFT) p->left = i;
+            if (attr == PATTR_TOP) p->top = i;
+            if (attr == PATTR_WIDTH || attr == PATTR_HEIGHT) {
+                if (i < 0) return UI_ERR_BAD_VALUE;
+                (attr == PATTR_WIDTH ? p->width : p->height) = i;
+            }
+            if (attr == PATTR_BACKCOLOR) p->backColor = i;
+            if (attr == PATTR_DIMMED) p->dimmed = i != 0;
+            if (attr == PATTR_SCALE_CONTENTS_ON_RESIZE) p->scaleContents = i != 0;
+            break;
+        case PATTR_VISIBLE:
+            if (!isInt) return UI_ERR_BAD_VALUE;
+            return i ? DisplayPanel(panel) : HidePanel(panel);
+        case PATTR_ACTIVE:
+            if (!isInt) return UI_ERR_BAD_VALUE;
+            if (i) return SetActivePanel(panel);
+            if (model().activePanel == panel) model().activePanel = 0;
+            return UI_OK;
+        case PATTR_RESOURCE_NUMBER:
+        case PATTR_CONSTANT_NAME: return UI_ERR_BAD_ATTRIBUTE;  // read only
+        default:
+            p->attrs[attr] = v;  // accepted and kept, no effect
+            return UI_OK;
     }
     backend().panelChanged(panel);
     return UI_OK;
@@ -591,26 +584,26 @@ int GetPanelAttribute(int panel, int attr, Value& v) {
     Panel* p = findPanel(panel);
     if (!p) return UI_ERR_BAD_PANEL;
     switch (attr) {
-    case PATTR_TITLE: v = p->title; break;
-    case PATTR_LEFT: v = p->left; break;
-    case PATTR_TOP: v = p->top; break;
-    case PATTR_WIDTH: v = p->width; break;
-    case PATTR_HEIGHT: v = p->height; break;
-    case PATTR_VISIBLE: v = p->visible ? 1 : 0; break;
-    case PATTR_DIMMED: v = p->dimmed ? 1 : 0; break;
-    case PATTR_BACKCOLOR: v = p->backColor; break;
-    case PATTR_SCALE_CONTENTS_ON_RESIZE: v = p->scaleContents ? 1 : 0; break;
-    case PATTR_ACTIVE: v = model().activePanel == panel ? 1 : 0; break;
-    case PATTR_RESOURCE_NUMBER: v = p->resourceNumber; break;
-    case PATTR_CONSTANT_NAME: v = p->constantName; break;
-    default: {
-        auto it = p->attrs.find(attr);
-        if (it == p->attrs.end()) {
-            v = 0;
-            return UI_ERR_BAD_ATTRIBUTE;
+        case PATTR_TITLE: v = p->title; break;
+        case PATTR_LEFT: v = p->left; break;
+        case PATTR_TOP: v = p->top; break;
+        case PATTR_WIDTH: v = p->width; break;
+        case PATTR_HEIGHT: v = p->height; break;
+        case PATTR_VISIBLE: v = p->visible ? 1 : 0; break;
+        case PATTR_DIMMED: v = p->dimmed ? 1 : 0; break;
+        case PATTR_BACKCOLOR: v = p->backColor; break;
+        case PATTR_SCALE_CONTENTS_ON_RESIZE: v = p->scaleContents ? 1 : 0; break;
+        case PATTR_ACTIVE: v = model().activePanel == panel ? 1 : 0; break;
+        case PATTR_RESOURCE_NUMBER: v = p->resourceNumber; break;
+        case PATTR_CONSTANT_NAME: v = p->constantName; break;
+        default: {
+            auto it = p->attrs.find(attr);
+            if (it == p->attrs.end()) {
+                v = 0;
+                return UI_ERR_BAD_ATTRIBUTE;
+            }
+            v = it->second;
         }
-        v = it->second;
-    }
     }
     return UI_OK;
 }
@@ -630,30 +623,29 @@ int SetCtrlVal(int panel, int control, const Value& v) {
     Control* c = nullptr;
     if (int st = lookupControl(panel, control, c); st < 0) return st;
     switch (c->kind) {
-    case ControlKind::Ring:
-    case ControlKind::ListBox:
-    case ControlKind::Tree: {
-        for (std::size_t i = 0; i < c->items.size(); ++i)
-            if (valuesEqual(c->items[i].value, v)) {
-                c->current = static_cast<int>(i);
-                backend().controlChanged(panel, control);
-                return UI_OK;
-            }
-        return UI_ERR_NOT_FOUND;
-    }
-    case ControlKind::TextBox: {
-        std::string text = textBoxText(*c) + toText(v);
-        setTextBoxText(*c, text);
-        break;
-    }
-    case ControlKind::Table:
-    case ControlKind::Graph:
-        return UI_ERR_BAD_CONTROL;
-    default: {
-        Value out;
-        if (!coerceValue(*c, v, out)) return UI_ERR_BAD_VALUE;
-        c->value = std::move(out);
-    }
+        case ControlKind::Ring:
+        case ControlKind::ListBox:
+        case ControlKind::Tree: {
+            for (std::size_t i = 0; i < c->items.size(); ++i)
+                if (valuesEqual(c->items[i].value, v)) {
+                    c->current = static_cast<int>(i);
+                    backend().controlChanged(panel, control);
+                    return UI_OK;
+                }
+            return UI_ERR_NOT_FOUND;
+        }
+        case ControlKind::TextBox: {
+            std::string text = textBoxText(*c) + toText(v);
+            setTextBoxText(*c, text);
+            break;
+        }
+        case ControlKind::Table:
+        case ControlKind::Graph: return UI_ERR_BAD_CONTROL;
+        default: {
+            Value out;
+            if (!coerceValue(*c, v, out)) return UI_ERR_BAD_VALUE;
+            c->value = std::move(out);
+        }
     }
     backend().controlChanged(panel, control);
     return UI_OK;
@@ -670,19 +662,19 @@ int GetCtrlVal(int panel, int control, Value& v) {
     Control* c = nullptr;
     if (int st = lookupControl(panel, control, c); st < 0) return st;
     switch (c->kind) {
-    case ControlKind::Ring:
-    case ControlKind::ListBox:
-    case ControlKind::Tree:
-        if (c->current < 0 || c->current >= static_cast<int>(c->items.size())) {
-            v = typedZero(c->type);
-            return UI_ERR_BAD_INDEX;
-        }
-        v = c->items[c->current].value;
-        return UI_OK;
-    case ControlKind::TextBox: v = textBoxText(*c); return UI_OK;
-    case ControlKind::Table:
-    case ControlKind::Graph: return UI_ERR_BAD_CONTROL;
-    default: v = c->value; return UI_OK;
+        case ControlKind::Ring:
+        case ControlKind::ListBox:
+        case ControlKind::Tree:
+            if (c->current < 0 || c->current >= static_cast<int>(c->items.size())) {
+                v = typedZero(c->type);
+                return UI_ERR_BAD_INDEX;
+            }
+            v = c->items[c->current].value;
+            return UI_OK;
+        case ControlKind::TextBox: v = textBoxText(*c); return UI_OK;
+        case ControlKind::Table:
+        case ControlKind::Graph: return UI_ERR_BAD_CONTROL;
+        default: v = c->value; return UI_OK;
     }
 }
 
@@ -740,14 +732,14 @@ int DefaultCtrl(int panel, int control) {
 
 static bool isTextAttr(int attr) {
     switch (attr) {
-    case ATTR_LABEL_TEXT:
-    case ATTR_ON_TEXT:
-    case ATTR_OFF_TEXT:
-    case ATTR_TEXT_FONT:
-    case ATTR_CALLBACK_NAME:
-    case ATTR_CONSTANT_NAME:
-    case ATTR_LAYOUT_GROUP: return true;
-    default: return false;
+        case ATTR_LABEL_TEXT:
+        case ATTR_ON_TEXT:
+        case ATTR_OFF_TEXT:
+        case ATTR_TEXT_FONT:
+        case ATTR_CALLBACK_NAME:
+        case ATTR_CONSTANT_NAME:
+        case ATTR_LAYOUT_GROUP: return true;
+        default: return false;
     }
 }
 
@@ -919,11 +911,13 @@ int NewCtrl(int panel, const NewControl& spec) {
 int DiscardCtrl(int panel, int control) {
     Panel* p = findPanel(panel);
     if (!p) return UI_ERR_BAD_PANEL;
-    auto it = std::find_if(p->controls.begin(), p->controls.end(), [control](const Control& c) { return c.id == control; });
+    auto it =
+        std::find_if(p->controls.begin(), p->controls.end(), [control](const Control& c) { return c.id == control; });
     if (it == p->controls.end()) return UI_ERR_BAD_CONTROL;
     p->controls.erase(it);
     if (p->activeControl == control) p->activeControl = 0;
-    std::erase_if(model().events, [panel, control](const QueuedEvent& e) { return e.panel == panel && e.control == control; });
+    std::erase_if(model().events,
+                  [panel, control](const QueuedEvent& e) { return e.panel == panel && e.control == control; });
     backend().controlRemoved(panel, control);
     return UI_OK;
 }

@@ -31,20 +31,20 @@ struct Control {
     int id = 0;
     ControlKind kind = ControlKind::Numeric;
     DataType type = DataType::Double;
-    Value value = 0.0;                 // numeric, string, toggle, text message
+    Value value = 0.0;  // numeric, string, toggle, text message
     Value defaultValue = 0.0;
-    std::map<int, Value> attrs;        // every attribute that is not one of the fields here
-    std::vector<Item> items;           // rings, lists, trees
-    int current = -1;                  // current item of a ring/list/tree
-    std::vector<std::string> lines;    // text boxes
+    std::map<int, Value> attrs;      // every attribute that is not one of the fields here
+    std::vector<Item> items;         // rings, lists, trees
+    int current = -1;                // current item of a ring/list/tree
+    std::vector<std::string> lines;  // text boxes
     int selStart = 0, selLength = 0;
-    int columns = 0;                   // tables
-    std::vector<std::vector<Value>> cells;  // rows of `columns` cells
+    int columns = 0;                                   // tables
+    std::vector<std::vector<Value>> cells;             // rows of `columns` cells
     std::map<int, std::pair<int, int>> columnFormats;  // column -> format, precision
     Graph graph;
     ControlCallback callback = nullptr;  // installed at run time
     void* callbackData = nullptr;
-    std::string callbackName;            // bound through the registry at dispatch time
+    std::string callbackName;  // bound through the registry at dispatch time
 };
 
 struct Panel {
@@ -59,7 +59,7 @@ struct Panel {
     bool dimmed = false;
     int backColor = 0xF0F0F0;
     bool scaleContents = false;
-    std::map<int, Value> attrs;  // unknown panel attributes
+    std::map<int, Value> attrs;     // unknown panel attributes
     std::vector<Control> controls;  // in resource order
     int nextControlId = 1;
     int activeControl = 0;
@@ -73,8 +73,8 @@ struct QueuedEvent {
 };
 
 struct Model {
-    std::map<int, Panel> panels;   // handle -> panel; handles grow, so map order is load order
-    std::vector<int> popups;       // modal popup stack, top last
+    std::map<int, Panel> panels;  // handle -> panel; handles grow, so map order is load order
+    std::vector<int> popups;      // modal popup stack, top last
     int activePanel = 0;
     int lastShown = 0;
     std::deque<QueuedEvent> events;

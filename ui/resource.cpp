@@ -117,14 +117,22 @@ Value jsonValue(const json& v) {
 
 const std::map<std::string, ControlKind>& kinds() {
     static const std::map<std::string, ControlKind> k{
-        {"numeric", ControlKind::Numeric},   {"string", ControlKind::String},
-        {"textmessage", ControlKind::TextMessage}, {"textbox", ControlKind::TextBox},
-        {"ring", ControlKind::Ring},         {"listbox", ControlKind::ListBox},
-        {"tree", ControlKind::Tree},         {"table", ControlKind::Table},
-        {"graph", ControlKind::Graph},       {"command", ControlKind::Command},
-        {"toggle", ControlKind::Toggle},     {"picture", ControlKind::Picture},
-        {"canvas", ControlKind::Canvas},     {"decoration", ControlKind::Decoration},
-        {"timer", ControlKind::Timer},       {"splitter", ControlKind::Splitter},
+        {"numeric", ControlKind::Numeric},
+        {"string", ControlKind::String},
+        {"textmessage", ControlKind::TextMessage},
+        {"textbox", ControlKind::TextBox},
+        {"ring", ControlKind::Ring},
+        {"listbox", ControlKind::ListBox},
+        {"tree", ControlKind::Tree},
+        {"table", ControlKind::Table},
+        {"graph", ControlKind::Graph},
+        {"command", ControlKind::Command},
+        {"toggle", ControlKind::Toggle},
+        {"picture", ControlKind::Picture},
+        {"canvas", ControlKind::Canvas},
+        {"decoration", ControlKind::Decoration},
+        {"timer", ControlKind::Timer},
+        {"splitter", ControlKind::Splitter},
     };
     return k;
 }
@@ -145,7 +153,8 @@ Control buildControl(const json& j) {
     if (c.id == INT_MAX) throw std::runtime_error("control id " + std::to_string(c.id) + " is too large");
     std::string kindWord = text(j, "kind");
     auto k = kinds().find(kindWord);
-    if (k == kinds().end()) throw std::runtime_error("control " + std::to_string(c.id) + ": unknown kind \"" + kindWord + "\"");
+    if (k == kinds().end())
+        throw std::runtime_error("control " + std::to_string(c.id) + ": unknown kind \"" + kindWord + "\"");
     ControlKind kind = k->second;
 
     // Data type: stated, or taken from the kind (a list whose values are texts holds texts).
@@ -167,17 +176,21 @@ Control buildControl(const json& j) {
     a[ATTR_LAYOUT_GROUP] = text(j, "group");
     c.callbackName = text(j, "callback");
     a[ATTR_CALLBACK_NAME] = c.callbackName;
-    a[ATTR_CTRL_MODE] = choice(j, "mode", {{"normal", CTRL_NORMAL}, {"hot", CTRL_HOT}, {"indicator", CTRL_INDICATOR},
-                                           {"validate", CTRL_VALIDATE}},
-                               std::get<int>(a[ATTR_CTRL_MODE]));
+    a[ATTR_CTRL_MODE] =
+        choice(j, "mode",
+               {{"normal", CTRL_NORMAL}, {"hot", CTRL_HOT}, {"indicator", CTRL_INDICATOR}, {"validate", CTRL_VALIDATE}},
+               std::get<int>(a[ATTR_CTRL_MODE]));
     a[ATTR_VISIBLE] = flag(j, "visible", true) ? 1 : 0;
     a[ATTR_DIMMED] = flag(j, "dimmed", false) ? 1 : 0;
     a[ATTR_TOP] = integer(j, "top", 0);
     a[ATTR_LEFT] = integer(j, "left", 0);
     a[ATTR_WIDTH] = integer(j, "width", std::get<int>(a[ATTR_WIDTH]));
     a[ATTR_HEIGHT] = integer(j, "height", std::get<int>(a[ATTR_HEIGHT]));
-    a[ATTR_FORMAT] = choice(j, "format", {{"decimal", FORMAT_DECIMAL}, {"scientific", FORMAT_SCIENTIFIC},
-                                          {"engineering", FORMAT_ENGINEERING}, {"hex", FORMAT_HEX}},
+    a[ATTR_FORMAT] = choice(j, "format",
+                            {{"decimal", FORMAT_DECIMAL},
+                             {"scientific", FORMAT_SCIENTIFIC},
+                             {"engineering", FORMAT_ENGINEERING},
+                             {"hex", FORMAT_HEX}},
                             FORMAT_DECIMAL);
     a[ATTR_PRECISION] = integer(j, "precision", 2);
     a[ATTR_ON_TEXT] = text(j, "on", "On");
@@ -187,7 +200,8 @@ Control buildControl(const json& j) {
                              std::pair{"increment", ATTR_INCR_VALUE}}) {
         auto it = j.find(key);
         if (it == j.end() || it->is_null()) continue;
-        if (!it->is_number()) throw std::runtime_error("control " + std::to_string(c.id) + ": \"" + key + "\" is not a number");
+        if (!it->is_number())
+            throw std::runtime_error("control " + std::to_string(c.id) + ": \"" + key + "\" is not a number");
         if (type == DataType::Int)
             a[attr] = static_cast<int>(std::lround(std::clamp(it->get<double>(), -2147483648.0, 2147483647.0)));
         else
@@ -195,7 +209,8 @@ Control buildControl(const json& j) {
     }
 
     if (items != j.end() && !items->is_null()) {
-        if (!items->is_array()) throw std::runtime_error("control " + std::to_string(c.id) + ": \"items\" is not a list");
+        if (!items->is_array())
+            throw std::runtime_error("control " + std::to_string(c.id) + ": \"items\" is not a list");
         int n = 0;
         for (const auto& it : *items) {
             Item item;
@@ -211,7 +226,8 @@ Control buildControl(const json& j) {
                 probe.type = type;
                 probe.kind = ControlKind::Ring;
                 if (!coerceValue(probe, raw, typed))
-                    throw std::runtime_error("control " + std::to_string(c.id) + ": an item's value does not fit its type");
+                    throw std::runtime_error("control " + std::to_string(c.id) +
+                                             ": an item's value does not fit its type");
                 item.value = typed;
                 item.checked = flag(it, "checked", false);
             }
@@ -225,7 +241,8 @@ Control buildControl(const json& j) {
         c.columns = std::max(0, integer(j, "columns", 0));
         int rows = std::max(0, integer(j, "rows", 0));
         if (!tableFits(rows, c.columns)) throw std::runtime_error("table too large");
-        c.cells.assign(static_cast<std::size_t>(rows), std::vector<Value>(static_cast<std::size_t>(c.columns), Value(0.0)));
+        c.cells.assign(static_cast<std::size_t>(rows),
+                       std::vector<Value>(static_cast<std::size_t>(c.columns), Value(0.0)));
     }
     if (kind == ControlKind::Graph) {
         c.graph.axes[XAXIS].name = text(j, "xname");
@@ -312,7 +329,8 @@ int LoadResourceFile(const std::string& path) {
 }
 
 int LoadPanel(int parent, const std::string& resourceFile, int resourceNumber) {
-    if (parent != 0 && !findPanel(parent)) return fail(UI_ERR_BAD_PANEL, "LoadPanel: no parent panel " + std::to_string(parent));
+    if (parent != 0 && !findPanel(parent))
+        return fail(UI_ERR_BAD_PANEL, "LoadPanel: no parent panel " + std::to_string(parent));
     std::string file = resolve(resourceFile);
     if (file.empty()) return fail(UI_ERR_RESOURCE, "the panel resource \"" + resourceFile + "\" was not found");
     if (!resources().count(file))
@@ -338,7 +356,8 @@ int LoadPanel(int parent, const std::string& resourceFile, int resourceNumber) {
             std::set<int> ids;
             for (const auto& cj : *cs) {
                 Control c = buildControl(cj);
-                if (!ids.insert(c.id).second) throw std::runtime_error("control id " + std::to_string(c.id) + " appears twice");
+                if (!ids.insert(c.id).second)
+                    throw std::runtime_error("control id " + std::to_string(c.id) + " appears twice");
                 p.nextControlId = std::max(p.nextControlId, c.id + 1);
                 p.controls.push_back(std::move(c));
             }

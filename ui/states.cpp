@@ -51,34 +51,35 @@ Value decode(const json& j) {
 json controlState(const Control& c) {
     json j{{"id", c.id}};
     switch (c.kind) {
-    case ControlKind::Ring:
-    case ControlKind::ListBox:
-    case ControlKind::Tree: {
-        json items = json::array();
-        for (const auto& it : c.items)
-            items.push_back({Cp1252ToUtf8(it.label), encode(it.value), it.checked ? 1 : 0, it.level, it.labelColor});
-        j["items"] = std::move(items);
-        j["current"] = c.current;
-        break;
-    }
-    case ControlKind::TextBox: j["text"] = Cp1252ToUtf8(textBoxText(c)); break;
-    case ControlKind::Table: {
-        json rows = json::array();
-        for (const auto& row : c.cells) {
-            json r = json::array();
-            for (const auto& cell : row) r.push_back(encode(cell));
-            rows.push_back(std::move(r));
+        case ControlKind::Ring:
+        case ControlKind::ListBox:
+        case ControlKind::Tree: {
+            json items = json::array();
+            for (const auto& it : c.items)
+                items.push_back(
+                    {Cp1252ToUtf8(it.label), encode(it.value), it.checked ? 1 : 0, it.level, it.labelColor});
+            j["items"] = std::move(items);
+            j["current"] = c.current;
+            break;
         }
-        j["columns"] = c.columns;
-        j["cells"] = std::move(rows);
-        break;
-    }
-    case ControlKind::Graph:
-    case ControlKind::Decoration:
-    case ControlKind::Picture:
-    case ControlKind::Canvas:
-    case ControlKind::Splitter: return json();
-    default: j["value"] = encode(c.value);
+        case ControlKind::TextBox: j["text"] = Cp1252ToUtf8(textBoxText(c)); break;
+        case ControlKind::Table: {
+            json rows = json::array();
+            for (const auto& row : c.cells) {
+                json r = json::array();
+                for (const auto& cell : row) r.push_back(encode(cell));
+                rows.push_back(std::move(r));
+            }
+            j["columns"] = c.columns;
+            j["cells"] = std::move(rows);
+            break;
+        }
+        case ControlKind::Graph:
+        case ControlKind::Decoration:
+        case ControlKind::Picture:
+        case ControlKind::Canvas:
+        case ControlKind::Splitter: return json();
+        default: j["value"] = encode(c.value);
     }
     return j;
 }

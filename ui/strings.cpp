@@ -12,15 +12,15 @@ char fold(char c, bool caseSensitive) {
 }
 }  // namespace
 
-int FindPattern(std::string_view text, int start, int n, std::string_view pattern, bool caseSensitive,
-                bool fromRight) {
+int FindPattern(std::string_view text, int start, int n, std::string_view pattern, bool caseSensitive, bool fromRight) {
     const int size = static_cast<int>(text.size());
     if (pattern.empty() || start < 0 || start > size) return -1;
     int end = n < 0 || n > size - start ? size : start + n;
     const int plen = static_cast<int>(pattern.size());
     auto matchAt = [&](int i) {
         for (int k = 0; k < plen; ++k)
-            if (fold(text[static_cast<std::size_t>(i + k)], caseSensitive) != fold(pattern[static_cast<std::size_t>(k)], caseSensitive))
+            if (fold(text[static_cast<std::size_t>(i + k)], caseSensitive) !=
+                fold(pattern[static_cast<std::size_t>(k)], caseSensitive))
                 return false;
         return true;
     };

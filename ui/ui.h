@@ -71,8 +71,7 @@ enum Key : int {
 // First number of the user-defined events that QueueUserEvent accepts.
 constexpr int FIRST_USER_EVENT = 1000;
 
-using ControlCallback = int (*)(int panel, int control, int event, void* callbackData, int eventData1,
-                                int eventData2);
+using ControlCallback = int (*)(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 using PanelCallback = int (*)(int panel, int event, void* callbackData, int eventData1, int eventData2);
 
 // Callbacks are bound by name: the resource file names them, the program registers them.
@@ -112,8 +111,8 @@ enum class ControlKind {
     Tree,
     Table,
     Graph,
-    Command,      // push button
-    Toggle,       // check box, switch, LED, binary switch
+    Command,  // push button
+    Toggle,   // check box, switch, LED, binary switch
     Picture,
     Canvas,
     Decoration,
@@ -141,7 +140,7 @@ enum CtrlAttr : int {
     ATTR_MAX_VALUE,
     ATTR_INCR_VALUE,
     ATTR_DEFAULT_VALUE,
-    ATTR_FORMAT,          // FORMAT_* below
+    ATTR_FORMAT,  // FORMAT_* below
     ATTR_PRECISION,
     ATTR_ON_TEXT,
     ATTR_OFF_TEXT,
@@ -151,14 +150,14 @@ enum CtrlAttr : int {
     ATTR_TEXT_BOLD,
     ATTR_CTRL_STYLE,
     ATTR_ZPLANE_POSITION,
-    ATTR_DATA_TYPE,       // DataType as int
-    ATTR_CHECK_MODE,      // lists/trees: check marks shown
-    ATTR_CALLBACK_NAME,   // text
-    ATTR_CONSTANT_NAME,   // text: the control's symbolic name in the resource file
+    ATTR_DATA_TYPE,      // DataType as int
+    ATTR_CHECK_MODE,     // lists/trees: check marks shown
+    ATTR_CALLBACK_NAME,  // text
+    ATTR_CONSTANT_NAME,  // text: the control's symbolic name in the resource file
     ATTR_MAX_ENTRY_LENGTH,
     ATTR_FRAME_COLOR,
     ATTR_LABEL_COLOR,
-    ATTR_LAYOUT_GROUP,    // text: the resource file's layout group
+    ATTR_LAYOUT_GROUP,  // text: the resource file's layout group
 };
 
 enum CtrlMode : int { CTRL_NORMAL = 0, CTRL_INDICATOR = 1, CTRL_HOT = 2, CTRL_VALIDATE = 3 };
@@ -192,30 +191,30 @@ int LoadResourceFile(const std::string& path);
 std::string LastResourceError();
 
 // Texts of the model are Windows-1252; files and widgets speak UTF-8.
-std::string Utf8ToCp1252(std::string_view utf8);   // unmappable characters become '?'
+std::string Utf8ToCp1252(std::string_view utf8);  // unmappable characters become '?'
 std::string Cp1252ToUtf8(std::string_view text);
 // Loads panel `resourceNumber` of the resource as a top-level panel; returns its handle (> 0) or
 // a negative status.
 int LoadPanel(int parent, const std::string& resourceFile, int resourceNumber);
 // An empty panel made at run time (hidden); returns its handle.
 int NewPanel(int parent, const std::string& title, int top, int left, int height, int width);
-int DuplicatePanel(int panel);                 // a copy with its own handle, controls and values
+int DuplicatePanel(int panel);  // a copy with its own handle, controls and values
 // A copy under `parent` (0 = top level), with a new title unless empty, at top/left (AUTO_CENTER
 // allowed).
 int DuplicatePanel(int parent, int panel, const std::string& title, int top, int left);
-int GetPanelParent(int panel);                 // 0 for a top-level panel, < 0 when unknown
+int GetPanelParent(int panel);  // 0 for a top-level panel, < 0 when unknown
 int DiscardPanel(int panel);
 bool PanelExists(int panel);
-std::vector<int> AllPanels();                  // handles in load order
-std::vector<int> TopLevelPanels();             // the panels without a parent, in load order
-std::vector<int> PanelControls(int panel);     // control ids in resource order
+std::vector<int> AllPanels();               // handles in load order
+std::vector<int> TopLevelPanels();          // the panels without a parent, in load order
+std::vector<int> PanelControls(int panel);  // control ids in resource order
 int PanelResourceNumber(int panel);
 
 int DisplayPanel(int panel);
 int HidePanel(int panel);
-int InstallPopup(int panel);                   // shows as a modal popup
-int RemovePopup(int panel);                    // removes the panel's popup (0 = the top one)
-int TopPopup();                                // the top modal popup, 0 when none
+int InstallPopup(int panel);  // shows as a modal popup
+int RemovePopup(int panel);   // removes the panel's popup (0 = the top one)
+int TopPopup();               // the top modal popup, 0 when none
 // The panel a user-event wait is for: the top popup, else the active panel, else the panel shown
 // last (0 when none is visible).
 int WaitingPanel();
@@ -248,7 +247,7 @@ int GetCtrlVal(int panel, int control, int& v);
 int GetCtrlVal(int panel, int control, double& v);
 int GetCtrlVal(int panel, int control, std::string& v);
 int GetCtrlVal(int panel, int control, Value& v);
-int DefaultCtrl(int panel, int control);       // back to the control's default value
+int DefaultCtrl(int panel, int control);  // back to the control's default value
 
 int SetCtrlAttribute(int panel, int control, int attr, const Value& v);
 int GetCtrlAttribute(int panel, int control, int attr, Value& v);
@@ -262,10 +261,10 @@ struct NewControl {
     std::string label;
     int top = 0, left = 0, width = 100, height = 20;
 };
-int NewCtrl(int panel, const NewControl& spec);        // returns the new control id
+int NewCtrl(int panel, const NewControl& spec);  // returns the new control id
 int DiscardCtrl(int panel, int control);
 int DuplicateCtrl(int srcPanel, int control, int destPanel, const std::string& label, int top,
-                  int left);                            // returns the new control id
+                  int left);  // returns the new control id
 int SetActiveCtrl(int panel, int control);
 int GetActiveCtrl(int panel);
 
@@ -278,7 +277,7 @@ int ReplaceListItem(int panel, int control, int index, const std::string& label,
 int DeleteListItem(int panel, int control, int index, int count = 1);  // count -1: to the end
 int ClearListCtrl(int panel, int control);
 int GetNumListItems(int panel, int control, int& count);
-int GetCtrlIndex(int panel, int control, int& index);      // -1 when empty
+int GetCtrlIndex(int panel, int control, int& index);  // -1 when empty
 int SetCtrlIndex(int panel, int control, int index);
 int GetIndexFromValue(int panel, int control, int& index, const Value& value);
 int GetLabelFromIndex(int panel, int control, int index, std::string& label);
@@ -305,7 +304,7 @@ enum TreeRelation : int { TREE_TOP = 0, TREE_CHILD = 1, TREE_FIRST_CHILD = 2, TR
 int InsertTreeItem(int panel, int control, TreeRelation relation, int relativeIndex, const std::string& label,
                    int value);
 int GetTreeItemFromValue(int panel, int control, int value, bool checkedOnly, int& index);
-int GetTreeItemParent(int panel, int control, int index, int& parent);   // -1 for top level
+int GetTreeItemParent(int panel, int control, int index, int& parent);  // -1 for top level
 int GetTreeItemChildren(int panel, int control, int index, std::vector<int>& children);
 int GetTreeItemValue(int panel, int control, int index, int& value);
 int SetTreeItemLabelColor(int panel, int control, int index, int color);
@@ -350,14 +349,40 @@ int SetTextBoxSelection(int panel, int control, int start, int length);
 
 constexpr int NO_PLOT = -2;
 
-enum PlotStyle : int { THIN_LINE = 0, CONNECTED_POINTS = 1, SCATTER = 2, THIN_STEP = 3, VERTICAL_BAR = 4, FAT_LINE = 5 };
-enum PointStyle : int { POINT_EMPTY_SQUARE = 0, POINT_SOLID_SQUARE, POINT_ASTERISK, POINT_DOTTED_EMPTY_SQUARE,
-                        POINT_DOTTED_SOLID_SQUARE, POINT_SOLID_DIAMOND, POINT_EMPTY_SQUARE_WITH_X,
-                        POINT_EMPTY_SQUARE_WITH_CROSS, POINT_BOLD_X, POINT_SMALL_SOLID_SQUARE, POINT_SIMPLE_DOT,
-                        POINT_EMPTY_CIRCLE, POINT_SOLID_CIRCLE, POINT_DOTTED_SOLID_CIRCLE, POINT_BOLD_CROSS,
-                        POINT_CROSS, POINT_SMALL_CROSS, POINT_X, POINT_SMALL_X, POINT_DOTTED_EMPTY_CIRCLE,
-                        POINT_EMPTY_CIRCLE_WITH_DOT, POINT_EMPTY_CIRCLE_WITH_X, POINT_EMPTY_CIRCLE_WITH_CROSS,
-                        POINT_SOLID_TRIANGLE };
+enum PlotStyle : int {
+    THIN_LINE = 0,
+    CONNECTED_POINTS = 1,
+    SCATTER = 2,
+    THIN_STEP = 3,
+    VERTICAL_BAR = 4,
+    FAT_LINE = 5
+};
+enum PointStyle : int {
+    POINT_EMPTY_SQUARE = 0,
+    POINT_SOLID_SQUARE,
+    POINT_ASTERISK,
+    POINT_DOTTED_EMPTY_SQUARE,
+    POINT_DOTTED_SOLID_SQUARE,
+    POINT_SOLID_DIAMOND,
+    POINT_EMPTY_SQUARE_WITH_X,
+    POINT_EMPTY_SQUARE_WITH_CROSS,
+    POINT_BOLD_X,
+    POINT_SMALL_SOLID_SQUARE,
+    POINT_SIMPLE_DOT,
+    POINT_EMPTY_CIRCLE,
+    POINT_SOLID_CIRCLE,
+    POINT_DOTTED_SOLID_CIRCLE,
+    POINT_BOLD_CROSS,
+    POINT_CROSS,
+    POINT_SMALL_CROSS,
+    POINT_X,
+    POINT_SMALL_X,
+    POINT_DOTTED_EMPTY_CIRCLE,
+    POINT_EMPTY_CIRCLE_WITH_DOT,
+    POINT_EMPTY_CIRCLE_WITH_X,
+    POINT_EMPTY_CIRCLE_WITH_CROSS,
+    POINT_SOLID_TRIANGLE
+};
 enum LineStyle : int { LINE_SOLID = 0, LINE_DASH = 1, LINE_DOT = 2, LINE_DASH_DOT = 3, LINE_DASH_DOT_DOT = 4 };
 enum Axis : int { XAXIS = 0, YAXIS = 1, Y2AXIS = 2 };
 enum AxisMap : int { MAP_LINEAR = 0, MAP_LOG = 1 };
@@ -372,7 +397,7 @@ struct PlotInfo {
     int color = 0;
     bool visible = true;
     std::string label;
-    std::string text;          // text primitive
+    std::string text;                   // text primitive
     int fillColor = TRANSPARENT_COLOR;  // rectangles and ovals; the background of a text
     enum class Kind { XY, Rect, Oval, Line, Text } kind = Kind::XY;
 };
@@ -388,8 +413,8 @@ struct AxisInfo {
 };
 
 // Returns a plot handle (> 0) or a negative status. Handles are never reused.
-int PlotXY(int panel, int graph, const double* x, const double* y, int count, int plotStyle,
-           int pointStyle, int lineStyle, int color);
+int PlotXY(int panel, int graph, const double* x, const double* y, int count, int plotStyle, int pointStyle,
+           int lineStyle, int color);
 int PlotRectangle(int panel, int graph, double x1, double y1, double x2, double y2, int color, int fillColor);
 int PlotOval(int panel, int graph, double x1, double y1, double x2, double y2, int color, int fillColor);
 int PlotLine(int panel, int graph, double x1, double y1, double x2, double y2, int color);
@@ -401,8 +426,8 @@ int SetPlotVisible(int panel, int graph, int plot, bool visible);
 int SetPlotColor(int panel, int graph, int plot, int color);
 int SetPlotLabel(int panel, int graph, int plot, const std::string& label);
 int SetPlotStyle(int panel, int graph, int plot, int plotStyle, int pointStyle, int lineStyle);
-std::vector<int> GetGraphPlots(int panel, int graph);          // handles in drawing order
-const PlotInfo* GetPlotInfo(int panel, int graph, int plot);   // nullptr when unknown
+std::vector<int> GetGraphPlots(int panel, int graph);         // handles in drawing order
+const PlotInfo* GetPlotInfo(int panel, int graph, int plot);  // nullptr when unknown
 
 int SetAxisMap(int panel, int graph, int axis, int map);
 int SetAxisRange(int panel, int graph, int axis, int scaling, double min, double max);
@@ -420,7 +445,7 @@ int SetGraphCursorIndex(int panel, int graph, int cursor, int plot, int pointInd
 // Events, the loop and popups
 // ---------------------------------------------------------------------------------------------
 
-int RunUserInterface();              // returns the value given to QuitUserInterface
+int RunUserInterface();  // returns the value given to QuitUserInterface
 int QuitUserInterface(int code);
 int ProcessDrawEvents();
 int ProcessSystemEvents();
@@ -429,7 +454,7 @@ int ProcessSystemEvents();
 // status (panel and control 0) when no event can come (headless: nothing scripted for the
 // waiting panel); a loop waiting for one control must stop on it.
 int GetUserEvent(bool wait, int& panel, int& control);
-int QueueUserEvent(int event, int panel, int control);   // event >= FIRST_USER_EVENT
+int QueueUserEvent(int event, int panel, int control);  // event >= FIRST_USER_EVENT
 bool IsShiftDown();
 
 int MessagePopup(const std::string& title, const std::string& text);
@@ -440,9 +465,9 @@ int ConfirmPopup(const std::string& title, const std::string& text);
 enum FileDialogMode : int { FILE_LOAD = 1, FILE_SAVE = 2, FILE_SELECT = 3 };
 enum FileSelectResult : int { FILE_NONE = 0, FILE_EXISTING = 1, FILE_NEW = 2 };
 struct FileDialog {
-    std::string directory;       // start directory
-    std::string defaultSpec;     // e.g. "*.def"
-    std::string typeList;        // e.g. "*.def;*.definition"
+    std::string directory;    // start directory
+    std::string defaultSpec;  // e.g. "*.def"
+    std::string typeList;     // e.g. "*.def;*.definition"
     std::string title;
     int mode = FILE_LOAD;
     bool restrictDirectory = false;
@@ -458,7 +483,7 @@ int MultiFileSelectPopup(const FileDialog& dialog, std::vector<std::string>& pat
 enum ImageFormat : int { IMAGE_JPEG = 0, IMAGE_BMP = 1, IMAGE_PNG = 2 };
 int SavePanelImage(int panel, const std::string& path, int format, int jpegQuality = 100);
 int SaveCtrlImage(int panel, int control, const std::string& path, int format, int jpegQuality = 100);
-int PrintPanel(int panel, const std::string& pdfPath);   // an empty path: the printer
+int PrintPanel(int panel, const std::string& pdfPath);  // an empty path: the printer
 
 // Settings of the platform that the program sets and nothing here depends on: accepted, kept and
 // readable, otherwise ignored (system attribute 1500, print attributes 1301/1302, sleep policy).
@@ -497,13 +522,28 @@ public:
     // Presentation of the model.
     virtual void panelLoaded(int panel) { (void)panel; }
     virtual void panelDiscarded(int panel) { (void)panel; }
-    virtual void panelShown(int panel, bool popup) { (void)panel; (void)popup; }
+    virtual void panelShown(int panel, bool popup) {
+        (void)panel;
+        (void)popup;
+    }
     virtual void panelHidden(int panel) { (void)panel; }
-    virtual void panelChanged(int panel) { (void)panel; }              // title, size, dimming...
-    virtual void controlChanged(int panel, int control) { (void)panel; (void)control; }
-    virtual void controlAdded(int panel, int control) { (void)panel; (void)control; }
-    virtual void controlRemoved(int panel, int control) { (void)panel; (void)control; }
-    virtual void graphChanged(int panel, int graph) { (void)panel; (void)graph; }
+    virtual void panelChanged(int panel) { (void)panel; }  // title, size, dimming...
+    virtual void controlChanged(int panel, int control) {
+        (void)panel;
+        (void)control;
+    }
+    virtual void controlAdded(int panel, int control) {
+        (void)panel;
+        (void)control;
+    }
+    virtual void controlRemoved(int panel, int control) {
+        (void)panel;
+        (void)control;
+    }
+    virtual void graphChanged(int panel, int graph) {
+        (void)panel;
+        (void)graph;
+    }
     // Events.
     virtual int runLoop() = 0;
     virtual void quitLoop(int code) = 0;
@@ -518,7 +558,11 @@ public:
     virtual int confirm(const std::string& title, const std::string& text) = 0;
     virtual int fileSelect(const FileDialog& dialog, std::string& path) = 0;
     virtual int multiFileSelect(const FileDialog& dialog, std::vector<std::string>& paths) = 0;
-    virtual int screenSize(int& width, int& height) { width = 1920; height = 1080; return UI_OK; }
+    virtual int screenSize(int& width, int& height) {
+        width = 1920;
+        height = 1080;
+        return UI_OK;
+    }
     virtual int savePanelImage(int panel, int control, const std::string& path, int format, int quality) = 0;
     virtual int printPanel(int panel, const std::string& pdfPath) = 0;
     virtual void textWindowChanged() {}

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "model/directories.h"
-#include "model/panels.h"
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "model/defaults.h"
+#include "model/directories.h"
+#include "model/panels.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"

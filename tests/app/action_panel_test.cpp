@@ -6,19 +6,19 @@
 #include <string>
 
 #include "app/action_panel.h"
-#include "model/panels.h"
-#include "control/resistance_panel.h"
 #include "control/requests.h"
+#include "control/resistance_panel.h"
 #include "control/workpoint_panel.h"
 #include "model/cell.h"
 #include "model/generation_parameters.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/panels.h"
 #include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "tests/support/program_fixture.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_cellpanel.h"
 
 namespace {
 
@@ -103,16 +103,15 @@ TEST_P(LinearRule, ChangedIncrement) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sweep, LinearRule,
-    ::testing::Values(LinearCase{"Cut", 0.0, 1.0, 0.0003, 21, 2001, 0.0005, true},
-                      LinearCase{"StartIsStop", 0.5, 0.5, 0.1, 21, 2, 0.0, false},
-                      LinearCase{"Uneven", 0.0, 1.0, 0.3, 21, 4, 1.0 / 3.0, false},
-                      LinearCase{"ZeroKeepsPoints", 0.0, 1.0, 0.0, 11, 11, 0.1, false},
-                      LinearCase{"NegativeKeepsPoints", 0.0, 1.0, -0.5, 6, 6, 0.2, false},
-                      LinearCase{"Downward", 1.0, -1.0, 0.5, 21, 5, 0.5, false},
-                      LinearCase{"HugeCount", 0.0, 1e300, 1e-300, 21, 2001, 1e300 / 2000, true}),
-    [](const ::testing::TestParamInfo<LinearCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sweep, LinearRule,
+                         ::testing::Values(LinearCase{"Cut", 0.0, 1.0, 0.0003, 21, 2001, 0.0005, true},
+                                           LinearCase{"StartIsStop", 0.5, 0.5, 0.1, 21, 2, 0.0, false},
+                                           LinearCase{"Uneven", 0.0, 1.0, 0.3, 21, 4, 1.0 / 3.0, false},
+                                           LinearCase{"ZeroKeepsPoints", 0.0, 1.0, 0.0, 11, 11, 0.1, false},
+                                           LinearCase{"NegativeKeepsPoints", 0.0, 1.0, -0.5, 6, 6, 0.2, false},
+                                           LinearCase{"Downward", 1.0, -1.0, 0.5, 21, 5, 0.5, false},
+                                           LinearCase{"HugeCount", 0.0, 1e300, 1e-300, 21, 2001, 1e300 / 2000, true}),
+                         [](const ::testing::TestParamInfo<LinearCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ActionPanel, QEAndCVFollowTheLinearRuleToo) {
     const int a = actiepanelhandle;

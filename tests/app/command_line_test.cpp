@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "model/panels.h"
 #include "control/set_problem.h"
-#include "model/error_log.h"
 #include "model/cell.h"
+#include "model/error_log.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_batchdeffilepanel.h"
+#include "model/ids_batchpanel.h"
 #include "model/input_set.h"
+#include "model/panels.h"
 #include "model/run_flags.h"
 #include "tests/support/program_fixture.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_batchpanel.h"
-#include "model/ids_batchdeffilepanel.h"
 
 namespace {
 
@@ -92,11 +92,11 @@ TEST(CommandLineFiling, ExtensionsFillTheirSlotsCaseBlind) {
         const char* argument;
         int slot;
     } cases[] = {
-        {"a.def", SLOT_DEFINITION},     {"a.DEF", SLOT_DEFINITION},          {"a.Definition", SLOT_DEFINITION},
-        {"a.act", SLOT_ACTION_LIST},    {"a.action", SLOT_ACTION_LIST},      {"a.vld", SLOT_ALL_SETTINGS},
-        {"a.veldo", SLOT_ALL_SETTINGS}, {"a.gen", SLOT_GENERATION},          {"a.generation", SLOT_GENERATION},
-        {"a.sbf", SLOT_BATCH_SETTINGS}, {"a.batch", SLOT_BATCH_SETTINGS},    {"a.srf", SLOT_RECORDER_SETTINGS},
-        {"a.record", SLOT_RECORDER_SETTINGS}, {"a.scr", SLOT_SCRIPT},        {"a.Script", SLOT_SCRIPT},
+        {"a.def", SLOT_DEFINITION},           {"a.DEF", SLOT_DEFINITION},       {"a.Definition", SLOT_DEFINITION},
+        {"a.act", SLOT_ACTION_LIST},          {"a.action", SLOT_ACTION_LIST},   {"a.vld", SLOT_ALL_SETTINGS},
+        {"a.veldo", SLOT_ALL_SETTINGS},       {"a.gen", SLOT_GENERATION},       {"a.generation", SLOT_GENERATION},
+        {"a.sbf", SLOT_BATCH_SETTINGS},       {"a.batch", SLOT_BATCH_SETTINGS}, {"a.srf", SLOT_RECORDER_SETTINGS},
+        {"a.record", SLOT_RECORDER_SETTINGS}, {"a.scr", SLOT_SCRIPT},           {"a.Script", SLOT_SCRIPT},
         {"a.wp2", SLOT_SECOND_WORKPOINT},
     };
     for (const auto& c : cases) {

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "app/diagnostics_panel.h"
-#include "model/panels.h"
 #include "model/diagnostics.h"
+#include "model/ids_cdiagnose.h"
+#include "model/ids_morenumericalpanel.h"
+#include "model/panels.h"
 #include "tests/support/program_fixture.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
-#include "model/ids_cdiagnose.h"
-#include "model/ids_morenumericalpanel.h"
 
 namespace {
 

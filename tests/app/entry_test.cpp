@@ -31,8 +31,8 @@ std::string ReadAll(const std::string& path) {
 TEST_P(ProgramWithoutDisplay, SaysSoInOneLineAndRunsHeadless) {
     const std::string program = std::string(VELDO_TEST_BIN_DIR) + "/veldo";
     if (!std::filesystem::exists(program)) GTEST_SKIP() << "program not built";
-    const std::string err = (std::filesystem::temp_directory_path() /
-                             ("veldo_entry_" + std::string(GetParam().name) + "_" + std::to_string(::getpid()) + ".err"))
+    const std::string err = (std::filesystem::temp_directory_path() / ("veldo_entry_" + std::string(GetParam().name) +
+                                                                       "_" + std::to_string(::getpid()) + ".err"))
                                 .string();
     const std::string command = std::string("env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ") +
                                 GetParam().environment + " " + program + " 2>" + err;
@@ -56,6 +56,8 @@ TEST_P(ProgramWithoutDisplay, SaysSoInOneLineAndRunsHeadless) {
 INSTANTIATE_TEST_SUITE_P(Program, ProgramWithoutDisplay,
                          ::testing::Values(Unreachable{"X11ServerNotThere", "DISPLAY=:98765"},
                                            Unreachable{"WaylandWithoutPlugin", "WAYLAND_DISPLAY=veldo-none-0"}),
-                         [](const ::testing::TestParamInfo<Unreachable>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Unreachable>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "app/numerical_panel.h"
-#include "model/panels.h"
 #include "model/defaults.h"
 #include "model/generation_parameters.h"
+#include "model/ids_morenumericalpanel.h"
+#include "model/ids_numericalpanel.h"
 #include "model/input_set.h"
+#include "model/panels.h"
 #include "tests/support/program_fixture.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
-#include "model/ids_numericalpanel.h"
-#include "model/ids_morenumericalpanel.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ TEST_F(NumericalPanel, DefectLevelsAreHeldWithinTwoAndAHundred) {
         int typed, stored;
         const char* message;
     } cases[] = {
-        {150, 100, "Warning: The maximum number of discretisationlevels for distributed defects is limited to 100 levels."},
+        {150, 100,
+         "Warning: The maximum number of discretisationlevels for distributed defects is limited to 100 levels."},
         {1, 2, "Warning: The number of discretisationlevels for distributed defects should higher than 1."},
         {0, 2, "Warning: The number of discretisationlevels for distributed defects should higher than 1."},
         {-3, 2, "Warning: The number of discretisationlevels for distributed defects should higher than 1."},

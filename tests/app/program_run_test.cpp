@@ -83,8 +83,8 @@ TEST_F(ProgramRun, DroppedArgumentsAreNamedOnStandardError) {
 
 TEST_F(ProgramRun, AScriptThatCannotLoadItsCellRefusesToCalculateAndFails) {
     const std::string result = "missing_" + tag_ + ".iv";
-    const RunResult r = RunProgram(script("load definition missing_" + tag_ + ".def\ncalculate\nsave result.iv " + result +
-                                    "\nset quitscript.quitveldo\n"));
+    const RunResult r = RunProgram(script("load definition missing_" + tag_ + ".def\ncalculate\nsave result.iv " +
+                                          result + "\nset quitscript.quitveldo\n"));
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos, r.err.find("missing_" + tag_ + ".def")) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("nothing to calculate")) << r.err;

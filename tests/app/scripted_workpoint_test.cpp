@@ -10,15 +10,15 @@
 #include "model/directories.h"
 
 #include "app/action_panel.h"
+#include "control/resistance_panel.h"
+#include "model/ids_actiepanel.h"
 #include "model/panels.h"
 #include "model/run_flags.h"
 #include "model/workpoint.h"
-#include "control/resistance_panel.h"
 #include "script/action_command.h"
 #include "script/interpreter.h"
 #include "tests/support/program_fixture.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
 
 namespace {
 

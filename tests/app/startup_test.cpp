@@ -8,41 +8,41 @@
 #include <string>
 #include <vector>
 
-#include "model/directories.h"
-#include "model/panels.h"
-#include "model/status.h"
+#include "app/startup.h"
 #include "model/batch_setup.h"
-#include "model/recorder.h"
-#include "model/meta_mode.h"
-#include "model/measurement.h"
-#include "model/plot_arrays.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/defaults.h"
 #include "model/diagnostics.h"
+#include "model/directories.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cdiagnose.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_morenumericalpanel.h"
 #include "model/input_set.h"
-#include "app/startup.h"
+#include "model/measurement.h"
+#include "model/meta_mode.h"
+#include "model/panels.h"
+#include "model/plot_arrays.h"
+#include "model/recorder.h"
+#include "model/status.h"
 #include "model/workpoint.h"
 #include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_cdiagnose.h"
-#include "model/ids_ebpanel.h"
-#include "model/ids_morenumericalpanel.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kDataDirectories[] = {"def",     "absorption", "generation",   "script",  "filter",
-                                        "grading", "materials",  "occupation",   "optcapt", "measurements",
-                                        "scaling", "spectrum",   "bdf",          "results"};
+const char* const kDataDirectories[] = {"def",     "absorption", "generation", "script",  "filter",
+                                        "grading", "materials",  "occupation", "optcapt", "measurements",
+                                        "scaling", "spectrum",   "bdf",        "results"};
 
 class StartUp : public ::testing::Test {
 protected:
@@ -146,12 +146,18 @@ TEST_F(StartUp, EveryGlobalRecordHoldsItsDefaults) {
     const struct {
         int control;
         int value;
-    } shown[] = {{CDIAGNOSE_TEKEN_JN, 1},       {CDIAGNOSE_TEKEN_JP, 1},
-                 {CDIAGNOSE_TEKEN_JDISPLACEMENT, 1}, {CDIAGNOSE_COEF_BERN, 1},
-                 {CDIAGNOSE_VERSIESCHATTING, 0}, {CDIAGNOSE_CALCULATION_OF_CURRENT, 1},
-                 {CDIAGNOSE_VERSIEJACOBIAAN, 0}, {CDIAGNOSE_COEF_DC, 0},
-                 {CDIAGNOSE_COEF_DC_IF, 0},      {CDIAGNOSE_COEF_THERMIONIC, 1},
-                 {CDIAGNOSE_VERSIERECOMBINATIE, 0}, {CDIAGNOSE_EXCLUDE_LINES1, 0},
+    } shown[] = {{CDIAGNOSE_TEKEN_JN, 1},
+                 {CDIAGNOSE_TEKEN_JP, 1},
+                 {CDIAGNOSE_TEKEN_JDISPLACEMENT, 1},
+                 {CDIAGNOSE_COEF_BERN, 1},
+                 {CDIAGNOSE_VERSIESCHATTING, 0},
+                 {CDIAGNOSE_CALCULATION_OF_CURRENT, 1},
+                 {CDIAGNOSE_VERSIEJACOBIAAN, 0},
+                 {CDIAGNOSE_COEF_DC, 0},
+                 {CDIAGNOSE_COEF_DC_IF, 0},
+                 {CDIAGNOSE_COEF_THERMIONIC, 1},
+                 {CDIAGNOSE_VERSIERECOMBINATIE, 0},
+                 {CDIAGNOSE_EXCLUDE_LINES1, 0},
                  {CDIAGNOSE_VERSIEJAC, 0}};
     for (const auto& s : shown) {
         int value = -99;

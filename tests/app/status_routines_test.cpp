@@ -7,28 +7,27 @@
 #include <utility>
 
 #include "app/action_panel.h"
-#include "model/panels.h"
-#include "app/action_panel.h"
-#include "model/recorder.h"
 #include "characteristics/iv_panel.h"
 #include "control/requests.h"
 #include "control/set_problem.h"
-#include "model/curve_fitter.h"
 #include "model/cell.h"
-#include "model/run_flags.h"
-#include "model/status.h"
-#include "model/workpoint.h"
-#include "tests/support/program_fixture.h"
-#include "ui/ui.h"
+#include "model/curve_fitter.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
-#include "model/ids_batchpanel.h"
 #include "model/ids_batchdeffilepanel.h"
+#include "model/ids_batchpanel.h"
 #include "model/ids_cfpanel.h"
 #include "model/ids_cvpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/ids_qepanel.h"
+#include "model/panels.h"
+#include "model/recorder.h"
+#include "model/run_flags.h"
+#include "model/status.h"
+#include "model/workpoint.h"
+#include "tests/support/program_fixture.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -75,7 +74,8 @@ protected:
 TEST_F(StatusRoutines, UnfoundFilesOpenTheCheckOnADoubleClickUntilTheStatusChanges) {
     ui::RegisterControlCallback("CheckUnfoundFiles", CountingCheck);
     StatusMessage(STATUS_UNFOUND_FILES);
-    for (auto [panel, control] : {std::pair{actiepanelhandle, ACTIEPANEL_STATUS}, {ebpanelhandle, EBPANEL_STATUS},
+    for (auto [panel, control] : {std::pair{actiepanelhandle, ACTIEPANEL_STATUS},
+                                  {ebpanelhandle, EBPANEL_STATUS},
                                   {acpanelhandle, ACPANEL_STATUS}}) {
         EXPECT_EQ("Unfound files in problem\nDouble click to check / correct", text(panel, control));
         EXPECT_EQ(0xFF0000, attr(panel, control, ui::ATTR_TEXT_COLOR));
@@ -175,8 +175,9 @@ TEST_F(StatusRoutines, ACellWithoutMISModeHidesAndClearsTheSwitch) {
     const int a = actiepanelhandle;
     zonnecel.numberoflayers = 2;
     current_cell.numberoflayers = 2;
-    for (int i = 0; i < 2; ++i) current_cell.layer[static_cast<std::size_t>(i)].material.mu_n.left =
-        current_cell.layer[static_cast<std::size_t>(i)].material.mu_n.right = 100.0;
+    for (int i = 0; i < 2; ++i)
+        current_cell.layer[static_cast<std::size_t>(i)].material.mu_n.left =
+            current_cell.layer[static_cast<std::size_t>(i)].material.mu_n.right = 100.0;
     ui::SetCtrlVal(a, ACTIEPANEL_MIS_CV_ON, 1);
     DimUnDimActionButtons();
     EXPECT_EQ(0, attr(a, ACTIEPANEL_MIS_CV_ON, ui::ATTR_VISIBLE));

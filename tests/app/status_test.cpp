@@ -4,15 +4,15 @@
 #include <string>
 
 #include "model/directories.h"
-#include "model/panels.h"
-#include "model/status.h"
-#include "model/run_flags.h"
-#include "ui/files.h"
-#include "ui/ui.h"
-#include "tests/support/program_fixture.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ebpanel.h"
+#include "model/panels.h"
+#include "model/run_flags.h"
+#include "model/status.h"
+#include "tests/support/program_fixture.h"
+#include "ui/files.h"
+#include "ui/ui.h"
 
 namespace {
 

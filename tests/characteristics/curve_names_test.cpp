@@ -4,16 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "model/panels.h"
-#include "model/status.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_panel.h"
-#include "model/simulation_record.h"
+#include "model/ids_ivpanel.h"
+#include "model/panels.h"
 #include "model/run_flags.h"
+#include "model/simulation_record.h"
+#include "model/status.h"
 #include "model/workpoint.h"
 #include "tests/support/program_fixture.h"
 #include "ui/ui.h"
-#include "model/ids_ivpanel.h"
 
 namespace {
 
@@ -39,15 +39,14 @@ TEST_P(ShortNames, FollowTheKindOfRun) {
     EXPECT_EQ(c.expected, MakeShortcurvename(r));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShortNames,
-    ::testing::Values(NameCase{"SingleShot", 4, 0, 0, 0, 0, 0, 0, 0, "Singleshot 4"},
-                      NameCase{"Batch", 2, 1, 3, 10, 0, 0, 0, 0, "Batch 2: step 3/10"},
-                      NameCase{"CurveFit", 1, 0, 0, 0, 0, 2, 0, 25, "CurveFit 1: step 1/25"},
-                      NameCase{"DefinitionFileBatch", 5, 0, 2, 3, 1, 0, 0, 0, "Batch 5: step 2/3"},
-                      NameCase{"BatchBeforeFit", 6, 2, 1, 4, 0, 3, 7, 9, "Batch 6: step 1/4"},
-                      NameCase{"Negative", -3, 0, 0, 0, 0, 0, 0, 0, "Singleshot -3"}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ShortNames,
+                         ::testing::Values(NameCase{"SingleShot", 4, 0, 0, 0, 0, 0, 0, 0, "Singleshot 4"},
+                                           NameCase{"Batch", 2, 1, 3, 10, 0, 0, 0, 0, "Batch 2: step 3/10"},
+                                           NameCase{"CurveFit", 1, 0, 0, 0, 0, 2, 0, 25, "CurveFit 1: step 1/25"},
+                                           NameCase{"DefinitionFileBatch", 5, 0, 2, 3, 1, 0, 0, 0, "Batch 5: step 2/3"},
+                                           NameCase{"BatchBeforeFit", 6, 2, 1, 4, 0, 3, 7, 9, "Batch 6: step 1/4"},
+                                           NameCase{"Negative", -3, 0, 0, 0, 0, 0, 0, 0, "Singleshot -3"}),
+                         [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 class ParameterDisplay : public programtest::ProgramTest {
 protected:
@@ -89,9 +88,15 @@ protected:
     int Select() {
         return SelectSimulatedIVParameters(ivpanelhandle, IVPANEL_SIMULATED_CURVES, ui::EVENT_COMMIT, nullptr, 0, 0);
     }
-    static constexpr int kDisplay[] = {IVPANEL_VOC, IVPANEL_JSC, IVPANEL_FF, IVPANEL_ETA,
-                                       IVPANEL_VOC_EXTRAPOLATED, IVPANEL_JSC_EXTRAPOLATED, IVPANEL_FF_EXTRAPOLATED,
-                                       IVPANEL_ETA_EXTRAPOLATED, IVPANEL_PARAMETERS_FRAME};
+    static constexpr int kDisplay[] = {IVPANEL_VOC,
+                                       IVPANEL_JSC,
+                                       IVPANEL_FF,
+                                       IVPANEL_ETA,
+                                       IVPANEL_VOC_EXTRAPOLATED,
+                                       IVPANEL_JSC_EXTRAPOLATED,
+                                       IVPANEL_FF_EXTRAPOLATED,
+                                       IVPANEL_ETA_EXTRAPOLATED,
+                                       IVPANEL_PARAMETERS_FRAME};
 };
 
 TEST_F(ParameterDisplay, EmptyListHidesEverything) {
@@ -164,8 +169,8 @@ TEST_F(ParameterDisplay, UnknownNameOrNothingDeterminedHidesTheDisplayButNotTheL
 
 TEST_F(ParameterDisplay, OtherEventsChangeNothing) {
     ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_SIMULATED_CURVES, ui::ATTR_VISIBLE, 1);
-    EXPECT_EQ(0, SelectSimulatedIVParameters(ivpanelhandle, IVPANEL_SIMULATED_CURVES, ui::EVENT_COMMIT + 1, nullptr,
-                                             0, 0));
+    EXPECT_EQ(
+        0, SelectSimulatedIVParameters(ivpanelhandle, IVPANEL_SIMULATED_CURVES, ui::EVENT_COMMIT + 1, nullptr, 0, 0));
     EXPECT_EQ(1, Visible(IVPANEL_SIMULATED_CURVES));
 }
 

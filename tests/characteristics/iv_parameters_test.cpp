@@ -6,18 +6,18 @@
 #include <cmath>
 #include <vector>
 
-#include "model/panels.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters.h"
 #include "characteristics/iv_parameters_panel.h"
-#include "model/simulation_record.h"
-#include "model/measurement.h"
 #include "iv_expect.h"
 #include "model/cell.h"
+#include "model/ids_ivpanel.h"
+#include "model/measurement.h"
+#include "model/panels.h"
+#include "model/simulation_record.h"
 #include "model/workpoint.h"
 #include "tests/support/program_fixture.h"
 #include "ui/ui.h"
-#include "model/ids_ivpanel.h"
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "model/panels.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_sweep.h"
 #include "graphs/eb_panel.h"
 #include "iv_expect.h"
-#include "results/header.h"
 #include "model/calculation_parameters.h"
-#include "model/light_settings.h"
-#include "model/plot_arrays.h"
-#include "sweep_fixture.h"
-#include "ui/files.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ivpanel.h"
+#include "model/light_settings.h"
+#include "model/panels.h"
+#include "model/plot_arrays.h"
+#include "results/header.h"
+#include "sweep_fixture.h"
+#include "ui/files.h"
 
 using sweeptest::ExpectVoltages;
 
@@ -67,9 +67,10 @@ TEST_F(IVSweep, FailureOnTheUpwardBranchCutsTheSweep) {
     EXPECT_EQ(2, actie[REQUEST_IV].ndone);
     EXPECT_EQ(1, IVConvergenceFailure);
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ("While calculating I(V) ...: Convergence failure at V = 0.300000 Volt.\nI(V) calculation cut at V = "
-              "0.200000 Volt.",
-              Popups()[0]);
+    EXPECT_EQ(
+        "While calculating I(V) ...: Convergence failure at V = 0.300000 Volt.\nI(V) calculation cut at V = "
+        "0.200000 Volt.",
+        Popups()[0]);
     ASSERT_EQ(6u, Record().iv_as.size());
     ExpectVoltages({0.1, 0.2, 0, 0, 0, 0}, Record().iv_as);
 }
@@ -102,9 +103,10 @@ TEST_F(IVSweep, MorePointsThanTheLimitAreRefusedBeforeAnything) {
     actie[REQUEST_IV].ndone = 7;
     EXPECT_EQ(0, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ("Error from function calciv(): There are more than MAX_NUM_CALCULATION_STEPS = 2001 I(V) points to "
-              "calculate",
-              Popups()[0]);
+    EXPECT_EQ(
+        "Error from function calciv(): There are more than MAX_NUM_CALCULATION_STEPS = 2001 I(V) points to "
+        "calculate",
+        Popups()[0]);
     EXPECT_EQ(1, IVConvergenceFailure);
     EXPECT_EQ(7, actie[REQUEST_IV].ndone);
     EXPECT_TRUE(fake.log.empty());
@@ -350,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The redraw of a solved state runs the trap-occupation loop before it recomputes the terms: it
 // counts its passes under optical capture by defect levels, and none otherwise.
 TEST_F(IVPointExtraction, RedrawRunsTheTrapLoop) {
-    installed.reset();  // the state's own terms, not the fake's
+    installed.reset();      // the state's own terms, not the fake's
     cv().gp = cv().gpBias;  // a solved state's generation in use
     IPV_Mode = 1;
     Generation_Mode = 0;

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "characteristics/starting_points.h"
+#include "grading/mesh_properties.h"
 #include "model/generation_parameters.h"
+#include "model/model_table.h"
 #include "model/models.h"
 #include "optics/absorption_models.h"
 #include "optics/fluxes.h"
 #include "optics/generation.h"
 #include "optics/layer_alpha.h"
-#include "model/model_table.h"
-#include "grading/mesh_properties.h"
 #include "solver/solver_state.h"
 #include "sweep_fixture.h"
 
@@ -42,8 +42,11 @@ TEST_P(Reorder, PutsTheUpperPartFirstAndTheRestDownward) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Reorder,
     ::testing::Values(
-        ReorderCase{"AroundZeroOnTheList", {-0.2, -0.1, 0.0, 0.1, 0.2, 0.3, 0.4}, 0.0,
-                    {0.1, 0.2, 0.3, 0.4, 0.0, -0.1, -0.2}, 4},
+        ReorderCase{"AroundZeroOnTheList",
+                    {-0.2, -0.1, 0.0, 0.1, 0.2, 0.3, 0.4},
+                    0.0,
+                    {0.1, 0.2, 0.3, 0.4, 0.0, -0.1, -0.2},
+                    4},
         ReorderCase{"BetweenListVoltages", {0.0, 0.1, 0.2, 0.3, 0.4, 0.5}, 0.25, {0.3, 0.4, 0.5, 0.2, 0.1, 0.0}, 3},
         ReorderCase{"JustAboveTheFirst", {0.0, 0.1, 0.2, 0.3}, 0.01, {0.1, 0.2, 0.3, 0.0}, 3},
         ReorderCase{"TwoEntries", {-0.5, 0.5}, 0.0, {0.5, -0.5}, 1},

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
-#include "characteristics/bias_steps.h"
-#include "model/simulation_record.h"
 #include "control/workpoint_panel.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/input_set.h"
 #include "model/run_flags.h"
+#include "model/simulation_record.h"
 #include "model/workpoint.h"
 #include "solver/solver_state.h"
 #include "tests/support/device_fixture.h"

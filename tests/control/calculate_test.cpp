@@ -10,13 +10,13 @@
 #include "control/calculate.h"
 #include "control/requests.h"
 #include "control/run_controls.h"
-#include "tests/characteristics/iv_expect.h"
-#include "tests/control/calculation_fixture.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_numericalpanel.h"
+#include "tests/characteristics/iv_expect.h"
+#include "tests/control/calculation_fixture.h"
 
 namespace {
 
@@ -196,10 +196,11 @@ TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     EXPECT_EQ("No short circuit calculated (convergence failure)", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FailingRamp,
-                         ::testing::Values(RampFailure{"CountMinusOne", fakesolver::FakeDiodeSolver::COUNT_MINUS_ONE},
-                                           RampFailure{"ResultMinusOne", fakesolver::FakeDiodeSolver::RESULT_MINUS_ONE}),
-                         [](const ::testing::TestParamInfo<RampFailure>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailingRamp,
+    ::testing::Values(RampFailure{"CountMinusOne", fakesolver::FakeDiodeSolver::COUNT_MINUS_ONE},
+                      RampFailure{"ResultMinusOne", fakesolver::FakeDiodeSolver::RESULT_MINUS_ONE}),
+    [](const ::testing::TestParamInfo<RampFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(CalculationTest, FailedWorkingPointNamesTheVoltageWhereItStopped) {
     Lit(0.6);
@@ -288,8 +289,8 @@ TEST_F(CalculationTest, QuitInTheSweepEndsTheCalculationAndTheProgram) {
     Lit(0.0);
     RequestIV(0.0, 0.1, 0.05);
     SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
-    Answer(ebpanelhandle, EBPANEL_CONTINUE);  // short circuit
-    Answer(ebpanelhandle, EBPANEL_CONTINUE);  // starting point
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);    // short circuit
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);    // starting point
     Answer(actiepanelhandle, ACTIEPANEL_QUIT);  // first point
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
     EXPECT_TRUE(ui::Headless()->quitRequested());

@@ -19,14 +19,14 @@
 #include "model/conversions.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
-#include "tests/control/control_fixture.h"
-#include "tests/characteristics/sweep_fixture.h"
-#include "tests/support/device_fixture.h"
-#include "tests/support/fake_diode_solver.h"
-#include "ui/headless.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_numericalpanel.h"
+#include "tests/characteristics/sweep_fixture.h"
+#include "tests/control/control_fixture.h"
+#include "tests/support/device_fixture.h"
+#include "tests/support/fake_diode_solver.h"
+#include "ui/headless.h"
 
 namespace controltest {
 

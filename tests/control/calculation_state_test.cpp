@@ -4,10 +4,10 @@
 #include <string>
 
 #include "control/calculation_state.h"
-#include "tests/control/control_fixture.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_secondwppanel.h"
+#include "tests/control/control_fixture.h"
 
 namespace {
 

@@ -4,27 +4,27 @@
 
 #include <gtest/gtest.h>
 
-#include "model/panels.h"
-#include "model/batch_setup.h"
 #include "control/requests.h"
-#include "model/simulation_record.h"
 #include "control/workpoint_panel.h"
-#include "model/curve_fitter.h"
+#include "datafiles/workpoint_files.h"
+#include "model/batch_setup.h"
 #include "model/cell.h"
+#include "model/curve_fitter.h"
 #include "model/defaults.h"
 #include "model/generation_parameters.h"
+#include "model/ids_cellpanel.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
-#include "model/models.h"
-#include "model/run_flags.h"
-#include "model/workpoint.h"
 #include "model/model_table.h"
+#include "model/models.h"
+#include "model/panels.h"
+#include "model/run_flags.h"
+#include "model/simulation_record.h"
+#include "model/workpoint.h"
+#include "optics/model_table_panel.h"
 #include "tests/support/program_fixture.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "optics/model_table_panel.h"
-#include "datafiles/workpoint_files.h"
-#include "model/ids_cellpanel.h"
 
 namespace controltest {
 

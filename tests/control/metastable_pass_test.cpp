@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "model/meta_mode.h"
 #include "control/metastable_pass.h"
-#include "tests/control/calculation_fixture.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_secondwppanel.h"
+#include "model/meta_mode.h"
+#include "tests/control/calculation_fixture.h"
 
 namespace {
 
@@ -81,9 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateLoop,
     ::testing::Values(LoopCase{"ConvergesInThree", {0.5, 0.01, 0.0005}, 250, 0, {0, 0, 0}, ""},
                       LoopCase{"DampedThenOneUndamped", {0.0005, 0.0004}, 250, 1, {1, 0}, ""},
-                      LoopCase{"NoIterationAllowed", {0.5}, 0, 0, {},
+                      LoopCase{"NoIterationAllowed",
+                               {0.5},
+                               0,
+                               0,
+                               {},
                                "No convergence in update metastable defects\nRemaining error:    1.1000e-03"},
-                      LoopCase{"LimitReached", {0.5, 0.25}, 2, 0, {0, 0},
+                      LoopCase{"LimitReached",
+                               {0.5, 0.25},
+                               2,
+                               0,
+                               {0, 0},
                                "No convergence in update metastable defects\nRemaining error:    2.5000e-01"},
                       LoopCase{"LastDeviationAtTheTolerance", {1e-3}, 1, 0, {0}, ""}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });

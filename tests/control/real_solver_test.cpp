@@ -14,25 +14,25 @@
 #include "model/calculation_variables.h"
 #include "model/conversions.h"
 #include "model/error_log.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_numericalpanel.h"
 #include "model/model_table.h"
 #include "tests/control/calculation_fixture.h"
 #include "tests/support/device_fixture.h"
 #include "ui/headless.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_numericalpanel.h"
 
 namespace {
 
-constexpr double qGW = 3.204;        // mA/cm2
+constexpr double qGW = 3.204;         // mA/cm2
 constexpr double darkAt05 = 0.03747;  // the diode's dark current at 0.5 V, mA/cm2
 
 class RealSolver : public controltest::ControlTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ControlTest::SetUp());
-        auto input = devicetest::FlatBandInput({sweeptest::Silicon(0.0, 1e22), sweeptest::Silicon(1e23, 0.0)}, 300.0,
-                                               devicetest::ContactSpec{0, 0.0, 1e5},
-                                               devicetest::ContactSpec{0, 1e5, 0.0});
+        auto input =
+            devicetest::FlatBandInput({sweeptest::Silicon(0.0, 1e22), sweeptest::Silicon(1e23, 0.0)}, 300.0,
+                                      devicetest::ContactSpec{0, 0.0, 1e5}, devicetest::ContactSpec{0, 1e5, 0.0});
         parameterset1_to_2(&zonnecel, input.get());
         parameterset1.convParas = input->convParas;
         ErrorMessageMode = 0;

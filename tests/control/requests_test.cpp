@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "tests/control/control_fixture.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_batchpanel.h"
+#include "tests/control/control_fixture.h"
 
 namespace {
 
@@ -231,7 +231,9 @@ INSTANTIATE_TEST_SUITE_P(Files, FitRecords,
                          ::testing::Values(FitFileCase{"windows_path", "C:\\meas\\cell A.iv", "cell A.iv"},
                                            FitFileCase{"unix_path", "/data/run 3/cell B.iv", "cell B.iv"},
                                            FitFileCase{"trailing_blanks", "/data/cell C.iv   ", "cell C.iv"}),
-                         [](const ::testing::TestParamInfo<FitFileCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FitFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Records, FixedParameterTextOnlyWithItsFlag) {
     Request(REQUEST_IV);

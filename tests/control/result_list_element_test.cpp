@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "model/simulation_record.h"
 #include "model/defaults.h"
 #include "model/result_list_element.h"
+#include "model/simulation_record.h"
 #include "model/workpoint.h"
 #include "ui/files.h"
 
@@ -17,24 +17,58 @@ namespace {
 using R = SimulationRecord;
 
 const std::vector<std::vector<double> R::*>& AllArrays() {
-    static const std::vector<std::vector<double> R::*> arrays = {
-        &R::iv_as,     &R::ivcurrent,  &R::rec_v_as,   &R::ivleftcontact, &R::ivrightcontact, &R::ivifr,
-        &R::ivbulk,    &R::recSRH,     &R::recRadiative, &R::recAuger,    &R::TotalRec,       &R::TotalGen,
-        &R::cv_as,     &R::cvcap,      &R::cvcon,      &R::cvMott,        &R::cvW,            &R::cvN,
-        &R::cvslopeMottSchottky, &R::cvx, &R::cveps_eff_W, &R::cveps_eff_N, &R::cvepsilon,    &R::cvnet_doping,
-        &R::cf_as,     &R::cfcap,      &R::cfcon,      &R::cfZre,         &R::cfZim,          &R::cfZmagn,
-        &R::cfZphase,  &R::qe_as,      &R::hv_as,      &R::qe,            &R::recordplot,     &R::recordas,
-        &R::AS_plot,   &R::AS_as,      &R::AS_Et,      &R::AS_Nt,         &R::AS_deriv};
+    static const std::vector<std::vector<double> R::*> arrays = {&R::iv_as,
+                                                                 &R::ivcurrent,
+                                                                 &R::rec_v_as,
+                                                                 &R::ivleftcontact,
+                                                                 &R::ivrightcontact,
+                                                                 &R::ivifr,
+                                                                 &R::ivbulk,
+                                                                 &R::recSRH,
+                                                                 &R::recRadiative,
+                                                                 &R::recAuger,
+                                                                 &R::TotalRec,
+                                                                 &R::TotalGen,
+                                                                 &R::cv_as,
+                                                                 &R::cvcap,
+                                                                 &R::cvcon,
+                                                                 &R::cvMott,
+                                                                 &R::cvW,
+                                                                 &R::cvN,
+                                                                 &R::cvslopeMottSchottky,
+                                                                 &R::cvx,
+                                                                 &R::cveps_eff_W,
+                                                                 &R::cveps_eff_N,
+                                                                 &R::cvepsilon,
+                                                                 &R::cvnet_doping,
+                                                                 &R::cf_as,
+                                                                 &R::cfcap,
+                                                                 &R::cfcon,
+                                                                 &R::cfZre,
+                                                                 &R::cfZim,
+                                                                 &R::cfZmagn,
+                                                                 &R::cfZphase,
+                                                                 &R::qe_as,
+                                                                 &R::hv_as,
+                                                                 &R::qe,
+                                                                 &R::recordplot,
+                                                                 &R::recordas,
+                                                                 &R::AS_plot,
+                                                                 &R::AS_as,
+                                                                 &R::AS_Et,
+                                                                 &R::AS_Nt,
+                                                                 &R::AS_deriv};
     return arrays;
 }
 
 std::vector<int> PlotHandles(const R& r) {
-    return {r.ASplothandle,        r.recordplothandle,         r.ivplothandle,           r.ivbulkplothandle,
-            r.recSRHplothandle,    r.recRadiativeplothandle,   r.recAugerplothandle,     r.ivleftcontactplothandle,
-            r.ivrightcontactplothandle, r.ivifrplothandle,     r.TotalRecplothandle,     r.TotalGenplothandle,
-            r.cvcapplothandle,     r.cvconplothandle,          r.cvMottplothandle,       r.cvNplothandle,
-            r.cfcapplothandle,     r.cfconplothandle,          r.cfGomegaplothandle,     r.cfZplothandle,
-            r.qeplothandle};
+    return {r.ASplothandle,       r.recordplothandle,        r.ivplothandle,
+            r.ivbulkplothandle,   r.recSRHplothandle,        r.recRadiativeplothandle,
+            r.recAugerplothandle, r.ivleftcontactplothandle, r.ivrightcontactplothandle,
+            r.ivifrplothandle,    r.TotalRecplothandle,      r.TotalGenplothandle,
+            r.cvcapplothandle,    r.cvconplothandle,         r.cvMottplothandle,
+            r.cvNplothandle,      r.cfcapplothandle,         r.cfconplothandle,
+            r.cfGomegaplothandle, r.cfZplothandle,           r.qeplothandle};
 }
 
 class ResultListElement : public ::testing::Test {

@@ -9,11 +9,11 @@
 #include "control/set_problem.h"
 #include "control/simulate.h"
 #include "model/cell.h"
-#include "tests/control/calculation_fixture.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_numericalpanel.h"
+#include "tests/control/calculation_fixture.h"
 
 namespace {
 
@@ -129,8 +129,8 @@ TEST_F(SimulateTest, OutcomeOfTheRunIsKeptForTheScript) {
 TEST_F(SimulateTest, CalculateCommitDuringAPauseStartsNothing) {
     RequestIV(0.0, 0.1, 0.05);
     SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
-    Answer(ebpanelhandle, EBPANEL_CONTINUE);  // short circuit
-    Answer(ebpanelhandle, EBPANEL_CONTINUE);  // starting point
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);                     // short circuit
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);                     // starting point
     Answer(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT);  // while the first point waits
     for (int i = 0; i < 3; ++i) Answer(ebpanelhandle, EBPANEL_CONTINUE);
     Click(ACTIEPANEL_CALCULATE_SINGLE_SHOT);

@@ -5,11 +5,11 @@
 
 #include "characteristics/iv_sweep.h"
 #include "control/starting_point.h"
-#include "solver/solver_state.h"
-#include "tests/control/calculation_fixture.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ebpanel.h"
+#include "solver/solver_state.h"
+#include "tests/control/calculation_fixture.h"
 
 namespace {
 
@@ -66,12 +66,36 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"StopAtZeroTurnsTheRequestAround", 0.8, 0.0, 0.4, 0.3, START_AT_FIRST_VOLTAGE, 0.0, 0.8, {}, 0.0},
         Case{"ZeroInsideStartsFromTheShortCircuit", 0.8, -0.5, 0.4, 0.3, START_FROM_SHORT_CIRCUIT, -0.5, 0.8, {}, 0.0},
         Case{"WorkingPointInside", 0.2, 0.6, 0.4, 0.4, START_FROM_WORKING_POINT, 0.2, 0.6, {}, 0.4},
-        Case{"LiveStateNearestTheStop", 0.5, 0.9, 0.3, 0.95, START_AT_FIRST_VOLTAGE, 0.9, 0.5,
-             {0.9375, 0.925, 0.9125, 0.9}, 0.9},
-        Case{"OnePointTieGoesToZero", 0.25, 0.25, 0.5, 0.9, START_AT_FIRST_VOLTAGE, 0.25, 0.25,
-             {0.0625, 0.125, 0.1875, 0.25}, 0.25},
-        Case{"WorkingPointAtZeroIsNeverChosen", 0.3, 0.6, 0.0, 0.9, START_AT_FIRST_VOLTAGE, 0.3, 0.6,
-             {0.075, 0.15, 0.225, 0.3}, 0.3}),
+        Case{"LiveStateNearestTheStop",
+             0.5,
+             0.9,
+             0.3,
+             0.95,
+             START_AT_FIRST_VOLTAGE,
+             0.9,
+             0.5,
+             {0.9375, 0.925, 0.9125, 0.9},
+             0.9},
+        Case{"OnePointTieGoesToZero",
+             0.25,
+             0.25,
+             0.5,
+             0.9,
+             START_AT_FIRST_VOLTAGE,
+             0.25,
+             0.25,
+             {0.0625, 0.125, 0.1875, 0.25},
+             0.25},
+        Case{"WorkingPointAtZeroIsNeverChosen",
+             0.3,
+             0.6,
+             0.0,
+             0.9,
+             START_AT_FIRST_VOLTAGE,
+             0.3,
+             0.6,
+             {0.075, 0.15, 0.225, 0.3},
+             0.3}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_F(StartingPoint, TextsShowTheDisplaySignButTheLastNamesTheKnownVoltage) {
@@ -93,9 +117,10 @@ TEST_F(StartingPoint, FailedWalkSkipsTheSweep) {
     double start = 0.5, stop = 0.9;
     ASSERT_EQ(0, Run(start, stop));
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ("Calculating first point of I(V) from working point: from V = 0.950 Volt to V = 0.900 V: convergence "
-              "failure at V = 0.925 Volt",
-              Popups()[0]);
+    EXPECT_EQ(
+        "Calculating first point of I(V) from working point: from V = 0.950 Volt to V = 0.900 V: convergence "
+        "failure at V = 0.925 Volt",
+        Popups()[0]);
     EXPECT_EQ("no I(V): convergence failure at start voltage", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
     EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT));
 }

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "tests/control/control_fixture.h"
 #include "datafiles/workpoint_files.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_secondwppanel.h"
+#include "tests/control/control_fixture.h"
 
 namespace {
 
@@ -98,14 +98,15 @@ TEST_P(ReferenceSystem, SignsAndStoredVoltage) {
     EXPECT_DOUBLE_EQ(0.6, Dbl(actiepanelhandle, ACTIEPANEL_VOLTAGE));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReferenceSystem,
-    ::testing::Values(ReferenceCase{"hidden", false, -1, 1, 1, 1},
-                      ReferenceCase{"left_consumer", true, -1, 1, 1, 1},
-                      ReferenceCase{"left_generator", true, -1, 0, 1, -1},
-                      ReferenceCase{"right_consumer", true, 1, 1, -1, -1},
-                      ReferenceCase{"right_generator", true, 1, 0, -1, 1}),
-    [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ReferenceSystem,
+                         ::testing::Values(ReferenceCase{"hidden", false, -1, 1, 1, 1},
+                                           ReferenceCase{"left_consumer", true, -1, 1, 1, 1},
+                                           ReferenceCase{"left_generator", true, -1, 0, 1, -1},
+                                           ReferenceCase{"right_consumer", true, 1, 1, -1, -1},
+                                           ReferenceCase{"right_generator", true, 1, 0, -1, 1}),
+                         [](const ::testing::TestParamInfo<ReferenceCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WorkPointPanel, SecondPanelSharesActionSettings) {
     const int a = actiepanelhandle;
@@ -166,8 +167,9 @@ class Cutoffs : public ControlTest, public ::testing::WithParamInterface<CutoffC
 
 TEST_P(Cutoffs, Repair) {
     const CutoffCase& c = GetParam();
-    for (auto [panel, s, l] : {std::tuple{actiepanelhandle, ACTIEPANEL_CUTOFF_SHORT, ACTIEPANEL_CUTOFF_LONG},
-                               std::tuple{secondwppanelhandle, SECONDWPPANEL_CUTOFF_SHORT, SECONDWPPANEL_CUTOFF_LONG}}) {
+    for (auto [panel, s, l] :
+         {std::tuple{actiepanelhandle, ACTIEPANEL_CUTOFF_SHORT, ACTIEPANEL_CUTOFF_LONG},
+          std::tuple{secondwppanelhandle, SECONDWPPANEL_CUTOFF_SHORT, SECONDWPPANEL_CUTOFF_LONG}}) {
         Set(panel, s, c.shortIn);
         Set(panel, l, c.longIn);
         CheckCutoffWavelengths(panel, c.mode);
@@ -176,17 +178,16 @@ TEST_P(Cutoffs, Repair) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Cutoffs,
-    ::testing::Values(CutoffCase{"negative_short", -5, 800, 1, 1, 800},
-                      CutoffCase{"zero_stays", 0, 800, 1, 0, 800},
-                      CutoffCase{"both_negative", -1, -2, 1, 1, 2},
-                      CutoffCase{"reversed_sorted", 900, 400, 1, 400, 900},
-                      CutoffCase{"reversed_mode2_stays", 900, 400, 2, 900, 400},
-                      CutoffCase{"too_close", 500, 500.00005, 1, 500, 501},
-                      CutoffCase{"close_enough_apart", 500, 500.0002, 1, 500, 500.0002},
-                      CutoffCase{"too_close_mode2", 500.00005, 500, 2, 500.00005, 501.00005}),
-    [](const ::testing::TestParamInfo<CutoffCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Cutoffs,
+                         ::testing::Values(CutoffCase{"negative_short", -5, 800, 1, 1, 800},
+                                           CutoffCase{"zero_stays", 0, 800, 1, 0, 800},
+                                           CutoffCase{"both_negative", -1, -2, 1, 1, 2},
+                                           CutoffCase{"reversed_sorted", 900, 400, 1, 400, 900},
+                                           CutoffCase{"reversed_mode2_stays", 900, 400, 2, 900, 400},
+                                           CutoffCase{"too_close", 500, 500.00005, 1, 500, 501},
+                                           CutoffCase{"close_enough_apart", 500, 500.0002, 1, 500, 500.0002},
+                                           CutoffCase{"too_close_mode2", 500.00005, 500, 2, 500.00005, 501.00005}),
+                         [](const ::testing::TestParamInfo<CutoffCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorkPointPanel, CutoffsOfAnotherPanelUntouched) {
     Set(actiepanelhandle, ACTIEPANEL_CUTOFF_SHORT, 900.0);

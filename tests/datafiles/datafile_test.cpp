@@ -1,5 +1,5 @@
-#include <unistd.h>
 #include "datafiles/datafile.h"
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/error_log.h"
 #include "datafiles/paths.h"
+#include "model/error_log.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
@@ -74,7 +74,8 @@ protected:
         ui::ResetModel();
         ErrorMessageMode = 0;
         dir_ = fs::temp_directory_path() /
-               ("veldo_datafile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
+               ("veldo_datafile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         fs::remove_all(dir_);
         for (const char* sub : {"spectrum", "generation", "bdf", "grading", "absorption"})
             fs::create_directories(dir_ / sub);
@@ -194,15 +195,14 @@ TEST_F(DataFile, FileWithoutDataIsAnError) {
     std::vector<std::string> names;
     EXPECT_EQ(lees_char_file("empty.bdf", names), -1);
     const std::string bdf = (dir_ / "bdf" / "empty.bdf").string();
-    EXPECT_EQ(popups(),
-              (std::vector<std::string>{
-                  "Function ReadVELDOFile(): End of file occured during reading file: " + full +
-                      " !: File contains no useful information.",
-                  "Error in Function CountLinesInFile(): End of file occured during reading file: " + full +
-                      "\n(filetype 1)",
-                  "Function lees_char_file(): End of file occured during reading file: " + bdf +
-                      " !: File contains no useful information.",
-              }));
+    EXPECT_EQ(popups(), (std::vector<std::string>{
+                            "Function ReadVELDOFile(): End of file occured during reading file: " + full +
+                                " !: File contains no useful information.",
+                            "Error in Function CountLinesInFile(): End of file occured during reading file: " + full +
+                                "\n(filetype 1)",
+                            "Function lees_char_file(): End of file occured during reading file: " + bdf +
+                                " !: File contains no useful information.",
+                        }));
 }
 
 TEST_F(DataFile, MissingFileIsAnOpeningError) {
@@ -236,8 +236,11 @@ TEST_F(DataFile, FileNameList) {
           "File:   with blanks inside.def\n"
           " file: leading blank skipped\n"
           "x file: other text first skipped\n"
-          "fILE: " + std::string(255, 'n') + "\n"
-          "file:" + std::string(255, 'm') + "\n");
+          "fILE: " +
+              std::string(255, 'n') +
+              "\n"
+              "file:" +
+              std::string(255, 'm') + "\n");
     EXPECT_EQ(CountLinesInFile("names.bdf", FILEKIND_BATCH_FILENAMES), 5);
     std::vector<std::string> names;
     EXPECT_EQ(lees_char_file("names.bdf", names), 5);

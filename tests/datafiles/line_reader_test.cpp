@@ -1,5 +1,5 @@
-#include <unistd.h>
 #include "datafiles/line_reader.h"
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,14 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "model/directories.h"
-#include "model/panels.h"
 #include "model/error_log.h"
+#include "model/ids_cellpanel.h"
+#include "model/panels.h"
+#include "model/remarks.h"
+#include "tests/support/program_fixture.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
-#include "tests/support/program_fixture.h"
-#include "model/remarks.h"
-#include "model/ids_cellpanel.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +30,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
         ErrorMessageMode = 0;
         path_ = fs::temp_directory_path() /
-                ("veldo_line_reader_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
+                ("veldo_line_reader_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "_" + std::to_string(::getpid()));
     }
     void TearDown() override {
         if (file_ >= 0) ui::CloseFile(file_);
@@ -62,23 +63,24 @@ protected:
 };
 
 TEST_F(LineReader, PassesOverCommentAndBlankLines) {
-    open("> header\n"
-         "<angle\n"
-         "*star\n"
-         "!bang\n"
-         "/slash\n"
-         "\\backslash\n"
-         "\n"
-         "   \t\n"
-         "first data\n"
-         " > leading blank makes data\n"
-         ";semicolon\n"
-         "#hash\n"
-         "?question\n"
-         "   x\n");
+    open(
+        "> header\n"
+        "<angle\n"
+        "*star\n"
+        "!bang\n"
+        "/slash\n"
+        "\\backslash\n"
+        "\n"
+        "   \t\n"
+        "first data\n"
+        " > leading blank makes data\n"
+        ";semicolon\n"
+        "#hash\n"
+        "?question\n"
+        "   x\n");
     std::string line;
-    const std::vector<std::string> expected = {"first data", " > leading blank makes data", ";semicolon", "#hash",
-                                               "?question", "   x"};
+    const std::vector<std::string> expected = {
+        "first data", " > leading blank makes data", ";semicolon", "#hash", "?question", "   x"};
     for (const std::string& e : expected) {
         EXPECT_EQ(ReadNonEmptyNonCommentLine(file_, line, 255, 0, 1, 0), static_cast<int>(e.size()));
         EXPECT_EQ(line, e);

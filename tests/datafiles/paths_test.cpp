@@ -55,13 +55,12 @@ TEST_F(PathRule, NameAndKindToFullPath) {
 
 TEST_F(PathRule, EveryKindHasItsDirectory) {
     const std::pair<int, const char*> homes[] = {
-        {-1, "results"},   {0, "def"},           {1, "spectrum"}, {2, "absorption"}, {3, "filter"},
-        {4, "generation"}, {5, "optcapt"},       {6, "bdf"},      {7, "bdf"},        {8, "def"},
-        {9, "bdf"},        {10, "bdf"},          {11, "script"},  {12, "bdf"},       {13, "def"},
-        {14, "results"},   {15, "results"},      {16, "results"}, {17, "results"},   {18, "results"},
-        {19, "results"},   {20, "results"},      {21, "optcapt"}, {22, "optcapt"},   {23, "results"},
-        {24, "results"},   {25, "results"},      {26, "grading"}, {27, "measurements"}, {28, "bdf"},
-        {29, "scaling"},   {30, "def"},          {31, "materials"}, {99, "results"},
+        {-1, "results"}, {0, "def"},      {1, "spectrum"},   {2, "absorption"}, {3, "filter"},        {4, "generation"},
+        {5, "optcapt"},  {6, "bdf"},      {7, "bdf"},        {8, "def"},        {9, "bdf"},           {10, "bdf"},
+        {11, "script"},  {12, "bdf"},     {13, "def"},       {14, "results"},   {15, "results"},      {16, "results"},
+        {17, "results"}, {18, "results"}, {19, "results"},   {20, "results"},   {21, "optcapt"},      {22, "optcapt"},
+        {23, "results"}, {24, "results"}, {25, "results"},   {26, "grading"},   {27, "measurements"}, {28, "bdf"},
+        {29, "scaling"}, {30, "def"},     {31, "materials"}, {99, "results"},
     };
     for (const auto& [kind, sub] : homes) {
         std::string full;
@@ -114,18 +113,48 @@ TEST(PathRuleOnDisk, BareNameFoundWhateverItsCase) {
 
 TEST(FileType, ByExtension) {
     const std::pair<const char*, int> cases[] = {
-        {"Cell.DEF", 0},     {"cell.def.txt", -1},  {"AM1_5G 1 sun.spe", 1}, {"x.abs", 2},
-        {"x.ftr", 3},        {"x.gen", 4},          {"x.opt", 5},            {"x.bdf", 6},
-        {"x.act", 8},        {"x.sbf", 9},          {"x.srf", 10},           {"x.Script", 11},
-        {"x.veldo", 13},     {"x.eb", 14},          {"x.ac", 16},            {"x.iv", 17},
-        {"x.cv", 18},        {"x.cf", 19},          {"x.QE", 20},            {"x.grd", 26},
-        {"x.grad", 26},      {"x.wp2", 30},         {"x.material", 31},      {"x.MATERIAL", 31},
+        {"Cell.DEF", 0},
+        {"cell.def.txt", -1},
+        {"AM1_5G 1 sun.spe", 1},
+        {"x.abs", 2},
+        {"x.ftr", 3},
+        {"x.gen", 4},
+        {"x.opt", 5},
+        {"x.bdf", 6},
+        {"x.act", 8},
+        {"x.sbf", 9},
+        {"x.srf", 10},
+        {"x.Script", 11},
+        {"x.veldo", 13},
+        {"x.eb", 14},
+        {"x.ac", 16},
+        {"x.iv", 17},
+        {"x.cv", 18},
+        {"x.cf", 19},
+        {"x.QE", 20},
+        {"x.grd", 26},
+        {"x.grad", 26},
+        {"x.wp2", 30},
+        {"x.material", 31},
+        {"x.MATERIAL", 31},
         // The command line's long and second forms are not file kinds here.
-        {"x.definition", -1}, {"x.action", -1},     {"x.vld", -1},           {"x.batch", -1},
-        {"x.record", -1},    {"x.generation", -1},  {"x.scr", -1},           {"x.occ", -1},
-        {"noextension", -1}, {"", -1},              {"x.", -1},              {"x.de", -1},
+        {"x.definition", -1},
+        {"x.action", -1},
+        {"x.vld", -1},
+        {"x.batch", -1},
+        {"x.record", -1},
+        {"x.generation", -1},
+        {"x.scr", -1},
+        {"x.occ", -1},
+        {"noextension", -1},
+        {"", -1},
+        {"x.", -1},
+        {"x.de", -1},
         // The extension ends at the end of the name or at a blank.
-        {"cell.def ", 0},    {"dir.v1\\cell", -1},  {"d:\\a.b\\cell.iv", 17}, {"\"cell.def\"", 0},
+        {"cell.def ", 0},
+        {"dir.v1\\cell", -1},
+        {"d:\\a.b\\cell.iv", 17},
+        {"\"cell.def\"", 0},
     };
     for (const auto& [name, kind] : cases) EXPECT_EQ(DetermineVELDOFiletype(name), kind) << "[" << name << "]";
 }

@@ -61,7 +61,8 @@ Window FindWindow(Display* d, Window parent, const std::string& text, int depth)
 QImage Screenshot(Display* d, Window w) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a)) return {};
-    XImage* x = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    XImage* x =
+        XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (x == nullptr) return {};
     QImage image(a.width, a.height, QImage::Format_RGB32);
     for (int y = 0; y < a.height; ++y)

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/paths.h"
 #include "grading/batch_names.h"
-#include "model/profile.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "datafiles/paths.h"
+#include "model/profile.h"
 #include "ui/headless.h"
 
 namespace {
@@ -26,9 +26,9 @@ struct LawNames {
     std::map<int, std::string> names;  // codes not listed keep their default
 };
 
-const std::map<int, std::string> kDefaults = {
-    {1, "pure A (y=0)"}, {2, "pure B (y=1)"}, {3, "profile par 3"}, {4, "profile par 4"}, {5, "left side"},
-    {6, "right side"},   {7, "profile par 5"}, {8, "grading file"}, {12, "both materials"}};
+const std::map<int, std::string> kDefaults = {{1, "pure A (y=0)"},  {2, "pure B (y=1)"}, {3, "profile par 3"},
+                                              {4, "profile par 4"}, {5, "left side"},    {6, "right side"},
+                                              {7, "profile par 5"}, {8, "grading file"}, {12, "both materials"}};
 
 const std::vector<LawNames> kLawNames = {
     {1, {{3, ""}, {4, ""}}},
@@ -37,8 +37,11 @@ const std::vector<LawNames> kLawNames = {
     {4, {{3, "background"}, {4, "charact. length L (\xB5m)"}, {7, "charact. length R (\xB5m)"}}},
     {5, {{3, "a"}, {4, "b"}}},
     {6, {{3, ""}, {4, ""}}},
-    {7, {{1, "cut-off lambda A (nm)"}, {2, "cut-off lambda B (nm)"}, {3, "short lambda peak A (nm)"},
-         {4, "short lambda peak B (nm)"}}},
+    {7,
+     {{1, "cut-off lambda A (nm)"},
+      {2, "cut-off lambda B (nm)"},
+      {3, "short lambda peak A (nm)"},
+      {4, "short lambda peak B (nm)"}}},
     {8, {{3, "exponent"}, {4, ""}}},
     {9, {{3, "x min/max (\xB5m)"}, {4, "y min/max"}}},
     {10, {}},
@@ -84,14 +87,24 @@ TEST(BatchNames, UniformPropertiesAndOtherObjects) {
     cell.layer[0].material.Eg.law = LAW_PARABOLIC;
     EXPECT_EQ("", nameOf(cell, 0, 1, 3));
     // every level-2 code of the table reads its own profile
-    const std::map<int, Profile*> profiles = {
-        {9, &cell.layer[0].material.v_th_n},  {10, &cell.layer[0].material.v_th_p}, {11, &cell.layer[0].material.mu_n},
-        {12, &cell.layer[0].material.mu_p},   {13, &cell.layer[0].material.Nd},     {14, &cell.layer[0].material.Na},
-        {19, &cell.layer[0].material.absorption.absorptiongrading},                 {20, &cell.layer[0].composition},
-        {21, &cell.layer[0].material.K_rad},  {22, &cell.layer[0].material.c_n_auger},
-        {23, &cell.layer[0].material.c_p_auger}, {24, &cell.layer[0].material.Massn},
-        {25, &cell.layer[0].material.Massp},  {54, &cell.layer[0].material.Eg},     {55, &cell.layer[0].material.chi},
-        {56, &cell.layer[0].material.eps},    {57, &cell.layer[0].material.Nc},     {58, &cell.layer[0].material.Nv}};
+    const std::map<int, Profile*> profiles = {{9, &cell.layer[0].material.v_th_n},
+                                              {10, &cell.layer[0].material.v_th_p},
+                                              {11, &cell.layer[0].material.mu_n},
+                                              {12, &cell.layer[0].material.mu_p},
+                                              {13, &cell.layer[0].material.Nd},
+                                              {14, &cell.layer[0].material.Na},
+                                              {19, &cell.layer[0].material.absorption.absorptiongrading},
+                                              {20, &cell.layer[0].composition},
+                                              {21, &cell.layer[0].material.K_rad},
+                                              {22, &cell.layer[0].material.c_n_auger},
+                                              {23, &cell.layer[0].material.c_p_auger},
+                                              {24, &cell.layer[0].material.Massn},
+                                              {25, &cell.layer[0].material.Massp},
+                                              {54, &cell.layer[0].material.Eg},
+                                              {55, &cell.layer[0].material.chi},
+                                              {56, &cell.layer[0].material.eps},
+                                              {57, &cell.layer[0].material.Nc},
+                                              {58, &cell.layer[0].material.Nv}};
     for (const auto& [code, profile] : profiles) {
         cell.layer[0].material.Eg.law = LAW_UNIFORM;
         profile->law = LAW_BETA;
@@ -123,10 +136,13 @@ TEST(BatchNames, AbsorptionUnderAlphaInterpolation) {
 }
 
 TEST(BatchNames, FieldSetByEachCodeForEveryAnalyticLaw) {
-    struct Field { int code; double Profile::*field; };
-    const Field fields[] = {{1, &Profile::pureA}, {2, &Profile::pureB}, {3, &Profile::par3}, {4, &Profile::par4},
-                            {7, &Profile::par5},  {5, &Profile::left},  {6, &Profile::right},
-                            {11, &Profile::pureA}, {12, &Profile::pureA}, {0, &Profile::pureA}, {99, &Profile::pureA}};
+    struct Field {
+        int code;
+        double Profile::*field;
+    };
+    const Field fields[] = {{1, &Profile::pureA},  {2, &Profile::pureB}, {3, &Profile::par3},  {4, &Profile::par4},
+                            {7, &Profile::par5},   {5, &Profile::left},  {6, &Profile::right}, {11, &Profile::pureA},
+                            {12, &Profile::pureA}, {0, &Profile::pureA}, {99, &Profile::pureA}};
     for (int law = 1; law < NUMBER_OF_GRADING_LAWS; ++law) {
         if (law == LAW_FROM_FILE) continue;
         for (const Field& f : fields) {
@@ -137,8 +153,8 @@ TEST(BatchNames, FieldSetByEachCodeForEveryAnalyticLaw) {
             ASSERT_EQ(0, SetBatchParaInProfile(p, 3.5, f.code, {}));
             EXPECT_EQ(3.5, p.*f.field) << "law " << law << " code " << f.code;
             int changed = 0;
-            for (double Profile::*m : {&Profile::pureA, &Profile::pureB, &Profile::par3, &Profile::par4,
-                                       &Profile::par5, &Profile::left, &Profile::right})
+            for (double Profile::*m : {&Profile::pureA, &Profile::pureB, &Profile::par3, &Profile::par4, &Profile::par5,
+                                       &Profile::left, &Profile::right})
                 changed += p.*m != 0.0;
             EXPECT_EQ(1, changed) << "law " << law << " code " << f.code;
             EXPECT_EQ(law, p.law);

@@ -8,12 +8,12 @@
 #include <numbers>
 #include <string>
 
+#include "datafiles/paths.h"
 #include "grading/laws.h"
-#include "model/profile.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/layer.h"
-#include "datafiles/paths.h"
+#include "model/profile.h"
 #include "tests/grading/grading_dir_fixture.h"
 #include "ui/headless.h"
 
@@ -68,7 +68,8 @@ TEST_F(EndValues, GradedOnTheCompositionFollowsTheLaw) {
         {"linear, composition falling", LAW_LINEAR, 1.0, 2.0, 0, 0, 0.8, 0.2, 1.8, 1.2, 1.0, 2.0},
         // 1.0*(1-y) + 2.0*y - 0.5*y*(1-y)
         {"parabolic", LAW_PARABOLIC, 1.0, 2.0, 0.5, 0.0, 0.2, 0.8, 1.12, 1.72, 1.0, 2.0},
-        {"parabolic with floor", LAW_PARABOLIC, 1.0, 2.0, 0.5, 1.5, 0.2, 0.8, 1.5, 1.72, 1.5, 2.0},  // the floor holds at y = 0 too
+        {"parabolic with floor", LAW_PARABOLIC, 1.0, 2.0, 0.5, 1.5, 0.2, 0.8, 1.5, 1.72, 1.5,
+         2.0},  // the floor holds at y = 0 too
         {"logarithmic", LAW_LOGARITHMIC, 1e18, 1e20, 0, 0, 0.2, 0.8, logAt02, logAt08, 1e18, 1e20},
     };
     for (const Case& c : cases) {
@@ -140,7 +141,7 @@ TEST_F(EndValues, GradedOnThePosition) {
     nd.ylist = {1e15, 2e15, 6e15};
     nd.nf = 3;
     RecalculateLeftRightValues(layer_, QUANTITY_ND);
-    EXPECT_DOUBLE_EQ(1e15, nd.left);                      // held before the first point
+    EXPECT_DOUBLE_EQ(1e15, nd.left);  // held before the first point
     EXPECT_DOUBLE_EQ(2e15 + (d - 1.0) / 2.0 * 4e15, nd.right);
 }
 
@@ -170,8 +171,10 @@ TEST_F(EndValues, QuantitySelectsTheProfiles) {
         set(p, LAW_LINEAR, DEPENDENCE_COMPOSITION, 1.0, 2.0);
         p.left = p.right = -1.0;
     }
-    for (int q : {int{QUANTITY_COMPOSITION}, int{QUANTITY_NT}, int{QUANTITY_ALPHA}, 99}) RecalculateLeftRightValues(layer_, q);
-    for (int i = 0; i < NUMBER_OF_MATERIAL_PROFILES; ++i) EXPECT_DOUBLE_EQ(-1.0, MaterialProfile(layer_.material, i)->left);
+    for (int q : {int{QUANTITY_COMPOSITION}, int{QUANTITY_NT}, int{QUANTITY_ALPHA}, 99})
+        RecalculateLeftRightValues(layer_, q);
+    for (int i = 0; i < NUMBER_OF_MATERIAL_PROFILES; ++i)
+        EXPECT_DOUBLE_EQ(-1.0, MaterialProfile(layer_.material, i)->left);
 
     RecalculateLeftRightValues(layer_, QUANTITY_NA);
     for (int i = 0; i < NUMBER_OF_MATERIAL_PROFILES; ++i) {
@@ -195,7 +198,7 @@ TEST_F(EndValues, FileLawValuesInDisplayUnits) {
     nd.gradingfile = write("nd.grd", "interpolation: lin\n0 1e22\n2 3e22\n");
     RecalculateLeftRightValues(layer_, QUANTITY_ND);
     EXPECT_EQ(full("nd.grd"), nd.gradingfile);
-    EXPECT_NEAR(1e16, nd.left, 1e4);   // 1e22 /m3 = 1e16 /cm3
+    EXPECT_NEAR(1e16, nd.left, 1e4);  // 1e22 /m3 = 1e16 /cm3
     EXPECT_NEAR(3e16, nd.right, 1e4);
     EXPECT_DOUBLE_EQ(0.0, nd.pureA);  // only Nt profiles take their pure values from a file on x
 

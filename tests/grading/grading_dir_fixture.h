@@ -2,16 +2,16 @@
 // directory, errors shown as messages in the headless transcript, and an empty cell under edit.
 #pragma once
 
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "model/directories.h"
 #include "model/cell.h"
+#include "model/directories.h"
 #include "model/error_log.h"
 #include "ui/headless.h"
 
@@ -21,8 +21,8 @@ class GradingDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("veldo_grading_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("veldo_grading_" + std::string(info->test_suite_name()) + "_" +
+                                                         info->name() + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "grading");
         SetVELDODirectories(dir_.string());

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/paths.h"
 #include "grading/grading_file.h"
 #include "grading/laws.h"
-#include "model/profile.h"
 #include "model/cell.h"
 #include "model/error_log.h"
-#include "datafiles/paths.h"
+#include "model/profile.h"
 #include "tests/grading/grading_dir_fixture.h"
 #include "ui/headless.h"
 
@@ -67,12 +67,15 @@ TEST_F(GradingFile, BareNameIsCompletedWithTheGradingDirectory) {
 
 TEST_F(GradingFile, DefaultInterpolationFollowsTheQuantity) {
     const std::string file = write("plain.grd", "heading line\n0\t1e20\n1\t1e22\n");
-    struct Case { int quantity; bool logarithmic; };
-    const Case cases[] = {{QUANTITY_ND, true},     {QUANTITY_NA, true},        {QUANTITY_NC, true},
-                          {QUANTITY_NV, true},     {QUANTITY_VTH_N, true},     {QUANTITY_VTH_P, true},
-                          {QUANTITY_NT, true},     {QUANTITY_KRAD, true},      {QUANTITY_CN_AUGER, true},
-                          {QUANTITY_CP_AUGER, true}, {QUANTITY_MU_N, false},   {QUANTITY_MU_P, false},
-                          {QUANTITY_EG, false},    {QUANTITY_COMPOSITION, false}, {QUANTITY_EPS, false}};
+    struct Case {
+        int quantity;
+        bool logarithmic;
+    };
+    const Case cases[] = {{QUANTITY_ND, true},       {QUANTITY_NA, true},           {QUANTITY_NC, true},
+                          {QUANTITY_NV, true},       {QUANTITY_VTH_N, true},        {QUANTITY_VTH_P, true},
+                          {QUANTITY_NT, true},       {QUANTITY_KRAD, true},         {QUANTITY_CN_AUGER, true},
+                          {QUANTITY_CP_AUGER, true}, {QUANTITY_MU_N, false},        {QUANTITY_MU_P, false},
+                          {QUANTITY_EG, false},      {QUANTITY_COMPOSITION, false}, {QUANTITY_EPS, false}};
     for (const Case& c : cases) {
         Profile p = fileProfile(file, c.quantity, DEPENDENCE_POSITION, 0);
         const std::vector<double> y = evaluate(p, {0.0, 0.5});
@@ -83,13 +86,18 @@ TEST_F(GradingFile, DefaultInterpolationFollowsTheQuantity) {
 }
 
 TEST_F(GradingFile, KeywordLinesAreRecognisedOnlyAtTheStartOfALine) {
-    struct Case { std::string keywords; int quantity; int log; int relative; };
+    struct Case {
+        std::string keywords;
+        int quantity;
+        int log;
+        int relative;
+    };
     const Case cases[] = {
         {"interpolation: log\n", QUANTITY_MU_N, 1, 0},
         {"INTERPOLATION: LOG\n", QUANTITY_MU_N, 1, 0},
         {"Interpolation: Linear\n", QUANTITY_ND, 0, 0},
-        {" interpolation: log\n", QUANTITY_MU_N, 0, 0},          // a leading blank: not a keyword
-        {"# interpolation: log\n", QUANTITY_MU_N, 0, 0},         // other text first: not a keyword
+        {" interpolation: log\n", QUANTITY_MU_N, 0, 0},                     // a leading blank: not a keyword
+        {"# interpolation: log\n", QUANTITY_MU_N, 0, 0},                    // other text first: not a keyword
         {"interpolation: lin\ninterpolation: log\n", QUANTITY_MU_N, 0, 0},  // the first line of a group wins
         {"thickness: rel\n", QUANTITY_MU_N, 0, 1},
         {"POSITION: RELATIVE\n", QUANTITY_MU_N, 0, 1},
@@ -108,7 +116,8 @@ TEST_F(GradingFile, KeywordLinesAreRecognisedOnlyAtTheStartOfALine) {
 }
 
 TEST_F(GradingFile, KeywordSettingsAreKeptUntilTheFileStateIsReset) {
-    Profile p = fileProfile(write("keep.grd", "interpolation: log\n0 1\n1 100\n"), QUANTITY_MU_N, DEPENDENCE_COMPOSITION, 0);
+    Profile p =
+        fileProfile(write("keep.grd", "interpolation: log\n0 1\n1 100\n"), QUANTITY_MU_N, DEPENDENCE_COMPOSITION, 0);
     EXPECT_DOUBLE_EQ(10.0, evaluate(p, {0.5})[0]);
     EXPECT_EQ(2, p.filestate);
     write("keep.grd", "interpolation: lin\n0 1\n1 100\n");
@@ -135,8 +144,8 @@ TEST_F(GradingFile, LogTableWithItsRulesOutsideAndAtZero) {
     EXPECT_NEAR(logarithmic(-0.25, 0, 1e16, 0.5, 1e18), outside[0], 1e-9 * outside[0]);
     EXPECT_NEAR(logarithmic(1.5, 0.5, 1e18, 1, 1e17), outside[1], 1e-9 * outside[1]);
     // ... and one that rises away from it is held at the end value
-    Profile rising = fileProfile(write("rising.grd", "interpolation: log\n0 1e18\n1 1e20\n"), QUANTITY_MU_N,
-                                 DEPENDENCE_POSITION, 0);
+    Profile rising =
+        fileProfile(write("rising.grd", "interpolation: log\n0 1e18\n1 1e20\n"), QUANTITY_MU_N, DEPENDENCE_POSITION, 0);
     EXPECT_NEAR(1e20, evaluate(rising, {-0.5, 2.0})[1], 1e6);
     // a zero value makes every segment that touches it 0
     Profile zero = fileProfile(write("zero.grd", "interpolation: log\n0 1e18\n1 0\n2 1e18\n"), QUANTITY_ND,
@@ -174,8 +183,7 @@ TEST_F(GradingFile, AbsolutePositionsLocalOrFromTheCellEdge) {
 TEST_F(GradingFile, RelativePositionsOverASharedRange) {
     // Layers 1 and 2 (1 and 2 um thick, after a first layer of 0.5 um) share one ND file whose
     // positions run from 0 to 1 over the 3 um of both layers.
-    const std::string file =
-        write("shared.grd", "interpolation: lin\nposition: rel\nrange: shared\n0 1e20\n1 4e20\n");
+    const std::string file = write("shared.grd", "interpolation: lin\nposition: rel\nrange: shared\n0 1e20\n1 4e20\n");
     for (int l : {1, 2}) {
         Profile& nd = current_cell.layer[static_cast<std::size_t>(l)].material.Nd;
         nd = fileProfile(full(file), QUANTITY_ND, DEPENDENCE_POSITION, l);
@@ -246,7 +254,10 @@ TEST_F(GradingFile, SharingNeedsTheSameFileQuantityAndDependence) {
 
 TEST_F(GradingFile, UnsortedDataGivesTheExactMessageAndZeros) {
     const std::string name = write("unsorted.grd", "0 1\n0.5 2\n0.5 3\n1 4\n");
-    struct Case { int dependence; const char* second; };
+    struct Case {
+        int dependence;
+        const char* second;
+    };
     for (const Case& c : {Case{DEPENDENCE_POSITION, "position values should be given in an increasing order."},
                           Case{DEPENDENCE_COMPOSITION, "composition values should be given in an increasing order."}}) {
         ui::Headless()->clearTranscript();
@@ -266,7 +277,8 @@ TEST_F(GradingFile, UnsortedDataGivesTheExactMessageAndZeros) {
 }
 
 TEST_F(GradingFile, FileWithoutDataGivesAMessageAndZeros) {
-    for (const std::string& name : {write("empty.grd", "interpolation: log\njust words\n"), std::string("missing.grd")}) {
+    for (const std::string& name :
+         {write("empty.grd", "interpolation: log\njust words\n"), std::string("missing.grd")}) {
         ui::Headless()->clearTranscript();
         Profile p = fileProfile(name, QUANTITY_ND, DEPENDENCE_POSITION, 0);
         const std::vector<double> y = evaluate(p, {0.0, 1.0});

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "grading/laws.h"
-#include "model/profile.h"
 #include "model/error_log.h"
+#include "model/profile.h"
 #include "ui/headless.h"
 
 namespace {
@@ -75,19 +75,23 @@ std::vector<LawCase> lawCases(const std::string& gradingFile) {
     // 1: linear between the end values.
     c.push_back({"linear on y", makeProfile(1, Y, 1.0, 3.0, 0, 0, 0, 0, 0), ys,
                  [](double y) { return 1.0 * (1 - y) + 3.0 * y; }});
-    c.push_back({"linear on x over 2 um", makeProfile(1, X, 0, 0, 0, 0, 0, 4.0, 8.0), {0.0, 0.5, 1.5, 2.0},
-                 [](double x) { return 4.0 * (2 - x) / 2 + 8.0 * x / 2; }});
+    c.push_back(
+        {"linear on x over 2 um", makeProfile(1, X, 0, 0, 0, 0, 0, 4.0, 8.0), {0.0, 0.5, 1.5, 2.0}, [](double x) {
+             return 4.0 * (2 - x) / 2 + 8.0 * x / 2;
+         }});
     // 2: linear minus the bowing term, raised to the floor.
     c.push_back({"parabolic above its floor", makeProfile(2, Y, 1.0, 1.5, 1.0, 0.9, 0, 0, 0), ys,
                  [](double y) { return std::max(1.0 * (1 - y) + 1.5 * y - 1.0 * (1 - y) * y, 0.9); }});
-    c.push_back({"parabolic on its floor", makeProfile(2, Y, 1.0, 1.5, 1.0, 1.1, 0, 0, 0), {0.5},
-                 [](double) { return 1.1; }});
+    c.push_back(
+        {"parabolic on its floor", makeProfile(2, Y, 1.0, 1.5, 1.0, 1.1, 0, 0, 0), {0.5}, [](double) { return 1.1; }});
     // 3: linear in the logarithm; a zero end becomes 1e-10 times the other end.
     c.push_back({"logarithmic", makeProfile(3, Y, 1e16, 1e18, 0, 0, 0, 0, 0), ys,
                  [](double y) { return std::pow(1e16, 1 - y) * std::pow(1e18, y); }});
     c.push_back({"logarithmic with a zero end", makeProfile(3, Y, 0.0, 1e18, 0, 0, 0, 0, 0), ys,
                  [](double y) { return std::pow(1e8, 1 - y) * std::pow(1e18, y); }});
-    c.push_back({"logarithmic with both ends negative", makeProfile(3, Y, -1.0, -5.0, 0, 0, 0, 0, 0), {0.0, 0.5, 1.0},
+    c.push_back({"logarithmic with both ends negative",
+                 makeProfile(3, Y, -1.0, -5.0, 0, 0, 0, 0, 0),
+                 {0.0, 0.5, 1.0},
                  [](double) { return 1e-10; }});
     // 4: decay from both ends towards the background c = 5, lengths 0.2 and 0.5 um.
     c.push_back({"exponential", makeProfile(4, X, 0, 0, 5.0, 0.2, 0.5, 10.0, 20.0), xs, [](double x) {
@@ -95,14 +99,18 @@ std::vector<LawCase> lawCases(const std::string& gradingFile) {
                      const double wB = std::sinh(x / 0.5) / std::sinh(1 / 0.5);
                      return 5.0 + wA * (10.0 - 5.0) + wB * (20.0 - 5.0);
                  }});
-    c.push_back({"exponential with lengths of L/100", makeProfile(4, X, 0, 0, 5.0, 0.01, 0.01, 10.0, 20.0),
-                 {0.0, 0.02, 0.5, 0.97, 1.0}, [](double x) {
+    c.push_back({"exponential with lengths of L/100",
+                 makeProfile(4, X, 0, 0, 5.0, 0.01, 0.01, 10.0, 20.0),
+                 {0.0, 0.02, 0.5, 0.97, 1.0},
+                 [](double x) {
                      const double wA = x / 0.01 <= 80 ? std::exp(-x / 0.01) : 0.0;
                      const double wB = (1 - x) / 0.01 <= 80 ? std::exp(-(1 - x) / 0.01) : 0.0;
                      return 5.0 + wA * 5.0 + wB * 15.0;
                  }});
-    c.push_back({"exponential with zero lengths raised to 0.001", makeProfile(4, X, 0, 0, 5.0, 0.0, 0.0, 10.0, 20.0),
-                 {0.0, 0.005, 0.5, 1.0}, [](double x) {
+    c.push_back({"exponential with zero lengths raised to 0.001",
+                 makeProfile(4, X, 0, 0, 5.0, 0.0, 0.0, 10.0, 20.0),
+                 {0.0, 0.005, 0.5, 1.0},
+                 [](double x) {
                      const double wA = x / 0.001 <= 80 ? std::exp(-x / 0.001) : 0.0;
                      const double wB = (1 - x) / 0.001 <= 80 ? std::exp(-(1 - x) / 0.001) : 0.0;
                      return 5.0 + wA * 5.0 + wB * 15.0;
@@ -112,10 +120,14 @@ std::vector<LawCase> lawCases(const std::string& gradingFile) {
                  [](double y) { return 1.0 + 3.0 * incompleteBetaIntegers(2, 3, y); }});
     c.push_back({"Beta function a=b=1 is linear", makeProfile(5, Y, 1.0, 4.0, 1.0, 1.0, 0, 0, 0), ys,
                  [](double y) { return 1.0 + 3.0 * y; }});
-    c.push_back({"Beta function a=0 becomes 0.001", makeProfile(5, Y, 1.0, 4.0, 0.0, 1.0, 0, 0, 0), {0.5, 0.75},
-                 [](double y) { return 1.0 + 3.0 * std::pow(y, 0.001); }});
-    c.push_back({"Beta function a=5000 becomes 1000", makeProfile(5, Y, 1.0, 4.0, 5000.0, 1.0, 0, 0, 0), {0.999},
-                 [](double y) { return 1.0 + 3.0 * std::pow(y, 1000.0); }});
+    c.push_back(
+        {"Beta function a=0 becomes 0.001", makeProfile(5, Y, 1.0, 4.0, 0.0, 1.0, 0, 0, 0), {0.5, 0.75}, [](double y) {
+             return 1.0 + 3.0 * std::pow(y, 0.001);
+         }});
+    c.push_back(
+        {"Beta function a=5000 becomes 1000", makeProfile(5, Y, 1.0, 4.0, 5000.0, 1.0, 0, 0, 0), {0.999}, [](double y) {
+             return 1.0 + 3.0 * std::pow(y, 1000.0);
+         }});
     // 6: Bruggeman effective-medium mix.
     c.push_back({"effective medium", makeProfile(6, Y, 2.0, 8.0, 0, 0, 0, 0, 0), ys, [](double y) {
                      const double q = (2 * 2.0 - 8.0) * (1 - y) + (2 * 8.0 - 2.0) * y;
@@ -127,27 +139,33 @@ std::vector<LawCase> lawCases(const std::string& gradingFile) {
     // 8: linear in the m-th root.
     c.push_back({"power law m=2", makeProfile(8, Y, 1.0, 9.0, 2.0, 0, 0, 0, 0), ys,
                  [](double y) { return std::pow((1 - y) * 1.0 + y * 3.0, 2.0); }});
-    c.push_back({"power law m=0 becomes 0.001", makeProfile(8, Y, 1.0, 2.0, 0.0, 0, 0, 0, 0), {0.5},
-                 [](double) { return std::pow(0.5 + 0.5 * std::pow(2.0, 1000.0), 0.001); }});
-    c.push_back({"power law m=1e6 becomes 1000", makeProfile(8, Y, 1.0, 2.0, 1e6, 0, 0, 0, 0), {0.5},
-                 [](double) { return std::pow(0.5 + 0.5 * std::pow(2.0, 0.001), 1000.0); }});
+    c.push_back({"power law m=0 becomes 0.001", makeProfile(8, Y, 1.0, 2.0, 0.0, 0, 0, 0, 0), {0.5}, [](double) {
+                     return std::pow(0.5 + 0.5 * std::pow(2.0, 1000.0), 0.001);
+                 }});
+    c.push_back({"power law m=1e6 becomes 1000", makeProfile(8, Y, 1.0, 2.0, 1e6, 0, 0, 0, 0), {0.5}, [](double) {
+                     return std::pow(0.5 + 0.5 * std::pow(2.0, 0.001), 1000.0);
+                 }});
     // 9: two half-parabolas through (0.5, 1) on [0, 2]; a quartic for an extremum outside.
-    c.push_back({"parabolic 2 inside", makeProfile(9, X, 0, 0, 0.5, 1.0, 0, 3.0, 5.0), {0.0, 0.25, 0.5, 1.25, 2.0},
+    c.push_back({"parabolic 2 inside",
+                 makeProfile(9, X, 0, 0, 0.5, 1.0, 0, 3.0, 5.0),
+                 {0.0, 0.25, 0.5, 1.25, 2.0},
                  [](double x) {
                      const double cA = (3.0 - 1.0) / (0.5 * 0.5);
                      const double cB = (5.0 - 1.0) / (1.5 * 1.5);
                      return 1.0 + (x < 0.5 ? cA : cB) * (x - 0.5) * (x - 0.5);
                  }});
-    c.push_back({"parabolic 2 outside", makeProfile(9, X, 0, 0, -1.0, 0.0, 0, 1.0, 10.0), {0.0, 0.5, 1.0},
-                 [](double x) {
-                     const double u0 = 1.0, u1 = 4.0, D = u0 * u1 * (u1 - u0);
-                     const double p = (u1 * u1 * 1.0 - u0 * u0 * 10.0) / D;
-                     const double q = (u0 * 10.0 - u1 * 1.0) / D;
-                     const double u = (x + 1) * (x + 1);
-                     return p * u + q * u * u;
-                 }});
-    c.push_back({"parabolic 2 with its extremum at the left end", makeProfile(9, X, 0, 0, 0.0, 2.0, 0, 3.0, 6.0),
-                 {0.0, 0.5, 1.0}, [](double x) { return 2.0 + (6.0 - 2.0) * x * x; }});
+    c.push_back(
+        {"parabolic 2 outside", makeProfile(9, X, 0, 0, -1.0, 0.0, 0, 1.0, 10.0), {0.0, 0.5, 1.0}, [](double x) {
+             const double u0 = 1.0, u1 = 4.0, D = u0 * u1 * (u1 - u0);
+             const double p = (u1 * u1 * 1.0 - u0 * u0 * 10.0) / D;
+             const double q = (u0 * 10.0 - u1 * 1.0) / D;
+             const double u = (x + 1) * (x + 1);
+             return p * u + q * u * u;
+         }});
+    c.push_back({"parabolic 2 with its extremum at the left end",
+                 makeProfile(9, X, 0, 0, 0.0, 2.0, 0, 3.0, 6.0),
+                 {0.0, 0.5, 1.0},
+                 [](double x) { return 2.0 + (6.0 - 2.0) * x * x; }});
     // 10 and 11: constant.
     c.push_back({"uniform pure B on x", makeProfile(10, X, 0, 0, 0, 0, 0, 3.0, 7.0), xs, [](double) { return 7.0; }});
     c.push_back({"uniform y on x", makeProfile(11, X, 0, 0, 0, 0, 0, 0.3, 0.9), xs, [](double) { return 0.3; }});
@@ -161,34 +179,42 @@ std::vector<LawCase> lawCases(const std::string& gradingFile) {
     table.xlist = {0.2, 0.6};
     table.ylist = {1.0, 3.0};
     table.nf = 2;
-    c.push_back({"table", table, xs,
-                 [](double x) { return x <= 0.2 ? 1.0 : x >= 0.6 ? 3.0 : 1.0 + (x - 0.2) * (3.0 - 1.0) / 0.4; }});
+    c.push_back({"table", table, xs, [](double x) {
+                     return x <= 0.2 ? 1.0 : x >= 0.6 ? 3.0 : 1.0 + (x - 0.2) * (3.0 - 1.0) / 0.4;
+                 }});
     // 14: Gaussian of dose par3 from the right (par4 > 0) or the left (par4 < 0).
-    c.push_back({"gauss from the right", makeProfile(14, X, 0, 0, 1e18, 0.1, 0.0, 0, 0), {0.0, 0.5, 0.9, 0.95, 1.0},
+    c.push_back({"gauss from the right",
+                 makeProfile(14, X, 0, 0, 1e18, 0.1, 0.0, 0, 0),
+                 {0.0, 0.5, 0.9, 0.95, 1.0},
                  [](double x) {
                      const double s = 0.1, o = 0.001, N0 = 1e18 / (s * kSqrtPi / 2);
                      const double u = ((1.0 - x) - o) / s;
                      return u * u < 80 ? N0 * std::exp(-u * u) : 0.0;
                  }});
-    c.push_back({"gauss from the left", makeProfile(14, X, 0, 0, 1e18, -0.2, 0.05, 0, 0), {0.0, 0.05, 0.3, 1.0},
-                 [](double x) {
-                     const double s = 0.2, o = 0.05, N0 = 1e18 / (s * kSqrtPi / 2);
-                     const double u = (x - o) / s;
-                     return u * u < 80 ? N0 * std::exp(-u * u) : 0.0;
-                 }});
-    c.push_back({"gauss with zero depth", makeProfile(14, X, 0, 0, 1e18, 0.0, 0.0, 0, 0), {0.0, 0.999, 1.0},
-                 [](double x) {
-                     const double s = 0.001, o = 0.001, N0 = 1e18 / (s * kSqrtPi / 2);
-                     const double u = ((1.0 - x) - o) / s;
-                     return u * u < 80 ? N0 * std::exp(-u * u) : 0.0;
-                 }});
+    c.push_back(
+        {"gauss from the left", makeProfile(14, X, 0, 0, 1e18, -0.2, 0.05, 0, 0), {0.0, 0.05, 0.3, 1.0}, [](double x) {
+             const double s = 0.2, o = 0.05, N0 = 1e18 / (s * kSqrtPi / 2);
+             const double u = (x - o) / s;
+             return u * u < 80 ? N0 * std::exp(-u * u) : 0.0;
+         }});
+    c.push_back(
+        {"gauss with zero depth", makeProfile(14, X, 0, 0, 1e18, 0.0, 0.0, 0, 0), {0.0, 0.999, 1.0}, [](double x) {
+             const double s = 0.001, o = 0.001, N0 = 1e18 / (s * kSqrtPi / 2);
+             const double u = ((1.0 - x) - o) / s;
+             return u * u < 80 ? N0 * std::exp(-u * u) : 0.0;
+         }});
     // 15: complementary error function of surface density par3.
-    c.push_back({"erfc from the left", makeProfile(15, X, 0, 0, 1e20, -0.1, 0, 0, 0), {0.0, 0.05, 0.2, 1.0},
-                 [](double x) { return 1e20 * std::erfc(x / 0.1); }});
-    c.push_back({"erfc from the right", makeProfile(15, X, 0, 0, 1e20, 0.1, 0, 0, 0), {0.0, 0.8, 1.0},
-                 [](double x) { return 1e20 * std::erfc((1.0 - x) / 0.1); }});
-    c.push_back({"erfc cut off beyond u = 80", makeProfile(15, X, 0, 0, 1e20, -0.001, 0, 0, 0), {0.0, 0.5},
-                 [](double x) { return x / 0.001 < 80 ? 1e20 * std::erfc(x / 0.001) : 0.0; }});
+    c.push_back(
+        {"erfc from the left", makeProfile(15, X, 0, 0, 1e20, -0.1, 0, 0, 0), {0.0, 0.05, 0.2, 1.0}, [](double x) {
+             return 1e20 * std::erfc(x / 0.1);
+         }});
+    c.push_back({"erfc from the right", makeProfile(15, X, 0, 0, 1e20, 0.1, 0, 0, 0), {0.0, 0.8, 1.0}, [](double x) {
+                     return 1e20 * std::erfc((1.0 - x) / 0.1);
+                 }});
+    c.push_back(
+        {"erfc cut off beyond u = 80", makeProfile(15, X, 0, 0, 1e20, -0.001, 0, 0, 0), {0.0, 0.5}, [](double x) {
+             return x / 0.001 < 80 ? 1e20 * std::erfc(x / 0.001) : 0.0;
+         }});
     return c;
 }
 
@@ -204,8 +230,7 @@ TEST(GradingLaws, EveryLawAgainstItsFormula) {
         for (std::size_t i = 0; i < c.x.size(); ++i) {
             const double tolerance = c.profile.law == LAW_BETA ? 1e-6 : 1e-9;
             const double e = c.expected(c.x[i]);
-            EXPECT_NEAR(e, y[i], tolerance * std::max(std::fabs(e), 1e-30))
-                << c.name << " at " << c.x[i];
+            EXPECT_NEAR(e, y[i], tolerance * std::max(std::fabs(e), 1e-30)) << c.name << " at " << c.x[i];
         }
     }
     std::filesystem::remove(gradingFile);
@@ -267,7 +292,10 @@ TEST(GradingLaws, UniformDependenceGivesPureAAndSetsTheEnds) {
 }
 
 TEST(GradingLaws, SingleAbscissaOnPositionGivesTheEndValueA) {
-    struct Case { int law; double expected; };
+    struct Case {
+        int law;
+        double expected;
+    };
     for (const Case& c : {Case{LAW_UNIFORM, 3.0}, Case{LAW_UNIFORM_PURE_B, 7.0}, Case{LAW_LINEAR, 3.0},
                           Case{LAW_EXPONENTIAL, 3.0}, Case{LAW_DIFFUSION_GAUSS, 3.0}}) {
         Profile p = makeProfile(c.law, X, 0, 0, 1e18, 0.1, 0.1, 3.0, 7.0);
@@ -279,11 +307,20 @@ TEST(GradingLaws, SingleAbscissaOnPositionGivesTheEndValueA) {
 }
 
 TEST(GradingLaws, WhichLawsSetTheirEnds) {
-    struct Case { int law; int setends; bool endsSet; };
+    struct Case {
+        int law;
+        int setends;
+        bool endsSet;
+    };
     const Case cases[] = {
-        {LAW_UNIFORM, 0, true},   {LAW_UNIFORM_PURE_B, 0, true}, {LAW_UNIFORM_Y, 0, true},
-        {LAW_LINEAR, 0, false},   {LAW_LINEAR, 1, true},         {LAW_PARABOLIC, 1, true},
-        {LAW_ALPHA_INTERPOLATION, 1, false},                     {LAW_DIFFUSION_ERFC, 1, true},
+        {LAW_UNIFORM, 0, true},
+        {LAW_UNIFORM_PURE_B, 0, true},
+        {LAW_UNIFORM_Y, 0, true},
+        {LAW_LINEAR, 0, false},
+        {LAW_LINEAR, 1, true},
+        {LAW_PARABOLIC, 1, true},
+        {LAW_ALPHA_INTERPOLATION, 1, false},
+        {LAW_DIFFUSION_ERFC, 1, true},
         {LAW_DIFFUSION_ERFC, 0, false},
     };
     for (const Case& c : cases) {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "model/batch_setup.h"
-#include "model/recorder.h"
 #include "grading/batch_names.h"
+#include "model/batch_setup.h"
 #include "model/cell.h"
 #include "model/error_log.h"
+#include "model/recorder.h"
 #include "ui/headless.h"
 
 namespace {

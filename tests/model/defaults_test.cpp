@@ -6,9 +6,9 @@
 
 #include "model/directories.h"
 #include "model/panels.h"
+#include "tests/support/program_fixture.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "tests/support/program_fixture.h"
 
 namespace {
 
@@ -195,9 +195,15 @@ TEST_F(ConvergenceReset, PanelControlsStartAtTheRecordDefaults) {
     // first refreshed they must hold the defaults of the record.
     const ConvergenceParameters& c = DefaultParameters.convergence;
     const std::pair<int, double> controls[] = {
-        {19, c.recalculate_mesh},  {61, c.maxmeshchanges},          {63, c.max_ratio},
-        {60, c.min_ratio},         {59, c.generation_limit},        {16, c.recombination_limit},
-        {34, c.allowpreviousworkpoint}, {25, c.maxrecordvoltage},   {24, c.minrecordvoltagestep},
+        {19, c.recalculate_mesh},
+        {61, c.maxmeshchanges},
+        {63, c.max_ratio},
+        {60, c.min_ratio},
+        {59, c.generation_limit},
+        {16, c.recombination_limit},
+        {34, c.allowpreviousworkpoint},
+        {25, c.maxrecordvoltage},
+        {24, c.minrecordvoltagestep},
         {49, c.tunnelenergylimit},
     };
     for (const auto& [control, expected] : controls) {

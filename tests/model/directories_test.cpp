@@ -17,13 +17,20 @@ TEST(Directories, FormedBelowTheProgramDirectoryInOrder) {
         const char* sub;
     };
     const std::array<Case, 14> cases{{
-        {&VELDO_DEFINITION_DIRECTORY, "def"},         {&VELDO_ABSORPTION_DIRECTORY, "absorption"},
-        {&VELDO_GENERATION_DIRECTORY, "generation"},  {&VELDO_SCRIPT_DIRECTORY, "script"},
-        {&VELDO_FILTER_DIRECTORY, "filter"},          {&VELDO_GRADING_DIRECTORY, "grading"},
-        {&VELDO_MATERIALS_DIRECTORY, "materials"},    {&VELDO_OCCUPATION_DIRECTORY, "occupation"},
-        {&VELDO_OPTCAPT_DIRECTORY, "optcapt"},        {&VELDO_MEASUREMENTS_DIRECTORY, "measurements"},
-        {&VELDO_SCALING_DIRECTORY, "scaling"},        {&VELDO_SPECTRUM_DIRECTORY, "spectrum"},
-        {&VELDO_BDF_DIRECTORY, "bdf"},                {&VELDO_RESULTS_DIRECTORY, "results"},
+        {&VELDO_DEFINITION_DIRECTORY, "def"},
+        {&VELDO_ABSORPTION_DIRECTORY, "absorption"},
+        {&VELDO_GENERATION_DIRECTORY, "generation"},
+        {&VELDO_SCRIPT_DIRECTORY, "script"},
+        {&VELDO_FILTER_DIRECTORY, "filter"},
+        {&VELDO_GRADING_DIRECTORY, "grading"},
+        {&VELDO_MATERIALS_DIRECTORY, "materials"},
+        {&VELDO_OCCUPATION_DIRECTORY, "occupation"},
+        {&VELDO_OPTCAPT_DIRECTORY, "optcapt"},
+        {&VELDO_MEASUREMENTS_DIRECTORY, "measurements"},
+        {&VELDO_SCALING_DIRECTORY, "scaling"},
+        {&VELDO_SPECTRUM_DIRECTORY, "spectrum"},
+        {&VELDO_BDF_DIRECTORY, "bdf"},
+        {&VELDO_RESULTS_DIRECTORY, "results"},
     }};
     for (const std::string dir : {"/opt/veldo", "/opt/veldo/", "/opt/veldo//"}) {
         SetVELDODirectories(dir);
@@ -64,10 +71,14 @@ TEST(VersionText, NamesTheProgramFileWithoutItsDirectory) {
     const auto dir = std::filesystem::temp_directory_path() / "veldo_version_text";
     std::filesystem::create_directories(dir);
     const auto file = dir / "veldo-test-program";
-    { std::FILE* f = std::fopen(file.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
     ui::SetProjectDirForTests(dir.string());
-    for (const std::string& started : {std::string("veldo-test-program"), file.string(),
-                                       std::string("some/other/dir/veldo-test-program")}) {
+    for (const std::string& started :
+         {std::string("veldo-test-program"), file.string(), std::string("some/other/dir/veldo-test-program")}) {
         FormVersionText(started);
         const std::string head = "VELDO 3.3.07 ORBU-Rivak: Version veldo-test-program, dated ";
         ASSERT_EQ(VERSION.rfind(head, 0), 0u) << VERSION;

@@ -1,5 +1,5 @@
-#include <unistd.h>
 #include "model/error_log.h"
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,7 +42,8 @@ protected:
         ui::ResetModel();
         previousDir_ = ui::GetDir();
         dir_ = fs::temp_directory_path() /
-               ("veldo_errorlog_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
+               ("veldo_errorlog_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         ASSERT_GE(ui::SetDir(dir_.string()), 0);
@@ -77,9 +78,9 @@ struct ModeCase {
 
 TEST_F(ErrorLog, ModesAndOldLog) {
     const ModeCase cases[] = {
-        {0, false, true, false, false}, {0, true, true, false, true},  {1, false, false, true, false},
+        {0, false, true, false, false}, {0, true, true, false, true},   {1, false, false, true, false},
         {1, true, false, true, true},   {2, false, false, true, false}, {2, true, false, true, false},
-        {3, false, true, true, false},  {3, true, true, true, false},  {7, true, true, true, false},
+        {3, false, true, true, false},  {3, true, true, true, false},   {7, true, true, true, false},
     };
     const std::string old = "old entry of an earlier run\n";
     for (const ModeCase& c : cases) {

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "model/directories.h"
-#include "model/panels.h"
-#include "characteristics/junction_search.h"
-#include "model/meta_mode.h"
 #include "characteristics/cell_conversion_panel.h"
+#include "characteristics/junction_search.h"
 #include "model/conversions.h"
 #include "model/defaults.h"
+#include "model/directories.h"
 #include "model/input_set.h"
+#include "model/meta_mode.h"
+#include "model/panels.h"
+#include "tests/support/program_fixture.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "tests/support/program_fixture.h"
 
 namespace {
 
@@ -77,7 +77,9 @@ struct FieldCase {
 
 LayerParameters& L(CellDefinition& c, int i = 0) { return c.layer[static_cast<std::size_t>(i)]; }
 BulkRecombinationParameters& Lev(CellDefinition& c, int j = 0) { return L(c, 1).srh[0][static_cast<std::size_t>(j)]; }
-MetaStableDefectParameters& Meta(CellDefinition& c, int m = 0) { return L(c, 1).metadefect[static_cast<std::size_t>(m)]; }
+MetaStableDefectParameters& Meta(CellDefinition& c, int m = 0) {
+    return L(c, 1).metadefect[static_cast<std::size_t>(m)];
+}
 InterfaceRecombinationParameters& IF(CellDefinition& c) { return c.interface[0].IFdefect[0]; }
 
 const std::vector<FieldCase>& FieldCases() {
@@ -118,8 +120,10 @@ const std::vector<FieldCase>& FieldCases() {
         {"N", [](CellDefinition& c) -> double& { return IF(c).N; }, 4.4e15, 1e-4},
         {"Ntotal", [](CellDefinition& c) -> double& { return IF(c).Ntotal; }, 8.8e14, 1e-4},
         // square-root absorption law: per m <-> per cm
-        {"A of pure A", [](CellDefinition& c) -> double& { return L(c).material.absorption.traditionalA_pureA; }, 3.2e7, 1e-2},
-        {"B of pure B", [](CellDefinition& c) -> double& { return L(c, 1).material.absorption.traditionalB_pureB; }, 4.5e6, 1e-2},
+        {"A of pure A", [](CellDefinition& c) -> double& { return L(c).material.absorption.traditionalA_pureA; }, 3.2e7,
+         1e-2},
+        {"B of pure B", [](CellDefinition& c) -> double& { return L(c, 1).material.absorption.traditionalB_pureB; },
+         4.5e6, 1e-2},
     };
     return cases;
 }
@@ -163,8 +167,7 @@ TEST_F(Conversion, TenCyclesStayWithinRoundingOfTheStart) {
         parameterset1_to_2(display_.get(), cycle == 0 ? set.get() : &parameterset1);
         parameterset2_to_1(*display_);
     }
-    for (const FieldCase& f : FieldCases())
-        EXPECT_TRUE(Near(f.at(parameterset1.cellParas), f.si)) << f.what;
+    for (const FieldCase& f : FieldCases()) EXPECT_TRUE(Near(f.at(parameterset1.cellParas), f.si)) << f.what;
 }
 
 // The law parameters scale only where their flags mark them as values of the property, in both
@@ -218,7 +221,7 @@ TEST_F(Conversion, MetastableFirstLawParameterSurvivesLoadSaveCycles) {
         parameterset1_to_2(display_.get(), set.get());
         EXPECT_TRUE(Near(Meta(*display_).NtProfile.par3, k.display));
         for (int cycle = 0; cycle < 5; ++cycle) {
-            parameterset2_to_1(*display_);                        // save
+            parameterset2_to_1(*display_);  // save
             EXPECT_TRUE(Near(Meta(parameterset1.cellParas).NtProfile.par3, k.si, 1e-12));
             parameterset1_to_2(display_.get(), &parameterset1);  // load
             EXPECT_TRUE(Near(Meta(*display_).NtProfile.par3, k.display, 1e-12));
@@ -407,17 +410,17 @@ TEST_F(Conversion, SlotsBeyondTheCountsStayUntouched) {
     auto set = MakeSICell();
     CellDefinition& s = set->cellParas;
     s.layer[0].srhteller = 1;
-    s.layer[2].material.d = 1.5;              // beyond numberoflayers
+    s.layer[2].material.d = 1.5;  // beyond numberoflayers
     s.layer[2].material.Nc.pureA = 3e19;
     s.layer[2].srhteller = 1;
     s.layer[2].srh[0][0].sigma_n = 1e-15;
-    s.layer[0].srh[1][0].sigma_n = 2e-15;     // beyond srhteller
+    s.layer[0].srh[1][0].sigma_n = 2e-15;  // beyond srhteller
     s.layer[0].srh[1][0].Nt.left = 4e16;
-    s.layer[0].srh[0][2].sigma_p = 3e-15;     // beyond numberoflevels (2)
+    s.layer[0].srh[0][2].sigma_p = 3e-15;  // beyond numberoflevels (2)
     s.layer[0].srh[0][2].Lkar = 0.3;
     s.interface[0].numberofIFdefects = 1;
-    s.interface[0].IFdefect[1].N = 5e11;      // beyond numberofIFdefects
-    s.interface[1].numberofIFdefects = 1;     // beyond numberoflayers - 1
+    s.interface[0].IFdefect[1].N = 5e11;   // beyond numberofIFdefects
+    s.interface[1].numberofIFdefects = 1;  // beyond numberoflayers - 1
     s.interface[1].IFdefect[0].N = 6e11;
     s.interface[1].IFdefect[0].sigma_nleft = 7e-15;
 
@@ -544,7 +547,8 @@ TEST_F(Conversion, NWRowsShowTheLayersOfTheCell) {
         SCOPED_TRACE(row);
         for (int col = 0; col < 5; ++col) EXPECT_EQ(Visible(panel, NWLayerControls[row][col]), row < 2 ? 1 : 0);
         if (row >= 2) continue;
-        for (int col = 0; col < 5; ++col) EXPECT_EQ(Attribute(panel, NWLayerControls[row][col], NWColorAttribute[col]), 0);
+        for (int col = 0; col < 5; ++col)
+            EXPECT_EQ(Attribute(panel, NWLayerControls[row][col], NWColorAttribute[col]), 0);
         double left = 0.0, right = 0.0;
         std::string name;
         ui::GetCtrlVal(panel, NWLayerControls[row][0], left);

@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "model/directories.h"
-#include "model/panels.h"
-#include "model/input_set.h"
 #include "datafiles/line_reader.h"
+#include "model/directories.h"
+#include "model/ids_cellpanel.h"
+#include "model/input_set.h"
+#include "model/panels.h"
 #include "model/remarks.h"
+#include "tests/support/program_fixture.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "tests/support/program_fixture.h"
-#include "model/ids_cellpanel.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST_F(InputSet, Parameterset2IsResetWithoutTouchingParameterset1) {
     InitialiseParameterset2(cell.get());
     EXPECT_EQ(cell->numberoflayers, 0);
     EXPECT_EQ(cell->layer[0].name, "");
-    EXPECT_EQ(cell->leftContact.Sn, 1e5);   // 1e3 m/s shown in cm/s
+    EXPECT_EQ(cell->leftContact.Sn, 1e5);  // 1e3 m/s shown in cm/s
     EXPECT_EQ(cell->rightContact.Sp, 1e5);
     EXPECT_EQ(parameterset1.deffilename, "kept.def");
     EXPECT_EQ(parameterset1.cellParas.numberoflayers, 2);

@@ -41,46 +41,45 @@ TEST_P(InterpolationTable, ValueAndCode) {
     EXPECT_NEAR(out, c.logValue, 1e-12 * (1.0 + std::fabs(c.logValue)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InterpolationTable,
-    ::testing::Values(
-        // Inside: a rising exponential is exact on the log scale.
-        Case{"inside", {{0, 1, 2}, {e1, e2, e3}}, 0.5, 1, (e1 + e2) / 2, 1, std::exp(1.5)},
-        Case{"first_point", {{0, 1, 2}, {e1, e2, e3}}, 0.0, 1, e1, 1, e1},
-        Case{"interior_point", {{0, 1, 2}, {e1, e2, e3}}, 1.0, 1, e2, 1, e2},
-        Case{"last_point", {{0, 1, 2}, {e1, e2, e3}}, 2.0, 1, e3, 1, e3},
-        // A single point: itself at its abscissa, held everywhere else.
-        Case{"single_at", {{5}, {3}}, 5.0, 1, 3.0, 1, 3.0},
-        Case{"single_below", {{5}, {3}}, 1.0, -2, 3.0, -2, 3.0},
-        Case{"single_above", {{5}, {3}}, 9.0, -2, 3.0, -2, 3.0},
-        Case{"single_nonpositive_at", {{5}, {0}}, 5.0, 1, 0.0, 1, 0.0},
-        // No points.
-        Case{"empty", {{}, {}}, 1.0, -1, 0.0, -1, 0.0},
-        // A repeated abscissa: no value anywhere.
-        Case{"repeated_inside", {{0, 1, 1, 2}, {1, 2, 3, 4}}, 0.5, -3, 0.0, -3, 0.0},
-        Case{"repeated_outside", {{0, 1, 1, 2}, {1, 2, 3, 4}}, 7.0, -3, 0.0, -3, 0.0},
-        Case{"falling_abscissa", {{0, 2, 1}, {1, 2, 3}}, 0.5, -3, 0.0, -3, 0.0},
-        // Below a falling start: linear extrapolates, logarithmic holds the end value.
-        Case{"below_falling", {{1, 2, 3}, {e3, e2, e1}}, 0.0, -2, 2 * e3 - e2, -2, e3},
-        // Below a rising start: both extrapolate.
-        Case{"below_rising", {{1, 2, 3}, {e1, e2, e3}}, 0.0, -2, 2 * e1 - e2, -2, std::exp(0.0)},
-        // Above a rising end: logarithmic holds the end value.
-        Case{"above_rising", {{1, 2, 3}, {e1, e2, e3}}, 4.0, -2, 2 * e3 - e2, -2, e3},
-        // Above a falling end: both extrapolate; linear goes below zero far out.
-        Case{"above_falling", {{1, 2, 3}, {e3, e2, e1}}, 4.0, -2, 2 * e1 - e2, -2, std::exp(0.0)},
-        Case{"above_falling_far", {{0, 1}, {2, 1}}, 10.0, -2, -8.0, -2, 2.0 * std::pow(0.5, 10.0)},
-        // Zero ordinate: each segment that touches it gives 0 on the log scale, code 1.
-        Case{"zero_left_segment", {{0, 1, 2}, {4, 0, 2}}, 0.5, 1, 2.0, 1, 0.0},
-        Case{"zero_right_segment", {{0, 1, 2}, {4, 0, 2}}, 1.5, 1, 1.0, 1, 0.0},
-        Case{"zero_at_point", {{0, 1, 2}, {4, 0, 2}}, 1.0, 1, 0.0, 1, 0.0},
-        Case{"zero_first_at_x0", {{0, 1}, {0, 2}}, 0.0, 1, 0.0, 1, 0.0},
-        Case{"zero_end_outside", {{0, 1, 2}, {4, 1, 0}}, 3.0, -2, -1.0, -2, 0.0},
-        // Negative ordinate inside the table: evaluated inside, code 1.
-        Case{"negative_inside", {{0, 1, 2}, {-1, 4, 16}}, 1.5, 1, 10.0, 1, 8.0},
-        Case{"negative_touching", {{0, 1, 2}, {-1, 4, 16}}, 0.5, 1, 1.5, 1, 0.0},
-        // Negative ordinate with the abscissa above the table: the end rule's value, code -4.
-        Case{"negative_above", {{0, 1, 2}, {-1, 16, 4}}, 3.0, -2, -8.0, -4, 1.0}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, InterpolationTable,
+                         ::testing::Values(
+                             // Inside: a rising exponential is exact on the log scale.
+                             Case{"inside", {{0, 1, 2}, {e1, e2, e3}}, 0.5, 1, (e1 + e2) / 2, 1, std::exp(1.5)},
+                             Case{"first_point", {{0, 1, 2}, {e1, e2, e3}}, 0.0, 1, e1, 1, e1},
+                             Case{"interior_point", {{0, 1, 2}, {e1, e2, e3}}, 1.0, 1, e2, 1, e2},
+                             Case{"last_point", {{0, 1, 2}, {e1, e2, e3}}, 2.0, 1, e3, 1, e3},
+                             // A single point: itself at its abscissa, held everywhere else.
+                             Case{"single_at", {{5}, {3}}, 5.0, 1, 3.0, 1, 3.0},
+                             Case{"single_below", {{5}, {3}}, 1.0, -2, 3.0, -2, 3.0},
+                             Case{"single_above", {{5}, {3}}, 9.0, -2, 3.0, -2, 3.0},
+                             Case{"single_nonpositive_at", {{5}, {0}}, 5.0, 1, 0.0, 1, 0.0},
+                             // No points.
+                             Case{"empty", {{}, {}}, 1.0, -1, 0.0, -1, 0.0},
+                             // A repeated abscissa: no value anywhere.
+                             Case{"repeated_inside", {{0, 1, 1, 2}, {1, 2, 3, 4}}, 0.5, -3, 0.0, -3, 0.0},
+                             Case{"repeated_outside", {{0, 1, 1, 2}, {1, 2, 3, 4}}, 7.0, -3, 0.0, -3, 0.0},
+                             Case{"falling_abscissa", {{0, 2, 1}, {1, 2, 3}}, 0.5, -3, 0.0, -3, 0.0},
+                             // Below a falling start: linear extrapolates, logarithmic holds the end value.
+                             Case{"below_falling", {{1, 2, 3}, {e3, e2, e1}}, 0.0, -2, 2 * e3 - e2, -2, e3},
+                             // Below a rising start: both extrapolate.
+                             Case{"below_rising", {{1, 2, 3}, {e1, e2, e3}}, 0.0, -2, 2 * e1 - e2, -2, std::exp(0.0)},
+                             // Above a rising end: logarithmic holds the end value.
+                             Case{"above_rising", {{1, 2, 3}, {e1, e2, e3}}, 4.0, -2, 2 * e3 - e2, -2, e3},
+                             // Above a falling end: both extrapolate; linear goes below zero far out.
+                             Case{"above_falling", {{1, 2, 3}, {e3, e2, e1}}, 4.0, -2, 2 * e1 - e2, -2, std::exp(0.0)},
+                             Case{"above_falling_far", {{0, 1}, {2, 1}}, 10.0, -2, -8.0, -2, 2.0 * std::pow(0.5, 10.0)},
+                             // Zero ordinate: each segment that touches it gives 0 on the log scale, code 1.
+                             Case{"zero_left_segment", {{0, 1, 2}, {4, 0, 2}}, 0.5, 1, 2.0, 1, 0.0},
+                             Case{"zero_right_segment", {{0, 1, 2}, {4, 0, 2}}, 1.5, 1, 1.0, 1, 0.0},
+                             Case{"zero_at_point", {{0, 1, 2}, {4, 0, 2}}, 1.0, 1, 0.0, 1, 0.0},
+                             Case{"zero_first_at_x0", {{0, 1}, {0, 2}}, 0.0, 1, 0.0, 1, 0.0},
+                             Case{"zero_end_outside", {{0, 1, 2}, {4, 1, 0}}, 3.0, -2, -1.0, -2, 0.0},
+                             // Negative ordinate inside the table: evaluated inside, code 1.
+                             Case{"negative_inside", {{0, 1, 2}, {-1, 4, 16}}, 1.5, 1, 10.0, 1, 8.0},
+                             Case{"negative_touching", {{0, 1, 2}, {-1, 4, 16}}, 0.5, 1, 1.5, 1, 0.0},
+                             // Negative ordinate with the abscissa above the table: the end rule's value, code -4.
+                             Case{"negative_above", {{0, 1, 2}, {-1, 16, 4}}, 3.0, -2, -8.0, -4, 1.0}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Interpolation, NotANumberCountsAsOutside) {
     const double x[] = {0, 1}, y[] = {1, 2};

@@ -1,5 +1,5 @@
-#include <unistd.h>
 #include "model/line_writer.h"
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +21,8 @@ protected:
         ui::ResetModel();
         ui::ClearTextWindow();
         path_ = fs::temp_directory_path() /
-                ("veldo_line_writer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
+                ("veldo_line_writer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "_" + std::to_string(::getpid()));
         file_ = ui::OpenFile(path_.string(), ui::FILE_WRITE, ui::FILE_TRUNCATE, ui::FILE_ASCII);
         ASSERT_GE(file_, 0);
         ASSERT_NE(file_, STANDARD_OUTPUT_HANDLE);
@@ -52,13 +53,8 @@ TEST_F(LineWriter, TextWindowByEngineVersion) {
         std::string window;
     };
     const Case cases[] = {
-        {859, "abc", -1, "abc"},
-        {860, "abc", -1, "abc\r\n"},
-        {860, "", -1, "\r\n"},
-        {860, "abc", 3, "abc\r\n"},
-        {860, "abcdef", 3, "abc\r\n"},
-        {859, "abcdef", 3, "abc"},
-        {0, "x", -1, "x"},
+        {859, "abc", -1, "abc"},       {860, "abc", -1, "abc\r\n"}, {860, "", -1, "\r\n"}, {860, "abc", 3, "abc\r\n"},
+        {860, "abcdef", 3, "abc\r\n"}, {859, "abcdef", 3, "abc"},   {0, "x", -1, "x"},
     };
     for (const Case& c : cases) {
         ui::ClearTextWindow();

@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/panel_loading.h"
 #include "model/directories.h"
 #include "model/panels.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
-#include "app/panel_loading.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ std::map<int, std::string> ResourceTitles(const std::string& path) {
     std::ifstream in(path);
     const auto doc = nlohmann::json::parse(in);
     std::map<int, std::string> titles;
-    for (const auto& panel : doc.at("panels")) titles[panel.at("resource").get<int>()] = panel.at("title").get<std::string>();
+    for (const auto& panel : doc.at("panels"))
+        titles[panel.at("resource").get<int>()] = panel.at("title").get<std::string>();
     return titles;
 }
 
@@ -119,8 +120,8 @@ TEST_F(PanelSet, StartUpVisibilityOfControls) {
         int visible;
     };
     const Case cases[] = {
-        {&actiepanelhandle, 121, 0},    {&editmenupanelhandle, 2, 1}, {&numericalpanelhandle, 17, 0},
-        {&cellpanelhandle, 30, 1},      {&morenumericalpanelhandle, 7, 0}, {&layerdefpanelhandle, 121, 0},
+        {&actiepanelhandle, 121, 0}, {&editmenupanelhandle, 2, 1},      {&numericalpanelhandle, 17, 0},
+        {&cellpanelhandle, 30, 1},   {&morenumericalpanelhandle, 7, 0}, {&layerdefpanelhandle, 121, 0},
         {&actiepanelhandle, 8, 0},
     };
     for (const auto& c : cases) {

@@ -1,19 +1,19 @@
 // The working point's defaults and its check of the file names on the action panel.
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "datafiles/workpoint_files.h"
 #include "model/directories.h"
+#include "model/ids_actiepanel.h"
 #include "model/panels.h"
 #include "model/workpoint.h"
+#include "tests/support/program_fixture.h"
 #include "ui/files.h"
 #include "ui/ui.h"
-#include "tests/support/program_fixture.h"
-#include "datafiles/workpoint_files.h"
-#include "model/ids_actiepanel.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
         program_ = fs::temp_directory_path() /
-                   ("veldo_workpoint_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
+                   ("veldo_workpoint_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    "_" + std::to_string(::getpid()));
         fs::remove_all(program_);
         for (const char* d : {"def", "spectrum", "generation"}) fs::create_directories(program_ / d);
         SetVELDODirectories(program_.string());

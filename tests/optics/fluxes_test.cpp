@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/datafile.h"
+#include "datafiles/paths.h"
 #include "model/input_set.h"
 #include "model/workpoint.h"
 #include "optics/filters.h"
 #include "optics/fluxes.h"
-#include "optics/spectrum.h"
 #include "optics/generation.h"
 #include "optics/layer_alpha.h"
+#include "optics/spectrum.h"
 #include "optics_fixture.h"
-#include "datafiles/datafile.h"
-#include "datafiles/paths.h"
 
 namespace {
 
@@ -29,65 +29,60 @@ constexpr double MA_PER_PHOTON = 1.602e-20;
 
 class Fluxes : public opticstest::MeshTest {
 protected:
-  // One layer of 1 um with N nodes, alpha 1e6 /m at one wavelength, flux PHI0 entering.
-  void Slab(int N, double alpha, int side)
-  {
-    BuildMesh({1e-6}, {N});
-    SetGrid({500.0}, {1.0});
-    SetAlfa({alpha});
-    gp->side = side;
-    gp->incomingFlux_us = {PHI0};
-    gp->leftFilter.clear();
-    gp->rightFilter.clear();
-  }
-  // Far-contact reflection R at the one wavelength.
-  void FarReflection(double R)
-  {
-    if (gp->side == -1)
-      gp->rightFilter = {R};
-    else
-      gp->leftFilter = {R};
-  }
-  void Run()
-  {
-    ASSERT_EQ(CalculateFluxes(cv.get(), gp.get(), 0), gp->nlambda);
-    CalculateGeneration(cv.get(), gp.get());
-  }
+    // One layer of 1 um with N nodes, alpha 1e6 /m at one wavelength, flux PHI0 entering.
+    void Slab(int N, double alpha, int side) {
+        BuildMesh({1e-6}, {N});
+        SetGrid({500.0}, {1.0});
+        SetAlfa({alpha});
+        gp->side = side;
+        gp->incomingFlux_us = {PHI0};
+        gp->leftFilter.clear();
+        gp->rightFilter.clear();
+    }
+    // Far-contact reflection R at the one wavelength.
+    void FarReflection(double R) {
+        if (gp->side == -1)
+            gp->rightFilter = {R};
+        else
+            gp->leftFilter = {R};
+    }
+    void Run() {
+        ASSERT_EQ(CalculateFluxes(cv.get(), gp.get(), 0), gp->nlambda);
+        CalculateGeneration(cv.get(), gp.get());
+    }
 };
 
 // (alpha h / 2) coth(alpha h / 2): the trapezoid sum of an exponential over steps h.
-double CothFactor(double alpha, double h)
-{
-  const double x = 0.5 * alpha * h;
-  return x / std::tanh(x);
+double CothFactor(double alpha, double h) {
+    const double x = 0.5 * alpha * h;
+    return x / std::tanh(x);
 }
 
 struct Reflections {
-  double R;
-  double Rf;
-  double A;  // absorbed fraction of the slab with tau = 1
+    double R;
+    double Rf;
+    double A;  // absorbed fraction of the slab with tau = 1
 };
 
 class SlabAbsorption : public Fluxes, public ::testing::WithParamInterface<Reflections> {};
 
-TEST_P(SlabAbsorption, TrapezoidSumOfGenerationIsTheAbsorbedFlux)
-{
-  const Reflections r = GetParam();
-  const double tau = 1.0;
-  const double A = (1 - std::exp(-tau)) * (1 + r.R * std::exp(-tau)) / (1 - r.Rf * r.R * std::exp(-2 * tau));
-  EXPECT_NEAR(A, r.A, 1e-7);
-  for (int side : {+1, -1})
-    for (int N : {11, 1000}) {
-      Slab(N, 1e6, side);
-      FarReflection(r.R);
-      Rfront = r.Rf;
-      Run();
-      const double h = 1e-6 / (N - 1);
-      EXPECT_NEAR(GenerationSum() / (PHI0 * A * CothFactor(1e6, h)), 1.0, 1e-12) << "N " << N << " side " << side;
-      if (N == 1000) {
-        EXPECT_NEAR(GenerationSum() / (PHI0 * A), 1.0, 1e-7);
-      }
-    }
+TEST_P(SlabAbsorption, TrapezoidSumOfGenerationIsTheAbsorbedFlux) {
+    const Reflections r = GetParam();
+    const double tau = 1.0;
+    const double A = (1 - std::exp(-tau)) * (1 + r.R * std::exp(-tau)) / (1 - r.Rf * r.R * std::exp(-2 * tau));
+    EXPECT_NEAR(A, r.A, 1e-7);
+    for (int side : {+1, -1})
+        for (int N : {11, 1000}) {
+            Slab(N, 1e6, side);
+            FarReflection(r.R);
+            Rfront = r.Rf;
+            Run();
+            const double h = 1e-6 / (N - 1);
+            EXPECT_NEAR(GenerationSum() / (PHI0 * A * CothFactor(1e6, h)), 1.0, 1e-12) << "N " << N << " side " << side;
+            if (N == 1000) {
+                EXPECT_NEAR(GenerationSum() / (PHI0 * A), 1.0, 1e-7);
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(FarAndFrontReflection, SlabAbsorption,
@@ -95,134 +90,127 @@ INSTANTIATE_TEST_SUITE_P(FarAndFrontReflection, SlabAbsorption,
                                            Reflections{0.5, 0, 0.7483926}, Reflections{1, 0.5, 0.9274211},
                                            Reflections{0.5, 0.5, 0.7746003}),
                          [](const ::testing::TestParamInfo<Reflections>& info) {
-                           std::string name = "R";
-                           name += std::to_string(static_cast<int>(info.param.R * 10));
-                           name += "_Rf";
-                           name += std::to_string(static_cast<int>(info.param.Rf * 10));
-                           return name;
+                             std::string name = "R";
+                             name += std::to_string(static_cast<int>(info.param.R * 10));
+                             name += "_Rf";
+                             name += std::to_string(static_cast<int>(info.param.Rf * 10));
+                             return name;
                          });
 
-TEST_F(Fluxes, LightFromTheLeftGivesTheMirroredProfile)
-{
-  const int N = 101;
-  Slab(N, 1e6, +1);
-  FarReflection(0.5);
-  Rfront = 0.3;
-  Run();
-  std::vector<double> right(At(N));
-  for (int k = 0; k < N; ++k) right[At(k)] = GSI(k);
-  EXPECT_GT(right[At(N - 1)], 1.5 * right[0]);  // decays away from the right contact
-  Slab(N, 1e6, -1);
-  FarReflection(0.5);
-  Run();
-  for (int k = 0; k < N; ++k) EXPECT_NEAR(GSI(k) / right[At(N - 1 - k)], 1.0, 1e-12) << k;
+TEST_F(Fluxes, LightFromTheLeftGivesTheMirroredProfile) {
+    const int N = 101;
+    Slab(N, 1e6, +1);
+    FarReflection(0.5);
+    Rfront = 0.3;
+    Run();
+    std::vector<double> right(At(N));
+    for (int k = 0; k < N; ++k) right[At(k)] = GSI(k);
+    EXPECT_GT(right[At(N - 1)], 1.5 * right[0]);  // decays away from the right contact
+    Slab(N, 1e6, -1);
+    FarReflection(0.5);
+    Run();
+    for (int k = 0; k < N; ++k) EXPECT_NEAR(GSI(k) / right[At(N - 1 - k)], 1.0, 1e-12) << k;
 }
 
-TEST_F(Fluxes, WithoutAbsorptionEveryNodeCarriesTheReflectedSeries)
-{
-  Slab(21, 0.0, +1);
-  FarReflection(0.5);
-  Rfront = 0.5;
-  Run();
-  for (int k = 0; k < 21; ++k) EXPECT_NEAR(FluxSI(0, k), 2 * PHI0, 1e-9 * PHI0) << k;
-  FarReflection(0.0);
-  Run();
-  for (int k = 0; k < 21; ++k) EXPECT_DOUBLE_EQ(FluxSI(0, k), PHI0) << k;
+TEST_F(Fluxes, WithoutAbsorptionEveryNodeCarriesTheReflectedSeries) {
+    Slab(21, 0.0, +1);
+    FarReflection(0.5);
+    Rfront = 0.5;
+    Run();
+    for (int k = 0; k < 21; ++k) EXPECT_NEAR(FluxSI(0, k), 2 * PHI0, 1e-9 * PHI0) << k;
+    FarReflection(0.0);
+    Run();
+    for (int k = 0; k < 21; ++k) EXPECT_DOUBLE_EQ(FluxSI(0, k), PHI0) << k;
 }
 
-TEST_F(Fluxes, FullyReflectingContactsWithoutAbsorptionGiveNoGenerationAndNoNaN)
-{
-  Slab(21, 0.0, -1);
-  FarReflection(1.0);
-  Rfront = 1.0;
-  Run();
-  for (int k = 0; k < 21; ++k) {
-    EXPECT_TRUE(std::isfinite(FluxSI(0, k))) << k;
-    EXPECT_EQ(gp->G[At(k)], 0.0) << k;
-  }
-  // A front reflection beyond 1 is taken as 1.
-  Rfront = 1.5;
-  Slab(21, 1e6, -1);
-  FarReflection(1.0);
-  Run();
-  const double A = (1 - std::exp(-1.0)) * (1 + std::exp(-1.0)) / (1 - std::exp(-2.0));
-  EXPECT_NEAR(GenerationSum() / (PHI0 * A * CothFactor(1e6, 1e-6 / 20)), 1.0, 1e-12);
-}
-
-TEST_F(Fluxes, GenerationModeOneAndAZeroIncidentFluxGiveNoFlux)
-{
-  Slab(11, 1e6, +1);
-  ASSERT_EQ(CalculateFluxes(cv.get(), gp.get(), 1), 1);
-  for (int k = 0; k < 11; ++k) EXPECT_EQ(gp->flux[At(k)], 0.0);
-  gp->incomingFlux_us = {0.0};
-  Run();
-  for (int k = 0; k < 11; ++k) EXPECT_EQ(gp->G[At(k)], 0.0);
-}
-
-TEST_F(Fluxes, DefectLevelsAttenuateButDoNotGenerate)
-{
-  const int N = 1000;
-  Slab(N, 1e6, -1);
-  IPV_Mode = 1;
-  // One level over the whole grid: sigma_n 1e-19 m2, Nt 1e24 m^-3, all levels filled (f_t = 1).
-  OpticalCaptureProperties electrons;
-  electrons.sigmas = {1e-19 / schaal.sigma[0]};
-  electrons.wavelengths = {500.0};
-  electrons.npoints = 1;
-  electrons.firstIndex = 0;
-  calc->srhteller[0] = 1;
-  calc->srh[0][0][0].numberoflevels = 1;
-  RecData rec;
-  for (int k = 0; k < N; ++k) rec.Ntx[At(k)] = 1e24 / schaal.density[0];
-  rec.f_t.assign(At(N), 1.0);
-  rec.een_min_f_t.assign(At(N), 0.0);
-  rec.optCaptElectrons = &electrons;
-  cv->rdata[0][0][0].push_back(rec);
-  Run();
-  EXPECT_NEAR(FluxSI(0, N - 1) / PHI0, std::exp(-1.1), 1e-12);
-  EXPECT_NEAR(std::exp(-1.1), 0.3328711, 1e-7);
-  const double expected = PHI0 * (1e6 / 1.1e6) * (1 - std::exp(-1.1)) * CothFactor(1.1e6, 1e-6 / (N - 1));
-  EXPECT_NEAR(GenerationSum() / expected, 1.0, 1e-9);
-  EXPECT_NEAR((1e6 / 1.1e6) * (1 - std::exp(-1.1)), 0.6064808, 1e-7);
-  // A table that does not reach the wavelength adds nothing.
-  electrons.firstIndex = 1;
-  Run();
-  EXPECT_NEAR(FluxSI(0, N - 1) / PHI0, std::exp(-1.0), 1e-12);
-  cv->rdata[0][0][0].clear();
-}
-
-TEST_F(Fluxes, TwoLayersKeepTheFluxContinuousAcrossTheInterface)
-{
-  BuildMesh({0.4e-6, 0.6e-6}, {40, 60});
-  SetGrid({500.0}, {1.0});
-  for (int k = 0; k < cv->mesh.N; ++k) {
-    const double a = k < 40 ? 2e6 : 5e5;
-    gp->alfa_us[At(k)] = {a};
-    gp->alfa[At(k)] = {a * schaal.length};
-  }
-  gp->side = -1;
-  gp->incomingFlux_us = {PHI0};
-  Run();
-  EXPECT_NEAR(FluxSI(0, 39) / FluxSI(0, 40), 1.0, 1e-12);  // the double node at the interface
-  EXPECT_NEAR(FluxSI(0, 99) / PHI0, std::exp(-(2e6 * 0.4e-6 + 5e5 * 0.6e-6)), 1e-12);
-}
-
-TEST_F(Fluxes, OneWavelengthIsRecomputedAlone)
-{
-  BuildMesh({1e-6}, {11});
-  SetGrid({400, 500, 600}, {1, 1, 1});
-  SetAlfa({1e6, 2e6, 3e6});
-  gp->incomingFlux_us = {PHI0, PHI0, PHI0};
-  Run();
-  const std::vector<double> before = gp->flux;
-  gp->incomingFlux_us = {2 * PHI0, 3 * PHI0, 4 * PHI0};
-  CalculateFluxesEverywhere(cv.get(), gp.get(), 1, 0);
-  for (int a = 0; a < 3; ++a)
-    for (int k = 0; k < 11; ++k) {
-      const std::size_t i = At(a) * 11 + At(k);
-      EXPECT_DOUBLE_EQ(gp->flux[i], a == 1 ? 3 * before[i] : before[i]) << a << " " << k;
+TEST_F(Fluxes, FullyReflectingContactsWithoutAbsorptionGiveNoGenerationAndNoNaN) {
+    Slab(21, 0.0, -1);
+    FarReflection(1.0);
+    Rfront = 1.0;
+    Run();
+    for (int k = 0; k < 21; ++k) {
+        EXPECT_TRUE(std::isfinite(FluxSI(0, k))) << k;
+        EXPECT_EQ(gp->G[At(k)], 0.0) << k;
     }
-  CalculateFluxesEverywhere(cv.get(), gp.get(), 3, 0);  // no such wavelength: nothing happens
+    // A front reflection beyond 1 is taken as 1.
+    Rfront = 1.5;
+    Slab(21, 1e6, -1);
+    FarReflection(1.0);
+    Run();
+    const double A = (1 - std::exp(-1.0)) * (1 + std::exp(-1.0)) / (1 - std::exp(-2.0));
+    EXPECT_NEAR(GenerationSum() / (PHI0 * A * CothFactor(1e6, 1e-6 / 20)), 1.0, 1e-12);
+}
+
+TEST_F(Fluxes, GenerationModeOneAndAZeroIncidentFluxGiveNoFlux) {
+    Slab(11, 1e6, +1);
+    ASSERT_EQ(CalculateFluxes(cv.get(), gp.get(), 1), 1);
+    for (int k = 0; k < 11; ++k) EXPECT_EQ(gp->flux[At(k)], 0.0);
+    gp->incomingFlux_us = {0.0};
+    Run();
+    for (int k = 0; k < 11; ++k) EXPECT_EQ(gp->G[At(k)], 0.0);
+}
+
+TEST_F(Fluxes, DefectLevelsAttenuateButDoNotGenerate) {
+    const int N = 1000;
+    Slab(N, 1e6, -1);
+    IPV_Mode = 1;
+    // One level over the whole grid: sigma_n 1e-19 m2, Nt 1e24 m^-3, all levels filled (f_t = 1).
+    OpticalCaptureProperties electrons;
+    electrons.sigmas = {1e-19 / schaal.sigma[0]};
+    electrons.wavelengths = {500.0};
+    electrons.npoints = 1;
+    electrons.firstIndex = 0;
+    calc->srhteller[0] = 1;
+    calc->srh[0][0][0].numberoflevels = 1;
+    RecData rec;
+    for (int k = 0; k < N; ++k) rec.Ntx[At(k)] = 1e24 / schaal.density[0];
+    rec.f_t.assign(At(N), 1.0);
+    rec.een_min_f_t.assign(At(N), 0.0);
+    rec.optCaptElectrons = &electrons;
+    cv->rdata[0][0][0].push_back(rec);
+    Run();
+    EXPECT_NEAR(FluxSI(0, N - 1) / PHI0, std::exp(-1.1), 1e-12);
+    EXPECT_NEAR(std::exp(-1.1), 0.3328711, 1e-7);
+    const double expected = PHI0 * (1e6 / 1.1e6) * (1 - std::exp(-1.1)) * CothFactor(1.1e6, 1e-6 / (N - 1));
+    EXPECT_NEAR(GenerationSum() / expected, 1.0, 1e-9);
+    EXPECT_NEAR((1e6 / 1.1e6) * (1 - std::exp(-1.1)), 0.6064808, 1e-7);
+    // A table that does not reach the wavelength adds nothing.
+    electrons.firstIndex = 1;
+    Run();
+    EXPECT_NEAR(FluxSI(0, N - 1) / PHI0, std::exp(-1.0), 1e-12);
+    cv->rdata[0][0][0].clear();
+}
+
+TEST_F(Fluxes, TwoLayersKeepTheFluxContinuousAcrossTheInterface) {
+    BuildMesh({0.4e-6, 0.6e-6}, {40, 60});
+    SetGrid({500.0}, {1.0});
+    for (int k = 0; k < cv->mesh.N; ++k) {
+        const double a = k < 40 ? 2e6 : 5e5;
+        gp->alfa_us[At(k)] = {a};
+        gp->alfa[At(k)] = {a * schaal.length};
+    }
+    gp->side = -1;
+    gp->incomingFlux_us = {PHI0};
+    Run();
+    EXPECT_NEAR(FluxSI(0, 39) / FluxSI(0, 40), 1.0, 1e-12);  // the double node at the interface
+    EXPECT_NEAR(FluxSI(0, 99) / PHI0, std::exp(-(2e6 * 0.4e-6 + 5e5 * 0.6e-6)), 1e-12);
+}
+
+TEST_F(Fluxes, OneWavelengthIsRecomputedAlone) {
+    BuildMesh({1e-6}, {11});
+    SetGrid({400, 500, 600}, {1, 1, 1});
+    SetAlfa({1e6, 2e6, 3e6});
+    gp->incomingFlux_us = {PHI0, PHI0, PHI0};
+    Run();
+    const std::vector<double> before = gp->flux;
+    gp->incomingFlux_us = {2 * PHI0, 3 * PHI0, 4 * PHI0};
+    CalculateFluxesEverywhere(cv.get(), gp.get(), 1, 0);
+    for (int a = 0; a < 3; ++a)
+        for (int k = 0; k < 11; ++k) {
+            const std::size_t i = At(a) * 11 + At(k);
+            EXPECT_DOUBLE_EQ(gp->flux[i], a == 1 ? 3 * before[i] : before[i]) << a << " " << k;
+        }
+    CalculateFluxesEverywhere(cv.get(), gp.get(), 3, 0);  // no such wavelength: nothing happens
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,157 +219,147 @@ TEST_F(Fluxes, OneWavelengthIsRecomputedAlone)
 
 class IncidentFlux : public opticstest::MeshTest {
 protected:
-  void LoadShippedSpectrum()
-  {
-    std::vector<double> l, p;
-    const std::string file = std::string(VELDO_SOURCE_DIR) + "/data/spectrum/AM1_5G 1 sun.spe";
-    ASSERT_EQ(ReadVELDOFile(file, l, p, FILEKIND_SPECTRUM), 2002);
-    SetGrid(l, p);
-  }
-  // Ideal current (mA/cm2) of the incident flux up to `upTo` nm.
-  double Current(double upTo = 1e30) const
-  {
-    double sum = 0.0;
-    for (int i = 0; i < gp->nlambda; ++i)
-      if (gp->lambda[At(i)] <= upTo) sum += gp->incomingFlux_us[At(i)];
-    return MA_PER_PHOTON * sum;
-  }
+    void LoadShippedSpectrum() {
+        std::vector<double> l, p;
+        const std::string file = std::string(VELDO_SOURCE_DIR) + "/data/spectrum/AM1_5G 1 sun.spe";
+        ASSERT_EQ(ReadVELDOFile(file, l, p, FILEKIND_SPECTRUM), 2002);
+        SetGrid(l, p);
+    }
+    // Ideal current (mA/cm2) of the incident flux up to `upTo` nm.
+    double Current(double upTo = 1e30) const {
+        double sum = 0.0;
+        for (int i = 0; i < gp->nlambda; ++i)
+            if (gp->lambda[At(i)] <= upTo) sum += gp->incomingFlux_us[At(i)];
+        return MA_PER_PHOTON * sum;
+    }
 };
 
 constexpr double GAP_WAVELENGTH = 1239.977 / 1.12;
 
-TEST_F(IncidentFlux, ShippedSpectrumWithoutFilterGivesTheIdealCurrents)
-{
-  ASSERT_NO_FATAL_FAILURE(LoadShippedSpectrum());
-  CalculateIncomingFluxes(cv.get(), gp.get(), PHOTON_CONVERSION, INCOMING_WORKING_POINT);
-  EXPECT_NEAR(Current(GAP_WAVELENGTH), 43.8352, 1e-4);
-  EXPECT_NEAR(Current(), 68.9874, 1e-4);
+TEST_F(IncidentFlux, ShippedSpectrumWithoutFilterGivesTheIdealCurrents) {
+    ASSERT_NO_FATAL_FAILURE(LoadShippedSpectrum());
+    CalculateIncomingFluxes(cv.get(), gp.get(), PHOTON_CONVERSION, INCOMING_WORKING_POINT);
+    EXPECT_NEAR(Current(GAP_WAVELENGTH), 43.8352, 1e-4);
+    EXPECT_NEAR(Current(), 68.9874, 1e-4);
 }
 
 struct EntryCase {
-  const char* name;
-  int side;
-  double transmission;
-  double neutralDensity;
-  int mode;
-  double current;
+    const char* name;
+    int side;
+    double transmission;
+    double neutralDensity;
+    int mode;
+    double current;
 };
 
 class EntryFilter : public IncidentFlux, public ::testing::WithParamInterface<EntryCase> {};
 
-TEST_P(EntryFilter, ScalesTheIncidentFlux)
-{
-  const EntryCase c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(LoadShippedSpectrum());
-  const std::vector<double> entry(At(gp->nlambda), c.transmission);
-  const std::vector<double> far(At(gp->nlambda), 0.9);  // the far reflection plays no part
-  gp->side = c.side;
-  gp->rightFilter = c.side == -1 ? far : entry;
-  gp->leftFilter = c.side == -1 ? entry : far;
-  gp->transmissionND = std::pow(10.0, -c.neutralDensity);
-  // The window of the working point keeps only [200, 1000] nm; the probe light ignores it.
-  gp->spectrumcutoff = c.mode == INCOMING_QE_PROBE ? 1 : 0;
-  gp->shortlambda = 200.0;
-  gp->longlambda = 1000.0;
-  CalculateIncomingFluxes(cv.get(), gp.get(), PHOTON_CONVERSION, c.mode);
-  EXPECT_NEAR(Current(GAP_WAVELENGTH), c.current, 1e-4);
+TEST_P(EntryFilter, ScalesTheIncidentFlux) {
+    const EntryCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LoadShippedSpectrum());
+    const std::vector<double> entry(At(gp->nlambda), c.transmission);
+    const std::vector<double> far(At(gp->nlambda), 0.9);  // the far reflection plays no part
+    gp->side = c.side;
+    gp->rightFilter = c.side == -1 ? far : entry;
+    gp->leftFilter = c.side == -1 ? entry : far;
+    gp->transmissionND = std::pow(10.0, -c.neutralDensity);
+    // The window of the working point keeps only [200, 1000] nm; the probe light ignores it.
+    gp->spectrumcutoff = c.mode == INCOMING_QE_PROBE ? 1 : 0;
+    gp->shortlambda = 200.0;
+    gp->longlambda = 1000.0;
+    CalculateIncomingFluxes(cv.get(), gp.get(), PHOTON_CONVERSION, c.mode);
+    EXPECT_NEAR(Current(GAP_WAVELENGTH), c.current, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EntryFilter,
-    ::testing::Values(EntryCase{"NoFilterFromTheRight", +1, 1.0, 0.0, 0, 43.8352},
-                      EntryCase{"NoFilterFromTheLeft", -1, 1.0, 0.0, 0, 43.8352},
-                      EntryCase{"Transmission80", +1, 0.8, 0.0, 0, 35.0681},
-                      EntryCase{"Reflection30AsEntry", +1, 0.7, 0.0, 0, 30.6846},
-                      EntryCase{"NeutralDensity1", +1, 1.0, 1.0, 0, 4.38352},
-                      EntryCase{"ProbeIgnoresDensityAndWindow", +1, 1.0, 1.0, 1, 43.8352},
-                      EntryCase{"ProbeKeepsTheEntryFilter", -1, 0.8, 2.0, 1, 35.0681},
-                      EntryCase{"OtherModeGivesNoLight", +1, 1.0, 0.0, 2, 0.0}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EntryFilter,
+                         ::testing::Values(EntryCase{"NoFilterFromTheRight", +1, 1.0, 0.0, 0, 43.8352},
+                                           EntryCase{"NoFilterFromTheLeft", -1, 1.0, 0.0, 0, 43.8352},
+                                           EntryCase{"Transmission80", +1, 0.8, 0.0, 0, 35.0681},
+                                           EntryCase{"Reflection30AsEntry", +1, 0.7, 0.0, 0, 30.6846},
+                                           EntryCase{"NeutralDensity1", +1, 1.0, 1.0, 0, 4.38352},
+                                           EntryCase{"ProbeIgnoresDensityAndWindow", +1, 1.0, 1.0, 1, 43.8352},
+                                           EntryCase{"ProbeKeepsTheEntryFilter", -1, 0.8, 2.0, 1, 35.0681},
+                                           EntryCase{"OtherModeGivesNoLight", +1, 1.0, 0.0, 2, 0.0}),
+                         [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
-TEST_F(IncidentFlux, WindowWeightsOnASmallGrid)
-{
-  // Bands: 100 [100, 150], 200 [150, 250], 300 [250, 350], 400 [350, 400].
-  SetGrid({100, 200, 300, 400}, {1, 1, 1, 1});
-  gp->spectrumcutoff = 1;
-  const double c = 1.0;
-  struct Window {
-    double ls, ll;
-    std::vector<double> weights;
-  };
-  const std::vector<Window> windows = {
-      {50, 450, {1, 1, 1, 1}},              // the whole grid inside
-      {400, 500, {0, 0, 0, 0}},             // the grid below the window
-      {10, 100, {0, 0, 0, 0}},              // the grid above the window
-      {200, 300, {0, 0.5, 0.5, 0}},         // cut-offs on grid points keep half their bands
-      {175, 375, {0, 0.75, 1, 0.5}},        // cut-offs inside bands
-      {100, 400, {1, 1, 1, 1}},             // cut-offs on the end points
-  };
-  for (const Window& w : windows) {
-    gp->shortlambda = w.ls;
-    gp->longlambda = w.ll;
-    CalculateIncomingFluxes(cv.get(), gp.get(), c, INCOMING_WORKING_POINT);
-    for (int i = 0; i < 4; ++i)
-      EXPECT_NEAR(gp->incomingFlux_us[At(i)], gp->lambda[At(i)] * w.weights[At(i)], 1e-12)
-          << w.ls << " " << w.ll << " point " << i;
-  }
+TEST_F(IncidentFlux, WindowWeightsOnASmallGrid) {
+    // Bands: 100 [100, 150], 200 [150, 250], 300 [250, 350], 400 [350, 400].
+    SetGrid({100, 200, 300, 400}, {1, 1, 1, 1});
+    gp->spectrumcutoff = 1;
+    const double c = 1.0;
+    struct Window {
+        double ls, ll;
+        std::vector<double> weights;
+    };
+    const std::vector<Window> windows = {
+        {50, 450, {1, 1, 1, 1}},        // the whole grid inside
+        {400, 500, {0, 0, 0, 0}},       // the grid below the window
+        {10, 100, {0, 0, 0, 0}},        // the grid above the window
+        {200, 300, {0, 0.5, 0.5, 0}},   // cut-offs on grid points keep half their bands
+        {175, 375, {0, 0.75, 1, 0.5}},  // cut-offs inside bands
+        {100, 400, {1, 1, 1, 1}},       // cut-offs on the end points
+    };
+    for (const Window& w : windows) {
+        gp->shortlambda = w.ls;
+        gp->longlambda = w.ll;
+        CalculateIncomingFluxes(cv.get(), gp.get(), c, INCOMING_WORKING_POINT);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(gp->incomingFlux_us[At(i)], gp->lambda[At(i)] * w.weights[At(i)], 1e-12)
+                << w.ls << " " << w.ll << " point " << i;
+    }
 }
 
 // The grid of a working point with the shipped spectrum, and its contact filters.
 class WorkingPointLight : public IncidentFlux {
 protected:
-  void SetUp() override
-  {
-    IncidentFlux::SetUp();
-    point.dark = 0;
-    point.spectrumfromfile = 1;
-    point.spectrumfile = std::string(VELDO_SOURCE_DIR) + "/data/spectrum/AM1_5G 1 sun.spe";
-    input = std::make_unique<InputParameters>();
-  }
-  void Build(int side)
-  {
-    gp->nlambda = bepaal_spectrum(&point, gp->lambda, gp->watt_lambda);
-    ASSERT_GT(gp->nlambda, 2000);
-    gp->side = side;
-    gp->spectrumcutoff = point.spectrumcutoff;
-    gp->shortlambda = point.shortlambda;
-    gp->longlambda = point.longlambda;
-    gp->transmissionND = std::pow(10.0, -point.ND);
-    ASSERT_EQ(BerekenFilterSpectra(gp.get(), input.get()), 1);
-    CalculateIncomingFluxes(cv.get(), gp.get(), PHOTON_CONVERSION, INCOMING_WORKING_POINT);
-  }
-  WorkPoint point;
-  std::unique_ptr<InputParameters> input;
+    void SetUp() override {
+        IncidentFlux::SetUp();
+        point.dark = 0;
+        point.spectrumfromfile = 1;
+        point.spectrumfile = std::string(VELDO_SOURCE_DIR) + "/data/spectrum/AM1_5G 1 sun.spe";
+        input = std::make_unique<InputParameters>();
+    }
+    void Build(int side) {
+        gp->nlambda = bepaal_spectrum(&point, gp->lambda, gp->watt_lambda);
+        ASSERT_GT(gp->nlambda, 2000);
+        gp->side = side;
+        gp->spectrumcutoff = point.spectrumcutoff;
+        gp->shortlambda = point.shortlambda;
+        gp->longlambda = point.longlambda;
+        gp->transmissionND = std::pow(10.0, -point.ND);
+        ASSERT_EQ(BerekenFilterSpectra(gp.get(), input.get()), 1);
+        CalculateIncomingFluxes(cv.get(), gp.get(), PHOTON_CONVERSION, INCOMING_WORKING_POINT);
+    }
+    WorkPoint point;
+    std::unique_ptr<InputParameters> input;
 };
 
-TEST_F(WorkingPointLight, WindowKeepsTheShareOfTheSplitBandAndAgreesWithTheWindowPower)
-{
-  point.spectrumcutoff = 1;
-  point.shortlambda = 200.0;
-  point.longlambda = GAP_WAVELENGTH;
-  ASSERT_NO_FATAL_FAILURE(Build(+1));
-  EXPECT_NEAR(Current(), 43.8188, 1e-4);
-  // The weights of the incident flux let through the window power of the spectrum.
-  double weighted = 0.0;
-  for (int i = 0; i < gp->nlambda; ++i)
-    weighted += gp->incomingFlux_us[At(i)] / (PHOTON_CONVERSION * gp->lambda[At(i)]);
-  EXPECT_NEAR(weighted / point.P_aftercutoff, 1.0, 1e-12);
+TEST_F(WorkingPointLight, WindowKeepsTheShareOfTheSplitBandAndAgreesWithTheWindowPower) {
+    point.spectrumcutoff = 1;
+    point.shortlambda = 200.0;
+    point.longlambda = GAP_WAVELENGTH;
+    ASSERT_NO_FATAL_FAILURE(Build(+1));
+    EXPECT_NEAR(Current(), 43.8188, 1e-4);
+    // The weights of the incident flux let through the window power of the spectrum.
+    double weighted = 0.0;
+    for (int i = 0; i < gp->nlambda; ++i)
+        weighted += gp->incomingFlux_us[At(i)] / (PHOTON_CONVERSION * gp->lambda[At(i)]);
+    EXPECT_NEAR(weighted / point.P_aftercutoff, 1.0, 1e-12);
 }
 
-TEST_F(WorkingPointLight, ContactFiltersInTheirRoles)
-{
-  ContactParameters& right = input->cellParas.rightContact;
-  right.opticalFilter = 1;
-  right.wavelengthIndependent = 1;
-  right.transmission = 0;
-  right.filterValue = 0.3;
-  ASSERT_NO_FATAL_FAILURE(Build(+1));  // entry: transmission 1 - 0.3
-  EXPECT_NEAR(Current(GAP_WAVELENGTH), 30.6846, 1e-4);
-  ASSERT_NO_FATAL_FAILURE(Build(-1));  // far: the right contact only reflects
-  EXPECT_NEAR(Current(GAP_WAVELENGTH), 43.8352, 1e-4);
-  point.ND = 1.0;
-  ASSERT_NO_FATAL_FAILURE(Build(-1));
-  EXPECT_NEAR(Current(GAP_WAVELENGTH), 4.38352, 1e-5);
+TEST_F(WorkingPointLight, ContactFiltersInTheirRoles) {
+    ContactParameters& right = input->cellParas.rightContact;
+    right.opticalFilter = 1;
+    right.wavelengthIndependent = 1;
+    right.transmission = 0;
+    right.filterValue = 0.3;
+    ASSERT_NO_FATAL_FAILURE(Build(+1));  // entry: transmission 1 - 0.3
+    EXPECT_NEAR(Current(GAP_WAVELENGTH), 30.6846, 1e-4);
+    ASSERT_NO_FATAL_FAILURE(Build(-1));  // far: the right contact only reflects
+    EXPECT_NEAR(Current(GAP_WAVELENGTH), 43.8352, 1e-4);
+    point.ND = 1.0;
+    ASSERT_NO_FATAL_FAILURE(Build(-1));
+    EXPECT_NEAR(Current(GAP_WAVELENGTH), 4.38352, 1e-5);
 }
 
 }  // namespace

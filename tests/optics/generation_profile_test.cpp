@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/cell.h"
+#include "model/model_table.h"
 #include "model/workpoint.h"
 #include "optics/generation.h"
-#include "model/model_table.h"
 #include "optics_fixture.h"
 
 namespace {
@@ -20,156 +20,144 @@ using opticstest::At;
 
 class GenerationProfile : public opticstest::MeshTest {
 protected:
-  void SetUp() override
-  {
-    MeshTest::SetUp();
-    savedWp = wp;
-    savedZonnecel = zonnecel;
-    dir = opticstest::ScratchDirectory("veldo_generation_profile");
-    std::filesystem::create_directories(dir);
-    // A 2 um cell: layer 1 with nodes every 0.125 um, layer 2 every 0.25 um.
-    BuildMesh({1e-6, 1e-6}, {9, 5});
-    wp.dark = 0;
-    wp.generationfromfile = 1;
-    wp.attenuation = 100.0;
-  }
-  void TearDown() override
-  {
-    wp = savedWp;
-    zonnecel = savedZonnecel;
-    std::filesystem::remove_all(dir);
-    MeshTest::TearDown();
-  }
-  std::string WriteFile(const std::string& name, const std::string& text) const
-  {
-    const std::string path = (dir / name).string();
-    std::ofstream(path) << text;
-    return path;
-  }
-  void UseFile(const std::string& text) { wp.generationfile = WriteFile("profile.gen", text); }
-  int Run() { return CalculateGenerationFromFileOrFromModel(cv.get(), gp.get()); }
-  // Expected values (1/(m3 s)) at the 14 nodes of the file profile of the tests.
-  static std::vector<double> FileProfile(double factor)
-  {
-    std::vector<double> g(14, 0.0);
-    g[0] = 1e27;
-    g[1] = 7.5e26;
-    g[2] = 5e26;
-    g[3] = 3.5e26;
-    g[4] = 2e26;
-    for (double& v : g) v *= factor;
-    return g;
-  }
-  void ExpectProfile(const std::vector<double>& expected) const
-  {
-    for (int k = 0; k < cv->mesh.N; ++k)
-      EXPECT_NEAR(GSI(k), expected[At(k)], 1e-12 * expected[0]) << "node " << k << " at " << cv->mesh.x_m[At(k)];
-  }
+    void SetUp() override {
+        MeshTest::SetUp();
+        savedWp = wp;
+        savedZonnecel = zonnecel;
+        dir = opticstest::ScratchDirectory("veldo_generation_profile");
+        std::filesystem::create_directories(dir);
+        // A 2 um cell: layer 1 with nodes every 0.125 um, layer 2 every 0.25 um.
+        BuildMesh({1e-6, 1e-6}, {9, 5});
+        wp.dark = 0;
+        wp.generationfromfile = 1;
+        wp.attenuation = 100.0;
+    }
+    void TearDown() override {
+        wp = savedWp;
+        zonnecel = savedZonnecel;
+        std::filesystem::remove_all(dir);
+        MeshTest::TearDown();
+    }
+    std::string WriteFile(const std::string& name, const std::string& text) const {
+        const std::string path = (dir / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    void UseFile(const std::string& text) { wp.generationfile = WriteFile("profile.gen", text); }
+    int Run() { return CalculateGenerationFromFileOrFromModel(cv.get(), gp.get()); }
+    // Expected values (1/(m3 s)) at the 14 nodes of the file profile of the tests.
+    static std::vector<double> FileProfile(double factor) {
+        std::vector<double> g(14, 0.0);
+        g[0] = 1e27;
+        g[1] = 7.5e26;
+        g[2] = 5e26;
+        g[3] = 3.5e26;
+        g[4] = 2e26;
+        for (double& v : g) v *= factor;
+        return g;
+    }
+    void ExpectProfile(const std::vector<double>& expected) const {
+        for (int k = 0; k < cv->mesh.N; ++k)
+            EXPECT_NEAR(GSI(k), expected[At(k)], 1e-12 * expected[0]) << "node " << k << " at " << cv->mesh.x_m[At(k)];
+    }
 
-  WorkPoint savedWp;
-  CellDefinition savedZonnecel;
-  std::filesystem::path dir;
+    WorkPoint savedWp;
+    CellDefinition savedZonnecel;
+    std::filesystem::path dir;
 };
 
 constexpr const char* PROFILE = "position (um)\tG (1/m3/s)\n0 1e27\n0.25 5e26\n0.5 2e26\n";
 
-TEST_F(GenerationProfile, FileIsInterpolatedOnTheMeshAndZeroBeyondIt)
-{
-  UseFile(PROFILE);
-  for (int side : {+1, -1}) {
-    gp->side = side;
+TEST_F(GenerationProfile, FileIsInterpolatedOnTheMeshAndZeroBeyondIt) {
+    UseFile(PROFILE);
+    for (int side : {+1, -1}) {
+        gp->side = side;
+        ASSERT_EQ(Run(), 1);
+        ExpectProfile(FileProfile(1.0));
+    }
+}
+
+TEST_F(GenerationProfile, AttenuationScalesFileAndModelAlike) {
+    UseFile(PROFILE);
+    wp.attenuation = 50.0;
     ASSERT_EQ(Run(), 1);
-    ExpectProfile(FileProfile(1.0));
-  }
+    ExpectProfile(FileProfile(0.5));
+
+    // Constant model: 1e17 photons/cm2/s over the 2 um of the active cell, 5e26 /m3/s.
+    zonnecel.numberoflayers = 1;
+    zonnecel.layer[0].material.d = 2.0;
+    wp.generationfromfile = 0;
+    wp.generationmodel = ActualModelParameters[ModelNumberToActualParametersIndex(21)];
+    wp.generationmodel.values[0] = 1e17;
+    for (double attenuation : {100.0, 50.0}) {
+        wp.attenuation = attenuation;
+        ASSERT_EQ(Run(), 1);
+        for (int k = 1; k < cv->mesh.N - 1; ++k) EXPECT_NEAR(GSI(k), 5e26 * attenuation / 100, 1e14) << k;
+    }
 }
 
-TEST_F(GenerationProfile, AttenuationScalesFileAndModelAlike)
-{
-  UseFile(PROFILE);
-  wp.attenuation = 50.0;
-  ASSERT_EQ(Run(), 1);
-  ExpectProfile(FileProfile(0.5));
-
-  // Constant model: 1e17 photons/cm2/s over the 2 um of the active cell, 5e26 /m3/s.
-  zonnecel.numberoflayers = 1;
-  zonnecel.layer[0].material.d = 2.0;
-  wp.generationfromfile = 0;
-  wp.generationmodel = ActualModelParameters[ModelNumberToActualParametersIndex(21)];
-  wp.generationmodel.values[0] = 1e17;
-  for (double attenuation : {100.0, 50.0}) {
-    wp.attenuation = attenuation;
+TEST_F(GenerationProfile, EqualPositionsTakeTheFirstLine) {
+    UseFile("0 4e26\n0.5 1e26\n0.5 3e26\n1 3e26\n");
     ASSERT_EQ(Run(), 1);
-    for (int k = 1; k < cv->mesh.N - 1; ++k) EXPECT_NEAR(GSI(k), 5e26 * attenuation / 100, 1e14) << k;
-  }
+    EXPECT_NEAR(GSI(4), 1e26, 1e12);
+    EXPECT_NEAR(GSI(6), 3e26, 1e12);
 }
 
-TEST_F(GenerationProfile, EqualPositionsTakeTheFirstLine)
-{
-  UseFile("0 4e26\n0.5 1e26\n0.5 3e26\n1 3e26\n");
-  ASSERT_EQ(Run(), 1);
-  EXPECT_NEAR(GSI(4), 1e26, 1e12);
-  EXPECT_NEAR(GSI(6), 3e26, 1e12);
+TEST_F(GenerationProfile, DarkPointGivesZeroWithoutReadingTheFile) {
+    wp.dark = 1;
+    wp.generationfile = (dir / "does not exist.gen").string();
+    gp->G.fill(3.0);
+    ui::Headless()->clearTranscript();
+    ASSERT_EQ(Run(), 1);
+    for (int k = 0; k < cv->mesh.N; ++k) EXPECT_EQ(gp->G[At(k)], 0.0);
+    EXPECT_TRUE(popups().empty()) << ::testing::PrintToString(popups());
 }
 
-TEST_F(GenerationProfile, DarkPointGivesZeroWithoutReadingTheFile)
-{
-  wp.dark = 1;
-  wp.generationfile = (dir / "does not exist.gen").string();
-  gp->G.fill(3.0);
-  ui::Headless()->clearTranscript();
-  ASSERT_EQ(Run(), 1);
-  for (int k = 0; k < cv->mesh.N; ++k) EXPECT_EQ(gp->G[At(k)], 0.0);
-  EXPECT_TRUE(popups().empty()) << ::testing::PrintToString(popups());
+std::string Lines(int n) {
+    std::ostringstream s;
+    for (int i = 0; i < n; ++i) s << 0.002 * i << " 1e26\n";
+    return s.str();
 }
 
-std::string Lines(int n)
-{
-  std::ostringstream s;
-  for (int i = 0; i < n; ++i) s << 0.002 * i << " 1e26\n";
-  return s.str();
-}
-
-TEST_F(GenerationProfile, AThousandPointsAreUsedAndOneMoreIsRefused)
-{
-  UseFile(Lines(1000));
-  ui::Headless()->clearTranscript();
-  ASSERT_EQ(Run(), 1);
-  EXPECT_NEAR(GSI(8), 1e26, 1e12);  // 1 um: within the profile's 1.998 um
-  UseFile(Lines(1001));
-  gp->G.fill(0.0);
-  ASSERT_EQ(Run(), 0);
-  const std::string expected = "Error trying to read the generation file G(x): The generation file '" +
-                               wp.generationfile + "' contains too many 1001(>1000) points.";
-  ASSERT_FALSE(popups().empty());
-  EXPECT_EQ(popups().back(), expected);
+TEST_F(GenerationProfile, AThousandPointsAreUsedAndOneMoreIsRefused) {
+    UseFile(Lines(1000));
+    ui::Headless()->clearTranscript();
+    ASSERT_EQ(Run(), 1);
+    EXPECT_NEAR(GSI(8), 1e26, 1e12);  // 1 um: within the profile's 1.998 um
+    UseFile(Lines(1001));
+    gp->G.fill(0.0);
+    ASSERT_EQ(Run(), 0);
+    const std::string expected = "Error trying to read the generation file G(x): The generation file '" +
+                                 wp.generationfile + "' contains too many 1001(>1000) points.";
+    ASSERT_FALSE(popups().empty());
+    EXPECT_EQ(popups().back(), expected);
 }
 
 struct UnusableProfile {
-  const char* name;
-  const char* text;  // nullptr: no such file
-  const char* says;  // part of the message
+    const char* name;
+    const char* text;  // nullptr: no such file
+    const char* says;  // part of the message
 };
 
 class UnusableGenerationFile : public GenerationProfile, public ::testing::WithParamInterface<UnusableProfile> {};
 
-TEST_P(UnusableGenerationFile, EndsTheCalculationWithAMessage)
-{
-  const UnusableProfile c = GetParam();
-  if (c.text == nullptr)
-    wp.generationfile = (dir / "missing.gen").string();
-  else
-    UseFile(c.text);
-  ui::Headless()->clearTranscript();
-  EXPECT_EQ(Run(), 0);
-  bool said = false;
-  for (const std::string& p : popups())
-    if (p.find(c.says) != std::string::npos && p.find(wp.generationfile) != std::string::npos) said = true;
-  EXPECT_TRUE(said) << ::testing::PrintToString(popups());
-  std::vector<double> x, G;
-  int n = -5;
-  EXPECT_EQ(GetGenerationFromFile(wp, x, G, n), -1);
-  EXPECT_TRUE(x.empty());
-  EXPECT_TRUE(G.empty());
+TEST_P(UnusableGenerationFile, EndsTheCalculationWithAMessage) {
+    const UnusableProfile c = GetParam();
+    if (c.text == nullptr)
+        wp.generationfile = (dir / "missing.gen").string();
+    else
+        UseFile(c.text);
+    ui::Headless()->clearTranscript();
+    EXPECT_EQ(Run(), 0);
+    bool said = false;
+    for (const std::string& p : popups())
+        if (p.find(c.says) != std::string::npos && p.find(wp.generationfile) != std::string::npos) said = true;
+    EXPECT_TRUE(said) << ::testing::PrintToString(popups());
+    std::vector<double> x, G;
+    int n = -5;
+    EXPECT_EQ(GetGenerationFromFile(wp, x, G, n), -1);
+    EXPECT_TRUE(x.empty());
+    EXPECT_TRUE(G.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,33 +167,31 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableProfile{"FallingPositions", "0 1e27\n0.5 5e26\n0.25 2e26\n", "data line 3"}),
     [](const ::testing::TestParamInfo<UnusableProfile>& info) { return std::string(info.param.name); });
 
-TEST_F(GenerationProfile, ModelWithoutPointsGivesNoProfile)
-{
-  wp.generationfromfile = 0;
-  wp.generationmodel = ActualModelParameters[ModelNumberToActualParametersIndex(21)];
-  wp.generationmodel.npoints = 1;  // too few for the model
-  std::vector<double> x, G;
-  int n = 0;
-  EXPECT_EQ(GetGenerationFromModel(wp, x, G, n), -1);
-  EXPECT_TRUE(x.empty());
-  EXPECT_EQ(Run(), 0);
+TEST_F(GenerationProfile, ModelWithoutPointsGivesNoProfile) {
+    wp.generationfromfile = 0;
+    wp.generationmodel = ActualModelParameters[ModelNumberToActualParametersIndex(21)];
+    wp.generationmodel.npoints = 1;  // too few for the model
+    std::vector<double> x, G;
+    int n = 0;
+    EXPECT_EQ(GetGenerationFromModel(wp, x, G, n), -1);
+    EXPECT_TRUE(x.empty());
+    EXPECT_EQ(Run(), 0);
 }
 
-TEST_F(GenerationProfile, ProbeGenerationIsAddedAndRemoved)
-{
-  currentCalcVars.mesh = cv->mesh;
-  GenerationParameters bias, probe, total;
-  for (int k = 0; k < cv->mesh.N; ++k) {
-    bias.G[At(k)] = 1.0 + 0.37 * k;
-    probe.G[At(k)] = 1e-3 * (k + 1) / 3.0;
-  }
-  total.G = bias.G;
-  AddQEGeneration(&bias, &probe, &total);
-  for (int k = 0; k < cv->mesh.N; ++k) EXPECT_DOUBLE_EQ(total.G[At(k)], bias.G[At(k)] + probe.G[At(k)]);
-  RemoveQEGeneration(&bias, &probe, &total);
-  for (int k = 0; k < cv->mesh.N; ++k)
-    EXPECT_NEAR(total.G[At(k)], bias.G[At(k)], 2 * 2.2e-16 * (bias.G[At(k)] + probe.G[At(k)]));
-  EXPECT_EQ(total.G[At(cv->mesh.N)], 0.0);  // beyond the nodes of the running state
+TEST_F(GenerationProfile, ProbeGenerationIsAddedAndRemoved) {
+    currentCalcVars.mesh = cv->mesh;
+    GenerationParameters bias, probe, total;
+    for (int k = 0; k < cv->mesh.N; ++k) {
+        bias.G[At(k)] = 1.0 + 0.37 * k;
+        probe.G[At(k)] = 1e-3 * (k + 1) / 3.0;
+    }
+    total.G = bias.G;
+    AddQEGeneration(&bias, &probe, &total);
+    for (int k = 0; k < cv->mesh.N; ++k) EXPECT_DOUBLE_EQ(total.G[At(k)], bias.G[At(k)] + probe.G[At(k)]);
+    RemoveQEGeneration(&bias, &probe, &total);
+    for (int k = 0; k < cv->mesh.N; ++k)
+        EXPECT_NEAR(total.G[At(k)], bias.G[At(k)], 2 * 2.2e-16 * (bias.G[At(k)] + probe.G[At(k)]));
+    EXPECT_EQ(total.G[At(cv->mesh.N)], 0.0);  // beyond the nodes of the running state
 }
 
 }  // namespace

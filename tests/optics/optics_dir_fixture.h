@@ -19,31 +19,28 @@ namespace opticstest {
 
 class OpticsDirTest : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    ui::ResetModel();
-    dir_ = ScratchDirectory("veldo_optics");
-    std::filesystem::remove_all(dir_);
-    for (const char* sub : {"spectrum", "filter", "optcapt"}) std::filesystem::create_directories(dir_ / sub);
-    SetVELDODirectories(dir_.string());
-    ErrorMessageMode = 0;
-    ui::Headless()->clearTranscript();
-  }
-  void TearDown() override
-  {
-    std::filesystem::remove_all(dir_);
-    ui::ResetModel();
-  }
+    void SetUp() override {
+        ui::ResetModel();
+        dir_ = ScratchDirectory("veldo_optics");
+        std::filesystem::remove_all(dir_);
+        for (const char* sub : {"spectrum", "filter", "optcapt"}) std::filesystem::create_directories(dir_ / sub);
+        SetVELDODirectories(dir_.string());
+        ErrorMessageMode = 0;
+        ui::Headless()->clearTranscript();
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        ui::ResetModel();
+    }
 
-  // Writes a file into a data directory and returns its bare name.
-  std::string write(const std::string& sub, const std::string& name, const std::string& text)
-  {
-    std::ofstream(dir_ / sub / name, std::ios::binary) << text;
-    return name;
-  }
-  const std::vector<std::string>& messages() const { return ui::Headless()->transcript(); }
+    // Writes a file into a data directory and returns its bare name.
+    std::string write(const std::string& sub, const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / sub / name, std::ios::binary) << text;
+        return name;
+    }
+    const std::vector<std::string>& messages() const { return ui::Headless()->transcript(); }
 
-  std::filesystem::path dir_;
+    std::filesystem::path dir_;
 };
 
 }  // namespace opticstest

@@ -16,27 +16,24 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // x / (exp(x) - 1) in long double.
-long double ReferenceBern(long double x)
-{
-  if (x == 0.0L) return 1.0L;
-  return x / std::expm1l(x);
+long double ReferenceBern(long double x) {
+    if (x == 0.0L) return 1.0L;
+    return x / std::expm1l(x);
 }
 
 // dB/dx in long double; a series where the closed form cancels in long double too.
-long double ReferenceBernDeriv(long double x)
-{
-  if (std::fabs(x) < 1e-3L) {
-    const long double x2 = x * x;
-    return -0.5L + x / 6.0L - x * x2 / 180.0L + x * x2 * x2 / 5040.0L;
-  }
-  const long double m = std::expm1l(x);
-  return ((m - x) - x * m) / (m * m);
+long double ReferenceBernDeriv(long double x) {
+    if (std::fabs(x) < 1e-3L) {
+        const long double x2 = x * x;
+        return -0.5L + x / 6.0L - x * x2 / 180.0L + x * x2 * x2 / 5040.0L;
+    }
+    const long double m = std::expm1l(x);
+    return ((m - x) - x * m) / (m * m);
 }
 
-double Relative(double value, long double reference)
-{
-  if (reference == 0.0L) return std::fabs(value);
-  return static_cast<double>(std::fabs((value - reference) / reference));
+double Relative(double value, long double reference) {
+    if (reference == 0.0L) return std::fabs(value);
+    return static_cast<double>(std::fabs((value - reference) / reference));
 }
 
 // The break points of both functions, as the positive and negative arguments they are.
@@ -45,188 +42,174 @@ const std::vector<double> kDerivBreaks = {-41.1467, -37.4295, -0.00080011, 9e-05
 
 // Arguments from 1e-12 to `top` on a log scale (both signs when `bothSigns`), with every break
 // point of both functions and its two neighbours.
-std::vector<double> Arguments(double top, bool bothSigns)
-{
-  std::vector<double> xs;
-  for (double x = 1e-12; x <= top; x *= 1.07) {
-    xs.push_back(x);
-    if (bothSigns) xs.push_back(-x);
-  }
-  for (const auto* breaks : {&kBernBreaks, &kDerivBreaks})
-    for (double b : *breaks)
-      for (double s : {1.0, -1.0}) {
-        const double a = s * b;
-        if (!bothSigns && a < 0.0) continue;
-        xs.push_back(a);
-        xs.push_back(std::nextafter(a, -kInf));
-        xs.push_back(std::nextafter(a, kInf));
-      }
-  return xs;
+std::vector<double> Arguments(double top, bool bothSigns) {
+    std::vector<double> xs;
+    for (double x = 1e-12; x <= top; x *= 1.07) {
+        xs.push_back(x);
+        if (bothSigns) xs.push_back(-x);
+    }
+    for (const auto* breaks : {&kBernBreaks, &kDerivBreaks})
+        for (double b : *breaks)
+            for (double s : {1.0, -1.0}) {
+                const double a = s * b;
+                if (!bothSigns && a < 0.0) continue;
+                xs.push_back(a);
+                xs.push_back(std::nextafter(a, -kInf));
+                xs.push_back(std::nextafter(a, kInf));
+            }
+    return xs;
 }
 
-TEST(Bern, EdgeValues)
-{
-  EXPECT_EQ(Bern(0.0), 1.0);
-  EXPECT_EQ(Bern(-37.4295), 37.4295);
-  EXPECT_DOUBLE_EQ(Bern(37.4295), 37.4295 * std::exp(-37.4295));
-  EXPECT_NEAR(Bern(37.4295), 2.0786851584462e-15, 1e-27);
-  EXPECT_EQ(Bern(46.7449), 0.0);
-  EXPECT_EQ(Bern(1e300), 0.0);
-  EXPECT_EQ(Bern(-1e300), 1e300);
-  EXPECT_TRUE(std::isnan(Bern(std::nan(""))));
+TEST(Bern, EdgeValues) {
+    EXPECT_EQ(Bern(0.0), 1.0);
+    EXPECT_EQ(Bern(-37.4295), 37.4295);
+    EXPECT_DOUBLE_EQ(Bern(37.4295), 37.4295 * std::exp(-37.4295));
+    EXPECT_NEAR(Bern(37.4295), 2.0786851584462e-15, 1e-27);
+    EXPECT_EQ(Bern(46.7449), 0.0);
+    EXPECT_EQ(Bern(1e300), 0.0);
+    EXPECT_EQ(Bern(-1e300), 1e300);
+    EXPECT_TRUE(std::isnan(Bern(std::nan(""))));
 }
 
-TEST(BernDeriv, EdgeValues)
-{
-  EXPECT_EQ(Bern_deriv(0.0), -0.5);
-  EXPECT_EQ(Bern_deriv(-41.1467), -1.0);
-  const double e = std::exp(-37.4295);
-  EXPECT_DOUBLE_EQ(Bern_deriv(-37.4295), (e - 1.0) - (-37.4295) * e);
-  EXPECT_EQ(Bern_deriv(9e-05), 9e-05 / 6.0 - 0.5);
-  EXPECT_EQ(Bern_deriv(52.2919), 0.0);
-  EXPECT_TRUE(std::isnan(Bern_deriv(std::nan(""))));
+TEST(BernDeriv, EdgeValues) {
+    EXPECT_EQ(Bern_deriv(0.0), -0.5);
+    EXPECT_EQ(Bern_deriv(-41.1467), -1.0);
+    const double e = std::exp(-37.4295);
+    EXPECT_DOUBLE_EQ(Bern_deriv(-37.4295), (e - 1.0) - (-37.4295) * e);
+    EXPECT_EQ(Bern_deriv(9e-05), 9e-05 / 6.0 - 0.5);
+    EXPECT_EQ(Bern_deriv(52.2919), 0.0);
+    EXPECT_TRUE(std::isnan(Bern_deriv(std::nan(""))));
 }
 
-TEST(Sign, ZeroOfEitherSignIsZero)
-{
-  EXPECT_EQ(sign(-0.0), 0);
-  EXPECT_EQ(sign(0.0), 0);
-  EXPECT_EQ(sign(1e-300), 1);
-  EXPECT_EQ(sign(-1e-300), -1);
-  EXPECT_EQ(sign(std::nan("")), 0);
+TEST(Sign, ZeroOfEitherSignIsZero) {
+    EXPECT_EQ(sign(-0.0), 0);
+    EXPECT_EQ(sign(0.0), 0);
+    EXPECT_EQ(sign(1e-300), 1);
+    EXPECT_EQ(sign(-1e-300), -1);
+    EXPECT_EQ(sign(std::nan("")), 0);
 }
 
-TEST(Bern, MatchesTheExactFunctionBelowTheCutOff)
-{
-  for (double x : Arguments(46.7449, true)) {
-    if (x >= 46.7449) continue;
-    EXPECT_LE(Relative(Bern(x), ReferenceBern(x)), 1e-12) << "x = " << x;
-  }
-  for (double x : {-700.0, -1e5, -1e300})
-    EXPECT_LE(Relative(Bern(x), ReferenceBern(x)), 1e-12) << "x = " << x;
+TEST(Bern, MatchesTheExactFunctionBelowTheCutOff) {
+    for (double x : Arguments(46.7449, true)) {
+        if (x >= 46.7449) continue;
+        EXPECT_LE(Relative(Bern(x), ReferenceBern(x)), 1e-12) << "x = " << x;
+    }
+    for (double x : {-700.0, -1e5, -1e300}) EXPECT_LE(Relative(Bern(x), ReferenceBern(x)), 1e-12) << "x = " << x;
 }
 
-TEST(Bern, DifferenceOfMirrorArgumentsIsMinusX)
-{
-  for (double x : Arguments(700.0, false)) {
-    const double d = Bern(x) - Bern(-x);
-    EXPECT_LE(std::fabs(d + x), 1e-12 * std::max(1.0, x)) << "x = " << x;
-  }
+TEST(Bern, DifferenceOfMirrorArgumentsIsMinusX) {
+    for (double x : Arguments(700.0, false)) {
+        const double d = Bern(x) - Bern(-x);
+        EXPECT_LE(std::fabs(d + x), 1e-12 * std::max(1.0, x)) << "x = " << x;
+    }
 }
 
-TEST(BernDeriv, MatchesTheExactDerivativeBelowTheCutOff)
-{
-  for (double x : Arguments(52.2919, true)) {
-    if (x >= 52.2919) continue;
-    EXPECT_LE(Relative(Bern_deriv(x), ReferenceBernDeriv(x)), 1e-7) << "x = " << x;
-  }
+TEST(BernDeriv, MatchesTheExactDerivativeBelowTheCutOff) {
+    for (double x : Arguments(52.2919, true)) {
+        if (x >= 52.2919) continue;
+        EXPECT_LE(Relative(Bern_deriv(x), ReferenceBernDeriv(x)), 1e-7) << "x = " << x;
+    }
 }
 
-TEST(Bern, BothSidesOfEachBreakPointAgree)
-{
-  for (double b : {-37.4295, -6.67569999502574e-10, 2.5999200004478915e-06, 37.4295}) {
-    const double below = Bern(std::nextafter(b, -kInf));
-    const double above = Bern(std::nextafter(b, kInf));
-    EXPECT_LE(std::fabs(below - above), 1e-12 * std::fabs(above)) << "break " << b;
-    EXPECT_LE(std::fabs(Bern(b) - above), 1e-12 * std::fabs(above)) << "break " << b;
-  }
-  // The cut-off to 0 jumps by the value just below it.
-  EXPECT_LE(Bern(std::nextafter(46.7449, -kInf)), 2.4e-19);
-  EXPECT_GT(Bern(std::nextafter(46.7449, -kInf)), 2.3e-19);
+TEST(Bern, BothSidesOfEachBreakPointAgree) {
+    for (double b : {-37.4295, -6.67569999502574e-10, 2.5999200004478915e-06, 37.4295}) {
+        const double below = Bern(std::nextafter(b, -kInf));
+        const double above = Bern(std::nextafter(b, kInf));
+        EXPECT_LE(std::fabs(below - above), 1e-12 * std::fabs(above)) << "break " << b;
+        EXPECT_LE(std::fabs(Bern(b) - above), 1e-12 * std::fabs(above)) << "break " << b;
+    }
+    // The cut-off to 0 jumps by the value just below it.
+    EXPECT_LE(Bern(std::nextafter(46.7449, -kInf)), 2.4e-19);
+    EXPECT_GT(Bern(std::nextafter(46.7449, -kInf)), 2.3e-19);
 }
 
-TEST(BernDeriv, BothSidesOfEachBreakPointAgree)
-{
-  for (double b : {-41.1467, -37.4295, -1.0, -0.00080011, 9e-05, 1.0, 37.4295}) {
-    const double below = Bern_deriv(std::nextafter(b, -kInf));
-    const double above = Bern_deriv(std::nextafter(b, kInf));
-    EXPECT_LE(std::fabs(below - above), 1e-10 * std::fabs(above)) << "break " << b;
-    EXPECT_LE(std::fabs(Bern_deriv(b) - above), 1e-10 * std::fabs(above)) << "break " << b;
-  }
-  const double last = Bern_deriv(std::nextafter(52.2919, -kInf));
-  EXPECT_LT(last, 0.0);
-  EXPECT_LE(std::fabs(last), 1.0e-21);
-  EXPECT_GT(std::fabs(last), 0.9e-21);
+TEST(BernDeriv, BothSidesOfEachBreakPointAgree) {
+    for (double b : {-41.1467, -37.4295, -1.0, -0.00080011, 9e-05, 1.0, 37.4295}) {
+        const double below = Bern_deriv(std::nextafter(b, -kInf));
+        const double above = Bern_deriv(std::nextafter(b, kInf));
+        EXPECT_LE(std::fabs(below - above), 1e-10 * std::fabs(above)) << "break " << b;
+        EXPECT_LE(std::fabs(Bern_deriv(b) - above), 1e-10 * std::fabs(above)) << "break " << b;
+    }
+    const double last = Bern_deriv(std::nextafter(52.2919, -kInf));
+    EXPECT_LT(last, 0.0);
+    EXPECT_LE(std::fabs(last), 1.0e-21);
+    EXPECT_GT(std::fabs(last), 0.9e-21);
 }
 
 // A state on an evenly spaced mesh of `N` nodes with its own calculation set.
 struct PsiState {
-  std::unique_ptr<CalculationParameters> calc = std::make_unique<CalculationParameters>();
-  std::unique_ptr<CalculationVariables> cv = std::make_unique<CalculationVariables>();
-  explicit PsiState(int N)
-  {
-    cv->calcParas = calc.get();
-    cv->mesh.N = N;
-  }
+    std::unique_ptr<CalculationParameters> calc = std::make_unique<CalculationParameters>();
+    std::unique_ptr<CalculationVariables> cv = std::make_unique<CalculationVariables>();
+    explicit PsiState(int N) {
+        cv->calcParas = calc.get();
+        cv->mesh.N = N;
+    }
 };
 
-TEST(UpdatePsivar, LinearPotentialGivesConstantCoefficients)
-{
-  PsiState s(50);
-  const double slope = 0.37;
-  for (int i = 0; i < 50; ++i) s.cv->psi[i] = -3.0 + slope * i;
-  update_psivar(*s.cv);
-  const CalculationVariables& cv = *s.cv;
-  for (const auto* a : {&cv.Bern_n_plus, &cv.Bern_n_min, &cv.Bern_p_plus, &cv.Bern_p_min, &cv.Bern_deriv_n_plus,
-                        &cv.Bern_deriv_n_min, &cv.Bern_deriv_p_plus, &cv.Bern_deriv_p_min})
-    EXPECT_EQ((*a)[0], 0.0);
-  for (int i = 1; i < 50; ++i) {
-    EXPECT_NEAR(cv.Bern_n_plus[i], ReferenceBern(slope), 1e-12) << i;
-    EXPECT_NEAR(cv.Bern_p_plus[i], ReferenceBern(slope), 1e-12) << i;
-    EXPECT_NEAR(cv.Bern_n_min[i], ReferenceBern(-slope), 1e-12) << i;
-    EXPECT_NEAR(cv.Bern_p_min[i], ReferenceBern(-slope), 1e-12) << i;
-    EXPECT_NEAR(cv.Bern_deriv_n_plus[i], ReferenceBernDeriv(slope), 1e-12) << i;
-    EXPECT_NEAR(cv.Bern_deriv_n_min[i], ReferenceBernDeriv(-slope), 1e-12) << i;
-    EXPECT_NEAR(cv.Bern_deriv_p_plus[i], ReferenceBernDeriv(slope), 1e-12) << i;
-    EXPECT_NEAR(cv.Bern_deriv_p_min[i], ReferenceBernDeriv(-slope), 1e-12) << i;
-  }
-  for (int i = 0; i < 50; ++i) {
-    EXPECT_NEAR(cv.exp_psi[i] * cv.exp_min_psi[i], 1.0, 1e-15);
-    EXPECT_NEAR(std::log(cv.exp_psi[i]), cv.psi[i], 1e-14);
-  }
+TEST(UpdatePsivar, LinearPotentialGivesConstantCoefficients) {
+    PsiState s(50);
+    const double slope = 0.37;
+    for (int i = 0; i < 50; ++i) s.cv->psi[i] = -3.0 + slope * i;
+    update_psivar(*s.cv);
+    const CalculationVariables& cv = *s.cv;
+    for (const auto* a : {&cv.Bern_n_plus, &cv.Bern_n_min, &cv.Bern_p_plus, &cv.Bern_p_min, &cv.Bern_deriv_n_plus,
+                          &cv.Bern_deriv_n_min, &cv.Bern_deriv_p_plus, &cv.Bern_deriv_p_min})
+        EXPECT_EQ((*a)[0], 0.0);
+    for (int i = 1; i < 50; ++i) {
+        EXPECT_NEAR(cv.Bern_n_plus[i], ReferenceBern(slope), 1e-12) << i;
+        EXPECT_NEAR(cv.Bern_p_plus[i], ReferenceBern(slope), 1e-12) << i;
+        EXPECT_NEAR(cv.Bern_n_min[i], ReferenceBern(-slope), 1e-12) << i;
+        EXPECT_NEAR(cv.Bern_p_min[i], ReferenceBern(-slope), 1e-12) << i;
+        EXPECT_NEAR(cv.Bern_deriv_n_plus[i], ReferenceBernDeriv(slope), 1e-12) << i;
+        EXPECT_NEAR(cv.Bern_deriv_n_min[i], ReferenceBernDeriv(-slope), 1e-12) << i;
+        EXPECT_NEAR(cv.Bern_deriv_p_plus[i], ReferenceBernDeriv(slope), 1e-12) << i;
+        EXPECT_NEAR(cv.Bern_deriv_p_min[i], ReferenceBernDeriv(-slope), 1e-12) << i;
+    }
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_NEAR(cv.exp_psi[i] * cv.exp_min_psi[i], 1.0, 1e-15);
+        EXPECT_NEAR(std::log(cv.exp_psi[i]), cv.psi[i], 1e-14);
+    }
 }
 
-TEST(UpdatePsivar, OneNodeMeshSetsNodeZeroOnly)
-{
-  PsiState s(1);
-  CalculationVariables& cv = *s.cv;
-  cv.psi[0] = 2.0;
-  cv.psi[1] = 5.0;
-  for (auto* a : {&cv.exp_psi, &cv.exp_min_psi, &cv.Bern_n_plus, &cv.Bern_n_min, &cv.Bern_p_plus, &cv.Bern_p_min,
-                  &cv.Bern_deriv_n_plus, &cv.Bern_deriv_n_min, &cv.Bern_deriv_p_plus, &cv.Bern_deriv_p_min})
-    a->fill(7.0);
-  update_psivar(cv);
-  EXPECT_DOUBLE_EQ(cv.exp_psi[0], std::exp(2.0));
-  EXPECT_DOUBLE_EQ(cv.exp_min_psi[0], std::exp(-2.0));
-  EXPECT_EQ(cv.exp_psi[1], 7.0);
-  for (const auto* a : {&cv.Bern_n_plus, &cv.Bern_n_min, &cv.Bern_p_plus, &cv.Bern_p_min, &cv.Bern_deriv_n_plus,
-                        &cv.Bern_deriv_n_min, &cv.Bern_deriv_p_plus, &cv.Bern_deriv_p_min}) {
-    EXPECT_EQ((*a)[0], 0.0);
-    EXPECT_EQ((*a)[1], 7.0);
-  }
+TEST(UpdatePsivar, OneNodeMeshSetsNodeZeroOnly) {
+    PsiState s(1);
+    CalculationVariables& cv = *s.cv;
+    cv.psi[0] = 2.0;
+    cv.psi[1] = 5.0;
+    for (auto* a : {&cv.exp_psi, &cv.exp_min_psi, &cv.Bern_n_plus, &cv.Bern_n_min, &cv.Bern_p_plus, &cv.Bern_p_min,
+                    &cv.Bern_deriv_n_plus, &cv.Bern_deriv_n_min, &cv.Bern_deriv_p_plus, &cv.Bern_deriv_p_min})
+        a->fill(7.0);
+    update_psivar(cv);
+    EXPECT_DOUBLE_EQ(cv.exp_psi[0], std::exp(2.0));
+    EXPECT_DOUBLE_EQ(cv.exp_min_psi[0], std::exp(-2.0));
+    EXPECT_EQ(cv.exp_psi[1], 7.0);
+    for (const auto* a : {&cv.Bern_n_plus, &cv.Bern_n_min, &cv.Bern_p_plus, &cv.Bern_p_min, &cv.Bern_deriv_n_plus,
+                          &cv.Bern_deriv_n_min, &cv.Bern_deriv_p_plus, &cv.Bern_deriv_p_min}) {
+        EXPECT_EQ((*a)[0], 0.0);
+        EXPECT_EQ((*a)[1], 7.0);
+    }
 }
 
 // A conduction band made flat by its band shift: the electrons see no drift (B = 1 both ways)
 // while the holes see the whole potential step.
-TEST(UpdatePsivar, BandShiftsEnterTheArguments)
-{
-  PsiState s(20);
-  CalculationVariables& cv = *s.cv;
-  for (int i = 0; i < 20; ++i) {
-    cv.psi[i] = 0.2 * i * i / 20.0;
-    s.calc->Ecshift_x[i] = -cv.psi[i];
-    s.calc->Evshift_x[i] = 0.5 * cv.psi[i];
-  }
-  update_psivar(cv);
-  for (int i = 1; i < 20; ++i) {
-    EXPECT_DOUBLE_EQ(cv.Bern_n_plus[i], 1.0) << i;
-    EXPECT_DOUBLE_EQ(cv.Bern_n_min[i], 1.0) << i;
-    EXPECT_DOUBLE_EQ(cv.Bern_deriv_n_plus[i], -0.5) << i;
-    const double dp = 1.5 * (cv.psi[i] - cv.psi[i - 1]);
-    EXPECT_NEAR(cv.Bern_p_plus[i], ReferenceBern(dp), 1e-12) << i;
-    EXPECT_NEAR(cv.Bern_p_min[i], ReferenceBern(-dp), 1e-12) << i;
-    EXPECT_NEAR(cv.Bern_p_plus[i] - cv.Bern_p_min[i], -dp, 1e-12) << i;
-  }
+TEST(UpdatePsivar, BandShiftsEnterTheArguments) {
+    PsiState s(20);
+    CalculationVariables& cv = *s.cv;
+    for (int i = 0; i < 20; ++i) {
+        cv.psi[i] = 0.2 * i * i / 20.0;
+        s.calc->Ecshift_x[i] = -cv.psi[i];
+        s.calc->Evshift_x[i] = 0.5 * cv.psi[i];
+    }
+    update_psivar(cv);
+    for (int i = 1; i < 20; ++i) {
+        EXPECT_DOUBLE_EQ(cv.Bern_n_plus[i], 1.0) << i;
+        EXPECT_DOUBLE_EQ(cv.Bern_n_min[i], 1.0) << i;
+        EXPECT_DOUBLE_EQ(cv.Bern_deriv_n_plus[i], -0.5) << i;
+        const double dp = 1.5 * (cv.psi[i] - cv.psi[i - 1]);
+        EXPECT_NEAR(cv.Bern_p_plus[i], ReferenceBern(dp), 1e-12) << i;
+        EXPECT_NEAR(cv.Bern_p_min[i], ReferenceBern(-dp), 1e-12) << i;
+        EXPECT_NEAR(cv.Bern_p_plus[i] - cv.Bern_p_min[i], -dp, 1e-12) << i;
+    }
 }
 
 }  // namespace

@@ -89,9 +89,10 @@ TEST_F(DefinitionFileTest, ContactsAndFrontOpticsTravel) {
 }
 
 TEST_F(DefinitionFileTest, WorkingPointLines) {
-    ASSERT_EQ(Load("wp.def", File("", "", "illuminated from : LEFT\nSeries resistance :  1 (1: Rs enabled)\n"
-                                          "Rs [Ohm.m2] :   2.500000e-04\nShunt conductance :  1\n"
-                                          "Gsh [S/m2] :   1.000000e-03")),
+    ASSERT_EQ(Load("wp.def", File("", "",
+                                  "illuminated from : LEFT\nSeries resistance :  1 (1: Rs enabled)\n"
+                                  "Rs [Ohm.m2] :   2.500000e-04\nShunt conductance :  1\n"
+                                  "Gsh [S/m2] :   1.000000e-03")),
               1);
     EXPECT_EQ(wp.illuminatedfrom, 0);
     EXPECT_DOUBLE_EQ(wp.Rs, 2.5e-4);
@@ -99,8 +100,9 @@ TEST_F(DefinitionFileTest, WorkingPointLines) {
     EXPECT_DOUBLE_EQ(wp.Gsh, 1e-3);
 
     const WorkPoint before = wp;
-    ASSERT_EQ(Load("wp0.def", File("", "", "illuminated from : right\nSeries resistance :  0\n"
-                                           "Rs [Ohm.m2] :   1.000000e-04")),
+    ASSERT_EQ(Load("wp0.def", File("", "",
+                                   "illuminated from : right\nSeries resistance :  0\n"
+                                   "Rs [Ohm.m2] :   1.000000e-04")),
               1);
     EXPECT_EQ(wp.Rs, before.Rs);
     EXPECT_EQ(wp.seriesresistance, before.seriesresistance);
@@ -138,9 +140,10 @@ TEST_F(DefinitionFileTest, ResistancesOnTheActionPanel) {
         ui::GetCtrlVal(actiepanelhandle, control, v);
         return v;
     };
-    ASSERT_EQ(Load("r.def", File("", "", "illuminated from : right\nSeries resistance :  1\n"
-                                         "Rs [Ohm.m2] :   2.500000e-04\nShunt conductance :  1\n"
-                                         "Gsh [S/m2] :   1.000000e-03")),
+    ASSERT_EQ(Load("r.def", File("", "",
+                                 "illuminated from : right\nSeries resistance :  1\n"
+                                 "Rs [Ohm.m2] :   2.500000e-04\nShunt conductance :  1\n"
+                                 "Gsh [S/m2] :   1.000000e-03")),
               1);
     EXPECT_NEAR(panel(24), 2.5, 1e-12);
     EXPECT_EQ(switchOf(115), 1);
@@ -156,8 +159,9 @@ TEST_F(DefinitionFileTest, ResistancesOnTheActionPanel) {
     EXPECT_EQ(panel(24), 0.0);
     EXPECT_EQ(panel(23), 1e30);
     EXPECT_EQ(wp.Rs, before.Rs);
-    ASSERT_EQ(Load("r1.def", File("", "", "illuminated from : right\nSeries resistance :  0\nRs [Ohm.m2] :   1.000000e-04")),
-              1);
+    ASSERT_EQ(
+        Load("r1.def", File("", "", "illuminated from : right\nSeries resistance :  0\nRs [Ohm.m2] :   1.000000e-04")),
+        1);
     EXPECT_NEAR(panel(24), 1.0, 1e-12);
     EXPECT_EQ(wp.Rs, before.Rs);
     ui::GetCtrlAttributeInt(actiepanelhandle, 24, ui::ATTR_DIMMED, dimmed);

@@ -58,8 +58,8 @@ TEST_F(DefinitionFileTest, DefectTable) {
         EXPECT_EQ(Level(0, 0, 1).aard, k.second) << k.word;
     }
 
-    for (const auto& [name, ratio] : {std::pair{"uniform", 10.0}, std::pair{"CB tail", 10.0}, std::pair{"VB tail", 10.0},
-                                      std::pair{"single", 1.0}}) {
+    for (const auto& [name, ratio] : {std::pair{"uniform", 10.0}, std::pair{"CB tail", 10.0},
+                                      std::pair{"VB tail", 10.0}, std::pair{"single", 1.0}}) {
         ASSERT_EQ(Load("p.def", WithDefects(std::string("srhrecombination\n\nenergy distribution : ") + name +
                                             "\nEkar : 0.1\n")),
                   1);
@@ -133,11 +133,12 @@ TEST_F(DefinitionFileTest, MetastableTable) {
 }
 
 TEST_F(DefinitionFileTest, InterfaceTable) {
-    const std::string twoLayers = "back contact\n\nlayer\n\nd : 1e-6\n\ninterface properties\n\ninterfacename : " +
-                                  std::string(30, 'x') +
-                                  "\n\ninterface recombination\n\ntype : doubledonor\nenergy distribution : gauss\n"
-                                  "Reference for defect energy :  3\nEkar : 0.1\nN : 1e16\nnext\n\ntype : DONOR\n"
-                                  "next\n\nlayer\n\n" + kTail;
+    const std::string twoLayers =
+        "back contact\n\nlayer\n\nd : 1e-6\n\ninterface properties\n\ninterfacename : " + std::string(30, 'x') +
+        "\n\ninterface recombination\n\ntype : doubledonor\nenergy distribution : gauss\n"
+        "Reference for defect energy :  3\nEkar : 0.1\nN : 1e16\nnext\n\ntype : DONOR\n"
+        "next\n\nlayer\n\n" +
+        kTail;
     ASSERT_EQ(Load("i.def", twoLayers), 1);
     const InterfaceParameters& i = Iface(0);
     EXPECT_EQ(i.interfacename, std::string(30, 'x'));
@@ -161,11 +162,13 @@ TEST_F(DefinitionFileTest, GoldenDefectsTravel) {
         "layer\n\nname : absorber\nd :  2.000e-06 [m]\n\n"
         "srhrecombination\n\ntype : acceptor ( 1 level(s) )\nenergy distribution : single\n"
         "Reference for defect energy :  0 ; 0 = above EV\nEkar :  0.1000 [eV]\n"
-        "Nt(uniform) :\t 1.000000e+21\t 1.000000e+21\t 1.000000e+21\t 1\t1\t 1.000000e+21\t 1.000000e+21\t 0\t 2\t[/m^3]\n"
+        "Nt(uniform) :\t 1.000000e+21\t 1.000000e+21\t 1.000000e+21\t 1\t1\t 1.000000e+21\t 1.000000e+21\t 0\t "
+        "2\t[/m^3]\n"
         "leveltype : 0/-\t\nsigma_n :  1.000e-19\t[m^2]\nsigma_p :  2.000e-19\t[m^2]\nEt :   0.655\t[eV]\n\n"
         "next\n\ntype : doubleacceptor ( 2 level(s) )\nenergy distribution : gauss\nEkar :  0.0456 [eV]\n"
         "Correlation energy :   0.200 [eV]\ndegeneracy factors equal one\n"
-        "Nt(uniform) :\t 2.000000e+21\t 2.000000e+21\t 2.000000e+21\t 1\t1\t 2.000000e+21\t 2.000000e+21\t 0\t 2\t[/m^3]\n"
+        "Nt(uniform) :\t 2.000000e+21\t 2.000000e+21\t 2.000000e+21\t 1\t1\t 2.000000e+21\t 2.000000e+21\t 0\t "
+        "2\t[/m^3]\n"
         "leveltype : 0/-\t-/2-\t\nsigma_n :  1.000e-19\t 2.000e-19\t[m^2]\nsigma_p :  3.000e-19\t 4.000e-19\t[m^2]\n"
         "Et :   0.400\t  0.800\t[eV]\n\n"
         "next\n\ntype : custom multilevel ( 3 level(s) )\n"
@@ -183,7 +186,8 @@ TEST_F(DefinitionFileTest, GoldenDefectsTravel) {
         "interface properties\n\ninterfacename : the junction\nRelative electron mass :  6.70e-02\n\n"
         "interface recombination\n\ntype : donor\nEt : 0.655\nEkar : 0.0456\nN : 1e15\nnext\n\n"
         "type : acceptor\nenergy distribution : gauss\nN : 1e16\n\n"
-        "layer\n\nname : window\n\n" + kTail;
+        "layer\n\nname : window\n\n" +
+        kTail;
     ASSERT_EQ(Load("golden.def", golden), 1);
     EXPECT_EQ(Layer(0).srhteller, 3);
     EXPECT_EQ(Level(0, 0, 0).defecttype, 1);
@@ -227,15 +231,18 @@ TEST_F(DefinitionFileTest, HostileDefects) {
         {"eighth next", WithDefects(eight), "more than 7 bulk defects in layer 1"},
         {"5 levels", WithDefects("srhrecombination\n\ntype : acceptor ( 5 level(s) )\n"), "5 levels"},
         {"0 levels", WithDefects("srhrecombination\n\ntype : acceptor ( 0 level(s) )\n"), "0 levels"},
-        {"-/2- for 4 levels", WithDefects("srhrecombination\n\ntype : custom multilevel ( 4 level(s) )\nleveltype : -/2-\n"),
+        {"-/2- for 4 levels",
+         WithDefects("srhrecombination\n\ntype : custom multilevel ( 4 level(s) )\nleveltype : -/2-\n"),
          "first level kind"},
-        {"capture level 5", WithDefects("srhrecombination\n\ntype : custom multilevel ( 2 level(s) )\n"
-                                        "optical capture data [holes]: level 5, x.opt\n"),
+        {"capture level 5",
+         WithDefects("srhrecombination\n\ntype : custom multilevel ( 2 level(s) )\n"
+                     "optical capture data [holes]: level 5, x.opt\n"),
          "level 5"},
         {"fourth interface defect",
          "back contact\n\nlayer\n\ninterface recombination\n\nnext\n\nnext\n\nnext\n\nlayer\n\n" + kTail,
          "more than 3 defects at interface 1"},
-        {"DonorDefect 9", WithDefects(three + "Metastable properties: transition 0\n\nDonorDefect :  9\n"), "DonorDefect 9"},
+        {"DonorDefect 9", WithDefects(three + "Metastable properties: transition 0\n\nDonorDefect :  9\n"),
+         "DonorDefect 9"},
         {"DonorDefect 3 of 2",
          WithDefects("srhrecombination\n\nnext\n\nMetastable properties: transition 0\n\nDonorDefect :  3\n"),
          "DonorDefect 3"},
@@ -273,8 +280,8 @@ TEST_F(DefinitionFileTest, DigitsOfTheUnitAreNoValue) {
     const BulkRecombinationParameters level = Level(0, 0, 0);
     const InterfaceRecombinationParameters iface = Iface(0).IFdefect[0];
     ui::Headless()->clearTranscript();
-    ASSERT_EQ(Load("units.def", twoLayers("sigma_n : NaN\t[m^2]\nsigma_p :\t[m^2]\n",
-                                          "N : none [/m^2]\nsigma_nleft : x [m^2]\n")),
+    ASSERT_EQ(Load("units.def",
+                   twoLayers("sigma_n : NaN\t[m^2]\nsigma_p :\t[m^2]\n", "N : none [/m^2]\nsigma_nleft : x [m^2]\n")),
               1);
     EXPECT_EQ(Level(0, 0, 0).sigma_n, level.sigma_n);
     EXPECT_EQ(Level(0, 0, 0).sigma_p, level.sigma_p);

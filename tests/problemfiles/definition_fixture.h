@@ -14,31 +14,31 @@
 
 #include <gtest/gtest.h>
 
-#include "model/directories.h"
 #include "app/numerical_panel.h"
-#include "model/panels.h"
-#include "model/edit_buffers.h"
+#include "datafiles/line_reader.h"
+#include "datafiles/workpoint_files.h"
 #include "model/cell.h"
 #include "model/conversions.h"
 #include "model/defaults.h"
+#include "model/directories.h"
+#include "model/edit_buffers.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_numericalpanel.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
+#include "model/panels.h"
 #include "model/remarks.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
-#include "datafiles/line_reader.h"
+#include "problemfiles/definition_panel.h"
 #include "tests/model/calcset_digest.h"
 #include "tests/support/program_fixture.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
-#include "datafiles/workpoint_files.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_cellpanel.h"
-#include "model/ids_numericalpanel.h"
-#include "problemfiles/definition_panel.h"
 
 namespace deftest {
 
@@ -175,9 +175,9 @@ protected:
         for (const auto& box : {Box(cellpanelhandle, CELLPANEL_REMARKS), Box(cellpanelhandle, CELLPANEL_PROBLEM_FILE),
                                 Box(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE), Box(ivpanelhandle, 2)})
             for (const std::string& line : box) d.add(line);
-        for (int control : {NUMERICALPANEL_RECALCULATE_MESH, NUMERICALPANEL_MAX_MESH_CHANGES,
-                            NUMERICALPANEL_MESH_AT_GENERATION_POINTS, NUMERICALPANEL_SET_TO_DEFAULTS,
-                            NUMERICALPANEL_MAX_RATIO}) {
+        for (int control :
+             {NUMERICALPANEL_RECALCULATE_MESH, NUMERICALPANEL_MAX_MESH_CHANGES,
+              NUMERICALPANEL_MESH_AT_GENERATION_POINTS, NUMERICALPANEL_SET_TO_DEFAULTS, NUMERICALPANEL_MAX_RATIO}) {
             ui::Value v;
             ui::GetCtrlVal(numericalpanelhandle, control, v);
             if (const int* i = std::get_if<int>(&v)) d.add(*i);
@@ -194,7 +194,8 @@ protected:
 
 // A minimal complete file around a convergence section.
 inline std::string WithConvergence(const std::string& lines) {
-    return "convergence\n\n" + lines + "\n\nback contact\n\nfront contact\n\n\nworking point\n\nilluminated from : right";
+    return "convergence\n\n" + lines +
+           "\n\nback contact\n\nfront contact\n\n\nworking point\n\nilluminated from : right";
 }
 
 }  // namespace deftest

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "model/remarks.h"
-#include "tests/problemfiles/definition_fixture.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_numericalpanel.h"
+#include "model/remarks.h"
+#include "tests/problemfiles/definition_fixture.h"
 
 namespace {
 
@@ -106,7 +106,9 @@ TEST_F(DefinitionFileTest, RemarksSkipTheOldHeaderAndJoinEmptyLines) {
          "> \n> one\n"},
         {"run of empty lines", {"a", "", "", "", "b"}, "> a\n> \n> b\n"},
         {"empty first line", {"", "x"}, "> \n> x\n"},
-        {"header text elsewhere", {"x", "y", "VELDO Problem definition file"}, "> x\n> y\n> VELDO Problem definition file\n"},
+        {"header text elsewhere",
+         {"x", "y", "VELDO Problem definition file"},
+         "> x\n> y\n> VELDO Problem definition file\n"},
         {"other case kept", {"veldo problem definition file"}, "> veldo problem definition file\n"},
         {"deleted first line", {"last saved by VELDO: 1"}, "> last saved by VELDO: 1\n"},
         {"byte 0xB5", {"\xB5m thick"}, "> \xB5m thick\n"},
@@ -240,9 +242,10 @@ TEST_F(DefinitionFileTest, HarmlessOddities) {
 TEST_F(DefinitionFileTest, LoadSaveLoadSaveIsByteIdentical) {
     const std::string original =
         kHeader + "> remark one\n>\n> remark two\n" +
-        WithConvergence("clamp_psi : 0.25\nmaxiter : 300\nQE calculation mode:  0\nnumber of photons : 1e21\n"
-                        "Mott-Schottky analysis epsilon of sheet side : -1\nrecalculate mesh : 0\n"
-                        "TunnelBtoB_allowed : 1\nAllow change of Voltage or Current references : 0");
+        WithConvergence(
+            "clamp_psi : 0.25\nmaxiter : 300\nQE calculation mode:  0\nnumber of photons : 1e21\n"
+            "Mott-Schottky analysis epsilon of sheet side : -1\nrecalculate mesh : 0\n"
+            "TunnelBtoB_allowed : 1\nAllow change of Voltage or Current references : 0");
     ASSERT_EQ(Load("first.def", original), 1);
     TakeOverLoadedCell();
     SaveThroughPanel(PathOf("second.def"));

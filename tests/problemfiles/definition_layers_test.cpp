@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "optics/absorption_models.h"
-#include "ui/format.h"
 #include "tests/problemfiles/definition_fixture.h"
+#include "ui/format.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ using deftest::DefinitionFileTest;
 using deftest::ReadBytes;
 
 std::string OneLayer(const std::string& lines, const std::string& convergence = "") {
-    return convergence + "back contact\n\nlayer\n\n" + lines + "\n\nfront contact\n\n\nworking point\n\nilluminated from : right";
+    return convergence + "back contact\n\nlayer\n\n" + lines +
+           "\n\nfront contact\n\n\nworking point\n\nilluminated from : right";
 }
 
 const LayerParameters& Layer(int i) { return parameterset1.cellParas.layer[static_cast<std::size_t>(i)]; }
@@ -24,9 +25,10 @@ const ModelParameters& Submodel(const AbsorptionModel& m, int number) {
 }
 
 TEST_F(DefinitionFileTest, LayerReaderTable) {
-    ASSERT_EQ(Load("t.def", OneLayer("eg :\t2.0\nEPS :\t12.5\nNa(x) :\t1e22\t1e22\t1e22\t1\t1\t1e22\t1e22\t0\t0\t[/m^3]\n"
-                                     "dummy 3.0e-6\nEg :\t1.24\n")),
-              1);
+    ASSERT_EQ(
+        Load("t.def", OneLayer("eg :\t2.0\nEPS :\t12.5\nNa(x) :\t1e22\t1e22\t1e22\t1\t1\t1e22\t1e22\t0\t0\t[/m^3]\n"
+                               "dummy 3.0e-6\nEg :\t1.24\n")),
+        1);
     const MaterialParameters& m = Layer(0).material;
     EXPECT_EQ(m.Eg.pureA, 1.24);
     EXPECT_EQ(m.eps.pureA, 12.5);
@@ -80,7 +82,8 @@ TEST_F(DefinitionFileTest, TwoLayerGoldenTravels) {
         "> our two-layer cell\n"
         "back contact\n\nflatband : 1\nrecalculate : 1\nSn :  1.000e+03 [m/s]\nSp :  1.000e+05 [m/s]\n"
         "optical filter : reflection\nwavelength independent: 0\nfilterfile : back.ftr\n\n"
-        "layer\n\nname : \xB5" "c-Si:H\nd :  1.500e-06 [m]\n"
+        "layer\n\nname : \xB5"
+        "c-Si:H\nd :  1.500e-06 [m]\n"
         "Eg :\t1.12\n"
         "absorptionmodel pure A material (y=0) : from model\n"
         "absorption model A, model : power law 1\n"
@@ -96,7 +99,9 @@ TEST_F(DefinitionFileTest, TwoLayerGoldenTravels) {
         "\nworking point\n\nilluminated from : right\ninternal Rfront :   0.10000000\ninternal Tfront :   0.90000000";
     ASSERT_EQ(Load("golden.def", golden), 1);
     ASSERT_EQ(parameterset1.cellParas.numberoflayers, 2);
-    EXPECT_EQ(Layer(0).name, "\xB5" "c-Si:H");
+    EXPECT_EQ(Layer(0).name,
+              "\xB5"
+              "c-Si:H");
     EXPECT_EQ(Layer(0).material.d, 1.5e-6);
     const AbsorptionModel& a0 = Layer(0).material.absorption.absorptionmodelA;
     EXPECT_EQ(Submodel(a0, 64).inuse, 1);
@@ -115,12 +120,15 @@ TEST_F(DefinitionFileTest, TwoLayerGoldenTravels) {
     SaveThroughPanel(PathOf("g1.def"));
     bool warnedB = false;
     for (const std::string& p : Popups())
-        if (p.find("The absorptionfile  'window.abs', used in layer 2of this def-file isn't saved") != std::string::npos)
+        if (p.find("The absorptionfile  'window.abs', used in layer 2of this def-file isn't saved") !=
+            std::string::npos)
             warnedB = true;
     EXPECT_TRUE(warnedB);
     ASSERT_EQ(lees_structuurfile(PathOf("g1.def"), &parameterset1), 1);
     EXPECT_EQ(Submodel(Layer(0).material.absorption.absorptionmodelA, 64).values[2], 1.5);
-    EXPECT_EQ(Layer(0).name, "\xB5" "c-Si:H");
+    EXPECT_EQ(Layer(0).name,
+              "\xB5"
+              "c-Si:H");
     TakeOverLoadedCell();
     SaveThroughPanel(PathOf("g2.def"));
     EXPECT_EQ(ReadBytes(dir_ / "g2.def"), ReadBytes(dir_ / "g1.def"));

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "model/status.h"
-#include "model/edit_buffers.h"
-#include "model/run_flags.h"
-#include "model/remarks.h"
 #include "app/file_check_panel.h"
-#include "tests/problemfiles/definition_fixture.h"
 #include "datafiles/workpoint_files.h"
+#include "model/edit_buffers.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
+#include "model/remarks.h"
+#include "model/run_flags.h"
+#include "model/status.h"
 #include "problemfiles/definition_panel.h"
+#include "tests/problemfiles/definition_fixture.h"
 
 namespace {
 
@@ -98,8 +98,9 @@ TEST_F(DefinitionFileTest, LoaderRefusalsChangeNothing) {
     EXPECT_EQ(Popups()[0], "Def file could not be loaded: " + VELDO_DEFINITION_DIRECTORY + "/no such problem.def");
     EXPECT_TRUE(Digest() == before);
 
-    for (const std::string& hostile : {std::string("hello\n"), std::string("back contact\n\nlayer\n\nEg :\t1\t1\t1\t1\t1\t1\t1\t16\t0\n"),
-                                       std::string("back contact\n\nlayer\n\nsrhrecombination\n\ntype : acceptor ( 5 level(s) )\n")}) {
+    for (const std::string& hostile :
+         {std::string("hello\n"), std::string("back contact\n\nlayer\n\nEg :\t1\t1\t1\t1\t1\t1\t1\t16\t0\n"),
+          std::string("back contact\n\nlayer\n\nsrhrecombination\n\ntype : acceptor ( 5 level(s) )\n")}) {
         WriteBytes(dir_ / "bad.def", hostile);
         LoadHandedOver(PathOf("bad.def"));
         EXPECT_TRUE(Digest() == before) << hostile;
@@ -111,8 +112,9 @@ TEST_F(DefinitionFileTest, LoaderRefusalsChangeNothing) {
 TEST_F(DefinitionFileTest, LoadingOpticalCaptureSwitchesGenerationToTheLight) {
     Generation_Mode = 1;
     secondGeneration_Mode = 1;
-    WriteBytes(dir_ / "ipv.def", "back contact\n\nlayer\n\nsrhrecombination\n\noptical capture data (holes): h.opt\n"
-                                 "\nfront contact\n\nworking point\n\nilluminated from : right");
+    WriteBytes(dir_ / "ipv.def",
+               "back contact\n\nlayer\n\nsrhrecombination\n\noptical capture data (holes): h.opt\n"
+               "\nfront contact\n\nworking point\n\nilluminated from : right");
     ASSERT_EQ(LoadHandedOver(PathOf("ipv.def")), 0);
     EXPECT_EQ(IPV_Mode, 1);
     EXPECT_EQ(Generation_Mode, 0);
@@ -163,7 +165,8 @@ TEST_F(FileCheckTest, GenerationAndSpectrumBothMissing) {
     EXPECT_EQ(CanAllFilesBeFound(FILECHECK_REPAIR), 1);
     const auto p = Popups();
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_NE(p[0].find("Generation file " + VELDO_GENERATION_DIRECTORY + "/nothere.gen not found; illumination mode "
+    EXPECT_NE(p[0].find("Generation file " + VELDO_GENERATION_DIRECTORY +
+                        "/nothere.gen not found; illumination mode "
                         "set to internal VELDO model"),
               std::string::npos)
         << p[0];
@@ -259,8 +262,9 @@ TEST_F(DefinitionFileTest, BatchReaderFillsOnlyItsCell) {
     WriteBytes(dir_ / "nolayer.def", "back contact\n\nfront contact\n\nworking point\n\nilluminated from : right");
     EXPECT_EQ(ReadCeldefVariableFromDefFile(PathOf("nolayer.def"), &cell), -1);
     EXPECT_EQ(calcset_test::ImageOf(cell), keep);
-    WriteBytes(dir_ / "eight.def", "back contact\n\nlayer\n\nsrhrecombination\n\ntype : acceptor ( 5 level(s) )\n"
-                                   "front contact\n\nworking point\n\nx");
+    WriteBytes(dir_ / "eight.def",
+               "back contact\n\nlayer\n\nsrhrecombination\n\ntype : acceptor ( 5 level(s) )\n"
+               "front contact\n\nworking point\n\nx");
     EXPECT_EQ(ReadCeldefVariableFromDefFile(PathOf("eight.def"), &cell), -1);
     EXPECT_EQ(calcset_test::ImageOf(cell), keep);
 }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "grading/laws.h"
-#include "model/profile.h"
-#include "model/error_log.h"
-#include "problemfiles/graded_line.h"
 #include "datafiles/paths.h"
+#include "grading/laws.h"
+#include "model/error_log.h"
+#include "model/profile.h"
+#include "problemfiles/graded_line.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 
@@ -86,7 +86,10 @@ TEST_F(GradedLine, ReadingForms) {
         // eight numbers: seven values and the law, dependence 0
         {"Eg :\t1.1\t1.7\t0.2\t0.9\t0.3\t1.15\t1.65\t3\t[eV]", {1.1, 1.7, 0.2, 0.9, 0.3, 1.15, 1.65}, 3, 0},
         // nine numbers: the full form
-        {"Nd(x) :\t1e20\t2e20\t3e20\t0.1\t0.2\t4e20\t5e20\t4\t1\t[/m^3]", {1e20, 2e20, 3e20, 0.1, 0.2, 4e20, 5e20}, 4, 1},
+        {"Nd(x) :\t1e20\t2e20\t3e20\t0.1\t0.2\t4e20\t5e20\t4\t1\t[/m^3]",
+         {1e20, 2e20, 3e20, 0.1, 0.2, 4e20, 5e20},
+         4,
+         1},
         // the law and the dependence are truncated toward zero
         {"Eg :\t1\t2\t3\t4\t5\t6\t7\t12.7\t1.9\t[eV]", {1, 2, 3, 4, 5, 6, 7}, 12, 1},
         {"Eg :\t1\t2\t3\t4\t5\t6\t7\t12.0\t0\t[eV]", {1, 2, 3, 4, 5, 6, 7}, 12, 0},
@@ -165,14 +168,14 @@ TEST_F(GradedLine, OtherDependencesAreStoredAndGradeOverTheComposition) {
 
 TEST_F(GradedLine, CodesOutsideTheTablesAreRefused) {
     const std::string lines[] = {
-        "Eg :\t1\t2\t3\t4\t5\t6\t7\t16\t1\t[eV]",     // law 16
-        "Eg :\t1\t2\t3\t4\t5\t6\t7\t-1\t1\t[eV]",     // law -1
-        "Eg :\t1\t2\t3\t4\t5\t6\t1e20\t[eV]",         // a seven-number line with a huge law
-        "Eg :\t1\t2\t3\t4\t5\t6\t7\t99\t[eV]",        // eight numbers, law 99
-        "Eg :\t1\t2\t3\t4\t5\t6\t7\t1\t1e20\t[eV]",   // a dependence no integer holds
-        "Eg :\t[eV]",                                 // no number at all
+        "Eg :\t1\t2\t3\t4\t5\t6\t7\t16\t1\t[eV]",    // law 16
+        "Eg :\t1\t2\t3\t4\t5\t6\t7\t-1\t1\t[eV]",    // law -1
+        "Eg :\t1\t2\t3\t4\t5\t6\t1e20\t[eV]",        // a seven-number line with a huge law
+        "Eg :\t1\t2\t3\t4\t5\t6\t7\t99\t[eV]",       // eight numbers, law 99
+        "Eg :\t1\t2\t3\t4\t5\t6\t7\t1\t1e20\t[eV]",  // a dependence no integer holds
+        "Eg :\t[eV]",                                // no number at all
         "Eg : none",
-        "mu_n :\tNaN\t[m^2/Vs]",                     // only the unit holds a digit
+        "mu_n :\tNaN\t[m^2/Vs]",  // only the unit holds a digit
     };
     for (const std::string& line : lines) {
         ui::Headless()->clearTranscript();
@@ -222,8 +225,9 @@ TEST_F(GradedLine, WriterFormatPerKeyword) {
     p.right = 1.2;
     p.law = 0;
     p.dependence = 2;
-    EXPECT_EQ("Eg :\t  1.200000\t  1.200000\t  0.500000\t  1.000000\t  1.000000\t  1.200000\t  1.200000\t 0\t 2\t[eV]\n",
-              ProfileOutputText(p, "Eg", "[eV]", 0, 10, 6));
+    EXPECT_EQ(
+        "Eg :\t  1.200000\t  1.200000\t  0.500000\t  1.000000\t  1.000000\t  1.200000\t  1.200000\t 0\t 2\t[eV]\n",
+        ProfileOutputText(p, "Eg", "[eV]", 0, 10, 6));
 
     Profile n;
     InitialiseProfile(n);
@@ -236,11 +240,13 @@ TEST_F(GradedLine, WriterFormatPerKeyword) {
     n.right = 2.5e21;
     n.law = 4;
     n.dependence = 1;
-    EXPECT_EQ("Nd(x) :\t 1.000000e+20\t 2.500000e+21\t-3.000000e+19\t 1.000000e-01\t 1.000000e+00\t 1.000000e+20\t"
-              " 2.500000e+21\t 4\t 1\t[/m^3]\n",
-              ProfileOutputText(n, "Nd(x)", "[/m^3]", 1, 13, 6));
-    EXPECT_EQ("Nt(x) :\t 1.000e+20\t 2.500e+21\t-3.000e+19\t 1.000e-01\t 1.000e+00\t 1.000e+20\t 2.500e+21\t 4\t 1\t[1/m3]\n",
-              ProfileOutputText(n, "Nt(x)", "[1/m3]", 1, 10, 3));
+    EXPECT_EQ(
+        "Nd(x) :\t 1.000000e+20\t 2.500000e+21\t-3.000000e+19\t 1.000000e-01\t 1.000000e+00\t 1.000000e+20\t"
+        " 2.500000e+21\t 4\t 1\t[/m^3]\n",
+        ProfileOutputText(n, "Nd(x)", "[/m^3]", 1, 13, 6));
+    EXPECT_EQ(
+        "Nt(x) :\t 1.000e+20\t 2.500e+21\t-3.000e+19\t 1.000e-01\t 1.000e+00\t 1.000e+20\t 2.500e+21\t 4\t 1\t[1/m3]\n",
+        ProfileOutputText(n, "Nt(x)", "[1/m3]", 1, 10, 3));
 
     Profile a;
     InitialiseProfile(a);
@@ -253,8 +259,9 @@ TEST_F(GradedLine, WriterFormatPerKeyword) {
     a.right = 1.2;
     a.law = 7;
     a.dependence = 0;
-    EXPECT_EQ("absorption grading :\t 1200.00\t  800.50\t  250.00\t  250.00\t    0.00\t    1.20\t    1.20\t 7\t 0\t[nm]\n",
-              ProfileOutputText(a, "absorption grading", "[nm]", 0, 8, 2));
+    EXPECT_EQ(
+        "absorption grading :\t 1200.00\t  800.50\t  250.00\t  250.00\t    0.00\t    1.20\t    1.20\t 7\t 0\t[nm]\n",
+        ProfileOutputText(a, "absorption grading", "[nm]", 0, 8, 2));
 }
 
 TEST_F(GradedLine, WriterNamesTheGradingFileWithoutItsDirectory) {
@@ -265,7 +272,8 @@ TEST_F(GradedLine, WriterNamesTheGradingFileWithoutItsDirectory) {
     c.law = 12;
     c.dependence = 1;
     c.gradingfile = "/some/where/comp.grd";
-    const std::string line = "\t  0.00000\t  1.00000\t  0.00000\t  0.00000\t  0.00000\t  0.00000\t  1.00000\t12\t 1\tcomp.grd\t[-]\n";
+    const std::string line =
+        "\t  0.00000\t  1.00000\t  0.00000\t  0.00000\t  0.00000\t  0.00000\t  1.00000\t12\t 1\tcomp.grd\t[-]\n";
     EXPECT_EQ("composition grading :" + line + "Grading file: comp.grd\n",
               ProfileOutputText(c, "composition grading", "[-]", 0, 9, 5));
     EXPECT_EQ("Composition Grading :" + line + "Grading file: comp.grd\n",
@@ -286,7 +294,8 @@ TEST_F(GradedLine, ReadWriteReadGivesTheSameProfile) {
         std::string line;  // as a file may hold it
     };
     const Row rows[] = {
-        {"composition grading", "[-]", 0, 9, 5, "composition grading :\t0\t1\t0.5\t0.25\t0.125\t0.2\t0.8\t12\t1\tcomp.grd\t[-]"},
+        {"composition grading", "[-]", 0, 9, 5,
+         "composition grading :\t0\t1\t0.5\t0.25\t0.125\t0.2\t0.8\t12\t1\tcomp.grd\t[-]"},
         {"v_th_n", "[m/s]", 1, 10, 3, "v_th_n :\t1e5\t2e5\t0\t1\t1\t1.5e5\t1.5e5\t1\t0\t[m/s]"},
         {"eps", "[-]", 0, 13, 6, "eps :\t10.5"},
         {"chi", "[eV]", 0, 10, 6, "chi :\t4.1\t4.5\t0.25\t1\t1\t4.2\t4.4\t5\t0\t[eV]"},
@@ -330,8 +339,9 @@ TEST_F(GradedLine, ProfileToOutputLineAndPrintNumbersWriteIntoAFile) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream contents;
     contents << in.rdbuf();
-    EXPECT_EQ("eps :\t    10.000000\t    10.000000\t    10.000000\t     1.000000\t     1.000000\t    10.000000\t"
-              "    10.000000\t 0\t 2\t[-]\n"
-              "sigma_n :   1.000\t  2.500\t -3.125\t",
-              contents.str());
+    EXPECT_EQ(
+        "eps :\t    10.000000\t    10.000000\t    10.000000\t     1.000000\t     1.000000\t    10.000000\t"
+        "    10.000000\t 0\t 2\t[-]\n"
+        "sigma_n :   1.000\t  2.500\t -3.125\t",
+        contents.str());
 }

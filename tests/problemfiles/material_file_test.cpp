@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "model/ids_addcommentpanel.h"
 #include "optics/absorption_models.h"
 #include "optics/layer_alpha.h"
 #include "tests/problemfiles/material_fixture.h"
-#include "model/ids_addcommentpanel.h"
 
 namespace mattest {
 namespace {
@@ -244,7 +244,7 @@ TEST_F(MaterialFileTest, LoadingIntoOnePureMaterialMakesAUniformPropertyLinear) 
         EXPECT_EQ(layer.material.Eg.pureA, intoA ? 1.1 : 1.0);
         EXPECT_EQ(layer.material.Eg.pureB, intoA ? 1.6 : 1.1);
         EXPECT_EQ(layer.material.chi.law, LAW_LINEAR);  // the record's default goes to the chosen side
-        EXPECT_EQ(layer.material.eps.left, 13.6);        // the layer's own ends stay
+        EXPECT_EQ(layer.material.eps.left, 13.6);       // the layer's own ends stay
     }
 }
 

@@ -26,7 +26,9 @@ inline void SetProfile(Profile& p, std::initializer_list<double> values, int law
     p.law = law;
     p.dependence = dependence;
 }
-inline void Uniform(Profile& p, double v) { SetProfile(p, {v, v, 1.0, 1.0, 1.0, v, v}, LAW_UNIFORM, DEPENDENCE_UNIFORM); }
+inline void Uniform(Profile& p, double v) {
+    SetProfile(p, {v, v, 1.0, 1.0, 1.0, v, v}, LAW_UNIFORM, DEPENDENCE_UNIFORM);
+}
 
 // The layer of the golden file (display units): both materials, a thickness, doping, one defect
 // with two levels and electron capture on level 1, and transition 0.

@@ -2,11 +2,11 @@
 // comment header.
 #include <gtest/gtest.h>
 
-#include "optics/absorption_models.h"
-#include "tests/problemfiles/material_fixture.h"
 #include "model/ids_addcommentpanel.h"
 #include "model/ids_materialsavepanel.h"
+#include "optics/absorption_models.h"
 #include "problemfiles/material_panel.h"
+#include "tests/problemfiles/material_fixture.h"
 
 namespace mattest {
 namespace {
@@ -98,7 +98,8 @@ TEST_F(MaterialFileTest, LoadTable) {
     }
     {  // without the defects option the defect section ends the reading
         LayerParameters layer = current_layer;
-        ASSERT_EQ(LoadText("material name : X\nsrhrecombination\ntype : donor\neps : 3\n", MATERIAL_BOTH, layer, 1, 1, 0), 0);
+        ASSERT_EQ(
+            LoadText("material name : X\nsrhrecombination\ntype : donor\neps : 3\n", MATERIAL_BOTH, layer, 1, 1, 0), 0);
         EXPECT_EQ(layer.srhteller, 1);
         EXPECT_EQ(layer.srh[0][0].defecttype, DEFTYPE_DOUBLEACCEPTOR);
         EXPECT_EQ(layer.material.eps.pureA, 10.0);  // the record's default: the eps line came after
@@ -117,8 +118,8 @@ TEST_F(MaterialFileTest, ASubmodelAloneComesBackAlone) {
     InitialiseLayerParameters(&fresh, 0, 0);
     ASSERT_EQ(ReadMaterialFromFile(PathOf("m62.material"), MATERIAL_BOTH, &fresh, 0, 0, 0), 0);
     const int index62 = AbsorptionModelNumberToAbsorptionIndex(62);
-    for (const AbsorptionModel* model : {&fresh.material.absorption.absorptionmodelA,
-                                         &fresh.material.absorption.absorptionmodelB})
+    for (const AbsorptionModel* model :
+         {&fresh.material.absorption.absorptionmodelA, &fresh.material.absorption.absorptionmodelB})
         for (std::size_t i = 0; i < model->submodels.size(); ++i)
             EXPECT_EQ(model->submodels[i].inuse, static_cast<int>(i) == index62 ? 1 : 0) << i;
     EXPECT_EQ(fresh.material.absorption.absorptionmodelB.Eg, 1.6);
@@ -143,7 +144,8 @@ TEST_F(MaterialFileTest, HostileFilesAreRefusedAndLeaveTheLayerAsItWas) {
          "a first level kind"},
         {"capture level", head + "type : donor ( 2 level(s) )\noptical capture data [holes]: level 3, h.opt\n",
          "an optical-capture line for level 3"},
-        {"donor defect", head + "type : donor\nMetastable properties: transition 0\nDonorDefect : 1\n", "DonorDefect 1"},
+        {"donor defect", head + "type : donor\nMetastable properties: transition 0\nDonorDefect : 1\n",
+         "DonorDefect 1"},
         {"law 16", "material name : X\nEg :\t1\t1\t1\t1\t1\t1\t1\t16\t0\t[eV]\n", "graded line"},
         {"1e400", "material name : X\nEg : 1e400\n", "graded line"},
         {"coefficient 1e400", "material name : X\nA : 1e400\n", "beyond the range"},

@@ -48,7 +48,9 @@ const std::string kBackContact =
 // A layer written as the writers do: every property uniform (one number each).
 std::string UniformLayer(const std::string& name) {
     return "layer\n\n"
-           "name : " + name + "\n"
+           "name : " +
+           name +
+           "\n"
            "d :  1.000e-06 [m]\n"
            "composition grading :\t 0.00000\t[-]\n"
            "v_th_n :\t 1.000e+05\t[m/s]\n"
@@ -75,13 +77,17 @@ std::string UniformLayer(const std::string& name) {
 }
 
 std::string Defect(const std::string& heading, const std::string& type, int levels, const std::string& more = "") {
-    return heading + "\n\n"
-           "type : " + type + " (" + std::to_string(levels) + " level(s) )\n"
+    return heading +
+           "\n\n"
+           "type : " +
+           type + " (" + std::to_string(levels) +
+           " level(s) )\n"
            "energy distribution : single\n"
            "Reference for defect energy :  0 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC\n"
            "Ekar : 0.1000 [eV]\n"
            "Nt(uniform) :\t 1.000e+20\t[/m^3]\n"
-           "profile : homogenous\n" + more + "\n";
+           "profile : homogenous\n" +
+           more + "\n";
 }
 
 const std::string kFrontContactAndWorkingPoint =
@@ -130,7 +136,7 @@ protected:
 };
 
 std::vector<const ShortProfile*> Profiles(const ShortLayer& l) {
-    return {&l.chi, &l.Eg,    &l.eps,   &l.Nc,    &l.Nv,        &l.Nd,       &l.Na,
+    return {&l.chi,  &l.Eg,   &l.eps,    &l.Nc,     &l.Nv,    &l.Nd,        &l.Na,
             &l.mu_n, &l.mu_p, &l.v_th_n, &l.v_th_p, &l.K_rad, &l.c_n_auger, &l.c_p_auger};
 }
 
@@ -237,8 +243,8 @@ TEST_F(ShortCell, ConversionKeepsCountsWithinTheCapacities) {
 }
 
 TEST_F(ShortCell, OneLayerWithoutDefects) {
-    ASSERT_EQ(1, read(kHeader + "convergence\n\nclamp_psi :  1.00e+00 units kT\nmaxiter :  200\n\n\n" +
-                      kBackContact + UniformLayer("CdTe") + kFrontContactAndWorkingPoint));
+    ASSERT_EQ(1, read(kHeader + "convergence\n\nclamp_psi :  1.00e+00 units kT\nmaxiter :  200\n\n\n" + kBackContact +
+                      UniformLayer("CdTe") + kFrontContactAndWorkingPoint));
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(1, cell_->numberoflayers);
     EXPECT_EQ(0, layer(0).srhteller);
@@ -305,12 +311,14 @@ TEST_F(ShortCell, SeveralDefectsWithLevelsAndOpticalCapture) {
         "optical capture data [holes]: level 2, h2.opt\n"
         "optical capture data [holes]: level 3, none\n"
         "optical capture of holes, data from model: 0\t0\t0\t\n";
-    const std::string defects =
-        Defect("srhrecombination", "acceptor", 1) + Defect("next", "custom multilevel", 3, capture) +
-        "next\n\ntype : donor ( 2 level(s) )\nenergy distribution : VB tail gauss\n" +
-        Graded("Nt(x)", LAW_LINEAR, 1, "[/m^3]") + "tailtype : valenceband\n\n";
-    ASSERT_EQ(1, read(kHeader + kBackContact + UniformLayer("a") + defects + "interface properties\n\n"
-                      "interfacename : ab\n\n" + UniformLayer("b") + kFrontContactAndWorkingPoint));
+    const std::string defects = Defect("srhrecombination", "acceptor", 1) +
+                                Defect("next", "custom multilevel", 3, capture) +
+                                "next\n\ntype : donor ( 2 level(s) )\nenergy distribution : VB tail gauss\n" +
+                                Graded("Nt(x)", LAW_LINEAR, 1, "[/m^3]") + "tailtype : valenceband\n\n";
+    ASSERT_EQ(1, read(kHeader + kBackContact + UniformLayer("a") + defects +
+                      "interface properties\n\n"
+                      "interfacename : ab\n\n" +
+                      UniformLayer("b") + kFrontContactAndWorkingPoint));
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(2, cell_->numberoflayers);
     EXPECT_EQ(3, layer(0).srhteller);
@@ -340,12 +348,12 @@ TEST_F(ShortCell, SeveralDefectsWithLevelsAndOpticalCapture) {
 }
 
 TEST_F(ShortCell, MetastableSectionsAndInterfaces) {
-    const std::string metastable =
-        "Metastable properties: transition 5\n\n" + Graded("Nt(y)", LAW_LINEAR, 0, "[/m^3]") +
-        "DonorDefect : 1\nAcceptorDefect : 0\n"
-        "UserDefined Activation Energies : 0\t0\t1\t0\t1\t\n\n"
-        "Metastable properties: transition 1\n\n"
-        "UserDefined Activation Energies : 1\t1\t\n\n";
+    const std::string metastable = "Metastable properties: transition 5\n\n" +
+                                   Graded("Nt(y)", LAW_LINEAR, 0, "[/m^3]") +
+                                   "DonorDefect : 1\nAcceptorDefect : 0\n"
+                                   "UserDefined Activation Energies : 0\t0\t1\t0\t1\t\n\n"
+                                   "Metastable properties: transition 1\n\n"
+                                   "UserDefined Activation Energies : 1\t1\t\n\n";
     const std::string interface =
         "interface properties\n\ninterfacename : ab\nIntraband tunneling : 1 (0: no tunneling, 1: with tunneling)\n\n"
         "interface recombination\n\nTunneling to trap: 1\nenergy distribution : gauss\n\n"
@@ -405,8 +413,9 @@ std::string Defects(int n) {
 }
 
 const FileCase kFileCases[] = {
-    {"NoLayerLine", [] { return kHeader + "interface recombination\n\nTunneling to trap: 1\n" + kFrontContactAndWorkingPoint; },
-     -1, nullptr, [](const ShortCellDefinition& c) { EXPECT_EQ(0, c.interface[0].IFdefect[0].tunnelingToTrap); }},
+    {"NoLayerLine",
+     [] { return kHeader + "interface recombination\n\nTunneling to trap: 1\n" + kFrontContactAndWorkingPoint; }, -1,
+     nullptr, [](const ShortCellDefinition& c) { EXPECT_EQ(0, c.interface[0].IFdefect[0].tunnelingToTrap); }},
     {"NoLayerAfterTheBackContact", [] { return kHeader + kBackContact + kFrontContactAndWorkingPoint; }, -1,
      "The def-file is empty or incomplete.", [](const ShortCellDefinition& c) { EXPECT_EQ(0, c.numberoflayers); }},
     {"OnlyComments", [] { return kHeader; }, -1, "The def-file is empty or incomplete.", nullptr},
@@ -433,13 +442,15 @@ const FileCase kFileCases[] = {
          for (const ShortInterface& i : c.interface) EXPECT_EQ(0, i.defined);
      }},
     {"InterfaceAfterTheSeventhLayer",
-     [] { return kHeader + kBackContact + Layers(7) + "interface properties\n\nIntraband tunneling : 1\n\n" +
-                 kFrontContactAndWorkingPoint; },
+     [] {
+         return kHeader + kBackContact + Layers(7) + "interface properties\n\nIntraband tunneling : 1\n\n" +
+                kFrontContactAndWorkingPoint;
+     },
      -1, "interface properties after layer 7", nullptr},
     {"SevenDefects", [] { return kHeader + kBackContact + Layers(1) + Defects(7) + kFrontContactAndWorkingPoint; }, 1,
      nullptr, [](const ShortCellDefinition& c) { EXPECT_EQ(7, c.layer[0].srhteller); }},
-    {"EightDefects", [] { return kHeader + kBackContact + Layers(1) + Defects(8) + kFrontContactAndWorkingPoint; },
-     -1, "more than 7 defects in layer 1",
+    {"EightDefects", [] { return kHeader + kBackContact + Layers(1) + Defects(8) + kFrontContactAndWorkingPoint; }, -1,
+     "more than 7 defects in layer 1",
      [](const ShortCellDefinition& c) {
          EXPECT_EQ(7, c.layer[0].srhteller);
          // The record after the defects is untouched.
@@ -447,22 +458,31 @@ const FileCase kFileCases[] = {
          EXPECT_EQ(2, c.layer[0].metadefect[0].Nt.dependence);
      }},
     {"EightEmptyDefects",
-     [] { return kHeader + kBackContact + Layers(1) + "srhrecombination\n\n" +
-                 "next\nnext\nnext\nnext\nnext\nnext\nnext\n" + kFrontContactAndWorkingPoint; },
+     [] {
+         return kHeader + kBackContact + Layers(1) + "srhrecombination\n\n" +
+                "next\nnext\nnext\nnext\nnext\nnext\nnext\n" + kFrontContactAndWorkingPoint;
+     },
      -1, "more than 7 defects in layer 1", [](const ShortCellDefinition& c) { EXPECT_EQ(7, c.layer[0].srhteller); }},
-    {"FiveLevels", [] { return kHeader + kBackContact + Layers(1) + Defect("srhrecombination", "custom multilevel", 5) +
-                               kFrontContactAndWorkingPoint; },
+    {"FiveLevels",
+     [] {
+         return kHeader + kBackContact + Layers(1) + Defect("srhrecombination", "custom multilevel", 5) +
+                kFrontContactAndWorkingPoint;
+     },
      -1, "a defect with 5 levels in layer 1",
      [](const ShortCellDefinition& c) { EXPECT_EQ(0, c.layer[0].srh[0][0].numberoflevels); }},
     {"OpticalCaptureOfLevelFive",
-     [] { return kHeader + kBackContact + Layers(1) +
-                 Defect("srhrecombination", "neutral", 1, "optical capture data [holes]: level 5, x.opt\n") +
-                 kFrontContactAndWorkingPoint; },
+     [] {
+         return kHeader + kBackContact + Layers(1) +
+                Defect("srhrecombination", "neutral", 1, "optical capture data [holes]: level 5, x.opt\n") +
+                kFrontContactAndWorkingPoint;
+     },
      -1, "optical-capture line for a level outside 1 to 4", nullptr},
     {"FourInterfaceDefects",
-     [] { return kHeader + kBackContact + Layers(1) + "interface recombination\n\nTunneling to trap: 1\n" +
-                 "next\nTunneling to trap: 1\nnext\nTunneling to trap: 1\nnext\nTunneling to trap: 1\n" + Layers(1) +
-                 kFrontContactAndWorkingPoint; },
+     [] {
+         return kHeader + kBackContact + Layers(1) + "interface recombination\n\nTunneling to trap: 1\n" +
+                "next\nTunneling to trap: 1\nnext\nTunneling to trap: 1\nnext\nTunneling to trap: 1\n" + Layers(1) +
+                kFrontContactAndWorkingPoint;
+     },
      -1, "more than 3 defects at interface 1",
      [](const ShortCellDefinition& c) {
          EXPECT_EQ(3, c.interface[0].numberofIFdefects);
@@ -471,8 +491,10 @@ const FileCase kFileCases[] = {
     {"LineNoSectionTakes",
      // A line that holds "interface properties" but not at its start ends the defects and
      // opens nothing; the reader passes over it.
-     [] { return kHeader + kBackContact + Layers(1) + Defects(1) + " interface properties\n\nIntraband tunneling : 1\n" +
-                 Layers(1) + kFrontContactAndWorkingPoint; },
+     [] {
+         return kHeader + kBackContact + Layers(1) + Defects(1) + " interface properties\n\nIntraband tunneling : 1\n" +
+                Layers(1) + kFrontContactAndWorkingPoint;
+     },
      1, nullptr,
      [](const ShortCellDefinition& c) {
          EXPECT_EQ(2, c.numberoflayers);

@@ -88,13 +88,14 @@ TEST_F(WriterTest, IVParameterBlock) {
     FillIV(r, 1, 1);
     IVParameterSet& p = r.ivparameters;
     p = {0.814, 35.0, 83.33, 23.74, 33.42, 0.7104, 0, 1, 0, 0, 1, 1, 1, 1, 0};
-    const std::string block = "\nsolar cell parameters deduced from calculated IV-curve:\n"
-                              "Voc =\t    0.814000\tVolt\n"
-                              "Jsc =\t   35.00000000\tmA/cm2\textrapolated\n"
-                              "FF =\t   83.3300\t%\n"
-                              "eta =\t   23.7400\t%\n"
-                              "V_MPP =\t    0.710400\tVolt\n"
-                              "J_MPP =\t   33.42000000\tmA/cm2\n";
+    const std::string block =
+        "\nsolar cell parameters deduced from calculated IV-curve:\n"
+        "Voc =\t    0.814000\tVolt\n"
+        "Jsc =\t   35.00000000\tmA/cm2\textrapolated\n"
+        "FF =\t   83.3300\t%\n"
+        "eta =\t   23.7400\t%\n"
+        "V_MPP =\t    0.710400\tVolt\n"
+        "J_MPP =\t   33.42000000\tmA/cm2\n";
     EXPECT_NE(std::string::npos, Written(iv_naar_file).find(kIVLine + "\n" + block + "\n\n\n"));
 
     r.workpoint.generationspecified = 1;
@@ -147,7 +148,8 @@ const std::string kCVFields1to5 =
 TEST_F(WriterTest, CVShortLayout) {
     FillCV(AddRecord(), 4, 4, 5);
     const std::string line =
-        kCVFields1to5 + "\t   1.20000000e+00\t  -3.00000000e-01\t   4.00000000e-05\t -6.00000000e-05\t      13.60000000";
+        kCVFields1to5 +
+        "\t   1.20000000e+00\t  -3.00000000e-01\t   4.00000000e-05\t -6.00000000e-05\t      13.60000000";
     EXPECT_EQ(DarkHeader("Simulation of C-V curves") + kShortCVTitles + "\n\n" + line + "\n" + line + "\n" + line +
                   "\n" + line + "\n\n\n\n",
               Written(cv_naar_file));
@@ -158,9 +160,10 @@ TEST_F(WriterTest, CVNWLayoutWithSettingsLines) {
     FillCV(r, 6, 6, 5);
     r.nwsettings.epsilonMode = 0;
     r.nwsettings.constant_epsilon = 13.6;
-    const std::string line = "    -0.250000\t   1.25000000e+01\t   1.00000000e-06\t   3.50000000e-01\t"
-                             "  2.00000000e+16\t  -1.00000000e-03\t   1.20000000e+00\t  -3.00000000e-01\t"
-                             "  4.00000000e-05\t  -6.00000000e-05\t      13.60000000\t      12.90000000";
+    const std::string line =
+        "    -0.250000\t   1.25000000e+01\t   1.00000000e-06\t   3.50000000e-01\t"
+        "  2.00000000e+16\t  -1.00000000e-03\t   1.20000000e+00\t  -3.00000000e-01\t"
+        "  4.00000000e-05\t  -6.00000000e-05\t      13.60000000\t      12.90000000";
     std::string expected = DarkHeader("Simulation of C-V curves") +
                            "the Mott-Schottky analysis (determination of N(W)) is done with a constant value of "
                            "epsilon\t13.600000\n\n" +
@@ -181,12 +184,11 @@ TEST_F(WriterTest, CVNWLayoutWithJunctionAndDepletionEdge) {
     r.nwsettings.constant_epsilon = 10.0;
     r.cvxref = 1.25;
     const std::string text = Written(cv_naar_file);
-    EXPECT_NE(std::string::npos,
-              text.find("\n\nspace charge layer assumed in layer\t2\tCdS\n"
-                        "junction assumed at the right side of that layer\n"
-                        "at the junction: x =\t     1.250000\t\xB5m\tand epsilon = \t    10.000000\n"
-                        "For the determination of Napparent:\tepsilon(x) is smoothed\n\n" +
-                        kNWCVTitles + "\tassumed depletion edge(\xB5m)\n\n"));
+    EXPECT_NE(std::string::npos, text.find("\n\nspace charge layer assumed in layer\t2\tCdS\n"
+                                           "junction assumed at the right side of that layer\n"
+                                           "at the junction: x =\t     1.250000\t\xB5m\tand epsilon = \t    10.000000\n"
+                                           "For the determination of Napparent:\tepsilon(x) is smoothed\n\n" +
+                                           kNWCVTitles + "\tassumed depletion edge(\xB5m)\n\n"));
     EXPECT_NE(std::string::npos, text.find("      12.90000000\t       0.40000000\n"));
     // Thirteen fields in a data line.
     const std::size_t start = text.find("    -0.250000");

@@ -1,11 +1,11 @@
 // The common header of the result files, with the batch information block and the file dates.
 #include <string>
 
+#include "model/ids_aspanel.h"
 #include "results/batch_info.h"
+#include "results/header_panel.h"
 #include "tests/results/writer_fixture.h"
 #include "ui/format.h"
-#include "model/ids_aspanel.h"
-#include "results/header_panel.h"
 
 namespace {
 
@@ -37,17 +37,18 @@ TEST_F(Header, IlluminatedBySpectrumFile) {
     p.P_incident = 316.34;
     p.spectrumcutoff = 0;
     const std::string text = Of(&r, HEADER_IV);
-    EXPECT_TRUE(Has(text, "\nCalculation under illumination\n"
-                          "Optical generation from internal VELDO calculation\n"
-                          "Illumination from the right\n"
-                          "Illumination spectrum read from file\n"
-                          "spectrum file :\t\n" +
-                              p.spectrumfile +
-                              "  last saved: \tunknown at unknown\n"
-                              "Neutral density filter: ND\t  0.5000\n"
-                              "Transmission of ND filter:\t  3.1623e-01\n"
-                              "Power from spectrum:\t  100.0370\tmW/cm2\n"
-                              "Incident power on solar cell structure\t   31.6340\tmW/cm2\n\n"))
+    EXPECT_TRUE(Has(text,
+                    "\nCalculation under illumination\n"
+                    "Optical generation from internal VELDO calculation\n"
+                    "Illumination from the right\n"
+                    "Illumination spectrum read from file\n"
+                    "spectrum file :\t\n" +
+                        p.spectrumfile +
+                        "  last saved: \tunknown at unknown\n"
+                        "Neutral density filter: ND\t  0.5000\n"
+                        "Transmission of ND filter:\t  3.1623e-01\n"
+                        "Power from spectrum:\t  100.0370\tmW/cm2\n"
+                        "Incident power on solar cell structure\t   31.6340\tmW/cm2\n\n"))
         << text;
     EXPECT_FALSE(Has(text, "cut-off"));
 
@@ -56,13 +57,15 @@ TEST_F(Header, IlluminatedBySpectrumFile) {
     p.longlambda = 1100.0;
     p.P_aftercutoff = 800.0;
     const std::string cut = Of(&r, HEADER_IV);
-    EXPECT_TRUE(Has(cut, "\nSpectrum cut-off applied\t\n"
-                         "short wavelength cut-off\t  400.00\tnm\n"
-                         "long  wavelength cut-off\t 1100.00\tnm\n"
-                         "Neutral density filter: ND\t  0.5000\n"));
-    EXPECT_TRUE(Has(cut, "\nPower from spectrum:\t  100.0370\tmW/cm2\n"
-                         "Power after cut-off filters\t   80.0000\tmW/cm2\n"
-                         "Incident power on solar cell structure\t"));
+    EXPECT_TRUE(Has(cut,
+                    "\nSpectrum cut-off applied\t\n"
+                    "short wavelength cut-off\t  400.00\tnm\n"
+                    "long  wavelength cut-off\t 1100.00\tnm\n"
+                    "Neutral density filter: ND\t  0.5000\n"));
+    EXPECT_TRUE(Has(cut,
+                    "\nPower from spectrum:\t  100.0370\tmW/cm2\n"
+                    "Power after cut-off filters\t   80.0000\tmW/cm2\n"
+                    "Incident power on solar cell structure\t"));
 }
 
 TEST_F(Header, SpectrumFileDateWhenReadable) {
@@ -89,13 +92,14 @@ TEST_F(Header, SpectrumModelAndLeftIllumination) {
     p.spectrummodel.values[0] = 5800.0;
     p.spectrummodel.parametername[1] = "P, W/m2";
     p.spectrummodel.values[1] = 1000.0;
-    EXPECT_TRUE(Has(Of(&r, HEADER_QE), "Illumination from the left\n"
-                                       "Illumination spectrum calculated from model:\n"
-                                       "spectrum model:\tblack body\n"
-                                       "parameter 1:\tT, K\t  5.80000000e+03\n"
-                                       "parameter 2:\tP, W/m2\t  1.00000000e+03\n"
-                                       "Neutral density filter: ND\t  0.0000\n"
-                                       "Transmission of ND filter:\t  1.0000e+00\n"));
+    EXPECT_TRUE(Has(Of(&r, HEADER_QE),
+                    "Illumination from the left\n"
+                    "Illumination spectrum calculated from model:\n"
+                    "spectrum model:\tblack body\n"
+                    "parameter 1:\tT, K\t  5.80000000e+03\n"
+                    "parameter 2:\tP, W/m2\t  1.00000000e+03\n"
+                    "Neutral density filter: ND\t  0.0000\n"
+                    "Transmission of ND filter:\t  1.0000e+00\n"));
 }
 
 TEST_F(Header, GenerationFromModelWithAttenuation) {
@@ -110,14 +114,15 @@ TEST_F(Header, GenerationFromModelWithAttenuation) {
     p.generationmodel.values[0] = 1e28;
     p.attenuation = 50.0;
     p.idealcurrent = 32.04;
-    EXPECT_TRUE(Has(Of(&r, HEADER_IV), "\nCalculation under illumination\n"
-                                       "Optical generation data G(x) calculated from model:\n"
-                                       "G(x) model:\texponential G(x)\n"
-                                       "parameter 1:\tG0\t  1.00000000e+28\n"
-                                       "Transmission of attenuation filter:\t  5.0000e+01\t%\n"
-                                       "Ideal light current from optical generation\t   32.0400\tmA/cm2\n"
-                                       "Ideal light current after attenuation\t   16.0200\tmA/cm2\n\n"
-                                       "Working point conditions\n"));
+    EXPECT_TRUE(Has(Of(&r, HEADER_IV),
+                    "\nCalculation under illumination\n"
+                    "Optical generation data G(x) calculated from model:\n"
+                    "G(x) model:\texponential G(x)\n"
+                    "parameter 1:\tG0\t  1.00000000e+28\n"
+                    "Transmission of attenuation filter:\t  5.0000e+01\t%\n"
+                    "Ideal light current from optical generation\t   32.0400\tmA/cm2\n"
+                    "Ideal light current after attenuation\t   16.0200\tmA/cm2\n\n"
+                    "Working point conditions\n"));
 }
 
 TEST_F(Header, GenerationFromFile) {
@@ -127,10 +132,11 @@ TEST_F(Header, GenerationFromFile) {
     p.generationspecified = 1;
     p.generationfromfile = 1;
     p.generationfile = "/nowhere/profile.gen";
-    EXPECT_TRUE(Has(Of(&r, HEADER_IV), "Optical generation data G(x) read from file:\n"
-                                       "Input file with G(x) data :\t\n"
-                                       "/nowhere/profile.gen  last saved: \tunknown at unknown\n"
-                                       "Transmission of attenuation filter:\t  1.0000e+02\t%\n"));
+    EXPECT_TRUE(Has(Of(&r, HEADER_IV),
+                    "Optical generation data G(x) read from file:\n"
+                    "Input file with G(x) data :\t\n"
+                    "/nowhere/profile.gen  last saved: \tunknown at unknown\n"
+                    "Transmission of attenuation filter:\t  1.0000e+02\t%\n"));
 }
 
 struct ConventionCase {
@@ -153,22 +159,26 @@ TEST_P(Conventions, Lines) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Conventions,
     ::testing::Values(
-        ConventionCase{"left_consumer", -1, 1,
-                       "Voltage reference convention: voltage referred to right contact, voltage V applied to left contact\n"
-                       "Current reference convention: current positive when entering the left contact\n"
-                       "Power generated by the cell: = -V*I; power consumed by the cell = +V*I"},
-        ConventionCase{"left_generator", -1, 0,
-                       "Voltage reference convention: voltage referred to right contact, voltage V applied to left contact\n"
-                       "Current reference convention: current positive when leaving the left contact\n"
-                       "Power generated by the cell: = +V*I; power consumed by the cell = -V*I"},
-        ConventionCase{"right_consumer", 1, 1,
-                       "Voltage reference convention: voltage referred to left contact, voltage V applied to right contact\n"
-                       "Current reference convention: current positive when entering the right contact\n"
-                       "Power generated by the cell: = -V*I; power consumed by the cell = +V*I"},
-        ConventionCase{"right_generator", 1, 0,
-                       "Voltage reference convention: voltage referred to left contact, voltage V applied to right contact\n"
-                       "Current reference convention: current positive when leaving the right contact\n"
-                       "Power generated by the cell: = +V*I; power consumed by the cell = -V*I"}),
+        ConventionCase{
+            "left_consumer", -1, 1,
+            "Voltage reference convention: voltage referred to right contact, voltage V applied to left contact\n"
+            "Current reference convention: current positive when entering the left contact\n"
+            "Power generated by the cell: = -V*I; power consumed by the cell = +V*I"},
+        ConventionCase{
+            "left_generator", -1, 0,
+            "Voltage reference convention: voltage referred to right contact, voltage V applied to left contact\n"
+            "Current reference convention: current positive when leaving the left contact\n"
+            "Power generated by the cell: = +V*I; power consumed by the cell = -V*I"},
+        ConventionCase{
+            "right_consumer", 1, 1,
+            "Voltage reference convention: voltage referred to left contact, voltage V applied to right contact\n"
+            "Current reference convention: current positive when entering the right contact\n"
+            "Power generated by the cell: = -V*I; power consumed by the cell = +V*I"},
+        ConventionCase{
+            "right_generator", 1, 0,
+            "Voltage reference convention: voltage referred to left contact, voltage V applied to right contact\n"
+            "Current reference convention: current positive when leaving the right contact\n"
+            "Power generated by the cell: = +V*I; power consumed by the cell = -V*I"}),
     [](const ::testing::TestParamInfo<ConventionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Header, BiasWithTheCellsVoltageSign) {
@@ -201,7 +211,8 @@ TEST_F(Header, BatchRecord) {
     r.batchparameterstrings[1] = "temperature [K]:\t300";
     const std::string text = Of(&r, HEADER_IV);
     EXPECT_TRUE(Has(text, "\nBatch simulation #\t2\tstep\t3\tof\t6\nCalculation started : \t"));
-    EXPECT_TRUE(Has(text, "Hz\n\n\n**Batch parameters**\nCdTe (L1) >> thickness [\xB5m]:\t2\ntemperature [K]:\t300\n\n"));
+    EXPECT_TRUE(
+        Has(text, "Hz\n\n\n**Batch parameters**\nCdTe (L1) >> thickness [\xB5m]:\t2\ntemperature [K]:\t300\n\n"));
     EXPECT_EQ(text.size(), text.find("temperature [K]:\t300\n\n") + std::string("temperature [K]:\t300\n\n").size());
     // Without batch information the block is left out.
     EXPECT_FALSE(Has(Of(&r, HEADER_IV, 0), "**Batch parameters**"));
@@ -234,8 +245,7 @@ TEST_F(Header, FitRecord) {
     EXPECT_FALSE(Has(text, "Fixed parameter"));
     r.fixedparameter = 1;
     r.fixedparameterline = "illumination:\tdark";
-    EXPECT_TRUE(Has(Of(&r, HEADER_IV),
-                    "cell A.iv\n**Fixed parameter for this measurement**\nillumination:\tdark\n\n"));
+    EXPECT_TRUE(Has(Of(&r, HEADER_IV), "cell A.iv\n**Fixed parameter for this measurement**\nillumination:\tdark\n\n"));
 }
 
 TEST_F(Header, WorkingPointHeader) {
@@ -243,9 +253,8 @@ TEST_F(Header, WorkingPointHeader) {
     wp.T = 310.0;
     wp.deffilename = NEW_PROBLEM_TEXT;
     const std::string text = Of(nullptr, HEADER_ENERGYBANDS, 1, 1);
-    EXPECT_EQ(0u, text.find(std::string(writertest::kVersion) +
-                            "\nSimulation of energy band diagrammes\n"
-                            "Workpoint calculation: \t5-7-2026 at 14:00:01\n\n"));
+    EXPECT_EQ(0u, text.find(std::string(writertest::kVersion) + "\nSimulation of energy band diagrammes\n"
+                                                                "Workpoint calculation: \t5-7-2026 at 14:00:01\n\n"));
     EXPECT_TRUE(Has(text, "Temperature\t  310.00\tK\n"));
     EXPECT_FALSE(Has(text, "simulation #"));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "datafiles/workpoint_files.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/result_list_element.h"
@@ -18,7 +19,6 @@
 #include "results/writers.h"
 #include "tests/control/control_fixture.h"
 #include "ui/headless.h"
-#include "datafiles/workpoint_files.h"
 
 namespace writertest {
 
@@ -33,9 +33,9 @@ protected:
         ActionListMode = 0;
         ErrorMessageMode = 0;
         ui::Headless()->clearTranscript();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("veldo_writers_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("veldo_writers_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }

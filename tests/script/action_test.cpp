@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
 #include "model/panels.h"
 #include "model/workpoint.h"
 #include "script/action_command.h"
 #include "tests/script/script_fixture.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_secondwppanel.h"
 
 namespace {
 
@@ -44,8 +44,9 @@ TEST_F(ScriptAction, KeysIgnoreCaseAndMayGoOn) {
 TEST_F(ScriptAction, NegativeValueOfAPositiveKeyIsRefused) {
     EXPECT_EQ(action("workingpoint.temperature", "-4"), -1);
     EXPECT_EQ(temperature(), 300.0);
-    EXPECT_TRUE(said("Error whilst processing action command in script: Script command: action "
-                     "workingpoint.temperature -4\nValue not recognised as a positive number"));
+    EXPECT_TRUE(
+        said("Error whilst processing action command in script: Script command: action "
+             "workingpoint.temperature -4\nValue not recognised as a positive number"));
     EXPECT_EQ(action("cf.startf", "-1"), -1);
     EXPECT_EQ(number(actiepanelhandle, ACTIEPANEL_CF_START), 100.0);
     EXPECT_EQ(action("cv.startV", "-1"), 0);

@@ -6,16 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "model/panels.h"
 #include "control/simulate.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_scriptvariablespanel.h"
+#include "model/panels.h"
 #include "script/action_command.h"
 #include "script/script_display.h"
 #include "script/script_panel.h"
 #include "script/standins.h"
 #include "tests/script/script_fixture.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_ebpanel.h"
-#include "model/ids_scriptvariablespanel.h"
 
 namespace {
 
@@ -24,9 +24,7 @@ using scripttest::ScriptTest;
 class ScriptInterpreter : public ScriptTest {
 protected:
     double voltage() const { return number(actiepanelhandle, ACTIEPANEL_VOLTAGE); }
-    void installUserLibrary() {
-        std::filesystem::copy_file(VELDO_TEST_USER_LIBRARY, dir_ / USER_FUNCTION_LIBRARY);
-    }
+    void installUserLibrary() { std::filesystem::copy_file(VELDO_TEST_USER_LIBRARY, dir_ / USER_FUNCTION_LIBRARY); }
 };
 
 TEST_F(ScriptInterpreter, LoopMaxIterationIsSet) {
@@ -44,8 +42,7 @@ TEST_F(ScriptInterpreter, UnconvergedLoopRunsMaxIterationPasses) {
 TEST_F(ScriptInterpreter, LoopOfOneOrNoIterationRunsOnce) {
     for (const char* limit : {"1", "0"}) {
         ui::Headless()->clearTranscript();
-        EXPECT_EQ(run(std::string("loop maxiteration ") + limit + "\nloop start\nfrobnicate\nloop stop\n"), 1)
-            << limit;
+        EXPECT_EQ(run(std::string("loop maxiteration ") + limit + "\nloop start\nfrobnicate\nloop stop\n"), 1) << limit;
         EXPECT_EQ(theScript.loopcounter, 0);
     }
 }
@@ -109,7 +106,8 @@ TEST_F(ScriptInterpreter, NestedFailuresCountInTheCallersResult) {
 
 TEST_F(ScriptInterpreter, UnrecognisedLinesAreQuoted) {
     EXPECT_EQ(run("frobnicate x\n   ! x\n! a comment\n"), 2);
-    EXPECT_TRUE(said("Error whilst reading the script file, in RunScriptFile(): Command line not recognised\nfrobnicate x"));
+    EXPECT_TRUE(
+        said("Error whilst reading the script file, in RunScriptFile(): Command line not recognised\nfrobnicate x"));
     EXPECT_TRUE(said("Command line not recognised\n   ! x"));
     EXPECT_EQ(messages().size(), 2u);
 }
@@ -343,8 +341,9 @@ TEST_F(ScriptRunMore, DumpIntoAFile) {
     EXPECT_EQ(first, "Dump of the script variables");
     EXPECT_EQ(second, "status\t  7");
     std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(rest.find("dimension\t3\t3\t3\t3\t3\t3\t\nindex\txvector\tyvector\tzvector\tuvector\tvvector\twvector\t\n0\t"),
-              std::string::npos);
+    EXPECT_NE(
+        rest.find("dimension\t3\t3\t3\t3\t3\t3\t\nindex\txvector\tyvector\tzvector\tuvector\tvvector\twvector\t\n0\t"),
+        std::string::npos);
     EXPECT_NE(rest.find("\n2\t  0.000000e+00\t"), std::string::npos);
 }
 

@@ -7,20 +7,20 @@
 #include <memory>
 #include <sstream>
 
-#include "model/panels.h"
-#include "model/simulation_record.h"
 #include "control/workpoint_panel.h"
+#include "datafiles/workpoint_files.h"
 #include "model/conversions.h"
 #include "model/generation_parameters.h"
+#include "model/ids_actiepanel.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
+#include "model/panels.h"
+#include "model/simulation_record.h"
 #include "model/workpoint.h"
 #include "problemfiles/definition_file.h"
 #include "results/writers.h"
 #include "script/load_command.h"
 #include "tests/script/script_fixture.h"
-#include "datafiles/workpoint_files.h"
-#include "model/ids_actiepanel.h"
 
 namespace {
 
@@ -76,9 +76,9 @@ protected:
         InitialiseWorkPoint(&r.workpoint);
         r.workpoint.deffilename = NEW_PROBLEM_TEXT;
         r.requests[REQUEST_IV] = {1, 0.0, 1.0, 1, 1};
-        for (std::vector<double>* a : {&r.iv_as, &r.ivcurrent, &r.TotalRec, &r.TotalGen, &r.ivbulk, &r.ivifr,
-                                       &r.ivleftcontact, &r.ivrightcontact, &r.recSRH, &r.recRadiative,
-                                       &r.recAuger, &r.rec_v_as})
+        for (std::vector<double>* a :
+             {&r.iv_as, &r.ivcurrent, &r.TotalRec, &r.TotalGen, &r.ivbulk, &r.ivifr, &r.ivleftcontact,
+              &r.ivrightcontact, &r.recSRH, &r.recRadiative, &r.recAuger, &r.rec_v_as})
             a->assign(1, 0.25);
         pointer_naar_huidige = fresh.get();
         pointer_naar_eerste = std::move(fresh);
@@ -101,8 +101,9 @@ TEST_F(ScriptFiles, DefinitionLoadsFromItsDirectory) {
 
 TEST_F(ScriptFiles, MissingDefinitionIsReportedAndChangesNothing) {
     EXPECT_EQ(run("load DEFINITION missing.def\n"), 1);
-    EXPECT_TRUE(said("Error whilst processing load command in script: Script command: load DEFINITION "
-                     "missing.def\ndefinition file not found"));
+    EXPECT_TRUE(
+        said("Error whilst processing load command in script: Script command: load DEFINITION "
+             "missing.def\ndefinition file not found"));
     EXPECT_EQ(zonnecel.numberoflayers, 0);
     ui::Headless()->clearTranscript();
     EXPECT_EQ(run("load wp2 x.wp2\n"), 1);

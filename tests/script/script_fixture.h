@@ -3,16 +3,16 @@
 // errors shown as messages in the headless transcript.
 #pragma once
 
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "model/directories.h"
 #include "model/cell.h"
+#include "model/directories.h"
 #include "model/error_log.h"
 #include "model/run_flags.h"
 #include "script/interpreter.h"
@@ -28,8 +28,8 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(programtest::ProgramTest::SetUp());
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("veldo_script_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("veldo_script_" + std::string(info->test_suite_name()) + "_" +
+                                                         info->name() + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         for (const char* sub : {"script", "generation", "spectrum", "results"})
             std::filesystem::create_directories(dir_ / sub);

@@ -4,19 +4,19 @@
 #include <fstream>
 #include <sstream>
 
-#include "model/panels.h"
 #include "control/workpoint_panel.h"
 #include "model/defaults.h"
 #include "model/generation_parameters.h"
-#include "model/input_set.h"
-#include "model/light_settings.h"
-#include "model/run_flags.h"
-#include "script/set_command.h"
-#include "tests/script/script_fixture.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_batchpanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_numericalpanel.h"
+#include "model/input_set.h"
+#include "model/light_settings.h"
+#include "model/panels.h"
+#include "model/run_flags.h"
+#include "script/set_command.h"
+#include "tests/script/script_fixture.h"
 
 namespace {
 

@@ -42,23 +42,17 @@ TEST_P(ScriptCommandWords, ClassifyAndSplit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptCommandWords,
-    ::testing::Values(CommandCase{"load def a.def", SCRIPT_LOAD, "def", "a.def"},
-                      CommandCase{"SAVE eb x.eb", SCRIPT_SAVE, "eb", "x.eb"},
-                      CommandCase{"settings a  b c", SCRIPT_SET, "a", "b c"},
-                      CommandCase{"get x", SCRIPT_GET, "x", ""},
-                      CommandCase{"extract a", SCRIPT_EXTRACT, "a", ""},
-                      CommandCase{"Action dark", SCRIPT_ACTION, "dark", ""},
-                      CommandCase{"math add", SCRIPT_MATH, "add", ""},
-                      CommandCase{"plot draw xy", SCRIPT_PLOT, "draw", "xy"},
-                      CommandCase{"calculate", SCRIPT_CALCULATE, "", ""},
-                      CommandCase{"loop start", SCRIPT_LOOP, "start", ""},
-                      CommandCase{"clear all", SCRIPT_CLEAR, "all", ""},
-                      CommandCase{"rundll", SCRIPT_RUNDLL, "", ""},
-                      CommandCase{"runsystem ls -l", SCRIPT_RUNSYSTEM, "ls", "-l"},
-                      CommandCase{"runscript a.script", SCRIPT_RUNSCRIPT, "a.script", ""},
-                      CommandCase{"runner x", SCRIPT_RUN, "x", ""},
-                      CommandCase{"showvariables", SCRIPT_SHOW, "", ""},
-                      CommandCase{"frobnicate x", SCRIPT_UNKNOWN, "x", ""}),
+    ::testing::Values(
+        CommandCase{"load def a.def", SCRIPT_LOAD, "def", "a.def"},
+        CommandCase{"SAVE eb x.eb", SCRIPT_SAVE, "eb", "x.eb"}, CommandCase{"settings a  b c", SCRIPT_SET, "a", "b c"},
+        CommandCase{"get x", SCRIPT_GET, "x", ""}, CommandCase{"extract a", SCRIPT_EXTRACT, "a", ""},
+        CommandCase{"Action dark", SCRIPT_ACTION, "dark", ""}, CommandCase{"math add", SCRIPT_MATH, "add", ""},
+        CommandCase{"plot draw xy", SCRIPT_PLOT, "draw", "xy"}, CommandCase{"calculate", SCRIPT_CALCULATE, "", ""},
+        CommandCase{"loop start", SCRIPT_LOOP, "start", ""}, CommandCase{"clear all", SCRIPT_CLEAR, "all", ""},
+        CommandCase{"rundll", SCRIPT_RUNDLL, "", ""}, CommandCase{"runsystem ls -l", SCRIPT_RUNSYSTEM, "ls", "-l"},
+        CommandCase{"runscript a.script", SCRIPT_RUNSCRIPT, "a.script", ""},
+        CommandCase{"runner x", SCRIPT_RUN, "x", ""}, CommandCase{"showvariables", SCRIPT_SHOW, "", ""},
+        CommandCase{"frobnicate x", SCRIPT_UNKNOWN, "x", ""}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return "line" + std::to_string(info.index); });
 
 struct CommentCase {
@@ -77,10 +71,8 @@ TEST_P(ScriptComments, CutBeforeTwoEqualPunctuationCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptComments,
-    ::testing::Values(CommentCase{"SlashesAfterNumber", "5 // c", "5"},
-                      CommentCase{"Underscores", "a__b.def", "a"},
-                      CommentCase{"ParentDirectory", "../x", ""},
-                      CommentCase{"Hyphens", "0.5 -- bias", "0.5"},
+    ::testing::Values(CommentCase{"SlashesAfterNumber", "5 // c", "5"}, CommentCase{"Underscores", "a__b.def", "a"},
+                      CommentCase{"ParentDirectory", "../x", ""}, CommentCase{"Hyphens", "0.5 -- bias", "0.5"},
                       CommentCase{"ClosingBracketsKept", "xvector[yvector[1]]", "xvector[yvector[1]]"},
                       CommentCase{"TrailingBlanksGo", "abc   ", "abc"},
                       CommentCase{"TrailingTabStays", "abc\t", "abc\t"},

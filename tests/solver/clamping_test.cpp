@@ -14,36 +14,34 @@
 
 namespace {
 
-ConvergenceParameters Settings(int mode)
-{
-  SetDefaultValues();
-  ConvergenceParameters s = DefaultParameters.convergence;
-  s.clampingmode = mode;
-  return s;
+ConvergenceParameters Settings(int mode) {
+    SetDefaultValues();
+    ConvergenceParameters s = DefaultParameters.convergence;
+    s.clampingmode = mode;
+    return s;
 }
 
-TEST(Clamping, RampFromStartToFinalClamp)
-{
-  ConvergenceParameters s = Settings(1);
-  EXPECT_DOUBLE_EQ(ClampOfIteration(s, 0, KIND_PSI), 10.0);
-  EXPECT_DOUBLE_EQ(ClampOfIteration(s, 1, KIND_PSI), 9.05);
-  EXPECT_DOUBLE_EQ(ClampOfIteration(s, 9, KIND_PSI), 1.45);
-  EXPECT_DOUBLE_EQ(ClampOfIteration(s, 10, KIND_PSI), 0.5);
-  EXPECT_DOUBLE_EQ(ClampOfIteration(s, 500, KIND_PSI), 0.5);
-  s.clamp_n = 0.3;
-  s.clamp_p = 0.2;
-  EXPECT_DOUBLE_EQ(ClampOfIteration(s, 20, KIND_ELECTRONS), 0.3);
-  EXPECT_DOUBLE_EQ(ClampOfIteration(s, 20, -10), 0.3);
-  EXPECT_DOUBLE_EQ(ClampOfIteration(s, 20, 10), 0.2);
-  s.clamp_rampsteps = 0;
-  EXPECT_DOUBLE_EQ(ClampOfIteration(s, 0, KIND_HOLES), 0.2);
+TEST(Clamping, RampFromStartToFinalClamp) {
+    ConvergenceParameters s = Settings(1);
+    EXPECT_DOUBLE_EQ(ClampOfIteration(s, 0, KIND_PSI), 10.0);
+    EXPECT_DOUBLE_EQ(ClampOfIteration(s, 1, KIND_PSI), 9.05);
+    EXPECT_DOUBLE_EQ(ClampOfIteration(s, 9, KIND_PSI), 1.45);
+    EXPECT_DOUBLE_EQ(ClampOfIteration(s, 10, KIND_PSI), 0.5);
+    EXPECT_DOUBLE_EQ(ClampOfIteration(s, 500, KIND_PSI), 0.5);
+    s.clamp_n = 0.3;
+    s.clamp_p = 0.2;
+    EXPECT_DOUBLE_EQ(ClampOfIteration(s, 20, KIND_ELECTRONS), 0.3);
+    EXPECT_DOUBLE_EQ(ClampOfIteration(s, 20, -10), 0.3);
+    EXPECT_DOUBLE_EQ(ClampOfIteration(s, 20, 10), 0.2);
+    s.clamp_rampsteps = 0;
+    EXPECT_DOUBLE_EQ(ClampOfIteration(s, 0, KIND_HOLES), 0.2);
 }
 
 struct ModeCase {
-  const char* name;
-  int mode;
-  std::vector<double> in, out;
-  double result;
+    const char* name;
+    int mode;
+    std::vector<double> in, out;
+    double result;
 };
 
 std::ostream& operator<<(std::ostream& os, const ModeCase& c) { return os << c.name; }
@@ -51,99 +49,93 @@ std::ostream& operator<<(std::ostream& os, const ModeCase& c) { return os << c.n
 class Modes : public ::testing::TestWithParam<ModeCase> {};
 
 // The final clamp L = 0.5 (iteration past the ramp).
-TEST_P(Modes, LimitTheUpdate)
-{
-  const ModeCase& c = GetParam();
-  ConvergenceParameters s = Settings(c.mode);
-  std::vector<double> v = c.in;
-  EXPECT_DOUBLE_EQ(ApplyClamping(v.data(), static_cast<int>(v.size()), s, 10, KIND_PSI), c.result);
-  ASSERT_EQ(v.size(), c.out.size());
-  for (std::size_t i = 0; i < v.size(); ++i) EXPECT_DOUBLE_EQ(v[i], c.out[i]) << i;
+TEST_P(Modes, LimitTheUpdate) {
+    const ModeCase& c = GetParam();
+    ConvergenceParameters s = Settings(c.mode);
+    std::vector<double> v = c.in;
+    EXPECT_DOUBLE_EQ(ApplyClamping(v.data(), static_cast<int>(v.size()), s, 10, KIND_PSI), c.result);
+    ASSERT_EQ(v.size(), c.out.size());
+    for (std::size_t i = 0; i < v.size(); ++i) EXPECT_DOUBLE_EQ(v[i], c.out[i]) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Modes,
-    ::testing::Values(ModeCase{"AllZeroMode1", 1, {0.0, 0.0}, {0.0, 0.0}, 0.0},
-                      ModeCase{"AllZeroMode4", 4, {0.0, 0.0}, {0.0, 0.0}, 0.0},
-                      ModeCase{"Mode0NeverClamps", 0, {3.0, -7.0}, {3.0, -7.0}, 7.0},
-                      ModeCase{"BelowClampMode2", 2, {0.4, -0.1}, {0.4, -0.1}, 0.4},
-                      ModeCase{"BelowClampMode4", 4, {-0.4, 0.1}, {-0.4, 0.1}, 0.4},
-                      ModeCase{"Mode2Cuts", 2, {3.0, -0.2, -0.7}, {0.5, -0.2, -0.5}, 0.5},
-                      ModeCase{"Mode1Scales", 1, {1.0, -0.2}, {0.5, -0.1}, 0.5},
-                      ModeCase{"Mode1PreLimited", 1, {5.0, 1.0}, {0.5, 0.2}, 0.5},
-                      ModeCase{"Mode3AsMode1", 3, {1.0, -0.2}, {0.5, -0.1}, 0.5},
-                      ModeCase{"Mode4Smooth", 4, {1.0, 0.1}, {0.5, 0.1 / 1.1}, 0.5},
-                      ModeCase{"UnknownModeOnlyPreLimits", 7, {5.0, 1.0}, {2.5, 1.0}, 0.5}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Modes,
+                         ::testing::Values(ModeCase{"AllZeroMode1", 1, {0.0, 0.0}, {0.0, 0.0}, 0.0},
+                                           ModeCase{"AllZeroMode4", 4, {0.0, 0.0}, {0.0, 0.0}, 0.0},
+                                           ModeCase{"Mode0NeverClamps", 0, {3.0, -7.0}, {3.0, -7.0}, 7.0},
+                                           ModeCase{"BelowClampMode2", 2, {0.4, -0.1}, {0.4, -0.1}, 0.4},
+                                           ModeCase{"BelowClampMode4", 4, {-0.4, 0.1}, {-0.4, 0.1}, 0.4},
+                                           ModeCase{"Mode2Cuts", 2, {3.0, -0.2, -0.7}, {0.5, -0.2, -0.5}, 0.5},
+                                           ModeCase{"Mode1Scales", 1, {1.0, -0.2}, {0.5, -0.1}, 0.5},
+                                           ModeCase{"Mode1PreLimited", 1, {5.0, 1.0}, {0.5, 0.2}, 0.5},
+                                           ModeCase{"Mode3AsMode1", 3, {1.0, -0.2}, {0.5, -0.1}, 0.5},
+                                           ModeCase{"Mode4Smooth", 4, {1.0, 0.1}, {0.5, 0.1 / 1.1}, 0.5},
+                                           ModeCase{"UnknownModeOnlyPreLimits", 7, {5.0, 1.0}, {2.5, 1.0}, 0.5}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
-TEST(Clamping, MaximumAbsoluteValue)
-{
-  const double v[] = {0.5, -3.0, 2.0};
-  EXPECT_EQ(MaximumAbsoluteValue(v, 3), 3.0);
-  EXPECT_EQ(MaximumAbsoluteValue(v, 1), 0.5);
-  EXPECT_EQ(MaximumAbsoluteValue(v, 0), 0.0);
-  EXPECT_EQ(MaximumAbsoluteValue(v, -2), 0.0);
+TEST(Clamping, MaximumAbsoluteValue) {
+    const double v[] = {0.5, -3.0, 2.0};
+    EXPECT_EQ(MaximumAbsoluteValue(v, 3), 3.0);
+    EXPECT_EQ(MaximumAbsoluteValue(v, 1), 0.5);
+    EXPECT_EQ(MaximumAbsoluteValue(v, 0), 0.0);
+    EXPECT_EQ(MaximumAbsoluteValue(v, -2), 0.0);
 }
 
 // A small state of 5 nodes with quasi-Fermi levels and carrier variables in step.
 struct CarrierState {
-  std::unique_ptr<CalculationParameters> calc = std::make_unique<CalculationParameters>();
-  std::unique_ptr<CalculationVariables> cv = std::make_unique<CalculationVariables>();
-  CarrierState()
-  {
-    calc->convParas = Settings(1);
-    cv->calcParas = calc.get();
-    cv->mesh.N = 5;
-    cv->an = 0.7;
-    cv->ap = 1.3;
-    for (int i = 0; i < 5; ++i) {
-      cv->EFn[i] = 0.1 * i;
-      cv->EFp[i] = -0.2 * i;
-      cv->u[i] = std::exp(cv->EFn[i]) - cv->an;
-      cv->v[i] = std::exp(-cv->EFp[i]) - cv->ap;
+    std::unique_ptr<CalculationParameters> calc = std::make_unique<CalculationParameters>();
+    std::unique_ptr<CalculationVariables> cv = std::make_unique<CalculationVariables>();
+    CarrierState() {
+        calc->convParas = Settings(1);
+        cv->calcParas = calc.get();
+        cv->mesh.N = 5;
+        cv->an = 0.7;
+        cv->ap = 1.3;
+        for (int i = 0; i < 5; ++i) {
+            cv->EFn[i] = 0.1 * i;
+            cv->EFp[i] = -0.2 * i;
+            cv->u[i] = std::exp(cv->EFn[i]) - cv->an;
+            cv->v[i] = std::exp(-cv->EFp[i]) - cv->ap;
+        }
     }
-  }
 };
 
-TEST(ClampingUorV, SmallUpdateIsAppliedExactlyAndConverges)
-{
-  CarrierState s;
-  CalculationVariables& cv = *s.cv;
-  const std::vector<double> before(cv.u.begin(), cv.u.begin() + 5);
-  const double du[] = {1e-5, -2e-5, 0.0, 3e-5, 1e-6};
-  int steps = 0;
-  EXPECT_EQ(clamping_u_or_v(cv, du, 0.5, KIND_ELECTRONS, 20, &steps), 0);
-  EXPECT_EQ(steps, 1);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_NEAR(cv.u[i], before[i] + du[i], 1e-14) << i;
-    EXPECT_NEAR(cv.u[i] + cv.an, std::exp(cv.EFn[i]), 1e-14) << i;
-  }
-  EXPECT_LT(cv.max_dEFn, 1e-3);
-}
-
-TEST(ClampingUorV, UpdateThatEmptiesTheCarrierMovesTheLevelByTenClamps)
-{
-  for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
-    SCOPED_TRACE(kind);
+TEST(ClampingUorV, SmallUpdateIsAppliedExactlyAndConverges) {
     CarrierState s;
     CalculationVariables& cv = *s.cv;
-    s.calc->convParas.clampingmode = 0;  // show the change before clamping
-    const double EF = kind == KIND_ELECTRONS ? cv.EFn[2] : cv.EFp[2];
-    const double X = kind == KIND_ELECTRONS ? cv.u[2] + cv.an : cv.v[2] + cv.ap;
-    double update[5] = {0.0, 0.0, -2.0 * X, 0.0, 0.0};
+    const std::vector<double> before(cv.u.begin(), cv.u.begin() + 5);
+    const double du[] = {1e-5, -2e-5, 0.0, 3e-5, 1e-6};
     int steps = 0;
-    EXPECT_EQ(clamping_u_or_v(cv, update, 0.5, kind, 20, &steps), 1);
-    // Past the ramp L = 0.5: the level moves by 10 L = 5 against the carrier.
-    if (kind == KIND_ELECTRONS) {
-      EXPECT_NEAR(cv.EFn[2], EF - 5.0, 1e-12);
-      EXPECT_NEAR(cv.u[2] + cv.an, std::exp(cv.EFn[2]), 1e-14);
-      EXPECT_DOUBLE_EQ(cv.max_dEFn, 5.0);
-    } else {
-      EXPECT_NEAR(cv.EFp[2], EF + 5.0, 1e-12);
-      EXPECT_NEAR(cv.v[2] + cv.ap, std::exp(-cv.EFp[2]), 1e-14);
-      EXPECT_DOUBLE_EQ(cv.max_dEFp, 5.0);
+    EXPECT_EQ(clamping_u_or_v(cv, du, 0.5, KIND_ELECTRONS, 20, &steps), 0);
+    EXPECT_EQ(steps, 1);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(cv.u[i], before[i] + du[i], 1e-14) << i;
+        EXPECT_NEAR(cv.u[i] + cv.an, std::exp(cv.EFn[i]), 1e-14) << i;
     }
-  }
+    EXPECT_LT(cv.max_dEFn, 1e-3);
+}
+
+TEST(ClampingUorV, UpdateThatEmptiesTheCarrierMovesTheLevelByTenClamps) {
+    for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
+        SCOPED_TRACE(kind);
+        CarrierState s;
+        CalculationVariables& cv = *s.cv;
+        s.calc->convParas.clampingmode = 0;  // show the change before clamping
+        const double EF = kind == KIND_ELECTRONS ? cv.EFn[2] : cv.EFp[2];
+        const double X = kind == KIND_ELECTRONS ? cv.u[2] + cv.an : cv.v[2] + cv.ap;
+        double update[5] = {0.0, 0.0, -2.0 * X, 0.0, 0.0};
+        int steps = 0;
+        EXPECT_EQ(clamping_u_or_v(cv, update, 0.5, kind, 20, &steps), 1);
+        // Past the ramp L = 0.5: the level moves by 10 L = 5 against the carrier.
+        if (kind == KIND_ELECTRONS) {
+            EXPECT_NEAR(cv.EFn[2], EF - 5.0, 1e-12);
+            EXPECT_NEAR(cv.u[2] + cv.an, std::exp(cv.EFn[2]), 1e-14);
+            EXPECT_DOUBLE_EQ(cv.max_dEFn, 5.0);
+        } else {
+            EXPECT_NEAR(cv.EFp[2], EF + 5.0, 1e-12);
+            EXPECT_NEAR(cv.v[2] + cv.ap, std::exp(-cv.EFp[2]), 1e-14);
+            EXPECT_DOUBLE_EQ(cv.max_dEFp, 5.0);
+        }
+    }
 }
 
 }  // namespace

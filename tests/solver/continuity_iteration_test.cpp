@@ -20,53 +20,51 @@ namespace {
 
 class CarrierIteration : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    dev = JunctionInEquilibrium(1e-16);
-    ASSERT_NE(dev, nullptr);
-    // A bias estimate that the carriers do not satisfy yet.
-    volgende_schatting(dev->cv.get(), 0.3, 0.3);
-    ui::Headless()->clearTranscript();
-  }
-  std::unique_ptr<Device> dev;
+    void SetUp() override {
+        dev = JunctionInEquilibrium(1e-16);
+        ASSERT_NE(dev, nullptr);
+        // A bias estimate that the carriers do not satisfy yet.
+        volgende_schatting(dev->cv.get(), 0.3, 0.3);
+        ui::Headless()->clearTranscript();
+    }
+    std::unique_ptr<Device> dev;
 };
 
 struct LimitCase {
-  const char* name;
-  int mode;
-  bool message;
-  int result;
-  bool outerFailed;
+    const char* name;
+    int mode;
+    bool message;
+    int result;
+    bool outerFailed;
 };
 
 std::ostream& operator<<(std::ostream& os, const LimitCase& c) { return os << c.name; }
 
 class CarrierLimit : public CarrierIteration, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(CarrierLimit, ExceededLimitActsByTheFailureMode)
-{
-  const LimitCase& c = GetParam();
-  CalculationVariables& cv = *dev->cv;
-  dev->calc->convParas.maxiter_p = 0;
-  dev->calc->convParas.exceed_p = c.mode;
-  cv.iter_all = 5;
-  int steps = -1;
-  EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, &steps), c.result);
-  EXPECT_EQ(cv.iter_v, 1);  // the limit + 1
-  EXPECT_EQ(steps, 1);
-  EXPECT_EQ(cv.iter_all, c.outerFailed ? -1 : 5);
-  const auto& said = ui::Headless()->transcript();
-  if (c.message) {
-    ASSERT_EQ(said.size(), 1u);
-    const std::string expected = "Error in dc_Gummel_iteration_u_or_v(): Max no of iterations exceeded during "
-                                 "Gummel-calculation of variable 'v' (function of hole density)\nMax. dEFp: " +
-                                 ui::Format("%f[e2p2w10]", cv.max_dEFp) +
-                                 "\nIteration count: 0\nNumber of sparse elements: 0";
-    EXPECT_EQ(said[0], expected);
-    EXPECT_EQ(ui::Format("%f[e2p2w10]", 0.5), "  5.00e-01");
-  } else {
-    EXPECT_TRUE(said.empty());
-  }
+TEST_P(CarrierLimit, ExceededLimitActsByTheFailureMode) {
+    const LimitCase& c = GetParam();
+    CalculationVariables& cv = *dev->cv;
+    dev->calc->convParas.maxiter_p = 0;
+    dev->calc->convParas.exceed_p = c.mode;
+    cv.iter_all = 5;
+    int steps = -1;
+    EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, &steps), c.result);
+    EXPECT_EQ(cv.iter_v, 1);  // the limit + 1
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(cv.iter_all, c.outerFailed ? -1 : 5);
+    const auto& said = ui::Headless()->transcript();
+    if (c.message) {
+        ASSERT_EQ(said.size(), 1u);
+        const std::string expected =
+            "Error in dc_Gummel_iteration_u_or_v(): Max no of iterations exceeded during "
+            "Gummel-calculation of variable 'v' (function of hole density)\nMax. dEFp: " +
+            ui::Format("%f[e2p2w10]", cv.max_dEFp) + "\nIteration count: 0\nNumber of sparse elements: 0";
+        EXPECT_EQ(said[0], expected);
+        EXPECT_EQ(ui::Format("%f[e2p2w10]", 0.5), "  5.00e-01");
+    } else {
+        EXPECT_TRUE(said.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CarrierLimit,
@@ -77,43 +75,40 @@ INSTANTIATE_TEST_SUITE_P(Table, CarrierLimit,
                                            LimitCase{"OtherModeFails", 5, false, -1, true}),
                          [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
-TEST_F(CarrierIteration, SolvedCarrierConvergesInStepZero)
-{
-  CalculationVariables& cv = *dev->cv;
-  ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
-  ASSERT_GT(cv.iter_all, 0);
-  EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, nullptr), 0);
-  EXPECT_EQ(cv.iter_u, 0);
+TEST_F(CarrierIteration, SolvedCarrierConvergesInStepZero) {
+    CalculationVariables& cv = *dev->cv;
+    ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    ASSERT_GT(cv.iter_all, 0);
+    EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, nullptr), 0);
+    EXPECT_EQ(cv.iter_u, 0);
 }
 
-TEST_F(CarrierIteration, OuterLimitOfOneEndsUnconverged)
-{
-  CalculationVariables& cv = *dev->cv;
-  dev->calc->convParas.maxiter = 1;
-  EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
-  EXPECT_EQ(cv.iter_all, -1);
+TEST_F(CarrierIteration, OuterLimitOfOneEndsUnconverged) {
+    CalculationVariables& cv = *dev->cv;
+    dev->calc->convParas.maxiter = 1;
+    EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
+    EXPECT_EQ(cv.iter_all, -1);
 }
 
 // Scheme 14 runs the plain Gummel scheme below the coupling count and the coupled one from it on;
 // both reach the same state.
-TEST_F(CarrierIteration, SchemeFourteenSwitchesToCouplingAtItsCount)
-{
-  CalculationVariables& cv = *dev->cv;
-  ConvergenceParameters& s = dev->calc->convParas;
-  s.couplingscheme = 14;
-  s.maxiter_beforecoupling = 10;
-  ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
-  ASSERT_GT(cv.iter_all, 0);
-  EXPECT_LT(cv.iter_all, 10);
-  EXPECT_EQ(s.couplingscheme_used, 11);
-  const double psi = cv.psi[cv.mesh.N / 2];
+TEST_F(CarrierIteration, SchemeFourteenSwitchesToCouplingAtItsCount) {
+    CalculationVariables& cv = *dev->cv;
+    ConvergenceParameters& s = dev->calc->convParas;
+    s.couplingscheme = 14;
+    s.maxiter_beforecoupling = 10;
+    ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    ASSERT_GT(cv.iter_all, 0);
+    EXPECT_LT(cv.iter_all, 10);
+    EXPECT_EQ(s.couplingscheme_used, 11);
+    const double psi = cv.psi[cv.mesh.N / 2];
 
-  volgende_schatting(&cv, 0.3, 0.0);  // the same voltage, a fresh start of the loop
-  s.maxiter_beforecoupling = 1;
-  ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
-  ASSERT_GT(cv.iter_all, 0);
-  EXPECT_EQ(s.couplingscheme_used, 13);
-  EXPECT_NEAR(cv.psi[cv.mesh.N / 2], psi, 1e-3);
+    volgende_schatting(&cv, 0.3, 0.0);  // the same voltage, a fresh start of the loop
+    s.maxiter_beforecoupling = 1;
+    ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    ASSERT_GT(cv.iter_all, 0);
+    EXPECT_EQ(s.couplingscheme_used, 13);
+    EXPECT_NEAR(cv.psi[cv.mesh.N / 2], psi, 1e-3);
 }
 
 }  // namespace

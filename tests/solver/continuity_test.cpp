@@ -18,43 +18,40 @@ using namespace devicetest;
 
 namespace {
 
-LayerSpec Material(double d, double Nd, double Na, double K)
-{
-  LayerSpec s;
-  s.d = d;
-  s.Nd = Nd;
-  s.Na = Na;
-  s.K = K;
-  s.Cn = 1e-43;
-  s.Cp = 2e-43;
-  return s;
+LayerSpec Material(double d, double Nd, double Na, double K) {
+    LayerSpec s;
+    s.d = d;
+    s.Nd = Nd;
+    s.Na = Na;
+    s.K = K;
+    s.Cn = 1e-43;
+    s.Cp = 2e-43;
+    return s;
 }
 
-LayerSpec Hetero(double d, double Eg, double chi, double Nd, double Na, double K)
-{
-  LayerSpec s = Material(d, Nd, Na, K);
-  s.Cn = s.Cp = 0.0;
-  s.Eg = Eg;
-  s.chi = chi;
-  return s;
+LayerSpec Hetero(double d, double Eg, double chi, double Nd, double Na, double K) {
+    LayerSpec s = Material(d, Nd, Na, K);
+    s.Cn = s.Cp = 0.0;
+    s.Eg = Eg;
+    s.chi = chi;
+    return s;
 }
 
 // The cells: three silicon layers with Auger terms; the radiative diode with selective contacts;
 // the long diode; the window/buffer/absorber cell of the sweep bench (two heterointerfaces).
 struct CellCase {
-  const char* name;
-  std::vector<LayerSpec> layers;
-  ContactSpec left, right;
+    const char* name;
+    std::vector<LayerSpec> layers;
+    ContactSpec left, right;
 };
 
 std::ostream& operator<<(std::ostream& os, const CellCase& c) { return os << c.name; }
 
-CellCase LongDiode()
-{
-  LayerSpec p = Material(20e-6, 0.0, 1e23, 1e-15), n = Material(20e-6, 1e23, 0.0, 1e-15);
-  p.Cn = p.Cp = n.Cn = n.Cp = 0.0;
-  p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
-  return {"LongDiode", {p, n}, {}, {}};
+CellCase LongDiode() {
+    LayerSpec p = Material(20e-6, 0.0, 1e23, 1e-15), n = Material(20e-6, 1e23, 0.0, 1e-15);
+    p.Cn = p.Cp = n.Cn = n.Cp = 0.0;
+    p.mu_n = p.mu_p = n.mu_n = n.mu_p = 0.01;
+    return {"LongDiode", {p, n}, {}, {}};
 }
 
 const CellCase kCells[] = {
@@ -76,85 +73,80 @@ const CellCase kCells[] = {
 
 class Continuity : public ::testing::TestWithParam<CellCase> {
 protected:
-  void SetUp() override
-  {
-    const CellCase& c = GetParam();
-    dev = std::make_unique<Device>(FlatBandInput(c.layers, 300.0, c.left, c.right));
-    ASSERT_EQ(dev->Build(), 0);
-    equilibrium(*dev->cv);
-    ASSERT_GE(dev->cv->iter_all, 0);
-  }
-  std::vector<double> Residue(int kind)
-  {
-    CalculationVariables& cv = *dev->cv;
-    UpdateAllRecombination(cv, kind);
-    std::vector<double> F(cv.mesh.N);
-    if (kind == KIND_ELECTRONS)
-      calculate_dc_residue_u(cv, F);
-    else
-      calculate_dc_residue_v(cv, F);
-    return F;
-  }
-  // Moves the carrier variable of node k to w, keeping its quasi-Fermi level in step.
-  void SetCarrier(int kind, int k, double w)
-  {
-    CalculationVariables& cv = *dev->cv;
-    if (kind == KIND_ELECTRONS) {
-      cv.u[k] = w;
-      cv.EFn[k] = std::log(w + cv.an);
-    } else {
-      cv.v[k] = w;
-      cv.EFp[k] = -std::log(w + cv.ap);
+    void SetUp() override {
+        const CellCase& c = GetParam();
+        dev = std::make_unique<Device>(FlatBandInput(c.layers, 300.0, c.left, c.right));
+        ASSERT_EQ(dev->Build(), 0);
+        equilibrium(*dev->cv);
+        ASSERT_GE(dev->cv->iter_all, 0);
     }
-  }
-  std::unique_ptr<Device> dev;
+    std::vector<double> Residue(int kind) {
+        CalculationVariables& cv = *dev->cv;
+        UpdateAllRecombination(cv, kind);
+        std::vector<double> F(cv.mesh.N);
+        if (kind == KIND_ELECTRONS)
+            calculate_dc_residue_u(cv, F);
+        else
+            calculate_dc_residue_v(cv, F);
+        return F;
+    }
+    // Moves the carrier variable of node k to w, keeping its quasi-Fermi level in step.
+    void SetCarrier(int kind, int k, double w) {
+        CalculationVariables& cv = *dev->cv;
+        if (kind == KIND_ELECTRONS) {
+            cv.u[k] = w;
+            cv.EFn[k] = std::log(w + cv.an);
+        } else {
+            cv.v[k] = w;
+            cv.EFp[k] = -std::log(w + cv.ap);
+        }
+    }
+    std::unique_ptr<Device> dev;
 };
 
-TEST_P(Continuity, EquilibriumGivesZeroResidues)
-{
-  for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
-    const std::vector<double> F = Residue(kind);
-    for (int k = 0; k < dev->cv->mesh.N; ++k) EXPECT_EQ(F[k], 0.0) << kind << " " << k;
-  }
+TEST_P(Continuity, EquilibriumGivesZeroResidues) {
+    for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
+        const std::vector<double> F = Residue(kind);
+        for (int k = 0; k < dev->cv->mesh.N; ++k) EXPECT_EQ(F[k], 0.0) << kind << " " << k;
+    }
 }
 
-TEST_P(Continuity, JacobiansAreMinusTheDerivativesOfTheResidues)
-{
-  CalculationVariables& cv = *dev->cv;
-  const int N = cv.mesh.N;
-  // Away from equilibrium: both levels bent.
-  for (int k = 0; k < N; ++k) {
-    SetCarrier(KIND_ELECTRONS, k, std::exp(0.3 * std::sin(3.0 * cv.mesh.x[k])) - cv.an);
-    SetCarrier(KIND_HOLES, k, std::exp(-0.2 * std::cos(2.0 * cv.mesh.x[k])) - cv.ap);
-  }
-  for (int halfBoxes : {1, 0})
-    for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
-      SCOPED_TRACE(kind);
-      SCOPED_TRACE(halfBoxes);
-      dev->calc->convParas.useinterfacecharge = halfBoxes;
-      UpdateAllRecombination(cv, kind);
-      trimatrix J(N);
-      if (kind == KIND_ELECTRONS)
-        calculate_dc_jacobian_u(cv, J);
-      else
-        calculate_dc_jacobian_v(cv, J);
-      const auto& w = kind == KIND_ELECTRONS ? cv.u : cv.v;
-      for (int k = 0; k < N; ++k) {
-        const double keep = w[k];
-        const double h = 1e-6 * std::max(1e-3, std::fabs(keep + (kind == KIND_ELECTRONS ? cv.an : cv.ap)));
-        SetCarrier(kind, k, keep + h);
-        const std::vector<double> up = Residue(kind);
-        SetCarrier(kind, k, keep - h);
-        const std::vector<double> down = Residue(kind);
-        SetCarrier(kind, k, keep);
-        for (int j = std::max(0, k - 1); j <= std::min(N - 1, k + 1); ++j) {
-          const double numeric = -(up[j] - down[j]) / (2.0 * h);
-          const double entry = J[j][k - j + 1];
-          const double scale = std::fabs(J[j][0]) + std::fabs(J[j][1]) + std::fabs(J[j][2]);
-          EXPECT_NEAR(entry, numeric, 1e-6 * scale) << "row " << j << " column " << k;
-        }
-      }
+TEST_P(Continuity, JacobiansAreMinusTheDerivativesOfTheResidues) {
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    // Away from equilibrium: both levels bent.
+    for (int k = 0; k < N; ++k) {
+        SetCarrier(KIND_ELECTRONS, k, std::exp(0.3 * std::sin(3.0 * cv.mesh.x[k])) - cv.an);
+        SetCarrier(KIND_HOLES, k, std::exp(-0.2 * std::cos(2.0 * cv.mesh.x[k])) - cv.ap);
     }
+    for (int halfBoxes : {1, 0})
+        for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
+            SCOPED_TRACE(kind);
+            SCOPED_TRACE(halfBoxes);
+            dev->calc->convParas.useinterfacecharge = halfBoxes;
+            UpdateAllRecombination(cv, kind);
+            trimatrix J(N);
+            if (kind == KIND_ELECTRONS)
+                calculate_dc_jacobian_u(cv, J);
+            else
+                calculate_dc_jacobian_v(cv, J);
+            const auto& w = kind == KIND_ELECTRONS ? cv.u : cv.v;
+            for (int k = 0; k < N; ++k) {
+                const double keep = w[k];
+                const double h = 1e-6 * std::max(1e-3, std::fabs(keep + (kind == KIND_ELECTRONS ? cv.an : cv.ap)));
+                SetCarrier(kind, k, keep + h);
+                const std::vector<double> up = Residue(kind);
+                SetCarrier(kind, k, keep - h);
+                const std::vector<double> down = Residue(kind);
+                SetCarrier(kind, k, keep);
+                for (int j = std::max(0, k - 1); j <= std::min(N - 1, k + 1); ++j) {
+                    const double numeric = -(up[j] - down[j]) / (2.0 * h);
+                    const double entry = J[j][k - j + 1];
+                    const double scale = std::fabs(J[j][0]) + std::fabs(J[j][1]) + std::fabs(J[j][2]);
+                    EXPECT_NEAR(entry, numeric, 1e-6 * scale) << "row " << j << " column " << k;
+                }
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, Continuity, ::testing::ValuesIn(kCells),

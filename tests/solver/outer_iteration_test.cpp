@@ -11,9 +11,9 @@
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
 #include "model/run_flags.h"
-#include "solver/current_extraction.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
+#include "solver/current_extraction.h"
 #include "solver/outer_iteration.h"
 #include "tests/support/device_fixture.h"
 
@@ -23,64 +23,61 @@ namespace {
 
 class NodeBlock : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    dev = JunctionInEquilibrium(0.0);
-    ASSERT_NE(dev, nullptr);
-  }
-  std::unique_ptr<Device> dev;
+    void SetUp() override {
+        dev = JunctionInEquilibrium(0.0);
+        ASSERT_NE(dev, nullptr);
+    }
+    std::unique_ptr<Device> dev;
 };
 
-TEST_F(NodeBlock, AveragingIsHalfwayAndKeepsTheInvariants)
-{
-  CalculationVariables& cv = *dev->cv;
-  auto saved = std::make_unique<NodeVariables>();
-  SaveNodeVariables(cv, *saved);
-  volgende_schatting(&cv, 0.2, 0.2);
-  const int N = cv.mesh.N;
-  const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N);
-  const std::vector<double> EFn(cv.EFn.begin(), cv.EFn.begin() + N);
-  AverageDynamicVariables(*saved, cv);
-  for (int i = 0; i < N; ++i) {
-    EXPECT_DOUBLE_EQ(cv.psi[i], 0.5 * psi[i] + 0.5 * saved->psi[i]) << i;
-    EXPECT_DOUBLE_EQ(cv.EFn[i], 0.5 * EFn[i] + 0.5 * saved->EFn[i]) << i;
-    EXPECT_NEAR(cv.u[i] + cv.an, std::exp(cv.EFn[i]), 1e-12 * std::exp(cv.EFn[i])) << i;
-    EXPECT_DOUBLE_EQ(cv.exp_psi[i], std::exp(cv.psi[i])) << i;
-  }
-  // Restoring gives the saved block back, the mesh untouched.
-  const int meshNodes = cv.mesh.N;
-  RestoreNodeVariables(*saved, cv);
-  EXPECT_EQ(cv.psi, saved->psi);
-  EXPECT_EQ(cv.u, saved->u);
-  EXPECT_EQ(cv.Va, saved->Va);
-  EXPECT_EQ(cv.mesh.N, meshNodes);
+TEST_F(NodeBlock, AveragingIsHalfwayAndKeepsTheInvariants) {
+    CalculationVariables& cv = *dev->cv;
+    auto saved = std::make_unique<NodeVariables>();
+    SaveNodeVariables(cv, *saved);
+    volgende_schatting(&cv, 0.2, 0.2);
+    const int N = cv.mesh.N;
+    const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N);
+    const std::vector<double> EFn(cv.EFn.begin(), cv.EFn.begin() + N);
+    AverageDynamicVariables(*saved, cv);
+    for (int i = 0; i < N; ++i) {
+        EXPECT_DOUBLE_EQ(cv.psi[i], 0.5 * psi[i] + 0.5 * saved->psi[i]) << i;
+        EXPECT_DOUBLE_EQ(cv.EFn[i], 0.5 * EFn[i] + 0.5 * saved->EFn[i]) << i;
+        EXPECT_NEAR(cv.u[i] + cv.an, std::exp(cv.EFn[i]), 1e-12 * std::exp(cv.EFn[i])) << i;
+        EXPECT_DOUBLE_EQ(cv.exp_psi[i], std::exp(cv.psi[i])) << i;
+    }
+    // Restoring gives the saved block back, the mesh untouched.
+    const int meshNodes = cv.mesh.N;
+    RestoreNodeVariables(*saved, cv);
+    EXPECT_EQ(cv.psi, saved->psi);
+    EXPECT_EQ(cv.u, saved->u);
+    EXPECT_EQ(cv.Va, saved->Va);
+    EXPECT_EQ(cv.mesh.N, meshNodes);
 }
 
 // MIS form: an insulating first layer; the carriers follow the right contact through the rest.
-TEST_F(NodeBlock, MISFormIsZeroForRegionConstantCarriers)
-{
-  CalculationVariables& cv = *dev->cv;
-  dev->calc->insulator[0] = 1;
-  MIS_mode = 1;
-  ASSERT_TRUE(IsMISModeAllowed(*dev->calc));
-  const int N = cv.mesh.N;
-  const int l0 = cv.mesh.lastPoint[0];
-  cv.exp_Va = std::exp(0.3 / 0.0259);
-  for (int k = 0; k < N; ++k) cv.u[k] = (k <= l0 ? 1.0 : cv.exp_Va) - cv.an;
-  std::vector<double> F(N, 5.0);
-  calculate_dc_residue_u(cv, F);
-  for (int k = 0; k < N; ++k) EXPECT_EQ(F[k], 0.0) << k;
-  trimatrix J(N);
-  calculate_dc_jacobian_u(cv, J);
-  EXPECT_EQ(J[0], (std::array<double, 3>{0.0, 1.0, 0.0}));
-  EXPECT_EQ(J[3], (std::array<double, 3>{-1.0, 1.0, 0.0}));
-  EXPECT_EQ(J[l0 + 3], (std::array<double, 3>{0.0, 1.0, -1.0}));
-  EXPECT_EQ(J[N - 1], (std::array<double, 3>{0.0, 1.0, 0.0}));
-  // Both layers insulating: the normal form, whatever the switch.
-  dev->calc->insulator[1] = 1;
-  EXPECT_FALSE(IsMISModeAllowed(*dev->calc));
-  MIS_mode = 0;
-  dev->calc->insulator[0] = dev->calc->insulator[1] = 0;
+TEST_F(NodeBlock, MISFormIsZeroForRegionConstantCarriers) {
+    CalculationVariables& cv = *dev->cv;
+    dev->calc->insulator[0] = 1;
+    MIS_mode = 1;
+    ASSERT_TRUE(IsMISModeAllowed(*dev->calc));
+    const int N = cv.mesh.N;
+    const int l0 = cv.mesh.lastPoint[0];
+    cv.exp_Va = std::exp(0.3 / 0.0259);
+    for (int k = 0; k < N; ++k) cv.u[k] = (k <= l0 ? 1.0 : cv.exp_Va) - cv.an;
+    std::vector<double> F(N, 5.0);
+    calculate_dc_residue_u(cv, F);
+    for (int k = 0; k < N; ++k) EXPECT_EQ(F[k], 0.0) << k;
+    trimatrix J(N);
+    calculate_dc_jacobian_u(cv, J);
+    EXPECT_EQ(J[0], (std::array<double, 3>{0.0, 1.0, 0.0}));
+    EXPECT_EQ(J[3], (std::array<double, 3>{-1.0, 1.0, 0.0}));
+    EXPECT_EQ(J[l0 + 3], (std::array<double, 3>{0.0, 1.0, -1.0}));
+    EXPECT_EQ(J[N - 1], (std::array<double, 3>{0.0, 1.0, 0.0}));
+    // Both layers insulating: the normal form, whatever the switch.
+    dev->calc->insulator[1] = 1;
+    EXPECT_FALSE(IsMISModeAllowed(*dev->calc));
+    MIS_mode = 0;
+    dev->calc->insulator[0] = dev->calc->insulator[1] = 0;
 }
 
 // The current test takes over from the changed flags only after K0 = max(2, int(0.2 maxiter)) outer
@@ -88,72 +85,70 @@ TEST_F(NodeBlock, MISFormIsZeroForRegionConstantCarriers)
 // limit 0, accepted silently): on a solved state the loop then ends at K0 + 1, where the current
 // equals the one at entry; with a uniformity tolerance no spread can meet, it runs to the limit.
 struct MinimumCountCase {
-  const char* name;
-  int maxiter;
-  bool uniformityUnreachable;
-  int iterations;  // iter_all at the end
+    const char* name;
+    int maxiter;
+    bool uniformityUnreachable;
+    int iterations;  // iter_all at the end
 };
 
 std::ostream& operator<<(std::ostream& os, const MinimumCountCase& c) { return os << c.name; }
 
 class MinimumCount : public ::testing::TestWithParam<MinimumCountCase> {};
 
-TEST_P(MinimumCount, CurrentTestStartsAfterTheMinimumCount)
-{
-  const MinimumCountCase& c = GetParam();
-  std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
-  ASSERT_NE(dev, nullptr);
-  CalculationVariables& cv = *dev->cv;
-  volgende_iv_punt(&cv, 0.0, 0.3, 4);
-  ASSERT_EQ(CONVERGENTIEFALING, 0);
-  ConvergenceParameters& s = dev->calc->convParas;
-  s.currentcheck_rel = 1e-2;  // the spread of a state solved to the default tolerances
-  s.termination_J_rel = 1e-3;
-  extraheer_stroom(&cv, -2);
-  ASSERT_EQ(cv.J_converged, 1);
-  s.maxiter = c.maxiter;
-  s.termination_psi = -1.0;
-  s.maxiter_psi = 0;
-  s.exceed_psi = 4;
-  if (c.uniformityUnreachable) {
-    // A tolerance that nothing meets, not even a spread at the rounding floor of the fluxes.
-    s.currentcheck_abs = std::nan("");
-    s.currentcheck_rel = 0.0;
-  }
-  EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
-  EXPECT_EQ(cv.iter_all, c.iterations);
+TEST_P(MinimumCount, CurrentTestStartsAfterTheMinimumCount) {
+    const MinimumCountCase& c = GetParam();
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    CalculationVariables& cv = *dev->cv;
+    volgende_iv_punt(&cv, 0.0, 0.3, 4);
+    ASSERT_EQ(CONVERGENTIEFALING, 0);
+    ConvergenceParameters& s = dev->calc->convParas;
+    s.currentcheck_rel = 1e-2;  // the spread of a state solved to the default tolerances
+    s.termination_J_rel = 1e-3;
+    extraheer_stroom(&cv, -2);
+    ASSERT_EQ(cv.J_converged, 1);
+    s.maxiter = c.maxiter;
+    s.termination_psi = -1.0;
+    s.maxiter_psi = 0;
+    s.exceed_psi = 4;
+    if (c.uniformityUnreachable) {
+        // A tolerance that nothing meets, not even a spread at the rounding floor of the fluxes.
+        s.currentcheck_abs = std::nan("");
+        s.currentcheck_rel = 0.0;
+    }
+    EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
+    EXPECT_EQ(cv.iter_all, c.iterations);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MinimumCount,
-                         ::testing::Values(MinimumCountCase{"Maxiter5", 5, false, 3}, MinimumCountCase{"Maxiter10", 10, false, 3},
+                         ::testing::Values(MinimumCountCase{"Maxiter5", 5, false, 3},
+                                           MinimumCountCase{"Maxiter10", 10, false, 3},
                                            MinimumCountCase{"Maxiter14", 14, false, 3},
                                            MinimumCountCase{"Maxiter15", 15, false, 4},
                                            MinimumCountCase{"Maxiter1000", 1000, false, 201},
                                            MinimumCountCase{"SpreadBeyondUniformity", 12, true, -1}),
                          [](const ::testing::TestParamInfo<MinimumCountCase>& i) { return std::string(i.param.name); });
 
-
 // Under the fully coupled scheme the loop goes on, as under the Gummel schemes, until its iteration
 // converges at the first step: a voltage step takes a second coupled iteration (one confirming
 // step), a solved state none; with a limit of one outer iteration the loop ends at the limit.
-TEST(FullyCoupledOuterIteration, EndsWhenACoupledIterationConvergesAtOnce)
-{
-  std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
-  ASSERT_NE(dev, nullptr);
-  CalculationVariables& cv = *dev->cv;
-  ConvergenceParameters& s = dev->calc->convParas;
-  s.couplingscheme = 13;
-  volgende_iv_punt(&cv, 0.0, 0.1, 11);
-  ASSERT_EQ(CONVERGENTIEFALING, 0);
-  EXPECT_EQ(cv.iter_all, 2);
-  EXPECT_EQ(cv.iter_psi, 0);
-  EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
-  EXPECT_EQ(cv.iter_all, 1);
-  EXPECT_EQ(cv.iter_psi, 0);
-  s.maxiter = 1;
-  volgende_iv_punt(&cv, 0.1, 0.11, 2);
-  EXPECT_EQ(CONVERGENTIEFALING, 1);
-  EXPECT_EQ(cv.iter_all, -1);
+TEST(FullyCoupledOuterIteration, EndsWhenACoupledIterationConvergesAtOnce) {
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    CalculationVariables& cv = *dev->cv;
+    ConvergenceParameters& s = dev->calc->convParas;
+    s.couplingscheme = 13;
+    volgende_iv_punt(&cv, 0.0, 0.1, 11);
+    ASSERT_EQ(CONVERGENTIEFALING, 0);
+    EXPECT_EQ(cv.iter_all, 2);
+    EXPECT_EQ(cv.iter_psi, 0);
+    EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
+    EXPECT_EQ(cv.iter_all, 1);
+    EXPECT_EQ(cv.iter_psi, 0);
+    s.maxiter = 1;
+    volgende_iv_punt(&cv, 0.1, 0.11, 2);
+    EXPECT_EQ(CONVERGENTIEFALING, 1);
+    EXPECT_EQ(cv.iter_all, -1);
 }
 
 }  // namespace

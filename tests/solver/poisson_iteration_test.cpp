@@ -16,34 +16,32 @@ using namespace devicetest;
 
 namespace {
 
-std::vector<LayerSpec> Junction()
-{
-  LayerSpec p, n;
-  p.d = 2e-6;
-  p.Na = 1e22;
-  n.d = 1e-6;
-  n.Nd = 1e23;
-  return {p, n};
+std::vector<LayerSpec> Junction() {
+    LayerSpec p, n;
+    p.d = 2e-6;
+    p.Na = 1e22;
+    n.d = 1e-6;
+    n.Nd = 1e23;
+    return {p, n};
 }
 
 class PsiIteration : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    ASSERT_EQ(dev.Build(), 0);
-    eerste_schatting(*dev.cv);
-    ui::Headless()->clearTranscript();
-  }
-  ConvergenceParameters& Settings() { return dev.calc->convParas; }
-  Device dev{FlatBandInput(Junction(), 300.0)};
+    void SetUp() override {
+        ASSERT_EQ(dev.Build(), 0);
+        eerste_schatting(*dev.cv);
+        ui::Headless()->clearTranscript();
+    }
+    ConvergenceParameters& Settings() { return dev.calc->convParas; }
+    Device dev{FlatBandInput(Junction(), 300.0)};
 };
 
 struct LimitCase {
-  const char* name;
-  int mode;
-  bool message;
-  int result;
-  int count;  // iter_psi; K + 1 = 1 for the tolerated silent mode
+    const char* name;
+    int mode;
+    bool message;
+    int result;
+    int count;  // iter_psi; K + 1 = 1 for the tolerated silent mode
 };
 
 std::ostream& operator<<(std::ostream& os, const LimitCase& c) { return os << c.name; }
@@ -51,25 +49,25 @@ std::ostream& operator<<(std::ostream& os, const LimitCase& c) { return os << c.
 class Limit : public PsiIteration, public ::testing::WithParamInterface<LimitCase> {};
 
 // A limit of 0: one Newton step, which does not converge from the first estimate.
-TEST_P(Limit, ExceededLimitActsByTheFailureMode)
-{
-  const LimitCase& c = GetParam();
-  Settings().maxiter_equilibrium = 0;
-  Settings().maxiter_psi = 50;
-  Settings().exceed_psi = c.mode;
-  int steps = -5;
-  EXPECT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, &steps), c.result);
-  EXPECT_EQ(dev.cv->iter_psi, c.count);
-  EXPECT_EQ(steps, 1);  // one step, one trial of the (switched off) line search
-  const auto& said = ui::Headless()->transcript();
-  if (c.message) {
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0],
-              "Error in dc_Gummel_iteration_psi(): Max no of iterations exceeded during Gummel-calculation of variable "
-              "psi\nIteration count: 0");
-  } else {
-    EXPECT_TRUE(said.empty());
-  }
+TEST_P(Limit, ExceededLimitActsByTheFailureMode) {
+    const LimitCase& c = GetParam();
+    Settings().maxiter_equilibrium = 0;
+    Settings().maxiter_psi = 50;
+    Settings().exceed_psi = c.mode;
+    int steps = -5;
+    EXPECT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, &steps), c.result);
+    EXPECT_EQ(dev.cv->iter_psi, c.count);
+    EXPECT_EQ(steps, 1);  // one step, one trial of the (switched off) line search
+    const auto& said = ui::Headless()->transcript();
+    if (c.message) {
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(
+            said[0],
+            "Error in dc_Gummel_iteration_psi(): Max no of iterations exceeded during Gummel-calculation of variable "
+            "psi\nIteration count: 0");
+    } else {
+        EXPECT_TRUE(said.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Limit,
@@ -80,61 +78,57 @@ INSTANTIATE_TEST_SUITE_P(Table, Limit,
                                            LimitCase{"AcceptSilentlyModeZero", 0, false, 0, 1}),
                          [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
-TEST_F(PsiIteration, EquilibriumFlagSelectsItsLimit)
-{
-  Settings().maxiter_equilibrium = 0;
-  Settings().maxiter_psi = 200;
-  Settings().exceed_psi = 2;
-  EXPECT_EQ(dc_Gummel_iteration_psi(*dev.cv, 0, nullptr), 0);
-  EXPECT_GT(dev.cv->iter_psi, 0);
-  eerste_schatting(*dev.cv);
-  EXPECT_EQ(dc_Gummel_iteration_psi(*dev.cv, 7, nullptr), -1);
+TEST_F(PsiIteration, EquilibriumFlagSelectsItsLimit) {
+    Settings().maxiter_equilibrium = 0;
+    Settings().maxiter_psi = 200;
+    Settings().exceed_psi = 2;
+    EXPECT_EQ(dc_Gummel_iteration_psi(*dev.cv, 0, nullptr), 0);
+    EXPECT_GT(dev.cv->iter_psi, 0);
+    eerste_schatting(*dev.cv);
+    EXPECT_EQ(dc_Gummel_iteration_psi(*dev.cv, 7, nullptr), -1);
 }
 
-TEST_F(PsiIteration, SolvedStateConvergesInStepZero)
-{
-  ASSERT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), 0);
-  ASSERT_GT(dev.cv->iter_psi, 0);
-  EXPECT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), 0);
-  EXPECT_EQ(dev.cv->iter_psi, 0);
-  EXPECT_LE(dev.cv->max_dpsi, Settings().termination_psi);
+TEST_F(PsiIteration, SolvedStateConvergesInStepZero) {
+    ASSERT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), 0);
+    ASSERT_GT(dev.cv->iter_psi, 0);
+    EXPECT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), 0);
+    EXPECT_EQ(dev.cv->iter_psi, 0);
+    EXPECT_LE(dev.cv->max_dpsi, Settings().termination_psi);
 }
 
 // With damping 0.5 and no clamping, a step that does not converge moves psi by half the update
 // that the next, undamped, iteration from the same state would take in full.
-TEST_F(PsiIteration, DampingHalvesTheSteps)
-{
-  Settings().clampingmode = 0;
-  Settings().damping_psi = 0.5;
-  Settings().maxiter_equilibrium = 0;
-  Settings().exceed_psi = 4;
-  const std::vector<double> start(dev.cv->psi.begin(), dev.cv->psi.begin() + dev.cv->mesh.N);
-  ASSERT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), 0);
-  const std::vector<double> half(dev.cv->psi.begin(), dev.cv->psi.begin() + dev.cv->mesh.N);
-  // The same step undamped.
-  std::copy(start.begin(), start.end(), dev.cv->psi.begin());
-  update_psivar(*dev.cv);
-  Settings().damping_psi = 1.0;
-  ASSERT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), 0);
-  for (int k = 0; k < dev.cv->mesh.N; ++k)
-    EXPECT_NEAR(half[k] - start[k], 0.5 * (dev.cv->psi[k] - start[k]), 1e-9 * (1.0 + std::fabs(start[k]))) << k;
+TEST_F(PsiIteration, DampingHalvesTheSteps) {
+    Settings().clampingmode = 0;
+    Settings().damping_psi = 0.5;
+    Settings().maxiter_equilibrium = 0;
+    Settings().exceed_psi = 4;
+    const std::vector<double> start(dev.cv->psi.begin(), dev.cv->psi.begin() + dev.cv->mesh.N);
+    ASSERT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), 0);
+    const std::vector<double> half(dev.cv->psi.begin(), dev.cv->psi.begin() + dev.cv->mesh.N);
+    // The same step undamped.
+    std::copy(start.begin(), start.end(), dev.cv->psi.begin());
+    update_psivar(*dev.cv);
+    Settings().damping_psi = 1.0;
+    ASSERT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), 0);
+    for (int k = 0; k < dev.cv->mesh.N; ++k)
+        EXPECT_NEAR(half[k] - start[k], 0.5 * (dev.cv->psi[k] - start[k]), 1e-9 * (1.0 + std::fabs(start[k]))) << k;
 }
 
 // A doping that is not a number at one node gives no finite update: the iteration fails and the
 // potential keeps its last finite values.
-TEST_F(PsiIteration, NaNInTheDopingFailsWithoutSpoilingPsi)
-{
-  dev.calc->Ndop_x[dev.cv->mesh.N / 3] = std::nan("");
-  const std::vector<double> start(dev.cv->psi.begin(), dev.cv->psi.begin() + dev.cv->mesh.N);
-  EXPECT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), -1);
-  EXPECT_EQ(dev.cv->iter_psi, -1);
-  for (int k = 0; k < dev.cv->mesh.N; ++k) EXPECT_EQ(dev.cv->psi[k], start[k]) << k;
+TEST_F(PsiIteration, NaNInTheDopingFailsWithoutSpoilingPsi) {
+    dev.calc->Ndop_x[dev.cv->mesh.N / 3] = std::nan("");
+    const std::vector<double> start(dev.cv->psi.begin(), dev.cv->psi.begin() + dev.cv->mesh.N);
+    EXPECT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), -1);
+    EXPECT_EQ(dev.cv->iter_psi, -1);
+    for (int k = 0; k < dev.cv->mesh.N; ++k) EXPECT_EQ(dev.cv->psi[k], start[k]) << k;
 
-  equilibrium(*dev.cv);
-  EXPECT_EQ(dev.cv->iter_all, -1);
-  EXPECT_EQ(CONVERGENTIEFALING, 1);
-  EXPECT_EQ(EquilibriumConvergenceFailure, 1);
-  for (int k = 0; k < dev.cv->mesh.N; ++k) EXPECT_TRUE(std::isfinite(dev.cv->psi[k])) << k;
+    equilibrium(*dev.cv);
+    EXPECT_EQ(dev.cv->iter_all, -1);
+    EXPECT_EQ(CONVERGENTIEFALING, 1);
+    EXPECT_EQ(EquilibriumConvergenceFailure, 1);
+    for (int k = 0; k < dev.cv->mesh.N; ++k) EXPECT_TRUE(std::isfinite(dev.cv->psi[k])) << k;
 }
 
 }  // namespace

@@ -17,128 +17,123 @@ using namespace devicetest;
 
 namespace {
 
-LayerSpec Material(double d, double Nd, double Na, double eps)
-{
-  LayerSpec s;
-  s.d = d;
-  s.eps = eps;
-  s.Nd = Nd;
-  s.Na = Na;
-  return s;
+LayerSpec Material(double d, double Nd, double Na, double eps) {
+    LayerSpec s;
+    s.d = d;
+    s.eps = eps;
+    s.Nd = Nd;
+    s.Na = Na;
+    return s;
 }
 
 // Three layers of different permittivity and doping, with a potential that is not a solution.
 struct Unsolved : public ::testing::Test {
-  void SetUp() override
-  {
-    ASSERT_EQ(dev.Build(), 0);
-    eerste_schatting(*dev.cv);
-    CalculationVariables& cv = *dev.cv;
-    for (int k = 0; k < cv.mesh.N; ++k) {
-      cv.psi[k] += 0.8 * std::sin(7.0 * cv.mesh.x[k]);
-      cv.u[k] = 0.3 + 0.1 * std::cos(5.0 * cv.mesh.x[k]);
-      cv.v[k] = 0.2;
+    void SetUp() override {
+        ASSERT_EQ(dev.Build(), 0);
+        eerste_schatting(*dev.cv);
+        CalculationVariables& cv = *dev.cv;
+        for (int k = 0; k < cv.mesh.N; ++k) {
+            cv.psi[k] += 0.8 * std::sin(7.0 * cv.mesh.x[k]);
+            cv.u[k] = 0.3 + 0.1 * std::cos(5.0 * cv.mesh.x[k]);
+            cv.v[k] = 0.2;
+        }
+        // Keep the interface pairs at one potential: the equations tie them.
+        for (int l = 0; l + 1 < cv.mesh.numberOfLayers; ++l)
+            cv.psi[cv.mesh.firstPoint[l + 1]] = cv.psi[cv.mesh.lastPoint[l]];
+        update_psivar(cv);
+        totale_ifrdcbijdrage(cv);
+        totale_rdcbijdrage_multilevel(cv);
     }
-    // Keep the interface pairs at one potential: the equations tie them.
-    for (int l = 0; l + 1 < cv.mesh.numberOfLayers; ++l) cv.psi[cv.mesh.firstPoint[l + 1]] = cv.psi[cv.mesh.lastPoint[l]];
-    update_psivar(cv);
-    totale_ifrdcbijdrage(cv);
-    totale_rdcbijdrage_multilevel(cv);
-  }
-  std::vector<double> Residue()
-  {
-    update_psivar(*dev.cv);
-    std::vector<double> F(dev.cv->mesh.N);
-    calculate_dc_residue_psi(*dev.cv, F);
-    return F;
-  }
-  Device dev{{Material(0.3e-6, 1e24, 0.0, 9.0), Material(0.5e-6, 0.0, 1e22, 12.0), Material(1e-6, 3e21, 0.0, 6.0)}};
+    std::vector<double> Residue() {
+        update_psivar(*dev.cv);
+        std::vector<double> F(dev.cv->mesh.N);
+        calculate_dc_residue_psi(*dev.cv, F);
+        return F;
+    }
+    Device dev{{Material(0.3e-6, 1e24, 0.0, 9.0), Material(0.5e-6, 0.0, 1e22, 12.0), Material(1e-6, 3e21, 0.0, 6.0)}};
 };
 
 // J holds minus the derivative of the residue: checked column by column, the interface
 // coefficient outside the bands included, with and without the half boxes of the interface nodes.
-TEST_F(Unsolved, JacobianIsMinusTheDerivativeOfTheResidue)
-{
-  CalculationVariables& cv = *dev.cv;
-  const int N = cv.mesh.N;
-  for (int halfBoxes : {1, 0}) {
-    SCOPED_TRACE(halfBoxes);
-    dev.calc->convParas.useinterfacecharge = halfBoxes;
-    trimatrix J(N);
-    std::vector<double> extra(3, 0.0);
-    update_psivar(cv);
-    calculate_dc_jacobian_psi(cv, J, extra);
-    // Dense numerical derivative dF_j / dpsi_k.
-    auto entry = [&](int j, int k) {
-      const double keep = cv.psi[k];
-      const double d = 1e-6 * std::max(1.0, std::fabs(keep));
-      cv.psi[k] = keep + d;
-      const double up = Residue()[j];
-      cv.psi[k] = keep - d;
-      const double down = Residue()[j];
-      cv.psi[k] = keep;
-      return (up - down) / (2.0 * d);
-    };
-    // The contact rows are unit rows over a zero residue (the contact potentials are held).
-    for (int j = 1; j < N - 1; ++j) {
-      const double scale = std::fabs(J[j][1]);
-      ASSERT_GT(scale, 0.0) << j;
-      EXPECT_NEAR(J[j][0], -entry(j, j - 1), 1e-6 * scale) << "row " << j;
-      EXPECT_NEAR(J[j][1], -entry(j, j), 1e-6 * scale) << "row " << j;
-      EXPECT_NEAR(J[j][2], -entry(j, j + 1), 1e-6 * scale) << "row " << j;
+TEST_F(Unsolved, JacobianIsMinusTheDerivativeOfTheResidue) {
+    CalculationVariables& cv = *dev.cv;
+    const int N = cv.mesh.N;
+    for (int halfBoxes : {1, 0}) {
+        SCOPED_TRACE(halfBoxes);
+        dev.calc->convParas.useinterfacecharge = halfBoxes;
+        trimatrix J(N);
+        std::vector<double> extra(3, 0.0);
+        update_psivar(cv);
+        calculate_dc_jacobian_psi(cv, J, extra);
+        // Dense numerical derivative dF_j / dpsi_k.
+        auto entry = [&](int j, int k) {
+            const double keep = cv.psi[k];
+            const double d = 1e-6 * std::max(1.0, std::fabs(keep));
+            cv.psi[k] = keep + d;
+            const double up = Residue()[j];
+            cv.psi[k] = keep - d;
+            const double down = Residue()[j];
+            cv.psi[k] = keep;
+            return (up - down) / (2.0 * d);
+        };
+        // The contact rows are unit rows over a zero residue (the contact potentials are held).
+        for (int j = 1; j < N - 1; ++j) {
+            const double scale = std::fabs(J[j][1]);
+            ASSERT_GT(scale, 0.0) << j;
+            EXPECT_NEAR(J[j][0], -entry(j, j - 1), 1e-6 * scale) << "row " << j;
+            EXPECT_NEAR(J[j][1], -entry(j, j), 1e-6 * scale) << "row " << j;
+            EXPECT_NEAR(J[j][2], -entry(j, j + 1), 1e-6 * scale) << "row " << j;
+        }
+        for (int i = 0; i < 2; ++i) {
+            const int l = cv.mesh.lastPoint[i];
+            EXPECT_NEAR(extra[i], -entry(l, l + 2), 1e-6 * std::fabs(J[l][1])) << "interface " << i;
+            EXPECT_NE(extra[i], 0.0);
+        }
     }
-    for (int i = 0; i < 2; ++i) {
-      const int l = cv.mesh.lastPoint[i];
-      EXPECT_NEAR(extra[i], -entry(l, l + 2), 1e-6 * std::fabs(J[l][1])) << "interface " << i;
-      EXPECT_NE(extra[i], 0.0);
-    }
-  }
 }
 
-TEST_F(Unsolved, ContactAndLayerStartRows)
-{
-  CalculationVariables& cv = *dev.cv;
-  const int N = cv.mesh.N;
-  const int f1 = cv.mesh.firstPoint[1];
-  cv.psi[f1] += 0.25;  // a jump across the first interface
-  const std::vector<double> F = Residue();
-  EXPECT_EQ(F[0], 0.0);
-  EXPECT_EQ(F[N - 1], 0.0);
-  EXPECT_EQ(F[f1], cv.psi[f1 - 1] - cv.psi[f1]);
-  trimatrix J(N);
-  std::vector<double> extra(3, 0.0);
-  calculate_dc_jacobian_psi(cv, J, extra);
-  EXPECT_EQ(J[0], (std::array<double, 3>{0.0, 1.0, 0.0}));
-  EXPECT_EQ(J[N - 1], (std::array<double, 3>{0.0, 1.0, 0.0}));
-  EXPECT_EQ(J[f1], (std::array<double, 3>{-1.0, 1.0, 0.0}));
-  EXPECT_EQ(J[cv.mesh.lastPoint[0]][2], 0.0);
-  EXPECT_EQ(extra[2], 0.0);  // the last layer has no interface
+TEST_F(Unsolved, ContactAndLayerStartRows) {
+    CalculationVariables& cv = *dev.cv;
+    const int N = cv.mesh.N;
+    const int f1 = cv.mesh.firstPoint[1];
+    cv.psi[f1] += 0.25;  // a jump across the first interface
+    const std::vector<double> F = Residue();
+    EXPECT_EQ(F[0], 0.0);
+    EXPECT_EQ(F[N - 1], 0.0);
+    EXPECT_EQ(F[f1], cv.psi[f1 - 1] - cv.psi[f1]);
+    trimatrix J(N);
+    std::vector<double> extra(3, 0.0);
+    calculate_dc_jacobian_psi(cv, J, extra);
+    EXPECT_EQ(J[0], (std::array<double, 3>{0.0, 1.0, 0.0}));
+    EXPECT_EQ(J[N - 1], (std::array<double, 3>{0.0, 1.0, 0.0}));
+    EXPECT_EQ(J[f1], (std::array<double, 3>{-1.0, 1.0, 0.0}));
+    EXPECT_EQ(J[cv.mesh.lastPoint[0]][2], 0.0);
+    EXPECT_EQ(extra[2], 0.0);  // the last layer has no interface
 
-  // The Newton update puts both nodes of the pair at one potential whatever the other rows hold.
-  std::vector<double> delta(N);
-  std::vector<double> Fs = F;
-  ASSERT_EQ(calculate_dc_delta_psi(cv, J, extra, Fs, delta), 0);
-  EXPECT_NEAR(cv.psi[f1] + delta[f1], cv.psi[f1 - 1] + delta[f1 - 1], 1e-12);
+    // The Newton update puts both nodes of the pair at one potential whatever the other rows hold.
+    std::vector<double> delta(N);
+    std::vector<double> Fs = F;
+    ASSERT_EQ(calculate_dc_delta_psi(cv, J, extra, Fs, delta), 0);
+    EXPECT_NEAR(cv.psi[f1] + delta[f1], cv.psi[f1 - 1] + delta[f1 - 1], 1e-12);
 }
 
 // A uniform layer between its flat-band contacts, neutral at constant potential: every row holds.
-TEST(PoissonResidue, ZeroForANeutralLayerAtConstantPotential)
-{
-  const LayerSpec n = Material(2e-6, 1e22, 0.0, 11.9);
-  Device dev(FlatBandInput({n}, 300.0));
-  ASSERT_EQ(dev.Build(), 0);
-  eerste_schatting(*dev.cv);
-  totale_rdcbijdrage_multilevel(*dev.cv);
-  totale_ifrdcbijdrage(*dev.cv);
-  const int N = dev.cv->mesh.N;
-  std::vector<double> F(N, 1.0);
-  calculate_dc_residue_psi(*dev.cv, F);
-  trimatrix J(N);
-  std::vector<double> extra(1, 0.0);
-  calculate_dc_jacobian_psi(*dev.cv, J, extra);
-  // Zero to the rounding of the densities (the flat-band work function passes through a logarithm
-  // and an exponential), relative to the charge terms, whose size the diagonal carries.
-  for (int k = 0; k < N; ++k) EXPECT_NEAR(F[k], 0.0, 1e-12 * std::fabs(J[k][1])) << k;
+TEST(PoissonResidue, ZeroForANeutralLayerAtConstantPotential) {
+    const LayerSpec n = Material(2e-6, 1e22, 0.0, 11.9);
+    Device dev(FlatBandInput({n}, 300.0));
+    ASSERT_EQ(dev.Build(), 0);
+    eerste_schatting(*dev.cv);
+    totale_rdcbijdrage_multilevel(*dev.cv);
+    totale_ifrdcbijdrage(*dev.cv);
+    const int N = dev.cv->mesh.N;
+    std::vector<double> F(N, 1.0);
+    calculate_dc_residue_psi(*dev.cv, F);
+    trimatrix J(N);
+    std::vector<double> extra(1, 0.0);
+    calculate_dc_jacobian_psi(*dev.cv, J, extra);
+    // Zero to the rounding of the densities (the flat-band work function passes through a logarithm
+    // and an exponential), relative to the charge terms, whose size the diagonal carries.
+    for (int k = 0; k < N; ++k) EXPECT_NEAR(F[k], 0.0, 1e-12 * std::fabs(J[k][1])) << k;
 }
 
 }  // namespace

@@ -14,19 +14,18 @@ namespace {
 
 // A state whose mesh has the given layers of `n` nodes each (only the layer table matters).
 struct Layout {
-  std::unique_ptr<CalculationParameters> calc = std::make_unique<CalculationParameters>();
-  std::unique_ptr<CalculationVariables> cv = std::make_unique<CalculationVariables>();
-  Layout(int layers, int n)
-  {
-    calc->numberoflayers = layers;
-    cv->calcParas = calc.get();
-    cv->mesh.numberOfLayers = layers;
-    for (int l = 0; l < layers; ++l) {
-      cv->mesh.firstPoint[l] = l * n;
-      cv->mesh.lastPoint[l] = l * n + n - 1;
+    std::unique_ptr<CalculationParameters> calc = std::make_unique<CalculationParameters>();
+    std::unique_ptr<CalculationVariables> cv = std::make_unique<CalculationVariables>();
+    Layout(int layers, int n) {
+        calc->numberoflayers = layers;
+        cv->calcParas = calc.get();
+        cv->mesh.numberOfLayers = layers;
+        for (int l = 0; l < layers; ++l) {
+            cv->mesh.firstPoint[l] = l * n;
+            cv->mesh.lastPoint[l] = l * n + n - 1;
+        }
+        cv->mesh.N = layers * n;
     }
-    cv->mesh.N = layers * n;
-  }
 };
 
 using densetest::DenseSolve;
@@ -35,159 +34,157 @@ using densetest::DenseSolve;
 // rows at the contacts, continuity rows at the first nodes of layers, one interface coefficient
 // per interface, no super-diagonal in interface rows).
 struct System {
-  trimatrix J;
-  std::vector<double> extra, F;
-  System(const Layout& lay) : J(lay.cv->mesh.N), extra(lay.calc->numberoflayers, 0.0), F(lay.cv->mesh.N)
-  {
-    const MeshData& m = lay.cv->mesh;
-    const int N = m.N;
-    for (int k = 0; k < N; ++k) {
-      const double size = std::pow(10.0, (k * 7) % 13 - 6);
-      J[k] = {-size * (1.0 + 0.1 * (k % 3)), size * (4.0 + 0.3 * (k % 5)), -size * (1.5 - 0.1 * (k % 4))};
-      F[k] = size * std::sin(0.3 * k);
+    trimatrix J;
+    std::vector<double> extra, F;
+    System(const Layout& lay) : J(lay.cv->mesh.N), extra(lay.calc->numberoflayers, 0.0), F(lay.cv->mesh.N) {
+        const MeshData& m = lay.cv->mesh;
+        const int N = m.N;
+        for (int k = 0; k < N; ++k) {
+            const double size = std::pow(10.0, (k * 7) % 13 - 6);
+            J[k] = {-size * (1.0 + 0.1 * (k % 3)), size * (4.0 + 0.3 * (k % 5)), -size * (1.5 - 0.1 * (k % 4))};
+            F[k] = size * std::sin(0.3 * k);
+        }
+        J[0] = {0.0, 1.0, 0.0};
+        F[0] = 0.0;
+        J[N - 1] = {0.0, 1.0, 0.0};
+        F[N - 1] = 0.0;
+        for (int l = 0; l + 1 < m.numberOfLayers; ++l) {
+            const int f = m.firstPoint[l + 1];
+            J[f] = {-1.0, 1.0, 0.0};
+            F[f] = 0.1 * (l + 1);
+            J[f - 1][2] = 0.0;
+            extra[l] = J[f - 1][0] * 0.8;
+        }
     }
-    J[0] = {0.0, 1.0, 0.0};
-    F[0] = 0.0;
-    J[N - 1] = {0.0, 1.0, 0.0};
-    F[N - 1] = 0.0;
-    for (int l = 0; l + 1 < m.numberOfLayers; ++l) {
-      const int f = m.firstPoint[l + 1];
-      J[f] = {-1.0, 1.0, 0.0};
-      F[f] = 0.1 * (l + 1);
-      J[f - 1][2] = 0.0;
-      extra[l] = J[f - 1][0] * 0.8;
+    std::vector<std::vector<double>> Dense(const Layout& lay) const {
+        const MeshData& m = lay.cv->mesh;
+        const int N = m.N;
+        std::vector<std::vector<double>> A(N, std::vector<double>(N, 0.0));
+        for (int k = 0; k < N; ++k) {
+            if (k > 0) A[k][k - 1] = J[k][0];
+            A[k][k] = J[k][1];
+            if (k + 1 < N) A[k][k + 1] = J[k][2];
+        }
+        for (int l = 0; l + 1 < m.numberOfLayers; ++l) A[m.lastPoint[l]][m.lastPoint[l] + 2] = extra[l];
+        return A;
     }
-  }
-  std::vector<std::vector<double>> Dense(const Layout& lay) const
-  {
-    const MeshData& m = lay.cv->mesh;
-    const int N = m.N;
-    std::vector<std::vector<double>> A(N, std::vector<double>(N, 0.0));
-    for (int k = 0; k < N; ++k) {
-      if (k > 0) A[k][k - 1] = J[k][0];
-      A[k][k] = J[k][1];
-      if (k + 1 < N) A[k][k + 1] = J[k][2];
-    }
-    for (int l = 0; l + 1 < m.numberOfLayers; ++l) A[m.lastPoint[l]][m.lastPoint[l] + 2] = extra[l];
-    return A;
-  }
 };
 
-TEST(TridiagonalSolve, PotentialSystemMatchesDenseElimination)
-{
-  Layout lay(3, 20);
-  System s(lay);
-  const std::vector<double> expected = DenseSolve(s.Dense(lay), s.F);
-  std::vector<double> delta(lay.cv->mesh.N);
-  ASSERT_EQ(calculate_dc_delta_psi(*lay.cv, s.J, s.extra, s.F, delta), 0);
-  for (int k = 0; k < lay.cv->mesh.N; ++k) EXPECT_NEAR(delta[k], expected[k], 1e-10 * (1.0 + std::fabs(expected[k]))) << k;
+TEST(TridiagonalSolve, PotentialSystemMatchesDenseElimination) {
+    Layout lay(3, 20);
+    System s(lay);
+    const std::vector<double> expected = DenseSolve(s.Dense(lay), s.F);
+    std::vector<double> delta(lay.cv->mesh.N);
+    ASSERT_EQ(calculate_dc_delta_psi(*lay.cv, s.J, s.extra, s.F, delta), 0);
+    for (int k = 0; k < lay.cv->mesh.N; ++k)
+        EXPECT_NEAR(delta[k], expected[k], 1e-10 * (1.0 + std::fabs(expected[k]))) << k;
 }
 
-TEST(TridiagonalSolve, ScalingARowChangesNothing)
-{
-  Layout lay(2, 15);
-  System a(lay), b(lay);
-  for (int k : {3, 14, 21}) {
-    for (double& e : b.J[k]) e *= 1e9;
-    b.F[k] *= 1e9;
-    if (k == 14) b.extra[0] *= 1e9;
-  }
-  std::vector<double> da(30), db(30);
-  ASSERT_EQ(calculate_dc_delta_psi(*lay.cv, a.J, a.extra, a.F, da), 0);
-  ASSERT_EQ(calculate_dc_delta_psi(*lay.cv, b.J, b.extra, b.F, db), 0);
-  for (int k = 0; k < 30; ++k) EXPECT_NEAR(da[k], db[k], 1e-12 * (1.0 + std::fabs(da[k]))) << k;
-  // The caller's system is left scaled: every row's largest entry is 1.
-  for (int k = 0; k < 30; ++k) {
-    double largest = std::max({std::fabs(b.J[k][0]), std::fabs(b.J[k][1]), std::fabs(b.J[k][2]), std::fabs(b.F[k])});
-    if (k == 14) largest = std::max(largest, std::fabs(b.extra[0]));
-    EXPECT_DOUBLE_EQ(largest, 1.0) << k;
-  }
+TEST(TridiagonalSolve, ScalingARowChangesNothing) {
+    Layout lay(2, 15);
+    System a(lay), b(lay);
+    for (int k : {3, 14, 21}) {
+        for (double& e : b.J[k]) e *= 1e9;
+        b.F[k] *= 1e9;
+        if (k == 14) b.extra[0] *= 1e9;
+    }
+    std::vector<double> da(30), db(30);
+    ASSERT_EQ(calculate_dc_delta_psi(*lay.cv, a.J, a.extra, a.F, da), 0);
+    ASSERT_EQ(calculate_dc_delta_psi(*lay.cv, b.J, b.extra, b.F, db), 0);
+    for (int k = 0; k < 30; ++k) EXPECT_NEAR(da[k], db[k], 1e-12 * (1.0 + std::fabs(da[k]))) << k;
+    // The caller's system is left scaled: every row's largest entry is 1.
+    for (int k = 0; k < 30; ++k) {
+        double largest =
+            std::max({std::fabs(b.J[k][0]), std::fabs(b.J[k][1]), std::fabs(b.J[k][2]), std::fabs(b.F[k])});
+        if (k == 14) largest = std::max(largest, std::fabs(b.extra[0]));
+        EXPECT_DOUBLE_EQ(largest, 1.0) << k;
+    }
 }
 
-TEST(TridiagonalSolve, CarrierSystemMatchesDenseElimination)
-{
-  Layout lay(1, 40);
-  System s(lay);
-  for (int k = 1; k < 39; ++k) s.J[k][2] = -0.7 * std::fabs(s.J[k][1]) / 4.0;
-  const std::vector<double> expected = DenseSolve(s.Dense(lay), s.F);
-  std::vector<double> delta(40);
-  ASSERT_EQ(calculate_dc_delta_u_or_v(*lay.cv, s.J, s.F, delta), 0);
-  for (int k = 0; k < 40; ++k) EXPECT_NEAR(delta[k], expected[k], 1e-10 * (1.0 + std::fabs(expected[k]))) << k;
+TEST(TridiagonalSolve, CarrierSystemMatchesDenseElimination) {
+    Layout lay(1, 40);
+    System s(lay);
+    for (int k = 1; k < 39; ++k) s.J[k][2] = -0.7 * std::fabs(s.J[k][1]) / 4.0;
+    const std::vector<double> expected = DenseSolve(s.Dense(lay), s.F);
+    std::vector<double> delta(40);
+    ASSERT_EQ(calculate_dc_delta_u_or_v(*lay.cv, s.J, s.F, delta), 0);
+    for (int k = 0; k < 40; ++k) EXPECT_NEAR(delta[k], expected[k], 1e-10 * (1.0 + std::fabs(expected[k]))) << k;
 }
 
-TEST(TridiagonalSolve, ZeroPivotsFailWithTheirText)
-{
-  Layout lay(2, 10);
-  {
-    System s(lay);
-    s.J[0] = {0.0, 0.0, 1.0};
-    std::vector<double> delta(20);
-    EXPECT_EQ(calculate_dc_delta_psi(*lay.cv, s.J, s.extra, s.F, delta), -1);
-    EXPECT_EQ(LastLinearSolveDiagnostic(), "calculate_dc_delta_psi: main[0] = 0 at left contact, at start algorithm");
-  }
-  {
-    System s(lay);
-    // Row 13 (layer 1) becomes a copy of the eliminated form of its predecessor: zero pivot.
-    s.J[13] = {0.0, 0.0, 0.0};
-    s.F[13] = 1.0;
-    std::vector<double> delta(20);
-    EXPECT_EQ(calculate_dc_delta_psi(*lay.cv, s.J, s.extra, s.F, delta), -1);
-    EXPECT_EQ(LastLinearSolveDiagnostic(),
-              "calculate_dc_delta_psi: alpha = 0 during forward substitution, meshpoint i = 13, layer j = 1");
-  }
-  {
-    System s(lay);
-    s.J[0] = {0.0, 0.0, 0.0};
-    s.F[0] = 0.0;
-    std::vector<double> delta(20);
-    EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, s.J, s.F, delta), -1);
-    EXPECT_EQ(LastLinearSolveDiagnostic(), "calculate_dc_delta_u_or_v: main[0] = 0 at left contact, at start algorithm");
-    System t(lay);
-    t.J[7] = {0.0, 0.0, 0.0};
-    t.F[7] = 2.0;
-    EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, t.J, t.F, delta), -1);
-    EXPECT_EQ(LastLinearSolveDiagnostic(), "calculate_dc_delta_u_or_v: alpha = 0 during forward substitution, meshpoint i = 7 ");
-  }
+TEST(TridiagonalSolve, ZeroPivotsFailWithTheirText) {
+    Layout lay(2, 10);
+    {
+        System s(lay);
+        s.J[0] = {0.0, 0.0, 1.0};
+        std::vector<double> delta(20);
+        EXPECT_EQ(calculate_dc_delta_psi(*lay.cv, s.J, s.extra, s.F, delta), -1);
+        EXPECT_EQ(LastLinearSolveDiagnostic(),
+                  "calculate_dc_delta_psi: main[0] = 0 at left contact, at start algorithm");
+    }
+    {
+        System s(lay);
+        // Row 13 (layer 1) becomes a copy of the eliminated form of its predecessor: zero pivot.
+        s.J[13] = {0.0, 0.0, 0.0};
+        s.F[13] = 1.0;
+        std::vector<double> delta(20);
+        EXPECT_EQ(calculate_dc_delta_psi(*lay.cv, s.J, s.extra, s.F, delta), -1);
+        EXPECT_EQ(LastLinearSolveDiagnostic(),
+                  "calculate_dc_delta_psi: alpha = 0 during forward substitution, meshpoint i = 13, layer j = 1");
+    }
+    {
+        System s(lay);
+        s.J[0] = {0.0, 0.0, 0.0};
+        s.F[0] = 0.0;
+        std::vector<double> delta(20);
+        EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, s.J, s.F, delta), -1);
+        EXPECT_EQ(LastLinearSolveDiagnostic(),
+                  "calculate_dc_delta_u_or_v: main[0] = 0 at left contact, at start algorithm");
+        System t(lay);
+        t.J[7] = {0.0, 0.0, 0.0};
+        t.F[7] = 2.0;
+        EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, t.J, t.F, delta), -1);
+        EXPECT_EQ(LastLinearSolveDiagnostic(),
+                  "calculate_dc_delta_u_or_v: alpha = 0 during forward substitution, meshpoint i = 7 ");
+    }
 }
 
 // A pivot that is not zero but makes the solution overflow, or a term that is not a number, gives
 // no finite update: the solve fails instead of handing it on.
-TEST(TridiagonalSolve, NonFiniteSolutionFails)
-{
-  Layout lay(1, 10);
-  {
-    // After scaling by its right-hand side the pivot is 1e-310: not zero, but the update overflows.
-    System s(lay);
-    s.J[4] = {0.0, 1e-300, 0.0};
-    s.F[4] = 1e10;
-    std::vector<double> delta(10);
-    EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, s.J, s.F, delta), -1);
-    EXPECT_EQ(LastLinearSolveDiagnostic(), "calculate_dc_delta_u_or_v: no finite solution at meshpoint i = 0 ");
-  }
-  {
-    System s(lay);
-    s.F[6] = std::nan("");
-    std::vector<double> delta(10);
-    EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, s.J, s.F, delta), -1);
-    System t(lay);
-    t.F[6] = std::nan("");
-    std::vector<double> e(1, 0.0);
-    EXPECT_EQ(calculate_dc_delta_psi(*lay.cv, t.J, e, t.F, delta), -1);
-  }
+TEST(TridiagonalSolve, NonFiniteSolutionFails) {
+    Layout lay(1, 10);
+    {
+        // After scaling by its right-hand side the pivot is 1e-310: not zero, but the update overflows.
+        System s(lay);
+        s.J[4] = {0.0, 1e-300, 0.0};
+        s.F[4] = 1e10;
+        std::vector<double> delta(10);
+        EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, s.J, s.F, delta), -1);
+        EXPECT_EQ(LastLinearSolveDiagnostic(), "calculate_dc_delta_u_or_v: no finite solution at meshpoint i = 0 ");
+    }
+    {
+        System s(lay);
+        s.F[6] = std::nan("");
+        std::vector<double> delta(10);
+        EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, s.J, s.F, delta), -1);
+        System t(lay);
+        t.F[6] = std::nan("");
+        std::vector<double> e(1, 0.0);
+        EXPECT_EQ(calculate_dc_delta_psi(*lay.cv, t.J, e, t.F, delta), -1);
+    }
 }
 
 // A closed box (no contact recombination) whose rows sum to zero: singular, but a zero residue has
 // the zero update.
-TEST(TridiagonalSolve, ZeroResidueOfASingularCarrierSystemGivesZeroUpdate)
-{
-  Layout lay(1, 12);
-  trimatrix J(12);
-  std::vector<double> F(12, 0.0), delta(12, 7.0);
-  for (int k = 0; k < 12; ++k) J[k] = {k > 0 ? -1.0 : 0.0, (k > 0 ? 1.0 : 0.0) + (k < 11 ? 1.0 : 0.0), k < 11 ? -1.0 : 0.0};
-  EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0);
-  for (double d : delta) EXPECT_EQ(d, 0.0);
-  F[3] = 1.0;  // a residue it cannot take up
-  EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), -1);
+TEST(TridiagonalSolve, ZeroResidueOfASingularCarrierSystemGivesZeroUpdate) {
+    Layout lay(1, 12);
+    trimatrix J(12);
+    std::vector<double> F(12, 0.0), delta(12, 7.0);
+    for (int k = 0; k < 12; ++k)
+        J[k] = {k > 0 ? -1.0 : 0.0, (k > 0 ? 1.0 : 0.0) + (k < 11 ? 1.0 : 0.0), k < 11 ? -1.0 : 0.0};
+    EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0);
+    for (double d : delta) EXPECT_EQ(d, 0.0);
+    F[3] = 1.0;  // a residue it cannot take up
+    EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), -1);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "model/directories.h"
-#include "model/panels.h"
-#include "model/defaults.h"
-#include "ui/files.h"
-#include "ui/ui.h"
 #include "app/panel_loading.h"
 #include "app/startup.h"
+#include "model/defaults.h"
+#include "model/directories.h"
+#include "model/panels.h"
+#include "ui/files.h"
+#include "ui/ui.h"
 
 namespace programtest {
 

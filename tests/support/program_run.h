@@ -21,120 +21,114 @@ namespace programrun {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadAll(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+inline std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void WriteAll(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // One calculation of an I-V result file: its data lines (all columns) and its parameter lines.
 struct Block {
-  std::vector<std::vector<double>> rows;       // V, J and the component columns
-  std::map<std::string, double> parameters;   // "Voc", "Jsc", "FF", "eta"
-  std::vector<std::pair<double, double>> Points() const
-  {
-    std::vector<std::pair<double, double>> out;
-    for (const auto& r : rows) out.emplace_back(r[0], r[1]);
-    return out;
-  }
+    std::vector<std::vector<double>> rows;     // V, J and the component columns
+    std::map<std::string, double> parameters;  // "Voc", "Jsc", "FF", "eta"
+    std::vector<std::pair<double, double>> Points() const {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& r : rows) out.emplace_back(r[0], r[1]);
+        return out;
+    }
 };
 
 // The calculations of an I-V result file in their order; `dark` says which were in the dark.
 struct ResultFile {
-  std::vector<Block> blocks;
-  std::vector<bool> dark;
+    std::vector<Block> blocks;
+    std::vector<bool> dark;
 };
 
-inline ResultFile ReadIVFile(const std::string& text)
-{
-  ResultFile file;
-  Block* current = nullptr;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    const bool isDark = line.find("Calculation in dark") != std::string::npos;
-    if (isDark || line.find("Calculation under illumination") != std::string::npos) {
-      file.blocks.emplace_back();
-      file.dark.push_back(isDark);
-      current = &file.blocks.back();
+inline ResultFile ReadIVFile(const std::string& text) {
+    ResultFile file;
+    Block* current = nullptr;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const bool isDark = line.find("Calculation in dark") != std::string::npos;
+        if (isDark || line.find("Calculation under illumination") != std::string::npos) {
+            file.blocks.emplace_back();
+            file.dark.push_back(isDark);
+            current = &file.blocks.back();
+        }
+        if (current == nullptr) continue;
+        for (const char* name : {"Voc", "Jsc", "FF", "eta"}) {
+            const std::string key = std::string(name) + " =";
+            if (line.rfind(key, 0) == 0) current->parameters[name] = std::strtod(line.c_str() + key.size(), nullptr);
+        }
+        // A data line holds numbers only.
+        std::istringstream s(line);
+        std::vector<double> row;
+        std::string word;
+        bool numbers = true;
+        while (s >> word) {
+            char* end = nullptr;
+            const double v = std::strtod(word.c_str(), &end);
+            if (end == word.c_str() || *end != '\0') {
+                numbers = false;
+                break;
+            }
+            row.push_back(v);
+        }
+        if (numbers && row.size() >= 2) current->rows.push_back(row);
     }
-    if (current == nullptr) continue;
-    for (const char* name : {"Voc", "Jsc", "FF", "eta"}) {
-      const std::string key = std::string(name) + " =";
-      if (line.rfind(key, 0) == 0) current->parameters[name] = std::strtod(line.c_str() + key.size(), nullptr);
-    }
-    // A data line holds numbers only.
-    std::istringstream s(line);
-    std::vector<double> row;
-    std::string word;
-    bool numbers = true;
-    while (s >> word) {
-      char* end = nullptr;
-      const double v = std::strtod(word.c_str(), &end);
-      if (end == word.c_str() || *end != '\0') {
-        numbers = false;
-        break;
-      }
-      row.push_back(v);
-    }
-    if (numbers && row.size() >= 2) current->rows.push_back(row);
-  }
-  return file;
+    return file;
 }
 
 // The blocks of an I-V result file keyed "dark" and "light" (the last of each kind).
-inline std::map<std::string, Block> ReadBlocks(const std::string& text)
-{
-  const ResultFile file = ReadIVFile(text);
-  std::map<std::string, Block> blocks;
-  for (std::size_t i = 0; i < file.blocks.size(); ++i) blocks[file.dark[i] ? "dark" : "light"] = file.blocks[i];
-  return blocks;
+inline std::map<std::string, Block> ReadBlocks(const std::string& text) {
+    const ResultFile file = ReadIVFile(text);
+    std::map<std::string, Block> blocks;
+    for (std::size_t i = 0; i < file.blocks.size(); ++i) blocks[file.dark[i] ? "dark" : "light"] = file.blocks[i];
+    return blocks;
 }
 
 // A program directory laid out as the build lays out build*/bin: the program, its panel resource
 // and the shipped data; skips the test when the program is not built.
 class ProgramDirectory : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    source_ = VELDO_SOURCE_DIR;
-    const fs::path program = fs::path(VELDO_TEST_BIN_DIR) / "veldo";
-    if (!fs::exists(program)) GTEST_SKIP() << "program not built";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    dir_ = fs::temp_directory_path() / ("veldo_run_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    for (const char* d : {"def", "absorption", "generation", "script", "filter", "grading", "materials", "occupation",
-                          "optcapt", "measurements", "scaling", "spectrum", "bdf", "results"})
-      fs::create_directories(dir_ / d);
-    fs::copy_file(program, dir_ / "veldo");
-    fs::copy_file(fs::path(VELDO_TEST_BIN_DIR) / "gui3307.json", dir_ / "gui3307.json");
-    for (const char* d : {"def", "spectrum", "script", "absorption", "materials", "filter", "grading"})
-      if (fs::exists(source_ / "data" / d))
-        fs::copy(source_ / "data" / d, dir_ / d, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  }
-  void TearDown() override
-  {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
+    void SetUp() override {
+        source_ = VELDO_SOURCE_DIR;
+        const fs::path program = fs::path(VELDO_TEST_BIN_DIR) / "veldo";
+        if (!fs::exists(program)) GTEST_SKIP() << "program not built";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        dir_ = fs::temp_directory_path() / ("veldo_run_" + name + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        for (const char* d : {"def", "absorption", "generation", "script", "filter", "grading", "materials",
+                              "occupation", "optcapt", "measurements", "scaling", "spectrum", "bdf", "results"})
+            fs::create_directories(dir_ / d);
+        fs::copy_file(program, dir_ / "veldo");
+        fs::copy_file(fs::path(VELDO_TEST_BIN_DIR) / "gui3307.json", dir_ / "gui3307.json");
+        for (const char* d : {"def", "spectrum", "script", "absorption", "materials", "filter", "grading"})
+            if (fs::exists(source_ / "data" / d))
+                fs::copy(source_ / "data" / d, dir_ / d,
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
 
-  // Runs `veldo --headless <arguments>` in the program directory; returns the exit status and
-  // keeps standard error in errors_.
-  int Run(const std::string& arguments)
-  {
-    const fs::path err = dir_ / "stderr.txt";
-    const std::string command =
-        "cd '" + dir_.string() + "' && ./veldo --headless " + arguments + " >/dev/null 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    errors_ = ReadAll(err);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
+    // Runs `veldo --headless <arguments>` in the program directory; returns the exit status and
+    // keeps standard error in errors_.
+    int Run(const std::string& arguments) {
+        const fs::path err = dir_ / "stderr.txt";
+        const std::string command =
+            "cd '" + dir_.string() + "' && ./veldo --headless " + arguments + " >/dev/null 2>'" + err.string() + "'";
+        const int raw = std::system(command.c_str());
+        errors_ = ReadAll(err);
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
 
-  fs::path source_, dir_;
-  std::string errors_;
+    fs::path source_, dir_;
+    std::string errors_;
 };
 
 }  // namespace programrun

@@ -9,15 +9,19 @@ TEST(UiFiles, ReadLineTable) {
     std::string path = dir.write("lines.txt", "short\r\nplain\n0123456789abc\r\n\nabcd\r\nlast");
     int h = OpenFile(path, FILE_READ, FILE_OPEN_AS_IS, FILE_ASCII);
     ASSERT_GE(h, 0);
-    struct Step { int max; int result; const char* text; };
+    struct Step {
+        int max;
+        int result;
+        const char* text;
+    };
     const Step steps[] = {
-        {80, 5, "short"},   // CR LF removed
-        {80, 5, "plain"},   // LF removed
-        {4, 4, "0123"},     // cut: the rest of the line is dropped
-        {80, 0, ""},        // empty line
-        {4, 4, "abcd"},     // exactly the maximum before CR LF: the CR is not kept
-        {80, 4, "last"},    // no line end at the end of the file
-        {80, -2, ""},       // end of file
+        {80, 5, "short"},  // CR LF removed
+        {80, 5, "plain"},  // LF removed
+        {4, 4, "0123"},    // cut: the rest of the line is dropped
+        {80, 0, ""},       // empty line
+        {4, 4, "abcd"},    // exactly the maximum before CR LF: the CR is not kept
+        {80, 4, "last"},   // no line end at the end of the file
+        {80, -2, ""},      // end of file
         {80, -2, ""},
     };
     for (const auto& s : steps) {
@@ -61,7 +65,12 @@ TEST(UiFiles, WriteAppendAndErrors) {
 
 TEST(UiFiles, PathsAndListings) {
     std::string drive, directory, file;
-    struct Case { const char* path; const char* drive; const char* dir; const char* file; };
+    struct Case {
+        const char* path;
+        const char* drive;
+        const char* dir;
+        const char* file;
+    };
     const Case cases[] = {
         {"/a/b/c.def", "", "/a/b/", "c.def"},
         {"C:\\data\\def\\x.def", "C:", "\\data\\def\\", "x.def"},
@@ -107,13 +116,21 @@ TEST(UiFiles, ProgramDirectoryAndFixedClock) {
 }
 
 TEST(UiFiles, TextHelpers) {
-    struct Case { const char* text; int start; int n; const char* pattern; bool cs; bool right; int expect; };
+    struct Case {
+        const char* text;
+        int start;
+        int n;
+        const char* pattern;
+        bool cs;
+        bool right;
+        int expect;
+    };
     const Case cases[] = {
         {"Mott-Schottky plot", 0, -1, "schottky", false, false, 5},
         {"Mott-Schottky plot", 0, -1, "schottky", true, false, -1},
         {"a-b-c", 0, -1, "-", true, true, 3},
         {"a-b-c", 2, -1, "-", true, false, 3},
-        {"a-b-c", 0, 2, "b", true, false, -1},   // outside the searched part
+        {"a-b-c", 0, 2, "b", true, false, -1},  // outside the searched part
         {"abc", 0, -1, "", true, false, -1},
         {"abc", 9, -1, "a", true, false, -1},
         {"a-b-c", 2, 2147483647, "c", true, false, 4},  // a count beyond the text: to its end

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
 #include "tests/support/comma_locale.h"
 #include "ui/format.h"
-#include "tests/support/case_names.h"
 
 namespace {
 
@@ -44,65 +44,46 @@ INSTANTIATE_TEST_SUITE_P(
     Output, FmtTable,
     ::testing::Values(
         // reals: fixed point, scientific with exponent digits, widths that widen but never cut
-        FmtCase{"%s<%f[w9p3e2]", {1e-19}, "1.000e-19"},
-        FmtCase{"%s<%f[w9p2e2]", {1.0}, " 1.00e+00"},
-        FmtCase{"%s<%f[w9p2e2]", {-2.5e-7}, "-2.50e-07"},
-        FmtCase{"%s<%f[w8p2e2]", {1.5e200}, "1.50e+200"},
-        FmtCase{"%s<%f[w12e2p3]", {1e-300}, "  1.000e-300"},
-        FmtCase{"%s<%f[e3]", {2.0}, "2.000000e+000"},
-        FmtCase{"%s<%f[e2w20p12]", {1.5}, "  1.500000000000e+00"},
-        FmtCase{"%s<%f[p2e2]", {0.0}, "0.00e+00"},
-        FmtCase{"%s<%f[w8p2]", {300.0}, "  300.00"},
-        FmtCase{"%s<%f", {0.0}, "0.000000"},
+        FmtCase{"%s<%f[w9p3e2]", {1e-19}, "1.000e-19"}, FmtCase{"%s<%f[w9p2e2]", {1.0}, " 1.00e+00"},
+        FmtCase{"%s<%f[w9p2e2]", {-2.5e-7}, "-2.50e-07"}, FmtCase{"%s<%f[w8p2e2]", {1.5e200}, "1.50e+200"},
+        FmtCase{"%s<%f[w12e2p3]", {1e-300}, "  1.000e-300"}, FmtCase{"%s<%f[e3]", {2.0}, "2.000000e+000"},
+        FmtCase{"%s<%f[e2w20p12]", {1.5}, "  1.500000000000e+00"}, FmtCase{"%s<%f[p2e2]", {0.0}, "0.00e+00"},
+        FmtCase{"%s<%f[w8p2]", {300.0}, "  300.00"}, FmtCase{"%s<%f", {0.0}, "0.000000"},
         FmtCase{"%s<%f", {3}, "3.000000"},
         FmtCase{"%s<%f[p3]", {-2.0005}, "-2.001"},  // stored as -2.000500000000000167
-        FmtCase{"%s<%f[w3p0]", {10.0}, " 10"},
-        FmtCase{"%s<%f[w4p2]", {123.456}, "123.46"},
-        FmtCase{"%s<%f[w*p*]", {10, 3, 2.5}, "     2.500"},
-        FmtCase{"%s<%f[e2w*p*]", {12, 2, 1234.5}, "    1.23e+03"},
+        FmtCase{"%s<%f[w3p0]", {10.0}, " 10"}, FmtCase{"%s<%f[w4p2]", {123.456}, "123.46"},
+        FmtCase{"%s<%f[w*p*]", {10, 3, 2.5}, "     2.500"}, FmtCase{"%s<%f[e2w*p*]", {12, 2, 1234.5}, "    1.23e+03"},
         FmtCase{"%s<%f[p*w*]", {1, 6, 2.25}, "   2.2"},  // stars in the order they are written
         // integers
-        FmtCase{"%s<%i", {42}, "42"},
-        FmtCase{"%s<%d", {-7}, "-7"},
-        FmtCase{"%s<%i[w5]", {42}, "   42"},
-        FmtCase{"%s<%i[w2]", {-10}, "-10"},
-        FmtCase{"%s<%i[w2p0]", {7}, "07"},
-        FmtCase{"%s<%i[w2p0]", {123}, "123"},
-        FmtCase{"%s<%i[w3p0]", {-5}, "-05"},
-        FmtCase{"%s<%i[w4]", {2024L}, "2024"},
-        FmtCase{"%s<%i", {4000000000UL}, "4000000000"},
-        FmtCase{"%s<%x[w6]", {0x00FF00}, "00FF00"},
-        FmtCase{"%s<%x[w6]", {0xAB12CD}, "AB12CD"},
-        FmtCase{"%s<%x", {255}, "FF"},
+        FmtCase{"%s<%i", {42}, "42"}, FmtCase{"%s<%d", {-7}, "-7"}, FmtCase{"%s<%i[w5]", {42}, "   42"},
+        FmtCase{"%s<%i[w2]", {-10}, "-10"}, FmtCase{"%s<%i[w2p0]", {7}, "07"}, FmtCase{"%s<%i[w2p0]", {123}, "123"},
+        FmtCase{"%s<%i[w3p0]", {-5}, "-05"}, FmtCase{"%s<%i[w4]", {2024L}, "2024"},
+        FmtCase{"%s<%i", {4000000000UL}, "4000000000"}, FmtCase{"%s<%x[w6]", {0x00FF00}, "00FF00"},
+        FmtCase{"%s<%x[w6]", {0xAB12CD}, "AB12CD"}, FmtCase{"%s<%x", {255}, "FF"},
         FmtCase{"%s<stack = %7i[w2]", {std::span<const int>(kSeven)}, "stack =  1 2 3 4 5 6 7"},
         // text and characters
-        FmtCase{"%s<%s / %s", {"a", "b"}, "a / b"},
-        FmtCase{"%s<%s[q]", {"quoted"}, "quoted"},
-        FmtCase{"%s<[%s[w5]]", {"ab"}, "[ab   ]"},
-        FmtCase{"%s<%c%c", {'o', 'k'}, "ok"},
+        FmtCase{"%s<%s / %s", {"a", "b"}, "a / b"}, FmtCase{"%s<%s[q]", {"quoted"}, "quoted"},
+        FmtCase{"%s<[%s[w5]]", {"ab"}, "[ab   ]"}, FmtCase{"%s<%c%c", {'o', 'k'}, "ok"},
         FmtCase{"%s<%s :\t", {"x"}, "x :\t"},
         // escapes
         FmtCase{"%s<a %< b %> c %% d %[Acceptor%]", {}, "a < b > c % d [Acceptor]"},
         FmtCase{"%s<%> last saved: %i[w2p0]-%i[w2p0]-%i[w4]", {3, 9, 2024}, "> last saved: 03-09-2024"},
         // the target: emptied, exact width (padded or cut), appended
-        FmtCase{"%s<", {}, ""},
-        FmtCase{"%s[w10]<abc", {}, "abc       "},
-        FmtCase{"%s[w5]<abcdefgh", {}, "abcde"},
-        FmtCase{"%s[w*q]<%s", {4, "abcdef"}, "abcd"},
-        FmtCase{"%s[qw*]<Layer %i", {9, 12}, "Layer 12 "},
-        FmtCase{"%s[a]<%i[w2]\t", {5}, "previous 5\t"},
-        FmtCase{"%s[aq]<\n%s[q]", {"x"}, "previous\nx"},
+        FmtCase{"%s<", {}, ""}, FmtCase{"%s[w10]<abc", {}, "abc       "}, FmtCase{"%s[w5]<abcdefgh", {}, "abcde"},
+        FmtCase{"%s[w*q]<%s", {4, "abcdef"}, "abcd"}, FmtCase{"%s[qw*]<Layer %i", {9, 12}, "Layer 12 "},
+        FmtCase{"%s[a]<%i[w2]\t", {5}, "previous 5\t"}, FmtCase{"%s[aq]<\n%s[q]", {"x"}, "previous\nx"},
         FmtCase{"%s[aw*]<from \"%s[q]\"", {10, "f.grd"}, "previousfrom \"f.gr"},
         // no target field: the whole format is output
-        FmtCase{"%i-%i", {1, 2}, "1-2"}), veldotest::PrintedCaseName());
+        FmtCase{"%i-%i", {1, 2}, "1-2"}),
+    veldotest::PrintedCaseName());
 
 TEST(Fmt, FaultsAreReported) {
     std::string out;
     EXPECT_EQ(ui::FmtV(out, "%s<%q", {}), -1);
-    EXPECT_EQ(ui::FmtV(out, "%s<%i %i", {1}), -1);   // missing argument
-    EXPECT_EQ(out, "1 ");                            // what came before the fault
-    EXPECT_EQ(ui::FmtV(out, "%s<%f[w", {1.0}), -1);  // open modifier list
-    EXPECT_EQ(ui::FmtV(out, "%s<100%", {}), -1);     // lone percent
+    EXPECT_EQ(ui::FmtV(out, "%s<%i %i", {1}), -1);    // missing argument
+    EXPECT_EQ(out, "1 ");                             // what came before the fault
+    EXPECT_EQ(ui::FmtV(out, "%s<%f[w", {1.0}), -1);   // open modifier list
+    EXPECT_EQ(ui::FmtV(out, "%s<100%", {}), -1);      // lone percent
     EXPECT_EQ(ui::FmtV(out, "%s<%i", {"text"}), -1);  // text for a number
     EXPECT_EQ(ui::FmtV(out, "%s<%i %f", {1, 2.0}), 2);
     // A real with no character code is a fault, not a stray byte.
@@ -139,8 +120,10 @@ TEST_P(ScanRealTable, ReadsOneNumber) {
     const ScanRealCase& c = GetParam();
     double v = 99;
     EXPECT_EQ(ui::Scan(c.source, c.format, &v), c.count) << c.source << " | " << c.format;
-    if (std::isinf(c.expected)) EXPECT_EQ(v, c.expected);
-    else EXPECT_DOUBLE_EQ(v, c.expected) << c.source << " | " << c.format;
+    if (std::isinf(c.expected))
+        EXPECT_EQ(v, c.expected);
+    else
+        EXPECT_DOUBLE_EQ(v, c.expected) << c.source << " | " << c.format;
 }
 
 const double kInf = std::numeric_limits<double>::infinity();
@@ -151,34 +134,23 @@ INSTANTIATE_TEST_SUITE_P(
         // the number after the first colon
         ScanRealCase{"Rs [Ohm.m2] : 2.5e-4", "%s>%s[xdt58]%f", 1, 2.5e-4},
         ScanRealCase{"Rs [Ohm.m2] : 2.5e-4", "%s>%s[dxt58]%f", 1, 2.5e-4},
-        ScanRealCase{"Rs [Ohm.m2]", "%s>%s[xdt58]%f", 0, 99},
-        ScanRealCase{"Rs : none", "%s>%s[xdt58]%f", 0, 99},
+        ScanRealCase{"Rs [Ohm.m2]", "%s>%s[xdt58]%f", 0, 99}, ScanRealCase{"Rs : none", "%s>%s[xdt58]%f", 0, 99},
         // the first character that can begin a number: here the point of "Ohm.m2"
         ScanRealCase{"Rs [Ohm.m2] : 2.5e-4", "%s>%s[dt#]%f", 0, 99},
         ScanRealCase{"Temperature : 300.00 K", "%s>%s[dt#]%f", 1, 300},
-        ScanRealCase{"Voltage : -0.25 V", "%s>%s[dt#]%f", 1, -0.25},
-        ScanRealCase{"1.5", "%s>%s[dt#]%f", 1, 1.5},
+        ScanRealCase{"Voltage : -0.25 V", "%s>%s[dt#]%f", 1, -0.25}, ScanRealCase{"1.5", "%s>%s[dt#]%f", 1, 1.5},
         // number forms
-        ScanRealCase{"500;0.25", "%s>%f", 1, 500},
-        ScanRealCase{" \t-1.5E+3x", "%s>%f", 1, -1500},
-        ScanRealCase{"+.5", "%s>%f", 1, 0.5},
-        ScanRealCase{"7.", "%s>%f", 1, 7},
-        ScanRealCase{"1e", "%s>%f", 1, 1},
-        ScanRealCase{"2e-3.5", "%s>%f", 1, 2e-3},
-        ScanRealCase{"1e999", "%s>%f", 1, kInf},
-        ScanRealCase{"-1e999", "%s>%f", 1, -kInf},
-        ScanRealCase{"1e-999", "%s>%f", 1, 0},
-        ScanRealCase{"0.000001e-320", "%s>%f", 1, 0},
-        ScanRealCase{"abc", "%s>%f", 0, 99},
-        ScanRealCase{"-", "%s>%f", 0, 99},
-        ScanRealCase{".", "%s>%f", 0, 99},
-        ScanRealCase{"nan", "%s>%f", 0, 99},
-        ScanRealCase{"", "%s>%f", 0, 99},
-        ScanRealCase{"12345", "%s>%f[w3]", 1, 123},
+        ScanRealCase{"500;0.25", "%s>%f", 1, 500}, ScanRealCase{" \t-1.5E+3x", "%s>%f", 1, -1500},
+        ScanRealCase{"+.5", "%s>%f", 1, 0.5}, ScanRealCase{"7.", "%s>%f", 1, 7}, ScanRealCase{"1e", "%s>%f", 1, 1},
+        ScanRealCase{"2e-3.5", "%s>%f", 1, 2e-3}, ScanRealCase{"1e999", "%s>%f", 1, kInf},
+        ScanRealCase{"-1e999", "%s>%f", 1, -kInf}, ScanRealCase{"1e-999", "%s>%f", 1, 0},
+        ScanRealCase{"0.000001e-320", "%s>%f", 1, 0}, ScanRealCase{"abc", "%s>%f", 0, 99},
+        ScanRealCase{"-", "%s>%f", 0, 99}, ScanRealCase{".", "%s>%f", 0, 99}, ScanRealCase{"nan", "%s>%f", 0, 99},
+        ScanRealCase{"", "%s>%f", 0, 99}, ScanRealCase{"12345", "%s>%f[w3]", 1, 123},
         // a literal must match
-        ScanRealCase{"(3.5)", "%s>(%f)", 1, 3.5},
-        ScanRealCase{"[3.5]", "%s>(%f)", 0, 99},
-        ScanRealCase{"2.5", "%f", 1, 2.5}), veldotest::PrintedCaseName());  // without "%s>"
+        ScanRealCase{"(3.5)", "%s>(%f)", 1, 3.5}, ScanRealCase{"[3.5]", "%s>(%f)", 0, 99},
+        ScanRealCase{"2.5", "%f", 1, 2.5}),
+    veldotest::PrintedCaseName());  // without "%s>"
 
 TEST(Scan, IntegersAndPairs) {
     int i = -1;
@@ -265,15 +237,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScanTextCase{"name without colon", "%s>%s[xdt58]%s[t0]", 0, "old"},
         ScanTextCase{"name : ", "%s>%s[xdt58]%s[t0]", 0, "old"},
         ScanTextCase{"name : 0123456789", "%s>%s[xdt58]%s[w4t10q]", 1, "0123"},
-        ScanTextCase{"Mott-Schottky 3", "%s>%s[t#]", 1, "Mott"},
-        ScanTextCase{"gamma : 1", "%s>%s[t58]", 1, "gamma "},
-        ScanTextCase{"  word rest", "%s>%s", 1, "word"},
-        ScanTextCase{"one\ttwo", "%s>%s[d]%s", 1, "two"},
-        ScanTextCase{"abcdefgh", "%s>%s[dw3]%s", 1, "defgh"},
-        ScanTextCase{"key=value", "%s>%s[xdt61]%s", 1, "value"},
+        ScanTextCase{"Mott-Schottky 3", "%s>%s[t#]", 1, "Mott"}, ScanTextCase{"gamma : 1", "%s>%s[t58]", 1, "gamma "},
+        ScanTextCase{"  word rest", "%s>%s", 1, "word"}, ScanTextCase{"one\ttwo", "%s>%s[d]%s", 1, "two"},
+        ScanTextCase{"abcdefgh", "%s>%s[dw3]%s", 1, "defgh"}, ScanTextCase{"key=value", "%s>%s[xdt61]%s", 1, "value"},
         ScanTextCase{"key=value", "%s>%s[dt61]%s", 1, "=value"},  // without x the terminator stays
-        ScanTextCase{"a%b<c>", "%s>a%%%s[t60]", 1, "b"},
-        ScanTextCase{"", "%s>%s[t0]", 0, "old"}), veldotest::PrintedCaseName());
+        ScanTextCase{"a%b<c>", "%s>a%%%s[t60]", 1, "b"}, ScanTextCase{"", "%s>%s[t0]", 0, "old"}),
+    veldotest::PrintedCaseName());
 
 TEST(Scan, RemarkAfterCommentCharacter) {
     std::string remark;
@@ -296,11 +265,11 @@ TEST(Scan, FaultsAreReported) {
     double v = 0;
     std::string s;
     EXPECT_EQ(ui::Scan("1", "%s>%q", &v), -1);
-    EXPECT_EQ(ui::Scan("1", "%s>%f", &s), -1);           // text target for a number
-    EXPECT_EQ(ui::Scan("1", "%s>%s", &v), -1);           // number target for a text
-    EXPECT_EQ(ui::Scan("1", "%s>%f%f", &v), -1);         // missing target
-    EXPECT_EQ(ui::Scan("1", "%s>%s[t999]", &s), -1);     // no such character code
-    EXPECT_EQ(ui::Scan("1", "%s>%s[w*]", &s), -1);       // missing width
+    EXPECT_EQ(ui::Scan("1", "%s>%f", &s), -1);        // text target for a number
+    EXPECT_EQ(ui::Scan("1", "%s>%s", &v), -1);        // number target for a text
+    EXPECT_EQ(ui::Scan("1", "%s>%f%f", &v), -1);      // missing target
+    EXPECT_EQ(ui::Scan("1", "%s>%s[t999]", &s), -1);  // no such character code
+    EXPECT_EQ(ui::Scan("1", "%s>%s[w*]", &s), -1);    // missing width
 }
 
 // ---- the "C" numeric locale, whatever the process's locale ----------------------------------

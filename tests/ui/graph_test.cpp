@@ -1,5 +1,5 @@
-#include "tests/ui/ui_test_util.h"
 #include <cmath>
+#include "tests/ui/ui_test_util.h"
 
 using namespace ui;
 

@@ -66,13 +66,16 @@ TEST_F(PanelTest, UnscriptedWaitFailsFastNamingThePanel) {
 TEST_F(PanelTest, ScriptedCommitSetsTheValueRunsTheCallbackAndEndsTheWait) {
     static double seenValue = 0;
     static int calls = 0;
-    InstallCtrlCallback(panel, 3, [](int pnl, int ctl, int event, void*, int, int) {
-        if (event == EVENT_COMMIT) {
-            GetCtrlVal(pnl, ctl, seenValue);
-            ++calls;
-        }
-        return 0;
-    }, nullptr);
+    InstallCtrlCallback(
+        panel, 3,
+        [](int pnl, int ctl, int event, void*, int, int) {
+            if (event == EVENT_COMMIT) {
+                GetCtrlVal(pnl, ctl, seenValue);
+                ++calls;
+            }
+            return 0;
+        },
+        nullptr);
     InstallPopup(panel);
     HeadlessBackend::UserAction set{panel, 3, EVENT_COMMIT, true, Value(1.75)};
     HeadlessBackend::UserAction ok{panel, 11, EVENT_COMMIT, false, Value(0)};
@@ -107,10 +110,13 @@ TEST_F(PanelTest, DefaultWaitAnswersByWaitingPanelAndUserEventsQueue) {
 }
 
 TEST_F(PanelTest, RunLoopDeliversTheScriptUntilQuit) {
-    InstallCtrlCallback(panel, 11, [](int, int, int event, void*, int, int) {
-        if (event == EVENT_COMMIT) QuitUserInterface(7);
-        return 0;
-    }, nullptr);
+    InstallCtrlCallback(
+        panel, 11,
+        [](int, int, int event, void*, int, int) {
+            if (event == EVENT_COMMIT) QuitUserInterface(7);
+            return 0;
+        },
+        nullptr);
     headless().pushUserAction({panel, 2, EVENT_COMMIT, true, Value(4)});
     headless().pushUserAction({panel, 11, EVENT_COMMIT, false, Value(0)});
     headless().pushUserAction({panel, 2, EVENT_COMMIT, true, Value(9)});

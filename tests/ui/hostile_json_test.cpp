@@ -31,8 +31,7 @@ void OnAllocate(const volatile void*, size_t size) {
     if (!g_counting) return;
     const long long now = g_live += static_cast<long long>(size);
     long long peak = g_peak;
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {}
 }
 void OnFree(const volatile void* p) {
     if (g_counting) g_live -= static_cast<long long>(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
@@ -69,7 +68,9 @@ TEST(AllocationCount, SeesWhatIsAllocated) {
 #endif
 }
 
-std::string Nested(int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); }
+std::string Nested(int levels) {
+    return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']');
+}
 
 // Panel state files that must not be recalled.
 struct HostileState {
@@ -105,15 +106,15 @@ std::string ThreeHugeTables() {
 
 INSTANTIATE_TEST_SUITE_P(
     Ui, HostileStateFile,
-    ::testing::Values(HostileState{"IdBeyondInt", R"({"states":{"0":{"controls":[{"id":1e10}]}}})"},
-                      HostileState{"IdNotWhole", R"({"states":{"0":{"controls":[{"id":2.5}]}}})"},
-                      HostileState{"ColumnsBeyondInt", R"({"states":{"0":{"controls":[{"id":8,"columns":-1e300,"cells":[]}]}}})"},
-                      HostileState{"ItemLevelBeyondInt",
-                                   R"({"states":{"0":{"controls":[{"id":6,"items":[["a",1,0,1e12,0]]}]}}})"},
-                      HostileState{"ThreeHugeTables", ThreeHugeTables()},
-                      HostileState{"OneTableBeyondTheCap",
-                                   R"({"states":{"0":{"controls":[{"id":8,"columns":2000000,"cells":[[]]}]}}})"},
-                      HostileState{"DeeplyNested", R"({"states":{"0":)" + Nested(100000) + "}}"}),
+    ::testing::Values(
+        HostileState{"IdBeyondInt", R"({"states":{"0":{"controls":[{"id":1e10}]}}})"},
+        HostileState{"IdNotWhole", R"({"states":{"0":{"controls":[{"id":2.5}]}}})"},
+        HostileState{"ColumnsBeyondInt", R"({"states":{"0":{"controls":[{"id":8,"columns":-1e300,"cells":[]}]}}})"},
+        HostileState{"ItemLevelBeyondInt", R"({"states":{"0":{"controls":[{"id":6,"items":[["a",1,0,1e12,0]]}]}}})"},
+        HostileState{"ThreeHugeTables", ThreeHugeTables()},
+        HostileState{"OneTableBeyondTheCap",
+                     R"({"states":{"0":{"controls":[{"id":8,"columns":2000000,"cells":[[]]}]}}})"},
+        HostileState{"DeeplyNested", R"({"states":{"0":)" + Nested(100000) + "}}"}),
     [](const ::testing::TestParamInfo<HostileState>& info) { return std::string(info.param.name); });
 
 // Saving over a state file whose other entries are hostile writes back only well-formed entries.
@@ -182,9 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
     Ui, HostileResourceFile,
     ::testing::Values(HostileResource{"DeeplyNested", R"({"panels":[{"resource":1,"x":)" + Nested(87000) + "}]}"},
                       HostileResource{"ThreeHugeTables", ThreeHugeResourceTables()},
-                      HostileResource{"TablesOverPanels",
-                                      R"({"panels":[{"resource":1,"controls":[{"id":1,"kind":"table","rows":1000,"columns":600}]},)"
-                                      R"({"resource":2,"controls":[{"id":1,"kind":"table","rows":1000,"columns":600}]}]})"}),
+                      HostileResource{
+                          "TablesOverPanels",
+                          R"({"panels":[{"resource":1,"controls":[{"id":1,"kind":"table","rows":1000,"columns":600}]},)"
+                          R"({"resource":2,"controls":[{"id":1,"kind":"table","rows":1000,"columns":600}]}]})"}),
     [](const ::testing::TestParamInfo<HostileResource>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,9 +7,13 @@ TEST_F(PanelTest, NumericValuesConvertAndClampToTheirRange) {
     double d = 0.0;
     EXPECT_EQ(GetCtrlVal(panel, 2, i), UI_OK);
     EXPECT_EQ(i, 5);
-    struct Case { int control; Value set; double expect; };
+    struct Case {
+        int control;
+        Value set;
+        double expect;
+    };
     const Case cases[] = {
-        {2, 7, 7}, {2, 11, 10}, {2, -3, 0}, {2, 3.6, 4},          // int: rounded and clamped
+        {2, 7, 7},       {2, 11, 10},   {2, -3, 0},    {2, 3.6, 4},  // int: rounded and clamped
         {3, 1.25, 1.25}, {3, 5.0, 2.0}, {3, -9, -2.0}, {3, std::string(" 0.75"), 0.75},
     };
     for (const auto& c : cases) {

@@ -62,18 +62,26 @@ TEST_F(UiTest, ResourceLoaderBindsKindsRangesAndCallbacksByName) {
 
 TEST_F(UiTest, ResourceLoaderFailsCleanly) {
     TempDir dir;
-    struct Case { const char* content; int number; int expect; };
+    struct Case {
+        const char* content;
+        int number;
+        int expect;
+    };
     const Case cases[] = {
-        {nullptr, 1, UI_ERR_RESOURCE},                                 // no file
-        {"{ \"panels\": [ {\"resource\": 1, ", 1, UI_ERR_RESOURCE},     // truncated
-        {R"({"panels": [{"resource": 1}]})", 2, UI_ERR_NOT_FOUND},      // no such panel
+        {nullptr, 1, UI_ERR_RESOURCE},                               // no file
+        {"{ \"panels\": [ {\"resource\": 1, ", 1, UI_ERR_RESOURCE},  // truncated
+        {R"({"panels": [{"resource": 1}]})", 2, UI_ERR_NOT_FOUND},   // no such panel
         {R"({"panels": [{"resource": 1}, {"resource": 1}]})", 1, UI_ERR_RESOURCE},
         {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "knob"}]}]})", 1, UI_ERR_RESOURCE},
-        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "ring", "items": [{"label": "a", "value": "x"}], "type": "int"}]}]})", 1, UI_ERR_RESOURCE},
-        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "numeric"}, {"id": 1, "kind": "numeric"}]}]})", 1, UI_ERR_RESOURCE},
-        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "numeric", "min": "low"}]}]})", 1, UI_ERR_RESOURCE},
+        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "ring", "items": [{"label": "a", "value": "x"}], "type": "int"}]}]})",
+         1, UI_ERR_RESOURCE},
+        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "numeric"}, {"id": 1, "kind": "numeric"}]}]})",
+         1, UI_ERR_RESOURCE},
+        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "numeric", "min": "low"}]}]})", 1,
+         UI_ERR_RESOURCE},
         {R"({"panels": [{"resource": 1, "controls": [{"id": 2147483647, "kind": "numeric"}]}]})", 1, UI_ERR_RESOURCE},
-        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "table", "rows": 2000000000}]}]})", 1, UI_ERR_RESOURCE},
+        {R"({"panels": [{"resource": 1, "controls": [{"id": 1, "kind": "table", "rows": 2000000000}]}]})", 1,
+         UI_ERR_RESOURCE},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -102,9 +110,9 @@ TEST_F(UiTest, ResourceIsFoundBesideTheProgramUnderItsOldName) {
 
 TEST(UiEncoding, Windows1252RoundTrip) {
     EXPECT_EQ(Utf8ToCp1252("\xC2\xB5m"), "\xB5m");
-    EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC"), "\x80");       // euro sign
-    EXPECT_EQ(Utf8ToCp1252("\xE2\x88\x9A"), "?");          // square root: not in the code page
-    EXPECT_EQ(Utf8ToCp1252("\xB5"), "\xB5");               // already single-byte
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC"), "\x80");  // euro sign
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x88\x9A"), "?");     // square root: not in the code page
+    EXPECT_EQ(Utf8ToCp1252("\xB5"), "\xB5");          // already single-byte
     std::string all;
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
     EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);

@@ -56,8 +56,8 @@ int RecordPanel(int panel, int event, void*, int d1, int d2) {
 }
 
 std::ostream& operator<<(std::ostream& os, const Call& c) {
-    return os << "{control " << c.control << ", event " << c.event << ", " << c.data1 << ", " << c.data2
-              << ", numeric " << c.numeric << ", ring " << c.ring << "}";
+    return os << "{control " << c.control << ", event " << c.event << ", " << c.data1 << ", " << c.data2 << ", numeric "
+              << c.numeric << ", ring " << c.ring << "}";
 }
 
 class QtEvents : public ::testing::Test {

@@ -1,8 +1,8 @@
 // Graphs at the desktop: plots drawn with their styles, a log axis, deletion, and cursor 1.
+#include <qcustomplot.h>
 #include <QImage>
 #include <QtTest/QTest>
 #include <cmath>
-#include <qcustomplot.h>
 #include <set>
 #include <vector>
 
@@ -77,8 +77,8 @@ protected:
 
 TEST_F(QtGraph, StylesAndLogAxisRenderToPng) {
     const int n = static_cast<int>(x_.size());
-    const int fat = ui::PlotXY(panel_, GRAPH, x_.data(), fat_.data(), n, ui::FAT_LINE, ui::POINT_EMPTY_SQUARE,
-                               ui::LINE_SOLID, RED);
+    const int fat =
+        ui::PlotXY(panel_, GRAPH, x_.data(), fat_.data(), n, ui::FAT_LINE, ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, RED);
     const int dashed = ui::PlotXY(panel_, GRAPH, x_.data(), dashed_.data(), n, ui::THIN_LINE, ui::POINT_EMPTY_SQUARE,
                                   ui::LINE_DASH, BLUE);
     const int points = ui::PlotXY(panel_, GRAPH, x_.data(), scatter_.data(), n, ui::SCATTER, ui::POINT_SOLID_CIRCLE,
@@ -159,7 +159,8 @@ TEST_F(QtGraph, TickLabelsFollowTheRangeUnlessAFormatIsSet) {
         const QVector<QString> labels = axis->tickVectorLabels();
         ASSERT_GE(labels.size(), 3) << c.hi;
         const std::set<QString> distinct(labels.begin(), labels.end());
-        EXPECT_EQ(distinct.size(), static_cast<size_t>(labels.size())) << c.hi << ": " << labels.join(' ').toStdString();
+        EXPECT_EQ(distinct.size(), static_cast<size_t>(labels.size()))
+            << c.hi << ": " << labels.join(' ').toStdString();
     }
     // Two digits after the point, as the program asked: the small range shows as zeros.
     ASSERT_EQ(ui::SetAxisFormat(panel_, GRAPH, ui::XAXIS, ui::FORMAT_DECIMAL, 2), ui::UI_OK);

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <set>
 
+#include "app/panel_loading.h"
 #include "model/directories.h"
 #include "model/panels.h"
 #include "qt_fixture.h"
 #include "ui/files.h"
-#include "app/panel_loading.h"
 
 namespace {
 
@@ -84,8 +84,10 @@ TEST(QtPanelSet, EveryPanelShowsWithItsTitleAndSavesAsPng) {
     EXPECT_EQ(titled, 51);
     // Some titles spelled out, as the program's user sees them.
     EXPECT_EQ(qt.panelWidget(actiepanelhandle)->windowTitle(), QStringLiteral("VELDO 3.3.07 Action Panel"));
-    EXPECT_EQ(qt.panelWidget(CDiagnosehandle)->windowTitle(), QStringLiteral("VELDO 3.3.07 Numerical Diagnostics Panel"));
-    EXPECT_EQ(qt.panelWidget(curveinfohandle)->windowTitle(), QStringLiteral("VELDO 3.3.07 Graph, curve and point info"));
+    EXPECT_EQ(qt.panelWidget(CDiagnosehandle)->windowTitle(),
+              QStringLiteral("VELDO 3.3.07 Numerical Diagnostics Panel"));
+    EXPECT_EQ(qt.panelWidget(curveinfohandle)->windowTitle(),
+              QStringLiteral("VELDO 3.3.07 Graph, curve and point info"));
 
     qttest::InstallHeadless();
     ui::ResetModel();

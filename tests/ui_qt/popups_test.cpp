@@ -125,9 +125,7 @@ TEST_F(QtPopups, DialogsNobodyAnswersAreClosedAndFailTheTest) {
 
     // An answer for a dialog that never comes up fails the test too.
     Answer([](QWidget*) {});
-    EXPECT_NONFATAL_FAILURE(
-QTest::qWait(3000),
-        "no modal dialog came up");
+    EXPECT_NONFATAL_FAILURE(QTest::qWait(3000), "no modal dialog came up");
 }
 
 }  // namespace

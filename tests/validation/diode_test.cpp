@@ -34,23 +34,21 @@ using programrun::WriteAll;
 constexpr int kV = 0, kJ = 1, kJgen = 3;
 
 // The theory's diode for a cell of the file.
-Diode TheoryOf(const Cell& c, double T = 300.0)
-{
-  Diode d;
-  d.T = T;
-  d.base = c.base * 100.0;
-  d.emitter = c.emitter * 100.0;
-  d.sigma = c.sigma * 1e4;
-  d.Sback = c.pContactSn * 100.0;
-  d.Sfront = c.nContactSp * 100.0;
-  return d;
+Diode TheoryOf(const Cell& c, double T = 300.0) {
+    Diode d;
+    d.T = T;
+    d.base = c.base * 100.0;
+    d.emitter = c.emitter * 100.0;
+    d.sigma = c.sigma * 1e4;
+    d.Sback = c.pContactSn * 100.0;
+    d.Sfront = c.nContactSp * 100.0;
+    return d;
 }
 
 // Script lines of an I-V sweep from 0 V to `stop` in `points` points.
-std::string Sweep(double stop, int points)
-{
-  return "action iv.startV 0\naction iv.stopV " + Number(stop) + "\naction iv.points " + std::to_string(points) +
-         "\naction iv.checkaction 1\naction cv.checkaction 0\naction cf.checkaction 0\naction qe.checkaction 0\n";
+std::string Sweep(double stop, int points) {
+    return "action iv.startV 0\naction iv.stopV " + Number(stop) + "\naction iv.points " + std::to_string(points) +
+           "\naction iv.checkaction 1\naction cv.checkaction 0\naction cf.checkaction 0\naction qe.checkaction 0\n";
 }
 
 // Local ideality between two points of a curve.
@@ -58,48 +56,45 @@ double Ideality(double V1, double J1, double V2, double J2, double kT) { return 
 
 class DiodeAgainstTheory : public programrun::ProgramDirectory {
 protected:
-  // Writes the cell and the script, runs them and reads the result file the script saves.
-  ResultFile RunCell(const Cell& cell, const std::string& script)
-  {
-    WriteAll(dir_ / "def" / "cell.def", DefinitionText(cell));
-    WriteAll(dir_ / "script" / "run.script", script + "save result.iv run.iv\nset quitscript.quitveldo\n");
-    EXPECT_EQ(0, Run("cell.def run.script")) << errors_;
-    return ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
-  }
-  // Writes the cells as <name>.def and runs one script that sets up with `before`, then loads and
-  // calculates each cell in turn; reads the result file that holds all the calculations.
-  ResultFile RunCells(const std::vector<std::pair<std::string, Cell>>& cells, const std::string& before)
-  {
-    std::string script = before;
-    for (const auto& [name, cell] : cells) {
-      WriteAll(dir_ / "def" / (name + ".def"), DefinitionText(cell));
-      script += "load definition " + name + ".def\ncalculate\n";
+    // Writes the cell and the script, runs them and reads the result file the script saves.
+    ResultFile RunCell(const Cell& cell, const std::string& script) {
+        WriteAll(dir_ / "def" / "cell.def", DefinitionText(cell));
+        WriteAll(dir_ / "script" / "run.script", script + "save result.iv run.iv\nset quitscript.quitveldo\n");
+        EXPECT_EQ(0, Run("cell.def run.script")) << errors_;
+        return ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
     }
-    WriteAll(dir_ / "script" / "run.script", script + "save result.iv run.iv\nset quitscript.quitveldo\n");
-    EXPECT_EQ(0, Run("run.script")) << errors_;
-    return ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
-  }
-  // The dark current of the theory at terminal voltage V with the base's series resistance
-  // (Ohm cm2) taken off the junction: J (A/cm2) such that J = Jdark(V - J R).
-  static double DarkWithBaseResistance(const Diode& d, double V)
-  {
-    const double R = d.base / (junction::q * d.NA * d.mup * std::sqrt(d.t()));
-    double lo = 0.0, hi = d.Jdark(V);
-    for (int i = 0; i < 100; ++i) {
-      const double mid = 0.5 * (lo + hi);
-      (d.Jdark(V - mid * R) > mid ? lo : hi) = mid;
+    // Writes the cells as <name>.def and runs one script that sets up with `before`, then loads and
+    // calculates each cell in turn; reads the result file that holds all the calculations.
+    ResultFile RunCells(const std::vector<std::pair<std::string, Cell>>& cells, const std::string& before) {
+        std::string script = before;
+        for (const auto& [name, cell] : cells) {
+            WriteAll(dir_ / "def" / (name + ".def"), DefinitionText(cell));
+            script += "load definition " + name + ".def\ncalculate\n";
+        }
+        WriteAll(dir_ / "script" / "run.script", script + "save result.iv run.iv\nset quitscript.quitveldo\n");
+        EXPECT_EQ(0, Run("run.script")) << errors_;
+        return ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
     }
-    return 0.5 * (lo + hi);
-  }
+    // The dark current of the theory at terminal voltage V with the base's series resistance
+    // (Ohm cm2) taken off the junction: J (A/cm2) such that J = Jdark(V - J R).
+    static double DarkWithBaseResistance(const Diode& d, double V) {
+        const double R = d.base / (junction::q * d.NA * d.mup * std::sqrt(d.t()));
+        double lo = 0.0, hi = d.Jdark(V);
+        for (int i = 0; i < 100; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (d.Jdark(V - mid * R) > mid ? lo : hi) = mid;
+        }
+        return 0.5 * (lo + hi);
+    }
 };
 
 struct DarkCase {
-  const char* name;
-  double base;       // m
-  double sigma;      // m2
-  double from, to;   // V: the range where the diffusion current is compared (ideality 1)
-  double tolerance;  // relative
-  double T = 300.0;  // K
+    const char* name;
+    double base;       // m
+    double sigma;      // m2
+    double from, to;   // V: the range where the diffusion current is compared (ideality 1)
+    double tolerance;  // relative
+    double T = 300.0;  // K
 };
 
 class DarkDiode : public DiodeAgainstTheory, public ::testing::WithParamInterface<DarkCase> {};
@@ -111,36 +106,35 @@ class DarkDiode : public DiodeAgainstTheory, public ::testing::WithParamInterfac
 // longer a plain series resistance; below it the depletion approximation limits the theory. At
 // 350 K the flat-band contacts, ni, the diffusion constants and the lifetime follow the model's
 // temperature laws (see junction_theory.h).
-TEST_P(DarkDiode, CurrentFollowsTheDiffusionTheory)
-{
-  const DarkCase& c = GetParam();
-  Cell cell;
-  cell.base = c.base;
-  cell.sigma = c.sigma;
-  const std::string temperature = "action workingpoint.temperature " + Number(c.T) + "\n";
-  const ResultFile file = RunCell(cell, Sweep(0.6, 31) + temperature + "action dark\ncalculate\n");
-  ASSERT_EQ(1u, file.blocks.size());
-  ASSERT_TRUE(file.dark[0]);
-  const Block& dark = file.blocks[0];
-  ASSERT_EQ(31u, dark.rows.size());
-  const Diode d = TheoryOf(cell, c.T);
-  EXPECT_NEAR(d.tau() * std::sqrt(d.t()), 1e-6, 1e-12);
-  EXPECT_EQ(0.0, dark.rows[0][kJ]);
-  int compared = 0;
-  for (std::size_t i = 0; i + 1 < dark.rows.size(); ++i) {
-    const double V = dark.rows[i][kV];
-    if (V < c.from - 1e-9 || V > c.to + 1e-9) continue;
-    const double theory = 1e3 * DarkWithBaseResistance(d, V);  // mA/cm2
-    EXPECT_NEAR(dark.rows[i][kJ] / theory, 1.0, c.tolerance) << "at " << V << " V";
-    // Ideality: the file's slope against the theory's over the same step.
-    const double V2 = dark.rows[i + 1][kV];
-    const double nFile = Ideality(V, dark.rows[i][kJ], V2, dark.rows[i + 1][kJ], d.kT());
-    const double nTheory = Ideality(V, theory, V2, 1e3 * DarkWithBaseResistance(d, V2), d.kT());
-    EXPECT_NEAR(nFile, nTheory, 0.01) << "at " << V << " V";
-    EXPECT_LT(nFile, 1.12) << "at " << V << " V";
-    ++compared;
-  }
-  EXPECT_GE(compared, 6);
+TEST_P(DarkDiode, CurrentFollowsTheDiffusionTheory) {
+    const DarkCase& c = GetParam();
+    Cell cell;
+    cell.base = c.base;
+    cell.sigma = c.sigma;
+    const std::string temperature = "action workingpoint.temperature " + Number(c.T) + "\n";
+    const ResultFile file = RunCell(cell, Sweep(0.6, 31) + temperature + "action dark\ncalculate\n");
+    ASSERT_EQ(1u, file.blocks.size());
+    ASSERT_TRUE(file.dark[0]);
+    const Block& dark = file.blocks[0];
+    ASSERT_EQ(31u, dark.rows.size());
+    const Diode d = TheoryOf(cell, c.T);
+    EXPECT_NEAR(d.tau() * std::sqrt(d.t()), 1e-6, 1e-12);
+    EXPECT_EQ(0.0, dark.rows[0][kJ]);
+    int compared = 0;
+    for (std::size_t i = 0; i + 1 < dark.rows.size(); ++i) {
+        const double V = dark.rows[i][kV];
+        if (V < c.from - 1e-9 || V > c.to + 1e-9) continue;
+        const double theory = 1e3 * DarkWithBaseResistance(d, V);  // mA/cm2
+        EXPECT_NEAR(dark.rows[i][kJ] / theory, 1.0, c.tolerance) << "at " << V << " V";
+        // Ideality: the file's slope against the theory's over the same step.
+        const double V2 = dark.rows[i + 1][kV];
+        const double nFile = Ideality(V, dark.rows[i][kJ], V2, dark.rows[i + 1][kJ], d.kT());
+        const double nTheory = Ideality(V, theory, V2, 1e3 * DarkWithBaseResistance(d, V2), d.kT());
+        EXPECT_NEAR(nFile, nTheory, 0.01) << "at " << V << " V";
+        EXPECT_LT(nFile, 1.12) << "at " << V << " V";
+        ++compared;
+    }
+    EXPECT_GE(compared, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, DarkDiode,
@@ -153,28 +147,27 @@ INSTANTIATE_TEST_SUITE_P(Bases, DarkDiode,
 // between 1.5 and 2. The theory integrates the midgap rate over the depletion-approximation
 // potential, which holds to several percent only (the carrier tails at the depletion edges are
 // cut off), hence the tolerance.
-TEST_F(DiodeAgainstTheory, DepletionRegionRecombinationAtLowBias)
-{
-  Cell cell;
-  cell.base = 30e-6;
-  cell.sigma = 1e-17;
-  const ResultFile file = RunCell(cell, Sweep(0.3, 16) + "action dark\ncalculate\n");
-  ASSERT_EQ(1u, file.blocks.size());
-  const Block& dark = file.blocks[0];
-  ASSERT_EQ(16u, dark.rows.size());
-  const Diode d = TheoryOf(cell);
-  EXPECT_NEAR(d.tau(), 1e-8, 1e-14);
-  for (std::size_t i = 5; i + 1 < dark.rows.size(); ++i) {  // 0.1 V to 0.3 V
-    const double V = dark.rows[i][kV];
-    const double theory = 1e3 * d.Jdark(V);
-    ASSERT_GT(d.Jdepletion(V), 0.8 * d.Jdark(V)) << "the depletion term dominates";
-    EXPECT_NEAR(dark.rows[i][kJ] / theory, 1.0, 0.10) << "at " << V << " V";
-    const double V2 = dark.rows[i + 1][kV];
-    const double nFile = Ideality(V, dark.rows[i][kJ], V2, dark.rows[i + 1][kJ], d.kT());
-    const double nTheory = Ideality(V, theory, V2, 1e3 * d.Jdark(V2), d.kT());
-    EXPECT_NEAR(nFile, nTheory, 0.05) << "at " << V << " V";
-    EXPECT_GT(nFile, 1.5) << "at " << V << " V";
-  }
+TEST_F(DiodeAgainstTheory, DepletionRegionRecombinationAtLowBias) {
+    Cell cell;
+    cell.base = 30e-6;
+    cell.sigma = 1e-17;
+    const ResultFile file = RunCell(cell, Sweep(0.3, 16) + "action dark\ncalculate\n");
+    ASSERT_EQ(1u, file.blocks.size());
+    const Block& dark = file.blocks[0];
+    ASSERT_EQ(16u, dark.rows.size());
+    const Diode d = TheoryOf(cell);
+    EXPECT_NEAR(d.tau(), 1e-8, 1e-14);
+    for (std::size_t i = 5; i + 1 < dark.rows.size(); ++i) {  // 0.1 V to 0.3 V
+        const double V = dark.rows[i][kV];
+        const double theory = 1e3 * d.Jdark(V);
+        ASSERT_GT(d.Jdepletion(V), 0.8 * d.Jdark(V)) << "the depletion term dominates";
+        EXPECT_NEAR(dark.rows[i][kJ] / theory, 1.0, 0.10) << "at " << V << " V";
+        const double V2 = dark.rows[i + 1][kV];
+        const double nFile = Ideality(V, dark.rows[i][kJ], V2, dark.rows[i + 1][kJ], d.kT());
+        const double nTheory = Ideality(V, theory, V2, 1e3 * d.Jdark(V2), d.kT());
+        EXPECT_NEAR(nFile, nTheory, 0.05) << "at " << V << " V";
+        EXPECT_GT(nFile, 1.5) << "at " << V << " V";
+    }
 }
 
 // Radiative and Auger recombination alone, both contacts reflecting minority carriers: with flat
@@ -185,38 +178,37 @@ TEST_F(DiodeAgainstTheory, DepletionRegionRecombinationAtLowBias)
 // the depletion region, with fewer majority carriers, recombines less by Auger (2 % at 0.4 V).
 // The recombination columns of the file hold the integrals of the rates; the total current equals
 // them.
-TEST_F(DiodeAgainstTheory, RadiativeAndAugerRecombination)
-{
-  Cell radiative;
-  radiative.srh = false;
-  radiative.pContactSn = 0.0;
-  radiative.nContactSp = 0.0;
-  radiative.Krad = 1e-16;
-  Cell auger = radiative;
-  auger.Krad = 0.0;
-  auger.auger = 1e-42;
-  const ResultFile file = RunCells({{"radiative", radiative}, {"auger", auger}}, Sweep(0.6, 7) + "action dark\n");
-  ASSERT_EQ(2u, file.blocks.size());
-  const Diode d = TheoryOf(radiative);
-  constexpr int kRadiative = 9, kAuger = 10;
-  for (int kind : {0, 1}) {
-    SCOPED_TRACE(kind == 0 ? "radiative" : "Auger");
-    const Block& b = file.blocks[static_cast<std::size_t>(kind)];
-    ASSERT_EQ(7u, b.rows.size());
-    ASSERT_GE(b.rows[0].size(), 11u);
-    for (const auto& row : b.rows) {
-      const double V = row[kV];
-      if (V < (kind == 0 ? 0.19 : 0.39)) continue;
-      const double excess = d.ni2() * std::expm1(V / d.kT());
-      const double theory = kind == 0 ? 1e3 * junction::q * 1e-10 * excess * (d.base + d.emitter)
-                                      : 1e3 * junction::q * 1e-30 * excess * (d.NA * d.base + d.ND * d.emitter);
-      const double recombination = row[kind == 0 ? kRadiative : kAuger];
-      EXPECT_NEAR(recombination / theory, 1.0, kind == 0 ? 0.005 : 0.03) << "at " << V << " V";
-      // The terminal current carries the recombination, to the precision of the converged
-      // majority-carrier quasi-Fermi levels (about 1e-8 mA/cm2 here).
-      EXPECT_NEAR(row[kJ], recombination, 1e-7 + 1e-3 * recombination) << "at " << V << " V";
+TEST_F(DiodeAgainstTheory, RadiativeAndAugerRecombination) {
+    Cell radiative;
+    radiative.srh = false;
+    radiative.pContactSn = 0.0;
+    radiative.nContactSp = 0.0;
+    radiative.Krad = 1e-16;
+    Cell auger = radiative;
+    auger.Krad = 0.0;
+    auger.auger = 1e-42;
+    const ResultFile file = RunCells({{"radiative", radiative}, {"auger", auger}}, Sweep(0.6, 7) + "action dark\n");
+    ASSERT_EQ(2u, file.blocks.size());
+    const Diode d = TheoryOf(radiative);
+    constexpr int kRadiative = 9, kAuger = 10;
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind == 0 ? "radiative" : "Auger");
+        const Block& b = file.blocks[static_cast<std::size_t>(kind)];
+        ASSERT_EQ(7u, b.rows.size());
+        ASSERT_GE(b.rows[0].size(), 11u);
+        for (const auto& row : b.rows) {
+            const double V = row[kV];
+            if (V < (kind == 0 ? 0.19 : 0.39)) continue;
+            const double excess = d.ni2() * std::expm1(V / d.kT());
+            const double theory = kind == 0 ? 1e3 * junction::q * 1e-10 * excess * (d.base + d.emitter)
+                                            : 1e3 * junction::q * 1e-30 * excess * (d.NA * d.base + d.ND * d.emitter);
+            const double recombination = row[kind == 0 ? kRadiative : kAuger];
+            EXPECT_NEAR(recombination / theory, 1.0, kind == 0 ? 0.005 : 0.03) << "at " << V << " V";
+            // The terminal current carries the recombination, to the precision of the converged
+            // majority-carrier quasi-Fermi levels (about 1e-8 mA/cm2 here).
+            EXPECT_NEAR(row[kJ], recombination, 1e-7 + 1e-3 * recombination) << "at " << V << " V";
+        }
     }
-  }
 }
 
 // A uniform generation over the whole cell from a G(x) file, both contacts reflecting minority
@@ -225,114 +217,113 @@ TEST_F(DiodeAgainstTheory, RadiativeAndAugerRecombination)
 // Thicknesses 5 and 10 um: the thickness of the file reaches the solver.
 class UniformGeneration : public DiodeAgainstTheory, public ::testing::WithParamInterface<double> {};
 
-TEST_P(UniformGeneration, ShortCircuitCurrentAndOpenCircuitVoltage)
-{
-  Cell cell;
-  cell.base = GetParam();
-  cell.pContactSn = 0.0;
-  cell.nContactSp = 0.0;
-  const double G = 1e27;  // 1/(m3 s)
-  WriteAll(dir_ / "generation" / "uniform.gen", "x (um)\tG (1/m3s)\n0\t1e27\n20\t1e27\n");
-  // Dark, under G, under G attenuated to 10 %.
-  const std::string script = Sweep(0.7, 71) + "action dark\ncalculate\naction generationfile uniform.gen\n"
-                             "action light\ncalculate\naction generationfromfile.attenuation 10\ncalculate\n";
-  const ResultFile file = RunCell(cell, script);
-  ASSERT_EQ(3u, file.blocks.size());
-  ASSERT_TRUE(file.dark[0]);
-  ASSERT_FALSE(file.dark[1]);
-  ASSERT_FALSE(file.dark[2]);
-  const Diode d = TheoryOf(cell);
-  const double thickness = cell.base + cell.emitter;
-  const double qGd = 1.602e-19 * G * thickness / 10.0;  // mA/cm2
-  const double gCm = G * 1e-6;                          // 1/(cm3 s)
+TEST_P(UniformGeneration, ShortCircuitCurrentAndOpenCircuitVoltage) {
+    Cell cell;
+    cell.base = GetParam();
+    cell.pContactSn = 0.0;
+    cell.nContactSp = 0.0;
+    const double G = 1e27;  // 1/(m3 s)
+    WriteAll(dir_ / "generation" / "uniform.gen", "x (um)\tG (1/m3s)\n0\t1e27\n20\t1e27\n");
+    // Dark, under G, under G attenuated to 10 %.
+    const std::string script = Sweep(0.7, 71) +
+                               "action dark\ncalculate\naction generationfile uniform.gen\n"
+                               "action light\ncalculate\naction generationfromfile.attenuation 10\ncalculate\n";
+    const ResultFile file = RunCell(cell, script);
+    ASSERT_EQ(3u, file.blocks.size());
+    ASSERT_TRUE(file.dark[0]);
+    ASSERT_FALSE(file.dark[1]);
+    ASSERT_FALSE(file.dark[2]);
+    const Diode d = TheoryOf(cell);
+    const double thickness = cell.base + cell.emitter;
+    const double qGd = 1.602e-19 * G * thickness / 10.0;  // mA/cm2
+    const double gCm = G * 1e-6;                          // 1/(cm3 s)
 
-  for (int lit : {1, 2}) {
-    SCOPED_TRACE(lit == 1 ? "full generation" : "generation at 10 %");
-    const Block& b = file.blocks[static_cast<std::size_t>(lit)];
-    const double share = lit == 1 ? 1.0 : 0.1;
-    ASSERT_EQ(71u, b.rows.size());
-    // Units: the generation current is in mA/cm2 and holds the whole thickness.
-    EXPECT_NEAR(b.rows[0][kJgen] / (share * qGd), 1.0, 1e-6);
-    // Signs: the cell delivers current at 0 V (negative in the consumer convention); the
-    // parameter lines give Jsc as a magnitude.
-    ASSERT_LT(b.rows[0][kJ], 0.0);
-    ASSERT_EQ(1u, b.parameters.count("Jsc"));
-    EXPECT_NEAR(b.parameters.at("Jsc"), -b.rows[0][kJ], 1e-6 * share * qGd);
-    const double jsc = 1e3 * d.JscUniform(share * gCm);
-    EXPECT_NEAR(b.parameters.at("Jsc") / jsc, 1.0, 2e-3);
-    EXPECT_GT(b.parameters.at("Jsc") / (share * qGd), 0.99);
-  }
+    for (int lit : {1, 2}) {
+        SCOPED_TRACE(lit == 1 ? "full generation" : "generation at 10 %");
+        const Block& b = file.blocks[static_cast<std::size_t>(lit)];
+        const double share = lit == 1 ? 1.0 : 0.1;
+        ASSERT_EQ(71u, b.rows.size());
+        // Units: the generation current is in mA/cm2 and holds the whole thickness.
+        EXPECT_NEAR(b.rows[0][kJgen] / (share * qGd), 1.0, 1e-6);
+        // Signs: the cell delivers current at 0 V (negative in the consumer convention); the
+        // parameter lines give Jsc as a magnitude.
+        ASSERT_LT(b.rows[0][kJ], 0.0);
+        ASSERT_EQ(1u, b.parameters.count("Jsc"));
+        EXPECT_NEAR(b.parameters.at("Jsc"), -b.rows[0][kJ], 1e-6 * share * qGd);
+        const double jsc = 1e3 * d.JscUniform(share * gCm);
+        EXPECT_NEAR(b.parameters.at("Jsc") / jsc, 1.0, 2e-3);
+        EXPECT_GT(b.parameters.at("Jsc") / (share * qGd), 0.99);
+    }
 
-  // Low injection at 10 %: Voc where the dark current (diffusion and depletion terms) equals Jsc,
-  // and the lit curve is the dark curve minus Jsc up to Voc (superposition).
-  const Block& dark = file.blocks[0];
-  const Block& tenth = file.blocks[2];
-  const double jsc = tenth.parameters.at("Jsc");
-  ASSERT_EQ(1u, tenth.parameters.count("Voc"));
-  EXPECT_NEAR(tenth.parameters.at("Voc"), d.Voc(1e-3 * jsc), 0.002);
-  for (std::size_t i = 0; i < dark.rows.size(); ++i) {
-    if (dark.rows[i][kV] > tenth.parameters.at("Voc")) break;
-    EXPECT_NEAR(tenth.rows[i][kJ], dark.rows[i][kJ] - jsc, 0.01 * jsc) << "at " << dark.rows[i][kV] << " V";
-  }
-  // Fill factor against the empirical ideal-diode form, a sanity check only.
-  const double voc = tenth.parameters.at("Voc") / d.kT();
-  const double ffIdeal = 100.0 * (voc - std::log(voc + 0.72)) / (voc + 1.0);
-  ASSERT_EQ(1u, tenth.parameters.count("FF"));
-  EXPECT_NEAR(tenth.parameters.at("FF"), ffIdeal, 3.0);
+    // Low injection at 10 %: Voc where the dark current (diffusion and depletion terms) equals Jsc,
+    // and the lit curve is the dark curve minus Jsc up to Voc (superposition).
+    const Block& dark = file.blocks[0];
+    const Block& tenth = file.blocks[2];
+    const double jsc = tenth.parameters.at("Jsc");
+    ASSERT_EQ(1u, tenth.parameters.count("Voc"));
+    EXPECT_NEAR(tenth.parameters.at("Voc"), d.Voc(1e-3 * jsc), 0.002);
+    for (std::size_t i = 0; i < dark.rows.size(); ++i) {
+        if (dark.rows[i][kV] > tenth.parameters.at("Voc")) break;
+        EXPECT_NEAR(tenth.rows[i][kJ], dark.rows[i][kJ] - jsc, 0.01 * jsc) << "at " << dark.rows[i][kV] << " V";
+    }
+    // Fill factor against the empirical ideal-diode form, a sanity check only.
+    const double voc = tenth.parameters.at("Voc") / d.kT();
+    const double ffIdeal = 100.0 * (voc - std::log(voc + 0.72)) / (voc + 1.0);
+    ASSERT_EQ(1u, tenth.parameters.count("FF"));
+    EXPECT_NEAR(tenth.parameters.at("FF"), ffIdeal, 3.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Thicknesses, UniformGeneration, ::testing::Values(5e-6, 10e-6),
-                         [](const auto& info) { return info.param < 7e-6 ? std::string("Base5um") : std::string("Base10um"); });
+INSTANTIATE_TEST_SUITE_P(Thicknesses, UniformGeneration, ::testing::Values(5e-6, 10e-6), [](const auto& info) {
+    return info.param < 7e-6 ? std::string("Base5um") : std::string("Base10um");
+});
 
 // Positions in a G(x) file count from the left contact whatever the side of illumination: a
 // generation in the first micrometre only (the base, at the reflecting p contact) gives the same
 // generation and short-circuit current lit from either side, q G 1 um collected with the base's
 // collection probability.
-TEST_F(DiodeAgainstTheory, GenerationFilePositionsFromTheLeftContact)
-{
-  Cell cell;
-  cell.pContactSn = 0.0;
-  cell.nContactSp = 0.0;
-  WriteAll(dir_ / "generation" / "step.gen", "0\t1e27\n1\t1e27\n1.001\t0\n20\t0\n");
-  const std::string script = Sweep(0.1, 2) + "action generationfile step.gen\naction light\n"
-                             "action illumination.fromright\ncalculate\naction illumination.fromleft\ncalculate\n";
-  const ResultFile file = RunCell(cell, script);
-  ASSERT_EQ(2u, file.blocks.size());
-  const Diode d = TheoryOf(cell);
-  const double G = 1e21;  // 1/(cm3 s)
-  const double depth = 1.0005e-4;  // cm: 1 um and half the 1 nm ramp
-  double collected = 0.0;
-  const int steps = 1000;
-  for (int i = 0; i < steps; ++i) collected += G * depth / steps * d.Collection((i + 0.5) * depth / steps);
-  for (const Block& b : file.blocks) {
-    EXPECT_NEAR(b.rows[0][kJgen], 1e3 * junction::q * G * depth, 1e-6 * b.rows[0][kJgen]);
-    EXPECT_NEAR(b.parameters.at("Jsc") / (1e3 * junction::q * collected), 1.0, 1e-3);
-  }
+TEST_F(DiodeAgainstTheory, GenerationFilePositionsFromTheLeftContact) {
+    Cell cell;
+    cell.pContactSn = 0.0;
+    cell.nContactSp = 0.0;
+    WriteAll(dir_ / "generation" / "step.gen", "0\t1e27\n1\t1e27\n1.001\t0\n20\t0\n");
+    const std::string script = Sweep(0.1, 2) +
+                               "action generationfile step.gen\naction light\n"
+                               "action illumination.fromright\ncalculate\naction illumination.fromleft\ncalculate\n";
+    const ResultFile file = RunCell(cell, script);
+    ASSERT_EQ(2u, file.blocks.size());
+    const Diode d = TheoryOf(cell);
+    const double G = 1e21;           // 1/(cm3 s)
+    const double depth = 1.0005e-4;  // cm: 1 um and half the 1 nm ramp
+    double collected = 0.0;
+    const int steps = 1000;
+    for (int i = 0; i < steps; ++i) collected += G * depth / steps * d.Collection((i + 0.5) * depth / steps);
+    for (const Block& b : file.blocks) {
+        EXPECT_NEAR(b.rows[0][kJgen], 1e3 * junction::q * G * depth, 1e-6 * b.rows[0][kJgen]);
+        EXPECT_NEAR(b.parameters.at("Jsc") / (1e3 * junction::q * collected), 1.0, 1e-3);
+    }
 }
 
 // The absorption of both layers in the Beer-Lambert checks: alpha(lambda) = 1e7 exp(-(lambda - 250 nm)/120 nm)
 // 1/m, written as an absorption file (exact under the logarithmic interpolation of its table).
 double Alpha(double lambda) { return 1e7 * std::exp(-(lambda - 250.0) / 120.0); }
 
-std::string AbsorptionTable()
-{
-  std::string table = "wavelength (nm)\tabsorption (1/m)\n";
-  for (double l = 200.0; l <= 4500.0; l += 50.0) table += Number(l) + "\t" + Number(Alpha(l)) + "\n";
-  return table;
+std::string AbsorptionTable() {
+    std::string table = "wavelength (nm)\tabsorption (1/m)\n";
+    for (double l = 200.0; l <= 4500.0; l += 50.0) table += Number(l) + "\t" + Number(Alpha(l)) + "\n";
+    return table;
 }
 
 // The photon flux of each band of a spectrum file (nm, 1/(m2 s)), with the program's photons per
 // watt and nanometre.
-std::vector<std::pair<double, double>> PhotonBands(const fs::path& spectrumFile)
-{
-  std::vector<std::pair<double, double>> bands;
-  std::istringstream spectrum(ReadAll(spectrumFile));
-  for (std::string line; std::getline(spectrum, line);) {
-    std::istringstream s(line);
-    double lambda = 0.0, power = 0.0;
-    if (s >> lambda >> power) bands.emplace_back(lambda, power * lambda * 5.035e15);
-  }
-  return bands;
+std::vector<std::pair<double, double>> PhotonBands(const fs::path& spectrumFile) {
+    std::vector<std::pair<double, double>> bands;
+    std::istringstream spectrum(ReadAll(spectrumFile));
+    for (std::string line; std::getline(spectrum, line);) {
+        std::istringstream s(line);
+        double lambda = 0.0, power = 0.0;
+        if (s >> lambda >> power) bands.emplace_back(lambda, power * lambda * 5.035e15);
+    }
+    return bands;
 }
 
 constexpr double kMilliampPerPhoton = 1.602e-19 / 10.0;  // mA/cm2 per 1/(m2 s)
@@ -340,140 +331,138 @@ constexpr double kMilliampPerPhoton = 1.602e-19 / 10.0;  // mA/cm2 per 1/(m2 s)
 // Beer-Lambert absorption of the shipped AM1.5G spectrum, no reflection, reflecting minority
 // contacts: the generation current is q sum Phi (1 - exp(-alpha d)), the short-circuit current the
 // same with the collection probability of each depth, for light from the right and from the left.
-TEST_F(DiodeAgainstTheory, SpectrumAbsorbedByBeerLambert)
-{
-  WriteAll(dir_ / "absorption" / "expo.abs", AbsorptionTable());
-  Cell cell;
-  cell.pContactSn = 0.0;
-  cell.nContactSp = 0.0;
-  cell.absorption = "expo.abs";
-  const std::string script = Sweep(0.1, 2) + "action light\naction illumination.fromright\ncalculate\n"
-                             "action illumination.fromleft\ncalculate\n";
-  const ResultFile file = RunCell(cell, script);
-  ASSERT_EQ(2u, file.blocks.size());
-  const auto bands = PhotonBands(dir_ / "spectrum" / "AM1_5G 1 sun.spe");
-  ASSERT_EQ(2002u, bands.size());
-  const Diode d = TheoryOf(cell);
-  const double thickness = cell.base + cell.emitter;  // m
-  for (int side : {0, 1}) {
-    SCOPED_TRACE(side == 0 ? "light from the right" : "light from the left");
-    double absorbed = 0.0, collected = 0.0;  // 1/(m2 s)
-    const int steps = 4000;
-    for (const auto& [lambda, flux] : bands) {
-      const double a = Alpha(lambda);
-      absorbed += flux * -std::expm1(-a * thickness);
-      const double h = thickness / steps;
-      for (int i = 0; i < steps; ++i) {
-        const double x = (i + 0.5) * h;                      // from the left contact
-        const double depth = side == 0 ? thickness - x : x;  // from the illuminated contact
-        // Exact integral of the absorption over the slice.
-        const double slice = flux * std::exp(-a * (depth - 0.5 * h)) * -std::expm1(-a * h);
-        collected += slice * d.Collection(100.0 * x);
-      }
+TEST_F(DiodeAgainstTheory, SpectrumAbsorbedByBeerLambert) {
+    WriteAll(dir_ / "absorption" / "expo.abs", AbsorptionTable());
+    Cell cell;
+    cell.pContactSn = 0.0;
+    cell.nContactSp = 0.0;
+    cell.absorption = "expo.abs";
+    const std::string script = Sweep(0.1, 2) +
+                               "action light\naction illumination.fromright\ncalculate\n"
+                               "action illumination.fromleft\ncalculate\n";
+    const ResultFile file = RunCell(cell, script);
+    ASSERT_EQ(2u, file.blocks.size());
+    const auto bands = PhotonBands(dir_ / "spectrum" / "AM1_5G 1 sun.spe");
+    ASSERT_EQ(2002u, bands.size());
+    const Diode d = TheoryOf(cell);
+    const double thickness = cell.base + cell.emitter;  // m
+    for (int side : {0, 1}) {
+        SCOPED_TRACE(side == 0 ? "light from the right" : "light from the left");
+        double absorbed = 0.0, collected = 0.0;  // 1/(m2 s)
+        const int steps = 4000;
+        for (const auto& [lambda, flux] : bands) {
+            const double a = Alpha(lambda);
+            absorbed += flux * -std::expm1(-a * thickness);
+            const double h = thickness / steps;
+            for (int i = 0; i < steps; ++i) {
+                const double x = (i + 0.5) * h;                      // from the left contact
+                const double depth = side == 0 ? thickness - x : x;  // from the illuminated contact
+                // Exact integral of the absorption over the slice.
+                const double slice = flux * std::exp(-a * (depth - 0.5 * h)) * -std::expm1(-a * h);
+                collected += slice * d.Collection(100.0 * x);
+            }
+        }
+        const Block& b = file.blocks[static_cast<std::size_t>(side)];
+        EXPECT_NEAR(b.rows[0][kJgen] / (absorbed * kMilliampPerPhoton), 1.0, 3e-3);
+        ASSERT_EQ(1u, b.parameters.count("Jsc"));
+        EXPECT_NEAR(b.parameters.at("Jsc") / (collected * kMilliampPerPhoton), 1.0, 3e-3);
     }
-    const Block& b = file.blocks[static_cast<std::size_t>(side)];
-    EXPECT_NEAR(b.rows[0][kJgen] / (absorbed * kMilliampPerPhoton), 1.0, 3e-3);
-    ASSERT_EQ(1u, b.parameters.count("Jsc"));
-    EXPECT_NEAR(b.parameters.at("Jsc") / (collected * kMilliampPerPhoton), 1.0, 3e-3);
-  }
 }
 
 // Optical filters of the contacts from the definition file: a front reflection R = 0.3 takes 30 %
 // of the light away, (1 - R) sum Phi (1 - exp(-alpha d)); a back contact reflecting fully sends the
 // rest through the cell again, sum Phi (1 - exp(-2 alpha d)).
-TEST_F(DiodeAgainstTheory, ReflectionAtTheContacts)
-{
-  WriteAll(dir_ / "absorption" / "expo.abs", AbsorptionTable());
-  Cell front;
-  front.absorption = "expo.abs";
-  front.nContactLines = "optical filter : reflection\nwavelength independent: 1\nfilter value:  3.0000000e-01\n";
-  Cell back = front;
-  back.nContactLines.clear();
-  back.pContactLines = "optical filter : reflection\nwavelength independent: 1\nfilter value:  1.0000000e+00\n";
-  const ResultFile file =
-      RunCells({{"front", front}, {"back", back}}, Sweep(0.1, 2) + "action light\naction illumination.fromright\n");
-  ASSERT_EQ(2u, file.blocks.size());
-  const double thickness = front.base + front.emitter;  // m
-  double single = 0.0, twice = 0.0;
-  for (const auto& [lambda, flux] : PhotonBands(dir_ / "spectrum" / "AM1_5G 1 sun.spe")) {
-    single += flux * -std::expm1(-Alpha(lambda) * thickness);
-    twice += flux * -std::expm1(-2.0 * Alpha(lambda) * thickness);
-  }
-  EXPECT_NEAR(file.blocks[0].rows[0][kJgen] / (0.7 * single * kMilliampPerPhoton), 1.0, 3e-3);
-  EXPECT_NEAR(file.blocks[1].rows[0][kJgen] / (twice * kMilliampPerPhoton), 1.0, 3e-3);
+TEST_F(DiodeAgainstTheory, ReflectionAtTheContacts) {
+    WriteAll(dir_ / "absorption" / "expo.abs", AbsorptionTable());
+    Cell front;
+    front.absorption = "expo.abs";
+    front.nContactLines = "optical filter : reflection\nwavelength independent: 1\nfilter value:  3.0000000e-01\n";
+    Cell back = front;
+    back.nContactLines.clear();
+    back.pContactLines = "optical filter : reflection\nwavelength independent: 1\nfilter value:  1.0000000e+00\n";
+    const ResultFile file =
+        RunCells({{"front", front}, {"back", back}}, Sweep(0.1, 2) + "action light\naction illumination.fromright\n");
+    ASSERT_EQ(2u, file.blocks.size());
+    const double thickness = front.base + front.emitter;  // m
+    double single = 0.0, twice = 0.0;
+    for (const auto& [lambda, flux] : PhotonBands(dir_ / "spectrum" / "AM1_5G 1 sun.spe")) {
+        single += flux * -std::expm1(-Alpha(lambda) * thickness);
+        twice += flux * -std::expm1(-2.0 * Alpha(lambda) * thickness);
+    }
+    EXPECT_NEAR(file.blocks[0].rows[0][kJgen] / (0.7 * single * kMilliampPerPhoton), 1.0, 3e-3);
+    EXPECT_NEAR(file.blocks[1].rows[0][kJgen] / (twice * kMilliampPerPhoton), 1.0, 3e-3);
 }
 
 // The reference lines of the definition file: the same junction mirrored (emitter at the left
 // contact) with the voltage applied to the right contact gives the curve of the original cell; as a
 // generator the currents change sign.
-TEST_F(DiodeAgainstTheory, ReferenceLinesOfTheDefinitionFile)
-{
-  Cell plain;
-  plain.pContactSn = 0.0;
-  plain.nContactSp = 0.0;
-  Cell mirrored = plain;
-  mirrored.mirrored = true;
-  mirrored.workPoint = "voltage V applied to :  1 (+1: right contact; -1: left contact)\n";
-  Cell generator = mirrored;
-  generator.workPoint += "cell reference system :  0\n";
-  WriteAll(dir_ / "generation" / "uniform.gen", "0\t1e27\n20\t1e27\n");
-  const ResultFile file = RunCells({{"plain", plain}, {"mirrored", mirrored}, {"generator", generator}},
-                                   Sweep(0.7, 8) + "action generationfile uniform.gen\naction light\n");
-  ASSERT_EQ(3u, file.blocks.size());
-  const Block &p = file.blocks[0], &m = file.blocks[1], &g = file.blocks[2];
-  ASSERT_EQ(8u, p.rows.size());
-  ASSERT_EQ(8u, m.rows.size());
-  ASSERT_EQ(8u, g.rows.size());
-  const double jsc = p.parameters.at("Jsc");
-  for (std::size_t i = 0; i < p.rows.size(); ++i) {
-    SCOPED_TRACE(p.rows[i][kV]);
-    EXPECT_EQ(p.rows[i][kV], m.rows[i][kV]);
-    EXPECT_EQ(p.rows[i][kV], g.rows[i][kV]);
-    // The mirrored mesh is built from the other contact: equal to rounding of the solution.
-    const double tolerance = 1e-5 * (jsc + std::fabs(p.rows[i][kJ]));
-    EXPECT_NEAR(m.rows[i][kJ], p.rows[i][kJ], tolerance);
-    EXPECT_NEAR(g.rows[i][kJ], -p.rows[i][kJ], tolerance);
-  }
-  EXPECT_LT(p.rows[0][kJ], 0.0);
-  EXPECT_GT(p.rows[7][kJ], 0.0);  // beyond Voc
-  EXPECT_NEAR(m.parameters.at("Voc"), p.parameters.at("Voc"), 1e-6);
-  EXPECT_NEAR(g.parameters.at("Voc"), p.parameters.at("Voc"), 1e-6);
-  EXPECT_NEAR(m.parameters.at("Jsc"), jsc, 1e-6 * jsc);
-  EXPECT_NEAR(g.parameters.at("Jsc"), jsc, 1e-6 * jsc);
+TEST_F(DiodeAgainstTheory, ReferenceLinesOfTheDefinitionFile) {
+    Cell plain;
+    plain.pContactSn = 0.0;
+    plain.nContactSp = 0.0;
+    Cell mirrored = plain;
+    mirrored.mirrored = true;
+    mirrored.workPoint = "voltage V applied to :  1 (+1: right contact; -1: left contact)\n";
+    Cell generator = mirrored;
+    generator.workPoint += "cell reference system :  0\n";
+    WriteAll(dir_ / "generation" / "uniform.gen", "0\t1e27\n20\t1e27\n");
+    const ResultFile file = RunCells({{"plain", plain}, {"mirrored", mirrored}, {"generator", generator}},
+                                     Sweep(0.7, 8) + "action generationfile uniform.gen\naction light\n");
+    ASSERT_EQ(3u, file.blocks.size());
+    const Block &p = file.blocks[0], &m = file.blocks[1], &g = file.blocks[2];
+    ASSERT_EQ(8u, p.rows.size());
+    ASSERT_EQ(8u, m.rows.size());
+    ASSERT_EQ(8u, g.rows.size());
+    const double jsc = p.parameters.at("Jsc");
+    for (std::size_t i = 0; i < p.rows.size(); ++i) {
+        SCOPED_TRACE(p.rows[i][kV]);
+        EXPECT_EQ(p.rows[i][kV], m.rows[i][kV]);
+        EXPECT_EQ(p.rows[i][kV], g.rows[i][kV]);
+        // The mirrored mesh is built from the other contact: equal to rounding of the solution.
+        const double tolerance = 1e-5 * (jsc + std::fabs(p.rows[i][kJ]));
+        EXPECT_NEAR(m.rows[i][kJ], p.rows[i][kJ], tolerance);
+        EXPECT_NEAR(g.rows[i][kJ], -p.rows[i][kJ], tolerance);
+    }
+    EXPECT_LT(p.rows[0][kJ], 0.0);
+    EXPECT_GT(p.rows[7][kJ], 0.0);  // beyond Voc
+    EXPECT_NEAR(m.parameters.at("Voc"), p.parameters.at("Voc"), 1e-6);
+    EXPECT_NEAR(g.parameters.at("Voc"), p.parameters.at("Voc"), 1e-6);
+    EXPECT_NEAR(m.parameters.at("Jsc"), jsc, 1e-6 * jsc);
+    EXPECT_NEAR(g.parameters.at("Jsc"), jsc, 1e-6 * jsc);
 }
 
 // Series resistance and shunt conductance from the definition file (Ohm m2, S/m2): the terminal
 // voltage is the junction voltage plus J Rs, and the shunt across the junction adds Gsh times the
 // junction voltage: J(V) = Jcell(Vj) + Gsh Vj with V = Vj + J Rs, Jcell the curve without them.
-TEST_F(DiodeAgainstTheory, SeriesResistanceAndShuntOfTheDefinitionFile)
-{
-  Cell plain;
-  plain.pContactSn = 0.0;
-  plain.nContactSp = 0.0;
-  Cell lossy = plain;
-  lossy.workPoint = "Series resistance :  1 (1: Rs enabled; 0: Rs disabled)\nRs [Ohm.m2] :  1.000000e-04\n"
-                    "Shunt conductance :  1 (1: Gsh enabled; 0: Gsh disabled)\nGsh [S/m2] :  1.000000e+01\n";
-  const double Rs = 1.0, Gsh = 1e-3;  // Ohm cm2, S/cm2
-  WriteAll(dir_ / "generation" / "uniform.gen", "0\t1e27\n20\t1e27\n");
-  const ResultFile file = RunCells({{"plain", plain}, {"lossy", lossy}},
-                                   Sweep(0.7, 71) + "action generationfile uniform.gen\naction light\n");
-  ASSERT_EQ(2u, file.blocks.size());
-  const auto cell = file.blocks[0].Points();
-  const auto lossyCurve = file.blocks[1].Points();
-  ASSERT_EQ(71u, cell.size());
-  ASSERT_EQ(71u, lossyCurve.size());
-  int compared = 0;
-  for (const auto& [V, J] : lossyCurve) {
-    const double Vj = V - 1e-3 * J * Rs;
-    if (Vj < 0.0 || Vj > 0.5) continue;  // where the curve is nearly straight between its samples
-    std::size_t k = 1;
-    while (k + 1 < cell.size() && cell[k].first < Vj) ++k;
-    const double Jcell = cell[k - 1].second + (cell[k].second - cell[k - 1].second) * (Vj - cell[k - 1].first) /
-                                                  (cell[k].first - cell[k - 1].first);
-    EXPECT_NEAR(J, Jcell + 1e3 * Gsh * Vj, 0.005) << "at " << V << " V";
-    ++compared;
-  }
-  EXPECT_GE(compared, 40);
+TEST_F(DiodeAgainstTheory, SeriesResistanceAndShuntOfTheDefinitionFile) {
+    Cell plain;
+    plain.pContactSn = 0.0;
+    plain.nContactSp = 0.0;
+    Cell lossy = plain;
+    lossy.workPoint =
+        "Series resistance :  1 (1: Rs enabled; 0: Rs disabled)\nRs [Ohm.m2] :  1.000000e-04\n"
+        "Shunt conductance :  1 (1: Gsh enabled; 0: Gsh disabled)\nGsh [S/m2] :  1.000000e+01\n";
+    const double Rs = 1.0, Gsh = 1e-3;  // Ohm cm2, S/cm2
+    WriteAll(dir_ / "generation" / "uniform.gen", "0\t1e27\n20\t1e27\n");
+    const ResultFile file = RunCells({{"plain", plain}, {"lossy", lossy}},
+                                     Sweep(0.7, 71) + "action generationfile uniform.gen\naction light\n");
+    ASSERT_EQ(2u, file.blocks.size());
+    const auto cell = file.blocks[0].Points();
+    const auto lossyCurve = file.blocks[1].Points();
+    ASSERT_EQ(71u, cell.size());
+    ASSERT_EQ(71u, lossyCurve.size());
+    int compared = 0;
+    for (const auto& [V, J] : lossyCurve) {
+        const double Vj = V - 1e-3 * J * Rs;
+        if (Vj < 0.0 || Vj > 0.5) continue;  // where the curve is nearly straight between its samples
+        std::size_t k = 1;
+        while (k + 1 < cell.size() && cell[k].first < Vj) ++k;
+        const double Jcell = cell[k - 1].second + (cell[k].second - cell[k - 1].second) * (Vj - cell[k - 1].first) /
+                                                      (cell[k].first - cell[k - 1].first);
+        EXPECT_NEAR(J, Jcell + 1e3 * Gsh * Vj, 0.005) << "at " << V << " V";
+        ++compared;
+    }
+    EXPECT_GE(compared, 40);
 }
 
 // A Schottky contact of work function 4.75 eV on the n layer (barrier 0.70 eV above the conduction
@@ -481,48 +470,49 @@ TEST_F(DiodeAgainstTheory, SeriesResistanceAndShuntOfTheDefinitionFile)
 // diffusion current q Nc vR exp(-phiB/kT) / (1 + vR/vD) (exp(Vj/kT) - 1), with vR = Sn and the
 // effective diffusion velocity vD = 1 / int exp(-(Ec(0) - Ec(x))/kT) / D dx over the depletion-
 // approximation band profile, the neutral layer's resistance taken off the junction.
-TEST_F(DiodeAgainstTheory, SchottkyContactFollowsThermionicEmissionDiffusion)
-{
-  Cell layer;
-  layer.srh = false;
-  const std::string text = "> Schottky diode\nback contact\n\nflatband : 0\nFi_m :  4.7500 [eV]\nSn :  1.000e+05 [m/s]\n"
-                           "Sp :  1.000e+05 [m/s]\n\n" +
-                           junction::LayerText("n", 2e-6, 0.0, 1e22, layer) +
-                           junction::ContactText("front contact", 1e7, 1e7) + "working point\n\nilluminated from : right\n";
-  WriteAll(dir_ / "def" / "cell.def", text);
-  WriteAll(dir_ / "script" / "run.script", "action iv.startV -0.3\naction iv.stopV 0.3\naction iv.points 31\n"
-                                           "action iv.checkaction 1\naction cv.checkaction 0\naction cf.checkaction 0\n"
-                                           "action qe.checkaction 0\naction dark\ncalculate\nsave result.iv run.iv\n"
-                                           "set quitscript.quitveldo\n");
-  ASSERT_EQ(0, Run("cell.def run.script")) << errors_;
-  const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
-  ASSERT_EQ(1u, file.blocks.size());
-  ASSERT_EQ(31u, file.blocks[0].rows.size());
+TEST_F(DiodeAgainstTheory, SchottkyContactFollowsThermionicEmissionDiffusion) {
+    Cell layer;
+    layer.srh = false;
+    const std::string text =
+        "> Schottky diode\nback contact\n\nflatband : 0\nFi_m :  4.7500 [eV]\nSn :  1.000e+05 [m/s]\n"
+        "Sp :  1.000e+05 [m/s]\n\n" +
+        junction::LayerText("n", 2e-6, 0.0, 1e22, layer) + junction::ContactText("front contact", 1e7, 1e7) +
+        "working point\n\nilluminated from : right\n";
+    WriteAll(dir_ / "def" / "cell.def", text);
+    WriteAll(dir_ / "script" / "run.script",
+             "action iv.startV -0.3\naction iv.stopV 0.3\naction iv.points 31\n"
+             "action iv.checkaction 1\naction cv.checkaction 0\naction cf.checkaction 0\n"
+             "action qe.checkaction 0\naction dark\ncalculate\nsave result.iv run.iv\n"
+             "set quitscript.quitveldo\n");
+    ASSERT_EQ(0, Run("cell.def run.script")) << errors_;
+    const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+    ASSERT_EQ(1u, file.blocks.size());
+    ASSERT_EQ(31u, file.blocks[0].rows.size());
 
-  const double q = junction::q, kT = 0.0259, Nc = 2.8e19, ND = 1e16, mu = 1350.0, vR = 1e7;  // cgs
-  const double eps = 11.9 * junction::eps0, phiB = 4.75 - 4.05, Vbi = phiB - kT * std::log(Nc / ND);
-  const double R = 2e-4 / (q * ND * mu);  // Ohm cm2
-  auto vD = [&](double Vj) {
-    const double Vd = Vbi - Vj, W = std::sqrt(2.0 * eps * Vd / (q * ND));
-    const int n = 4000;
-    double integral = 0.0;
-    for (int i = 0; i < n; ++i) {
-      const double x = (i + 0.5) * W / n;
-      const double drop = Vd - q * ND / (2.0 * eps) * (W - x) * (W - x);
-      integral += std::exp(-drop / kT) / (mu * kT) * W / n;
+    const double q = junction::q, kT = 0.0259, Nc = 2.8e19, ND = 1e16, mu = 1350.0, vR = 1e7;  // cgs
+    const double eps = 11.9 * junction::eps0, phiB = 4.75 - 4.05, Vbi = phiB - kT * std::log(Nc / ND);
+    const double R = 2e-4 / (q * ND * mu);  // Ohm cm2
+    auto vD = [&](double Vj) {
+        const double Vd = Vbi - Vj, W = std::sqrt(2.0 * eps * Vd / (q * ND));
+        const int n = 4000;
+        double integral = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double x = (i + 0.5) * W / n;
+            const double drop = Vd - q * ND / (2.0 * eps) * (W - x) * (W - x);
+            integral += std::exp(-drop / kT) / (mu * kT) * W / n;
+        }
+        return 1.0 / integral;
+    };
+    int compared = 0;
+    for (const auto& row : file.blocks[0].rows) {
+        const double V = row[kV], J = row[kJ];
+        if (V > 0.161 || std::fabs(V) < 1e-9) continue;
+        const double Vj = V - 1e-3 * J * R;
+        const double theory = 1e3 * q * Nc * vR * std::exp(-phiB / kT) / (1.0 + vR / vD(Vj)) * std::expm1(Vj / kT);
+        EXPECT_NEAR(J / theory, 1.0, 0.01) << "at " << V << " V";
+        ++compared;
     }
-    return 1.0 / integral;
-  };
-  int compared = 0;
-  for (const auto& row : file.blocks[0].rows) {
-    const double V = row[kV], J = row[kJ];
-    if (V > 0.161 || std::fabs(V) < 1e-9) continue;
-    const double Vj = V - 1e-3 * J * R;
-    const double theory = 1e3 * q * Nc * vR * std::exp(-phiB / kT) / (1.0 + vR / vD(Vj)) * std::expm1(Vj / kT);
-    EXPECT_NEAR(J / theory, 1.0, 0.01) << "at " << V << " V";
-    ++compared;
-  }
-  EXPECT_EQ(23, compared);
+    EXPECT_EQ(23, compared);
 }
 
 }  // namespace

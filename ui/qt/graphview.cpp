@@ -35,29 +35,75 @@ QCPScatterStyle ToScatter(int pointStyle, const QColor& color) {
     double width = 1;
     switch (pointStyle) {
         case POINT_EMPTY_SQUARE: shape = S::ssSquare; break;
-        case POINT_SOLID_SQUARE: shape = S::ssSquare; solid = true; break;
+        case POINT_SOLID_SQUARE:
+            shape = S::ssSquare;
+            solid = true;
+            break;
         case POINT_ASTERISK: shape = S::ssStar; break;
-        case POINT_DOTTED_EMPTY_SQUARE: shape = S::ssSquare; penStyle = Qt::DotLine; break;
-        case POINT_DOTTED_SOLID_SQUARE: shape = S::ssSquare; solid = true; penStyle = Qt::DotLine; break;
-        case POINT_SOLID_DIAMOND: shape = S::ssDiamond; solid = true; break;
+        case POINT_DOTTED_EMPTY_SQUARE:
+            shape = S::ssSquare;
+            penStyle = Qt::DotLine;
+            break;
+        case POINT_DOTTED_SOLID_SQUARE:
+            shape = S::ssSquare;
+            solid = true;
+            penStyle = Qt::DotLine;
+            break;
+        case POINT_SOLID_DIAMOND:
+            shape = S::ssDiamond;
+            solid = true;
+            break;
         case POINT_EMPTY_SQUARE_WITH_X: shape = S::ssCrossSquare; break;
         case POINT_EMPTY_SQUARE_WITH_CROSS: shape = S::ssPlusSquare; break;
-        case POINT_BOLD_X: shape = S::ssCross; width = 2; break;
-        case POINT_SMALL_SOLID_SQUARE: shape = S::ssSquare; solid = true; size = 4; break;
-        case POINT_SIMPLE_DOT: shape = S::ssDisc; size = 3; solid = true; break;
+        case POINT_BOLD_X:
+            shape = S::ssCross;
+            width = 2;
+            break;
+        case POINT_SMALL_SOLID_SQUARE:
+            shape = S::ssSquare;
+            solid = true;
+            size = 4;
+            break;
+        case POINT_SIMPLE_DOT:
+            shape = S::ssDisc;
+            size = 3;
+            solid = true;
+            break;
         case POINT_EMPTY_CIRCLE: shape = S::ssCircle; break;
-        case POINT_SOLID_CIRCLE: shape = S::ssDisc; solid = true; break;
-        case POINT_DOTTED_SOLID_CIRCLE: shape = S::ssDisc; solid = true; penStyle = Qt::DotLine; break;
-        case POINT_BOLD_CROSS: shape = S::ssPlus; width = 2; break;
+        case POINT_SOLID_CIRCLE:
+            shape = S::ssDisc;
+            solid = true;
+            break;
+        case POINT_DOTTED_SOLID_CIRCLE:
+            shape = S::ssDisc;
+            solid = true;
+            penStyle = Qt::DotLine;
+            break;
+        case POINT_BOLD_CROSS:
+            shape = S::ssPlus;
+            width = 2;
+            break;
         case POINT_CROSS: shape = S::ssPlus; break;
-        case POINT_SMALL_CROSS: shape = S::ssPlus; size = 4; break;
+        case POINT_SMALL_CROSS:
+            shape = S::ssPlus;
+            size = 4;
+            break;
         case POINT_X: shape = S::ssCross; break;
-        case POINT_SMALL_X: shape = S::ssCross; size = 4; break;
-        case POINT_DOTTED_EMPTY_CIRCLE: shape = S::ssCircle; penStyle = Qt::DotLine; break;
+        case POINT_SMALL_X:
+            shape = S::ssCross;
+            size = 4;
+            break;
+        case POINT_DOTTED_EMPTY_CIRCLE:
+            shape = S::ssCircle;
+            penStyle = Qt::DotLine;
+            break;
         case POINT_EMPTY_CIRCLE_WITH_DOT: shape = S::ssCircle; break;
         case POINT_EMPTY_CIRCLE_WITH_X: shape = S::ssCrossCircle; break;
         case POINT_EMPTY_CIRCLE_WITH_CROSS: shape = S::ssPlusCircle; break;
-        case POINT_SOLID_TRIANGLE: shape = S::ssTriangle; solid = true; break;
+        case POINT_SOLID_TRIANGLE:
+            shape = S::ssTriangle;
+            solid = true;
+            break;
         default: break;
     }
     QPen pen(color, width, penStyle);
@@ -225,7 +271,8 @@ void GraphView::applyAxes() {
         const bool log = info.map == MAP_LOG;
         axis->setScaleType(log ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
         if (log) {
-            if (!axis->ticker().dynamicCast<QCPAxisTickerLog>()) axis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
+            if (!axis->ticker().dynamicCast<QCPAxisTickerLog>())
+                axis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
         } else if (axis->ticker().dynamicCast<QCPAxisTickerLog>()) {
             axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
         }

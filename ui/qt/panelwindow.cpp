@@ -70,7 +70,8 @@ QString FormatNumber(const Value& v, int format, int precision) {
     }
     double d = 0.0;
     if (const double* p = std::get_if<double>(&v)) d = *p;
-    if (!std::isfinite(d)) return std::isnan(d) ? QStringLiteral("NaN") : (d > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf"));
+    if (!std::isfinite(d))
+        return std::isnan(d) ? QStringLiteral("NaN") : (d > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf"));
     switch (format) {
         case FORMAT_SCIENTIFIC: return QString::number(d, 'e', precision);
         case FORMAT_ENGINEERING: {
@@ -97,7 +98,8 @@ void WidenForText(QLineEdit* e) {
     constexpr int kWidestField = 900;
     const QFontMetrics fm(e->font());
     const QMargins m = e->textMargins() + e->contentsMargins();
-    const int need = fm.horizontalAdvance(e->text()) + m.left() + m.right() + 2 * fm.horizontalAdvance(QLatin1Char('x')) + 4;
+    const int need =
+        fm.horizontalAdvance(e->text()) + m.left() + m.right() + 2 * fm.horizontalAdvance(QLatin1Char('x')) + 4;
     const int wanted = std::min(need, kWidestField);
     if (wanted > e->minimumWidth()) e->setMinimumWidth(wanted);
 }
@@ -108,8 +110,8 @@ bool IsField(ControlKind k) {
 }
 
 bool Grows(ControlKind k) {
-    return k == ControlKind::Graph || k == ControlKind::ListBox || k == ControlKind::Tree ||
-           k == ControlKind::Table || k == ControlKind::TextBox || k == ControlKind::Canvas;
+    return k == ControlKind::Graph || k == ControlKind::ListBox || k == ControlKind::Tree || k == ControlKind::Table ||
+           k == ControlKind::TextBox || k == ControlKind::Canvas;
 }
 
 // The virtual key code of a key press, 0 for keys that carry none (modifiers alone).
@@ -228,11 +230,13 @@ QWidget* PanelWindow::makeWidget(int control, View& view) {
             auto* tree = new QTreeWidget;
             tree->setHeaderHidden(true);
             tree->setMinimumHeight(100);
-            connect(tree, &QTreeWidget::currentItemChanged, this, [this, control](QTreeWidgetItem* item, QTreeWidgetItem*) {
-                if (!syncing_ && item != nullptr) userIndex(control, item->data(0, Qt::UserRole).toInt());
-            });
+            connect(tree, &QTreeWidget::currentItemChanged, this,
+                    [this, control](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                        if (!syncing_ && item != nullptr) userIndex(control, item->data(0, Qt::UserRole).toInt());
+                    });
             connect(tree, &QTreeWidget::itemChanged, this, [this, control](QTreeWidgetItem* item, int) {
-                if (!syncing_) userCheck(control, item->data(0, Qt::UserRole).toInt(), item->checkState(0) == Qt::Checked);
+                if (!syncing_)
+                    userCheck(control, item->data(0, Qt::UserRole).toInt(), item->checkState(0) == Qt::Checked);
             });
             w = tree;
             break;
@@ -268,7 +272,8 @@ QWidget* PanelWindow::makeWidget(int control, View& view) {
         }
         case ControlKind::Graph: {
             auto* graph = new GraphView(p, control);
-            connect(graph, &GraphView::cursorMoved, this, [this, control](int plot, int index) { userCursor(control, plot, index); });
+            connect(graph, &GraphView::cursorMoved, this,
+                    [this, control](int plot, int index) { userCursor(control, plot, index); });
             w = graph;
             break;
         }
@@ -301,9 +306,7 @@ QWidget* PanelWindow::makeWidget(int control, View& view) {
             w = line;
             break;
         }
-        case ControlKind::Timer:
-            w = new QWidget;
-            break;
+        case ControlKind::Timer: w = new QWidget; break;
     }
     view.widget = w;
     watch(w, control);
@@ -363,7 +366,7 @@ void PanelWindow::rebuild() {
         grid->setColumnStretch(span - 1, 1);
 
         int row = 0;
-        int fieldIndex = 0;           // position in the current run of fields
+        int fieldIndex = 0;              // position in the current run of fields
         QHBoxLayout* buttons = nullptr;  // the current run of command buttons
         bool grows = false;
         auto endFields = [&] {

@@ -69,9 +69,9 @@ private:
     int deliver(int control, int event, int data1 = 0, int data2 = 0);
 
     int panel_;
-    bool syncing_ = false;     // widgets are being set from the model
-    bool placing_ = false;     // the window is being moved or sized from the model
-    bool placed_ = false;      // shown at least once
+    bool syncing_ = false;  // widgets are being set from the model
+    bool placing_ = false;  // the window is being moved or sized from the model
+    bool placed_ = false;   // shown at least once
     int appliedWidth_ = -1, appliedHeight_ = -1, appliedLeft_ = AUTO_CENTER, appliedTop_ = AUTO_CENTER;
     QSize naturalSize_;
     int baseFontSize_ = 0;

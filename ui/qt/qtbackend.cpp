@@ -54,8 +54,7 @@ void SetUpDialog(QFileDialog& dlg, const FileDialog& d) {
     dlg.setNameFilters(NameFilters(d));
     const QString spec = FromCp1252(d.defaultSpec).trimmed();
     if (!spec.isEmpty() && !spec.contains('*')) dlg.selectFile(spec);
-    if (d.restrictExtension && spec.startsWith(QLatin1String("*.")))
-        dlg.setDefaultSuffix(spec.mid(2));
+    if (d.restrictExtension && spec.startsWith(QLatin1String("*."))) dlg.setDefaultSuffix(spec.mid(2));
     dlg.setOption(QFileDialog::ReadOnly, !d.allowMakeDirectory && d.mode != FILE_SAVE);
     if (d.restrictDirectory && !d.directory.empty()) {
         const QString home = FromCp1252(d.directory);
@@ -134,8 +133,10 @@ bool OpenDesktop(int& argc, char** argv) {
         if (!offscreenAsked && QGuiApplication::platformName() == QLatin1String("offscreen")) {
             delete g_app;
             g_app = nullptr;
-            std::fprintf(stderr, "No display could be opened (DISPLAY=%s, WAYLAND_DISPLAY=%s): running without windows\n",
-                         EnvSet("DISPLAY") ? std::getenv("DISPLAY") : "", EnvSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "");
+            std::fprintf(stderr,
+                         "No display could be opened (DISPLAY=%s, WAYLAND_DISPLAY=%s): running without windows\n",
+                         EnvSet("DISPLAY") ? std::getenv("DISPLAY") : "",
+                         EnvSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "");
             return false;
         }
         const QMessageLogContext context;
@@ -238,9 +239,7 @@ void QtBackend::quitLoop(int code) {
     QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));  // wakes a waiting loop
 }
 
-void QtBackend::processDrawEvents() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+void QtBackend::processDrawEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 void QtBackend::processSystemEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
@@ -321,7 +320,10 @@ int QtBackend::savePanelImage(int panel, int control, const std::string& path, i
         picture = Grab(w);
     }
     if (picture.isNull()) return UI_ERR_IO;
-    const char* kind = format == IMAGE_JPEG ? "JPG" : format == IMAGE_BMP ? "BMP" : format == IMAGE_PNG ? "PNG" : nullptr;
+    const char* kind = format == IMAGE_JPEG  ? "JPG"
+                       : format == IMAGE_BMP ? "BMP"
+                       : format == IMAGE_PNG ? "PNG"
+                                             : nullptr;
     if (kind == nullptr) return UI_ERR_BAD_VALUE;
     const int q = format == IMAGE_JPEG ? std::clamp(quality, 0, 100) : -1;
     return picture.save(FromCp1252(path), kind, q) ? UI_OK : UI_ERR_IO;
