@@ -4,8 +4,6 @@
 
 #include "model/capacities.h"
 
-// Controls of the cell panel that follow the side of illumination.
-
 // Side switch of the action panel or of the cell panel: stores the side in `wp`, mirrors it on
 // both panels, sets the side of the illumination, relabels the contacts and places the front
 // reflection at the front. Returns 0.

@@ -4,8 +4,6 @@
 
 #include <string>
 
-// Controls of the "Add Comment to Output Panel".
-
 // The header text proposed to the user for a file of kind `title`, one line per line end.
 std::string ProposedCommentText(const std::string& title);
 

@@ -4,9 +4,6 @@
 #include "model/defaults.h"
 #include "model/generation_parameters.h"
 
-// Controls of the numerical settings panel.
-// Controls of the more numerical settings panel that the acceptance writes.
-
 // Limits of the number of discretisation levels of a distributed defect.
 inline constexpr int MAX_DEFECT_DISCRETISATIONS = 100;
 inline constexpr int MIN_DEFECT_DISCRETISATIONS = 2;

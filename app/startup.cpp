@@ -53,7 +53,6 @@
 
 namespace {
 
-// The dark/light switch of the action panel.
 // Second event datum of the illumination callback: its quiet mode 3.
 constexpr int QUIET_START_UP = -3;
 

@@ -11,10 +11,6 @@ struct CurveFitter;
 // The run under way: 0 single shot, 1 batch, 2 batch with recording, 3 curve fitting; -1 none.
 extern int Calculationmode;
 
-// Request controls of the action panel.
-
-// The batch panel's switch that makes a batch run over definition files.
-
 // Pass of a calculation: the normal one, which reads its requests, and the metastable pass.
 inline constexpr int CALCULATION_NORMAL = 0;
 inline constexpr int CALCULATION_METASTABLE = 1;

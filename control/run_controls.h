@@ -1,6 +1,5 @@
 // The run controls of the action, energy-band and AC panels and the report that closes each
-// solved stage of a calculation. The calculate buttons, the state lines of the two energy-band
-// panels and their run-information boxes are named in app/status.h.
+// solved stage of a calculation.
 #pragma once
 
 #include <string>
@@ -9,10 +8,6 @@
 #include "model/status.h"
 
 struct CalculationVariables;
-
-// Action panel.
-// Energy-band panel.
-// AC panel.
 
 // Writes `text` into the state lines of the energy-band panel and of the AC panel.
 void WriteStateLines(const std::string& text);

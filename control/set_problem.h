@@ -1,8 +1,6 @@
 // Committing the edited problem: the set-problem button of the action panel.
 #pragma once
 
-// Controls of the action panel, the batch panel and the batch definition-file panel it uses.
-
 // The set-problem callback. On commit: reads the front reflection and transmission from the cell
 // panel, hides the action panel and refreshes the edit copy from the active cell. A second event
 // datum of 0 or more is the interactive form (the cell editor); a negative one the quiet form,

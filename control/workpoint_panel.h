@@ -9,13 +9,6 @@
 #include "model/run_flags.h"
 #include "model/workpoint.h"
 
-// Controls of the action panel.
-
-// Controls of the second-working-point panel.
-
-// Controls of the cell panel. The reference controls (3, 4 and their caption 30) are shown and
-// hidden together.
-
 // Which panel a working point is read from or written to.
 inline constexpr int WORKPOINT_SECOND_PANEL = 0;
 inline constexpr int WORKPOINT_ACTION_PANEL = 1;

@@ -10,8 +10,6 @@
 
 namespace {
 
-// Controls of the N(W) analysis panel beside the layer table.
-
 // One unit step: a product with, or a quotient by, a constant. Each direction states which of
 // the two it uses, so that the floating-point result is the same wherever a field is converted.
 struct Step {

@@ -14,8 +14,6 @@ int NWColorAttribute[5] = {};
 
 namespace {
 
-// Controls addressed here.
-
 void SetConvergenceDefaults(ConvergenceParameters& c) {
     c.clamp_psi = 0.5;
     c.clamp_p = 0.5;

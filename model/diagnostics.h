@@ -19,8 +19,6 @@ extern int exclude_lines1;              // shown and read back only
 extern int VersieJac;                   // variant of the small-signal current extraction
 extern int NumericalDiagnosticsEnable;  // visibility of the diagnostics button of the second numerical panel
 
-// The diagnostics button of the second numerical panel (morenumericalpanelhandle).
-
 // Sets every switch to its default, shows thirteen of them on the diagnostics panel and sets
 // the visibility of the diagnostics button. Requires the panels to be loaded.
 void InitialiseDiagnostics();

@@ -7,7 +7,5 @@
 // visible exactly while it is 1.
 extern int META_Mode;
 
-// Control of the action panel shown while META_Mode is 1.
-
 // 1 when a layer below numberoflayers has a metastable transition in use, else 0. Reads only.
 int CheckMETAMode(const CellDefinition* cell);

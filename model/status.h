@@ -17,8 +17,6 @@ enum StatusCode : int {
     STATUS_SCRIPT = 9,
 };
 
-// Status fields: action panel text box, energy-band panel and small-signal energy-band panel.
-
 // The text of a status code ("Status unknown" for a code outside 0 to 9).
 const char* StatusText(int code);
 
@@ -27,12 +25,6 @@ const char* StatusText(int code);
 // SuppressDisplayUpdating is set. For the unfound files the action panel's box becomes operable
 // and opens the check of the missing files ("CheckUnfoundFiles") on a double click.
 void StatusMessage(int code);
-
-// Illumination label fields of the energy-band panels, last-curve notes of the characteristic
-// panels, and the busy-state fields of the energy-band panels.
-
-// Action-panel controls decided by DimUnDimActionButtons.
-// Batch panel: the first batch-parameter row and the count of definition files.
 
 // Marks the energy-band panels busy while a run suppresses the display (`type` 2 script, 6 batch,
 // 7 recorder, 8 curve fitting) and frees them when SuppressDisplayUpdating is 0 again. Command

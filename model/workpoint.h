@@ -12,8 +12,6 @@ inline constexpr const char* NEW_PROBLEM_TEXT = "new problem";
 inline constexpr const char* DEFAULT_SPECTRUM_NAME = "AM1_5G 1 sun.spe";
 inline constexpr const char* DEFAULT_GENERATION_NAME = "*.gen";
 
-// Controls of the action panel that hold the file names of a working point.
-
 struct WorkPoint {
     double T = 300.0;                 // temperature, K
     double V = 0.0;                   // applied voltage, internal sign convention, V

@@ -7,13 +7,6 @@
 #include "optics/layer_alpha.h"
 #include "ui/ui.h"
 
-namespace {
-
-// Layer panel: the two grading views that need a calculated absorption.
-// Cell panel: the information text and the three grading-data controls (label, show, save).
-
-}  // namespace
-
 void ShowGradingControls(CalculationVariables* cv) {
     ui::SetCtrlAttribute(layerdefpanelhandle, LAYERDEFPANEL_VIEW_GRADED_ABSORPTION, ui::ATTR_DIMMED, 0);
     ui::SetCtrlAttribute(layerdefpanelhandle, LAYERDEFPANEL_GRADED_ABSORPTION_TABLE, ui::ATTR_DIMMED, 0);

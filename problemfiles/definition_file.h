@@ -9,8 +9,6 @@
 inline constexpr const char* DEFINITION_REFUSAL_TITLE = "Error whilst reading the def-file (in lees_structuurfile)";
 inline constexpr const char* DEFINITION_WARNING_TITLE = "Warning whilst reading the def-file (in lees_structuurfile)";
 
-// Cell-panel command that saves the problem under edit.
-
 // Reads the definition file at `path` into `inputParas` and the globals a definition file
 // carries (N(W) settings, QE probe light, working point, front optics, light settings). The file
 // is read into a scratch copy first: only a complete read is taken over, in one step, and then

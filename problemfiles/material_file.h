@@ -14,8 +14,6 @@
 inline constexpr const char* MATERIAL_READ_ERROR_TITLE = "Error whilst reading the material file";
 inline constexpr const char* MATERIAL_SAVE_ERROR_TITLE = "Error whilst saving the material file";
 
-// Controls of the material options panel.
-
 // Copies one profile towards the material and makes it uniform at the chosen material (0 pure A,
 // 20 pure B, 21 the alloy at y; any other choice copies only). For the absorption grading the
 // material and the material file's name are given: on law 7 the chosen pure absorption is copied

@@ -1,5 +1,5 @@
-// The result panels' side of the extraction: the routines that draw what the extraction computed. Only these routines
-// touch panels; the extraction itself reads and writes records.
+// The result panels' side of the extraction: the routines that draw what the extraction computed.
+// Only these routines touch panels; the extraction itself reads and writes records.
 #pragma once
 
 #include <array>

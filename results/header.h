@@ -24,8 +24,6 @@ enum OutputHeaderType : int {
     HEADER_CURVEFIT = 12,
 };
 
-// Control of the admittance-spectroscopy panel that holds the attempt-to-escape frequency (Hz).
-
 // Writes the common header into `file`: version, type line, the run that made `record` (or, with
 // `useWorkpoint` not 0, the working point `wp` alone), the definition file with its date, the
 // illumination, the working-point conditions, the reference conventions and, with

@@ -9,10 +9,6 @@
 
 struct ScriptState;
 
-// Controls of the action panel that the action command writes.
-
-// Controls of the second working-point panel that the action command writes.
-
 // Runs one action line: `key` is the line's argument, `value` the rest, `line` the whole line
 // (quoted in messages). Returns 0, or -1 after a reported error; a failed key changes nothing.
 int ProcessActionCommand(const std::string& key, const std::string& value, ScriptState* script,

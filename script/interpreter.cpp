@@ -37,8 +37,6 @@ constexpr const char* RUN_TITLE = "Error whilst reading the script file, in RunS
 // Lines are read with room beyond the script's limit, so that a longer line can be told and refused.
 constexpr int READ_LIMIT = 4096;
 
-// Action-panel controls of the calculate command.
-
 // The contact check holds the work function.
 constexpr int HOLD_WORK_FUNCTION = 16;
 

@@ -55,6 +55,3 @@ int GetSCRmode(char letter);
 // at least `count` characters and all of them are slot letters, else 0; fills nothing when the
 // count is negative or the text too short. `slots` must hold `count` entries.
 int checkMathValue(const std::string& text, int count, int* slots);
-
-// The action panel's controls that a script enables: the button that opens the script graph and
-// the second script-result control.

@@ -12,8 +12,6 @@
 
 struct ScriptState;
 
-// Control of the batch panel that suppresses display updating during batches.
-
 // Dispatches one set line by the first part of its argument. `line` is the script line as read
 // (quoted in messages). Returns 0, or -1 after a reported error.
 int ProcessSetCommand(const std::string& argument, const std::string& value, ScriptState* script,

@@ -15,7 +15,6 @@ constexpr int BACKTRACK_REDUCTION_MIN = 4;
 constexpr int BACKTRACK_REDUCTION_MAX = 3;
 constexpr int BACKTRACK_OK = 9;
 constexpr int BACKTRACK_CANCEL = 8;
-// The more-numerical-settings panel.
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #include "model/conversions.h"
 #include "model/defaults.h"
 #include "model/directories.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_nwanalysispanel.h"
 #include "model/input_set.h"
 #include "model/meta_mode.h"
 #include "model/panels.h"
@@ -20,10 +22,6 @@
 #include "ui/ui.h"
 
 namespace {
-
-constexpr int ACTIEPANEL_META_CONTROL = 43;
-constexpr int NW_LAYER_NUMBER = 16;
-constexpr int NW_SIDE_TEXT = 25;
 
 bool Near(double a, double b, double rel = 1e-12) {
     if (a == b) return true;
@@ -504,7 +502,7 @@ TEST_F(Conversion, MetaModeFollowsTheTransitionsInUse) {
     c.numberoflayers = 2;
     ConvertAndShow(c);
     EXPECT_EQ(META_Mode, 0);
-    EXPECT_EQ(Visible(actiepanelhandle, ACTIEPANEL_META_CONTROL), 0);
+    EXPECT_EQ(Visible(actiepanelhandle, ACTIEPANEL_METASTABLE), 0);
 
     c.layer[3].metadefect[0].allowmeta = 1;  // beyond numberoflayers: does not count
     ConvertAndShow(c);
@@ -513,12 +511,12 @@ TEST_F(Conversion, MetaModeFollowsTheTransitionsInUse) {
     c.layer[1].metadefect[1].allowmeta = 1;
     ConvertAndShow(c);
     EXPECT_EQ(META_Mode, 1);
-    EXPECT_EQ(Visible(actiepanelhandle, ACTIEPANEL_META_CONTROL), 1);
+    EXPECT_EQ(Visible(actiepanelhandle, ACTIEPANEL_METASTABLE), 1);
 
     c.layer[1].metadefect[1].allowmeta = 0;
     ConvertAndShow(c);
     EXPECT_EQ(META_Mode, 0);
-    EXPECT_EQ(Visible(actiepanelhandle, ACTIEPANEL_META_CONTROL), 0);
+    EXPECT_EQ(Visible(actiepanelhandle, ACTIEPANEL_METASTABLE), 0);
 }
 
 // A p-n junction of two layers in display units: p layer (1e16 cm^-3 acceptors, eps 10) and n
@@ -581,9 +579,9 @@ TEST_F(Conversion, JunctionSearchChoosesLayerAndSideWhenAsked) {
     const int panel = NWanalysispanelhandle;
     int layer = -1, eh = 0;
     std::string side;
-    ui::GetCtrlVal(panel, NW_LAYER_NUMBER, layer);
+    ui::GetCtrlVal(panel, NWANALYSISPANEL_LAYER, layer);
     ui::GetCtrlVal(panel, 21, eh);
-    ui::GetCtrlVal(panel, NW_SIDE_TEXT, side);
+    ui::GetCtrlVal(panel, NWANALYSISPANEL_SIDE, side);
     EXPECT_EQ(layer, 1);
     EXPECT_EQ(eh, 1);
     EXPECT_EQ(side, "right side");
@@ -597,8 +595,8 @@ TEST_F(Conversion, JunctionSearchChoosesLayerAndSideWhenAsked) {
     NW.readFromFile = 1;
     ConvertAndShow(*display_);
     EXPECT_EQ(NW.layer, -1);
-    ui::GetCtrlVal(panel, NW_LAYER_NUMBER, layer);
-    ui::GetCtrlVal(panel, NW_SIDE_TEXT, side);
+    ui::GetCtrlVal(panel, NWANALYSISPANEL_LAYER, layer);
+    ui::GetCtrlVal(panel, NWANALYSISPANEL_SIDE, side);
     EXPECT_EQ(layer, 0);
     EXPECT_EQ(side, "side not specified");
     for (int row = 0; row < 2; ++row)
@@ -612,7 +610,7 @@ TEST_F(Conversion, JunctionSearchChoosesLayerAndSideWhenAsked) {
     ConvertAndShow(*display_);
     EXPECT_EQ(NW.layer, 1);
     EXPECT_EQ(NW.side, -1);
-    ui::GetCtrlVal(panel, NW_SIDE_TEXT, side);
+    ui::GetCtrlVal(panel, NWANALYSISPANEL_SIDE, side);
     EXPECT_EQ(side, "left side");
     for (int col = 0; col < 5; ++col)
         EXPECT_EQ(Attribute(panel, NWLayerControls[1][col], NWColorAttribute[col]), col <= 2 ? 0xFF0000 : 0) << col;

@@ -9,6 +9,7 @@
 #include "datafiles/workpoint_files.h"
 #include "model/directories.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
 #include "model/panels.h"
 #include "model/workpoint.h"
 #include "tests/support/program_fixture.h"
@@ -18,8 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int SECONDWP_SPECTRUMFILE = 7;
 
 class WorkPointInit : public ::testing::Test {
 protected:
@@ -181,12 +180,12 @@ TEST_F(WorkPointInit, NamesThatFindNoFileAreReplaced) {
 TEST_F(WorkPointInit, SecondPointReadsTheActionPanel) {
     write(program_ / "spectrum" / "lamp.spe", "400 1\n");
     setBox(ACTIEPANEL_SPECTRUM_FILE, "lamp.spe");
-    ui::SetCtrlVal(secondwppanelhandle, SECONDWP_SPECTRUMFILE, "other.spe");
-    const std::string secondBefore = box(secondwppanelhandle, SECONDWP_SPECTRUMFILE);
+    ui::SetCtrlVal(secondwppanelhandle, SECONDWPPANEL_SPECTRUM_FILE, "other.spe");
+    const std::string secondBefore = box(secondwppanelhandle, SECONDWPPANEL_SPECTRUM_FILE);
     InitialiseWorkPoint(&secondwp);
     EXPECT_EQ(secondwp.spectrumfile, (program_ / "spectrum" / "lamp.spe").string());
     EXPECT_EQ(secondwp.f, 1e6);
-    EXPECT_EQ(box(secondwppanelhandle, SECONDWP_SPECTRUMFILE), secondBefore);
+    EXPECT_EQ(box(secondwppanelhandle, SECONDWPPANEL_SPECTRUM_FILE), secondBefore);
 }
 
 // Working points are plain values: a copy is independent of its source.
