@@ -41,6 +41,7 @@
 #include "optics/filters.h"
 #include "optics/fluxes.h"
 #include "optics/generation.h"
+#include "optics/ideal_current.h"
 #include "optics/layer_alpha.h"
 #include "optics/optical_capture.h"
 #include "optics/spectrum.h"
@@ -225,6 +226,11 @@ int IVStep(SimulationRecord* record) {
 // The sweep stage: the new record, the requested sweeps in the order I-V, C-V, C-f, QE, and the
 // end of the calculation.
 int SweepStage(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int metastablePass) {
+    // The ideal light current of a given generation, which the record's header and the collection
+    // efficiency read: integrated afresh from the profile the calculation used, whatever the
+    // panel's display held when the working point was read.
+    if (wp.dark == 0 && wp.generationspecified == 1)
+        CalculateIdealCurrentFromGenerationFileOrModel(actiepanelhandle, &wp);
     const bool requested =
         std::any_of(actie.begin(), actie.end(), [](const MeasurementRequest& r) { return r.enabled != 0; });
     if (requested) {

@@ -11,6 +11,7 @@
 #include "model/input_set.h"
 #include "model/panels.h"
 #include "model/workpoint.h"
+#include "optics/ideal_current.h"
 #include "optics/standins.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_panel.h"

@@ -137,6 +137,15 @@ TEST_F(ScriptAction, GenerationFileNamedInTheCommand) {
     EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE), 1);
 }
 
+TEST_F(ScriptAction, NamedGenerationFileGivesItsIdealCurrent) {
+    // 1e27 /m3/s over 1 um: q x 1e21 /m2/s = 16.02 mA/cm2.
+    std::ofstream(dir_ / "generation" / "two.gen") << "0 1e27\n1 1e27\n";
+    wp.idealcurrent = 0.0;
+    EXPECT_EQ(action("generationfile", "two.gen"), 0);
+    EXPECT_NEAR(wp.idealcurrent, 16.02, 1e-10);
+    EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(messages());
+}
+
 TEST_F(ScriptAction, GenerationFromFileTakesTheFirstFileOfTheDirectory) {
     ui::ResetTextBox(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, "missing.gen");
     EXPECT_EQ(action("generationfromfile"), -1);  // no file at all: nothing changes

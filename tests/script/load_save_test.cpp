@@ -162,6 +162,15 @@ TEST_F(ScriptFiles, GenerationLoadSetsTheSourceSwitch) {
     EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE), 1);
 }
 
+TEST_F(ScriptFiles, GenerationLoadIntegratesTheIdealCurrent) {
+    // 1e27 /m3/s over 1 um: q x 1e21 /m2/s = 16.02 mA/cm2, before the attenuation.
+    file("generation/two.gen", "0 1e27\n1 1e27\n");
+    wp.idealcurrent = 0.0;
+    wp.attenuation = 50.0;
+    EXPECT_EQ(run("load generation two.gen\n"), 0);
+    EXPECT_NEAR(wp.idealcurrent, 16.02, 1e-10);
+}
+
 TEST_F(ScriptFiles, SingleShotBatchFile) {
     ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_TEMPERATURE, 300.0);
     EXPECT_EQ(run("load singleshotbatch\n"), 1);  // the batch reader is not there yet
