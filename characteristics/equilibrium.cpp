@@ -8,7 +8,6 @@
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
 #include "model/input_set.h"
-#include "model/light_settings.h"
 #include "physics/bernoulli.h"
 #include "solver/poisson_iteration.h"
 #include "solver/reference_densities.h"
@@ -31,11 +30,9 @@ std::string TermsNotCalculatedYet(const CalculationParameters& calc, const Input
         tunnelling = tunnelling || (i + 1 < cellLayers && face.IBtunneling == 1);
     }
     tunnelling = tunnelling || cell.leftContact.tunnelingToContact == 1 || cell.rightContact.tunnelingToContact == 1;
-    const bool capture = IPV_Mode == 1;
 
     std::vector<std::string> kinds;
     if (tunnelling) kinds.push_back("tunnelling");
-    if (capture) kinds.push_back("optical capture by defects");
     if (meta) kinds.push_back("metastable transitions");
     if (kinds.empty()) return {};
     std::string text;

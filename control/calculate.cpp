@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "characteristics/bias_steps.h"
 #include "characteristics/bias_steps_panel.h"
@@ -136,6 +137,14 @@ void SplitMetastableDensities(CalculationParameters& calc) {
 // generation. Returns 0, or -1 when a step refused the problem.
 int SetUp(int metastablePass) {
     GenerationParameters& gp = generatieparameters;
+    if (IPV_Mode == 1 && (wp.generationspecified != 0 || Generation_Mode != 0)) {
+        // The trap loop takes the optical emission of the levels from the light that enters the cell:
+        // with a given G(x) there is none, and the levels would be calculated in the dark.
+        VELDOErrorMessage("Calculating the generation...",
+                          "Optical capture by defect levels needs the generation computed from the illumination; "
+                          "with a given generation profile G(x) nothing is calculated.");
+        return -1;
+    }
     gp.spectrumcutoff = wp.spectrumcutoff;
     gp.shortlambda = wp.shortlambda;
     gp.longlambda = wp.longlambda;
@@ -262,9 +271,19 @@ void RampUpTheLight(CalculationVariables* cv, int steps) {
     const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
     std::array<double, MAX_NUM_MESHPOINTS> full;
     std::copy_n(gp.G.begin(), N, full.begin());
+    // With optical capture by defect levels the trap loop recomputes the fluxes, the optical emission
+    // of the levels and the generation from the light that enters the cell: that light is raised.
+    const bool trapLight = IPV_Mode == 1 && Generation_Mode == 0;
+    const std::vector<double> incoming = trapLight ? gp.incomingFlux_us : std::vector<double>{};
     for (int k = 0; k < steps; ++k) {
         const double f = std::pow(10.0, -10.0 + 10.0 * k / (steps - 1));
-        for (int i = 0; i < N; ++i) gp.G[static_cast<std::size_t>(i)] = f * full[static_cast<std::size_t>(i)];
+        if (trapLight) {
+            for (std::size_t w = 0; w < incoming.size(); ++w) gp.incomingFlux_us[w] = f * incoming[w];
+            CalculateFluxes(cv, &gp, 0);
+            CalculateGeneration(cv, &gp);
+        } else {
+            for (int i = 0; i < N; ++i) gp.G[static_cast<std::size_t>(i)] = f * full[static_cast<std::size_t>(i)];
+        }
         onder_belichting(cv);
         if (CONVERGENTIEFALING != 0) return;
     }

@@ -24,6 +24,8 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
 // Raises the generation profile of `cv` from 1e-10 of its value to its full value in `steps`
 // logarithmic steps (10^(-10 + 10 k / (steps - 1))), solving under each, and leaves at the first
 // failed solve with the profile of that step; fewer than 2 steps is one solve under full light.
+// With optical capture by defect levels (and the generation computed from the light) the light that
+// enters the cell is raised instead, and the fluxes and the profile follow it.
 void RampUpTheLight(CalculationVariables* cv, int steps);
 
 // 1 while a calculation runs: a calculate control or another command that would change what the

@@ -10,6 +10,7 @@
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/light_settings.h"
 #include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
 #include "solver/solver_counters.h"
@@ -332,9 +333,14 @@ TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
     calc.numberofIFdefects[0] = 1;
     calc.srhteller[0] = 1;
     EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
+    // Optical capture by defect levels is calculated too.
+    const int savedIPV = IPV_Mode;
+    IPV_Mode = 1;
+    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
     input.cellParas.leftContact.tunnelingToContact = 1;
     calc.metadefect[0][1].allowmeta = 1;
     EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Tunnelling and metastable transitions are not calculated yet");
+    IPV_Mode = savedIPV;
 }
 
 }  // namespace
