@@ -12,6 +12,7 @@
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"
+#include "problemfiles/material_file.h"
 #include "ui/files.h"
 #include "ui/format.h"
 
@@ -20,12 +21,14 @@ namespace deffile {
 namespace {
 
 // Up to `count` leading numbers of `text` (from the first that can begin a number) into `values`;
-// returns how many were read, or -1 when one lies beyond the range the program holds.
+// returns how many were read, or -1 when one lies beyond the range the program holds. A text that
+// holds a word for a number that is not finite ("nan") gives none: the scanner would pass over
+// the word and give its level the number of the next.
 int LeadingNumbers(const std::string& text, int count, std::array<double, MAX_NUM_LEVELS>& values) {
     std::array<double, MAX_NUM_LEVELS> scanned{};
     scanned.fill(std::numeric_limits<double>::quiet_NaN());
     const int n = std::clamp(count, 0, MAX_NUM_LEVELS);
-    if (n == 0 || FirstNumberInUnit(text)) return 0;
+    if (n == 0 || FirstNumberInUnit(text) || HoldsNonFiniteWord(text)) return 0;
     ui::Scan(text, ui::Format("%s<%%s>%%s[dt#]%%%if", n),
              std::span<double>(scanned.data(), static_cast<std::size_t>(n)));
     int read = 0;
@@ -51,6 +54,23 @@ bool PerLevel(Reader& r, const std::string& text, int n, Store store) {
     return true;
 }
 
+// A per-level line of integers: every number read must be a whole number an int holds, or the
+// file is refused (a flag of 1e14 or 0.5 is no flag).
+template <typename Store>
+bool PerLevelInteger(Reader& r, const std::string& text, int n, Store store) {
+    std::array<double, MAX_NUM_LEVELS> values{};
+    const int read = LeadingNumbers(text, n, values);
+    if (read < 0) return r.Refuse(NUMBER_TOO_LARGE);
+    if (read == 0) r.s.unreadable.push_back(r.line);
+    for (int i = 0; i < read; ++i) {
+        const double v = values[static_cast<std::size_t>(i)];
+        if (v != std::trunc(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            return r.Refuse("a value that is not a whole number within the range of an integer");
+    }
+    for (int i = 0; i < read; ++i) store(i, static_cast<int>(values[static_cast<std::size_t>(i)]));
+    return true;
+}
+
 // The level kind of the first level from the first word after the colon of a leveltype line.
 int FirstLevelKind(const std::string& line) {
     const std::string word = TextAfterColon(line);
@@ -63,6 +83,23 @@ int FirstLevelKind(const std::string& line) {
         case '3': return DEFLEVTYPE_3PLUS_2PLUS;
         default: return DEFLEVTYPE_NEUTRAL;
     }
+}
+
+// The kind of the first level that the type of a simple defect fixes, or -1 for the other types.
+int KindOfType(int defecttype) {
+    switch (defecttype) {
+        case DEFTYPE_NEUTRAL: return DEFLEVTYPE_NEUTRAL;
+        case DEFTYPE_ACCEPTOR: return DEFLEVTYPE_0_MIN;
+        case DEFTYPE_DONOR: return DEFLEVTYPE_PLUS_0;
+        default: return -1;
+    }
+}
+
+// The kinds of levels 1 to n, consecutive codes downwards from the kind k of the first (all
+// neutral for a neutral first level); a code below neutral is not given.
+void SetKindsFrom(std::array<BulkRecombinationParameters, MAX_NUM_LEVELS>& levels, int n, int k) {
+    for (int i = 0; i < n && i < MAX_NUM_LEVELS; ++i)
+        levels[static_cast<std::size_t>(i)].aard = k == DEFLEVTYPE_NEUTRAL ? DEFLEVTYPE_NEUTRAL : std::max(k - i, 0);
 }
 
 // The per-carrier lines (O1 to O9) of one carrier; `capture` picks the carrier's record of a level.
@@ -112,9 +149,8 @@ bool OpticalModelLine(Reader& r, Levels& levels, int n, const char* carrier,
         return [&, f](int i, double v) { (levels[static_cast<std::size_t>(i)].*capture).*f = v; };
     };
     if (r.BeginsExact(head + "data from model"))
-        return PerLevel(r, r.line, n, [&](int i, double v) {
-            (levels[static_cast<std::size_t>(i)].*capture).fromModel = static_cast<int>(v);
-        });
+        return PerLevelInteger(r, r.line, n,
+                               [&](int i, int v) { (levels[static_cast<std::size_t>(i)].*capture).fromModel = v; });
     if (r.BeginsExact(head + "n")) return PerLevel(r, r.line, n, field(&OpticalCaptureProperties::n));
     // The keyword texts hold digits ("m0", "E0"): the numbers are taken after them.
     const std::string mass = head + "m*/m0";
@@ -132,6 +168,8 @@ bool BeginDefect(Reader& r, LayerParameters& layer, DefectReadState& state) {
     if (layer.srhteller >= MAX_NUM_DEFECTS)
         return r.Refuse(ui::Format("more than 7 bulk defects in layer %i", r.laag + 1));
     state.nleftRead = state.nrightRead = false;
+    state.levelKindLine.clear();
+    state.levelKindFirst = -1;
     return true;
 }
 
@@ -139,6 +177,8 @@ void OpenDefectBlocks(DefectReadState& state) {
     state.gradedDensity = false;
     state.olderDescription = false;
     state.nleftRead = state.nrightRead = false;
+    state.levelKindLine.clear();
+    state.levelKindFirst = -1;
 }
 
 bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state) {
@@ -231,20 +271,18 @@ bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state) {
     if (!ok) return false;
 
     // The kind of a simple defect follows its type, on every line.
-    switch (levels[0].defecttype) {
-        case DEFTYPE_NEUTRAL: levels[0].aard = DEFLEVTYPE_NEUTRAL; break;
-        case DEFTYPE_ACCEPTOR: levels[0].aard = DEFLEVTYPE_0_MIN; break;
-        case DEFTYPE_DONOR: levels[0].aard = DEFLEVTYPE_PLUS_0; break;
-        default: break;
-    }
+    const int typeKind = KindOfType(levels[0].defecttype);
+    if (typeKind >= 0) levels[0].aard = typeKind;
 
     // Per-level rules.
     const int n = levels[0].numberoflevels;
     if (r.Begins("leveltype")) {
         const int k = FirstLevelKind(r.line);
-        if (k != DEFLEVTYPE_NEUTRAL && k < n - 1)
+        if (typeKind < 0 && k != DEFLEVTYPE_NEUTRAL && k < n - 1)
             return r.Refuse(ui::Format("a first level kind that leaves no kind for %i levels", n));
-        for (int i = 0; i < n; ++i) levels[static_cast<std::size_t>(i)].aard = k == DEFLEVTYPE_NEUTRAL ? 0 : k - i;
+        state.levelKindLine = r.line;
+        state.levelKindFirst = k;
+        SetKindsFrom(levels, n, typeKind >= 0 ? typeKind : k);
         return true;
     }
     if (r.Begins("sigma_n"))
@@ -268,8 +306,29 @@ bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state) {
     return true;
 }
 
-void EndDefect(LayerParameters& layer, DefectReadState& state) {
-    BulkRecombinationParameters& first = layer.srh[static_cast<std::size_t>(layer.srhteller)][0];
+void EndDefect(Reader& r, LayerParameters& layer, DefectReadState& state) {
+    Levels& levels = layer.srh[static_cast<std::size_t>(layer.srhteller)];
+    BulkRecombinationParameters& first = levels[0];
+    // A neutral, acceptor or donor defect takes the kinds of its levels from its type, whatever
+    // the order of its lines, so that a save writes what this read gives and a new read of the
+    // saved file gives it back.
+    const int typeKind = KindOfType(first.defecttype);
+    if (typeKind >= 0) {
+        const int n = std::clamp(first.numberoflevels, 1, MAX_NUM_LEVELS);
+        SetKindsFrom(levels, n, typeKind);
+        if (state.levelKindFirst >= 0 && state.levelKindFirst != typeKind) {
+            std::string kinds;
+            for (int i = 0; i < n; ++i)
+                kinds += std::string(i > 0 ? " " : "") +
+                         deflevTypeStringsSaveAndLoad[levels[static_cast<std::size_t>(i)].aard];
+            r.s.notes.emplace_back(
+                r.materialFile ? MATERIAL_WARNING_TITLE : DEFINITION_WARNING_TITLE,
+                ui::Format("%s<Defect %i of layer %i is of type %s: its levels are read as %s, not as its "
+                           "level-kind line says.\nline: %s\nfile: %s",
+                           layer.srhteller + 1, r.laag + 1, defectTypeStringsSaveAndLoad[first.defecttype], kinds,
+                           state.levelKindLine, r.path()));
+        }
+    }
     if (first.spatialprofile == SPATIAL_HOMOGENOUS) {
         if (state.nleftRead)
             first.Nright = first.Nleft;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "model/defaults.h"
@@ -145,6 +147,10 @@ struct LayerReadState {
     bool gradingFileArmed = false;
 };
 void BeginLayer(LayerReadState& state);
+// The cut-off wavelengths of the absorption grading from the band gap of a just read "Eg" line:
+// 1239.977 nm eV over the gap of pure A and of pure B. A gap that is not a positive number has no
+// cut-off wavelength: that end keeps its value and the reader notes it.
+void AbsorptionGradingFromBandGap(Reader& r, const Profile& Eg, Profile& grading);
 bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state);
 void SettleCompositionTypes(CellDefinition& cell);
 void WriteLayerSection(std::string& out, const LayerParameters& layer, int index, int fullWriter,
@@ -156,12 +162,18 @@ struct DefectReadState {
     bool olderDescription = false;
     bool nleftRead = false;
     bool nrightRead = false;
+    // The level-kind line of the current defect and the kind of the first level it names (-1:
+    // no such line).
+    std::string levelKindLine;
+    int levelKindFirst = -1;
 };
 void OpenDefectBlocks(DefectReadState& state);
 // Starts the defect at the layer's srhteller; refuses an eighth defect.
 bool BeginDefect(Reader& r, LayerParameters& layer, DefectReadState& state);
 bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state);
-void EndDefect(LayerParameters& layer, DefectReadState& state);
+// Ends the defect at the layer's srhteller. The kinds of the levels of a neutral, acceptor or
+// donor defect follow from its type; a level-kind line that names another first kind is noted.
+void EndDefect(Reader& r, LayerParameters& layer, DefectReadState& state);
 std::string OptCaptText(const OpticalCaptureProperties levels[], int count, const std::string& carrier);
 // `materialForm` true gives the blocks of a material file: display units (cm), no older density
 // lines, and an empty line before the first block.
@@ -188,9 +200,43 @@ void WriteInterfaceBlocks(std::string& out, const InterfaceParameters& iface);
 bool ReadWorkPointLine(Reader& r, bool& recognised);
 void WriteWorkPointSection(std::string& out);
 
+// A number that is not finite would be written as "inf" or "nan", which no reader takes back as
+// the number it was. The writers form the text of a file under a watch: every number that goes
+// through Put, a graded line or an absorption model's lines is checked, and a writer whose watch
+// saw such a number writes nothing. Watches nest; a number is noted in the innermost one.
+class NonFiniteWatch {
+public:
+    NonFiniteWatch();
+    ~NonFiniteWatch();
+    NonFiniteWatch(const NonFiniteWatch&) = delete;
+    NonFiniteWatch& operator=(const NonFiniteWatch&) = delete;
+    bool seen() const { return seen_; }
+    // The keyword of the line of the first such number (empty when the line has none).
+    const std::string& first() const { return first_; }
+    // Notes a number that is not finite, for the line whose keyword `format` begins or, when the
+    // format begins with its number, for the unfinished last line of `text`.
+    static void Note(std::string_view format, std::string_view text = {});
+    // The message of a writer that refuses its file.
+    std::string Refusal(const std::string& fileKind) const;
+
+private:
+    NonFiniteWatch* outer_;
+    bool seen_ = false;
+    std::string first_;
+};
+
+template <typename T>
+bool NotFinite(const T& value) {
+    if constexpr (std::is_floating_point_v<T>)
+        return !std::isfinite(value);
+    else
+        return false;
+}
+
 // Appends formatted text to `out` (the format without its target field).
 template <typename... Args>
 void Put(std::string& out, std::string_view format, const Args&... args) {
+    if ((NotFinite(args) || ...)) NonFiniteWatch::Note(format, out);
     std::string f = "%s[a]<";
     f += format;
     ui::Fmt(out, f, args...);

@@ -79,7 +79,7 @@ bool Reader::HoldsAnywhere(std::string_view text) const {
 
 bool Reader::RealIn(const std::string& text, double& field, bool afterColon) {
     double value = 0.0;
-    if (FirstNumberInUnit(text, afterColon) ||
+    if (HoldsNonFiniteWord(text) || FirstNumberInUnit(text, afterColon) ||
         ui::Scan(text, afterColon ? "%s>%s[xdt58]%f" : "%s>%s[dt#]%f", &value) != 1) {
         s.unreadable.push_back(line);
         return true;
@@ -94,7 +94,7 @@ bool Reader::IntegerIn(const std::string& text, int& field, bool afterColon) {
     double real = 0.0;
     if (ui::Scan(text, realFormat, &real) == 1 && !HoldableNumber(real)) return Refuse(NUMBER_TOO_LARGE);
     int value = 0;
-    if (FirstNumberInUnit(text, afterColon) ||
+    if (HoldsNonFiniteWord(text) || FirstNumberInUnit(text, afterColon) ||
         ui::Scan(text, afterColon ? "%s>%s[xdt58]%i" : "%s>%s[dt#]%i", &value) != 1) {
         s.unreadable.push_back(line);
         return true;
@@ -266,7 +266,7 @@ bool Walk(Reader& r) {
                 const bool end = r.Begins("layer") || r.Holds("Metastable properties") ||
                                  r.Holds("interface recombination") || r.Holds("interface properties") ||
                                  r.Holds("front contact") || r.Holds("spectrumfile");
-                if (next || end) deffile::EndDefect(layer, defectState);
+                if (next || end) deffile::EndDefect(r, layer, defectState);
                 if (end) break;
                 if (next && !deffile::BeginDefect(r, layer, defectState)) return false;
             }

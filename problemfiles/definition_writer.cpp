@@ -34,6 +34,36 @@ bool HoldsCaseSensitive(const std::string& text, std::string_view pattern) {
 
 }  // namespace
 
+namespace {
+deffile::NonFiniteWatch* innermostWatch = nullptr;
+}  // namespace
+
+deffile::NonFiniteWatch::NonFiniteWatch() : outer_(innermostWatch) { innermostWatch = this; }
+
+deffile::NonFiniteWatch::~NonFiniteWatch() { innermostWatch = outer_; }
+
+void deffile::NonFiniteWatch::Note(std::string_view format, std::string_view text) {
+    if (innermostWatch == nullptr || innermostWatch->seen()) return;
+    // The keyword: a line up to its first colon, conversion or line end.
+    const auto keywordOf = [](std::string_view line) {
+        std::string_view keyword = line.substr(0, line.find_first_of(":%\n"));
+        while (!keyword.empty() && (keyword.back() == ' ' || keyword.back() == '\t')) keyword.remove_suffix(1);
+        return keyword;
+    };
+    std::string_view keyword = keywordOf(format);
+    if (keyword.empty()) {
+        const std::size_t lineEnd = text.rfind('\n');
+        keyword = keywordOf(lineEnd == std::string_view::npos ? text : text.substr(lineEnd + 1));
+    }
+    innermostWatch->seen_ = true;
+    innermostWatch->first_ = std::string(keyword);
+}
+
+std::string deffile::NonFiniteWatch::Refusal(const std::string& fileKind) const {
+    return "A value" + (first_.empty() ? std::string() : " of the line \"" + first_ + "\"") +
+           " is not a finite number (inf or nan); the " + fileKind + " was not written, as it could not be read back.";
+}
+
 int deffile::WriteInLines(int fileHandle, const std::string& text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
@@ -92,7 +122,13 @@ std::string DefinitionFileText(int fullWriter, const std::string& definitionPath
 int SaveDefinitionFile(int fileHandle) {
     parameterset2_to_1(zonnecel);
     ShowCellConversion(zonnecel);
-    return deffile::WriteInLines(fileHandle, DefinitionFileText(0, wp.deffilename));
+    deffile::NonFiniteWatch watch;
+    const std::string text = DefinitionFileText(0, wp.deffilename);
+    if (watch.seen()) {
+        VELDOErrorMessage(kSaveErrorTitle, watch.Refusal("def-file"));
+        return -1;
+    }
+    return deffile::WriteInLines(fileHandle, text);
 }
 
 int data_naar_file(int, int, int event, void*, int, int) {
@@ -118,7 +154,12 @@ int data_naar_file(int, int, int event, void*, int, int) {
 
     parameterset2_to_1(current_cell);
     ShowCellConversion(current_cell);
+    deffile::NonFiniteWatch watch;
     const std::string text = DefinitionFileText(1, path);
+    if (watch.seen()) {
+        VELDOErrorMessage(kSaveErrorTitle, watch.Refusal("def-file") + "\nfile: " + path);
+        return 0;
+    }
 
     ui::AtomicFile file;
     if (file.Open(path) < 0) {

@@ -2,14 +2,18 @@
 #include "problemfiles/graded_line.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "datafiles/paths.h"
 #include "model/error_log.h"
+#include "problemfiles/definition_internal.h"
 #include "ui/files.h"
 #include "ui/format.h"
 
@@ -47,6 +51,8 @@ struct ParsedLine {
 // code, a dependence no int holds).
 std::string gradedLineFault(const std::string& line, ParsedLine& p) {
     p.slot.fill(kNotRead);
+    if (HoldsNonFiniteWord(line))
+        return std::string("The line holds ") + NON_FINITE_WORD + "; it is not used:\n" + line;
     if (FirstNumberInUnit(line) || ui::Scan(line, "%s>%s[dt#]%9f", std::span<double>(p.slot)) < 1)
         return "The line holds no number; it is not used:\n" + line;
     auto read = [&](int i) { return p.slot[static_cast<std::size_t>(i - 1)] != kNotRead; };
@@ -112,6 +118,36 @@ bool beginsWithNoCase(const std::string& text, const std::string& prefix) {
 }  // namespace
 
 bool HoldableNumber(double v) { return std::isfinite(v) && std::fabs(v) <= LARGEST_FILE_NUMBER; }
+
+bool HoldsNonFiniteWord(const std::string& line) {
+    const std::size_t colon = line.find(':');
+    const std::string_view text =
+        colon == std::string::npos ? std::string_view(line) : std::string_view(line).substr(colon + 1);
+    const auto isLetter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    // A word stands on its own: before it the start, a blank or one of "+-#:(,;=", after it the
+    // end, a blank, a digit or one of "()[],;".
+    const auto oneOf = [](char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; };
+    const auto opens = [&](char c) { return std::isspace(static_cast<unsigned char>(c)) || oneOf(c, "+-#:(,;="); };
+    const auto closes = [&](char c) {
+        return std::isspace(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+               oneOf(c, "()[],;");
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!isLetter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && isLetter(text[end])) ++end;
+        std::string word(text.substr(i, end - i));
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool standsAlone = (i == 0 || opens(text[i - 1])) && (end == text.size() || closes(text[end]));
+        if (standsAlone && (word == "inf" || word == "infinity" || word == "nan")) return true;
+        i = end;
+    }
+    return false;
+}
 
 bool FirstNumberInUnit(const std::string& line, bool afterColon) {
     std::size_t start = 0;
@@ -181,6 +217,9 @@ int InputLineToShortProfile(const std::string& line, ShortProfile& shortProfile)
 std::string ProfileOutputText(const Profile& profile, const std::string& keyword, const std::string& unit,
                               int exponentForm, int width, int precision) {
     std::string text;
+    for (double v :
+         {profile.pureA, profile.pureB, profile.par3, profile.par4, profile.par5, profile.left, profile.right})
+        if (!std::isfinite(v)) deffile::NonFiniteWatch::Note(keyword);
     ui::Fmt(text, "%s<%s :\t", keyword);
     const std::string numberFormat = exponentForm != 0 ? "%s[a]<%f[e2w*p*]\t" : "%s[a]<%f[w*p*]\t";
     for (double v :

@@ -30,6 +30,16 @@ inline constexpr const char* NUMBER_TOO_LARGE = "a number beyond the range the p
 // True for a finite number within LARGEST_FILE_NUMBER.
 bool HoldableNumber(double v);
 
+// True when the values of the line (the text after its first colon, or the whole text without
+// one) hold a word that stands for a number that is not finite: "inf", "infinity" or "nan", in
+// any case and with any sign ("-nan", "1.#INF", "nan(ind)"). Such a word is no number to the
+// scanner, which would pass over it and take the next number in its place: the readers do not
+// use such a line (a graded line refuses the file, any other line keeps its fields and is listed
+// in the reader's warning).
+bool HoldsNonFiniteWord(const std::string& line);
+// The text of a graded line refused for such a word.
+inline constexpr const char* NON_FINITE_WORD = "a value that is not a finite number (inf or nan)";
+
 // True when the first character of the line (after its first colon when `afterColon`) that can
 // begin a number stands inside the unit text that closes the line, "[...]": the line then holds
 // no value of its own, and a digit of its unit ("[m^2/Vs]") must not be taken for one.

@@ -1,8 +1,10 @@
 // The layer section of a definition file: name, thickness, graded material properties, the
 // tunnelling switch and the absorption of pure A and pure B.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "model/absorption_model.h"
 #include "model/capacities.h"
@@ -11,7 +13,9 @@
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"
+#include "problemfiles/material_file.h"
 #include "ui/files.h"
+#include "ui/format.h"
 #include "ui/ui.h"
 
 namespace deffile {
@@ -31,6 +35,13 @@ bool Graded(Reader& r, Profile& profile) {
     return true;
 }
 
+// A line whose value is a word for a number that is not finite ("inf", "nan") is not used: its
+// fields keep their values and the line is listed in the reader's warning.
+bool NotReadable(Reader& r) {
+    r.s.unreadable.push_back(r.line);
+    return true;
+}
+
 // The coefficient lines: A (which 0) or B (which 1) of one material into its coefficients and its
 // submodel 63.
 void Coefficient(LayerAbsorption& a, int material, int which, double v, double Eg, LayerReadState& state, bool batch) {
@@ -39,6 +50,8 @@ void Coefficient(LayerAbsorption& a, int material, int which, double v, double E
                                    : (which == 0 ? a.traditionalA_pureB : a.traditionalB_pureB);
     target = v;
     if (batch) return;  // a batch cell keeps the constants only
+    // Without a positive band gap the square-root law has no parameters to take the constants.
+    if (!(Eg > 0.0) || !std::isfinite(Eg)) return;
     model.material = material;
     model.Eg = Eg;
     const int index = AbsorptionModelNumberToAbsorptionIndex(63);
@@ -109,6 +122,25 @@ bool MissingFromDirectory(const std::string& directory, const std::string& bareN
     return check == FILE_CHECK_NOT_FOUND || check == FILE_CHECK_GENERAL_ERROR || check == FILE_CHECK_ACCESS_DENIED;
 }
 
+void AbsorptionGradingFromBandGap(Reader& r, const Profile& Eg, Profile& grading) {
+    std::string gaps, kept;
+    for (const auto& [gap, end, name] :
+         {std::tuple{Eg.pureA, &grading.pureA, "pure A"}, std::tuple{Eg.pureB, &grading.pureB, "pure B"}}) {
+        if (gap > 0.0 && std::isfinite(gap)) {
+            *end = kEnergyWavelength / gap;
+            continue;
+        }
+        const char* joint = gaps.empty() ? "" : " and ";
+        gaps += ui::Format("%s<%s%s (%f eV)", joint, name, gap);
+        kept += ui::Format("%s<%s%f[p2] nm", joint, *end);
+    }
+    if (gaps.empty()) return;
+    r.s.notes.emplace_back(r.materialFile ? MATERIAL_WARNING_TITLE : DEFINITION_WARNING_TITLE,
+                           ui::Format("%s<The band gap of layer %i is not a positive number for %s: the absorption "
+                                      "grading keeps its cut-off wavelength there (%s).\nline: %s\nfile: %s",
+                                      r.laag + 1, gaps, kept, r.line, r.path()));
+}
+
 void BeginLayer(LayerReadState& state) {
     state.currentSubmodel = -1;
     state.gradingFileArmed = false;
@@ -154,8 +186,7 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     if (r.Begins("chi")) return Graded(r, m.chi);
     if (r.BeginsExact("Eg")) {
         if (!Graded(r, m.Eg)) return false;
-        a.absorptiongrading.pureA = kEnergyWavelength / m.Eg.pureA;
-        a.absorptiongrading.pureB = kEnergyWavelength / m.Eg.pureB;
+        AbsorptionGradingFromBandGap(r, m.Eg, a.absorptiongrading);
         return true;
     }
     if (r.BeginsExact("Nc")) return Graded(r, m.Nc);
@@ -224,11 +255,13 @@ bool ReadLayerLine(Reader& r, LayerParameters& layer, LayerReadState& state) {
     if (r.batch) return true;  // a batch cell keeps the absorption models it was given
     if (r.BeginsExact("absorption model A, model :") || r.BeginsExact("absorption model A, value of parameter")) {
         if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse(NUMBER_TOO_LARGE);
+        if (HoldsNonFiniteWord(r.line)) return NotReadable(r);
         ModelLine(r, a.absorptionmodelA, EgA, state);
         return true;
     }
     if (r.BeginsExact("absorption model B, model :") || r.BeginsExact("absorption model B, value of parameter")) {
         if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse(NUMBER_TOO_LARGE);
+        if (HoldsNonFiniteWord(r.line)) return NotReadable(r);
         ModelLine(r, a.absorptionmodelB, EgB, state);
         return true;
     }
@@ -282,6 +315,11 @@ void WriteAbsorptionLines(std::string& out, const LayerAbsorption& a, int materi
                 B);
             Put(out, "absorption pure B material (y=1), model : from model\n");
         }
+        for (const ModelParameters& sub : model.submodels)
+            if (sub.inuse != 0)
+                for (int k = 0; k < std::min(sub.nparameters, static_cast<int>(sub.values.size())); ++k)
+                    if (!std::isfinite(sub.values[static_cast<std::size_t>(k)]))
+                        NonFiniteWatch::Note(material == 0 ? "absorption model A" : "absorption model B");
         for (const std::string& line : AbsorptionModelLines(model)) out += line + "\n";
     } else if (source == 1) {
         fileName = FileNamePart(file);

@@ -12,6 +12,7 @@
 
 // Title of the messages of the material-file reader and writer.
 inline constexpr const char* MATERIAL_READ_ERROR_TITLE = "Error whilst reading the material file";
+inline constexpr const char* MATERIAL_WARNING_TITLE = "Warning whilst reading the material file";
 inline constexpr const char* MATERIAL_SAVE_ERROR_TITLE = "Error whilst saving the material file";
 
 // Copies one profile towards the material and makes it uniform at the chosen material (0 pure A,

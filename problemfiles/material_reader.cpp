@@ -23,10 +23,6 @@ namespace {
 
 using deffile::Reader;
 
-// Photon energy times wavelength, eV nm: the cut-off wavelength of a band gap.
-constexpr double kEnergyWavelength = 1239.977;
-constexpr const char* kWarningTitle = "Warning whilst reading the material file";
-
 struct MainState {
     int pure = 0;               // current pure material: 0 A, 1 B
     int currentSubmodel = -1;   // absorption index of the latest model line
@@ -63,6 +59,11 @@ void SourceLine(Reader& r, LayerAbsorption& a, int which, int layerNumber, MainS
 // A model or value line of the model of pure A (0) or pure B (1).
 bool ModelLine(Reader& r, AbsorptionModel& model, int which, double Eg, MainState& state) {
     if (r.HoldsNonFiniteNumber(r.line)) return r.Refuse(NUMBER_TOO_LARGE);
+    // A word for a number that is not finite: the line is not used and is listed in the warning.
+    if (HoldsNonFiniteWord(r.line)) {
+        r.s.unreadable.push_back(r.line);
+        return true;
+    }
     model.material = which;
     if (ReadAbsorptionModelLine(r.line, &model, &state.currentSubmodel) == 1) {
         ModelParameters& sub = model.submodels[static_cast<std::size_t>(state.currentSubmodel)];
@@ -99,9 +100,7 @@ bool MainLine(Reader& r, LayerParameters& layer, MaterialParameters& m, MainStat
     if (r.Begins("chi")) return taken(Graded(r, m.chi));
     if (r.BeginsExact("Eg")) {
         if (!Graded(r, m.Eg)) return false;
-        // A band gap of zero has no cut-off wavelength: the grading keeps its values.
-        if (m.Eg.pureA != 0.0) a.absorptiongrading.pureA = kEnergyWavelength / m.Eg.pureA;
-        if (m.Eg.pureB != 0.0) a.absorptiongrading.pureB = kEnergyWavelength / m.Eg.pureB;
+        deffile::AbsorptionGradingFromBandGap(r, m.Eg, a.absorptiongrading);
         return taken(true);
     }
     if (r.BeginsExact("Nc")) return taken(Graded(r, m.Nc));
@@ -179,11 +178,11 @@ bool DefectSection(Reader& r, LayerParameters& layer, bool& meta) {
         }
         if (!deffile::ReadDefectLine(r, layer, state)) return false;
         if (r.Begins("next")) {
-            deffile::EndDefect(layer, state);
+            deffile::EndDefect(r, layer, state);
             open = false;
         }
     }
-    if (open) deffile::EndDefect(layer, state);
+    if (open) deffile::EndDefect(r, layer, state);
     return true;
 }
 
@@ -239,6 +238,10 @@ int ReadMaterialFromFile(const std::string& path, int choice, LayerParameters* l
                           "The file holds no material data; the layer was not changed.\nfile: " + path);
         complete = false;
     }
+    // Every absorption model carries the band gap of its material, also where the file gave no
+    // model line for it, so that a save writes the coefficients a new read of it gives back.
+    WriteEgInAbsorptionModel(&record.absorption.absorptionmodelA, record.Eg.pureA);
+    WriteEgInAbsorptionModel(&record.absorption.absorptionmodelB, record.Eg.pureB);
     if (complete && defects) complete = DefectSection(r, *work, meta);
     if (complete && meta) complete = MetastableSection(r, *work);
     ui::CloseFile(file);
@@ -252,11 +255,12 @@ int ReadMaterialFromFile(const std::string& path, int choice, LayerParameters* l
     if (ui::PanelExists(cellpanelhandle) && ui::ControlExists(cellpanelhandle, CELLPANEL_REMARKS))
         for (const std::string& remark : scratch->remarks)
             ui::InsertTextBoxLine(cellpanelhandle, CELLPANEL_REMARKS, -1, remark);
+    for (const auto& [title, text] : scratch->notes) VELDOErrorMessage(title, text);
     if (!scratch->unreadable.empty()) {
         std::string text = "These lines hold no readable number; their values were kept:";
         for (const std::string& line : scratch->unreadable) text += "\n" + line;
         text += "\nfile: " + path;
-        VELDOErrorMessage(kWarningTitle, text);
+        VELDOErrorMessage(MATERIAL_WARNING_TITLE, text);
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "editor/standins.h"
 #include "model/directories.h"
 #include "model/edit_buffers.h"
+#include "model/error_log.h"
+#include "optics/absorption_models.h"
 #include "problemfiles/definition_internal.h"
 #include "problemfiles/graded_line.h"
 #include "problemfiles/material_file.h"
@@ -66,17 +68,26 @@ int SaveMaterialInFile(int file, int withHeader, int choice, double y, int withT
     MaterialParameters record;
     InitialiseMaterialParameters(&record, 0, 1);
     ReadMaterialParametersFromLayerPanel(&current_layer, withDefects);
-    // The record first: a save that cannot be made asks nothing of the user.
+    // The record and the text first: a save that cannot be made asks nothing of the user.
     if (LayerToMaterial(current_layer, record, choice, y, withThickness, withDoping, withDefects, materialFileName) < 0)
         return -1;
-    if (withHeader == 1 && WriteCommentLinesInFile(file, "Material parameters file") < 0) return -1;
+    // The coefficients of the compatibility lines are those a read of the model lines gives back:
+    // every model with the band gap of its material.
+    WriteEgInAbsorptionModel(&record.absorption.absorptionmodelA, record.Eg.pureA);
+    WriteEgInAbsorptionModel(&record.absorption.absorptionmodelB, record.Eg.pureB);
 
+    deffile::NonFiniteWatch watch;
     std::vector<std::string> absorptionFiles;
     std::string text = MaterialText(record, withThickness, withDoping, absorptionFiles);
     if (withDefects == 1) {
         deffile::WriteDefectBlocks(text, current_layer, true);
         deffile::WriteTransitionBlocks(text, current_layer, true);
     }
+    if (watch.seen()) {
+        VELDOErrorMessage(MATERIAL_SAVE_ERROR_TITLE, watch.Refusal("material file"));
+        return -1;
+    }
+    if (withHeader == 1 && WriteCommentLinesInFile(file, "Material parameters file") < 0) return -1;
     const int written = deffile::WriteInLines(file, text);
     for (const std::string& name : absorptionFiles)
         if (deffile::MissingFromDirectory(VELDO_ABSORPTION_DIRECTORY, name))

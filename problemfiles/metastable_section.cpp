@@ -61,6 +61,11 @@ bool ReadTransitionLine(Reader& r, LayerParameters& layer, int transition) {
     if (r.Begins("Electron process")) return r.Integer(m.electronprocess);
     if (r.Begins("Hole process")) return r.Integer(m.holeprocess);
     if (r.Begins("UserDefined Activation Energies")) {
+        // A word for a number that is not finite: the line is not used and is listed in the warning.
+        if (HoldsNonFiniteWord(r.line)) {
+            r.s.unreadable.push_back(r.line);
+            return true;
+        }
         // Flags without a number of their own keep their values.
         std::array<int, 5> flags{};
         flags.fill(std::numeric_limits<int>::min());

@@ -186,7 +186,9 @@ void RemovePointFromMergedMesh(std::vector<double>& x_merged, std::vector<int>& 
     origin.erase(origin.begin() + index);
 }
 
-int MergeGenerationPositions(MeshData& mesh, int Ntot, const std::vector<double>& xg, bool rectangularModel) {
+int MergeGenerationPositions(MeshData& mesh, int Ntot, const std::vector<double>& xg, bool rectangularModel,
+                             std::string* unmerged) {
+    if (unmerged != nullptr) unmerged->clear();
     const int ng = static_cast<int>(xg.size());
     if (Ntot < 1 || ng < 1 || ng + Ntot > MAX_NUM_MESHPOINTS) return Ntot;
     const double L = schaal.length;
@@ -224,13 +226,26 @@ int MergeGenerationPositions(MeshData& mesh, int Ntot, const std::vector<double>
                 std::swap(origin[j], origin[k]);
             }
 
-    // M3: a position on top of the next one goes, unless it is a layer edge.
+    // M3: of positions on top of each other one stays. A position on top of the next one goes,
+    // unless it is a layer edge; a G(x) position on top of a layer edge before it goes. After a
+    // removal the same index is tested again, so that a run of three or more coincident
+    // positions (a G(x) file that repeats a position) leaves one, not two a zero step apart.
     const double coincident = kCoincidence_m / L;
-    for (int j = 1; j < M - 1; ++j)
-        if (std::fabs(x_merged[j + 1] - x_merged[j]) < coincident && origin[j] != LAYER_EDGE_POINT) {
-            RemovePointFromMergedMesh(x_merged, origin, j);
-            --M;
+    for (int j = 1; j < M - 1;) {
+        int removed = -1;
+        if (std::fabs(x_merged[j + 1] - x_merged[j]) < coincident) {
+            if (origin[j] != LAYER_EDGE_POINT)
+                removed = j;
+            else if (IsGeneration(origin[j + 1]))
+                removed = j + 1;
         }
+        if (removed < 0) {
+            ++j;
+            continue;
+        }
+        RemovePointFromMergedMesh(x_merged, origin, removed);
+        --M;
+    }
 
     // M4: thin crowded neighbours of different kinds; a layer edge is never removed.
     const double x_end = mesh.x[Ntot - 1];
@@ -304,6 +319,18 @@ int MergeGenerationPositions(MeshData& mesh, int Ntot, const std::vector<double>
         }
     if (layer + 1 != layers || M < 1) return Ntot;
     last[layer] = M - 1;
+    // Every step inside a layer must be positive; a merge that would leave a zero step keeps the
+    // layer mesh and says so.
+    for (int l = 0; l < layers; ++l)
+        for (int k = first[l]; k < last[l]; ++k)
+            if (!(x_merged[k + 1] > x_merged[k])) {
+                if (unmerged != nullptr)
+                    *unmerged = ui::Format(
+                        "two of its positions, at %f[p6] um, would be mesh nodes of layer %i with "
+                        "no distance between them",
+                        1e6 * L * x_merged[k], l + 1);
+                return Ntot;
+            }
     for (int l = 0; l < layers; ++l) {
         mesh.firstPoint[l] = first[l];
         mesh.lastPoint[l] = last[l];
@@ -327,7 +354,16 @@ int DefineVELDOMesh(CalculationVariables* cv) {
         if (FetchGenerationPositions(xg)) {
             const bool rectangular =
                 wp.generationfromfile == 0 && wp.generationmodel.modelnumber == kRectangularGenerationModel;
-            Ntot = MergeGenerationPositions(mesh, Ntot, xg, rectangular);
+            std::string unmerged;
+            Ntot = MergeGenerationPositions(mesh, Ntot, xg, rectangular, &unmerged);
+            // The fault lies with the profile, not with the cell: it is named, and the cell is
+            // calculated on the mesh of its layers, on which the profile is interpolated.
+            if (!unmerged.empty())
+                VELDOErrorMessage(
+                    "Function DefineVELDOMesh()",
+                    (wp.generationfromfile == 1 ? "The positions of the generation file '" + wp.generationfile + "'"
+                                                : std::string("The positions of the G(x) model")) +
+                        " cannot be merged into the mesh: " + unmerged + ". The mesh is made without them.");
         }
     }
 

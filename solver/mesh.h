@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "model/capacities.h"
@@ -38,5 +39,9 @@ void RemovePointFromMergedMesh(std::vector<double>& x_merged, std::vector<int>& 
 // end as edges of the profile. Positions at or before the left contact and at or beyond the
 // right contact are dropped, crowded ones thinned. Returns the new node count; the mesh is left
 // as it was (and `Ntot` returned) when the merge would exceed the capacity or would not give
-// back the same layers. Writes `x` and the layer table only.
-int MergeGenerationPositions(MeshData& mesh, int Ntot, const std::vector<double>& xg, bool rectangularModel);
+// back the same layers. Coincident positions (within 0.01 nm) leave one node. When the merged
+// positions would still leave two nodes of a layer without distance between them, the mesh is
+// left as it was and `unmerged` (when given) receives why; otherwise it is emptied. Writes `x`
+// and the layer table only.
+int MergeGenerationPositions(MeshData& mesh, int Ntot, const std::vector<double>& xg, bool rectangularModel,
+                             std::string* unmerged = nullptr);

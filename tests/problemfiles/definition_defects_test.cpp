@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/models.h"
 #include "tests/problemfiles/definition_fixture.h"
 #include "ui/format.h"
 
@@ -250,6 +251,17 @@ TEST_F(DefinitionFileTest, HostileDefects) {
          "donor charge state"},
         {"Nt law 16", WithDefects("srhrecombination\n\nNt(y) :\t1\t1\t1\t1\t1\t1\t1\t16\t0\n"), "graded line"},
         {"ends in a defect", "back contact\n\nlayer\n\nsrhrecombination\n\nsigma_n : 1e-19\n", "empty or incomplete"},
+        // Flags of optical capture from a model are integers: no int holds 1e14, and 0.5 is none.
+        {"capture flag 1e14",
+         WithDefects("srhrecombination\n\ntype : donor ( 1 level(s) )\noptical capture data (electrons): e.opt\n"
+                     "optical capture of electrons, data from model 1e14\n"),
+         "line: optical capture of electrons, data from model 1e14"},
+        {"capture flag 0.5",
+         WithDefects("srhrecombination\n\ntype : custom multilevel ( 2 level(s) )\n"
+                     "optical capture of holes, data from model: 1\t0.5\t\n"),
+         "not a whole number within the range of an integer"},
+        // A graded line that holds a word for a number that is not finite is refused.
+        {"Nt nan", WithDefects("srhrecombination\n\nNt(uniform) :\tnan\t1e20\t[/m^3]\n"), "graded line"},
     };
     for (const HostileCase& c : cases) ExpectRefused(c);
     // Fewer numbers than levels: the other levels keep their values.
@@ -259,6 +271,45 @@ TEST_F(DefinitionFileTest, HostileDefects) {
     EXPECT_EQ(Level(0, 0, 0).sigma_n, 5e-20);
     EXPECT_EQ(Level(0, 0, 1).sigma_n, 1e-19);
     EXPECT_EQ(Level(0, 0, 2).sigma_n, 1e-19);
+}
+
+// A word for a number that is not finite ("inf", "nan", as an earlier save of a band gap of 0
+// wrote) is no value: the scanner would pass over it and give the field the next number of the
+// line. Such a line keeps its fields, and the reader's warning lists it.
+TEST_F(DefinitionFileTest, NonFiniteWordsAreNoValue) {
+    const std::string lines[] = {
+        "d :       nan [m]",
+        "absorptionmodel pure A material (y=0) : coefficients",
+        "A :       inf [/(m*sqrt(eV))]",
+        "absorptionmodel pure A material (y=0) : from model",
+        "absorption model A, model : sqrt(hv-Eg) law",
+        "absorption model A, value of parameter 1 :   -nan",
+        "srhrecombination",
+        "type : custom multilevel ( 2 level(s) )",
+        "sigma_n :      -nan\t5.000e-20\t[m^2]",
+        "Ekar :     inf [eV]",
+        "Et : 0.5\tNaN(ind)\t[eV]",
+    };
+    std::string text = "back contact\n\nlayer\n\n";
+    for (const std::string& line : lines) text += line + "\n";
+    ui::Headless()->clearTranscript();
+    ASSERT_EQ(Load("words.def", text + "\n" + kTail), 1);
+    LayerParameters fresh;
+    InitialiseLayerParameters(&fresh, 0, 0);
+    EXPECT_EQ(Layer(0).material.d, fresh.material.d);
+    EXPECT_EQ(Layer(0).material.absorption.traditionalA_pureA, fresh.material.absorption.traditionalA_pureA);
+    const int index63 = 2;
+    EXPECT_EQ(Layer(0).material.absorption.absorptionmodelA.submodels[index63].values[0],
+              ActualModelParameters[FIRST_ABSORPTION_MODEL_INDEX + index63].values[0]);
+    for (int level : {0, 1}) {
+        EXPECT_EQ(Level(0, 0, level).sigma_n, fresh.srh[0][static_cast<std::size_t>(level)].sigma_n) << level;
+        EXPECT_EQ(Level(0, 0, level).energydistribution.Et,
+                  fresh.srh[0][static_cast<std::size_t>(level)].energydistribution.Et)
+            << level;
+    }
+    EXPECT_EQ(Level(0, 0, 0).energydistribution.Ekar, fresh.srh[0][0].energydistribution.Ekar);
+    ASSERT_EQ(Popups().size(), 1u);
+    for (int i : {0, 2, 5, 8, 9, 10}) EXPECT_NE(Popups()[0].find(lines[i]), std::string::npos) << lines[i];
 }
 
 // A value lost from its line leaves only the unit: a digit of the unit ("[m^2]", "[/m^3]") is no

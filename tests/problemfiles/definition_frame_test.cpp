@@ -1,6 +1,8 @@
 // The frame of the definition file: header and remarks, the convergence section, the reader's walk
 // with its refusals, and the whole-or-nothing save.
 #include <functional>
+#include <limits>
+#include <regex>
 #include <string>
 
 #include <unistd.h>
@@ -260,6 +262,98 @@ TEST_F(DefinitionFileTest, LoadSaveLoadSaveIsByteIdentical) {
     EXPECT_NE(third.find("TunnelBtoB_allowed :     1\n"), std::string::npos);
     EXPECT_NE(third.find("number of photons :  1.00e+21\n"), std::string::npos);
     EXPECT_EQ(third.find("maximum ratio"), std::string::npos);  // fixed mesh
+}
+
+// True when a line of the text holds a word for a number that is not finite.
+bool HoldsInfOrNan(const std::string& text) {
+    static const std::regex word(R"((^|[\s:])[-+]?(inf|nan)($|[\s(]))", std::regex::icase | std::regex::multiline);
+    return std::regex_search(text, word);
+}
+
+// Files that are read with a note: what the read keeps is what the save writes, and from the second
+// save on a save, a new read and a save give the same bytes. No save writes "inf" or "nan".
+TEST_F(DefinitionFileTest, NotedFilesSaveWhatTheyReadBack) {
+    const std::string tail = "\n\nfront contact\n\n\nworking point\n\nilluminated from : right";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string note;   // part of the reader's note
+        std::string saved;  // part of every save
+    };
+    const Case cases[] = {
+        // A band gap of 0 has no cut-off wavelength: the absorption grading keeps 1200 nm.
+        {"band gap 0", "back contact\n\nlayer\n\nEg : 0" + tail,
+         "The band gap of layer 1 is not a positive number for pure A (0.000000 eV) and pure B (0.000000 eV): the "
+         "absorption grading keeps its cut-off wavelength there (1200.00 nm and 1200.00 nm).\nline: Eg : 0",
+         "absorption grading :\t 1200.00\t 1200.00\t"},
+        {"band gap -1 of pure B", "back contact\n\nlayer\n\nEg :\t1.1\t-1\t1\t1\t1\t1.1\t-1\t1\t0" + tail,
+         "is not a positive number for pure B (-1.000000 eV): the absorption grading keeps its cut-off wavelength "
+         "there (1200.00 nm)",
+         "absorption grading :\t 1127.25\t 1200.00\t"},
+        // A neutral defect has neutral levels whatever its level-kind line says.
+        {"neutral 0/-",
+         "back contact\n\nlayer\n\nsrhrecombination\n\ntype : neutral ( 2 level(s) )\nleveltype : 0/-\n" + tail,
+         "Defect 1 of layer 1 is of type neutral: its levels are read as neutral neutral",
+         "leveltype : neutral\tneutral\t\n"},
+        // An acceptor's first level is 0/-, and the second the kind below it.
+        {"acceptor +/0",
+         "back contact\n\nlayer\n\nsrhrecombination\n\nleveltype : +/0\ntype : acceptor ( 2 level(s) )\n" + tail,
+         "is of type acceptor: its levels are read as 0/- -/2-", "leveltype : 0/-\t-/2-\t\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Headless()->clearTranscript();
+        ASSERT_EQ(Load("noted.def", c.text), 1);
+        ASSERT_EQ(Popups().size(), 1u);
+        EXPECT_NE(Popups()[0].find(c.note), std::string::npos) << Popups()[0];
+        std::vector<std::string> saves;
+        for (int i = 1; i <= 3; ++i) {
+            TakeOverLoadedCell();
+            const std::string name = "save" + std::to_string(i) + ".def";
+            SaveThroughPanel(PathOf(name));
+            saves.push_back(ReadBytes(dir_ / name));
+            EXPECT_NE(saves.back().find(c.saved), std::string::npos) << saves.back();
+            EXPECT_FALSE(HoldsInfOrNan(saves.back())) << saves.back();
+            ASSERT_EQ(lees_structuurfile(PathOf(name), &parameterset1), 1);
+        }
+        EXPECT_EQ(saves[1], saves[2]);
+    }
+}
+
+// A value that is not a finite number (set by a script, say) is not written as "inf" or "nan": the
+// save is refused, names the line and leaves the old file.
+TEST_F(DefinitionFileTest, ANonFiniteValueIsNotSaved) {
+    ASSERT_EQ(Load("plain.def",
+                   "back contact\n\nlayer\n\nd : 1e-6\n\nfront contact\n\n\nworking point\n\n"
+                   "illuminated from : right"),
+              1);
+    TakeOverLoadedCell();
+    WriteBytes(dir_ / "kept.def", "old contents");
+    wp.deffilename = "before";
+    for (const auto& [field, keyword] : {std::pair{&Profile::pureB, "\"eps\""}, std::pair{&Profile::left, "\"eps\""}}) {
+        current_cell.layer[0].material.eps.*field = std::numeric_limits<double>::quiet_NaN();
+        ui::Headless()->clearTranscript();
+        SaveThroughPanel(PathOf("kept.def"));
+        EXPECT_EQ(ReadBytes(dir_ / "kept.def"), "old contents");
+        ASSERT_EQ(Popups().size(), 1u);
+        EXPECT_NE(Popups()[0].find(std::string("line ") + keyword + " is not a finite number"), std::string::npos)
+            << Popups()[0];
+        EXPECT_EQ(wp.deffilename, "before");
+        current_cell.layer[0].material.eps.*field = 10.0;
+    }
+    // The writer into an open file refuses in the same way and writes nothing.
+    zonnecel = current_cell;
+    zonnecel.layer[0].srh[0][0].sigma_n = std::numeric_limits<double>::infinity();
+    zonnecel.layer[0].srhteller = 1;
+    ui::Headless()->clearTranscript();
+    const std::string path = PathOf("by_handle.def");
+    const int file = ui::OpenFile(path, ui::FILE_WRITE, ui::FILE_TRUNCATE, ui::FILE_ASCII);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(SaveDefinitionFile(file), -1);
+    ui::CloseFile(file);
+    EXPECT_EQ(ReadBytes(path), "");
+    ASSERT_EQ(Popups().size(), 1u);
+    EXPECT_NE(Popups()[0].find("line \"sigma_n\" is not a finite number"), std::string::npos) << Popups()[0];
 }
 
 TEST_F(DefinitionFileTest, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {

@@ -145,6 +145,11 @@ TEST_F(DefinitionFileTest, HostileLayers) {
         {"ends inside a layer", "back contact\n\nlayer\n\nd : 1e-6\n", "empty or incomplete"},
         {"Eg law 16", OneLayer("Eg :\t1\t1\t1\t1\t1\t1\t1\t16\t0\t[eV]"), "graded line"},
         {"non-finite graded", OneLayer("chi :\t1e400"), "graded line"},
+        // What an earlier save of a band gap of 0 wrote: the words are refused, not passed over.
+        {"grading inf and nan",
+         OneLayer("absorption grading :\t     inf\t    -nan\t  250.00\t  250.00\t    0.00\t     inf\t    -nan\t 0\t "
+                  "0\t[nm]"),
+         "graded line"},
     };
     for (const HostileCase& c : cases) ExpectRefused(c);
     ui::Headless()->clearTranscript();

@@ -2,6 +2,12 @@
 // comment header.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "model/ids_addcommentpanel.h"
 #include "model/ids_materialsavepanel.h"
 #include "optics/absorption_models.h"
@@ -149,6 +155,11 @@ TEST_F(MaterialFileTest, HostileFilesAreRefusedAndLeaveTheLayerAsItWas) {
         {"law 16", "material name : X\nEg :\t1\t1\t1\t1\t1\t1\t1\t16\t0\t[eV]\n", "graded line"},
         {"1e400", "material name : X\nEg : 1e400\n", "graded line"},
         {"coefficient 1e400", "material name : X\nA : 1e400\n", "beyond the range"},
+        {"capture flag 1e14",
+         head + "type : donor ( 1 level(s) )\noptical capture of electrons, data from model 1e14\n",
+         "line: optical capture of electrons, data from model 1e14"},
+        // A graded line that holds a word for a number that is not finite is refused.
+        {"grading inf", "material name : X\nabsorption grading :\t     inf\t    -nan\t 0\t 0\t[nm]\n", "graded line"},
     };
     for (const Case& c : cases) {
         const std::string before = Whole(current_layer);
@@ -190,6 +201,135 @@ TEST_F(MaterialFileTest, UnreadableNumbersLineEndsAndCutFiles) {
     EXPECT_EQ(cut.material.Eg.pureB, 1.6);
     EXPECT_EQ(cut.material.d, 2.5);
     EXPECT_EQ(cut.srhteller, 0);
+}
+
+// A word for a number that is not finite is no value: the line keeps its fields (the scanner would
+// give them the next number of the line) and the reader's warning lists it.
+TEST_F(MaterialFileTest, NonFiniteWordsAreNoValue) {
+    BuildGoldenLayer(current_layer);
+    const std::string lines[] = {
+        "B :      -inf [sqrt(eV)/m]",
+        "srhrecombination",
+        "type : custom multilevel ( 2 level(s) )",
+        "sigma_p : nan\t1e-13\t[cm^2]",
+        "Metastable properties: transition 0",
+        "Eact_EE :    INF [eV]",
+        "UserDefined Activation Energies : nan\t1\t1\t1\t1\t",
+    };
+    std::string text = "material name : X\n";
+    for (const std::string& line : lines) text += line + "\n";
+    LayerParameters layer = current_layer;
+    ui::Headless()->clearTranscript();
+    ASSERT_EQ(LoadText(text, MATERIAL_BOTH, layer), 0);
+    EXPECT_EQ(layer.srh[0][0].sigma_p, current_layer.srh[0][0].sigma_p);
+    EXPECT_EQ(layer.srh[0][1].sigma_p, current_layer.srh[0][1].sigma_p);
+    EXPECT_EQ(layer.metadefect[0].Eact_EE, current_layer.metadefect[0].Eact_EE);
+    EXPECT_EQ(layer.metadefect[0].Eactderived, current_layer.metadefect[0].Eactderived);
+    ASSERT_EQ(Popups().size(), 1u);
+    for (int i : {0, 3, 5, 6}) EXPECT_NE(Popups()[0].find(lines[i]), std::string::npos) << lines[i];
+}
+
+// True when a line of the text holds a word for a number that is not finite.
+bool HoldsInfOrNan(const std::string& text) {
+    static const std::regex word(R"((^|[\s:])[-+]?(inf|nan)($|[\s(]))", std::regex::icase | std::regex::multiline);
+    return std::regex_search(text, word);
+}
+
+// Files that are read into a fresh layer (some with a note): the first save writes what a new
+// read of it gives back, so that every later save writes the same bytes, and no save writes "inf"
+// or "nan".
+TEST_F(MaterialFileTest, ReadFilesSaveWhatTheyReadBack) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string note;   // part of the reader's note; empty: none
+        std::string saved;  // part of every save
+    };
+    const Case cases[] = {
+        // No absorption lines: the models of the fresh record carry the band gap of the file.
+        {"no absorption lines", "material name : plain\nEg :\t1.5\n", "", "Eg :\t  1.500000\t  1.500000\t"},
+        {"band gap 0", "material name : gapless\nEg :\t0\n",
+         "The band gap of layer 1 is not a positive number for pure A (0.000000 eV) and pure B (0.000000 eV)",
+         "absorption grading :\t 1200.00\t 1200.00\t"},
+        {"neutral 0/-", "material name : X\nsrhrecombination\ntype : neutral ( 2 level(s) )\nleveltype : 0/-\n",
+         "Defect 1 of layer 1 is of type neutral: its levels are read as neutral neutral",
+         "leveltype : neutral\tneutral\t\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerParameters layer;
+        InitialiseLayerParameters(&layer, 0, 0);
+        ui::Headless()->clearTranscript();
+        ASSERT_EQ(LoadText(c.text, MATERIAL_BOTH, layer), 0);
+        if (c.note.empty()) {
+            EXPECT_TRUE(Popups().empty()) << Popups()[0];
+        } else {
+            ASSERT_EQ(Popups().size(), 1u);
+            EXPECT_NE(Popups()[0].find(c.note), std::string::npos) << Popups()[0];
+        }
+        std::vector<std::string> saves;
+        for (int i = 1; i <= 3; ++i) {
+            current_layer = layer;
+            const std::string name = "save" + std::to_string(i) + ".material";
+            saves.push_back(Save(name, MATERIAL_BOTH, 0.0, 1, 1, 1));
+            EXPECT_NE(saves.back().find(c.saved), std::string::npos) << saves.back();
+            EXPECT_FALSE(HoldsInfOrNan(saves.back())) << saves.back();
+            InitialiseLayerParameters(&layer, 0, 0);
+            ASSERT_EQ(ReadMaterialFromFile(PathOf(name), MATERIAL_BOTH, &layer, 1, 1, 1), 0);
+        }
+        EXPECT_EQ(saves[0], saves[1]);
+        EXPECT_EQ(saves[1], saves[2]);
+    }
+}
+
+// The coefficient lines of a square-root law in use are those of the closed form: A = 100 alpha_0 /
+// sqrt(Eg), B = 100 beta_0 sqrt(Eg), with alpha_0 and beta_0 in 1/cm and A, B in SI.
+TEST_F(MaterialFileTest, CoefficientLinesFollowTheBandGapOfTheFile) {
+    LayerParameters layer;
+    InitialiseLayerParameters(&layer, 0, 0);
+    ASSERT_EQ(LoadText("material name : plain\nEg :\t1.5\t2.0\t1\t1\t1\t1.5\t2.0\t1\t0\n", MATERIAL_BOTH, layer), 0);
+    current_layer = layer;
+    const std::string saved = Save("plain.material", MATERIAL_BOTH, 0.0, 0, 0, 0);
+    const auto number = [&](const std::string& key) {
+        const std::size_t at = saved.find(key);
+        EXPECT_NE(at, std::string::npos) << key;
+        return at == std::string::npos ? 0.0 : std::stod(saved.substr(at + key.size()));
+    };
+    const double alphaA = number("absorption model A, value of parameter 1 :");
+    const double betaA = number("absorption model A, value of parameter 2 :");
+    const double alphaB = number("absorption model B, value of parameter 1 :");
+    EXPECT_GT(alphaA, 0.0);
+    EXPECT_NEAR(number("\nA :") / (100.0 * alphaA / std::sqrt(1.5)), 1.0, 1e-3);
+    const double B = 100.0 * betaA * std::sqrt(1.5);
+    EXPECT_NEAR(number("\nB :"), B, 1e-3 * std::fabs(B));
+    EXPECT_NEAR(number("pure B material (y=1), A :") / (100.0 * alphaB / std::sqrt(2.0)), 1.0, 1e-3);
+}
+
+// A value that is not a finite number is not written as "inf" or "nan": the save is refused with
+// a message naming the line, and nothing is written.
+TEST_F(MaterialFileTest, ANonFiniteValueIsNotSaved) {
+    deftest::WriteBytes(Absorption("a.abs"), "300 1\n");
+    deftest::WriteBytes(Absorption("b.abs"), "300 1\n");
+    for (const auto& [name, spoil] : std::initializer_list<std::pair<const char*, void (*)(LayerParameters&)>>{
+             {"K_rad", [](LayerParameters& l) { l.material.K_rad.left = std::numeric_limits<double>::infinity(); }},
+             {"Et", [](LayerParameters& l) { l.srh[0][1].energydistribution.Et = std::nan(""); }},
+             {"Eact_HC",
+              [](LayerParameters& l) { l.metadefect[0].Eact_HC = -std::numeric_limits<double>::infinity(); }},
+         }) {
+        SCOPED_TRACE(name);
+        BuildGoldenLayer(current_layer);
+        spoil(current_layer);
+        const std::string path = PathOf("spoilt.material");
+        const int file = ui::OpenFile(path, ui::FILE_WRITE, ui::FILE_TRUNCATE, ui::FILE_ASCII);
+        ASSERT_GE(file, 0);
+        ui::Headless()->clearTranscript();
+        EXPECT_EQ(SaveMaterialInFile(file, 0, MATERIAL_BOTH, 0.0, 1, 1, 1, "spoilt.material"), -1);
+        ui::CloseFile(file);
+        EXPECT_EQ(deftest::ReadBytes(path), "");
+        ASSERT_EQ(Popups().size(), 1u);
+        EXPECT_NE(Popups()[0].find(std::string("line \"") + name + "\" is not a finite number"), std::string::npos)
+            << Popups()[0];
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -254,6 +254,40 @@ TEST_F(Merge, CrowdedPositionsAreThinnedAndLayerEdgesKept) {
         }
 }
 
+// A position repeated two or more times (a G(x) file with equal lines, or positions within
+// 0.01 nm) gives one node; inside a layer and on a layer edge alike, no two nodes of a layer are
+// left without distance.
+TEST_F(Merge, RepeatedPositionsLeaveOneNode) {
+    struct Case {
+        const char* name;
+        std::vector<double> um;
+        double at_nm;  // the repeated position
+        int nodes;     // at it, within 1e-6 nm
+    };
+    const Case cases[] = {
+        {"three equal", {0.3, 0.3, 0.3}, 300.0, 1},
+        {"four equal and one more", {0.3, 0.3, 0.3, 0.3, 1.5}, 300.0, 1},
+        {"three within 0.01 nm", {0.3, 0.300000004, 0.300000008}, 300.0, 1},
+        {"three on the interface at 3 nm", {0.003, 0.003, 0.003}, 3.0, 2},  // its two layer edges only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshData m;
+        std::string unmerged = "not emptied";
+        m = dev.cv->mesh;
+        std::vector<double> xg;
+        for (double p : c.um) xg.push_back(p * 1e-6);
+        const int N = MergeGenerationPositions(m, 240, xg, false, &unmerged);
+        EXPECT_EQ(unmerged, "");
+        int at = 0;
+        for (int k = 0; k < N; ++k) at += std::fabs(Nm(m, k) - c.at_nm) < 1e-6 * c.at_nm;
+        EXPECT_EQ(at, c.nodes);
+        for (int l = 0; l < 3; ++l)
+            for (int k = m.firstPoint[l]; k < m.lastPoint[l]; ++k) EXPECT_GT(m.x[k + 1], m.x[k]) << "node " << k;
+        EXPECT_EQ(m.lastPoint[2], N - 1);
+    }
+}
+
 }  // namespace
 
 // The mesh under light: absorption bound and merged G(x) positions, generation on the mesh.
@@ -368,6 +402,19 @@ TEST_F(MergedFromFile, SwitchOffOrTooManyPointsKeepTheLayerMesh) {
     ASSERT_EQ(BuildWith(many), 0);
     EXPECT_EQ(dev.cv->mesh.N, 240);
     ExpectMeshInvariants(*dev.cv);
+}
+
+// The G(x) file of a repeated position (three lines "0.1 1e20" inside the 0.2 um layer): one node
+// at that position, a mesh every discretisation can use, and no message.
+TEST_F(MergedFromFile, RepeatedPositionGivesOneNode) {
+    ui::Headless()->clearTranscript();
+    ASSERT_EQ(BuildWith("0 1e20\n0.1 1e20\n0.1 1e20\n0.1 1e20\n0.5 1e20\n"), 0);
+    EXPECT_TRUE(ui::Headless()->transcript().empty()) << ui::Headless()->transcript()[0];
+    ExpectMeshInvariants(*dev.cv);
+    const MeshData& m = dev.cv->mesh;
+    int at = 0;
+    for (int k = 0; k < m.N; ++k) at += std::fabs(m.x_um[k] - 0.1) < 1e-9;
+    EXPECT_EQ(at, 1);
 }
 
 TEST_F(MergedFromFile, NegativePositionIsDropped) {

@@ -303,6 +303,27 @@ TEST_F(DiodeAgainstTheory, GenerationFilePositionsFromTheLeftContact) {
     }
 }
 
+// A G(x) file that repeats a position three times inside the 0.2 um emitter (layer 2) describes the
+// same uniform generation: the repeated positions give one mesh node, the cell calculates, and the
+// generation column is q G d and the short-circuit current that of the uniform theory.
+TEST_F(DiodeAgainstTheory, GenerationFileRepeatingAPosition) {
+    Cell cell;
+    cell.pContactSn = 0.0;
+    cell.nContactSp = 0.0;
+    WriteAll(dir_ / "generation" / "repeated.gen", "0\t1e27\n5.1\t1e27\n5.1\t1e27\n5.1\t1e27\n20\t1e27\n");
+    const ResultFile file =
+        RunCell(cell, Sweep(0.1, 2) + "action generationfile repeated.gen\naction light\ncalculate\n");
+    ASSERT_EQ(1u, file.blocks.size());
+    const Block& b = file.blocks[0];
+    const Diode d = TheoryOf(cell);
+    const double G = 1e27;                                                 // 1/(m3 s)
+    const double qGd = 1.602e-19 * G * (cell.base + cell.emitter) / 10.0;  // mA/cm2
+    ASSERT_FALSE(b.rows.empty());
+    EXPECT_NEAR(b.rows[0][kJgen] / qGd, 1.0, 1e-6);
+    ASSERT_EQ(1u, b.parameters.count("Jsc"));
+    EXPECT_NEAR(b.parameters.at("Jsc") / (1e3 * d.JscUniform(G * 1e-6)), 1.0, 2e-3);
+}
+
 // The absorption of both layers in the Beer-Lambert checks: alpha(lambda) = 1e7 exp(-(lambda - 250 nm)/120 nm)
 // 1/m, written as an absorption file (exact under the logarithmic interpolation of its table).
 double Alpha(double lambda) { return 1e7 * std::exp(-(lambda - 250.0) / 120.0); }
