@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "characteristics/bias_steps.h"
@@ -27,6 +28,7 @@
 
 int IVConvergenceFailure = 1;
 int FirstIVPointConvergenceFailure = 1;
+double IVFailureVoltage = 0.0;
 
 namespace {
 
@@ -35,6 +37,21 @@ int StopAfterVocIsOn() {
     int on = 0;
     ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_IV_STOP_AFTER_VOC, on);
     return on == 1 ? 1 : 0;
+}
+
+// A voltage of the solver as the result file shows it (a zero without a sign).
+double Shown(double V) { return V * zonnecel.signV + 0.0; }
+
+// Reports the point at `failedAt` that did not converge, the voltage `cutAt` from which its branch
+// stepped to it and, when the other branch is still to come, the voltage it starts from.
+void ReportIVConvergenceFailure(double failedAt, double cutAt, bool otherBranchFollows, double otherBranchFrom) {
+    std::string text =
+        ui::Format("%s<Convergence failure at V = %f[p6] Volt.\nI(V) calculation cut at V = %f[p6] Volt.",
+                   Shown(failedAt), Shown(cutAt));
+    if (otherBranchFollows)
+        text += ui::Format("%s<\nThe I(V) calculation goes on with the other branch, from V = %f[p6] Volt.",
+                           Shown(otherBranchFrom));
+    VELDOErrorMessage("While calculating I(V) ...", text);
 }
 
 }  // namespace
@@ -205,33 +222,44 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         volgende_iv_punt(cv, known, w.v_cell[0], 2);
     }
 
-    for (int i = 0; i < n && IVConvergenceFailure == 0; ++i) {
+    // Points of a first branch that a convergence failure cut short: planned, but not computed.
+    int lost = 0;
+    int i = 0;
+    while (i < n) {
         if (const int answer = PauseCheckpoint(ebpanelhandle); answer != PAUSE_CONTINUE) return answer;
         StatusMessage(STATUS_CALCULATING);
         if (runHooks.sweepPoint != nullptr) runHooks.sweepPoint(request.start, request.stop, w.v_cell[i]);
-        if (i > 0) {
-            if (twoBranches && i == restart) {
-                ReturnToAKnownStartingPoint(cv, stored, 1);
-                volgende_iv_punt(cv, known, w.v_cell[i], 2);
-            } else {
-                volgende_iv_punt(cv, w.v_cell[i - 1], w.v_cell[i], 2);
-            }
+        const bool branchStart = twoBranches && i == restart;
+        if (branchStart) {
+            ReturnToAKnownStartingPoint(cv, stored, 1);
+            volgende_iv_punt(cv, known, w.v_cell[i], 2);
+        } else if (i > 0) {
+            volgende_iv_punt(cv, w.v_cell[i - 1], w.v_cell[i], 2);
         }
-        IVConvergenceFailure = CONVERGENTIEFALING == 1 ? 1 : 0;
-        if (IVConvergenceFailure == 1)
-            VELDOErrorMessage("While calculating I(V) ...",
-                              ui::Format("%s<Convergence failure at V = %f[p6] Volt.\nI(V) calculation cut at V = "
-                                         "%f[p6] Volt.",
-                                         w.v_cell[i], i > 0 ? w.v_cell[i - 1] : cameFrom));
+        if (CONVERGENTIEFALING == 1) {
+            IVConvergenceFailure = 1;
+            IVFailureVoltage = w.v_cell[i];
+            const bool firstBranch = twoBranches && i < restart;
+            const double from = branchStart || i == 0 ? cameFrom : w.v_cell[i - 1];
+            ReportIVConvergenceFailure(w.v_cell[i], from, firstBranch, known);
+            ui::ProcessDrawEvents();
+            if (!firstBranch) break;
+            // The rest of the first branch is given up: the second branch moves up to point i, which
+            // then starts it from the stored state.
+            const int dropped = restart - i;
+            for (int c = restart; c < n; ++c) w.v_cell[c - dropped] = w.v_cell[c];
+            n -= dropped;
+            lost += dropped;
+            restart = i;
+            continue;
+        }
         ui::ProcessDrawEvents();
-        if (IVConvergenceFailure == 0) {
-            request.ndone = i + 1;
-            RedrawSolvedState(cv, 0);
-            const IVPointValues p = ExtractIVPoint(*cv, w.v_cell[i], stroomfactor);
-            StorePoint(w, i, p);
-            if (runHooks.minorityLabels != nullptr)
-                runHooks.minorityLabels(p.leftMinorityIsHoles, p.rightMinorityIsElectrons);
-        }
+        request.ndone = i + 1;
+        RedrawSolvedState(cv, 0);
+        const IVPointValues p = ExtractIVPoint(*cv, w.v_cell[i], stroomfactor);
+        StorePoint(w, i, p);
+        if (runHooks.minorityLabels != nullptr)
+            runHooks.minorityLabels(p.leftMinorityIsHoles, p.rightMinorityIsElectrons);
         // Stop after Voc: the point after a change of sign of the current ends its branch.
         if (StopAfterVocIsOn() == 1 && i > 0 && i != restart && w.dcstroom[i] * w.dcstroom[i - 1] < 0.0) {
             if (i < restart) {
@@ -242,13 +270,14 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
                 n = i + 1;
             }
         }
+        ++i;
     }
 
     const int k = request.ndone;
     if (twoBranches) SortByTerminalVoltage(w, k);
     if (pointer_naar_huidige != nullptr) {
         const GenerationParameters* gp = cv->gp != nullptr ? cv->gp : cv->gpBias;
-        StoreInRecord(*pointer_naar_huidige, w, n, k, gp != nullptr ? gp->Jgen : 0.0);
+        StoreInRecord(*pointer_naar_huidige, w, n + lost, k, gp != nullptr ? gp->Jgen : 0.0);
         const int found = SimulatedIVParameters(w.v_as.data(), w.dcstroom.data(), k);
         if (runHooks.ivResults != nullptr) runHooks.ivResults(w, k, found);
     }

@@ -20,6 +20,9 @@ inline constexpr double SWEEP_CHARGE = 1.602e-19;
 extern int IVConvergenceFailure;
 // 1 when the starting point of the I-V sweep of the present calculation was not reached.
 extern int FirstIVPointConvergenceFailure;
+// The voltage (solver's sign, V) of the last point of the I-V sweep that did not converge; it
+// tells where the sweep stopped while IVConvergenceFailure is 1.
+extern double IVFailureVoltage;
 
 // Start codes of a sweep: the live state stands at the first voltage; the sweep starts from the
 // short-circuit state (0 V inside the range) or from the working-point state (its voltage inside).
@@ -48,6 +51,12 @@ IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
 // Returns 1 when the sweep ran (the request's points done tell how many points were stored), 0
 // when more than MAX_NUM_CALCULATION_STEPS or no points were asked or the user stopped in a pause,
 // 2 when the user quit in a pause.
+// A sweep that starts from a stored state inside its range runs in two branches, upward from the
+// stored state's voltage and then downward from it. A point that does not converge ends its
+// branch: a failure on the first branch is reported and the sweep goes on with the second, so
+// that the points on both sides of the stored voltage are kept; a failure on the second branch
+// (or in a sweep of one branch) ends the sweep. Every failure is reported with the voltages in
+// the displayed sign, as the result file gives them, and sets IVConvergenceFailure.
 int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCode);
 
 // The thirteen work arrays of a sweep, one element per planned point.

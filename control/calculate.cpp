@@ -57,6 +57,7 @@
 double JShortCircuit = 0.0;
 double JWorkingPoint = 0.0;
 int workpointFromPreviousBatch = 0;
+int RequestedSweepIncomplete = 0;
 
 namespace {
 
@@ -194,6 +195,7 @@ std::string SimulationDoneLine() {
 }
 
 void ReportNotAvailable(const char* curve) {
+    RequestedSweepIncomplete = 1;
     VELDOErrorMessage(ui::Format("Calculating %s...", curve),
                       ui::Format("%s<The %s sweep is not available yet: it is skipped.", curve));
 }
@@ -205,7 +207,10 @@ int IVStep(SimulationRecord* record) {
     const int code = CalculateStartingPoint(request.start, request.stop, &cv, &kortsluitcv, &werkpuntcv, "I(V)");
     FirstIVPointConvergenceFailure =
         code == START_AT_FIRST_VOLTAGE || code == START_FROM_SHORT_CIRCUIT || code == START_FROM_WORKING_POINT ? 0 : 1;
-    if (FirstIVPointConvergenceFailure == 1) return 0;
+    if (FirstIVPointConvergenceFailure == 1) {
+        RequestedSweepIncomplete = 1;
+        return 0;
+    }
     StatusMessage(STATUS_CALCULATING);
     if (calciv(&cv, actie, code) != 1) {
         if (SuppressDisplayUpdating == 0) {
@@ -218,9 +223,12 @@ int IVStep(SimulationRecord* record) {
     }
     StatusMessage(STATUS_OK);
     if (record != nullptr) record->requests[REQUEST_IV].ndone = request.ndone;
+    if (IVConvergenceFailure == 1 || request.ndone == 0) RequestedSweepIncomplete = 1;
     if (cv.iter_all == -1 || IVConvergenceFailure == 1) {
+        // A cut first branch is followed by the other one: the sweep stopped where it failed.
+        const double stoppedAt = IVConvergenceFailure == 1 ? IVFailureVoltage : cv.Va;
         if (SuppressDisplayUpdating == 0)
-            WriteStateLines(ui::Format("%s[w79q]<I(V) stopped at V = %f[p3] Volt", cv.Va * zonnecel.signV));
+            WriteStateLines(ui::Format("%s[w79q]<I(V) stopped at V = %f[p3] Volt", stoppedAt * zonnecel.signV));
         ChangeTextBoxLine(ivpanelhandle, IVPANEL_REMARKS, 2, SimulationDoneLine());
         DimAndUndimButtonsAfterCalculationsAreDone();
         ui::ProcessDrawEvents();
@@ -308,6 +316,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
     ResetLegend(ebpanelhandle, EBPANEL_OCCUPATION_LEGEND);
     ResetLegend(generationpanelhandle, GENERATIONPANEL_OCCUPATION_LEGEND);
     CONVERGENTIEFALING = 0;
+    RequestedSweepIncomplete = 0;
     if (metastablePass == 1) {
         secondwp = ReadWorkPoint(WORKPOINT_SECOND_PANEL);
         wp = secondwp;

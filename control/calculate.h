@@ -12,6 +12,11 @@ extern double JShortCircuit;
 extern double JWorkingPoint;
 // Nonzero: the next calculation continues from the previous working point (a batch step).
 extern int workpointFromPreviousBatch;
+// 1 when a sweep that the last calculation was asked for was cut by a convergence failure or gave
+// no point (its starting point was not reached, or the sweep is not available); the calculation
+// reported it and went on. 0 when every requested sweep ran to its end ("stop after Voc" ends a
+// sweep too) or none was requested.
+extern int RequestedSweepIncomplete;
 
 // Runs one calculation of the active cell at the working point of the action panel (the normal
 // pass, `metastablePass` 0) or of the second-working-point panel (the metastable pass, 1, which

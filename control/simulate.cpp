@@ -61,7 +61,8 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
     ++SingleShotSimulationNumber;
     if (SuppressDisplayUpdating == 0)
         ShowRunInformation(ui::Format("%s[qw*]<Single shot simulation number %i", 119, SingleShotSimulationNumber));
-    lastSimulateResult = calculate_withMeta(nullptr, nullptr) < 0 ? -1 : 0;
+    const int result = calculate_withMeta(nullptr, nullptr);
+    lastSimulateResult = result < 0 || RequestedSweepIncomplete != 0 ? -1 : 0;
     HideRunInformation();
     DimAndUndimButtonsAfterCalculationsAreDone();
     return 0;

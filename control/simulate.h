@@ -9,9 +9,11 @@
 // While a calculation runs (a callback fired during a pause) nothing happens.
 int Simulate(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
-// The outcome of the last run that Simulate was asked for: 0 when it ran to its end (or nothing
-// was started), -1 when the run mode is not available or the calculation ended early (a refused
-// problem, a failed stage, a stop in a pause). The script's calculate command fails on -1.
+// The outcome of the last run that Simulate was asked for: 0 when it ran to its end with every
+// requested sweep complete (or nothing was started), -1 when the run mode is not available, the
+// calculation ended early (a refused problem, a failed stage, a stop in a pause) or a requested
+// sweep was cut by a convergence failure or gave no point. The script's calculate command fails
+// on -1.
 extern int lastSimulateResult;
 
 // Makes Simulate the callback of the calculate controls in the panel resource.

@@ -30,7 +30,8 @@ int ProcessLoopCommand(const std::string& argument, const std::string& value, lo
 
 // The calculate command: brings the contacts in line with the outer layers and commits the action
 // panel's batch (argument "batch..."), recording batch ("record...") or single-shot button with the
-// second event datum -1. Returns 0, or -1 when there is no cell.
+// second event datum -1. Returns 0, or -1 when there is no cell or the run did not give every
+// result it was asked for (it ended early, or a requested sweep was cut or gave no point).
 int ProcessCalculateCommand(const std::string& argument, const std::string& value, ScriptState* state,
                             const std::string& line);
 

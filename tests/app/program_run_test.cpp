@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +91,28 @@ TEST_F(ProgramRun, AScriptThatCannotLoadItsCellRefusesToCalculateAndFails) {
     EXPECT_NE(std::string::npos, r.err.find("missing_" + tag_ + ".def")) << r.err;
     EXPECT_NE(std::string::npos, r.err.find("nothing to calculate")) << r.err;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(VELDO_TEST_BIN_DIR) / "results" / result));
+}
+
+TEST_F(ProgramRun, ASweepCutFarPastVocKeepsItsOtherBranchAndEndsWithStatusOne) {
+    // The shipped cell in the dark, swept from -0.2 V to 40 V in three points: the step from the
+    // short circuit to 19.9 V cannot converge, the branch below 0 V is calculated all the same.
+    const std::string result = "cut_" + tag_ + ".iv";
+    made_.push_back(std::filesystem::path(VELDO_TEST_BIN_DIR) / "results" / result);
+    const RunResult r = RunProgram(
+        script("load definition example.def\naction dark\naction workingpoint.voltage 0\naction iv.startV -0.2\n"
+               "action iv.stopV 40\naction iv.points 3\naction iv.checkaction 1\naction cv.checkaction 0\n"
+               "action cf.checkaction 0\naction qe.checkaction 0\ncalculate\nsave result.iv " +
+               result + "\nset quitscript.quitveldo\n"));
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("Convergence failure at V = 19.900000 Volt.\nI(V) calculation cut at V = "
+                                            "0.000000 Volt.\nThe I(V) calculation goes on with the other branch"))
+        << r.err;
+    // The reverse point is in the file, with the small dark current of a diode in reverse.
+    const std::string text = ReadAll(std::filesystem::path(VELDO_TEST_BIN_DIR) / "results" / result);
+    const std::string point = "\n  -0.200000\t";
+    const std::size_t at = text.find(point);
+    ASSERT_NE(std::string::npos, at) << text;
+    EXPECT_LT(std::fabs(std::strtod(text.c_str() + at + point.size(), nullptr)), 1e-3);
 }
 
 TEST_F(ProgramRun, ACleanScriptEndsWithStatusZero) {

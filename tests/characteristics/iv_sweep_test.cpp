@@ -60,19 +60,50 @@ TEST_F(IVSweep, StopAfterVocDropsTheRestOfTheUpwardBranch) {
     ExpectVoltages({-0.2, -0.1, 0.0, 0.1, 0.2}, Record().iv_as);
 }
 
-TEST_F(IVSweep, FailureOnTheUpwardBranchCutsTheSweep) {
+TEST_F(IVSweep, FailureOnTheUpwardBranchStillComputesTheDownwardBranch) {
     fake.FailAtVoltage(0.3);
     Request(-0.2, 0.3, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
-    EXPECT_EQ(2, actie[REQUEST_IV].ndone);
+    // Up from 0 V until 0.3 V fails; back at the short circuit for the 0 V point, then down.
+    ExpectVoltages({0.1, 0.2, 0.3, -0.1, -0.2}, SolvedVoltages());
+    EXPECT_EQ(5, actie[REQUEST_IV].ndone);
     EXPECT_EQ(1, IVConvergenceFailure);
+    EXPECT_NEAR(0.3, IVFailureVoltage, 1e-12);
     ASSERT_EQ(1u, Popups().size());
     EXPECT_EQ(
         "While calculating I(V) ...: Convergence failure at V = 0.300000 Volt.\nI(V) calculation cut at V = "
-        "0.200000 Volt.",
+        "0.200000 Volt.\nThe I(V) calculation goes on with the other branch, from V = 0.000000 Volt.",
         Popups()[0]);
-    ASSERT_EQ(6u, Record().iv_as.size());
-    ExpectVoltages({0.1, 0.2, 0, 0, 0, 0}, Record().iv_as);
+    // The planned points stay planned; the one not computed is the last, after the sort.
+    EXPECT_EQ(6, Record().requests[REQUEST_IV].npoints);
+    ExpectVoltages({-0.2, -0.1, 0.0, 0.1, 0.2, 0.0}, Record().iv_as);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(fake.J0 * (std::exp(Record().iv_as[i] / (1.5 * 0.0259)) - 1) - 30.0, Record().ivcurrent[i], 1e-9);
+    EXPECT_EQ(1, Record().ivparameters.Jscvalid);
+    EXPECT_NEAR(30.0, Record().ivparameters.Jsc, 1e-6);  // the 0 V point itself
+}
+
+TEST_F(IVSweep, FailuresOnBothBranchesAreEachReportedInTheDisplayedSign) {
+    zonnecel.signV = -1;  // the voltage applied to the right contact
+    fake.FailAtVoltage(0.3);
+    fake.FailAtVoltage(-0.2);
+    Request(-0.2, 0.3, 6);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    ExpectVoltages({0.1, 0.2, 0.3, -0.1, -0.2}, SolvedVoltages());
+    EXPECT_EQ(4, actie[REQUEST_IV].ndone);
+    EXPECT_EQ(1, IVConvergenceFailure);
+    EXPECT_NEAR(-0.2, IVFailureVoltage, 1e-12);  // where the sweep stopped, in the solver's sign
+    ASSERT_EQ(2u, Popups().size());
+    EXPECT_EQ(
+        "While calculating I(V) ...: Convergence failure at V = -0.300000 Volt.\nI(V) calculation cut at V = "
+        "-0.200000 Volt.\nThe I(V) calculation goes on with the other branch, from V = 0.000000 Volt.",
+        Popups()[0]);
+    EXPECT_EQ(
+        "While calculating I(V) ...: Convergence failure at V = 0.200000 Volt.\nI(V) calculation cut at V = "
+        "0.100000 Volt.",
+        Popups()[1]);
+    // The file's voltages: the computed points -0.1 ... 0.2 V with the displayed sign.
+    ExpectVoltages({0.1, 0.0, -0.1, -0.2, 0.0, 0.0}, Record().iv_as);
 }
 
 TEST_F(IVSweep, WorkingPointStartAndFailureAtTheRestart) {
@@ -82,19 +113,56 @@ TEST_F(IVSweep, WorkingPointStartAndFailureAtTheRestart) {
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_WORKING_POINT));
     ExpectVoltages({0.5, 0.6, 0.7, 0.8, 0.9, 0.4}, SolvedVoltages());
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_NE(std::string::npos, Popups()[0].find("at V = 0.400000 Volt.\nI(V) calculation cut at V = 0.900000"));
+    // The downward branch starts at the working point: that is where it was cut.
+    EXPECT_EQ(
+        "While calculating I(V) ...: Convergence failure at V = 0.400000 Volt.\nI(V) calculation cut at V = "
+        "0.450000 Volt.",
+        Popups()[0]);
     EXPECT_EQ(5, actie[REQUEST_IV].ndone);
     ExpectVoltages({0.5, 0.6, 0.7, 0.8, 0.9, 0, 0, 0, 0}, Record().iv_as);
 }
 
-TEST_F(IVSweep, FailingFirstPointNamesTheVoltageTheStateCameFrom) {
+TEST_F(IVSweep, FailingFirstPointStillComputesTheOtherBranch) {
     fake.FailAtVoltage(0.1);
     Request(-0.2, 0.3, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
-    EXPECT_EQ(0, actie[REQUEST_IV].ndone);
+    // The step before the loop fails at 0.1 V; the whole upward branch is given up.
+    ExpectVoltages({0.1, -0.1, -0.2}, SolvedVoltages());
+    EXPECT_EQ(3, actie[REQUEST_IV].ndone);
+    EXPECT_EQ(1, IVConvergenceFailure);
     ASSERT_EQ(1u, Popups().size());
     EXPECT_NE(std::string::npos, Popups()[0].find("at V = 0.100000 Volt.\nI(V) calculation cut at V = 0.000000"));
-    EXPECT_EQ(6u, Record().iv_as.size());
+    ExpectVoltages({-0.2, -0.1, 0.0, 0.0, 0.0, 0.0}, Record().iv_as);
+    EXPECT_EQ(6, Record().requests[REQUEST_IV].npoints);
+}
+
+TEST_F(IVSweep, FailingFirstPointOfOneBranchEndsTheSweep) {
+    fake.FailAtVoltage(0.2);
+    LiveAt(0.1);
+    Request(0.1, 0.4, 4);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
+    ExpectVoltages({0.2}, SolvedVoltages());
+    EXPECT_EQ(1, actie[REQUEST_IV].ndone);
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_EQ(
+        "While calculating I(V) ...: Convergence failure at V = 0.200000 Volt.\nI(V) calculation cut at V = "
+        "0.100000 Volt.",
+        Popups()[0]);
+}
+
+TEST_F(IVSweep, StopAfterVocOnTheBranchThatFollowsACut) {
+    // The current changes sign between 0.1 and 0.2 V; the upward branch fails at once at 0.3 V of
+    // a working-point start at 0.25 V, and the downward branch ends after the change of sign.
+    EarlyVoc();
+    StopAfterVoc(1);
+    WorkingPointAt(0.25);
+    fake.FailAtVoltage(0.3);
+    Request(-0.1, 0.4, 6);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_WORKING_POINT));
+    ExpectVoltages({0.3, 0.2, 0.1}, SolvedVoltages());
+    EXPECT_EQ(2, actie[REQUEST_IV].ndone);
+    ExpectVoltages({0.1, 0.2, 0.0, 0.0}, Record().iv_as);
+    EXPECT_EQ(4, Record().requests[REQUEST_IV].npoints);
 }
 
 TEST_F(IVSweep, MorePointsThanTheLimitAreRefusedBeforeAnything) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -344,14 +345,71 @@ TEST_F(CalculationTest, SweepStageSetsThePreviousWorkingPointPermission) {
     EXPECT_EQ(nullptr, pointer_naar_eerste);  // nothing requested: no record
 }
 
-TEST_F(CalculationTest, CutSweepIsReportedAndTheCalculationEnds) {
+TEST_F(CalculationTest, SweepCutOnItsFirstBranchKeepsTheOtherAndIsReported) {
     Lit(0.0);
     RequestIV(-0.1, 0.8, 0.025);
     fake.FailAtVoltage(0.5);
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     EXPECT_EQ("I(V) stopped at V = 0.500 Volt", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
-    EXPECT_GT(pointer_naar_huidige->requests[REQUEST_IV].ndone, 0);
-    EXPECT_LT(pointer_naar_huidige->requests[REQUEST_IV].ndone, 37);
+    const SimulationRecord& r = *pointer_naar_huidige;
+    // 0.025 ... 0.475 V upward, then 0 ... -0.1 V from the short circuit.
+    ASSERT_EQ(24, r.requests[REQUEST_IV].ndone);
+    EXPECT_EQ(37, r.requests[REQUEST_IV].npoints);
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_NEAR(-0.1 + 0.025 * i, r.iv_as[i], 1e-12) << i;
+        EXPECT_NEAR(Diode(r.iv_as[i], 1.0), r.ivcurrent[i], 1e-9) << i;
+    }
+    EXPECT_NEAR(30.0, r.ivparameters.Jsc, 1e-6);
+    EXPECT_EQ(1, RequestedSweepIncomplete);
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_NE(std::string::npos, Popups()[0].find("goes on with the other branch, from V = 0.000000 Volt"));
+}
+
+TEST_F(CalculationTest, CutSweepOfACellBiasedAtItsRightContactNamesTheFilesVoltages) {
+    ShowReferences(true);
+    SetI(cellpanelhandle, CELLPANEL_VOLTAGE_APPLIED_TO, 1);
+    SetI(cellpanelhandle, CELLPANEL_REFERENCE_SYSTEM, 1);
+    Lit(0.0);
+    RequestIV(-0.8, 0.1, 0.025);  // the panel's voltages: internally -0.1 ... 0.8 V
+    fake.FailAtVoltage(0.5);      // internally
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    ASSERT_EQ(-1, zonnecel.signV);
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_EQ(
+        "While calculating I(V) ...: Convergence failure at V = -0.500000 Volt.\nI(V) calculation cut at V = "
+        "-0.475000 Volt.\nThe I(V) calculation goes on with the other branch, from V = 0.000000 Volt.",
+        Popups()[0]);
+    EXPECT_EQ("I(V) stopped at V = -0.500 Volt", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
+    // The voltage where the branch was cut is the last one of the file on that side.
+    const SimulationRecord& r = *pointer_naar_huidige;
+    const int done = r.requests[REQUEST_IV].ndone;
+    ASSERT_EQ(24, done);
+    double lowest = 0.0;
+    for (int i = 0; i < done; ++i) lowest = std::min(lowest, r.iv_as[i]);
+    EXPECT_NEAR(-0.475, lowest, 1e-12);
+}
+
+TEST_F(CalculationTest, IncompleteSweepsAreNoted) {
+    struct Case {
+        const char* what;
+        double start, stop, failAt;  // failAt 0: no failure
+        int stopAfterVoc, cv, incomplete;
+    };
+    for (const Case& c :
+         {Case{"cut on its first branch", -0.1, 0.8, 0.5, 0, 0, 1}, Case{"complete", -0.1, 0.8, 0.0, 0, 0, 0},
+          Case{"cut on its second branch", -0.1, 0.8, -0.05, 0, 0, 1}, Case{"ended after Voc", -0.1, 0.8, 0.0, 1, 0, 0},
+          Case{"starting point not reached", 0.2, 0.5, 0.2, 0, 0, 1},
+          Case{"a sweep not available", -0.1, 0.8, 0.0, 0, 1, 1}}) {
+        SCOPED_TRACE(c.what);
+        Lit(0.0);
+        RequestIV(c.start, c.stop, 0.025);
+        SetI(actiepanelhandle, ACTIEPANEL_IV_STOP_AFTER_VOC, c.stopAfterVoc);
+        SetI(actiepanelhandle, ACTIEPANEL_CV_ON, c.cv);
+        fake.failures.clear();
+        if (c.failAt != 0.0) fake.FailAtVoltage(c.failAt);
+        ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+        EXPECT_EQ(c.incomplete, RequestedSweepIncomplete);
+    }
 }
 
 TEST_F(CalculationTest, UnavailableSweepIsReportedAndTheIVCurveStored) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "characteristics/iv_sweep.h"
 #include "control/calculate.h"
@@ -17,6 +18,11 @@
 #include "model/ids_actiepanel.h"
 #include "model/ids_numericalpanel.h"
 #include "model/model_table.h"
+#include "solver/current_extraction.h"
+#include "solver/outer_iteration.h"
+#include "solver/poisson_iteration.h"
+#include "solver/solve_hook.h"
+#include "solver/solved_state.h"
 #include "tests/control/calculation_fixture.h"
 #include "tests/support/device_fixture.h"
 #include "ui/headless.h"
@@ -25,6 +31,42 @@ namespace {
 
 constexpr double qGW = 3.204;         // mA/cm2
 constexpr double darkAt05 = 0.03747;  // the diode's dark current at 0.5 V, mA/cm2
+
+// The real solver, except that the steady-state solve at one voltage fails as a solve that does not
+// converge. Installed for its own lifetime.
+class RealSolverFailingAt : public SolveHook {
+public:
+    explicit RealSolverFailingAt(double V) : V_(V) { solveHook = this; }
+    ~RealSolverFailingAt() override { solveHook = nullptr; }
+    RealSolverFailingAt(const RealSolverFailingAt&) = delete;
+    RealSolverFailingAt& operator=(const RealSolverFailingAt&) = delete;
+
+    int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
+        solveHook = nullptr;
+        const int r = dc_Gummel_iteration_psi(cv, equilibrium, steps);
+        solveHook = this;
+        return r;
+    }
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        if (std::fabs(cv.Va - V_) < 1e-9) {
+            cv.iter_all = -1;
+            return -1;
+        }
+        solveHook = nullptr;
+        const int r = dc_Gummel_iteration_all(cv);
+        solveHook = this;
+        return r;
+    }
+    void EvaluateSolvedState(CalculationVariables& cv) override {
+        solveHook = nullptr;
+        RefreshSolvedStateTerms(&cv);
+        extraheer_stroom(&cv, -2);
+        solveHook = this;
+    }
+
+private:
+    double V_;
+};
 
 class RealSolver : public controltest::ControlTest {
 protected:
@@ -93,6 +135,41 @@ TEST_F(RealSolver, IVCurveOfTheCalculation) {
     for (int i = 0; i < 46; ++i) {
         SCOPED_TRACE(::testing::Message() << "V = " << r.iv_as[i]);
         ASSERT_GT(r.TotalGen[i], 0.0);
+        EXPECT_NEAR(std::fabs(r.ivcurrent[i]), std::fabs(r.TotalRec[i] - r.TotalGen[i]), 0.01 * r.TotalGen[i]);
+    }
+}
+
+TEST_F(RealSolver, SweepCutAboveTheShortCircuitKeepsJscAndTheReverseBranch) {
+    // The upward branch fails at 0.4 V; the branch from the short circuit down to -0.2 V follows.
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
+    SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 1);
+    Set(actiepanelhandle, ACTIEPANEL_IV_START, -0.2);
+    Set(actiepanelhandle, ACTIEPANEL_IV_STOP, 0.7);
+    Set(actiepanelhandle, ACTIEPANEL_IV_INCREMENT, 0.1);
+    SetI(actiepanelhandle, ACTIEPANEL_IV_POINTS, 10);
+    const RealSolverFailingAt failing(0.4);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+    const SimulationRecord& r = *pointer_naar_huidige;
+    ASSERT_EQ(6, r.requests[REQUEST_IV].ndone);  // -0.2 ... 0.3 V
+    EXPECT_EQ(1, IVConvergenceFailure);
+    EXPECT_EQ(1, RequestedSweepIncomplete);
+    const std::vector<std::string> popups = ui::Headless()->transcript();
+    ASSERT_EQ(1u, popups.size());
+    EXPECT_NE(std::string::npos, popups[0].find("Convergence failure at V = 0.400000 Volt.\nI(V) calculation cut at "
+                                                "V = 0.300000 Volt.\nThe I(V) calculation goes on with the other "
+                                                "branch, from V = 0.000000 Volt."))
+        << popups[0];
+    // The photocurrent at 0 V and below: q G W, while the dark current is negligible.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(::testing::Message() << "V = " << r.iv_as[i]);
+        EXPECT_NEAR(-0.2 + 0.1 * i, r.iv_as[i], 1e-9);
+        EXPECT_NEAR(1.0, std::fabs(r.ivcurrent[i]) / qGW, 0.01);
+    }
+    EXPECT_EQ(1, r.ivparameters.Jscvalid);
+    EXPECT_NEAR(1.0, r.ivparameters.Jsc / qGW, 0.01);
+    // Continuity at every kept point, on both branches.
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(::testing::Message() << "V = " << r.iv_as[i]);
         EXPECT_NEAR(std::fabs(r.ivcurrent[i]), std::fabs(r.TotalRec[i] - r.TotalGen[i]), 0.01 * r.TotalGen[i]);
     }
 }

@@ -112,13 +112,23 @@ TEST_F(SimulateTest, OutcomeOfTheRunIsKeptForTheScript) {
         const char* what;
         int control;
         bool failEquilibrium;
+        bool sweep;     // an I-V sweep of -0.1 ... 0.8 V is requested
+        double failAt;  // where the sweep's point fails; 0: nowhere
         int outcome;
     };
-    for (const Case& c : {Case{"single shot", ACTIEPANEL_CALCULATE_SINGLE_SHOT, false, 0},
-                          Case{"failed equilibrium", ACTIEPANEL_CALCULATE_SINGLE_SHOT, true, -1},
-                          Case{"batch", ACTIEPANEL_CALCULATE_BATCH, false, -1},
-                          Case{"curve fit", ACTIEPANEL_CALCULATE_CURVEFIT, false, -1}}) {
+    for (const Case& c : {Case{"single shot", ACTIEPANEL_CALCULATE_SINGLE_SHOT, false, false, 0.0, 0},
+                          Case{"failed equilibrium", ACTIEPANEL_CALCULATE_SINGLE_SHOT, true, false, 0.0, -1},
+                          Case{"complete sweep", ACTIEPANEL_CALCULATE_SINGLE_SHOT, false, true, 0.0, 0},
+                          Case{"sweep cut", ACTIEPANEL_CALCULATE_SINGLE_SHOT, false, true, 0.5, -1},
+                          Case{"batch", ACTIEPANEL_CALCULATE_BATCH, false, false, 0.0, -1},
+                          Case{"curve fit", ACTIEPANEL_CALCULATE_CURVEFIT, false, false, 0.0, -1}}) {
         fake.failPotential = c.failEquilibrium;
+        fake.failures.clear();
+        if (c.failAt != 0.0) fake.FailAtVoltage(c.failAt);
+        if (c.sweep)
+            RequestIV(-0.1, 0.8, 0.025);
+        else
+            SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 0);
         lastSimulateResult = 1 - c.outcome;  // neither outcome
         Click(c.control);
         EXPECT_EQ(c.outcome, lastSimulateResult) << c.what;
