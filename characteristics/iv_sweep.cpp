@@ -22,7 +22,6 @@
 #include "model/status.h"
 #include "model/workpoint.h"
 #include "solver/solved_state.h"
-#include "ui/analysis.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 
@@ -86,8 +85,9 @@ IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
     const int L = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
     if (N < 2 || L < 1) return r;
 
-    std::array<double, MAX_NUM_MESHPOINTS> work;
-    ui::Median(j_tot.data(), N, r.current, work.data());
+    // The state's current as the extraction of its current densities left it: the median of `j_tot`,
+    // or at the rounding floor of the node currents the current of the carrier balance.
+    r.current = cv.J_median;
     if (wp.shuntconductance == 1) r.current += 0.1 * wp.Gsh * vcell;
     r.terminalVoltage = wp.seriesresistance == 1 ? vcell + 10.0 * wp.Rs * r.current : vcell;
 

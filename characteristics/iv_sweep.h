@@ -43,7 +43,8 @@ struct IVPointValues {
     int leftMinorityIsHoles = 0;                     // 1: the left contact's minority carriers are holes
     int rightMinorityIsElectrons = 0;
 };
-// Extracts the point solved at `vcell` from `cv` (its terms and current densities up to date).
+// Extracts the point solved at `vcell` from `cv`: its terms and current densities up to date, and
+// its current `J_median` as their extraction left it.
 IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
                              const std::array<double, MAX_NUM_LAYERS>& stroomfactor);
 

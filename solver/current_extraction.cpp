@@ -13,6 +13,7 @@
 #include "model/run_flags.h"
 #include "model/run_hooks.h"
 #include "solver/carrier_difference.h"
+#include "solver/current_balance.h"
 #include "ui/analysis.h"
 
 namespace {
@@ -34,6 +35,13 @@ std::array<double, MAX_NUM_MESHPOINTS> roundingFloor;
 // covers the few units the variables gather in the iterations and through the potential's
 // exponentials.
 constexpr double kRoundingUnits = 256.0;
+
+// Where the fluxes exceed the current by many orders (a depletion region at zero and reverse bias),
+// the solves of the continuity equations amplify the rounding of the variables: the node currents
+// of a solved state scatter by many more rounding units than the uniformity test allows, some 1e5,
+// and their median is noise. Within this many units (about 1e-9 of the fluxes) the scatter is the
+// precision the solved state holds, not a current that changes along the device.
+constexpr double kSolvedPrecisionUnits = 4194304.0;  // 2^22
 
 // A per-interval tunnelling array read at a node; the last node of a full mesh has no entry.
 double IntervalValue(const CalculationVariables::PerInterval& a, int i) {
@@ -176,15 +184,25 @@ void extraheer_stroom(CalculationVariables* cv, int mode) {
     const double relative = conv.currentcheck_rel * std::fabs(median);
     const double threshold = relative >= conv.currentcheck_abs ? relative : conv.currentcheck_abs;
     bool uniform = true;
+    bool withinPrecision = true;
     for (int i = 0; i < N; ++i) {
         const double d = std::fabs(j_tot[i] - median);
         if (d > deviation) deviation = d;
         // A node takes the floor of both its intervals (the variants average them into the node).
         const double floor = std::max(roundingFloor[i], i > 0 ? roundingFloor[i - 1] : 0.0);
         if (!(d <= std::max(threshold, kRoundingUnits * floor))) uniform = false;
+        if (!(d <= std::max(threshold, kSolvedPrecisionUnits * floor))) withinPrecision = false;
     }
     cv->J_deviation = deviation;
     cv->J_converged = uniform ? 1 : 0;
+    // Node currents that scatter beyond the tolerance, but only within the precision of the fluxes
+    // they are differences of: their median is noise. The balance of the continuity equations then
+    // gives the state's current from quantities that keep their digits, when it lies within that
+    // scatter.
+    if (deviation > threshold && withinPrecision) {
+        const CurrentBalance balance = BalanceCurrent(*cv);
+        if (balance.applicable == 1 && std::fabs(balance.current - median) <= deviation) cv->J_median = balance.current;
+    }
 
     if (mode == 0 && runHooks.plotCurrents != nullptr) runHooks.plotCurrents(*cv);
 }

@@ -6,9 +6,13 @@
 struct CalculationVariables;
 
 // Fills `j_n`, `j_p`, `jn_tunnel`, `jp_tunnel` and `j_tot` (mA/cm2, the solver's sign) for the
-// state, and its `J_median`, `J_deviation` (largest distance of a node's total from the median)
-// and `J_converged` (1 when that distance is at most the larger of `currentcheck_abs` and
-// `currentcheck_rel` times |J_median|). The node currents follow `calculation_of_current`: 0 the
+// state, and its `J_median`, `J_deviation` (largest distance of a node's total from the median of
+// `j_tot`) and `J_converged` (1 when that distance is at most the larger of `currentcheck_abs` and
+// `currentcheck_rel` times |median|, or within the rounding floor of the node's intervals).
+// `J_median`, the state's current, is the median of `j_tot`, except where the totals scatter beyond
+// those tolerances but only within the precision of the fluxes they are differences of: there it is
+// the current of the carrier balance (current_balance.h), when the balance applies to the state and
+// lies within the scatter. The node currents follow `calculation_of_current`: 0 the
 // current of the interval to the right of each node (a layer's last node takes its last
 // interval's, tunnelling fluxes included), 2 the mean of the two intervals of a node corrected by the recombination and
 // generation of its half boxes, any other value the mean of the two intervals. Mode 0 also copies

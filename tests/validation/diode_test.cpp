@@ -211,6 +211,64 @@ TEST_F(DiodeAgainstTheory, RadiativeAndAugerRecombination) {
     }
 }
 
+// A radiative-only diode in the dark from -0.2 to 0.6 V: a p base of 70 um (NA 1e17 cm^-3) and an
+// n emitter of 10 um (ND 1e18 cm^-3), K 1e-10 cm3/s, contacts of minority-carrier recombination
+// velocity 1e7 m/s. Near and below 0 V the current is far smaller than the majority-carrier fluxes
+// across the mesh intervals, yet the file's current follows the closed form at every voltage:
+// q K ni^2 (Ln f(dp/Ln) + Lp f(dn/Lp) + W) (exp(V/kT) - 1). In a quasi-neutral region the radiative
+// rate is linear in the minority excess, K N (n - n0) in the base, so the minority carriers diffuse
+// with the lifetime 1/(K N) (Ln 18.7 um, Lp 3.4 um) and Dn / (NA Ln) = K Ln; f is the geometry
+// factor of a region of width w between the depletion edge and a contact of velocity S, (a cosh +
+// sinh) / (a sinh + cosh) of w / L with a = S L / D, within 1e-4 of coth here. Across the depletion
+// region the quasi-Fermi levels are flat, so n p - ni^2 = ni^2 (exp(V/kT) - 1) and the region adds
+// q K ni^2 W. The cell keeps the closed form honest to well below 0.5 %: both regions are several
+// diffusion lengths long, so f hardly depends on where the depletion edges lie; W (0.07 to 0.13 um)
+// is 0.5 % of the sum, so the depletion approximation's width suffices; at 0.6 V the current of
+// 20 mA/cm2 drops 2e-5 V over the base, and the base stays at low injection (n 6e12 cm^-3).
+TEST_F(DiodeAgainstTheory, RadiativeDiodeCurrentAtTheRoundingFloor) {
+    Cell radiative;
+    radiative.srh = false;
+    radiative.Krad = 1e-16;
+    const double base = 70e-6, emitter = 10e-6;  // m
+    const std::string definition = "> radiative-only p-n junction\n" +
+                                   junction::ContactText("back contact", radiative.pContactSn, 1e7) +
+                                   junction::LayerText("base", base, 1e23, 0.0, radiative) +
+                                   junction::LayerText("emitter", emitter, 0.0, 1e24, radiative) +
+                                   junction::ContactText("front contact", 1e7, radiative.nContactSp) +
+                                   "working point\n\nilluminated from : right\n";
+    WriteAll(dir_ / "def" / "cell.def", definition);
+    WriteAll(dir_ / "script" / "run.script",
+             "action iv.startV -0.2\naction iv.stopV 0.6\naction iv.points 17\naction iv.checkaction 1\n"
+             "action cv.checkaction 0\naction cf.checkaction 0\naction qe.checkaction 0\naction dark\ncalculate\n"
+             "save result.iv run.iv\nset quitscript.quitveldo\n");
+    ASSERT_EQ(0, Run("cell.def run.script")) << errors_;
+    const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+    ASSERT_EQ(1u, file.blocks.size());
+    const Block& dark = file.blocks[0];
+    ASSERT_EQ(17u, dark.rows.size());
+
+    Diode d;  // the program's constants, ni and depletion widths (cm)
+    d.NA = 1e17;
+    d.ND = 1e18;
+    const double K = 1e-10;                                                                 // cm3/s
+    const double Ln = std::sqrt(d.Dn() / (K * d.NA)), Lp = std::sqrt(d.Dp() / (K * d.ND));  // cm
+    ASSERT_NEAR(Ln, 18.7e-4, 0.1e-4);
+    ASSERT_NEAR(Lp, 3.4e-4, 0.1e-4);
+    const auto theory = [&](double V) {  // mA/cm2
+        const double baseTerm = Diode::Shape(d.Dn(), Ln, 1e2 * base - d.xp(V), 1e2 * radiative.pContactSn) / d.NA;
+        const double emitterTerm = Diode::Shape(d.Dp(), Lp, 1e2 * emitter - d.xn(V), 1e2 * radiative.nContactSp) / d.ND;
+        return 1e3 * junction::q * d.ni2() * (baseTerm + emitterTerm + K * d.W(V)) * std::expm1(V / d.kT());
+    };
+    for (const auto& row : dark.rows) {
+        const double V = row[kV];
+        if (std::fabs(V) < 1e-9) {
+            EXPECT_NEAR(row[kJ], 0.0, 1e-3 * std::fabs(theory(0.05))) << "equilibrium";
+            continue;
+        }
+        EXPECT_NEAR(row[kJ] / theory(V), 1.0, 0.005) << "at " << V << " V: " << row[kJ] << " mA/cm2";
+    }
+}
+
 // A uniform generation over the whole cell from a G(x) file, both contacts reflecting minority
 // carriers: the generation column is q G d, the short-circuit current q G (W + Ln tanh + Lp tanh),
 // the lit curve is the dark curve shifted by Jsc, and Voc is where the dark current equals Jsc.

@@ -1,0 +1,38 @@
+// The current of a solved state from the carrier balance that the discretised continuity equations
+// hold on the mesh: what recombines in the boxes of the nodes and at the interfaces, less what is
+// generated there, plus the minority-carrier currents that leave through the two contacts' surfaces.
+//
+// The balance does not depend on the fluxes across the mesh intervals. Where those are differences
+// of fluxes much larger than the current itself (majority carriers, and both carriers in a depletion
+// region of a diode near or below zero bias), each interval's current is rounding noise, while the
+// recombination and generation integrals and the minority-carrier surface currents keep their digits.
+#pragma once
+
+struct CalculationVariables;
+
+// The balance of one state, current densities in mA/cm2. The parts are oriented as the I-V result
+// file carries them: recombination and generation as rates integrated over the boxes, the interface
+// recombination, and at each contact the minority-carrier current towards it. `current` is the
+// total current density in the solver's sign, `sign` times the sum of the parts with the generation
+// taken off: +1 when the minority carriers are electrons at the left contact and holes at the right
+// (a p-type or neutral left contact with an n-type or neutral right one), -1 the other way round.
+struct CurrentBalance {
+    int applicable = 0;                // 1 when `current` is the state's current (see below)
+    int sign = 1;                      // +1 or -1, see above
+    int leftMinorityIsHoles = 0;       // 1: the left contact's minority carriers are holes
+    int rightMinorityIsElectrons = 0;  // 1: the right contact's minority carriers are electrons
+    double recombination = 0.0;        // bulk recombination of all mechanisms over the boxes
+    double generation = 0.0;           // generation over the same boxes
+    double interfaceRecombination = 0.0;
+    double leftContact = 0.0;   // minority-carrier surface current at the left contact
+    double rightContact = 0.0;  // ... at the right contact
+    double current = 0.0;       // total current density, the solver's sign
+};
+
+// The balance of the state `cv` with its terms (recombination, interface recombination and
+// generation) as they stand. Not applicable, with every value 0, when the state has no calculation
+// set or fewer than two nodes, when the two contacts have minority carriers of the same kind (the
+// balance of one carrier kind alone does not give the total), when tunnelling terms were evaluated
+// for the state, or when the continuity equations take their MIS form. Touches nothing and
+// allocates nothing.
+CurrentBalance BalanceCurrent(const CalculationVariables& cv);

@@ -1,0 +1,198 @@
+// The current of a solved state from the carrier balance of the continuity equations: the same
+// current as the node currents where those are precise, the state's current where the node
+// currents are rounding noise, the generation over the boxes, the orientation of the parts, and
+// the cells and states to which the balance does not apply.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/diagnostics.h"
+#include "model/plot_arrays.h"
+#include "model/run_flags.h"
+#include "solver/current_balance.h"
+#include "solver/current_extraction.h"
+#include "solver/solved_state.h"
+#include "tests/support/device_fixture.h"
+
+using namespace devicetest;
+
+namespace {
+
+constexpr double kCharge = 1.602e-19;
+
+// The median of the node totals of the last extraction.
+double MedianOfNodeTotals(const CalculationVariables& cv) {
+    std::vector<double> t(j_tot.begin(), j_tot.begin() + cv.mesh.N);
+    std::sort(t.begin(), t.end());
+    const std::size_t n = t.size();
+    return n % 2 == 1 ? t[n / 2] : 0.5 * (t[n / 2 - 1] + t[n / 2]);
+}
+
+int LayerOf(const MeshData& m, int k) {
+    for (int l = 0; l < m.numberOfLayers; ++l)
+        if (k >= m.firstPoint[l] && k <= m.lastPoint[l]) return l;
+    return -1;
+}
+
+// A p-n cell of 1 um + 1 um (NA 1e16, ND 1e17 cm^-3, radiative K 1e-10 cm3/s) between flat-band
+// contacts, n side first when `mirrored`, solved to a voltage with a uniform generation G
+// (m^-3 s^-1).
+struct Cell {
+    Cell(bool mirrored, double G, int halfBoxes = 1)
+        : dev(FlatBandInput(mirrored
+                                ? std::vector<LayerSpec>{Doped(1e-6, 1e23, 0.0, 1e-16), Doped(1e-6, 0.0, 1e22, 1e-16)}
+                                : std::vector<LayerSpec>{Doped(1e-6, 0.0, 1e22, 1e-16), Doped(1e-6, 1e23, 0.0, 1e-16)},
+                            300.0)) {
+        ConvergenceParameters& s = dev.input->convParas;
+        s.useinterfacecharge = halfBoxes;
+        s.recalculate_mesh = 0;  // a fixed mesh keeps the generation set below
+        EXPECT_EQ(dev.Build(), 0);
+        equilibrium(*dev.cv);
+        EXPECT_GE(dev.cv->iter_all, 0);
+        CalculationVariables& cv = *dev.cv;
+        cv.gp = dev.gen.get();
+        for (int k = 0; k < cv.mesh.N; ++k)
+            dev.gen->G[k] =
+                G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
+    }
+    // Steps to V in sub-steps of 0.01 V at most; the terms and currents of the solved state.
+    bool SolveAt(double V) {
+        const int substeps = 1 + static_cast<int>(std::ceil(std::fabs(V - dev.cv->Va) / 0.01 - 1e-9));
+        volgende_iv_punt(dev.cv.get(), dev.cv->Va, V, substeps);
+        if (CONVERGENTIEFALING != 0) return false;
+        RefreshSolvedStateTerms(dev.cv.get());
+        extraheer_stroom(dev.cv.get(), -2);
+        return true;
+    }
+    // The uniformity threshold of the extraction for the state's median.
+    double Threshold() const {
+        const ConvergenceParameters& s = dev.calc->convParas;
+        return std::max(s.currentcheck_rel * std::fabs(MedianOfNodeTotals(*dev.cv)), s.currentcheck_abs);
+    }
+    Device dev;
+};
+
+struct PreciseCase {
+    const char* name;
+    bool mirrored;
+    double G;  // m^-3 s^-1
+    double V;
+    int halfBoxes;
+};
+
+class PreciseNodeCurrents : public ::testing::TestWithParam<PreciseCase> {};
+
+// Where the node currents are precise, the balance gives their current to far better than their
+// scatter: it is an identity of the discrete equations. The generation part is q G times the
+// thickness, the boxes covering the cell once (without the half boxes of the layers' end nodes
+// when the rows leave those out).
+TEST_P(PreciseNodeCurrents, BalanceGivesTheirCurrent) {
+    const PreciseCase c = GetParam();
+    Cell cell(c.mirrored, c.G, c.halfBoxes);
+    ASSERT_TRUE(cell.SolveAt(c.V));
+    const CalculationVariables& cv = *cell.dev.cv;
+    const double median = MedianOfNodeTotals(cv);
+    ASSERT_EQ(1, cv.J_converged);
+    ASSERT_LE(cv.J_deviation, 1e-5 * std::fabs(median)) << "the node currents are precise";
+
+    const CurrentBalance b = BalanceCurrent(cv);
+    ASSERT_EQ(1, b.applicable);
+    EXPECT_EQ(c.mirrored ? -1 : 1, b.sign);
+    EXPECT_EQ(c.mirrored ? 1 : 0, b.leftMinorityIsHoles);
+    EXPECT_EQ(c.mirrored ? 1 : 0, b.rightMinorityIsElectrons);
+    EXPECT_NEAR(b.current, median, 1e-3 * cv.J_deviation) << "balance " << b.current << ", median " << median;
+    // The state's current: the median where the node totals are uniform within the tolerance, the
+    // balance where they scatter beyond it (the steps of 0.1 nm at the layers' edges carry
+    // majority-carrier fluxes of some 1e10 mA/cm2, whose rounding reaches 1e-5 of these currents).
+    EXPECT_EQ(cv.J_deviation <= cell.Threshold() ? median : b.current, cv.J_median);
+    // Without the half boxes the rows leave out the half interval next to each layer's end node.
+    double covered = 2e-6;  // m
+    if (c.halfBoxes == 0)
+        for (int l = 0; l < 2; ++l)
+            covered -= 0.5 * (cv.mesh.h[cv.mesh.firstPoint[l]] + cv.mesh.h[cv.mesh.lastPoint[l] - 1]) * schaal.length;
+    EXPECT_NEAR(b.generation, 0.1 * kCharge * c.G * covered, 1e-9 * (0.1 * kCharge * c.G * covered));
+    EXPECT_GT(b.recombination, 0.0);
+    // A homojunction: the interface recombines nothing.
+    EXPECT_EQ(0.0, b.interfaceRecombination);
+    EXPECT_NEAR(b.current, b.sign * (b.leftContact + b.rightContact + b.recombination - b.generation),
+                1e-12 * std::fabs(b.current) + 1e-300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, PreciseNodeCurrents,
+                         ::testing::Values(PreciseCase{"DarkForward", false, 0.0, 0.45, 1},
+                                           PreciseCase{"DarkForwardNSideFirst", true, 0.0, -0.45, 1},
+                                           PreciseCase{"LitNearShortCircuit", false, 1e27, 0.1, 1},
+                                           PreciseCase{"LitNSideFirst", true, 1e27, -0.3, 1},
+                                           PreciseCase{"LitWithoutHalfBoxes", false, 1e27, 0.3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In reverse bias in the dark the current, some 1e-12 mA/cm2, lies far below the precision of the
+// majority-carrier fluxes across the intervals: the node totals scatter beyond the tolerance, and
+// the state's current is the balance's, which lies within that scatter. In reverse bias it is the
+// generation of the radiative rate, K ni^2 (1 - exp(-0.2 V / kT)) at most, over at most the whole
+// cell, less what the contacts supply. A balance outside the scatter (here made so by a
+// generation the node currents of the default variant do not see) is not taken.
+TEST(AtTheFloor, StateCurrentIsTheBalanceWithinTheScatter) {
+    const int saved = calculation_of_current;
+    calculation_of_current = 1;
+    Cell cell(false, 0.0);
+    ASSERT_TRUE(cell.SolveAt(-0.2));
+    CalculationVariables& cv = *cell.dev.cv;
+    ASSERT_GT(cv.J_deviation, cell.Threshold()) << "the node currents are noise";
+    const double median = MedianOfNodeTotals(cv);
+    const CurrentBalance b = BalanceCurrent(cv);
+    ASSERT_EQ(1, b.applicable);
+    EXPECT_EQ(b.current, cv.J_median);
+    EXPECT_LE(std::fabs(b.current - median), cv.J_deviation);
+    // Reverse bias: the contacts supply minority carriers (their surface currents towards them are
+    // negative) and the bulk generates net, the radiative rate K ni^2 (1 - exp(-0.2 V / kT)) at most,
+    // over the whole thickness at most.
+    EXPECT_LT(b.current, 0.0);
+    EXPECT_LT(b.leftContact, 0.0);
+    EXPECT_LT(b.rightContact, 0.0);
+    const double ni2 = 2.8e25 * 1.04e25 * std::exp(-1.12 / 0.0259);
+    const double whole = 0.1 * kCharge * 1e-16 * ni2 * -std::expm1(-0.2 / 0.0259) * 2e-6;  // mA/cm2
+    EXPECT_LT(b.recombination, 0.0);
+    EXPECT_GT(b.recombination, -whole);
+
+    const double G = 100.0 * cv.J_deviation / (0.1 * kCharge * 2e-6);  // m^-3 s^-1
+    for (int k = 0; k < cv.mesh.N; ++k)
+        cell.dev.gen->G[k] =
+            G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
+    extraheer_stroom(&cv, -2);
+    ASSERT_GT(std::fabs(BalanceCurrent(cv).current - median), cv.J_deviation);
+    EXPECT_EQ(median, cv.J_median);
+    calculation_of_current = saved;
+}
+
+// Without a balance that gives the total (the minority carriers of both contacts of one kind, or
+// tunnelling terms in the state) the state keeps the median, also at the rounding floor.
+TEST(NotApplicable, SameMinorityCarriersAtBothContactsOrTunnelling) {
+    Cell cell(false, 0.0);
+    ASSERT_TRUE(cell.SolveAt(-0.2));
+    CalculationVariables& cv = *cell.dev.cv;
+    ASSERT_GT(cv.J_deviation, cell.Threshold());
+    const int rightType = cell.dev.calc->dopingTypeRight[1];
+    cell.dev.calc->dopingTypeRight[1] = 1;  // a p-type right contact: electrons at both contacts
+    EXPECT_EQ(0, BalanceCurrent(cv).applicable);
+    EXPECT_EQ(0.0, BalanceCurrent(cv).current);
+    extraheer_stroom(&cv, -2);
+    EXPECT_EQ(MedianOfNodeTotals(cv), cv.J_median);
+    cell.dev.calc->dopingTypeRight[1] = rightType;
+    cv.tunneling_active = 1;
+    EXPECT_EQ(0, BalanceCurrent(cv).applicable);
+    extraheer_stroom(&cv, -2);
+    EXPECT_EQ(MedianOfNodeTotals(cv), cv.J_median);
+    cv.tunneling_active = 0;
+    extraheer_stroom(&cv, -2);
+    EXPECT_EQ(BalanceCurrent(cv).current, cv.J_median);
+}
+
+}  // namespace
