@@ -7,7 +7,8 @@
 // carrier iterations (Gummel) and of the coupled iterations, and the mesh changes per point. Then,
 // on 100 nodes with the fully coupled scheme and a fixed mesh, the same dark sweep with three
 // Gaussian interface defects (7 energy points each) at both interfaces, tunnelling to their traps
-// off and on, and the share of the time per point that the interface defects add.
+// off and on, and the share of the time per point that the interface defects add. Last the time of
+// one fully coupled Newton step on 1000 nodes (fixed mesh, from the state at 0.5 V, dark and lit).
 //
 // Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive] [--estimate 0|1|20]
 //   [--backtracking]
@@ -24,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_cells.h"
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
 #include "editor/flatband_contacts.h"
@@ -46,16 +48,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Layer {
-    double d, Eg, chi, Nd, Na;
-};
-
-void Uniform(Profile& p, double v) {
-    p.law = LAW_UNIFORM;
-    p.dependence = DEPENDENCE_COMPOSITION;
-    p.pureA = p.pureB = p.left = p.right = v;
-}
+using bench::BuildMesh;
+using bench::Layer;
+using bench::SetCell;
 
 // Three Gaussian interface defects (acceptor, neutral, donor at Ei - 0.2, Ei, Ei + 0.2 eV of the
 // left layer) at every interface, with or without tunnelling to their traps.
@@ -83,66 +78,6 @@ void AddInterfaceDefects(InputParameters& input, int tunnelling) {
             d.Ntotal = d.N / e.peaktototal;
         }
     }
-}
-
-void SetCell(InputParameters& input, const std::vector<Layer>& layers) {
-    input.convParas = DefaultParameters.convergence;
-    CellDefinition& cell = input.cellParas;
-    InitialiseCellDefinition(&cell);
-    cell.numberoflayers = static_cast<int>(layers.size());
-    for (int l = 0; l < cell.numberoflayers; ++l) {
-        MaterialParameters& m = cell.layer[l].material;
-        cell.layer[l].newLayer = 0;
-        m.d = layers[l].d;
-        Uniform(m.Eg, layers[l].Eg);
-        Uniform(m.chi, layers[l].chi);
-        Uniform(m.eps, 10.0);
-        Uniform(m.Nc, 2.2e24);
-        Uniform(m.Nv, 1.8e25);
-        Uniform(m.mu_n, 0.01);
-        Uniform(m.mu_p, 0.0025);
-        Uniform(m.v_th_n, 1e5);
-        Uniform(m.v_th_p, 1e5);
-        Uniform(m.Nd, layers[l].Nd);
-        Uniform(m.Na, layers[l].Na);
-        Uniform(m.K_rad, 1e-16);
-        for (int q = 0; q < NUMBER_OF_MATERIAL_PROFILES; ++q) MaterialProfile(m, q)->thickness = m.d;
-        cell.layer[l].composition.thickness = m.d;
-    }
-    ConvergenceParameters settings = input.convParas;
-    settings.flatbandwithdefectcharge = 0;
-    cell.leftContact.flatband = cell.rightContact.flatband = 1;
-    cell.leftContact.Sn = cell.leftContact.Sp = cell.rightContact.Sn = cell.rightContact.Sp = 1e5;
-    ContactEnergiesAtTemperature(-1, cell.leftContact, cell.layer[0], CONTACTPANEL_WORKFUNCTION, 300.0, settings);
-    ContactEnergiesAtTemperature(1, cell.rightContact, cell.layer[cell.numberoflayers - 1], CONTACTPANEL_WORKFUNCTION,
-                                 300.0, settings);
-}
-
-// A mesh of `counts` nodes per layer, evenly spaced within each layer.
-void BuildMesh(CalculationVariables& cv, const std::vector<Layer>& layers, const std::vector<int>& counts) {
-    MeshData& m = cv.mesh;
-    const double L = schaal.length;
-    m.numberOfLayers = static_cast<int>(layers.size());
-    int next = 0;
-    double start = 0.0;
-    for (int l = 0; l < m.numberOfLayers; ++l) {
-        const int n = counts[l];
-        m.firstPoint[l] = next;
-        m.lastPoint[l] = next + n - 1;
-        m.pointsInLayer[l] = n;
-        for (int j = 0; j < n; ++j)
-            m.x_m[next + j] = j == n - 1 ? start + layers[l].d : start + layers[l].d * j / (n - 1);
-        start += layers[l].d;
-        next += n;
-    }
-    m.N = next;
-    for (int k = 0; k < m.N; ++k) {
-        m.x[k] = m.x_m[k] / L;
-        m.x_um[k] = 1e6 * m.x_m[k];
-        if (k > 0) m.h[k - 1] = m.x[k] - m.x[k - 1];
-    }
-    m.x[0] = m.x_m[0] = m.x_um[0] = 0.0;
-    cv.initialMesh = m;
 }
 
 struct SweepFigures {
@@ -290,5 +225,38 @@ int main(int argc, char** argv) {
                     f.converged ? "" : "  (not converged)");
     }
     std::printf("share of time: the time per point the interface defects add; aim without tunnelling under 15%%\n");
+
+    // The coupled Newton step alone: 1000 nodes, scheme 13, fixed mesh, from the state at 0.5 V.
+    std::printf("\nFully coupled Newton step, 1000 nodes, fixed mesh, at 0.5 V (aim: at most 120 us)\n");
+    std::printf("%8s %12s %12s\n", "light", "median us", "fastest us");
+    SetCell(parameterset1, layers);
+    parameterset1.convParas.couplingscheme = 13;
+    parameterset1.convParas.recalculate_mesh = 0;
+    if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
+    cv->calcParas = calc.get();
+    BuildMesh(*cv, layers, {600, 200, 200});
+    if (Full_x_Dependence(*cv) != 0) return 1;
+    CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
+    cv->gp = gp.get();
+    for (int light : {0, 1}) {
+        bench::SetGeneration(*cv, *gp,
+                             [light](double x) { return light * 2e27 * std::exp(-(schaal.length - x) / 1e-6); });
+        equilibrium(*cv);
+        bool ok = CONVERGENTIEFALING == 0;
+        if (ok && light == 1) {
+            calc->convParas.couplingscheme = 11;
+            onder_belichting(cv.get());
+            calc->convParas.couplingscheme = 13;
+            ok = CONVERGENTIEFALING == 0;
+        }
+        if (ok) volgende_iv_punt(cv.get(), cv->Va, 0.5, 51);
+        if (!ok || CONVERGENTIEFALING != 0) {
+            std::printf("%8s  (no state at 0.5 V)\n", light == 1 ? "light" : "dark");
+            continue;
+        }
+        const bench::StepTimes t = bench::CoupledStepTimes(*cv, 201);
+        std::printf("%8s %12.1f %12.1f%s\n", light == 1 ? "light" : "dark", t.median, t.fastest,
+                    t.failed ? "  (a step failed)" : "");
+    }
     return 0;
 }

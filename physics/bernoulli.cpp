@@ -24,19 +24,38 @@ constexpr double kDerivSeriesHigh = 9e-05;
 constexpr double kDerivTail = 37.4295;
 constexpr double kDerivZero = 52.2919;
 
-}  // namespace
+// expm1 of one argument, formed at most once: B(x), B(-x), B'(x) and B'(-x) of an interval share
+// expm1(x) and expm1(-x) wherever their pieces use them (|x| < 1 in the derivative).
+class Expm1Of {
+public:
+    explicit Expm1Of(double x) : x_(x) {}
+    double operator()() {
+        if (!done_) {
+            m_ = std::expm1(x_);
+            done_ = true;
+        }
+        return m_;
+    }
 
-double Bern(double x) {
+private:
+    double x_;
+    double m_ = 0.0;
+    bool done_ = false;
+};
+
+// B(x), with expm1(x) from `mx`.
+double BernWith(double x, Expm1Of& mx) {
     if (x <= kBernLeftCut) return -x;
-    if (x < kBernSeriesLow) return x / std::expm1(x);
+    if (x < kBernSeriesLow) return x / mx();
     if (x <= kBernSeriesHigh) return 1.0 - x / 2.0;
-    if (x < kBernTail) return x / std::expm1(x);  // x exp(-x) / (1 - exp(-x)), without its cancellation
+    if (x < kBernTail) return x / mx();  // x exp(-x) / (1 - exp(-x)), without its cancellation
     if (x < kBernZero) return x * std::exp(-x);
     if (x >= kBernZero) return 0.0;
     return x;  // not a number
 }
 
-double Bern_deriv(double x) {
+// dB/dx, with expm1(x) from `mx` and expm1(-x) from `mnx`.
+double Bern_derivWith(double x, Expm1Of& mx, Expm1Of& mnx) {
     // dB/dx = ((e - 1) - x e) / (e - 1)^2 with e = exp(x). Within an argument of 1 of zero the
     // numerator cancels; there it is written with m = e - 1 from expm1, which keeps the
     // cancellation down to the rounding of the argument. Further out the plain forms are exact
@@ -51,13 +70,13 @@ double Bern_deriv(double x) {
         return ((e - 1.0) - x * e) / ((1.0 - e) * (1.0 - e));
     }
     if (x < kDerivSeriesLow) {
-        const double m = std::expm1(x);
+        const double m = mx();
         return ((m - x) - x * m) / (m * m);
     }
     if (x <= kDerivSeriesHigh) return x / 6.0 - 0.5;
     if (x < 1.0) {
         // With e = exp(-x): (e - e^2 - x e) / (1 - e)^2 = -e (m + x) / m^2, m = e - 1.
-        const double m = std::expm1(-x);
+        const double m = mnx();
         return -(1.0 + m) * (m + x) / (m * m);
     }
     if (x < kDerivTail) {
@@ -70,6 +89,28 @@ double Bern_deriv(double x) {
     }
     if (x >= kDerivZero) return 0.0;
     return x;  // not a number
+}
+
+// B and B' of an interval's argument d and of its reverse dRev (= -d exactly), from at most two
+// expm1: the same values as Bern and Bern_deriv of each.
+void BernoulliOfInterval(double d, double dRev, double& B, double& BRev, double& dB, double& dBRev) {
+    Expm1Of m(d), mRev(dRev);
+    B = BernWith(d, m);
+    BRev = BernWith(dRev, mRev);
+    dB = Bern_derivWith(d, m, mRev);
+    dBRev = Bern_derivWith(dRev, mRev, m);
+}
+
+}  // namespace
+
+double Bern(double x) {
+    Expm1Of mx(x);
+    return BernWith(x, mx);
+}
+
+double Bern_deriv(double x) {
+    Expm1Of mx(x), mnx(-x);
+    return Bern_derivWith(x, mx, mnx);
 }
 
 int sign(double x) {
@@ -106,13 +147,17 @@ void update_psivar(CalculationVariables& cv) {
         const double dn_rev = n_left - n_here;
         const double dp = p_here - p_left;
         const double dp_rev = p_left - p_here;
-        cv.Bern_n_plus[i] = Bern(dn);
-        cv.Bern_p_plus[i] = Bern(dp);
-        cv.Bern_n_min[i] = Bern(dn_rev);
-        cv.Bern_p_min[i] = Bern(dp_rev);
-        cv.Bern_deriv_n_plus[i] = Bern_deriv(dn);
-        cv.Bern_deriv_p_plus[i] = Bern_deriv(dp);
-        cv.Bern_deriv_n_min[i] = Bern_deriv(dn_rev);
-        cv.Bern_deriv_p_min[i] = Bern_deriv(dp_rev);
+        BernoulliOfInterval(dn, dn_rev, cv.Bern_n_plus[i], cv.Bern_n_min[i], cv.Bern_deriv_n_plus[i],
+                            cv.Bern_deriv_n_min[i]);
+        if (dp == dn && dp_rev == dn_rev) {
+            // Equal band shifts (none at all in most cells): the holes see the same arguments.
+            cv.Bern_p_plus[i] = cv.Bern_n_plus[i];
+            cv.Bern_p_min[i] = cv.Bern_n_min[i];
+            cv.Bern_deriv_p_plus[i] = cv.Bern_deriv_n_plus[i];
+            cv.Bern_deriv_p_min[i] = cv.Bern_deriv_n_min[i];
+        } else {
+            BernoulliOfInterval(dp, dp_rev, cv.Bern_p_plus[i], cv.Bern_p_min[i], cv.Bern_deriv_p_plus[i],
+                                cv.Bern_deriv_p_min[i]);
+        }
     }
 }

@@ -166,100 +166,131 @@ void JacobianMIS(const Carrier& c, trimatrix& J) {
     J[N - 1] = {0.0, 1.0, 0.0};
 }
 
-void Residue(const Carrier& c, std::vector<double>& F) {
+// The carrier difference of every interval, Diff(k - 1, k) at k = 1 .. N - 1: the one sinh of an
+// interval serves the rows of both its nodes.
+void IntervalDifferences(const Carrier& c, int N, NodeArray& diff) {
+    for (int k = 1; k < N; ++k) diff[k] = c.Diff(k - 1, k);
+}
+
+// Diff(k, k - 1) from the interval's difference: the difference changes sign with the order of its
+// nodes (exactly, the sinh being odd). A zero is formed anew, so that its sign is the sign of w[k] - w[k-1].
+double Reversed(const Carrier& c, const NodeArray& diff, int k) {
+    return diff[k] != 0.0 ? -diff[k] : c.w[k] - c.w[k - 1];
+}
+
+// The flux factors of interior node j of a layer of mean mobility Dlayer toward node j - 1 and
+// node j + 1.
+double LowerFactor(const Carrier& c, const MeshData& m, double Dlayer, int j) {
+    return (c.D[j - 1] + c.D[j]) / (4.0 * Dlayer) * (m.h[j - 1] + m.h[j]) / m.h[j - 1];
+}
+double UpperFactor(const Carrier& c, const MeshData& m, double Dlayer, int j) {
+    return (c.D[j] + c.D[j + 1]) / (4.0 * Dlayer) * (m.h[j - 1] + m.h[j]) / m.h[j];
+}
+
+// The weights and flux factors of every node, one by one.
+void RowsOf(const Carrier& c, ContinuityRows& rows) {
+    const MeshData& m = c.cv.mesh;
+    const int L = LayerCount(c.cv);
+    ContinuityRowWeights(c.cv, c.electrons ? KIND_ELECTRONS : KIND_HOLES, rows.weight.data());
+    for (int i = 0; i < L; ++i) {
+        const double Dlayer = LayerMobility(c, m, i);
+        for (int j = m.firstPoint[i] + 1; j < m.lastPoint[i]; ++j) {
+            rows.lower[j] = LowerFactor(c, m, Dlayer, j);
+            rows.upper[j] = UpperFactor(c, m, Dlayer, j);
+        }
+    }
+}
+
+// Residue F and Jacobian J of one carrier in one pass over the nodes; either may be null. The
+// row weights, the flux coefficients and the interval differences are formed once for both and
+// handed on in `rows` when it is not null.
+void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, ContinuityRows* rows = nullptr) {
     const CalculationVariables& cv = c.cv;
     const MeshData& m = cv.mesh;
     const int N = NodeCount(cv), L = LayerCount(cv);
     if (N < 2 || L < 1) return;
-    if (IsMISModeAllowed(c.calc)) return ResidueMIS(c, F);
+    if (IsMISModeAllowed(c.calc)) {
+        if (F != nullptr) ResidueMIS(c, *F);
+        if (J != nullptr) JacobianMIS(c, *J);
+        if (rows != nullptr) RowsOf(c, *rows);
+        return;
+    }
     const auto& h = m.h;
     const auto& w = c.w;
+    const bool hb = c.calc.convParas.useinterfacecharge == 1;
+    const double half = hb ? 1.0 : 0.0;
+    NodeArray diff;
+    if (F != nullptr) IntervalDifferences(c, N, diff);
 
     {
         const double omega = Weight(c, m, 0, 0);
-        F[0] = -omega * c.K(0) * c.SL * (w[0] + c.a - 1.0 + c.CtL) - c.mu[1] * c.Diff(0, 1) +
-               HalfBox(c, omega, h[0], 0, 1);
+        if (rows != nullptr) rows->weight[0] = omega;
+        if (F != nullptr)
+            (*F)[0] =
+                -omega * c.K(0) * c.SL * (w[0] + c.a - 1.0 + c.CtL) - c.mu[1] * diff[1] + HalfBox(c, omega, h[0], 0, 1);
+        if (J != nullptr)
+            (*J)[0] = {0.0, omega * c.K(0) * c.SL + c.mu[1] + half * 3.0 / 8.0 * omega * h[0] * c.r[0],
+                       -c.mu[1] + half * 1.0 / 8.0 * omega * h[0] * c.r[1]};
     }
     for (int i = 0; i < L; ++i) {
         const int fi = m.firstPoint[i], li = m.lastPoint[i];
         if (i > 0) {
             const int f = fi, e = f - 1;
             const double omega = Weight(c, m, i, f);
+            if (rows != nullptr) rows->weight[f] = omega;
             const double g =
                 omega * c.K(f) * (schaal.density[i - 1] / schaal.density[i]) * (c.P[e] / c.P[f]) * c.nu[i - 1];
-            F[f] = -omega * c.UR[i - 1] + g * (c.thetaR[i] + c.Diff(e, f)) + c.mu[f + 1] * c.Diff(f + 1, f) +
-                   HalfBox(c, omega, h[f], f, f + 1);
+            if (F != nullptr)
+                (*F)[f] = -omega * c.UR[i - 1] + g * (c.thetaR[i] + diff[f]) + c.mu[f + 1] * Reversed(c, diff, f + 1) +
+                          HalfBox(c, omega, h[f], f, f + 1);
+            if (J != nullptr)
+                (*J)[f] = {omega * c.dUR_dleft[i - 1] - g,
+                           omega * c.dUR_dright[i - 1] + g + c.mu[f + 1] + half * 3.0 / 8.0 * omega * h[f] * c.r[f],
+                           -c.mu[f + 1] + half * 1.0 / 8.0 * omega * h[f] * c.r[f + 1]};
         }
         const double Dlayer = LayerMobility(c, m, i);
         for (int j = fi + 1; j < li; ++j) {
             const double b = h[j - 1] + h[j];
-            const double omega = b / (2.0 * Dlayer * c.K(j));
-            const double V = c.Bin[j] - c.Bout[j] - (c.Tunnel(j) - c.Tunnel(j - 1)) - (b / 2.0) * c.RmG(j);
-            F[j] = omega * V + (c.D[j - 1] + c.D[j]) / (4.0 * Dlayer) * b / h[j - 1] * c.lambda[j] * c.Diff(j - 1, j) +
-                   (c.D[j] + c.D[j + 1]) / (4.0 * Dlayer) * b / h[j] * c.mu[j + 1] * c.Diff(j + 1, j);
+            const double lower = LowerFactor(c, m, Dlayer, j);
+            const double upper = UpperFactor(c, m, Dlayer, j);
+            const double alpha = lower * c.lambda[j];
+            const double beta = upper * c.mu[j + 1];
+            if (rows != nullptr) {
+                rows->weight[j] = b / (2.0 * Dlayer * c.K(j));
+                rows->lower[j] = lower;
+                rows->upper[j] = upper;
+            }
+            if (F != nullptr) {
+                const double omega = b / (2.0 * Dlayer * c.K(j));
+                const double V = c.Bin[j] - c.Bout[j] - (c.Tunnel(j) - c.Tunnel(j - 1)) - (b / 2.0) * c.RmG(j);
+                (*F)[j] = omega * V + alpha * diff[j] + beta * Reversed(c, diff, j + 1);
+            }
+            if (J != nullptr) (*J)[j] = {-alpha, alpha + beta + b * b * c.r[j] / (4.0 * Dlayer * c.K(j)), -beta};
         }
         if (i < L - 1) {
             const int l = li, f = l + 1;
             const double omega = Weight(c, m, i, l);
-            F[l] = -omega * c.UL[i] - omega * c.K(l) * c.nu[i] * (c.thetaL[i] + c.Diff(l, f)) +
-                   c.lambda[l] * c.Diff(l - 1, l) + HalfBox(c, omega, h[l - 1], l, l - 1);
+            if (rows != nullptr) rows->weight[l] = omega;
+            if (F != nullptr)
+                (*F)[l] = -omega * c.UL[i] - omega * c.K(l) * c.nu[i] * (c.thetaL[i] + diff[f]) +
+                          c.lambda[l] * diff[l] + HalfBox(c, omega, h[l - 1], l, l - 1);
+            if (J != nullptr)
+                (*J)[l] = {-c.lambda[l] + half * 1.0 / 8.0 * omega * h[l - 1] * c.r[l - 1],
+                           omega * c.dUL_dleft[i] + omega * c.K(l) * c.nu[i] + c.lambda[l] +
+                               half * 3.0 / 8.0 * omega * h[l - 1] * c.r[l],
+                           omega * c.dUL_dright[i] - omega * c.K(l) * c.nu[i]};
         }
     }
     {
         const int k = N - 1;
         const double omega = Weight(c, m, L - 1, k);
-        F[k] = c.lambda[k] * c.Diff(k - 1, k) - omega * c.K(k) * c.SR * (w[k] + c.a - c.ER + c.CtR) +
-               HalfBox(c, omega, h[k - 1], k, k - 1);
-    }
-}
-
-void Jacobian(const Carrier& c, trimatrix& J) {
-    const CalculationVariables& cv = c.cv;
-    const MeshData& m = cv.mesh;
-    const int N = NodeCount(cv), L = LayerCount(cv);
-    if (N < 2 || L < 1) return;
-    if (IsMISModeAllowed(c.calc)) return JacobianMIS(c, J);
-    const auto& h = m.h;
-    const bool hb = c.calc.convParas.useinterfacecharge == 1;
-    const double half = hb ? 1.0 : 0.0;
-
-    {
-        const double omega = Weight(c, m, 0, 0);
-        J[0] = {0.0, omega * c.K(0) * c.SL + c.mu[1] + half * 3.0 / 8.0 * omega * h[0] * c.r[0],
-                -c.mu[1] + half * 1.0 / 8.0 * omega * h[0] * c.r[1]};
-    }
-    for (int i = 0; i < L; ++i) {
-        const int fi = m.firstPoint[i], li = m.lastPoint[i];
-        if (i > 0) {
-            const int f = fi, e = f - 1;
-            const double omega = Weight(c, m, i, f);
-            const double g =
-                omega * c.K(f) * (schaal.density[i - 1] / schaal.density[i]) * (c.P[e] / c.P[f]) * c.nu[i - 1];
-            J[f] = {omega * c.dUR_dleft[i - 1] - g,
-                    omega * c.dUR_dright[i - 1] + g + c.mu[f + 1] + half * 3.0 / 8.0 * omega * h[f] * c.r[f],
-                    -c.mu[f + 1] + half * 1.0 / 8.0 * omega * h[f] * c.r[f + 1]};
-        }
-        const double Dlayer = LayerMobility(c, m, i);
-        for (int j = fi + 1; j < li; ++j) {
-            const double b = h[j - 1] + h[j];
-            const double alpha = (c.D[j - 1] + c.D[j]) / (4.0 * Dlayer) * b / h[j - 1] * c.lambda[j];
-            const double beta = (c.D[j] + c.D[j + 1]) / (4.0 * Dlayer) * b / h[j] * c.mu[j + 1];
-            J[j] = {-alpha, alpha + beta + b * b * c.r[j] / (4.0 * Dlayer * c.K(j)), -beta};
-        }
-        if (i < L - 1) {
-            const int l = li;
-            const double omega = Weight(c, m, i, l);
-            J[l] = {-c.lambda[l] + half * 1.0 / 8.0 * omega * h[l - 1] * c.r[l - 1],
-                    omega * c.dUL_dleft[i] + omega * c.K(l) * c.nu[i] + c.lambda[l] +
-                        half * 3.0 / 8.0 * omega * h[l - 1] * c.r[l],
-                    omega * c.dUL_dright[i] - omega * c.K(l) * c.nu[i]};
-        }
-    }
-    {
-        const int k = N - 1;
-        const double omega = Weight(c, m, L - 1, k);
-        J[k] = {-c.lambda[k] + half * 1.0 / 8.0 * omega * h[k - 1] * c.r[k - 1],
-                omega * c.K(k) * c.SR + c.lambda[k] + half * 3.0 / 8.0 * omega * h[k - 1] * c.r[k], 0.0};
+        if (rows != nullptr) rows->weight[k] = omega;
+        if (F != nullptr)
+            (*F)[k] = c.lambda[k] * diff[k] - omega * c.K(k) * c.SR * (w[k] + c.a - c.ER + c.CtR) +
+                      HalfBox(c, omega, h[k - 1], k, k - 1);
+        if (J != nullptr)
+            (*J)[k] = {-c.lambda[k] + half * 1.0 / 8.0 * omega * h[k - 1] * c.r[k - 1],
+                       omega * c.K(k) * c.SR + c.lambda[k] + half * 3.0 / 8.0 * omega * h[k - 1] * c.r[k], 0.0};
     }
 }
 
@@ -274,10 +305,36 @@ bool IsMISModeAllowed(const CalculationParameters& calc) {
     return flagged == 1 && (calc.insulator[0] == 1 || calc.insulator[L - 1] == 1);
 }
 
-void calculate_dc_residue_u(const CalculationVariables& cv, std::vector<double>& F) { Residue(Electrons(cv), F); }
-void calculate_dc_residue_v(const CalculationVariables& cv, std::vector<double>& F) { Residue(Holes(cv), F); }
-void calculate_dc_jacobian_u(const CalculationVariables& cv, trimatrix& J) { Jacobian(Electrons(cv), J); }
-void calculate_dc_jacobian_v(const CalculationVariables& cv, trimatrix& J) { Jacobian(Holes(cv), J); }
+void calculate_dc_residue_u(const CalculationVariables& cv, std::vector<double>& F) {
+    Evaluate(Electrons(cv), nullptr, &F);
+}
+void calculate_dc_residue_v(const CalculationVariables& cv, std::vector<double>& F) {
+    Evaluate(Holes(cv), nullptr, &F);
+}
+void calculate_dc_jacobian_u(const CalculationVariables& cv, trimatrix& J) { Evaluate(Electrons(cv), &J, nullptr); }
+void calculate_dc_jacobian_v(const CalculationVariables& cv, trimatrix& J) { Evaluate(Holes(cv), &J, nullptr); }
+void calculate_dc_system_u(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, ContinuityRows& rows) {
+    Evaluate(Electrons(cv), &J, &F, &rows);
+}
+void calculate_dc_system_v(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, ContinuityRows& rows) {
+    Evaluate(Holes(cv), &J, &F, &rows);
+}
+
+void ContinuityRowsOf(const CalculationVariables& cv, int kind, ContinuityRows& rows) {
+    if (NodeCount(cv) < 2 || LayerCount(cv) < 1) return;
+    RowsOf(kind == KIND_ELECTRONS ? Electrons(cv) : Holes(cv), rows);
+}
+
+void ContinuityRowWeights(const CalculationVariables& cv, int kind, double* weights) {
+    const Carrier c = kind == KIND_ELECTRONS ? Electrons(cv) : Holes(cv);
+    const MeshData& m = cv.mesh;
+    const int N = NodeCount(cv), L = LayerCount(cv);
+    std::fill_n(weights, N, 1.0);
+    // From the last layer down, so that a node takes the weight of the first layer that holds it.
+    for (int i = L - 1; i >= 0; --i)
+        for (int k = std::max(m.firstPoint[i], 0); k <= std::min(m.lastPoint[i], N - 1); ++k)
+            weights[k] = Weight(c, m, i, k);
+}
 
 double ContinuityRowWeight(const CalculationVariables& cv, int kind, int k) {
     const Carrier c = kind == KIND_ELECTRONS ? Electrons(cv) : Holes(cv);

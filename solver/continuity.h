@@ -5,8 +5,10 @@
 // steps and mobilities.
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "model/capacities.h"
 #include "solver/matrix_kit.h"
 
 struct CalculationParameters;
@@ -19,10 +21,27 @@ void calculate_dc_residue_v(const CalculationVariables& cv, std::vector<double>&
 // Minus the derivative of the residue with respect to the carrier variable: N rows of J.
 void calculate_dc_jacobian_u(const CalculationVariables& cv, trimatrix& J);
 void calculate_dc_jacobian_v(const CalculationVariables& cv, trimatrix& J);
+// What the coupled Jacobian takes over from the continuity rows of one carrier: the row weight of
+// every node and, at the interior nodes of a layer, the flux factors toward the lower and the upper
+// neighbour, before their Bernoulli coefficients.
+struct ContinuityRows {
+    std::array<double, MAX_NUM_MESHPOINTS> weight{};
+    std::array<double, MAX_NUM_MESHPOINTS> lower{};
+    std::array<double, MAX_NUM_MESHPOINTS> upper{};
+};
+
+// The residue and the Jacobian at once, in one pass over the nodes: the same numbers as the two
+// calls above. `rows` receives the coefficients formed on the way.
+void calculate_dc_system_u(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, ContinuityRows& rows);
+void calculate_dc_system_v(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, ContinuityRows& rows);
 
 // The row weight of node k for electrons (-1) or holes (+1): the factor by which the carrier
 // balance of the node's box enters its row. The tunnelling elements of a row carry minus it.
 double ContinuityRowWeight(const CalculationVariables& cv, int kind, int k);
+// The row weights of all N nodes into `weights`, as ContinuityRowWeight gives them one by one.
+void ContinuityRowWeights(const CalculationVariables& cv, int kind, double* weights);
+// The coefficients of electrons (-1) or holes (+1) that calculate_dc_system_u or _v hands on.
+void ContinuityRowsOf(const CalculationVariables& cv, int kind, ContinuityRows& rows);
 
 // Whether the continuity equations take their MIS form: the MIS switch is on and the cell has at
 // least two layers of which exactly one, the first or the last, is an insulator. Any other cell

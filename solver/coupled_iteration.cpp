@@ -48,6 +48,8 @@ struct CoupledWork {
     row_of_3x3_matrices I = row_of_3x3_matrices(MAX_NUM_LAYERS);
     Phiuv_row R3{MAX_NUM_MESHPOINTS};
     Phiuv_row D3{MAX_NUM_MESHPOINTS};
+    ContinuityRows rowsN;  // what the cross derivatives take over from the continuity rows
+    ContinuityRows rowsP;
 };
 
 // Carrier step of a Slotboom variable X (X = u + an or v + ap, density = X e^(+-psi)) whose
@@ -115,15 +117,13 @@ CoupledWork& Work() {
 
 int NodeCount(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
 
-// The terms of one Newton step: recombination and, outside the MIS mode, tunnelling with the
-// band elements of the sparse lists moved into the carrier Jacobians. Returns -1 when the
-// recombination update failed, else the count of the remaining hole elements.
-int RefreshTerms(CalculationVariables& cv, CoupledWork& w, bool withPotential) {
+// The terms of one Newton step: recombination and, outside the MIS mode, tunnelling. Returns -1
+// when the recombination update failed, else 0.
+int RefreshTerms(CalculationVariables& cv) {
     InitialiseTunnelCurrent(cv, CARRIER_BOTH);
     if (totale_rdcbijdrage_multilevel(cv) == -1) return -1;
     totale_ifrdcbijdrage(cv);
-    const bool mis = IsMISModeAllowed(*cv.calcParas);
-    if (!mis) {
+    if (!IsMISModeAllowed(*cv.calcParas)) {
         IntrabandTunneling(cv, 1);
         IntrabandTunneling(cv, 0);
         tunnelingToContacts(cv, -1, 1, &cv.sparse_n);
@@ -132,19 +132,114 @@ int RefreshTerms(CalculationVariables& cv, CoupledWork& w, bool withPotential) {
         tunnelingToContacts(cv, +1, 0, &cv.sparse_p);
         BandToBandTunneling(cv);
     }
-    if (withPotential) calculate_dc_jacobian_psi(cv, w.Jpsi, w.Vif);
-    calculate_dc_jacobian_u(cv, w.Ju);
-    calculate_dc_jacobian_v(cv, w.Jv);
-    int S = 0;
-    if (!mis) {
-        AdjustScalingSparseDiagonalElements(cv, -1, &cv.sparse_n);
-        AdjustScalingSparseDiagonalElements(cv, +1, &cv.sparse_p);
-        Transfer_SparseDiagonalElements_to_jac(cv, w.Ju, &cv.sparse_n);
-        Transfer_SparseDiagonalElements_to_jac(cv, w.Jv, &cv.sparse_p);
-        SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_n);
-        S = SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_p);
+    return 0;
+}
+
+// Outside the MIS mode, moves the band elements of the sparse lists into the carrier Jacobians.
+// Returns the count of the remaining hole elements (0 in the MIS mode).
+int TransferSparseElements(CalculationVariables& cv, CoupledWork& w) {
+    if (IsMISModeAllowed(*cv.calcParas)) return 0;
+    AdjustScalingSparseDiagonalElements(cv, -1, &cv.sparse_n);
+    AdjustScalingSparseDiagonalElements(cv, +1, &cv.sparse_p);
+    Transfer_SparseDiagonalElements_to_jac(cv, w.Ju, &cv.sparse_n);
+    Transfer_SparseDiagonalElements_to_jac(cv, w.Jv, &cv.sparse_p);
+    SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_n);
+    return SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_p);
+}
+
+// The coupled system of the present iterate: the 3x3 blocks from the three scalar Jacobians and
+// the cross derivatives, the interface blocks and the residues. Returns the count of the sparse
+// elements left off the band.
+int AssembleCoupled(CalculationVariables& cv, CoupledWork& w) {
+    calculate_dc_jacobian_psi(cv, w.Jpsi, w.Vif);
+    calculate_dc_residue_psi(cv, w.Rpsi);
+    calculate_dc_system_u(cv, w.Ju, w.Ru, w.rowsN);
+    calculate_dc_system_v(cv, w.Jv, w.Rv, w.rowsP);
+    const int S = TransferSparseElements(cv, w);
+    const int N = NodeCount(cv);
+    const int M = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int i = 0; i < N; ++i) {
+        const auto &P = w.Jpsi[i], &U = w.Ju[i], &V = w.Jv[i];
+        w.T3.lower[i] = {{{P[0], 0.0, 0.0}, {0.0, U[0], 0.0}, {0.0, 0.0, V[0]}}};
+        w.T3.diagonal[i] = {{{P[1], 0.0, 0.0}, {0.0, U[1], 0.0}, {0.0, 0.0, V[1]}}};
+        w.T3.upper[i] = {{{P[2], 0.0, 0.0}, {0.0, U[2], 0.0}, {0.0, 0.0, V[2]}}};
     }
+    for (int j = 0; j < M; ++j) {
+        w.I[j] = matrix_3x3{};
+        if (j < M - 1) w.I[j][0][0] = w.Vif[j];
+    }
+    AddCrossDerivativesToJacobian3x3(cv, w.T3, w.rowsN, w.rowsP);
+    AddInterfaceCarrierDerivatives3x3(cv, w.I);
+    for (int i = 0; i < N; ++i) w.R3.row[i] = {w.Rpsi[i], w.Ru[i], w.Rv[i]};
     return S;
+}
+
+// The limit of one coupled step: the factor applied to the whole Newton step, and whether the
+// iteration has stalled.
+struct CoupledLimit {
+    double factor = 1.0;
+    bool stalled = false;
+};
+
+// One factor for the whole step: the potential and the two densities move together. A run of
+// steps that the factor cuts to almost nothing marks a stalled iteration (counted in `stalledSteps`);
+// the step that shows it is not applied.
+CoupledLimit LimitCoupledStep(const CalculationVariables& cv, CoupledWork& w, int k, int& stalledSteps) {
+    const int N = NodeCount(cv);
+    CoupledLimit limit;
+    limit.factor = CoupledStepFactor(cv, w.D3, N, ClampOfIteration(cv.calcParas->convParas, k, KIND_PSI));
+    stalledSteps = limit.factor < kStalledStepFactor ? stalledSteps + 1 : 0;
+    limit.stalled = stalledSteps >= kStalledSteps;
+    if (!limit.stalled && limit.factor < 1.0)
+        for (int i = 0; i < N; ++i)
+            for (int c = 0; c < 3; ++c) w.D3.row[i][c] *= limit.factor;
+    return limit;
+}
+
+// Applies the (limited) step of the potential and of both quasi-Fermi levels: damped, clamped,
+// the carrier steps as the Slotboom variables or through the densities, shortened together by
+// the line search when it is on. Returns true when all three changes are within their
+// tolerances and the line search took the whole step.
+bool ApplyCoupledStep(CalculationVariables& cv, CoupledWork& w, int k, int* steps) {
+    const ConvergenceParameters& s = cv.calcParas->convParas;
+    const int N = NodeCount(cv);
+    const bool plainCarrierStep = CarrierStepKeepsHalf(cv, w.D3, N, s.damping_n, s.damping_p);
+    for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][0] * s.damping_psi;
+    cv.max_dpsi = ApplyClamping(w.d.data(), N, s, k, KIND_PSI);
+    const bool psiConverged = cv.max_dpsi < s.termination_psi;
+    // The linear Slotboom update du ~ -(u+an) dpsi, where the density barely moves but the
+    // potential does, nearly empties u. When the step takes more than half of a variable somewhere,
+    // apply the carrier step to the density instead: the same first-order step, consistent with the
+    // potential step actually applied. Otherwise the Newton step is taken as it stands.
+    // The residues are spent: they take the carrier updates.
+    for (int i = 0; i < N; ++i) {
+        w.Ru[i] =
+            (plainCarrierStep ? w.D3.row[i][1] : SlotboomStepThroughDensity(w.D3.row[i][1], cv.u[i] + cv.an, w.d[i])) *
+            s.damping_n;
+        w.Rv[i] =
+            (plainCarrierStep ? w.D3.row[i][2] : SlotboomStepThroughDensity(w.D3.row[i][2], cv.v[i] + cv.ap, -w.d[i])) *
+            s.damping_p;
+    }
+    CarrierLevelChange(cv, w.Ru.data(), KIND_ELECTRONS, k, w.dEFn.data());
+    CarrierLevelChange(cv, w.Rv.data(), KIND_HOLES, k, w.dEFp.data());
+    // The line search shortens the three changes together: a carrier shortened alone leaves the
+    // coupled direction. A shortened step never ends the iteration.
+    const double lambda = BacktrackingCoupledStep(w.d.data(), w.dEFn.data(), w.dEFp.data(), cv, steps);
+    for (int i = 0; i < N; ++i) cv.psi[i] += w.d[i];
+    update_psivar(cv);
+    ApplyLevelChange(cv, w.dEFn.data(), KIND_ELECTRONS);
+    ApplyLevelChange(cv, w.dEFp.data(), KIND_HOLES);
+    const bool whole = !(lambda > 0.0 && lambda < 1.0);
+    return whole && psiConverged && std::fabs(cv.max_dEFn) <= s.termination_Fn &&
+           std::fabs(cv.max_dEFp) <= s.termination_Fp;
+}
+
+// The records of an ended iteration: the same count for the three variables.
+int Ended(CalculationVariables& cv, int k, int result) {
+    cv.iter_psi = k;
+    cv.iter_u = k;
+    cv.iter_v = k;
+    return result;
 }
 
 // What the settings say at a passed limit: the result, with the records set by the caller.
@@ -160,6 +255,19 @@ int AtTheLimit(int mode, int K, int& k, const char* title, const std::string& te
 
 std::string Exponent(double v) { return ui::Format("%f[w10p2e2]", v); }
 
+// The end of a fully coupled iteration whose limit K has passed, by the failure mode; S is the count
+// of the sparse elements of the last step.
+int CoupledLimitPassed(CalculationVariables& cv, int mode, int K, int S) {
+    int records = K + 1;
+    const int result =
+        AtTheLimit(mode, K, records, "Error in fully_coupled_iteration()",
+                   "Max no of iterations exceeded during fully coupled calculation of variables psi, u and v\n" +
+                       ui::Format("Iteration count: %i\nmaximum psi : ", K) + Exponent(cv.max_dpsi) +
+                       "\nmaximum dEFn: " + Exponent(cv.max_dEFn) + "\nmaximum dEFp: " + Exponent(cv.max_dEFp) +
+                       ui::Format("\nNumber of sparse elements: %i", S));
+    return Ended(cv, records, result);
+}
+
 }  // namespace
 
 SolverCounters solverCounters;
@@ -174,12 +282,14 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps) {
     int k = 0;
     int S = 0;
     for (;;) {
-        S = RefreshTerms(cv, w, false);
-        if (S < 0) {
+        if (RefreshTerms(cv) < 0) {
             k = -1;
             result = -1;
             break;
         }
+        calculate_dc_jacobian_u(cv, w.Ju);
+        calculate_dc_jacobian_v(cv, w.Jv);
+        S = TransferSparseElements(cv, w);
         const int N = NodeCount(cv);
         for (int i = 0; i < N; ++i) {
             w.T2.diagonal[i] = {{{w.Ju[i][1], 0.0}, {0.0, w.Jv[i][1]}}};
@@ -227,100 +337,20 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
     const int K = s.maxiter_psi;
     CoupledWork& w = Work();
     cv.iter_psi = 0;
-    int result = 0;
-    int k = 0;
-    int S = 0;
     int stalledSteps = 0;
-    for (;;) {
-        S = RefreshTerms(cv, w, true);
-        if (S < 0) {
-            k = -1;
-            result = -1;
-            break;
-        }
-        const int N = NodeCount(cv);
-        const int M = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-        for (int i = 0; i < N; ++i) {
-            w.T3.diagonal[i] = {{{w.Jpsi[i][1], 0.0, 0.0}, {0.0, w.Ju[i][1], 0.0}, {0.0, 0.0, w.Jv[i][1]}}};
-            w.T3.lower[i] = {{{w.Jpsi[i][0], 0.0, 0.0}, {0.0, w.Ju[i][0], 0.0}, {0.0, 0.0, w.Jv[i][0]}}};
-            w.T3.upper[i] = {{{w.Jpsi[i][2], 0.0, 0.0}, {0.0, w.Ju[i][2], 0.0}, {0.0, 0.0, w.Jv[i][2]}}};
-        }
-        for (int j = 0; j < M; ++j) {
-            w.I[j] = matrix_3x3{};
-            if (j < M - 1) w.I[j][0][0] = w.Vif[j];
-        }
-        AddCrossDerivativesToJacobian3x3(cv, w.T3);
-        AddInterfaceCarrierDerivatives3x3(cv, w.I);
-        calculate_dc_residue_psi(cv, w.Rpsi);
-        calculate_dc_residue_u(cv, w.Ru);
-        calculate_dc_residue_v(cv, w.Rv);
-        for (int i = 0; i < N; ++i) w.R3.row[i] = {w.Rpsi[i], w.Ru[i], w.Rv[i]};
-        if (calculate_dc_delta_phiuv(cv, w.T3, w.I, w.R3, w.D3) == -1) {
-            k = -1;
-            result = -1;
-            break;
-        }
+    // x += f dx, where J dx = R (the residues) and f <= 1 keeps the whole step within the clamp.
+    for (int k = 0;; ++k) {
+        if (RefreshTerms(cv) < 0) return Ended(cv, -1, -1);
+        const int S = AssembleCoupled(cv, w);  // blocks, interface blocks, residues
+        if (calculate_dc_delta_phiuv(cv, w.T3, w.I, w.R3, w.D3) == -1) return Ended(cv, -1, -1);
         ++solverCounters.newtonSteps;
-        // One factor for the whole step: the potential and the two densities move together. A step
-        // shortened this way never ends the iteration.
-        const double f = CoupledStepFactor(cv, w.D3, N, ClampOfIteration(s, k, KIND_PSI));
-        // A stalled iteration fails at once rather than creeping to its limit; nothing of the step
-        // that shows it is applied.
-        stalledSteps = f < kStalledStepFactor ? stalledSteps + 1 : 0;
-        if (stalledSteps >= kStalledSteps) {
-            k = -1;
-            result = -1;
-            break;
-        }
-        if (f < 1.0)
-            for (int i = 0; i < N; ++i)
-                for (int c = 0; c < 3; ++c) w.D3.row[i][c] *= f;
-        const bool plainCarrierStep = CarrierStepKeepsHalf(cv, w.D3, N, s.damping_n, s.damping_p);
-        for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][0] * s.damping_psi;
-        cv.max_dpsi = ApplyClamping(w.d.data(), N, s, k, KIND_PSI);
-        const int cpsi = !(cv.max_dpsi < s.termination_psi) ? 1 : 0;
-        // The linear Slotboom update du ~ -(u+an) dpsi, where the density barely moves but the
-        // potential does, nearly empties u. When the step takes more than half of a variable somewhere,
-        // apply the carrier step to the density instead: the same first-order step, consistent with the
-        // potential step actually applied. Otherwise the Newton step is taken as it stands.
-        // The residues are spent: they take the carrier updates.
-        for (int i = 0; i < N; ++i) {
-            w.Ru[i] = (plainCarrierStep ? w.D3.row[i][1]
-                                        : SlotboomStepThroughDensity(w.D3.row[i][1], cv.u[i] + cv.an, w.d[i])) *
-                      s.damping_n;
-            w.Rv[i] = (plainCarrierStep ? w.D3.row[i][2]
-                                        : SlotboomStepThroughDensity(w.D3.row[i][2], cv.v[i] + cv.ap, -w.d[i])) *
-                      s.damping_p;
-        }
-        CarrierLevelChange(cv, w.Ru.data(), KIND_ELECTRONS, k, w.dEFn.data());
-        CarrierLevelChange(cv, w.Rv.data(), KIND_HOLES, k, w.dEFp.data());
-        // The line search shortens the three changes together: a carrier shortened alone leaves the
-        // coupled direction. A shortened step never ends the iteration.
-        const double lambda = BacktrackingCoupledStep(w.d.data(), w.dEFn.data(), w.dEFp.data(), cv, steps);
-        for (int i = 0; i < N; ++i) cv.psi[i] += w.d[i];
-        update_psivar(cv);
-        ApplyLevelChange(cv, w.dEFn.data(), KIND_ELECTRONS);
-        ApplyLevelChange(cv, w.dEFp.data(), KIND_HOLES);
-        const int cu = !(std::fabs(cv.max_dEFn) <= s.termination_Fn) ? 1 : 0;
-        const int cvv = !(std::fabs(cv.max_dEFp) <= s.termination_Fp) ? 1 : 0;
-        const bool whole = !(lambda > 0.0 && lambda < 1.0);
-        if (f == 1.0 && whole && cpsi == 0 && cu == 0 && cvv == 0) break;
-        ++k;
-        cv.iter_psi = k;
+        const CoupledLimit limit = LimitCoupledStep(cv, w, k, stalledSteps);
+        if (limit.stalled) return Ended(cv, -1, -1);
+        const bool converged = ApplyCoupledStep(cv, w, k, steps);  // psi, EFn and EFp together
+        if (converged && limit.factor == 1.0) return Ended(cv, k, 0);
+        cv.iter_psi = k + 1;
         if (refine && RecalculateIntervals(cv) == -1) issueMeshWarning = 0;
         IterateFt(cv);
-        if (k > K) {
-            result = AtTheLimit(
-                s.exceed_psi, K, k, "Error in fully_coupled_iteration()",
-                "Max no of iterations exceeded during fully coupled calculation of variables psi, u and v\n" +
-                    ui::Format("Iteration count: %i\nmaximum psi : ", K) + Exponent(cv.max_dpsi) +
-                    "\nmaximum dEFn: " + Exponent(cv.max_dEFn) + "\nmaximum dEFp: " + Exponent(cv.max_dEFp) +
-                    ui::Format("\nNumber of sparse elements: %i", S));
-            break;
-        }
+        if (k + 1 > K) return CoupledLimitPassed(cv, s.exceed_psi, K, S);
     }
-    cv.iter_psi = k;
-    cv.iter_u = k;
-    cv.iter_v = k;
-    return result;
 }

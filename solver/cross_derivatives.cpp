@@ -1,6 +1,7 @@
 #include "solver/cross_derivatives.h"
 
 #include <algorithm>
+#include <array>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -20,6 +21,7 @@ enum class Role { LeftContact, FirstOfLayer, Interior, LastOfLayer, RightContact
 struct Carrier {
     const CalculationVariables& cv;
     bool electrons;
+    const ContinuityRows* rows = nullptr;  // weights and flux factors of the rows, when formed
 
     double K(int k) const {
         const CalculationParameters& c = *cv.calcParas;
@@ -31,7 +33,9 @@ struct Carrier {
     double layerD(int i) const { return 0.5 * (D(cv.mesh.firstPoint[i]) + D(cv.mesh.lastPoint[i])); }
 
     // Row weight of the equation of node k.
-    double omega(int k, int, Role) const { return ContinuityRowWeight(cv, electrons ? KIND_ELECTRONS : KIND_HOLES, k); }
+    double omega(int k, int, Role) const {
+        return rows != nullptr ? rows->weight[k] : ContinuityRowWeight(cv, electrons ? KIND_ELECTRONS : KIND_HOLES, k);
+    }
 
     // Volume term of an interior node: band-to-band terms, the divergence of the intraband tunnel
     // current, generation and recombination, as the residue has it.
@@ -90,9 +94,7 @@ auto& NeighbourBlock(Blocks& T, int k, int other) {
 // The carrier coupling through the recombination rate and the interface rates; iu and iv are
 // the block indices of the electron and the hole equation and variable.
 template <typename Blocks>
-void AddCarrierCoupling(const CalculationVariables& cv, Blocks& T, int iu, int iv) {
-    const Carrier n{cv, true};
-    const Carrier p{cv, false};
+void AddCarrierCoupling(const CalculationVariables& cv, Blocks& T, int iu, int iv, const Carrier& n, const Carrier& p) {
     const DCTerms& t = cv.dc_total;
     const InterfaceDCTerms& q = cv.dc_interface;
     const auto& h = cv.mesh.h;
@@ -135,9 +137,7 @@ void AddCarrierCoupling(const CalculationVariables& cv, Blocks& T, int iu, int i
 }
 
 // Derivatives of the continuity rows to the potential.
-void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T) {
-    const Carrier n{cv, true};
-    const Carrier p{cv, false};
+void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T, const Carrier& n, const Carrier& p) {
     const auto& h = cv.mesh.h;
     const auto& dbn = cv.Bern_deriv_n_plus;
     const auto& dbnr = cv.Bern_deriv_n_min;
@@ -168,8 +168,10 @@ void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T)
                 const double b = h[k - 1] + h[k];
                 for (const Carrier* c : {&n, &p}) {
                     const double Dbar = c->layerD(i);
-                    const double cm = (c->D(k - 1) + c->D(k)) / (4.0 * Dbar) * b / h[k - 1];
-                    const double cp = (c->D(k) + c->D(k + 1)) / (4.0 * Dbar) * b / h[k];
+                    const double cm =
+                        c->rows != nullptr ? c->rows->lower[k] : (c->D(k - 1) + c->D(k)) / (4.0 * Dbar) * b / h[k - 1];
+                    const double cp =
+                        c->rows != nullptr ? c->rows->upper[k] : (c->D(k) + c->D(k + 1)) / (4.0 * Dbar) * b / h[k];
                     const double omega = c->omega(k, i, r);
                     if (c->electrons) {
                         const double lo = cm * dbn[k] * du(k - 1, k);
@@ -242,10 +244,9 @@ void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T)
 
 // Derivatives of the Poisson rows to the carrier variables: the charge of interior boxes, of the
 // half boxes of an interface row and of the interface defects.
-void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T) {
+void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T, const Carrier& n,
+                                  const Carrier& p) {
     const CalculationParameters& calc = *cv.calcParas;
-    const Carrier n{cv, true};
-    const Carrier p{cv, false};
     const auto& h = cv.mesh.h;
     const auto& eps = calc.Eps_x;
     // Derivatives of the charge density of node k to u and to v.
@@ -310,12 +311,26 @@ void AddInterfaceCarrierDerivatives3x3(const CalculationVariables& cv, row_of_3x
 
 void AddCrossDerivativesToJacobian2x2(const CalculationVariables& cv, uv_trimatrix& T) {
     if (cv.calcParas == nullptr) return;
-    AddCarrierCoupling(cv, T, 0, 1);
+    ContinuityRows n, p;  // the weights only: the carrier coupling uses no flux factor
+    ContinuityRowWeights(cv, KIND_ELECTRONS, n.weight.data());
+    ContinuityRowWeights(cv, KIND_HOLES, p.weight.data());
+    AddCarrierCoupling(cv, T, 0, 1, Carrier{cv, true, &n}, Carrier{cv, false, &p});
 }
 
 void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trimatrix& T) {
     if (cv.calcParas == nullptr) return;
-    AddCarrierCoupling(cv, T, 1, 2);
-    AddPotentialDerivatives(cv, T);
-    AddPoissonCarrierDerivatives(cv, T);
+    ContinuityRows n, p;
+    ContinuityRowsOf(cv, KIND_ELECTRONS, n);
+    ContinuityRowsOf(cv, KIND_HOLES, p);
+    AddCrossDerivativesToJacobian3x3(cv, T, n, p);
+}
+
+void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trimatrix& T, const ContinuityRows& rowsN,
+                                      const ContinuityRows& rowsP) {
+    if (cv.calcParas == nullptr) return;
+    const Carrier n{cv, true, &rowsN};
+    const Carrier p{cv, false, &rowsP};
+    AddCarrierCoupling(cv, T, 1, 2, n, p);
+    AddPotentialDerivatives(cv, T, n, p);
+    AddPoissonCarrierDerivatives(cv, T, n, p);
 }

@@ -7,6 +7,7 @@
 #include "solver/matrix_kit.h"
 
 struct CalculationVariables;
+struct ContinuityRows;
 
 // Adds the derivatives of the electron equation to v and of the hole equation to u (entries
 // [0][1] and [1][0]) to the blocks of T; other entries keep what they hold. The state's Bernoulli
@@ -19,6 +20,10 @@ void AddCrossDerivativesToJacobian2x2(const CalculationVariables& cv, uv_trimatr
 // trapped at an interface included).
 // The interface blocks of the coupled system are not touched (see below).
 void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trimatrix& T);
+// The same with the coefficients of the continuity rows that calculate_dc_system_u and _v have
+// handed on for the present variables.
+void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trimatrix& T, const ContinuityRows& rowsN,
+                                      const ContinuityRows& rowsP);
 
 // The carrier derivatives of an interface Poisson row at the node after the first node of the
 // next layer (entries [0][1] and [0][2] of the interface block E[i]), when the interface rows

@@ -56,26 +56,84 @@ private:
     std::vector<std::array<double, 3>> rows_;
 };
 
-vector_2x1 subtract_2x1(const vector_2x1& a, const vector_2x1& b);
-vector_3x1 subtract_3x1(const vector_3x1& a, const vector_3x1& b);
-vector_2x1 multiply_2matrix_x_2vector(const matrix_2x2& M, const vector_2x1& a);
-vector_3x1 multiply_3matrix_x_3vector(const matrix_3x3& M, const vector_3x1& a);
-matrix_2x2 copy_2x2(const matrix_2x2& M);
-matrix_3x3 copy_3x3(const matrix_3x3& M);
-matrix_2x2 subtract_2x2(const matrix_2x2& A, const matrix_2x2& B);
-matrix_3x3 subtract_3x3(const matrix_3x3& A, const matrix_3x3& B);
-matrix_2x2 multiply_2matrix_x_2matrix(const matrix_2x2& A, const matrix_2x2& B);
-matrix_3x3 multiply_3matrix_x_3matrix(const matrix_3x3& A, const matrix_3x3& B);
+// The small operations are defined here, inline: a block solve keeps its blocks in registers
+// instead of passing them through memory to calls. Every product is summed from the left in
+// index order, as the block solves' results depend on it to the last bit.
+inline vector_2x1 subtract_2x1(const vector_2x1& a, const vector_2x1& b) { return {a[0] - b[0], a[1] - b[1]}; }
 
-double determinant(const matrix_2x2& M);
-double determinant_3x3(const matrix_3x3& M);
-// The matrix of cofactors: [r][c] is (-1)^(r+c) times the minor without row r and column c.
-matrix_3x3 determinant_minor(const matrix_3x3& M);
+inline vector_3x1 subtract_3x1(const vector_3x1& a, const vector_3x1& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+inline vector_2x1 multiply_2matrix_x_2vector(const matrix_2x2& M, const vector_2x1& a) {
+    return {M[0][0] * a[0] + M[0][1] * a[1], M[1][0] * a[0] + M[1][1] * a[1]};
+}
+
+inline vector_3x1 multiply_3matrix_x_3vector(const matrix_3x3& M, const vector_3x1& a) {
+    return {M[0][0] * a[0] + M[0][1] * a[1] + M[0][2] * a[2], M[1][0] * a[0] + M[1][1] * a[1] + M[1][2] * a[2],
+            M[2][0] * a[0] + M[2][1] * a[1] + M[2][2] * a[2]};
+}
+
+inline matrix_2x2 copy_2x2(const matrix_2x2& M) { return M; }
+inline matrix_3x3 copy_3x3(const matrix_3x3& M) { return M; }
+
+inline matrix_2x2 subtract_2x2(const matrix_2x2& A, const matrix_2x2& B) {
+    return {{{A[0][0] - B[0][0], A[0][1] - B[0][1]}, {A[1][0] - B[1][0], A[1][1] - B[1][1]}}};
+}
+
+inline matrix_3x3 subtract_3x3(const matrix_3x3& A, const matrix_3x3& B) {
+    matrix_3x3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = A[i][j] - B[i][j];
+    return r;
+}
+
+inline matrix_2x2 multiply_2matrix_x_2matrix(const matrix_2x2& A, const matrix_2x2& B) {
+    return {{{A[0][0] * B[0][0] + A[0][1] * B[1][0], A[0][0] * B[0][1] + A[0][1] * B[1][1]},
+             {A[1][0] * B[0][0] + A[1][1] * B[1][0], A[1][0] * B[0][1] + A[1][1] * B[1][1]}}};
+}
+
+// Entry [i][j] is 0 + A[i][0] B[0][j] + A[i][1] B[1][j] + A[i][2] B[2][j], summed in that order
+// (the leading 0 turns a product of -0 into +0).
+inline matrix_3x3 multiply_3matrix_x_3matrix(const matrix_3x3& A, const matrix_3x3& B) {
+    matrix_3x3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = 0.0 + A[i][0] * B[0][j] + A[i][1] * B[1][j] + A[i][2] * B[2][j];
+    return r;
+}
+
+inline double determinant(const matrix_2x2& M) { return M[0][0] * M[1][1] - M[1][0] * M[0][1]; }
+
+inline double determinant_3x3(const matrix_3x3& M) {
+    return M[0][0] * M[1][1] * M[2][2] + M[0][1] * M[1][2] * M[2][0] + M[0][2] * M[1][0] * M[2][1] -
+           M[0][0] * M[1][2] * M[2][1] - M[0][1] * M[1][0] * M[2][2] - M[0][2] * M[1][1] * M[2][0];
+}
+
+// The matrix of cofactors: [r][c] is (-1)^(r+c) times the minor without row r and column c, the
+// minor formed from the rows and columns left in increasing order.
+inline matrix_3x3 determinant_minor(const matrix_3x3& M) {
+    const auto minor = [&M](int r0, int r1, int c0, int c1) { return M[r0][c0] * M[r1][c1] - M[r1][c0] * M[r0][c1]; };
+    return {{{minor(1, 2, 1, 2), -minor(1, 2, 0, 2), minor(1, 2, 0, 1)},
+             {-minor(0, 2, 1, 2), minor(0, 2, 0, 2), -minor(0, 2, 0, 1)},
+             {minor(0, 1, 1, 2), -minor(0, 1, 0, 2), minor(0, 1, 0, 1)}}};
+}
+
 // The inverse of M. A singular block gives non-finite elements: the caller tests `determinant`.
-matrix_2x2 invert_2x2(const matrix_2x2& M);
+inline matrix_2x2 invert_2x2(const matrix_2x2& M) {
+    const double d = M[0][0] * M[1][1] - M[1][0] * M[0][1];
+    return {{{M[1][1] / d, -M[0][1] / d}, {-M[1][0] / d, M[0][0] / d}}};
+}
+
 // The inverse of M for the determinant `det` the caller has formed (the adjugate over det); the
 // zero matrix when det is 0.
-matrix_3x3 invert_3x3(const matrix_3x3& M, double det);
+inline matrix_3x3 invert_3x3(const matrix_3x3& M, double det) {
+    if (det == 0.0) return matrix_3x3{};
+    const matrix_3x3 K = determinant_minor(M);
+    matrix_3x3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = K[j][i] / det;
+    return r;
+}
 
 // Clamps x into [lo, hi]; the upper bound is tested first, and a value that is not a number
 // (or a bound that is not) ends at hi. Returns 1 when x was changed, else 0.

@@ -9,6 +9,7 @@
 
 #include "characteristics/equilibrium.h"
 #include "physics/bulk_terms.h"
+#include "solver/carrier_difference.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
 #include "solver/term_updates.h"
@@ -147,6 +148,51 @@ TEST_P(Continuity, JacobiansAreMinusTheDerivativesOfTheResidues) {
                 }
             }
         }
+}
+
+// The one-pass evaluation of the coupled step: the same rows as the separate calls, the
+// coefficients it hands on as the node-by-node routines form them, and the exact sign change of a
+// carrier difference with the order of its nodes, on which the one difference per interval relies.
+TEST_P(Continuity, OnePassGivesTheSeparateResults) {
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    for (int k = 0; k < N; ++k) {
+        SetCarrier(KIND_ELECTRONS, k, std::exp(0.3 * std::sin(3.0 * cv.mesh.x[k])) - cv.an);
+        SetCarrier(KIND_HOLES, k, std::exp(-0.2 * std::cos(2.0 * cv.mesh.x[k])) - cv.ap);
+    }
+    UpdateAllRecombination(cv, 2);
+    auto rows = std::make_unique<ContinuityRows>();
+    auto expected = std::make_unique<ContinuityRows>();
+    for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
+        SCOPED_TRACE(kind);
+        const bool electrons = kind == KIND_ELECTRONS;
+        trimatrix J(N), Jone(N);
+        std::vector<double> F(N), Fone(N), weights(N);
+        if (electrons) {
+            calculate_dc_jacobian_u(cv, J);
+            calculate_dc_residue_u(cv, F);
+            calculate_dc_system_u(cv, Jone, Fone, *rows);
+        } else {
+            calculate_dc_jacobian_v(cv, J);
+            calculate_dc_residue_v(cv, F);
+            calculate_dc_system_v(cv, Jone, Fone, *rows);
+        }
+        ContinuityRowsOf(cv, kind, *expected);
+        ContinuityRowWeights(cv, kind, weights.data());
+        for (int k = 0; k < N; ++k) {
+            EXPECT_EQ(Fone[k], F[k]) << "node " << k;
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(Jone[k][c], J[k][c]) << "node " << k << " column " << c;
+            EXPECT_EQ(weights[k], ContinuityRowWeight(cv, kind, k)) << "node " << k;
+            EXPECT_EQ(rows->weight[k], weights[k]) << "node " << k;
+            EXPECT_EQ(rows->lower[k], expected->lower[k]) << "node " << k;
+            EXPECT_EQ(rows->upper[k], expected->upper[k]) << "node " << k;
+            if (k > 0) {
+                const double forward = electrons ? u_difference(&cv, k - 1, k) : v_difference(&cv, k - 1, k);
+                const double backward = electrons ? u_difference(&cv, k, k - 1) : v_difference(&cv, k, k - 1);
+                EXPECT_EQ(backward, -forward) << "interval " << k;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, Continuity, ::testing::ValuesIn(kCells),
