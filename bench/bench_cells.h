@@ -18,7 +18,11 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/profile.h"
+#include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
+#include "grading/mesh_properties.h"
 #include "solver/coupled_iteration.h"
+#include "solver/solver_state.h"
 #include "solver/solver_counters.h"
 
 namespace bench {
@@ -162,6 +166,40 @@ inline void SetGeneration(const CalculationVariables& cv, GenerationParameters& 
         gp.G[k] =
             G(m.x[k] * schaal.length) * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
     }
+}
+
+// Builds the calculation set and the solver state of `layers` on a fixed mesh of `counts` nodes per
+// layer under the fully coupled scheme (13); false when the cell cannot be set up.
+inline bool SetUpCoupledCell(const std::vector<Layer>& layers, const std::vector<int>& counts,
+                             CalculationParameters& calc, CalculationVariables& cv, GenerationParameters& gp) {
+    SetCell(parameterset1, layers);
+    parameterset1.convParas.couplingscheme = 13;
+    parameterset1.convParas.recalculate_mesh = 0;
+    if (parameterset1_to_3(&parameterset1, &calc, 300.0, nullptr, 0) != 0) return false;
+    cv.calcParas = &calc;
+    BuildMesh(cv, layers, counts);
+    if (Full_x_Dependence(cv) != 0) return false;
+    CreateCalculationVariables(&cv, &gp, &calc, 0, 1);
+    cv.gp = &gp;
+    return true;
+}
+
+// Solves the state at 0.5 V, dark or under light absorbed within 1 um of the right contact (the light
+// is switched on by the Gummel scheme); false when a stage does not converge.
+inline bool SolveAtHalfAVolt(CalculationVariables& cv, GenerationParameters& gp, int light) {
+    SetGeneration(cv, gp, [light](double x) { return light * 2e27 * std::exp(-(schaal.length - x) / 1e-6); });
+    equilibrium(cv);
+    if (CONVERGENTIEFALING != 0) return false;
+    if (light == 1) {
+        int& scheme = cv.calcParas->convParas.couplingscheme;
+        const int saved = scheme;
+        scheme = 11;
+        onder_belichting(&cv);
+        scheme = saved;
+        if (CONVERGENTIEFALING != 0) return false;
+    }
+    volgende_iv_punt(&cv, cv.Va, 0.5, 51);
+    return CONVERGENTIEFALING == 0;
 }
 
 // Median and fastest wall time (us) of single fully coupled Newton steps from the present state of

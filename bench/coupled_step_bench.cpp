@@ -13,13 +13,9 @@
 #include <vector>
 
 #include "bench/bench_cells.h"
-#include "characteristics/bias_steps.h"
-#include "characteristics/equilibrium.h"
-#include "grading/mesh_properties.h"
 #include "model/diagnostics.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
-#include "solver/solver_state.h"
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 201;
@@ -35,30 +31,9 @@ int main(int argc, char** argv) {
     std::printf("Fully coupled Newton step (scheme 13, fixed mesh) at 0.5 V, %d steps per row\n", repeats);
     std::printf("%6s %8s %12s %12s %10s\n", "nodes", "light", "median us", "fastest us", "ns/node");
     for (int N : {100, 300, 1000}) {
-        bench::SetCell(parameterset1, layers);
-        parameterset1.convParas.couplingscheme = 13;
-        parameterset1.convParas.recalculate_mesh = 0;
-        if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
-        cv->calcParas = calc.get();
-        bench::BuildMesh(*cv, layers, {N - 2 * (N / 5), N / 5, N / 5});
-        if (Full_x_Dependence(*cv) != 0) return 1;
-        CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
-        cv->gp = gp.get();
+        if (!bench::SetUpCoupledCell(layers, {N - 2 * (N / 5), N / 5, N / 5}, *calc, *cv, *gp)) return 1;
         for (int light : {0, 1}) {
-            bench::SetGeneration(*cv, *gp,
-                                 [light](double x) { return light * 2e27 * std::exp(-(schaal.length - x) / 1e-6); });
-            equilibrium(*cv);
-            bool ok = CONVERGENTIEFALING == 0;
-            if (ok && light == 1) {
-                calc->convParas.couplingscheme = 11;  // the light is switched on by the Gummel scheme
-                onder_belichting(cv.get());
-                calc->convParas.couplingscheme = 13;
-                ok = CONVERGENTIEFALING == 0;
-            }
-            if (ok) {
-                volgende_iv_punt(cv.get(), cv->Va, 0.5, 51);
-                ok = CONVERGENTIEFALING == 0;
-            }
+            const bool ok = bench::SolveAtHalfAVolt(*cv, *gp, light);
             if (!ok) {
                 std::printf("%6d %8s  (the state at 0.5 V did not converge)\n", cv->mesh.N, light ? "light" : "dark");
                 continue;

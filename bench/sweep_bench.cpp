@@ -229,28 +229,10 @@ int main(int argc, char** argv) {
     // The coupled Newton step alone: 1000 nodes, scheme 13, fixed mesh, from the state at 0.5 V.
     std::printf("\nFully coupled Newton step, 1000 nodes, fixed mesh, at 0.5 V (aim: at most 120 us)\n");
     std::printf("%8s %12s %12s\n", "light", "median us", "fastest us");
-    SetCell(parameterset1, layers);
-    parameterset1.convParas.couplingscheme = 13;
-    parameterset1.convParas.recalculate_mesh = 0;
-    if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
-    cv->calcParas = calc.get();
-    BuildMesh(*cv, layers, {600, 200, 200});
-    if (Full_x_Dependence(*cv) != 0) return 1;
-    CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
-    cv->gp = gp.get();
+    if (!bench::SetUpCoupledCell(layers, {600, 200, 200}, *calc, *cv, *gp)) return 1;
     for (int light : {0, 1}) {
-        bench::SetGeneration(*cv, *gp,
-                             [light](double x) { return light * 2e27 * std::exp(-(schaal.length - x) / 1e-6); });
-        equilibrium(*cv);
-        bool ok = CONVERGENTIEFALING == 0;
-        if (ok && light == 1) {
-            calc->convParas.couplingscheme = 11;
-            onder_belichting(cv.get());
-            calc->convParas.couplingscheme = 13;
-            ok = CONVERGENTIEFALING == 0;
-        }
-        if (ok) volgende_iv_punt(cv.get(), cv->Va, 0.5, 51);
-        if (!ok || CONVERGENTIEFALING != 0) {
+        const bool ok = bench::SolveAtHalfAVolt(*cv, *gp, light);
+        if (!ok) {
             std::printf("%8s  (no state at 0.5 V)\n", light == 1 ? "light" : "dark");
             continue;
         }
