@@ -262,27 +262,17 @@ void ifrdcbijdrage_een_niveau_tunnel(CalculationVariables& cv, IFRecData& rec, I
 void ifrdcbijdrage_distributie(CalculationVariables& cv, const InterfaceRecombinationParameters& def,
                                InterfaceDCTerms& terms) {
     const CalculationParameters& calc = *cv.calcParas;
-    const int k = def.interfacenumber;
     const int d = def.defectnumber;
     const bool single = def.energydistribution.type == ENERGYDISTR_SINGLE;
     const int n = single ? 1 : std::clamp(calc.defectdiscretisations, 1, MAX_NUM_ENERGYPOINTS);
-    // The state's records of the defect hold the coefficients of these energy points (they depend on
-    // the material at the two interface nodes only, which no mesh change moves); without them each
-    // point is filled afresh.
-    const std::vector<IFRecData>* stored = nullptr;
-    if (k >= 0 && k < MAX_NUM_INTERFACES && d >= 0 && d < MAX_NUM_IFDEFECTS &&
-        static_cast<int>(cv.ifrdata[k][d].size()) == n)
-        stored = &cv.ifrdata[k][d];
+    // Each energy point is filled afresh from the calculation set: the state's stored records are
+    // only the place of the occupations, and a state restored from a copy may carry coefficients of
+    // another calculation set, whose emission would no longer balance capture in equilibrium.
     InterfaceRecombinationParameters defect = def;
     IFRecData rec;
-    const auto fill = [&](int i, double E) {
-        if (stored != nullptr)
-            rec = (*stored)[static_cast<std::size_t>(i)];
-        else
-            ifr_input_energie(&cv, E, &defect, &rec);
-    };
+    const auto fill = [&](double E) { ifr_input_energie(&cv, E, &defect, &rec); };
     if (single) {
-        fill(0, def.energydistribution.Et);
+        fill(def.energydistribution.Et);
         PointTerms(cv, rec, d, 0, 1.0, false, terms);
         return;
     }
@@ -290,7 +280,7 @@ void ifrdcbijdrage_distributie(CalculationVariables& cv, const InterfaceRecombin
     // The trapezoid over the axis: each point weighs half the steps beside it.
     for (int i = 0; i < n; ++i) {
         const double weight = ((i > 0 ? axis.dE[i - 1] : 0.0) + (i + 1 < n ? axis.dE[i] : 0.0)) / 2.0;
-        fill(i, axis.E[i]);
+        fill(axis.E[i]);
         PointTerms(cv, rec, d, i, n > 1 ? weight : 1.0, false, terms);
     }
 }

@@ -1,6 +1,7 @@
 // Interface defect terms at given carrier densities: occupation, charge and capture rates against
 // the closed forms of capture-emission statistics, the derivatives against central differences,
-// the trapezoid over a distribution, several defects and the degenerate cases.
+// the trapezoid over a distribution, several defects, the degenerate cases, and zero net rates in
+// equilibrium at staggered heterojunctions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
+#include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/recombination_data.h"
@@ -313,5 +317,82 @@ TEST(InterfaceDefects, NeutralDefectHasNoChargeButFullRates) {
     EXPECT_EQ(dev->cv->dc_interface.Un_left[0], charged->cv->dc_interface.Un_left[0]);
     EXPECT_NE(dev->cv->dc_interface.Un_left[0], 0.0);
 }
+
+// Heterojunctions whose lowest conduction band and highest valence band lie in different layers,
+// each with a level at the interface, solved in thermal equilibrium: with one Fermi level the
+// level captures from every channel exactly what it emits, so each net rate vanishes to rounding
+// of its gross rate. The state is created at another temperature first and the calculation set
+// then rescaled, as a run does when its temperature changes: the coefficients must follow.
+struct StaggeredCell {
+    const char* name;
+    LayerSpec left, right;
+    int type;
+    double Et;  // eV above the highest valence-band edge
+    double T;   // K
+};
+
+std::ostream& operator<<(std::ostream& os, const StaggeredCell& c) { return os << c.name; }
+
+LayerSpec Material(double chi, double Eg, double Nc, double Nv, double Nd, double Na) {
+    LayerSpec s;
+    s.d = 0.1e-6;
+    s.chi = chi;
+    s.Eg = Eg;
+    s.Nc = Nc;
+    s.Nv = Nv;
+    s.Nd = Nd;
+    s.Na = Na;
+    return s;
+}
+
+class StaggeredInterface : public ::testing::TestWithParam<StaggeredCell> {};
+
+TEST_P(StaggeredInterface, NetRatesVanishInEquilibrium) {
+    const StaggeredCell& c = GetParam();
+    Device dev(FlatBandInput({c.left, c.right}, c.T));
+    InterfaceDefectSpec d;
+    d.type = c.type;
+    d.sigma_nleft = d.sigma_nright = 1e-19;
+    d.sigma_pleft = d.sigma_pright = 5e-21;
+    d.N = 6e13;
+    d.Et = c.Et;
+    d.reference = EREF_ABOVE_HIGHEST_EV;
+    AddInterfaceDefect(*dev.input, 0, d);
+    ASSERT_EQ(dev.Build(c.T + 25.0), 0);
+    ASSERT_EQ(parameterset1_to_3(dev.input.get(), dev.calc.get(), c.T, nullptr, 0), 0);
+    CalculationVariables& cv = *dev.cv;
+    ASSERT_EQ(Full_x_Dependence(cv), 0);
+    cv.gp = dev.gen.get();
+    equilibrium(cv);
+    ASSERT_GE(cv.iter_all, 0);
+    // At 0 V from the equilibrium and again after a step to reverse bias and back.
+    for (double from : {0.0, -0.1}) {
+        SCOPED_TRACE(from);
+        if (from != 0.0) {
+            volgende_iv_punt(&cv, cv.Va, from, 5);
+            ASSERT_EQ(CONVERGENTIEFALING, 0);
+            volgende_iv_punt(&cv, cv.Va, 0.0, 5);
+            ASSERT_EQ(CONVERGENTIEFALING, 0);
+        }
+        totale_ifrdcbijdrage(cv);
+        const InterfaceDCTerms& t = cv.dc_interface;
+        const std::array<double, 4> gross = GrossRates(cv);
+        const double net[] = {t.Un_left[0], t.Un_right[0], t.Up_left[0], t.Up_right[0]};
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_GT(gross[i], 0.0) << i;
+            EXPECT_LT(std::fabs(net[i]), 1e-9 * gross[i]) << "channel " << i << ": " << net[i] << " of " << gross[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heterojunctions, StaggeredInterface,
+    ::testing::Values(StaggeredCell{"NeutralPOnN", Material(3.501, 1.537, 8.7e25, 9.7e25, 0.0, 5.6e21),
+                                    Material(4.476, 2.461, 1.5e25, 1.2e25, 1.5e24, 0.0), DEFTYPE_NEUTRAL, 0.44, 300.0},
+                      StaggeredCell{"AcceptorNOnP", Material(4.471, 0.923, 2.2e24, 2.7e25, 1.6e21, 0.0),
+                                    Material(3.5, 1.816, 4.2e25, 9.9e24, 0.0, 2.6e23), DEFTYPE_ACCEPTOR, 0.63, 300.0},
+                      StaggeredCell{"DonorWarm", Material(3.568, 1.302, 3.9e25, 4.5e24, 0.0, 1e21),
+                                    Material(3.842, 2.196, 4.2e25, 1.0e24, 1.8e22, 0.0), DEFTYPE_DONOR, 0.19, 360.9}),
+    [](const ::testing::TestParamInfo<StaggeredCell>& i) { return std::string(i.param.name); });
 
 }  // namespace
