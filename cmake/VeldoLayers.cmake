@@ -52,16 +52,28 @@ foreach(_line IN LISTS _layer_lines)
     target_include_directories(veldo_ui_qt PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(veldo_ui_qt PUBLIC ${_links} Qt6::Widgets Qt6::PrintSupport
                           QCustomPlotQt6::QCustomPlotQt6)
+    # The same back end as a module the program loads only when it opens its windows, so that a
+    # run without windows never loads Qt. The module takes the platform layer from the program,
+    # which exports its symbols for it, and carries no copy of its own.
+    add_library(veldo_desktop MODULE ${_src} ${_headers})
+    set_target_properties(veldo_desktop PROPERTIES AUTOMOC ON OUTPUT_NAME veldo_desktop PREFIX lib
+                          LIBRARY_OUTPUT_DIRECTORY ${VELDO_BIN_DIR})
+    target_include_directories(veldo_desktop PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(veldo_desktop PRIVATE Qt6::Widgets Qt6::PrintSupport QCustomPlotQt6::QCustomPlotQt6)
   elseif(_name STREQUAL "entry")
     add_executable(veldo ${_src})
     foreach(_l IN LISTS _links)
-      if(TARGET ${_l})
+      # The desktop back end comes to the program as its module, not linked in.
+      if(TARGET ${_l} AND NOT _l STREQUAL "veldo_ui_qt")
         target_link_libraries(veldo PRIVATE ${_l})
       endif()
     endforeach()
-    # The desktop back end, where it is built; the program picks it when a display can be reached.
-    if(TARGET veldo_ui_qt)
+    # The desktop back end, where it is built; the program loads it when a display can be reached.
+    if(TARGET veldo_desktop)
       target_compile_definitions(veldo PRIVATE VELDO_HAVE_QT=1)
+      target_link_libraries(veldo PRIVATE ${CMAKE_DL_LIBS})
+      set_target_properties(veldo PROPERTIES ENABLE_EXPORTS ON)
+      add_dependencies(veldo veldo_desktop)
     endif()
   else()
     add_library(veldo_${_name} STATIC ${_src})

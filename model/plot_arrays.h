@@ -76,6 +76,10 @@ private:
     Array2<Slice, kLayers, kDefects> slices_{};
 };
 
+// The one instance (EBplots) lives in static storage. Its large arrays have no initialiser of their
+// own: the zero-initialisation of static storage gives them 0 without writing a byte, so the
+// program does not fill megabytes of pages before it starts. Another instance would have to be
+// value-initialised (EnergyBandPlots{}) to start at 0.
 struct EnergyBandPlots {
     int EC_plothandle = 0;
     int EV_plothandle = 0;
@@ -91,17 +95,17 @@ struct EnergyBandPlots {
     int jntunnel_plothandle = 0;
     int jptunnel_plothandle = 0;
     int jtot_plothandle = 0;
-    Array4<int, kLayers, kDefects, MAX_NUM_LEVELSLOTS, MAX_NUM_ENERGYLEVELS> ft_plothandles{};
+    Array4<int, kLayers, kDefects, MAX_NUM_LEVELSLOTS, MAX_NUM_ENERGYLEVELS> ft_plothandles;
     Array2<int, kLayers, kTransitions> ftmeta_plothandles{};
     NodeArray x_um{};
     NodeArray EC{};
     NodeArray EV{};
     NodeArray EFn{};
     NodeArray EFp{};
-    Array4<double, kNodes, kLayers, kDefects, kLevels> Et_x{};  // [node from layer start][layer][defect][level]
-    Array4<double, kNodes, kLayers, kDefects, kLevels> Et{};
-    Array3<double, kNodes, kLayers, kTransitions> ETR_x{};  // [node from layer start][layer][transition]
-    Array3<double, kNodes, kLayers, kTransitions> ETR{};
+    Array4<double, kNodes, kLayers, kDefects, kLevels> Et_x;  // [node from layer start][layer][defect][level]
+    Array4<double, kNodes, kLayers, kDefects, kLevels> Et;
+    Array3<double, kNodes, kLayers, kTransitions> ETR_x;  // [node from layer start][layer][transition]
+    Array3<double, kNodes, kLayers, kTransitions> ETR;
     NodeArray n{};
     NodeArray p{};
     NodeArray rho{};
@@ -113,12 +117,12 @@ struct EnergyBandPlots {
     OccupationSlices ft_x{1};                       // [node][layer][defect][energy point]
     OccupationSlices ft_holes{MAX_NUM_LEVELSLOTS};  // [node][layer][defect][level slot][point]
     OccupationSlices ft_electrons{MAX_NUM_LEVELS};  // [node][layer][defect][level][point]
-    Array3<double, kNodes, kLayers, kTransitions> ftmeta_x{};
-    Array3<double, kNodes, kLayers, kTransitions> ftmeta_acceptor{};
-    Array3<double, kNodes, kLayers, kTransitions> ftmeta_donor{};
+    Array3<double, kNodes, kLayers, kTransitions> ftmeta_x;
+    Array3<double, kNodes, kLayers, kTransitions> ftmeta_acceptor;
+    Array3<double, kNodes, kLayers, kTransitions> ftmeta_donor;
     double ft_min = 1e30;
     double ft_max = -1e30;
-    Array4<double, kLayers, kDefects, kLevels, MAX_NUM_ENERGYLEVELS> ft_Et{};
+    Array4<double, kLayers, kDefects, kLevels, MAX_NUM_ENERGYLEVELS> ft_Et;
     Array3<int, kLayers, kDefects, kLevels> level_kind{};
     Array2<int, kLayers, kDefects> defect_type{};
     Array2<int, kLayers, kDefects> distribution{};

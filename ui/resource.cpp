@@ -297,7 +297,7 @@ int LoadResourceFile(const std::string& path) {
     ResourceFile rf;
     try {
         json doc = ParseBounded(in, kMaxResourceDepth);
-        const json* list = &doc;
+        json* list = &doc;
         if (doc.is_object()) {
             auto it = doc.find("panels");
             if (it == doc.end()) {
@@ -310,14 +310,15 @@ int LoadResourceFile(const std::string& path) {
         }
         if (!list->is_array()) throw std::runtime_error("\"panels\" is not a list");
         long long cells = 0;
-        for (const auto& p : *list) {
+        // Each panel object is moved into the table, not copied: the document is dropped after.
+        for (auto& p : *list) {
             if (!p.is_object()) throw std::runtime_error("a panel is not an object");
             cells += tableCells(p);
             if (cells > kMaxFileTableCells)
                 throw std::runtime_error("its tables hold more than " + std::to_string(kMaxFileTableCells) + " cells");
             int number = integer(p, "resource", 0);
             if (number <= 0) throw std::runtime_error("a panel has no positive \"resource\" number");
-            if (!rf.panels.emplace(number, p).second)
+            if (!rf.panels.emplace(number, std::move(p)).second)
                 throw std::runtime_error("panel " + std::to_string(number) + " appears twice");
         }
     } catch (const std::exception& e) {

@@ -14,7 +14,7 @@
 #include "ui/headless.h"
 #include "ui/ui.h"
 #ifdef VELDO_HAVE_QT
-#include "ui/qt/qtbackend.h"
+#include "app/entry/desktop_loading.h"
 #endif
 
 namespace {
@@ -55,7 +55,7 @@ int QuitOnClose(int, int event, void*, int, int) {
 // The windows and Qt end before the program returns, while Qt's own globals still exist.
 void EndDesktop() {
 #ifdef VELDO_HAVE_QT
-    ui::qt::CloseDesktop();
+    CloseDesktopModule();
 #endif
 }
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     bool desktop = false;
 #ifdef VELDO_HAVE_QT
     // Opening the desktop takes Qt's own options out of argv.
-    if (!HeadlessAsked(argc, argv) && ui::qt::DesktopAvailable()) desktop = ui::qt::OpenDesktop(argc, argv);
+    if (!HeadlessAsked(argc, argv) && DesktopReachable()) desktop = OpenDesktopModule(ui::GetProjectDir(), argc, argv);
 #endif
 
     std::vector<char*> args;

@@ -1,0 +1,10 @@
+#include "ui/qt/desktop_module.h"
+
+#include "ui/qt/qtbackend.h"
+
+extern "C" {
+
+int veldo_desktop_open(int* argc, char** argv) { return ui::qt::OpenDesktop(*argc, argv) ? 1 : 0; }
+
+void veldo_desktop_close() { ui::qt::CloseDesktop(); }
+}
