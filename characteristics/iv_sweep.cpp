@@ -236,6 +236,16 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         } else if (i > 0) {
             volgende_iv_punt(cv, w.v_cell[i - 1], w.v_cell[i], 2);
         }
+        if (CONVERGENTIEFALING == 0) {
+            ui::ProcessDrawEvents();
+            RedrawSolvedState(cv, 0);
+            // A state whose current disagrees with the balance of its own terms is no solution: it
+            // fails like a point that did not converge, and no later step starts from it.
+            if (SolvedStateIsConsistent(*cv) == 0) {
+                CONVERGENTIEFALING = 1;
+                cv->iter_all = -1;
+            }
+        }
         if (CONVERGENTIEFALING == 1) {
             IVConvergenceFailure = 1;
             IVFailureVoltage = w.v_cell[i];
@@ -253,9 +263,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
             restart = i;
             continue;
         }
-        ui::ProcessDrawEvents();
         request.ndone = i + 1;
-        RedrawSolvedState(cv, 0);
         const IVPointValues p = ExtractIVPoint(*cv, w.v_cell[i], stroomfactor);
         StorePoint(w, i, p);
         if (runHooks.minorityLabels != nullptr)

@@ -22,8 +22,14 @@ void ReorderVoltagesAroundStartVoltage(double* voltages, int n, double start, in
 }
 
 void ReturnToAKnownStartingPoint(CalculationVariables* live, const CalculationVariables* stored, int generationToo) {
-    CopyCalculationVariables(live, stored);
+    // The copy builds the state's recombination records (capture and emission coefficients, the
+    // interface terms) from the material properties at the nodes of the restored mesh, while those
+    // properties still lie on the mesh they were last laid out on, which a refinement since the
+    // stored state was solved may have changed: they go out on the restored mesh first.
+    live->calcParas = stored->calcParas;
+    live->mesh = stored->mesh;
     Full_x_Dependence(*live);
+    CopyCalculationVariables(live, stored);
     GenerationParameters* gp = live->gp != nullptr ? live->gp : live->gpBias;
     if (generationToo == 0 || gp == nullptr) return;
     if (wp.generationspecified == 0) {

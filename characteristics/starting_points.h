@@ -10,7 +10,8 @@ struct CalculationVariables;
 // voltages above `start`); otherwise nothing changes and `restartIndex` is not written.
 void ReorderVoltagesAroundStartVoltage(double* voltages, int n, double start, int& restartIndex);
 
-// Makes `live` a copy of `stored` (its voltage, mesh and iteration count with it) and lays the
+// Makes `live` a copy of `stored` (its voltage, mesh and iteration count with it, its recombination
+// records and trap occupations built on the material properties of the restored mesh) and lays the
 // material properties and, when `generationToo` is nonzero, the generation profile out again on
 // the restored mesh: from the light through absorption, fluxes and generation (generation mode 0;
 // the absorption only under light), or from the generation file or model (mode 1). `stored` is

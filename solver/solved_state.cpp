@@ -1,10 +1,15 @@
 #include "solver/solved_state.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/run_flags.h"
 #include "model/run_hooks.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
+#include "solver/current_balance.h"
 #include "solver/current_extraction.h"
 #include "solver/solve_hook.h"
 #include "solver/term_updates.h"
@@ -25,6 +30,32 @@ void ExtractSolvedStateCurrents(CalculationVariables* cv, int mode) {
         solveHook->EvaluateSolvedState(*cv);
     else
         extraheer_stroom(cv, mode);
+}
+
+namespace {
+
+// Share of a state's current up to which node currents that are not uniform within their precision
+// still count as its precision.
+constexpr double kScatterShare = 1e-3;
+
+}  // namespace
+
+int SolvedStateIsConsistent(const CalculationVariables& cv) {
+    if (solveHook != nullptr || cv.calcParas == nullptr) return 1;
+    const CurrentBalance b = BalanceCurrent(cv);
+    if (b.applicable != 1) return 1;
+    const ConvergenceParameters& s = cv.calcParas->convParas;
+    // The balance keeps the digits of its parts, the largest of which sets its precision. The
+    // state's current has, beside the tolerance of the current test, the scatter of the node
+    // currents it is the median of: all of it where the extraction found them uniform within their
+    // precision, else no more than a thousandth of the current (a state whose node currents scatter
+    // by as much as its current does not know its current).
+    const double parts = std::fabs(b.recombination) + std::fabs(b.generation) + std::fabs(b.interfaceRecombination) +
+                         std::fabs(b.leftContact) + std::fabs(b.rightContact);
+    const double scale = std::max(std::fabs(cv.J_median), parts);
+    const double scatter = cv.J_converged == 1 ? cv.J_deviation : std::min(cv.J_deviation, kScatterShare * scale);
+    const double tolerance = std::max({s.termination_J_rel * scale, s.termination_J_abs, scatter});
+    return std::fabs(cv.J_median - b.current) <= tolerance ? 1 : 0;
 }
 
 void StampWorkPointSimulationDate() {

@@ -15,6 +15,14 @@ void RefreshSolvedStateTerms(CalculationVariables* cv);
 // else the current extraction in `mode`.
 void ExtractSolvedStateCurrents(CalculationVariables* cv, int mode);
 
+// 1 when the current of a solved state, `J_median` as its extraction left it, agrees with the
+// balance of its recombination, generation, interface and contact terms (BalanceCurrent) within
+// the tolerance of the current test, widened by the scatter of the node currents (where these were
+// not found uniform within their precision, by a thousandth of the current at most); also when the
+// balance does not apply to the state or a test solver gives the states. 0 otherwise: the state is not a solution of its own equations and
+// its current is not to be trusted.
+int SolvedStateIsConsistent(const CalculationVariables& cv);
+
 // Sets `LastWorkPointSimulationDate` to now, as a redraw does.
 void StampWorkPointSimulationDate();
 

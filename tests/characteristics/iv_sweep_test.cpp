@@ -18,6 +18,7 @@
 #include "model/panels.h"
 #include "model/plot_arrays.h"
 #include "results/header.h"
+#include "solver/solved_state.h"
 #include "sweep_fixture.h"
 #include "ui/files.h"
 
@@ -440,6 +441,38 @@ TEST_F(IVPointExtraction, RedrawStampsTheDate) {
     std::string line;
     ui::GetTextBoxLine(ebpanelhandle, 8, 2, line);
     EXPECT_EQ("simulation done on: 5-6-2018 at 9:7:2", line);
+}
+
+// A point whose current disagrees with the balance of its own terms is a failure, not a result:
+// reported with the convergence message, not stored, and the sweep of one branch ends there. The
+// real solver on the fixture's p-n cell in the dark; the redraw puts the state's current at 0.32 V
+// one percent off, as a state on a wrong branch would carry it.
+TEST_F(IVSweep, PointInconsistentWithItsBalanceIsRefused) {
+    installed.reset();
+    equilibrium(cv());
+    ASSERT_GE(cv().iter_all, 0);
+    volgende_iv_punt(&cv(), 0.0, 0.3, 4);
+    ASSERT_EQ(0, CONVERGENTIEFALING);
+    const auto savedRedraw = runHooks.redraw;
+    runHooks.redraw = [](CalculationVariables* state, int) {
+        RefreshSolvedStateTerms(state);
+        ExtractSolvedStateCurrents(state, -2);
+        if (std::fabs(state->Va - 0.32) < 1e-9) state->J_median *= 1.01;
+    };
+    Request(0.3, 0.34, 3);
+    const int result = calciv(&cv(), actie, START_AT_FIRST_VOLTAGE);
+    runHooks.redraw = savedRedraw;
+    ASSERT_EQ(1, result);
+    EXPECT_EQ(1, actie[REQUEST_IV].ndone);
+    EXPECT_EQ(1, IVConvergenceFailure);
+    EXPECT_NEAR(0.32, IVFailureVoltage, 1e-12);
+    ASSERT_EQ(1u, Popups().size());
+    EXPECT_EQ(
+        "While calculating I(V) ...: Convergence failure at V = 0.320000 Volt.\nI(V) calculation cut at V = "
+        "0.300000 Volt.",
+        Popups()[0]);
+    EXPECT_NEAR(0.3, Record().iv_as[0], 1e-12);
+    EXPECT_GT(Record().ivcurrent[0], 0.0);
 }
 
 }  // namespace

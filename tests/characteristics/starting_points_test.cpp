@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "optics/layer_alpha.h"
 #include "solver/solver_state.h"
 #include "sweep_fixture.h"
+#include "tests/support/defect_fixture.h"
 
 namespace {
 
@@ -167,6 +169,69 @@ TEST_F(ReturnToStoredState, LightsTheRestoredMeshFromTheGenerationModel) {
     wp.generationspecified = 1;
     Light(cv());
     ExpectGenerationOfAFreshComputation();
+}
+
+// The recombination records of the restored state (capture and emission coefficients of a bulk
+// defect, the terms of an interface defect) are those of the material at the nodes of the restored
+// mesh, not of the finer mesh the material was last laid out on: two layers of different gaps and
+// band densities, a defect in the second, one at the interface.
+TEST(ReturnToStoredStateRecords, AreThoseOfTheRestoredMesh) {
+    using namespace devicetest;
+    LayerSpec p;
+    p.Na = 1e22;
+    LayerSpec n;
+    n.Nd = 1e23;
+    n.Eg = 1.6;
+    n.chi = 3.9;
+    n.Nc = 1e24;
+    n.Nv = 3e24;
+    n.vth_n = 2e5;
+    n.vth_p = 3e5;
+    auto input = MakeInput({p, n});
+    AddDefect(*input, 1, DefectSpec{});
+    AddInterfaceDefect(*input, 0, UnevenCaptureLevel(DEFTYPE_ACCEPTOR, 1e14, 0.2));
+    Device dev(std::move(input));
+    ASSERT_EQ(0, dev.Build());
+    CalculationVariables& live = *dev.cv;
+
+    // The stored state on a coarser mesh, and its records built on the material of that mesh.
+    auto storedState = std::make_unique<CalculationVariables>();
+    auto referenceState = std::make_unique<CalculationVariables>();
+    CalculationVariables& stored = *storedState;
+    CalculationVariables& reference = *referenceState;
+    InitialiseCalculationVariables(&stored);
+    InitialiseCalculationVariables(&reference);
+    CopyCalculationVariables(&stored, &live);
+    ThinMesh(stored.mesh);
+    ASSERT_EQ(0, Full_x_Dependence(stored));
+    CopyCalculationVariables(&reference, &stored);
+    // The material laid out last on the finer mesh of the live state, as after a refinement.
+    ASSERT_EQ(0, Full_x_Dependence(live));
+
+    ReturnToAKnownStartingPoint(&live, &stored, 0);
+    const int N = stored.mesh.N;
+    ASSERT_EQ(N, live.mesh.N);
+    const IFRecData& f = live.ifrdata[0][0][0];
+    const IFRecData& g = reference.ifrdata[0][0][0];
+    EXPECT_EQ(g.n1_left, f.n1_left);
+    EXPECT_EQ(g.n1_right, f.n1_right);
+    EXPECT_EQ(g.p1_left, f.p1_left);
+    EXPECT_EQ(g.p1_right, f.p1_right);
+    EXPECT_EQ(g.cn_right, f.cn_right);
+    EXPECT_EQ(g.cp_right, f.cp_right);
+    const RecData& r = live.rdata[1][0][0][0];
+    const RecData& q = reference.rdata[1][0][0][0];
+    const int first = stored.mesh.firstPoint[1];
+    ASSERT_GT(N - first, 2);
+    for (int k = first; k < N; ++k) {
+        EXPECT_EQ(q.cn[k], r.cn[k]) << k;
+        EXPECT_EQ(q.cp[k], r.cp[k]) << k;
+        EXPECT_EQ(q.en[k], r.en[k]) << k;
+        EXPECT_EQ(q.ep[k], r.ep[k]) << k;
+        EXPECT_EQ(q.Ntx[k], r.Ntx[k]) << k;
+    }
+    InitialiseCalculationVariables(&stored);
+    InitialiseCalculationVariables(&reference);
 }
 
 }  // namespace

@@ -195,4 +195,45 @@ TEST(NotApplicable, SameMinorityCarriersAtBothContactsOrTunnelling) {
     EXPECT_EQ(BalanceCurrent(cv).current, cv.J_median);
 }
 
+// A solved state agrees with the balance of its own terms, lit or dark, also at the rounding floor
+// of the node currents. A state that does not solve its equations does not: one whose current is
+// off by a percent (a wrong branch of a sweep), or whose generation was changed after the solve (a
+// profile laid out on another mesh); it is then refused.
+struct ConsistencyCase {
+    const char* name;
+    double G;  // m^-3 s^-1
+    double V;
+    double currentFactor;    // the state's current is scaled by this after the solve
+    double generationAfter;  // > 0: the uniform generation (m^-3 s^-1) set after the solve
+    int consistent;
+};
+
+class Consistency : public ::testing::TestWithParam<ConsistencyCase> {};
+
+TEST_P(Consistency, OfTheCurrentWithTheBalance) {
+    const ConsistencyCase c = GetParam();
+    Cell cell(false, c.G);
+    ASSERT_TRUE(cell.SolveAt(c.V));
+    CalculationVariables& cv = *cell.dev.cv;
+    ASSERT_EQ(1, BalanceCurrent(cv).applicable);
+    if (c.generationAfter > 0.0) {
+        for (int k = 0; k < cv.mesh.N; ++k)
+            cell.dev.gen->G[k] = c.generationAfter * schaal.length * schaal.length /
+                                 (schaal.diffusion * schaal.density[LayerOf(cv.mesh, k)]);
+        extraheer_stroom(&cv, -2);
+    }
+    cv.J_median *= c.currentFactor;
+    EXPECT_EQ(c.consistent, SolvedStateIsConsistent(cv))
+        << "current " << cv.J_median << ", balance " << BalanceCurrent(cv).current;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, Consistency,
+                         ::testing::Values(ConsistencyCase{"LitNearShortCircuit", 1e27, 0.1, 1.0, 0.0, 1},
+                                           ConsistencyCase{"DarkForward", 0.0, 0.45, 1.0, 0.0, 1},
+                                           ConsistencyCase{"DarkReverseAtTheFloor", 0.0, -0.2, 1.0, 0.0, 1},
+                                           ConsistencyCase{"LitCurrentOffByAPercent", 1e27, 0.1, 1.01, 0.0, 0},
+                                           ConsistencyCase{"DarkCurrentOffByAPercent", 0.0, 0.45, 0.99, 0.0, 0},
+                                           ConsistencyCase{"GenerationChangedAfterTheSolve", 1e27, 0.1, 1.0, 2e27, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
