@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "control/calculate.h"
 #include "model/calculation_variables.h"
 #include "model/conversions.h"
@@ -38,7 +40,9 @@ class OpticalCaptureCell : public controltest::ControlTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ControlTest::SetUp());
-        dir = std::filesystem::path(::testing::TempDir()) / "veldo_optcapt_calculation";
+        // One directory per process: the cases run side by side as separate processes.
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("veldo_optcapt_calculation_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         savedIPV = IPV_Mode;
