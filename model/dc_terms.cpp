@@ -16,38 +16,6 @@ constexpr std::array<NodeArray DCTerms::*, 8> kNodeMembers = {
 constexpr std::array<NodeArray DCTerms::*, 6> kClearedByNul = {
     &DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::rec, &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv};
 
-constexpr std::array<InterfaceArray InterfaceDCTerms::*, 30> kInterfaceMembers = {
-    &InterfaceDCTerms::rho_if,
-    &InterfaceDCTerms::drho_if_dpsi,
-    &InterfaceDCTerms::Un_left,
-    &InterfaceDCTerms::Un_left_tunnel,
-    &InterfaceDCTerms::dUn_left_du_left,
-    &InterfaceDCTerms::dUn_left_du_right,
-    &InterfaceDCTerms::Un_right,
-    &InterfaceDCTerms::Un_right_tunnel,
-    &InterfaceDCTerms::dUn_right_du_left,
-    &InterfaceDCTerms::dUn_right_du_right,
-    &InterfaceDCTerms::Up_left,
-    &InterfaceDCTerms::Up_left_tunnel,
-    &InterfaceDCTerms::dUp_left_dv_left,
-    &InterfaceDCTerms::dUp_left_dv_right,
-    &InterfaceDCTerms::Up_right,
-    &InterfaceDCTerms::Up_right_tunnel,
-    &InterfaceDCTerms::dUp_right_dv_left,
-    &InterfaceDCTerms::dUp_right_dv_right,
-    &InterfaceDCTerms::dUn_left_dv_left,
-    &InterfaceDCTerms::dUn_left_dv_right,
-    &InterfaceDCTerms::dUn_right_dv_left,
-    &InterfaceDCTerms::dUn_right_dv_right,
-    &InterfaceDCTerms::dUp_left_du_left,
-    &InterfaceDCTerms::dUp_left_du_right,
-    &InterfaceDCTerms::dUp_right_du_left,
-    &InterfaceDCTerms::dUp_right_du_right,
-    &InterfaceDCTerms::drho_if_du_left,
-    &InterfaceDCTerms::drho_if_du_right,
-    &InterfaceDCTerms::drho_if_dv_left,
-    &InterfaceDCTerms::drho_if_dv_right,
-};
 
 constexpr std::array<IntervalArray InterfaceDCTerms::*, 2> kIntervalMembers = {&InterfaceDCTerms::jn_trap_tunnel,
                                                                                &InterfaceDCTerms::jp_trap_tunnel};
@@ -87,18 +55,18 @@ void maal_dc_termen(double factor, const DCTerms& source, DCTerms& destination, 
 void nulbijdrage(DCTerms& rec, int n) { Zero(kClearedByNul, rec, Nodes(n)); }
 
 void ifr_dc_initialisatie(InterfaceDCTerms& rec, int L, int n) {
-    Zero(kInterfaceMembers, rec, Interfaces(L));
+    Zero(kInterfaceTermMembers, rec, Interfaces(L));
     Zero(kIntervalMembers, rec, Intervals(n));
 }
 
 void tel_ifrdcbijdragen_op(const InterfaceDCTerms& a, const InterfaceDCTerms& b, InterfaceDCTerms& sum, int L, int n) {
     const auto add = [](double x, double y) { return x + y; };
-    Combine(kInterfaceMembers, a, b, sum, Interfaces(L), add);
+    Combine(kInterfaceTermMembers, a, b, sum, Interfaces(L), add);
     Combine(kIntervalMembers, a, b, sum, Intervals(n), add);
 }
 
 void maal_ifrdcbijdrage(double factor, const InterfaceDCTerms& source, InterfaceDCTerms& destination, int L, int n) {
     const auto scale = [factor](double x, double) { return factor * x; };
-    Combine(kInterfaceMembers, source, source, destination, Interfaces(L), scale);
+    Combine(kInterfaceTermMembers, source, source, destination, Interfaces(L), scale);
     Combine(kIntervalMembers, source, source, destination, Intervals(n), scale);
 }

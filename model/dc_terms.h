@@ -57,6 +57,40 @@ struct InterfaceDCTerms {
     PerInterface drho_if_dv_right{};
 };
 
+// The per-interface members, in the order in which the interface routines hand their values on.
+inline constexpr std::array<InterfaceDCTerms::PerInterface InterfaceDCTerms::*, 30> kInterfaceTermMembers = {
+    &InterfaceDCTerms::rho_if,
+    &InterfaceDCTerms::drho_if_dpsi,
+    &InterfaceDCTerms::Un_left,
+    &InterfaceDCTerms::Un_left_tunnel,
+    &InterfaceDCTerms::dUn_left_du_left,
+    &InterfaceDCTerms::dUn_left_du_right,
+    &InterfaceDCTerms::Un_right,
+    &InterfaceDCTerms::Un_right_tunnel,
+    &InterfaceDCTerms::dUn_right_du_left,
+    &InterfaceDCTerms::dUn_right_du_right,
+    &InterfaceDCTerms::Up_left,
+    &InterfaceDCTerms::Up_left_tunnel,
+    &InterfaceDCTerms::dUp_left_dv_left,
+    &InterfaceDCTerms::dUp_left_dv_right,
+    &InterfaceDCTerms::Up_right,
+    &InterfaceDCTerms::Up_right_tunnel,
+    &InterfaceDCTerms::dUp_right_dv_left,
+    &InterfaceDCTerms::dUp_right_dv_right,
+    &InterfaceDCTerms::dUn_left_dv_left,
+    &InterfaceDCTerms::dUn_left_dv_right,
+    &InterfaceDCTerms::dUn_right_dv_left,
+    &InterfaceDCTerms::dUn_right_dv_right,
+    &InterfaceDCTerms::dUp_left_du_left,
+    &InterfaceDCTerms::dUp_left_du_right,
+    &InterfaceDCTerms::dUp_right_du_left,
+    &InterfaceDCTerms::dUp_right_du_right,
+    &InterfaceDCTerms::drho_if_du_left,
+    &InterfaceDCTerms::drho_if_du_right,
+    &InterfaceDCTerms::drho_if_dv_left,
+    &InterfaceDCTerms::drho_if_dv_right,
+};
+
 // Operations on the term records. `n` is the number of mesh nodes and `L` the number of layers:
 // nodes 0 .. n-1, interfaces 0 .. L-2 and intervals 0 .. n-2 are touched; counts beyond the
 // capacities are cut to them, entries outside the ranges keep what they hold. The result record

@@ -15,42 +15,7 @@ namespace {
 
 constexpr double kCharge = 1.602e-19;  // C
 
-using Member = InterfaceDCTerms::PerInterface InterfaceDCTerms::*;
-
-// The per-interface members in the order of `PointTerms::value`.
-constexpr std::array<Member, 30> kMembers = {
-    &InterfaceDCTerms::rho_if,
-    &InterfaceDCTerms::drho_if_dpsi,
-    &InterfaceDCTerms::Un_left,
-    &InterfaceDCTerms::Un_left_tunnel,
-    &InterfaceDCTerms::dUn_left_du_left,
-    &InterfaceDCTerms::dUn_left_du_right,
-    &InterfaceDCTerms::Un_right,
-    &InterfaceDCTerms::Un_right_tunnel,
-    &InterfaceDCTerms::dUn_right_du_left,
-    &InterfaceDCTerms::dUn_right_du_right,
-    &InterfaceDCTerms::Up_left,
-    &InterfaceDCTerms::Up_left_tunnel,
-    &InterfaceDCTerms::dUp_left_dv_left,
-    &InterfaceDCTerms::dUp_left_dv_right,
-    &InterfaceDCTerms::Up_right,
-    &InterfaceDCTerms::Up_right_tunnel,
-    &InterfaceDCTerms::dUp_right_dv_left,
-    &InterfaceDCTerms::dUp_right_dv_right,
-    &InterfaceDCTerms::dUn_left_dv_left,
-    &InterfaceDCTerms::dUn_left_dv_right,
-    &InterfaceDCTerms::dUn_right_dv_left,
-    &InterfaceDCTerms::dUn_right_dv_right,
-    &InterfaceDCTerms::dUp_left_du_left,
-    &InterfaceDCTerms::dUp_left_du_right,
-    &InterfaceDCTerms::dUp_right_du_left,
-    &InterfaceDCTerms::dUp_right_du_right,
-    &InterfaceDCTerms::drho_if_du_left,
-    &InterfaceDCTerms::drho_if_du_right,
-    &InterfaceDCTerms::drho_if_dv_left,
-    &InterfaceDCTerms::drho_if_dv_right,
-};
-
+// The values of one point, in the order of `kInterfaceTermMembers`.
 enum {
     RHO,
     DRHO,
@@ -188,7 +153,7 @@ void PointTerms(CalculationVariables& cv, IFRecData& rec, int defect, int point,
     }
 
     const double Nt = rec.Nt_E;
-    std::array<double, kMembers.size()> v{};
+    std::array<double, kInterfaceTermMembers.size()> v{};
     bool charged = rec.defecttype == 1 || rec.defecttype == 2;
     if (rec.defecttype == 1) v[RHO] = -kCharge * f * Nt;
     if (rec.defecttype == 2) v[RHO] = kCharge * g * Nt;
@@ -234,10 +199,10 @@ void PointTerms(CalculationVariables& cv, IFRecData& rec, int defect, int point,
     v[DUPR_DUL] = sR * cpR * cnL * Nt * g * (pR + p1R) * dnL / D;
     v[DUPR_DUR] = sR * cpR * cnR * Nt * g * (pR + p1R) * dnR / D;
 
-    for (std::size_t i = 0; i < kMembers.size(); ++i) {
+    for (std::size_t i = 0; i < kInterfaceTermMembers.size(); ++i) {
         // A type outside neutral, acceptor and donor leaves the charge members as they are.
         if ((i <= DRHO || i >= DRHO_DUL) && rec.defecttype != 0 && !charged) continue;
-        double& member = (out.*kMembers[i])[k];
+        double& member = (out.*kInterfaceTermMembers[i])[k];
         if (assign)
             member = v[i];
         else
