@@ -1,5 +1,8 @@
 #include "model/generation_parameters.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "model/defaults.h"
 
 GenerationParameters generatieparameters;
@@ -51,3 +54,15 @@ void InitialiseGenerationParameters(GenerationParameters* gp, const GenerationPa
 }
 
 void FreeGenerationParameters(GenerationParameters* gp) { InitialiseGenerationParameters(gp, nullptr); }
+
+void SizeWavelengthBlock(std::vector<double>& block, int nodes, int nlambda) {
+    const std::size_t width = static_cast<std::size_t>(std::max(nlambda, 0));
+    const std::size_t need = static_cast<std::size_t>(std::clamp(nodes, 0, MAX_NUM_MESHPOINTS)) * width;
+    if (block.capacity() < need) {
+        // Room for every mesh on this grid; only the pages in use are ever touched.
+        std::vector<double> room;
+        room.reserve(std::max(need, width * static_cast<std::size_t>(MAX_NUM_MESHPOINTS)));
+        block.swap(room);
+    }
+    block.resize(need);
+}

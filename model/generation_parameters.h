@@ -42,3 +42,7 @@ extern GenerationParameters secondgeneratieparameters;  // illumination of secon
 void InitialiseGenerationParameters(GenerationParameters* gp, const GenerationParameters* from);
 // Releases every block of `gp` and resets it with the default settings.
 void FreeGenerationParameters(GenerationParameters* gp);
+// Gives a per-wavelength, per-node block the size `nodes` x `nlambda`. The first call for a
+// wavelength grid reserves room for the largest mesh, so that a mesh refined during a sweep does not
+// move the block; entries kept from the previous size are not cleared: the caller writes every one.
+void SizeWavelengthBlock(std::vector<double>& block, int nodes, int nlambda);

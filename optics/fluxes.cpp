@@ -93,6 +93,19 @@ Depths& Work(int N) {
     return work;
 }
 
+// True when the layers' node ranges follow one another from node 0 to the last node, so that a
+// loop over the layers writes every node.
+bool MeshCoveredByLayers(const MeshData& mesh) {
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    int next = 0;
+    for (int l = 0; l < mesh.numberOfLayers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        if (nodes.count == 0 || nodes.first != next) return false;
+        next = nodes.first + nodes.count;
+    }
+    return next == N;
+}
+
 void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode, Depths& w) {
     const MeshData& mesh = cv->mesh;
     const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
@@ -106,6 +119,8 @@ void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int 
     const double unscale = schaal.length / schaal.diffusion;  // times 1 / N_i per layer
 
     std::fill(w.alfa.begin(), w.alfa.end(), 0.0);
+    // The block is not cleared beforehand: a node outside every layer gets its 0 here.
+    if (!MeshCoveredByLayers(mesh)) std::fill(block, block + N, 0.0);
     for (int l = 0; l < mesh.numberOfLayers; ++l) {
         const LayerNodes nodes = NodesOfLayer(mesh, l);
         for (int j = 0; j < nodes.count; ++j) {
@@ -168,7 +183,7 @@ void CalculateIncomingFluxes(CalculationVariables* cv, GenerationParameters* gp,
 int CalculateFluxes(CalculationVariables* cv, GenerationParameters* gp, int generationMode) {
     const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
     const int nlambda = std::max(gp->nlambda, 0);
-    gp->flux.assign(Index(N) * Index(nlambda), 0.0);
+    SizeWavelengthBlock(gp->flux, N, nlambda);
     Depths& work = Work(N);
     for (int a = 0; a < nlambda; ++a) FluxesOfWavelength(cv, gp, a, generationMode, work);
     return nlambda;

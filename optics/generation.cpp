@@ -45,6 +45,13 @@ double ProfileValue(const std::vector<double>& X, const std::vector<double>& G, 
     return G[Index(k)] + (x - x0) / (x1 - x0) * (G[Index(k + 1)] - G[Index(k)]);
 }
 
+// Marks of the nodes whose generation a pass has written, cleared for each pass; kept between calls.
+std::vector<char>& WrittenNodes(int N) {
+    thread_local std::vector<char> written;
+    written.assign(Index(N), 0);
+    return written;
+}
+
 void Scale(std::vector<double>& G, double factor) {
     for (double& g : G) g *= factor;
 }
@@ -54,14 +61,20 @@ void Scale(std::vector<double>& G, double factor) {
 void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp) {
     const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
     const int nlambda = std::max(gp->nlambda, 0);
-    gp->generation.assign(Index(N) * Index(nlambda), 0.0);
     gp->G.fill(0.0);
-    if (gp->flux.size() < gp->generation.size()) return;
+    if (gp->flux.size() < Index(N) * Index(nlambda)) {
+        gp->generation.assign(Index(N) * Index(nlambda), 0.0);
+        return;
+    }
+    // Every entry is written below: a node without absorption, or outside every layer, gets 0.
+    SizeWavelengthBlock(gp->generation, N, nlambda);
+    std::vector<char>& written = WrittenNodes(N);
     for (int l = 0; l < cv->mesh.numberOfLayers; ++l) {
         const LayerNodes nodes = NodesOfLayer(cv->mesh, l);
         for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
             const std::vector<double>& alfa = gp->alfa[Index(k)];
             if (alfa.size() < Index(nlambda)) continue;
+            written[Index(k)] = 1;
             double sum = 0.0;
             for (int i = 0; i < nlambda; ++i) {
                 const std::size_t at = Index(i) * Index(N) + Index(k);
@@ -72,6 +85,9 @@ void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp) {
             gp->G[Index(k)] = sum;
         }
     }
+    for (int k = 0; k < N; ++k)
+        if (written[Index(k)] == 0)
+            for (int i = 0; i < nlambda; ++i) gp->generation[Index(i) * Index(N) + Index(k)] = 0.0;
 }
 
 int GetGenerationFromFile(WorkPoint point, std::vector<double>& x, std::vector<double>& G, int& count) {

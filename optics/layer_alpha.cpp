@@ -254,6 +254,7 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp) {
     const CalculationParameters* calc = cv->calcParas;
     const std::size_t width = static_cast<std::size_t>(nlambda);
     std::vector<double> row(width, 0.0);
+    std::vector<double> scaledRow(width, 0.0);
     for (int l = 0; l < layers; ++l) {
         const LayerParameters& layer = cell.layer[static_cast<std::size_t>(l)];
         const Table& A = tablesA[static_cast<std::size_t>(l)];
@@ -269,14 +270,14 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp) {
                 InterpolateAlpha(layer.material, layer.composition.law, layer.material.absorption, gp->lambda.data(),
                                  row.data(), nlambda, A.lambda.data(), A.alpha.data(), A.count, B.lambda.data(),
                                  B.alpha.data(), B.count, y);
+                for (std::size_t i = 0; i < width; ++i) scaledRow[i] = row[i] * schaal.length;
                 haveRow = true;
                 rowY = y;
             }
             const double Eg = calc != nullptr ? calc->Eg_x[k] : 0.0;
             gp->lambda_g[k] = Eg > 0.0 ? MODEL_HC / Eg : 0.0;
             gp->alfa_us[k].assign(row.begin(), row.end());
-            gp->alfa[k].resize(width);
-            for (std::size_t i = 0; i < width; ++i) gp->alfa[k][i] = row[i] * schaal.length;
+            gp->alfa[k].assign(scaledRow.begin(), scaledRow.end());
         }
     }
     if (runHooks.gradingControls != nullptr) runHooks.gradingControls(cv);
