@@ -3,6 +3,7 @@
 // generating, and the incident flux of the shipped spectrum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -194,6 +195,51 @@ TEST_F(Fluxes, TwoLayersKeepTheFluxContinuousAcrossTheInterface) {
     Run();
     EXPECT_NEAR(FluxSI(0, 39) / FluxSI(0, 40), 1.0, 1e-12);  // the double node at the interface
     EXPECT_NEAR(FluxSI(0, 99) / PHI0, std::exp(-(2e6 * 0.4e-6 + 5e5 * 0.6e-6)), 1e-12);
+}
+
+// A sweep refines the mesh and recomputes the optics on it: the blocks stay where they are, and
+// what an earlier, smaller mesh left in them never shows through.
+TEST_F(Fluxes, ARefinedMeshKeepsTheBlocksAndGivesTheFluxesOfAFreshRecord) {
+    BuildMesh({0.4e-6, 0.6e-6}, {5, 7});
+    SetGrid({400, 500, 600}, {1, 1, 1});
+    SetAlfa({1e6, 2e6, 3e6});
+    gp->side = -1;
+    gp->incomingFlux_us = {PHI0, PHI0, PHI0};
+    Run();
+    const double* flux = gp->flux.data();
+    const double* generation = gp->generation.data();
+    std::fill(gp->flux.begin(), gp->flux.end(), std::nan(""));
+    std::fill(gp->generation.begin(), gp->generation.end(), std::nan(""));
+
+    // The refined mesh: more nodes, and the last node of the second layer without an absorption row.
+    BuildMesh({0.4e-6, 0.6e-6}, {9, 13});
+    SetAlfa({1e6, 2e6, 3e6});
+    gp->alfa_us[21].clear();
+    gp->alfa[21].clear();
+    Run();
+    EXPECT_EQ(gp->flux.data(), flux);
+    EXPECT_EQ(gp->generation.data(), generation);
+
+    auto record = std::make_unique<GenerationParameters>();
+    GenerationParameters& fresh = *record;
+    InitialiseGenerationParameters(&fresh, gp.get());
+    fresh.nlambda = gp->nlambda;
+    fresh.lambda = gp->lambda;
+    fresh.watt_lambda = gp->watt_lambda;
+    fresh.incomingFlux_us = gp->incomingFlux_us;
+    for (int k = 0; k < cv->mesh.N; ++k) {
+        fresh.alfa_us[At(k)] = gp->alfa_us[At(k)];
+        fresh.alfa[At(k)] = gp->alfa[At(k)];
+    }
+    ASSERT_EQ(CalculateFluxes(cv.get(), &fresh, 0), 3);
+    CalculateGeneration(cv.get(), &fresh);
+    ASSERT_EQ(gp->flux.size(), fresh.flux.size());
+    ASSERT_EQ(gp->generation.size(), fresh.generation.size());
+    for (std::size_t i = 0; i < fresh.flux.size(); ++i) {
+        EXPECT_EQ(gp->flux[i], fresh.flux[i]) << i;
+        EXPECT_EQ(gp->generation[i], fresh.generation[i]) << i;
+    }
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(gp->generation[At(a) * 22 + 21], 0.0);
 }
 
 TEST_F(Fluxes, OneWavelengthIsRecomputedAlone) {
