@@ -37,49 +37,28 @@ int ScaleExponent(const double* x, int count) {
     return exponent;
 }
 
-}  // namespace
-
-void ChargeStateFractionsOf(int N, const double* A, const double* B, const Triple* dA, const Triple* dB,
-                            ChargeStateFractions& out) {
-    N = std::clamp(N, 0, MAX_NUM_LEVELS);
-    // Unnormalised weights of the states: w(k+1) / w(k) = A_k / B_k, formed as products without
-    // a division; each level's pair and the weights are rescaled by powers of two so that nothing
-    // overflows or vanishes as the chain grows.
-    std::array<double, MAX_STATES> w{};
-    std::array<Triple, MAX_STATES> dw{};
-    w[0] = 1.0;
+// True when every rate and derivative of the N levels is 0 or lies between 2^-200 and 2^200: the
+// products of the chain (at most four levels) then neither overflow nor fall into the subnormal
+// range, and the weights may be formed as they are. Rescaling by powers of two is exact, so both
+// roads give the same fractions to the last bit.
+bool RatesNeedNoRescaling(int N, const double* A, const double* B, const Triple* dA, const Triple* dB) {
+    constexpr double LOW = 0x1p-200;
+    constexpr double HIGH = 0x1p200;
+    auto safe = [](double x) {
+        const double m = std::fabs(x);
+        return m == 0.0 || (m >= LOW && m <= HIGH);
+    };
     for (int k = 0; k < N; ++k) {
-        if (B[k] == 0.0) {
-            if (A[k] == 0.0) {
-                w[k + 1] = 0.0;  // an absent level: no state above it is reached
-                dw[k + 1] = {};
-            } else {
-                for (int s = 0; s <= k; ++s) {  // the defect lies wholly above the level
-                    w[s] = 0.0;
-                    dw[s] = {};
-                }
-                w[k + 1] = 1.0;
-                dw[k + 1] = {};
-            }
-            continue;
-        }
-        const double pair[2] = {A[k], B[k]};
-        const int e = ScaleExponent(pair, 2);
-        const double a = std::ldexp(A[k], -e), b = std::ldexp(B[k], -e);
-        w[k + 1] = a * w[k];
-        for (int x = 0; x < 3; ++x) dw[k + 1][x] = std::ldexp(dA[k][x], -e) * w[k] + a * dw[k][x];
-        for (int s = 0; s <= k; ++s) {
-            for (int x = 0; x < 3; ++x) dw[s][x] = std::ldexp(dB[k][x], -e) * w[s] + b * dw[s][x];
-            w[s] *= b;
-        }
-        const int scale = ScaleExponent(w.data(), k + 2);
-        for (int s = 0; s <= k + 1; ++s) {
-            w[s] = std::ldexp(w[s], -scale);
-            for (double& d : dw[s]) d = std::ldexp(d, -scale);
-        }
+        if (!safe(A[k]) || !safe(B[k])) return false;
+        for (int x = 0; x < 3; ++x)
+            if (!safe(dA[k][x]) || !safe(dB[k][x])) return false;
     }
+    return true;
+}
 
-    // Fractions and their derivatives.
+// Fractions and derivatives from the unnormalised weights w of states 0 ... N.
+void NormaliseWeights(int N, const std::array<double, MAX_STATES>& w, const std::array<Triple, MAX_STATES>& dw,
+                      ChargeStateFractions& out) {
     double S = 0.0;
     Triple dS{};
     for (int s = 0; s <= N; ++s) {
@@ -104,6 +83,69 @@ void ChargeStateFractionsOf(int N, const double* A, const double* B, const Tripl
         }
         break;
     }
+}
+
+}  // namespace
+
+void ChargeStateFractionsOf(int N, const double* A, const double* B, const Triple* dA, const Triple* dB,
+                            ChargeStateFractions& out) {
+    N = std::clamp(N, 0, MAX_NUM_LEVELS);
+    std::array<double, MAX_STATES> w{};
+    std::array<Triple, MAX_STATES> dw{};
+    w[0] = 1.0;
+    if (N == 1 && B[0] != 0.0 && RatesNeedNoRescaling(N, A, B, dA, dB)) {
+        // One level, the common case: the weights are B and A themselves.
+        w = {B[0], A[0]};
+        dw[0] = dB[0];
+        dw[1] = dA[0];
+        NormaliseWeights(N, w, dw, out);
+        return;
+    }
+    const bool rescale = !RatesNeedNoRescaling(N, A, B, dA, dB);
+    // Unnormalised weights of the states: w(k+1) / w(k) = A_k / B_k, formed as products without
+    // a division; each level's pair and the weights are rescaled by powers of two so that nothing
+    // overflows or vanishes as the chain grows.
+    for (int k = 0; k < N; ++k) {
+        if (B[k] == 0.0) {
+            if (A[k] == 0.0) {
+                w[k + 1] = 0.0;  // an absent level: no state above it is reached
+                dw[k + 1] = {};
+            } else {
+                for (int s = 0; s <= k; ++s) {  // the defect lies wholly above the level
+                    w[s] = 0.0;
+                    dw[s] = {};
+                }
+                w[k + 1] = 1.0;
+                dw[k + 1] = {};
+            }
+            continue;
+        }
+        if (!rescale) {
+            const double a = A[k], b = B[k];
+            w[k + 1] = a * w[k];
+            for (int x = 0; x < 3; ++x) dw[k + 1][x] = dA[k][x] * w[k] + a * dw[k][x];
+            for (int s = 0; s <= k; ++s) {
+                for (int x = 0; x < 3; ++x) dw[s][x] = dB[k][x] * w[s] + b * dw[s][x];
+                w[s] *= b;
+            }
+            continue;
+        }
+        const double pair[2] = {A[k], B[k]};
+        const int e = ScaleExponent(pair, 2);
+        const double a = std::ldexp(A[k], -e), b = std::ldexp(B[k], -e);
+        w[k + 1] = a * w[k];
+        for (int x = 0; x < 3; ++x) dw[k + 1][x] = std::ldexp(dA[k][x], -e) * w[k] + a * dw[k][x];
+        for (int s = 0; s <= k; ++s) {
+            for (int x = 0; x < 3; ++x) dw[s][x] = std::ldexp(dB[k][x], -e) * w[s] + b * dw[s][x];
+            w[s] *= b;
+        }
+        const int scale = ScaleExponent(w.data(), k + 2);
+        for (int s = 0; s <= k + 1; ++s) {
+            w[s] = std::ldexp(w[s], -scale);
+            for (double& d : dw[s]) d = std::ldexp(d, -scale);
+        }
+    }
+    NormaliseWeights(N, w, dw, out);
 }
 
 int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int defect, int point, DCTerms& result) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,64 @@ TEST(ChargeStateChain, DominantStateDerivativesCancelTheOthersExactly) {
         const double others = fs.df[0][x] + fs.df[2][x] + fs.df[3][x];
         EXPECT_NE(others, 0.0);
         EXPECT_EQ(others + fs.df[1][x], 0.0);
+    }
+}
+
+// Rates of an ordinary size take the direct road, rates scaled far out of range the rescaled one.
+// Scaling every rate and derivative by one power of two leaves the fractions and their derivatives
+// unchanged in exact arithmetic; as both roads scale only by powers of two, they must agree to the
+// last bit.
+TEST(ChargeStateChain, DirectAndRescaledRoadsAgreeToTheLastBit) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> exponent(-30.0, 30.0);
+    auto value = [&] { return std::pow(10.0, exponent(random)); };
+    for (int N = 1; N <= MAX_NUM_LEVELS; ++N)
+        for (int trial = 0; trial < 50; ++trial) {
+            std::vector<double> A(N), B(N);
+            std::vector<Triple> dA(N), dB(N);
+            for (int k = 0; k < N; ++k) {
+                A[k] = value();
+                B[k] = value();
+                dA[k] = Triple{value(), value(), 0.0};
+                dB[k] = Triple{-value(), 0.0, value()};
+            }
+            for (const double factor : {0x1p+600, 0x1p-600}) {
+                std::vector<double> As(N), Bs(N);
+                std::vector<Triple> dAs(N), dBs(N);
+                for (int k = 0; k < N; ++k) {
+                    As[k] = A[k] * factor;
+                    Bs[k] = B[k] * factor;
+                    for (int x = 0; x < 3; ++x) {
+                        dAs[k][x] = dA[k][x] * factor;
+                        dBs[k][x] = dB[k][x] * factor;
+                    }
+                }
+                ChargeStateFractions direct, rescaled;
+                ChargeStateFractionsOf(N, A.data(), B.data(), dA.data(), dB.data(), direct);
+                ChargeStateFractionsOf(N, As.data(), Bs.data(), dAs.data(), dBs.data(), rescaled);
+                for (int s = 0; s <= N; ++s) {
+                    ASSERT_EQ(direct.f[s], rescaled.f[s]) << "N " << N << " trial " << trial << " state " << s;
+                    for (int x = 0; x < 3; ++x)
+                        ASSERT_EQ(direct.df[s][x], rescaled.df[s][x])
+                            << "N " << N << " trial " << trial << " state " << s << " derivative " << x;
+                }
+            }
+        }
+}
+
+// One level: the textbook occupation A / (A + B) and its derivatives by the quotient rule.
+TEST(ChargeStateChain, OneLevelIsTheTextbookOccupation) {
+    const double A = 3.7e4, B = 1.9e2;
+    const Triple dA{2.0e4, 5.5e3, 0.0}, dB{-1.2e2, 0.0, 8.0e1};
+    ChargeStateFractions fs;
+    ChargeStateFractionsOf(1, &A, &B, &dA, &dB, fs);
+    const double S = A + B;
+    EXPECT_NEAR(fs.f[1], A / S, 1e-15);
+    EXPECT_NEAR(fs.f[0], B / S, 1e-15);
+    for (int x = 0; x < 3; ++x) {
+        const double d = (dA[x] * B - A * dB[x]) / (S * S);
+        EXPECT_NEAR(fs.df[1][x], d, 1e-12 * (std::fabs(d) + 1e-12));
+        EXPECT_NEAR(fs.df[0][x], -d, 1e-12 * (std::fabs(d) + 1e-12));
     }
 }
 
