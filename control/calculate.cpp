@@ -161,12 +161,25 @@ int SetUp(int metastablePass) {
     ReadOpticalCaptureParameters(&parameterset1);
     if (parameterset1_to_3(&parameterset1, &parameterset3, wp.T, gp.lambda.data(), gp.nlambda) != 0) return -1;
     if (metastablePass == 1) SplitMetastableDensities(parameterset3);
+    // A generation given as G(x) needs neither the absorption of the spectrum on the mesh nor its
+    // fluxes: they are left unfilled (a step that wants the absorption asks for it), and the dark
+    // start has no generation.
+    const bool givenGeneration = wp.dark == 0 && wp.generationspecified != 0;
     if (CreateCalculationVariables(&currentCalcVars, &gp, &parameterset3, 1, metastablePass) != 0) return -1;
-    if (bepaal_alfa(&currentCalcVars, &gp) < 0) return -1;
+    if (givenGeneration)
+        gp.alfaMesh.clear();
+    else if (bepaal_alfa(&currentCalcVars, &gp) < 0)
+        return -1;
     if (CreateCalculationVariables(&currentCalcVars, &gp, &parameterset3, 0, metastablePass) != 0) return -1;
     CalculateIncomingFluxes(&currentCalcVars, &gp, 0.0, 0);
-    CalculateFluxes(&currentCalcVars, &gp, Generation_Mode);
-    CalculateGeneration(&currentCalcVars, &gp);
+    if (givenGeneration) {
+        gp.flux.clear();
+        gp.generation.clear();
+        gp.G.fill(0.0);
+    } else {
+        CalculateFluxes(&currentCalcVars, &gp, Generation_Mode);
+        CalculateGeneration(&currentCalcVars, &gp);
+    }
     currentCalcVars.gp = &gp;
     currentCalcVars.gpBias = &gp;
     return 0;

@@ -43,6 +43,7 @@ void InitialiseGenerationParameters(GenerationParameters* gp, const GenerationPa
     Release(gp->generation);
     Release(gp->leftFilter);
     Release(gp->rightFilter);
+    Release(gp->alfaMesh);
     for (int k = 0; k < MAX_NUM_MESHPOINTS; ++k) {
         Release(gp->alfa[static_cast<std::size_t>(k)]);
         Release(gp->alfa_us[static_cast<std::size_t>(k)]);

@@ -31,6 +31,9 @@ struct GenerationParameters {
     // Per mesh point: the absorption at every wavelength, unscaled and scaled.
     std::array<std::vector<double>, MAX_NUM_MESHPOINTS> alfa_us;
     std::array<std::vector<double>, MAX_NUM_MESHPOINTS> alfa;
+    // Node positions (m) of the mesh the absorption rows above belong to; empty when they belong to
+    // no mesh (never filled, or left over from an earlier calculation).
+    std::vector<double> alfaMesh;
     double Jgen = 0.0;  // total generation current of G, mA/cm2
 };
 

@@ -63,7 +63,7 @@ void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp) {
     const int nlambda = std::max(gp->nlambda, 0);
     gp->G.fill(0.0);
     if (gp->flux.size() < Index(N) * Index(nlambda)) {
-        gp->generation.assign(Index(N) * Index(nlambda), 0.0);
+        gp->generation.clear();  // no fluxes, no generation per wavelength
         return;
     }
     // Every entry is written below: a node without absorption, or outside every layer, gets 0.

@@ -280,8 +280,22 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp) {
             gp->alfa[k].assign(scaledRow.begin(), scaledRow.end());
         }
     }
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    gp->alfaMesh.assign(mesh.x_m.begin(), mesh.x_m.begin() + N);
     if (runHooks.gradingControls != nullptr) runHooks.gradingControls(cv);
     return 1;
+}
+
+int EnsureAbsorptionRows(CalculationVariables* cv, GenerationParameters* gp) {
+    const MeshData& mesh = cv->mesh;
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const std::size_t width = static_cast<std::size_t>(std::max(gp->nlambda, 0));
+    bool held = N > 0 && gp->alfaMesh.size() == static_cast<std::size_t>(N) &&
+                std::equal(gp->alfaMesh.begin(), gp->alfaMesh.end(), mesh.x_m.begin());
+    for (int k = 0; held && k < N; ++k)
+        held = gp->alfa_us[static_cast<std::size_t>(k)].size() == width &&
+               gp->alfa[static_cast<std::size_t>(k)].size() == width;
+    return held ? 1 : bepaal_alfa(cv, gp);
 }
 
 double ExtractAlpha(CalculationVariables* cv, double lambda, int layer) {

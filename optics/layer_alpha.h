@@ -41,6 +41,12 @@ void InterpolateAlpha(const MaterialParameters& material, int compositionLaw, co
 // cannot be used; gp is then left as it was.
 int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp);
 
+// The absorption rows of gp for the state's present mesh: filled by bepaal_alfa unless gp already
+// holds them for this mesh and wavelength grid. A calculation whose generation is given as G(x)
+// leaves them unfilled; a step that wants them (a result file, a panel) asks through this. Returns
+// 1, or -1 as bepaal_alfa.
+int EnsureAbsorptionRows(CalculationVariables* cv, GenerationParameters* gp);
+
 // The larger of the pure-A and pure-B absorption (1/m) of a layer of the state's calculation set
 // at one wavelength; 0 when the state's generation holds no wavelengths.
 double ExtractAlpha(CalculationVariables* cv, double lambda, int layer);

@@ -141,6 +141,36 @@ protected:
     std::filesystem::path dir;
 };
 
+// The rows are filled when a step asks for them and not held yet, refilled when the mesh has
+// changed since, and otherwise left as they are.
+TEST_F(LayerAlpha, RowsAreFilledOnDemandForThePresentMeshOnly) {
+    UniformLayer(0, 1.12);
+    BuildMesh({1e-6}, {5});
+    SetCompositions(std::vector<double>(5, 0.0));
+    SetGrid({300, 600, 1107, 1108}, {1, 1, 1, 1});
+    ASSERT_EQ(EnsureAbsorptionRows(cv.get(), gp.get()), 1);
+    ASSERT_EQ(gp->alfa_us[4].size(), 4u);
+    const double expected = gp->alfa_us[4][1];
+    EXPECT_NEAR(expected, DefaultModel(600, 1.12), 1e-7 * expected);
+
+    gp->alfa_us[4][1] = -1.0;  // a mark: a second request on the same mesh leaves the rows alone
+    ASSERT_EQ(EnsureAbsorptionRows(cv.get(), gp.get()), 1);
+    EXPECT_EQ(gp->alfa_us[4][1], -1.0);
+
+    BuildMesh({1e-6}, {7});  // a refined mesh: the rows are made again, for every node
+    SetCompositions(std::vector<double>(7, 0.0));
+    ASSERT_EQ(EnsureAbsorptionRows(cv.get(), gp.get()), 1);
+    for (int k = 0; k < 7; ++k) {
+        ASSERT_EQ(gp->alfa_us[At(k)].size(), 4u) << k;
+        EXPECT_EQ(gp->alfa_us[At(k)][1], expected) << k;
+    }
+
+    gp->alfa_us[4][1] = -1.0;
+    gp->alfaMesh.clear();  // rows left over from another calculation belong to no mesh
+    ASSERT_EQ(EnsureAbsorptionRows(cv.get(), gp.get()), 1);
+    EXPECT_EQ(gp->alfa_us[4][1], expected);
+}
+
 TEST_F(LayerAlpha, PureAFromTheDefaultModelIsTheModelAtTheWavelengthItself) {
     UniformLayer(0, 1.12);
     BuildMesh({1e-6}, {5});
