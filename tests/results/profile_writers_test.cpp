@@ -224,6 +224,25 @@ TEST_F(ProfileWriterTest, NoStateIsReported) {
     EXPECT_NE(std::string::npos, Popups().back().find("No calculation is made yet: nothing to save or to show !"));
 }
 
+TEST_F(ProfileWriterTest, CancelledDialogWritesNothing) {
+    TwoLayers t;
+    MakeLive(t.s);
+    AddRecord();
+    ACSolveMade = 1;
+    ui::Headless()->pushFile(ui::FILE_NONE, "");
+    EXPECT_EQ(0, eb_naar_file(WRITER_SAVE_DIALOG, -1, t.s.cv.get(), nullptr));
+    ui::Headless()->pushFile(ui::FILE_NONE, "");
+    EXPECT_EQ(0, ac_naar_file(WRITER_SAVE_DIALOG, -1, t.s.cv.get(), nullptr));
+    EXPECT_TRUE(Popups().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir_));
+    // A chosen file gets the same text as a file opened for the writer.
+    const std::filesystem::path target = dir_ / "cell.eb";
+    ui::Headless()->pushFile(ui::FILE_NEW, target.string());
+    EXPECT_EQ(0, eb_naar_file(WRITER_SAVE_DIALOG, -1, t.s.cv.get(), nullptr));
+    const std::string saved = Read(target);
+    EXPECT_EQ(Written([&](int mode, int h) { return eb_naar_file(mode, h, t.s.cv.get(), nullptr); }), saved);
+}
+
 // The field of the quadratic is exact at every node, the layer ends included; a layer of two
 // nodes takes the slope between them, one of one node 0.
 TEST_F(ProfileWriterTest, FieldIsExactForAQuadraticPotential) {
