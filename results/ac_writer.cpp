@@ -70,55 +70,62 @@ void WriteText(ResultOutput& out, const CalculationVariables& cv, const Densitie
     for (int k = 0; k < K; ++k) {
         const LayerNodes nodes = NodesOfLayer(m, k);
         for (int i = nodes.first; i < nodes.first + nodes.count; ++i) {
-            out.line(ui::Format("%i[w3]\t%f[w13p6]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]"
-                                "\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w13p6]\t%f[w13p6]\t%f[w13p6]\t%f[w13p6]"
-                                "\t%f[w13p6]\t%f[w13p6]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]"
-                                "\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]",
-                                i, m.x[i] * schaal.length * 1e6, 0.1 * del_jn_re[i], 0.1 * del_jn_im[i],
-                                0.1 * del_jp_re[i], 0.1 * del_jp_im[i], 0.1 * J_displ_re[i], 0.1 * J_displ_im[i],
-                                0.1 * del_j_tot_re[i], 0.1 * del_j_tot_im[i], del_Psi_re[i], del_Psi_im[i], d.FnRe[i],
-                                del_u_im[i], del_v_re[i], del_v_im[i], d.nRe[i], d.nIm[i], d.pRe[i], d.pIm[i],
-                                d.defectRe[i], d.defectIm[i], d.totalRe[i], d.totalIm[i]));
+            out.line(ui::Format(
+                "%i[w3]\t%f[w13p6]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]"
+                "\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w13p6]\t%f[w13p6]\t%f[w13p6]\t%f[w13p6]"
+                "\t%f[w13p6]\t%f[w13p6]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]"
+                "\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]\t%f[w15p6e2]",
+                i, m.x[i] * schaal.length * 1e6, 0.1 * del_jn_re[i], 0.1 * del_jn_im[i], 0.1 * del_jp_re[i],
+                0.1 * del_jp_im[i], 0.1 * J_displ_re[i], 0.1 * J_displ_im[i], 0.1 * del_j_tot_re[i],
+                0.1 * del_j_tot_im[i], del_Psi_re[i], del_Psi_im[i], d.FnRe[i], del_u_im[i], del_v_re[i], del_v_im[i],
+                d.nRe[i], d.nIm[i], d.pRe[i], d.pIm[i], d.defectRe[i], d.defectIm[i], d.totalRe[i], d.totalIm[i]));
         }
     }
 }
 
-// The source of a recorded AC quantity and part, with its factor; null for a pair not recorded.
-const double* RecordSource(int property, int part, const Densities& d, double& factor, int& slot) {
-    if (part != 21 && part != 22) return nullptr;
-    const bool re = part == 21;
-    factor = 1.0;
-    int quantity = -1;
-    const double* values = nullptr;
-    switch (property) {
-        case 80: quantity = AC_RECORD_JN, values = re ? del_jn_re.data() : del_jn_im.data(), factor = 0.1; break;
-        case 81: quantity = AC_RECORD_JP, values = re ? del_jp_re.data() : del_jp_im.data(), factor = 0.1; break;
-        case 82: quantity = AC_RECORD_JDISPL, values = re ? J_displ_re.data() : J_displ_im.data(), factor = 0.1; break;
-        case 83: quantity = AC_RECORD_JTOT, values = re ? del_j_tot_re.data() : del_j_tot_im.data(), factor = 0.1; break;
-        case 84: quantity = AC_RECORD_PSI, values = re ? del_Psi_re.data() : del_Psi_im.data(); break;
-        case 85: quantity = AC_RECORD_FN, values = re ? d.FnRe.data() : del_u_im.data(); break;
-        case 86: quantity = AC_RECORD_FP, values = re ? del_v_re.data() : del_v_im.data(); break;
-        case 890: quantity = AC_RECORD_N, values = re ? d.nRe.data() : d.nIm.data(); break;
-        case 891: quantity = AC_RECORD_P, values = re ? d.pRe.data() : d.pIm.data(); break;
-        case 892: quantity = AC_RECORD_RHO_DEFECT, values = re ? d.defectRe.data() : d.defectIm.data(); break;
-        case 893: quantity = AC_RECORD_RHO_TOTAL, values = re ? d.totalRe.data() : d.totalIm.data(); break;
-        default: return nullptr;
-    }
-    slot = 2 * quantity + (re ? 0 : 1);
-    return values;
+// A recorded small-signal quantity: its property code, its pair of step slots, the arrays of its
+// real and imaginary parts and the factor to the file's units.
+struct ACSource {
+    int property;
+    int quantity;
+    const double* re;
+    const double* im;
+    double factor;
+};
+
+std::array<ACSource, NUMBER_OF_AC_RECORD_QUANTITIES> Sources(const Densities& d) {
+    return {{
+        {80, AC_RECORD_JN, del_jn_re.data(), del_jn_im.data(), 0.1},
+        {81, AC_RECORD_JP, del_jp_re.data(), del_jp_im.data(), 0.1},
+        {82, AC_RECORD_JDISPL, J_displ_re.data(), J_displ_im.data(), 0.1},
+        {83, AC_RECORD_JTOT, del_j_tot_re.data(), del_j_tot_im.data(), 0.1},
+        {84, AC_RECORD_PSI, del_Psi_re.data(), del_Psi_im.data(), 1.0},
+        {85, AC_RECORD_FN, d.FnRe.data(), del_u_im.data(), 1.0},
+        {86, AC_RECORD_FP, del_v_re.data(), del_v_im.data(), 1.0},
+        {890, AC_RECORD_N, d.nRe.data(), d.nIm.data(), 1.0},
+        {891, AC_RECORD_P, d.pRe.data(), d.pIm.data(), 1.0},
+        {892, AC_RECORD_RHO_DEFECT, d.defectRe.data(), d.defectIm.data(), 1.0},
+        {893, AC_RECORD_RHO_TOTAL, d.totalRe.data(), d.totalIm.data(), 1.0},
+    }};
 }
 
 void Record(const CalculationVariables& cv, int N, const Densities& d, RecordingResults& result) {
     if (result.currentstep < 0 || result.currentstep >= static_cast<int>(result.steps.size())) return;
     RecordedStep& step = result.steps[static_cast<std::size_t>(result.currentstep)];
     step.mesh = cv.mesh;
+    const auto sources = Sources(d);
     const int rows = std::clamp(result.recorddef.rpteller, 0, MAX_NUM_RECORDERPARAMETERS);
     for (int r = 0; r < rows; ++r) {
         const RecorderParameter& row = result.recorddef.rp[static_cast<std::size_t>(r)];
-        double factor = 1.0;
-        int slot = -1;
-        const double* values = RecordSource(row.property, row.layer, d, factor, slot);
-        if (values != nullptr) assignRecordData(N, values, factor, step.ac[static_cast<std::size_t>(slot)]);
+        // The row's part code: 21 the real part, 22 the imaginary part; "all" rows and both parts
+        // together are not recorded here.
+        if (row.layer != 21 && row.layer != 22) continue;
+        for (const ACSource& source : sources) {
+            if (source.property != row.property) continue;
+            const bool re = row.layer == 21;
+            const auto slot = static_cast<std::size_t>(2 * source.quantity + (re ? 0 : 1));
+            assignRecordData(N, re ? source.re : source.im, source.factor, step.ac[slot]);
+        }
     }
 }
 

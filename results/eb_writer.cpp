@@ -130,7 +130,8 @@ void FieldOfLayer(const CalculationVariables& cv, int f, int l, Profile& dpsi) {
     }
     {
         const double a = m.x[f + 1] - m.x[f], b = m.x[f + 2] - m.x[f + 1];
-        dpsi[f] = -psi[f] * (2 * a + b) / (a * (a + b)) + psi[f + 1] * (a + b) / (a * b) - psi[f + 2] * a / (b * (a + b));
+        dpsi[f] =
+            -psi[f] * (2 * a + b) / (a * (a + b)) + psi[f + 1] * (a + b) / (a * b) - psi[f + 2] * a / (b * (a + b));
     }
     for (int i = f + 1; i < l; ++i) {
         const double a = m.x[i] - m.x[i - 1], b = m.x[i + 1] - m.x[i];
@@ -138,7 +139,8 @@ void FieldOfLayer(const CalculationVariables& cv, int f, int l, Profile& dpsi) {
     }
     {
         const double a = m.x[l - 1] - m.x[l - 2], b = m.x[l] - m.x[l - 1];
-        dpsi[l] = psi[l - 2] * b / (a * (a + b)) - psi[l - 1] * (a + b) / (a * b) + psi[l] * (a + 2 * b) / (b * (a + b));
+        dpsi[l] =
+            psi[l - 2] * b / (a * (a + b)) - psi[l - 1] * (a + b) / (a * b) + psi[l] * (a + 2 * b) / (b * (a + b));
     }
 }
 
@@ -308,12 +310,12 @@ void WriteText(ResultOutput& out, const CalculationVariables& cv, const BandProf
     for (int k = 0; k + 1 < b.K && k < MAX_NUM_INTERFACES; ++k) {
         const LayerNodes nodes = NodesOfLayer(m, k);
         const int l = nodes.first + nodes.count - 1;
-        out.line(ui::Format(
-            "   %i\t  %f[w14p6]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]"
-            "\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]",
-            k, 1e6 * schaal.length * m.x[l], b.currents[0][k], b.currents[1][k], b.currents[2][k], b.currents[3][k],
-            b.currents[4][k], b.currents[5][k], b.currents[6][k], b.currents[7][k], b.currents[8][k], b.charge[k],
-            b.charge[k] / kCharge));
+        out.line(
+            ui::Format("   %i\t  %f[w14p6]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]"
+                       "\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]\t  %f[w16p8e2]",
+                       k, 1e6 * schaal.length * m.x[l], b.currents[0][k], b.currents[1][k], b.currents[2][k],
+                       b.currents[3][k], b.currents[4][k], b.currents[5][k], b.currents[6][k], b.currents[7][k],
+                       b.currents[8][k], b.charge[k], b.charge[k] / kCharge));
     }
 }
 

@@ -37,10 +37,8 @@ const char* const kGenerationDialogTitle = "Select a file to save the generation
 const char* const kNothingTitle = "Function Save or Show Genreration/Recombination";
 const char* const kNothingText = "No calculation is made yet: nothing to save or to show !";
 
-const ResultWriterKind kGEN{"*.gen", kGenerationDialogTitle, &VELDO_GENERATION_DIRECTORY, kNothingTitle,
-                            kNothingText};
-const ResultWriterKind kOCC{"*.occ", kGenerationDialogTitle, &VELDO_OCCUPATION_DIRECTORY, kNothingTitle,
-                            kNothingText};
+const ResultWriterKind kGEN{"*.gen", kGenerationDialogTitle, &VELDO_GENERATION_DIRECTORY, kNothingTitle, kNothingText};
+const ResultWriterKind kOCC{"*.occ", kGenerationDialogTitle, &VELDO_OCCUPATION_DIRECTORY, kNothingTitle, kNothingText};
 const ResultWriterKind kABS{"*.abs", "Select a file to save absorption data", &VELDO_ABSORPTION_DIRECTORY,
                             "Error from Show Alpha", "Sorry, alpha can only be shown after at least one calculation"};
 
@@ -97,8 +95,8 @@ void GenerationTable(ResultOutput& out, CalculationVariables& cv, int type) {
         "x (\xB5m)\tGeh (#/cm3.s)\tTotal recombination (#/cm3.s)\tSRH recombination (#/cm3.s)\t"
         "Radiative recombination (#/cm3.s)\tAuger recombination (#/cm3.s)\t");
     for (int i = 0; i < N; ++i)
-        out.line(ui::Format("%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t",
-                            m.x_um[i], G[i], total[i], srh[i], radiative[i], auger[i]));
+        out.line(ui::Format("%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t", m.x_um[i],
+                            G[i], total[i], srh[i], radiative[i], auger[i]));
 }
 
 const char* LevelKindName(int kind) {

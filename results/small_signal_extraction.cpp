@@ -11,8 +11,8 @@
 #include "model/error_log.h"
 #include "model/plot_arrays.h"
 #include "model/run_flags.h"
-#include "results/profile_writers.h"
 #include "model/run_hooks.h"
+#include "results/profile_writers.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "datafiles/paths.h"
+#include "model/calculation_variables.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/line_writer.h"
-#include "model/calculation_variables.h"
 #include "problemfiles/definition_file.h"
 #include "results/profile_writers.h"
 #include "results/writers.h"
@@ -37,8 +37,7 @@ struct ResultKind {
 
 const std::array<ResultKind, 9>& ResultKinds() {
     static const std::array<ResultKind, 9> kinds{{
-        {"eb", FILEKIND_EB_RESULT,
-         [](int f) { return eb_naar_file(WRITER_CALLER_FILE, f, &currentCalcVars, nullptr); },
+        {"eb", FILEKIND_EB_RESULT, [](int f) { return eb_naar_file(WRITER_CALLER_FILE, f, &currentCalcVars, nullptr); },
          "The energy-band result file"},
         {"genrec", FILEKIND_GEN_RESULT,
          [](int f) {
@@ -58,8 +57,8 @@ const std::array<ResultKind, 9>& ResultKinds() {
                                             PROFILE_GENERATION_RECOMBINATION);
          },
          "The generation file"},
-        {"ac", FILEKIND_AC_RESULT,
-         [](int f) { return ac_naar_file(WRITER_CALLER_FILE, f, &currentCalcVars, nullptr); }, "The AC result file"},
+        {"ac", FILEKIND_AC_RESULT, [](int f) { return ac_naar_file(WRITER_CALLER_FILE, f, &currentCalcVars, nullptr); },
+         "The AC result file"},
         {"iv", FILEKIND_IV_RESULT, [](int f) { return iv_naar_file(WRITER_CALLER_FILE, f); }, "I-V"},
         {"cv", FILEKIND_CV_RESULT, [](int f) { return cv_naar_file(WRITER_CALLER_FILE, f); }, "C-V"},
         {"cf", FILEKIND_CF_RESULT, [](int f) { return cf_naar_file(WRITER_CALLER_FILE, f); }, "C-f"},

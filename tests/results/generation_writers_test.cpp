@@ -133,7 +133,8 @@ TEST_F(GenerationWriterTest, GenerationFileWithHeaderAndLegend) {
     AddRecord();
     const std::string text = Generation(GENERATION_OUTPUT_TABLE, PROFILE_GENERATION_RECOMBINATION);
     const std::string start = DarkHeader("Simulation of generation - recombination profiles") +
-                              "Generation-recombination at actual bias voltage\t    0.5000\tVolt\n" + kGenerationLegend +
+                              "Generation-recombination at actual bias voltage\t    0.5000\tVolt\n" +
+                              kGenerationLegend +
                               "x (\xB5m)\tGeh (#/cm3.s)\tTotal recombination (#/cm3.s)\tSRH recombination (#/cm3.s)\t"
                               "Radiative recombination (#/cm3.s)\tAuger recombination (#/cm3.s)\t\n";
     ASSERT_EQ(start, text.substr(0, start.size()));
@@ -289,9 +290,7 @@ TEST_F(GenerationWriterTest, TwoColumnGenerationFileReadsBack) {
     EXPECT_EQ("      1.000000\t 1.000000e-14", rows[N - 1]);
 
     const std::string path = (dir_ / "g.gen").string();
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    { std::ofstream(path, std::ios::binary) << text; }
     std::vector<double> x, y;
     ASSERT_EQ(N, ReadVELDOFile(path, x, y, FILEKIND_GENERATION));
     for (int i = 0; i < N - 1; ++i) {

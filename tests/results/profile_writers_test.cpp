@@ -82,7 +82,7 @@ protected:
 struct TwoLayers {
     HandState s;
     std::array<std::array<double, 3>, 2> psi{{{0.0, 3.0, -2.0}, {1.5, -4.0, 6.0}}};  // a + b x + c x^2 (scaled x)
-    std::array<double, 2> R{2e3, 5e2};                                              // scaled rates per layer
+    std::array<double, 2> R{2e3, 5e2};                                               // scaled rates per layer
     TwoLayers() : s(Build({{1e-6, 4}, {1e-6, 5}})) {
         CalculationVariables& cv = *s.cv;
         MeshData& m = cv.mesh;
@@ -327,8 +327,7 @@ TEST_F(ProfileWriterTest, CumulativeRecombinationBalances) {
     double bulk = 0.0;
     for (int l = 0; l < 2; ++l)
         bulk += 0.1 * q * t.R[l] * schaal.density[l] * schaal.diffusion / (schaal.length * schaal.length) * 1e-6;
-    const double js =
-        0.1 * q * schaal.velocity * (schaal.density[0] * 3e-4 + schaal.density[1] * 1e-4);
+    const double js = 0.1 * q * schaal.velocity * (schaal.density[0] * 3e-4 + schaal.density[1] * 1e-4);
     const double total = JL + JR + bulk + js;
     const double LR = step.band[static_cast<std::size_t>(BandSlotOfCode(26))].values[N - 1];
     const double RL = step.band[static_cast<std::size_t>(BandSlotOfCode(28))].values[0];
@@ -344,8 +343,7 @@ TEST_F(ProfileWriterTest, CurrentSignFactorTurnsTheFileColumnsOnly) {
     AddRecord();
     actie[REQUEST_IV].enabled = 1;
     auto rowsOf = [&]() {
-        const std::string text =
-            Written([&](int mode, int h) { return eb_naar_file(mode, h, t.s.cv.get(), nullptr); });
+        const std::string text = Written([&](int mode, int h) { return eb_naar_file(mode, h, t.s.cv.get(), nullptr); });
         const std::vector<std::string> lines = Split(text, '\n');
         std::size_t k = 0;
         while (k < lines.size() && lines[k] != kBulkTitles) ++k;
@@ -407,14 +405,12 @@ TEST_F(ProfileWriterTest, ScriptGetRefusesAVectorOutOfRange) {
     EXPECT_EQ(-1, eb_naar_file(100 + 2300 + 60 + 9, -1, t.s.cv.get(), nullptr));
     ASSERT_FALSE(Popups().empty());
     EXPECT_NE(std::string::npos, Popups().back().find("Error in eb_naar_file(SCRIPTGET)"));
-    EXPECT_NE(std::string::npos,
-              Popups().back().find("scriptvector 6 is asked as abscissa (should be in [0,5]"));
+    EXPECT_NE(std::string::npos, Popups().back().find("scriptvector 6 is asked as abscissa (should be in [0,5]"));
     EXPECT_EQ(std::string::npos, Popups().back().find("ordinate"));
     EXPECT_EQ(before.svector, theScript.svector);
     EXPECT_EQ(before.name, theScript.name);
     EXPECT_EQ(-1, eb_naar_file(100 + 2300 + 10 + 7, -1, t.s.cv.get(), nullptr));
-    EXPECT_NE(std::string::npos,
-              Popups().back().find("scriptvector 7 is asked as ordinate (should be in [0,5]"));
+    EXPECT_NE(std::string::npos, Popups().back().find("scriptvector 7 is asked as ordinate (should be in [0,5]"));
     EXPECT_EQ(before.svector, theScript.svector);
 }
 
@@ -493,9 +489,9 @@ protected:
         ProfileWriterTest::TearDown();
     }
     static void Zero() {
-        for (ACNodeArray* a : {&del_Psi_re, &del_Psi_im, &del_u_re, &del_u_im, &del_v_re, &del_v_im, &del_jn_re,
-                               &del_jn_im, &del_jp_re, &del_jp_im, &J_displ_re, &J_displ_im, &del_j_tot_re,
-                               &del_j_tot_im})
+        for (ACNodeArray* a :
+             {&del_Psi_re, &del_Psi_im, &del_u_re, &del_u_im, &del_v_re, &del_v_im, &del_jn_re, &del_jn_im, &del_jp_re,
+              &del_jp_im, &J_displ_re, &J_displ_im, &del_j_tot_re, &del_j_tot_im})
             a->fill(0.0);
         ACplots = ACPlots{};
     }
@@ -577,12 +573,12 @@ TEST_F(ACWriterTest, DataLineOfOrdinaryValues) {
     s.Finish();
     AddRecord();
     ACSolveMade = 1;
-    for (ACNodeArray* a : {&del_jn_re, &del_jn_im, &del_jp_re, &del_jp_im, &J_displ_re, &J_displ_im, &del_j_tot_re,
-                           &del_j_tot_im})
+    for (ACNodeArray* a :
+         {&del_jn_re, &del_jn_im, &del_jp_re, &del_jp_im, &J_displ_re, &J_displ_im, &del_j_tot_re, &del_j_tot_im})
         a->fill(-12.5);
     for (ACNodeArray* a : {&del_Psi_re, &del_Psi_im, &del_u_re, &del_u_im, &del_v_re, &del_v_im}) a->fill(-0.25);
-    for (NodeArray* a : {&ACplots.n_amplitude, &ACplots.p_amplitude, &ACplots.rho_defect_amplitude,
-                         &ACplots.rho_total_amplitude})
+    for (NodeArray* a :
+         {&ACplots.n_amplitude, &ACplots.p_amplitude, &ACplots.rho_defect_amplitude, &ACplots.rho_total_amplitude})
         a->fill(3e12);
     for (NodeArray* a : {&ACplots.n_phase, &ACplots.p_phase, &ACplots.rho_defect_phase, &ACplots.rho_total_phase})
         a->fill(-135.0);

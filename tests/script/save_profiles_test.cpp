@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "ac/ac_state.h"
-#include "model/simulation_record.h"
 #include "datafiles/workpoint_files.h"
+#include "model/simulation_record.h"
 #include "model/workpoint.h"
 #include "results/profile_writers.h"
 #include "results/writers.h"
