@@ -389,6 +389,16 @@ TEST_F(ProfileWriterTest, ScriptGetPutsPositionsAndQuantity) {
     EXPECT_EQ("Rcumul L to R (mA/cm2)", theScript.name[3]);
     EXPECT_EQ(theScript.name[3], theScript.name[4]);
 
+    // The currents keep the solver's sign whatever the current sign factor.
+    zonnecel.signJ = -1;
+    RecordingResults r = Recording({{20, 0, 0}});
+    ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, t.s.cv.get(), &r));
+    ASSERT_EQ(0, eb_naar_file(100 + 2000 + 1, -1, t.s.cv.get(), nullptr));
+    EXPECT_EQ("Jn (mA/cm2)", theScript.name[1]);
+    EXPECT_EQ(r.steps[0].band[static_cast<std::size_t>(BandSlotOfCode(20))].values, theScript.svector[1]);
+    EXPECT_EQ(std::vector<double>(j_n.begin(), j_n.begin() + N), theScript.svector[1]);
+    EXPECT_NE(0.0, theScript.svector[1][0]);  // a current to see the sign of
+
     // Quantity 29: the ordinate zero-filled without a title.
     theScript.name[5] = "old";
     ASSERT_EQ(0, eb_naar_file(100 + 2900 + 5, -1, t.s.cv.get(), nullptr));
