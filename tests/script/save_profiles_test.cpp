@@ -61,6 +61,9 @@ class ScriptSaveProfiles : public scripttest::ScriptTest, public ::testing::With
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ScriptTest::SetUp());
+        // The headers carry the time of writing: one fixed moment for the script's file and the
+        // writer's own.
+        ui::SetFixedClock({2026, 7, 5, 14, 7, 9});
         state_ = std::make_unique<handstate::HandState>(handstate::Build({{1e-6, 4}, {0.5e-6, 3}}));
         state_->Finish();
         currentCalcVars.mesh = state_->cv->mesh;
@@ -96,6 +99,7 @@ protected:
         LastWorkPointSimulationDate.clear();
         ACSolveMade = 0;
         state_.reset();
+        ui::SetFixedClock({});
         ScriptTest::TearDown();
     }
     // What the writer writes by itself into a file opened for it.
