@@ -43,6 +43,7 @@
 #include "problemfiles/material_file.h"
 #include "problemfiles/material_panel.h"
 #include "results/extraction_panel.h"
+#include "results/profile_writers_panel.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
@@ -110,6 +111,7 @@ void Initialise() {
     RegisterBacktrackingCallbacks();
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
+    RegisterProfileWriterCallbacks();
     RegisterRunCallbacks();
     RegisterRunHooks();
     InitialisePanels();

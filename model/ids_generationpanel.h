@@ -11,3 +11,5 @@ inline constexpr int GENERATIONPANEL_OCCUPATION_LEGEND = 16;
 inline constexpr int GENERATIONPANEL_ALL_ENERGY_POINTS = 17;
 inline constexpr int GENERATIONPANEL_DEFECT_TREE = 19;
 inline constexpr int GENERATIONPANEL_WORKPOINT_RESULT_34 = 34;
+inline constexpr int GENERATIONPANEL_SHOW = 37;
+inline constexpr int GENERATIONPANEL_SAVE = 38;

@@ -12,6 +12,7 @@
 #include "model/plot_arrays.h"
 #include "model/run_flags.h"
 #include "model/run_hooks.h"
+#include "results/profile_writers.h"
 
 namespace {
 
@@ -220,6 +221,8 @@ int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw) {
         }
     }
 
+    // Every small-signal solve ends here: from now on the small-signal arrays hold a solve.
+    ACSolveMade = 1;
     if (SuppressDisplayUpdating == 0 && runHooks.smallSignal != nullptr) runHooks.smallSignal(N, redraw);
     return 0;
 }

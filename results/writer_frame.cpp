@@ -60,6 +60,14 @@ void ResultOutput::line(const std::string& text) {
     if (handle_ != STANDARD_OUTPUT_HANDLE && ui::GetFmtIOError() != ui::FMT_IO_OK) failed_ = true;
 }
 
+void ResultOutput::text(const std::string& text) {
+    if (handle_ == STANDARD_OUTPUT_HANDLE) {
+        ui::WriteTextWindow(text);
+        return;
+    }
+    if (ui::WriteFile(handle_, text) < 0) failed_ = true;
+}
+
 int ResultOutput::finish() {
     if (mode_ != WRITER_SAVE_DIALOG) return failed_ ? -1 : 0;
     const int handle = handle_;

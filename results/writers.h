@@ -34,6 +34,8 @@ public:
     int handle() const { return handle_; }
     // Writes one line; a failed write is remembered.
     void line(const std::string& text);
+    // Writes text without a line end (the text window shows it as a line of its own).
+    void text(const std::string& text);
     // Ends the text: in dialog mode closes the file and puts it in place. Returns 0 when every
     // line was written, -1 (reported in dialog mode) otherwise.
     int finish();

@@ -4,10 +4,12 @@
 #include <functional>
 
 #include "datafiles/paths.h"
+#include "model/calculation_variables.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/line_writer.h"
 #include "problemfiles/definition_file.h"
+#include "results/profile_writers.h"
 #include "results/writers.h"
 #include "script/load_command.h"
 #include "script/script_display.h"
@@ -35,11 +37,28 @@ struct ResultKind {
 
 const std::array<ResultKind, 9>& ResultKinds() {
     static const std::array<ResultKind, 9> kinds{{
-        {"eb", FILEKIND_EB_RESULT, {}, "The energy-band result file"},
-        {"genrec", FILEKIND_GEN_RESULT, {}, "The generation and recombination result file"},
-        {"gr", FILEKIND_GEN_RESULT, {}, "The generation and recombination result file"},
-        {"VELDOgenerationfile", FILEKIND_GENERATION, {}, "The generation file"},
-        {"ac", FILEKIND_AC_RESULT, {}, "The AC result file"},
+        {"eb", FILEKIND_EB_RESULT, [](int f) { return eb_naar_file(WRITER_CALLER_FILE, f, &currentCalcVars, nullptr); },
+         "The energy-band result file"},
+        {"genrec", FILEKIND_GEN_RESULT,
+         [](int f) {
+             return WriteGenerationProfiles(WRITER_CALLER_FILE, f, GENERATION_OUTPUT_TABLE,
+                                            PROFILE_GENERATION_RECOMBINATION);
+         },
+         "The generation and recombination result file"},
+        {"gr", FILEKIND_GEN_RESULT,
+         [](int f) {
+             return WriteGenerationProfiles(WRITER_CALLER_FILE, f, GENERATION_OUTPUT_TABLE,
+                                            PROFILE_GENERATION_RECOMBINATION);
+         },
+         "The generation and recombination result file"},
+        {"VELDOgenerationfile", FILEKIND_GENERATION,
+         [](int f) {
+             return WriteGenerationProfiles(WRITER_CALLER_FILE, f, GENERATION_OUTPUT_TWO_COLUMN,
+                                            PROFILE_GENERATION_RECOMBINATION);
+         },
+         "The generation file"},
+        {"ac", FILEKIND_AC_RESULT, [](int f) { return ac_naar_file(WRITER_CALLER_FILE, f, &currentCalcVars, nullptr); },
+         "The AC result file"},
         {"iv", FILEKIND_IV_RESULT, [](int f) { return iv_naar_file(WRITER_CALLER_FILE, f); }, "I-V"},
         {"cv", FILEKIND_CV_RESULT, [](int f) { return cv_naar_file(WRITER_CALLER_FILE, f); }, "C-V"},
         {"cf", FILEKIND_CF_RESULT, [](int f) { return cf_naar_file(WRITER_CALLER_FILE, f); }, "C-f"},

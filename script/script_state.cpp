@@ -5,9 +5,25 @@
 
 #include "model/ids_actiepanel.h"
 #include "model/panels.h"
+#include "results/profile_writers.h"
 #include "ui/ui.h"
 
 ScriptState theScript;
+
+namespace {
+
+// The energy-band writer's script get puts its vectors here.
+void PutScriptVector(int slot, const std::vector<double>& values, const std::string& title) {
+    if (slot < 0 || slot >= SCRIPT_SLOTS) return;
+    const auto k = static_cast<std::size_t>(slot);
+    ResizeScriptVector(theScript, slot, static_cast<int>(values.size()));
+    std::copy(values.begin(), values.end(), theScript.svector[k].begin());
+    theScript.name[k] = title.substr(0, SCRIPT_TEXT_LENGTH - 1);
+}
+
+const bool kScriptVectorPutRegistered = (ebScriptVectorPut = &PutScriptVector, true);
+
+}  // namespace
 
 const std::array<const char*, SCRIPT_SLOTS> SCRname = {"xvector", "yvector", "zvector",
                                                        "uvector", "vvector", "wvector"};
