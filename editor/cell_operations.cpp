@@ -53,8 +53,7 @@ std::string WithSuffix(const std::string& name, const std::string& suffix) {
 }
 
 // Divides one profile of the layer split at dleft: `whole` is the profile as it was before.
-void DivideProfile(const Profile& before, Profile& left, Profile& right, int n, double d, double dleft,
-                   double dright) {
+void DivideProfile(const Profile& before, Profile& left, Profile& right, int n, double d, double dleft, double dright) {
     Profile whole = before;
     whole.thickness = d;
     whole.layer = n;

@@ -36,8 +36,7 @@ double ExponentialSlope(double yb, double yL, double yR, double d, double L1, do
 
 // Law 4: each part keeps the base value and gets the decay lengths whose end slopes are those of
 // the whole profile at the part's ends; a part whose lengths cannot be found keeps the whole's.
-void SplitExponential(const Profile& whole, Profile& left, Profile& right, double dl, double yL, double ym,
-                      double yR) {
+void SplitExponential(const Profile& whole, Profile& left, Profile& right, double dl, double yL, double ym, double yR) {
     const double d = whole.thickness;
     const double yb = whole.par3;
     const double L1 = whole.par4;
@@ -177,9 +176,10 @@ bool PlaceSplitFile(SplitFile& f, const std::string& bare) {
         return exists || WriteSplitFile(name, f.lines);
     }
     f.name = f.prefix + bare;
-    VELDOErrorMessage(SPLIT_GRADING_TITLE, "No free name for the grading file of a part of the split layer: every "
-                                           "name from " +
-                                               f.name + " on is taken by another file; no file was written.");
+    VELDOErrorMessage(SPLIT_GRADING_TITLE,
+                      "No free name for the grading file of a part of the split layer: every "
+                      "name from " +
+                          f.name + " on is taken by another file; no file was written.");
     return false;
 }
 
@@ -270,9 +270,10 @@ void SplitFromFile(const Profile& whole, const std::string& sourceName, Profile&
         if (files[i].renamed) renamed += (renamed.empty() ? "" : " and ") + files[i].name;
     }
     if (!renamed.empty())
-        VELDOErrorMessage(SPLIT_GRADING_TITLE, "A grading file of that name already holds the parts of another split layer; the "
-                                     "parts of this layer use " +
-                                         renamed + " instead.");
+        VELDOErrorMessage(SPLIT_GRADING_TITLE,
+                          "A grading file of that name already holds the parts of another split layer; the "
+                          "parts of this layer use " +
+                              renamed + " instead.");
 }
 
 }  // namespace

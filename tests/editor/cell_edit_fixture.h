@@ -105,7 +105,8 @@ inline CellDefinition ThreeLayerCell() {
         InterfaceParameters& f = cell.interface[static_cast<std::size_t>(i)];
         f.interfacename = names[i];
         f.numberofIFdefects = 2 - i;
-        for (int k = 0; k < f.numberofIFdefects; ++k) f.IFdefect[static_cast<std::size_t>(k)].sigma_nleft = 1e-14 * (i + k + 1);
+        for (int k = 0; k < f.numberofIFdefects; ++k)
+            f.IFdefect[static_cast<std::size_t>(k)].sigma_nleft = 1e-14 * (i + k + 1);
     }
     return cell;
 }

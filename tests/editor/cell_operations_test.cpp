@@ -42,8 +42,9 @@ protected:
             EXPECT_EQ(after.layers[i], before_.layers[static_cast<std::size_t>(layers[i])]) << "layer " << i;
         ASSERT_EQ(after.interfaces.size(), interfaces.size());
         for (std::size_t i = 0; i < interfaces.size(); ++i)
-            EXPECT_EQ(after.interfaces[i],
-                      interfaces[i] == D ? defaultInterface_ : before_.interfaces[static_cast<std::size_t>(interfaces[i])])
+            EXPECT_EQ(after.interfaces[i], interfaces[i] == D
+                                               ? defaultInterface_
+                                               : before_.interfaces[static_cast<std::size_t>(interfaces[i])])
                 << "interface " << i;
     }
 

@@ -111,7 +111,8 @@ TEST_F(SplitFiles, EachPartGetsItsFileAndReadsItBack) {
     EXPECT_EQ(Read("rightsplit_in.grd"), kHeader +
                                              "Original layer: thickness 2.000000 \xB5m, grading file in.grd\n"
                                              "Right split layer: dright = 1.500000 \xB5m\n" +
-                                             kSourceLines + "0.000000\t1.500000\n0.333333\t2.000000\n1.000000\t3.000000\n");
+                                             kSourceLines +
+                                             "0.000000\t1.500000\n0.333333\t2.000000\n1.000000\t3.000000\n");
     EXPECT_TRUE(Messages().empty());
 
     // Read back by the ordinary reader, the parts give the whole profile's values.

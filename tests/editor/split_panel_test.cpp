@@ -75,7 +75,7 @@ TEST_F(SplitPopup, EachControlGivesTheSameSplit) {
         int control;
         double value;
     } cases[] = {
-        {SPLITPANEL_LEFT_UM, 0.5},    {SPLITPANEL_RIGHT_UM, 1.5},         {SPLITPANEL_LEFT_NM, 500.0},
+        {SPLITPANEL_LEFT_UM, 0.5},     {SPLITPANEL_RIGHT_UM, 1.5},       {SPLITPANEL_LEFT_NM, 500.0},
         {SPLITPANEL_RIGHT_NM, 1500.0}, {SPLITPANEL_LEFT_FRACTION, 0.25}, {SPLITPANEL_RIGHT_FRACTION, 0.75},
     };
     for (const auto& c : cases) {

@@ -129,7 +129,8 @@ TEST(SplitProfiles, ExponentialPartsKeepTheEndSlopes) {
     p.par4 = 0.2;
     p.par5 = 0.3;
     const Split s = SplitAt(p, 0.4);
-    const double ym = 1.0 + 2.0 * std::sinh(0.6 / 0.2) / std::sinh(1.0 / 0.2) + std::sinh(0.4 / 0.3) / std::sinh(1.0 / 0.3);
+    const double ym =
+        1.0 + 2.0 * std::sinh(0.6 / 0.2) / std::sinh(1.0 / 0.2) + std::sinh(0.4 / 0.3) / std::sinh(1.0 / 0.3);
     EXPECT_NEAR(s.left.right, ym, 1e-12);
     EXPECT_NEAR(ym, 1.396104, 1e-6);
     EXPECT_NEAR(s.left.par4, 0.200125, 1e-5);
