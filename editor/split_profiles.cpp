@@ -211,6 +211,7 @@ void SplitFromFile(const Profile& whole, const std::string& sourceName, Profile&
 
     std::string full, bare;
     CheckVELDOPaths(&full, &bare, sourceName, FILEKIND_GRADING);
+    if (bare.empty()) return;  // no source file named: nothing to divide (its reading said so)
     SplitFile files[2] = {{LEFT_SPLIT_PREFIX, {}, {}}, {RIGHT_SPLIT_PREFIX, {}, {}}};
     for (SplitFile& f : files) {
         f.lines.push_back("VELDO grading file assembled upon splitting a layer");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/cell_operations.h"
+#include "editor/defect_operations.h"
 #include "model/profile.h"
 #include "tests/editor/cell_edit_fixture.h"
 
@@ -255,6 +256,65 @@ TEST_F(CellOperations, RenumberingWritesTheLayerOfEveryLevel) {
     UpdateDefectLayerNumbers(&cell_);
     celledit::ExpectNumbered(cell_);
     EXPECT_EQ(cell_.layer[5].srh[0][0].layernumber, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a section before its first line `until` (its own records, without its defects).
+std::vector<std::string> Before(const std::vector<std::string>& lines, const std::string& until) {
+    std::vector<std::string> kept;
+    for (const std::string& l : lines) {
+        if (l == until) break;
+        kept.push_back(l);
+    }
+    while (!kept.empty() && kept.back().empty()) kept.pop_back();
+    return kept;
+}
+
+TEST_F(CellOperations, DefectOperationsChangeOnlyTheirOwnLayerOrInterface) {
+    const struct {
+        const char* name;
+        std::function<int(CellDefinition&)> operation;
+        int layer;      // the layer whose defects change, or -1
+        int interface;  // the interface whose defects change, or -1
+    } cases[] = {
+        {"RemoveBulk", [](CellDefinition& c) { return remove_defect_from_layer(&c.layer[1], 0); }, 1, -1},
+        {"DuplicateBulk", [](CellDefinition& c) { return duplicate_defect_in_layer(&c.layer[1], 1); }, 1, -1},
+        {"AddBulk", [](CellDefinition& c) { return add_defect_to_layer(&c.layer[2]); }, 2, -1},
+        {"RemoveInterface", [](CellDefinition& c) { return remove_defect_from_interface(&c.interface[0], 0); }, -1, 0},
+        {"DuplicateInterface", [](CellDefinition& c) { return duplicate_defect_in_interface(&c.interface[1], 0); }, -1,
+         1},
+        {"AddInterface", [](CellDefinition& c) { return add_defect_to_interface(&c.interface[1]); }, -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cell_ = celledit::ThreeLayerCell();
+        ASSERT_EQ(c.operation(cell_), 0);
+        const Sections after = CellSections(cell_);
+        EXPECT_EQ(after.head, before_.head);
+        EXPECT_EQ(after.tail, before_.tail);
+        ASSERT_EQ(after.layers.size(), 3u);
+        ASSERT_EQ(after.interfaces.size(), 2u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (static_cast<int>(i) != c.layer) {
+                EXPECT_EQ(after.layers[i], before_.layers[i]) << "layer " << i;
+            } else {
+                EXPECT_NE(after.layers[i], before_.layers[i]);
+                EXPECT_EQ(Before(after.layers[i], "srhrecombination"), Before(before_.layers[i], "srhrecombination"));
+            }
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (static_cast<int>(i) != c.interface) {
+                EXPECT_EQ(after.interfaces[i], before_.interfaces[i]) << "interface " << i;
+            } else {
+                EXPECT_NE(after.interfaces[i], before_.interfaces[i]);
+                EXPECT_EQ(Before(after.interfaces[i], "interface recombination"),
+                          Before(before_.interfaces[i], "interface recombination"));
+            }
+        }
+    }
 }
 
 }  // namespace
