@@ -183,8 +183,8 @@ bool PlaceSplitFile(SplitFile& f, const std::string& bare) {
     return false;
 }
 
-// The grading directory holds the source file's positions as the layer of the whole profile
-// places them: a layout of that one layer, with the thickness of the whole.
+// A grading file of the whole layer alone places its positions on the thickness of the whole
+// profile: a layout of that one layer.
 GradingLayout WholeLayerLayout(Profile& whole) {
     GradingLayout layout;
     const int layer = whole.layer >= 0 && whole.layer < MAX_NUM_LAYERS ? whole.layer : 0;
@@ -195,6 +195,15 @@ GradingLayout WholeLayerLayout(Profile& whole) {
         return l == layer && quantity == whole.quantity ? &whole : nullptr;
     };
     return layout;
+}
+
+// Whether the profile's grading file covers a range shared by several layers (by its keyword
+// lines when they have not been read yet).
+bool CoversASharedRange(const Profile& whole) {
+    Profile probe = whole;
+    if (probe.filestate == 0) CheckVELDOPaths(&probe.gradingfile, nullptr, probe.gradingfile, FILEKIND_GRADING);
+    if (probe.filestate == 0 || probe.filestate == 1) ReadGradingFileKeywords(probe, false);
+    return probe.sharedrange == 1;
 }
 
 void SplitFromFile(const Profile& whole, const std::string& sourceName, Profile& left, Profile& right, double dl,
@@ -345,7 +354,7 @@ void SetSplitProfiles(Profile* whole, Profile* left, Profile* right) {
 
     double x[3] = {0.0, dl, d};
     double y[3] = {0.0, 0.0, 0.0};
-    if (whole->law == LAW_FROM_FILE && whole->sharedrange != 1) {
+    if (whole->law == LAW_FROM_FILE && !CoversASharedRange(*whole)) {
         GradingLayoutScope scope(WholeLayerLayout(*whole));
         interpolation(*whole, x, y, 1, 3);
     } else {

@@ -20,7 +20,9 @@ inline constexpr const char* RIGHT_SPLIT_PREFIX = "rightsplit_";
 // d. A profile from a grading file (not shared with other layers) gets a new file per part in
 // the grading directory: "leftsplit_<name>" and "rightsplit_<name>", or, when a file of that name
 // already holds other contents, the first free "leftsplit_2_<name>", "leftsplit_3_<name>", ...
-// (one warning names the renamed files); a file with the same contents is used as it is.
+// (one warning names the renamed files); a file with the same contents is used as it is. A file
+// that covers a range shared by several layers is kept by both parts and placed by the layers in
+// force (those of the cell under edit, or of a GradingLayoutScope).
 void SetSplitProfiles(Profile* whole, Profile* left, Profile* right);
 
 // Sorts the points (x[i], y[i]), i < *n, ascending in x and removes repeated positions, keeping

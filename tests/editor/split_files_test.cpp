@@ -12,12 +12,13 @@
 
 #include "datafiles/datafile.h"
 #include "datafiles/paths.h"
+#include "editor/cell_operations.h"
 #include "editor/split_profiles.h"
 #include "grading/grading_file.h"
 #include "grading/laws.h"
 #include "model/directories.h"
 #include "model/profile.h"
-#include "tests/support/program_fixture.h"
+#include "tests/editor/cell_edit_fixture.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 
@@ -133,6 +134,26 @@ TEST_F(SplitFiles, ASharedRangeKeepsItsFileAndWritesNothing) {
     EXPECT_EQ(s.left.sharedrange, 1);
     EXPECT_EQ(s.right.sharedrange, 1);
     EXPECT_EQ(FilesInDirectory(), 2);  // in.grd and shared.grd only
+}
+
+TEST_F(SplitFiles, ASplitLayerPlacesASharedRangeAsItsCellDid) {
+    // y = x over the two first layers of the cell (0.05 um and 1 um), absolute positions.
+    Write("shared.grd", "range: shared\nposition: absolute\n0 0\n1.05 1.05\n");
+    CellDefinition cell = celledit::ThreeLayerCell();
+    for (int i = 0; i < 2; ++i) {
+        cell.layer[i].composition = FromFile("shared.grd", cell.layer[i].material.d);
+        cell.layer[i].composition.layer = i;
+    }
+    ASSERT_EQ(split_layer_in_cell(&cell, 1, 0.5, 0), 0);
+    const Profile& left = cell.layer[1].composition;
+    const Profile& right = cell.layer[2].composition;
+    EXPECT_NEAR(left.left, 0.05, 1e-12);
+    EXPECT_NEAR(left.right, 0.55, 1e-12);
+    EXPECT_NEAR(right.left, 0.55, 1e-12);
+    EXPECT_NEAR(right.right, 1.05, 1e-12);
+    EXPECT_EQ(left.gradingfile, "shared.grd");
+    EXPECT_EQ(right.gradingfile, "shared.grd");
+    EXPECT_EQ(FilesInDirectory(), 2);
 }
 
 TEST_F(SplitFiles, ASecondSplitDoesNotOverwriteTheFirstOnesFiles) {
