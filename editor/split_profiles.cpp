@@ -241,8 +241,9 @@ void SplitFromFile(const Profile& whole, const std::string& sourceName, Profile&
         ui::CloseFile(handle);
     }
 
+    // A source that cannot be opened was reported when the whole profile was evaluated.
     std::vector<double> xs, ys;
-    if (ReadVELDOFile(full, xs, ys, FILEKIND_GRADING) < 0) {
+    if (handle < 0 || ReadVELDOFile(full, xs, ys, FILEKIND_GRADING) < 0) {
         xs.clear();
         ys.clear();
     }
