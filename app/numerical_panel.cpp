@@ -4,6 +4,7 @@
 
 #include "app/diagnostics_panel.h"
 #include "editor/standins.h"
+#include "editor/tunnelling_switches.h"
 #include "model/cell.h"
 #include "model/generation_parameters.h"
 #include "model/ids_morenumericalpanel.h"
@@ -72,25 +73,6 @@ int dimundimmetaclamping(int panel, int control, int event, void*, int, int) {
     int on = 0;
     ui::GetCtrlVal(panel, NUMERICALPANEL_USE_META_CLAMPING, on);
     ui::SetCtrlAttribute(panel, NUMERICALPANEL_CLAMP_META, ui::ATTR_DIMMED, on == 1 ? 0 : 1);
-    return 0;
-}
-
-// The four tunnelling switches are dimmed while no tunnel path applies (1).
-void DimUndimAllowedTunnelPaths(int applyTo) {
-    for (int c : {NUMERICALPANEL_TUNNEL_BTOB, NUMERICALPANEL_TUNNEL_IFACE, NUMERICALPANEL_TUNNEL_CONTACT,
-                  NUMERICALPANEL_TUNNEL_INTRABAND})
-        ui::SetCtrlAttribute(numericalpanelhandle, c, ui::ATTR_DIMMED, applyTo == 1 ? 1 : 0);
-}
-
-// Applies the allowed tunnel paths to the layers, interfaces and contacts of the cell under edit.
-// Stand-in until the cell editor's tunnelling settings exist: marks the settings as changed and
-// dims the switches as the choice says.
-int CheckTunnelingInAllLayers(int panel, int control, int event, void*, int, int) {
-    if (event != ui::EVENT_COMMIT) return 0;
-    DimSetToVELDODefaultsButton(panel, control, event, nullptr, 0, 0);
-    int applyTo = 0;
-    ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_TUNNEL_PATHS_APPLY_TO, applyTo);
-    DimUndimAllowedTunnelPaths(applyTo);
     return 0;
 }
 
@@ -294,6 +276,7 @@ void RegisterNumericalPanelCallbacks() {
     ui::RegisterControlCallback("SetNumberOfIterations", SetNumberOfIterations);
     ui::RegisterControlCallback("dimundimmetaclamping", dimundimmetaclamping);
     ui::RegisterControlCallback("CheckTunnelingInAllLayers", CheckTunnelingInAllLayers);
+    SetTunnelPathsCommitHook(DimSetToVELDODefaultsButton);
     ui::RegisterControlCallback("CDiagnostics", CDiagnostics);
     ui::RegisterControlCallback("DimSetToVELDODefaultsButton", DimSetToVELDODefaultsButton);
     ui::RegisterControlCallback("ToggleRecalculateMesh", ToggleRecalculateMesh);

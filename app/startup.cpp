@@ -12,6 +12,7 @@
 #include "control/resistance_panel.h"
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
+#include "editor/split_panel.h"
 #include "editor/standins.h"
 #include "fitting/standins.h"
 #include "graphs/eb_panel.h"
@@ -103,6 +104,7 @@ void Initialise() {
 
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
+    RegisterSplitPanelCallbacks();
     RegisterActionPanelCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
