@@ -13,6 +13,7 @@
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
 #include "editor/standins.h"
+#include "fitting/measurements_panel.h"
 #include "fitting/standins.h"
 #include "graphs/eb_panel.h"
 #include "model/batch_setup.h"
@@ -110,6 +111,7 @@ void Initialise() {
     RegisterBacktrackingCallbacks();
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
+    RegisterMeasurementCallbacks();
     RegisterRunCallbacks();
     RegisterRunHooks();
     InitialisePanels();
