@@ -1,5 +1,6 @@
 #include "fitting/measurements.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,7 +8,6 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 #include "characteristics/depletion_analysis.h"
 #include "grading/nw_epsilon.h"
@@ -160,7 +160,7 @@ int IsArea(std::string line, double& area) {
         const char* text;
         double factor;
     };
-    static const Unit kUnits[] = {{"cm2", 0.01},   {"cm^2", 0.01}, {"cm\xB2", 0.01}, {"mm2", 0.001}, {"mm^2", 0.001},
+    static const Unit kUnits[] = {{"cm2", 0.01},     {"cm^2", 0.01}, {"cm\xB2", 0.01}, {"mm2", 0.001}, {"mm^2", 0.001},
                                   {"mm\xB2", 0.001}, {"m2", 1.0},    {"m^2", 1.0},     {"m\xB2", 1.0}};
     double f = 0.01;
     for (const Unit& u : kUnits)
@@ -206,9 +206,9 @@ int IsIncomingPower(std::string line, double& power) {
         const char* text;
         double factor;
     };
-    static const Unit kUnits[] = {{"mW/cm^2", 10.0},   {"mW/cm2", 10.0},   {"mW/cm\xB2", 10.0},   {"mW/m^2", 0.001},
-                                  {"mW/m2", 0.001},    {"mW/m\xB2", 0.001}, {"W/m^2", 1.0},       {"W/m2", 1.0},
-                                  {"W/m\xB2", 1.0},    {"W/cm^2", 10000.0}, {"W/cm2", 10000.0},   {"W/cm\xB2", 10000.0}};
+    static const Unit kUnits[] = {{"mW/cm^2", 10.0}, {"mW/cm2", 10.0},    {"mW/cm\xB2", 10.0}, {"mW/m^2", 0.001},
+                                  {"mW/m2", 0.001},  {"mW/m\xB2", 0.001}, {"W/m^2", 1.0},      {"W/m2", 1.0},
+                                  {"W/m\xB2", 1.0},  {"W/cm^2", 10000.0}, {"W/cm2", 10000.0},  {"W/cm\xB2", 10000.0}};
     double f = 10.0;
     for (const Unit& u : kUnits)
         if (CutAwayFromString(line, u.text) == 1) {
@@ -388,9 +388,9 @@ int ReadMeasurementFile(const std::string& path, int type, double* factors, File
     std::array<double, MEAS_COLUMNS> columns{};
     for (;;) {
         if (static_cast<int>(fc.points.size()) >= MAX_MEASUREMENT_POINTS) {
-            ui::MessagePopup("measurement file too large !",
-                             ui::Format("measurement points beyond point # %i are discarded",
-                                        MAX_MEASUREMENT_POINTS + 1));
+            ui::MessagePopup(
+                "measurement file too large !",
+                ui::Format("measurement points beyond point # %i are discarded", MAX_MEASUREMENT_POINTS + 1));
             break;
         }
         std::array<double, MEAS_COLUMNS> read{};
@@ -595,8 +595,11 @@ int ConstructMeasurementListItem(const std::string& path, Measurement* m, int mo
             cf.Nt.assign(static_cast<std::size_t>(n), 0.0);
             cf.Et.assign(static_cast<std::size_t>(n), 0.0);
             cf.deriv.assign(static_cast<std::size_t>(n), 0.0);
-            formed = {{"capacitance per area", &cf.C}, {"conductance per area", &cf.G}, {"G/w", &cf.G_w},
-                      {"real part of the impedance", &cf.ReZ}, {"imaginary part of the impedance", &cf.ImZ}};
+            formed = {{"capacitance per area", &cf.C},
+                      {"conductance per area", &cf.G},
+                      {"G/w", &cf.G_w},
+                      {"real part of the impedance", &cf.ReZ},
+                      {"imaginary part of the impedance", &cf.ImZ}};
             break;
         }
         default: break;
@@ -789,7 +792,8 @@ int InsertMeasurementsInStack(Measurement* head, const std::vector<std::string>&
         m->listindex = index++;
         if (m->type == type) m->typeindex = typeCount++;
     }
-    if (mode == MEAS_DISPLAY_LIST && measurementDisplayHooks.fillList != nullptr) measurementDisplayHooks.fillList(type);
+    if (mode == MEAS_DISPLAY_LIST && measurementDisplayHooks.fillList != nullptr)
+        measurementDisplayHooks.fillList(type);
     return 0;
 }
 
@@ -812,9 +816,9 @@ int calcAppDopingMeasurement(Measurement* record) {
     if (record == nullptr || !record->cvmeasdata) return -1;
     CVMeasData& cv = *record->cvmeasdata;
     const MottSchottkyFitShape shape = ClampedMottSchottkyFit(NW);
-    const int n = std::min({record->npoints, static_cast<int>(cv.V.size()), static_cast<int>(cv.C.size()),
-                            static_cast<int>(cv.Mott.size()), static_cast<int>(cv.W.size()),
-                            static_cast<int>(cv.Napp.size())});
+    const int n =
+        std::min({record->npoints, static_cast<int>(cv.V.size()), static_cast<int>(cv.C.size()),
+                  static_cast<int>(cv.Mott.size()), static_cast<int>(cv.W.size()), static_cast<int>(cv.Napp.size())});
     if (n <= shape.window) return -1;
     const MeshData& mesh = currentCalcVars.mesh;
     double xj = 0.0;
@@ -834,7 +838,8 @@ int calcAppDopingMeasurement(Measurement* record) {
     if (calc != nullptr)
         for (int k = 0; k < std::min(mesh.N, MAX_NUM_MESHPOINTS); ++k) {
             eps[static_cast<std::size_t>(k)] = calc->Eps_x[static_cast<std::size_t>(k)];
-            net[static_cast<std::size_t>(k)] = calc->ND_x[static_cast<std::size_t>(k)] - calc->NA_x[static_cast<std::size_t>(k)];
+            net[static_cast<std::size_t>(k)] =
+                calc->ND_x[static_cast<std::size_t>(k)] - calc->NA_x[static_cast<std::size_t>(k)];
         }
     const double thermalVoltage = calc != nullptr ? calc->kTq : 0.0259;
     std::vector<double> oneOverC2(static_cast<std::size_t>(n)), W(static_cast<std::size_t>(n)),
@@ -846,8 +851,8 @@ int calcAppDopingMeasurement(Measurement* record) {
         if (!std::isfinite(W[u])) W[u] = 0.0;
         double slope = 0.0;
         if (LocalMottSchottkySlope(cv.V.data(), oneOverC2.data(), n, i, shape, slope) == 1) {
-            N[u] = ApparentDopingFromMottSchottkySlope(slope, NW, mesh, eps.data(), net.data(), thermalVoltage, W[u],
-                                                       xj);
+            N[u] =
+                ApparentDopingFromMottSchottkySlope(slope, NW, mesh, eps.data(), net.data(), thermalVoltage, W[u], xj);
             if (!std::isfinite(N[u])) N[u] = 0.0;
         }
     }

@@ -36,8 +36,8 @@ void DeletePlot(int panel, int graph, int& handle) {
 int Plot(int panel, int graph, const std::vector<double>& x, const std::vector<double>& y) {
     const int n = static_cast<int>(std::min(x.size(), y.size()));
     if (n < 1) return MEAS_NOT_PLOTTED;
-    const int h = ui::PlotXY(panel, graph, x.data(), y.data(), n, ui::SCATTER, ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID,
-                             BLACK);
+    const int h =
+        ui::PlotXY(panel, graph, x.data(), y.data(), n, ui::SCATTER, ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, BLACK);
     return h > 0 ? h : MEAS_NOT_PLOTTED;
 }
 
@@ -293,9 +293,10 @@ void DrawIV(Measurement& m) {
     if (mode == 1 || mode == 2) {
         const char* name = mode == 1 ? "J/Jsc" : "J+Jsc";
         if (iv.ivparameters.Jscvalid == 0) {
-            ui::MessagePopup(IV_MODE_TITLE, ui::Format("%s plot of measurement cannot be shown:\n   Jsc not determined\n"
-                                                       "   choose direct J-mode to display measurement",
-                                                       name));
+            ui::MessagePopup(IV_MODE_TITLE,
+                             ui::Format("%s plot of measurement cannot be shown:\n   Jsc not determined\n"
+                                        "   choose direct J-mode to display measurement",
+                                        name));
             m.show = 0;
             return;
         }
@@ -351,13 +352,15 @@ int showMeasurement(Measurement* m) {
             break;
         case MEAS_CV:
             if (CVMeasData* cv = m->cvmeasdata.get()) {
-                const std::vector<double>* xy[4][2] = {{&cv->V, &cv->C}, {&cv->V, &cv->G}, {&cv->V, &cv->Mott}, {&cv->W, &cv->Napp}};
+                const std::vector<double>* xy[4][2] = {
+                    {&cv->V, &cv->C}, {&cv->V, &cv->G}, {&cv->V, &cv->Mott}, {&cv->W, &cv->Napp}};
                 for (int k = 0; k < 4; ++k) cv->plothandle[k] = Plot(cvpanelhandle, kCVGraphs[k], *xy[k][0], *xy[k][1]);
             }
             break;
         case MEAS_CF:
             if (CfMeasData* cf = m->cfmeasdata.get()) {
-                const std::vector<double>* xy[4][2] = {{&cf->f, &cf->C}, {&cf->f, &cf->G}, {&cf->f, &cf->G_w}, {&cf->ReZ, &cf->ImZ}};
+                const std::vector<double>* xy[4][2] = {
+                    {&cf->f, &cf->C}, {&cf->f, &cf->G}, {&cf->f, &cf->G_w}, {&cf->ReZ, &cf->ImZ}};
                 for (int k = 0; k < 4; ++k) cf->plothandle[k] = Plot(cfpanelhandle, kCfGraphs[k], *xy[k][0], *xy[k][1]);
             }
             break;

@@ -244,7 +244,9 @@ int ProcessLoadCommand(const std::string& argument, const std::string& value) {
     static const struct {
         const char* keyword;
         int type;
-    } kCurves[] = {{"measurement.iv", MEAS_IV}, {"measurement.cv", MEAS_CV}, {"measurement.cf", MEAS_CF},
+    } kCurves[] = {{"measurement.iv", MEAS_IV},
+                   {"measurement.cv", MEAS_CV},
+                   {"measurement.cf", MEAS_CF},
                    {"measurement.qe", MEAS_QE}};
     for (const auto& curve : kCurves)
         if (BeginsWithKeyword(argument, curve.keyword)) {

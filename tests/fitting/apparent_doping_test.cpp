@@ -208,8 +208,8 @@ TEST(LocalMottSchottkyFit, SettingsAreClampedToWhatTheFitHolds) {
     const struct {
         int points, middle, edges;
         MottSchottkyFitShape shape;
-    } cases[] = {{3, 2, 1, {3, 2, 1}}, {5, 1, 2, {5, 1, 2}}, {7, 4, 0, {5, 2, 1}},
-                 {2, 3, -1, {3, 2, 1}}, {4, 2, 2, {5, 2, 2}}};
+    } cases[] = {
+        {3, 2, 1, {3, 2, 1}}, {5, 1, 2, {5, 1, 2}}, {7, 4, 0, {5, 2, 1}}, {2, 3, -1, {3, 2, 1}}, {4, 2, 2, {5, 2, 2}}};
     for (const auto& c : cases) {
         NWAnalysisSettings nw{};
         nw.points = c.points;

@@ -10,6 +10,7 @@
 #include "model/ids_cvpanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/ids_measloadpanel.h"
+#include "model/ids_nwanalysispanel.h"
 #include "model/ids_qepanel.h"
 #include "model/panels.h"
 #include "tests/fitting/measurement_fixture.h"
@@ -101,9 +102,10 @@ TEST_F(MeasurementDisplay, CurrentModesAndTheLogSwitch) {
     ui::Headless()->clearTranscript();
     showAllMeasurements(&eerstemeting);
     ASSERT_EQ(1u, messages().size());
-    EXPECT_EQ("IV-plot current mode: Warning in drawing the J/Jsc plot of the measurement:\n"
-              "   Jsc was obtained by extrapolation",
-              messages()[0]);
+    EXPECT_EQ(
+        "IV-plot current mode: Warning in drawing the J/Jsc plot of the measurement:\n"
+        "   Jsc was obtained by extrapolation",
+        messages()[0]);
     auto plots = Plots(ivpanelhandle, IVPANEL_GRAPH);
     ASSERT_EQ(1u, plots.size());
     for (std::size_t i = 0; i < plots[0]->y.size(); ++i)
@@ -130,9 +132,10 @@ TEST_F(MeasurementDisplay, JscModesRefuseADarkCurve) {
     EXPECT_FALSE(Visible(ivpanelhandle, IVPANEL_MEASURED_CURVES));
     EXPECT_FALSE(Visible(ivpanelhandle, IVPANEL_MEAS_FRAME));
     ASSERT_FALSE(messages().empty());
-    EXPECT_EQ("IV-plot current mode: J+Jsc plot of measurement cannot be shown:\n   Jsc not determined\n"
-              "   choose direct J-mode to display measurement",
-              messages()[0]);
+    EXPECT_EQ(
+        "IV-plot current mode: J+Jsc plot of measurement cannot be shown:\n   Jsc not determined\n"
+        "   choose direct J-mode to display measurement",
+        messages()[0]);
     // Back in the J mode it stays undrawn until it is checked again.
     SetMode(ivpanelhandle, IVPANEL_CURRENT_MODE, 0);
     EXPECT_EQ(0, showAllMeasurements(&eerstemeting));
@@ -231,6 +234,18 @@ TEST_F(MeasurementDisplay, CapacitanceCurvesOnTheirGraphs) {
     EXPECT_EQ(MEAS_NOT_PLOTTED, eerstemeting.cfmeasdata->plothandle[0]);
     EXPECT_EQ(0, eerstemeting.show);
     EXPECT_EQ(2, eerstemeting.npoints);
+}
+
+TEST_F(MeasurementDisplay, NWPanelSwitchAsksForTheApparentDoping) {
+    const std::string text = "VELDO\n-0.3 10 0 5 6\n-0.2 11 0 5 6\n-0.1 12 0 5 6\n0 13 0 5 6\n";
+    ui::SetCtrlVal(NWanalysispanelhandle, NWANALYSISPANEL_MEASURED_CURVES, 0);
+    Load(file("off.cv", text), MEAS_CV);
+    EXPECT_EQ(5.0, eerstemeting.cvmeasdata->W[0]);
+    ui::SetCtrlVal(NWanalysispanelhandle, NWANALYSISPANEL_MEASURED_CURVES, 1);
+    Load(file("on.cv", text), MEAS_CV);
+    // W = eps0 epsr / C with the default constant permittivity 10.
+    EXPECT_NEAR(8.854e-12 * 10.0 / (10.0 / 1e5) * 1e6, eerstemeting.cvmeasdata->W[0], 1e-12);
+    EXPECT_NE(6.0, eerstemeting.cvmeasdata->Napp[0]);
 }
 
 TEST_F(MeasurementDisplay, InformationTextAndCheckButtons) {

@@ -9,6 +9,7 @@
 #include "results/writers.h"
 #include "tests/fitting/measurement_fixture.h"
 #include "tests/results/writer_fixture.h"
+#include "tests/support/comma_locale.h"
 #include "ui/files.h"
 
 namespace {
@@ -29,10 +30,10 @@ TEST(MeasurementRecognisers, AreaLines) {
         int recognised;
         double area;  // cm2; 7 = unchanged
     } cases[] = {
-        {"area: 25 mm2", 1, 0.25},       {"Cell area = 2", 1, 2.0},     {"cell area 1e-4 m2", 1, 1.0},
-        {" area 2", 0, 7.0},             {"AREA 2 CM2", 1, 2.0},        {"area", 1, 7.0},
-        {"aREA 2", 0, 7.0},              {"Area 100 mm^2", 1, 1.0},     {"Celarea 3 cm\xB2", 1, 3.0},
-        {"cel area 4 m\xB2", 1, 4e4},    {"temperature 2", 0, 7.0},
+        {"area: 25 mm2", 1, 0.25},    {"Cell area = 2", 1, 2.0}, {"cell area 1e-4 m2", 1, 1.0},
+        {" area 2", 0, 7.0},          {"AREA 2 CM2", 1, 2.0},    {"area", 1, 7.0},
+        {"aREA 2", 0, 7.0},           {"Area 100 mm^2", 1, 1.0}, {"Celarea 3 cm\xB2", 1, 3.0},
+        {"cel area 4 m\xB2", 1, 4e4}, {"temperature 2", 0, 7.0},
     };
     for (const auto& c : cases) {
         double area = 7.0;
@@ -96,9 +97,12 @@ TEST(MeasurementRecognisers, PowerDarkTemperatureFrequencyBias) {
         int origin;
         int dark;
     } darkCases[] = {
-        {"Dark saturation current 1e-9", ORIGIN_OTHER, 0}, {"dark measurement", ORIGIN_OTHER, 1},
-        {"DARK", ORIGIN_VELDO, 1},                        {"Light?: 1", ORIGIN_MIA, 0},
-        {"Light?: 0", ORIGIN_MIA, 1},                     {"Light?: 0", ORIGIN_OTHER, 0},
+        {"Dark saturation current 1e-9", ORIGIN_OTHER, 0},
+        {"dark measurement", ORIGIN_OTHER, 1},
+        {"DARK", ORIGIN_VELDO, 1},
+        {"Light?: 1", ORIGIN_MIA, 0},
+        {"Light?: 0", ORIGIN_MIA, 1},
+        {"Light?: 0", ORIGIN_OTHER, 0},
         {"Light?", ORIGIN_MIA, 0},
     };
     for (const auto& c : darkCases) EXPECT_EQ(c.dark, IsDark(c.line, c.origin)) << c.line << " origin " << c.origin;
@@ -108,9 +112,9 @@ TEST(MeasurementRecognisers, UnitWordsAndCutting) {
     const struct {
         const char* word;
         double factor;
-    } cases[] = {{"mV", 1e-3}, {"mA/cm2", 1e-3}, {"nF", 1e-9},  {"%", 0.01},   {"um", 1e-6}, {"\xB5m", 1e-6},
-                 {"kHz", 1e3}, {"Hz", 1},        {"V", 1},      {"A", 1},      {"S", 1},     {"cm-3", 0.01},
-                 {"m", 1},     {"metre", 1},     {"meter", 1},  {"m2", 1},     {"sqm", 1},   {"msq", 1},
+    } cases[] = {{"mV", 1e-3}, {"mA/cm2", 1e-3}, {"nF", 1e-9},   {"%", 0.01},   {"um", 1e-6}, {"\xB5m", 1e-6},
+                 {"kHz", 1e3}, {"Hz", 1},        {"V", 1},       {"A", 1},      {"S", 1},     {"cm-3", 0.01},
+                 {"m", 1},     {"metre", 1},     {"meter", 1},   {"m2", 1},     {"sqm", 1},   {"msq", 1},
                  {"", 1},      {"  GHz", 1e9},   {"\tMHz", 1e6}, {"pF", 1e-12}, {"x", 1}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.factor, decimal_prefix(c.word)) << "'" << c.word << "'";
 
@@ -123,8 +127,8 @@ TEST(MeasurementRecognisers, UnitWordsAndCutting) {
     const struct {
         const char* line;
         int data;
-    } data[] = {{"1 2", 1},     {"  -1.5e-3\t2", 1}, {"1", 0},      {"a 1 2", 0},
-                {"+1 -2 x", 1}, {"1.2.3 4", 0},     {"nan 2", 1}, {"", 0}};
+    } data[] = {{"1 2", 1},     {"  -1.5e-3\t2", 1}, {"1", 0},     {"a 1 2", 0},
+                {"+1 -2 x", 1}, {"1.2.3 4", 0},      {"nan 2", 1}, {"", 0}};
     for (const auto& c : data) EXPECT_EQ(c.data, CanBeData(c.line)) << c.line;
 
     std::array<double, 5> defaults{};
@@ -194,8 +198,8 @@ TEST_F(MeasurementTest, DarkFlagFromTheHeader) {
                  {"Light power 50\n", 0, 500.0}};
     for (const auto& c : cases) {
         Measurement m;
-        ASSERT_EQ(1, ConstructMeasurementListItem(file("d.iv", std::string("lab\n") + c.header + "0 1\n"), &m, 5,
-                                                  MEAS_IV));
+        ASSERT_EQ(
+            1, ConstructMeasurementListItem(file("d.iv", std::string("lab\n") + c.header + "0 1\n"), &m, 5, MEAS_IV));
         EXPECT_EQ(c.dark, m.ivmeasdata->dark) << c.header;
         EXPECT_DOUBLE_EQ(c.Pin, m.ivmeasdata->Pin) << c.header;
     }
@@ -267,8 +271,8 @@ TEST_F(MeasurementTest, CapacitanceVoltageAndTheFitterCopy) {
     theCurveFitter.measurement[2].npoints = 1;
     // Slot 3, fitted type 8 (Mott-Schottky): 100 + 100 x 8 + 3.
     Measurement m;
-    ASSERT_EQ(1, ConstructMeasurementListItem(file("m.cv", "VELDO\n-0.5 10 1e-6 0.3 1e16\n0 20 2e-6 0.2 2e16\n"),
-                                              &m, 903, MEAS_CV));
+    ASSERT_EQ(1, ConstructMeasurementListItem(file("m.cv", "VELDO\n-0.5 10 1e-6 0.3 1e16\n0 20 2e-6 0.2 2e16\n"), &m,
+                                              903, MEAS_CV));
     const CVMeasData& cv = *m.cvmeasdata;
     EXPECT_DOUBLE_EQ(0.01, cv.Mott[0]);
     EXPECT_DOUBLE_EQ(0.0025, cv.Mott[1]);
@@ -454,9 +458,9 @@ TEST_F(OwnResultFile, IVFileLoadsWithTheSameCurve) {
     SimulationRecord& r = AddRecord();
     const int n = 11;
     r.requests[REQUEST_IV] = {1, -0.2, 0.8, n, n};
-    for (std::vector<double>* a : {&r.iv_as, &r.ivcurrent, &r.TotalRec, &r.TotalGen, &r.ivbulk, &r.ivifr,
-                                   &r.ivleftcontact, &r.ivrightcontact, &r.recSRH, &r.recRadiative, &r.recAuger,
-                                   &r.rec_v_as})
+    for (std::vector<double>* a :
+         {&r.iv_as, &r.ivcurrent, &r.TotalRec, &r.TotalGen, &r.ivbulk, &r.ivifr, &r.ivleftcontact, &r.ivrightcontact,
+          &r.recSRH, &r.recRadiative, &r.recAuger, &r.rec_v_as})
         a->assign(n, 0.0);
     for (int i = 0; i < n; ++i) {
         r.iv_as[i] = -0.2 + 0.1 * i + 1.234567e-3;
@@ -474,6 +478,33 @@ TEST_F(OwnResultFile, IVFileLoadsWithTheSameCurve) {
         EXPECT_NEAR(r.iv_as[i], m.ivmeasdata->V[i], 1e-6) << i;
         EXPECT_NEAR(r.ivcurrent[i], m.ivmeasdata->J[i], std::fabs(r.ivcurrent[i]) * 1e-8) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers are read the same under a desktop locale with a decimal comma.
+class MeasurementCommaLocale : public MeasurementTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MeasurementTest::SetUp());
+        if (!testsupport::SwitchToCommaLocale(localeDir_)) GTEST_SKIP() << "no decimal-comma locale available";
+    }
+    void TearDown() override {
+        testsupport::RestoreCLocale(localeDir_);
+        MeasurementTest::TearDown();
+    }
+    std::filesystem::path localeDir_;
+};
+
+TEST_F(MeasurementCommaLocale, PointsAndHeaderValuesInTheCLocale) {
+    Measurement m;
+    ASSERT_EQ(
+        1, ConstructMeasurementListItem(file("c.iv", "lab\ncell area 0.5\n0.25\t-1.5e1\n1e-999 2\n"), &m, 5, MEAS_IV));
+    EXPECT_DOUBLE_EQ(0.5, m.area);
+    EXPECT_EQ((std::vector<double>{0.25, 0.0}), m.ivmeasdata->V);  // below the doubles: 0
+    EXPECT_DOUBLE_EQ(-30.0, m.ivmeasdata->J[0]);
 }
 
 }  // namespace
