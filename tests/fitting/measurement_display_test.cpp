@@ -14,6 +14,7 @@
 #include "model/ids_qepanel.h"
 #include "model/panels.h"
 #include "tests/fitting/measurement_fixture.h"
+#include "ui/files.h"
 #include "ui/format.h"
 #include "ui/headless.h"
 
@@ -301,6 +302,37 @@ TEST_F(MeasurementDisplay, ManagePanelButtons) {
     EXPECT_EQ(MEAS_IV, currentmetingtype);
     EXPECT_EQ("Manage IV measurements", ui::GetPanelTitle(measloadpanelhandle));
     EXPECT_EQ(0, ui::TopPopup());
+}
+
+TEST_F(MeasurementDisplay, QEPanelWithOnlyOtherTypesLoaded) {
+    Load(file("b.cv", "lab\n0 10\n"), MEAS_CV);
+    Load(file("a.cv", "lab\n0 10\n"), MEAS_CV);
+    currentmetingtype = MEAS_QE;
+    FillMeasurementList(measloadpanelhandle, MEASLOADPANEL_LIST, MEAS_QE, &eerstemeting);
+    for (int button : {MEASLOADPANEL_MOVE_UP, MEASLOADPANEL_MOVE_DOWN, MEASLOADPANEL_DELETE})
+        AddReplaceMeasurement(measloadpanelhandle, button, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ((dir_ / "a.cv").string(), eerstemeting.filename);
+    EXPECT_EQ((dir_ / "b.cv").string(), eerstemeting.next->filename);
+    auto order = [] {
+        std::vector<std::string> names;
+        for (const Measurement* m = &eerstemeting; m != nullptr; m = m->next.get()) {
+            std::string drive, directory, name;
+            ui::SplitPath(m->filename, drive, directory, name);
+            names.push_back(name + " " + std::to_string(m->listindex) + " " + std::to_string(m->typeindex));
+        }
+        return names;
+    };
+    // Add before: at the front of the whole list.
+    ui::Headless()->pushFiles({file("before.qe", "lab\n500 80\n")});
+    AddReplaceMeasurement(measloadpanelhandle, MEASLOADPANEL_ADD_BEFORE, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"before.qe 0 0", "a.cv 1 0", "b.cv 2 1"}), order());
+    // Add after, with no QE measurement again: behind the first measurement of the whole list.
+    InsertMeasurementsInStack(&eerstemeting, {}, 0, MEAS_DELETE, MEAS_DISPLAY_LIST, MEAS_QE);
+    ASSERT_EQ(0, Items(measloadpanelhandle, MEASLOADPANEL_LIST));
+    ui::Headless()->pushFiles({file("after.qe", "lab\n500 80\n")});
+    AddReplaceMeasurement(measloadpanelhandle, MEASLOADPANEL_ADD_AFTER, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"a.cv 0 0", "after.qe 1 0", "b.cv 2 1"}), order());
+    EXPECT_EQ(1, Items(measloadpanelhandle, MEASLOADPANEL_LIST));
 }
 
 TEST_F(MeasurementDisplay, CurveFitterDialog) {
