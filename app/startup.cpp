@@ -14,6 +14,7 @@
 #include "datafiles/workpoint_files.h"
 #include "editor/split_panel.h"
 #include "editor/standins.h"
+#include "fitting/measurements_panel.h"
 #include "fitting/standins.h"
 #include "graphs/eb_panel.h"
 #include "model/batch_setup.h"
@@ -114,6 +115,7 @@ void Initialise() {
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
     RegisterProfileWriterCallbacks();
+    RegisterMeasurementCallbacks();
     RegisterRunCallbacks();
     RegisterRunHooks();
     InitialisePanels();

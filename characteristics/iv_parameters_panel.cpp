@@ -50,13 +50,13 @@ int IVParameters(const double* V, const double* J, int n, int mode, void* target
     if (n < 1) return 0;
     IVCurveConditions c;
     IVParameterSet* record = nullptr;
-    MeasuredIVData* measured = nullptr;
+    IVMeasData* measured = nullptr;
     switch (mode) {
         case IVPARAMETERS_MEASURED:
-            measured = static_cast<MeasuredIVData*>(target);
+            measured = static_cast<IVMeasData*>(target);
             if (measured == nullptr) return 0;
-            record = &measured->parameters;
-            c.incidentpower = measured->incidentpower;
+            record = &measured->ivparameters;
+            c.incidentpower = measured->Pin;
             c.dark = measured->dark;
             break;
         case IVPARAMETERS_SIMULATED: {

@@ -6,7 +6,7 @@
 // The curve kinds of IVParameters.
 enum IVParameterMode : int { IVPARAMETERS_MEASURED = 0, IVPARAMETERS_SIMULATED = 1, IVPARAMETERS_SCRIPT = 2 };
 
-// The parameters of a measured curve (mode 0, `target` a `MeasuredIVData`), of the current
+// The parameters of a measured curve (mode 0, `target` an `IVMeasData`), of the current
 // simulation record's curve (mode 1, `target` unused) or of a script's two vectors (mode 2,
 // `target` an `IVParameterSet`). Modes 0 and 1 also show the four values on the I-V panel; modes
 // 1 and 2 label the efficiency by the working point's kind of light. Returns 1 when the

@@ -41,3 +41,4 @@ inline constexpr int IVPANEL_MEAS_FRAME = 48;
 inline constexpr int IVPANEL_MEASURED_CURVES = 49;
 inline constexpr int IVPANEL_WORKPOINT_RESULT_51 = 51;
 inline constexpr int IVPANEL_WORKPOINT_RESULT_53 = 53;
+inline constexpr int IVPANEL_MEASUREMENTS = 60;

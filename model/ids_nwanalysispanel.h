@@ -42,3 +42,4 @@ inline constexpr int NWANALYSISPANEL_LAYER4_LEFT_EPS = 61;
 inline constexpr int NWANALYSISPANEL_LAYER3_LEFT_EPS = 62;
 inline constexpr int NWANALYSISPANEL_LAYER2_LEFT_EPS = 63;
 inline constexpr int NWANALYSISPANEL_LAYER1_LEFT_EPS = 64;
+inline constexpr int NWANALYSISPANEL_MEASURED_CURVES = 70;

@@ -4,6 +4,7 @@
 
 #include "control/workpoint_panel.h"
 #include "datafiles/paths.h"
+#include "fitting/measurements.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/ids_actiepanel.h"
@@ -238,9 +239,21 @@ int ProcessLoadCommand(const std::string& argument, const std::string& value) {
         case FILEKIND_ALL_SETTINGS: return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The all-settings reader");
         default: break;
     }
-    // Measurements: the curve kind follows "measurement." in the argument.
-    for (const char* curve : {"measurement.iv", "measurement.cv", "measurement.cf", "measurement.qe"})
-        if (BeginsWithKeyword(argument, curve))
-            return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The measured data reader");
+    // Measurements: the curve kind follows "measurement." in the argument. The file enters the
+    // measurement list at its front; one that gives no points (reported by the reader) fails the line.
+    static const struct {
+        const char* keyword;
+        int type;
+    } kCurves[] = {{"measurement.iv", MEAS_IV},
+                   {"measurement.cv", MEAS_CV},
+                   {"measurement.cf", MEAS_CF},
+                   {"measurement.qe", MEAS_QE}};
+    for (const auto& curve : kCurves)
+        if (BeginsWithKeyword(argument, curve.keyword)) {
+            int loaded = 0;
+            InsertMeasurementsInStack(&eerstemeting, {path}, 0, MEAS_ADD_BEFORE, MEAS_DISPLAY_LIST, curve.type,
+                                      &loaded);
+            return loaded == 1 ? 0 : -1;
+        }
     return fail("No kind of measured curve recognised (should be measurement.iv, .cv, .cf or .qe)");
 }

@@ -230,25 +230,25 @@ TEST_F(IVParameterModes, SpecifiedGenerationLabelsTheEfficiency) {
 TEST_F(IVParameterModes, MeasuredCurveUsesItsOwnPowerAndNoSigns) {
     zonnecel.signV = -1;
     wp.dark = 1;  // the working point plays no part
-    MeasuredIVData m;
+    IVMeasData m;
     const Curve c = OurDiode();
     m.V = c.V;
     m.J = c.J;
-    m.incidentpower = 500.0;
+    m.Pin = 500.0;
     ASSERT_EQ(1, IVParameters(m.V.data(), m.J.data(), 37, IVPARAMETERS_MEASURED, &m));
-    ExpectFourDigits(0.7579, m.parameters.Voc);
+    ExpectFourDigits(0.7579, m.ivparameters.Voc);
     IVParameterSet at1000;
     ComputeIVParameters(c.V.data(), c.J.data(), 37, Lit1000(), at1000);
-    EXPECT_DOUBLE_EQ(2.0 * at1000.eta, m.parameters.eta);
-    EXPECT_EQ(m.parameters.Voc, Value(IVPANEL_MEAS_VOC));
-    EXPECT_EQ(m.parameters.eta, Value(IVPANEL_MEAS_ETA));
+    EXPECT_DOUBLE_EQ(2.0 * at1000.eta, m.ivparameters.eta);
+    EXPECT_EQ(m.ivparameters.Voc, Value(IVPANEL_MEAS_VOC));
+    EXPECT_EQ(m.ivparameters.eta, Value(IVPANEL_MEAS_ETA));
     EXPECT_EQ(0.0, Value(IVPANEL_VOC));
     EXPECT_EQ(0.0, pointer_naar_huidige->ivparameters.Voc);
 
     m.dark = 1;
-    m.parameters = IVParameterSet{};
+    m.ivparameters = IVParameterSet{};
     EXPECT_EQ(0, IVParameters(m.V.data(), m.J.data(), 37, IVPARAMETERS_MEASURED, &m));
-    EXPECT_EQ(0.0, m.parameters.Voc);
+    EXPECT_EQ(0.0, m.ivparameters.Voc);
 }
 
 TEST_F(IVParameterModes, ScriptCurveWritesOnlyItsTarget) {

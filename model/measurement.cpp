@@ -1,3 +1,0 @@
-#include "model/measurement.h"
-
-Measurement eerstemeting;
