@@ -483,11 +483,12 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
 
         const double dd = (Eu - Ecv_k) * std::exp(Ecv[k] - (Eu + Ecv_k) / 2.0 - S);
         const double d = ((cw.w[m - dir] + cw.w[m]) / 2.0 - wc) * dd;
-        const double Y = dir * P * dd;
-        Add(list, k, k, -Y);
-        Add(list, k, m, Y / 2.0);
-        Add(list, k, m - dir, Y / 2.0);
-        Add(list, m, k, f * Y);
+        // The derivatives of what the rows take: the contact row its total P D in the bracket of its
+        // boundary term, node m the loss f P delta; both through the mean w of the emergence
+        // interval, the contact value being fixed.
+        const double Y = P * dd;
+        Add(list, k, m, -Y / 2.0);
+        Add(list, k, m - dir, -Y / 2.0);
         Add(list, m, m, -f * Y / 2.0);
         Add(list, m, m - dir, -f * Y / 2.0);
 

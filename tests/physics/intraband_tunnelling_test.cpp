@@ -16,6 +16,8 @@
 #include "model/sparse_list.h"
 #include "physics/intraband_tunnelling.h"
 #include "physics/tunnelling.h"
+#include "solver/continuity.h"
+#include "solver/sparse_elements.h"
 #include "solver/term_updates.h"
 #include "ui/headless.h"
 
@@ -410,6 +412,76 @@ TEST(Tunnelling, UnusableMassIsRefused) {
     EXPECT_FALSE(TunnelMassesUsable(*p.cv, "Equilibrium not calculated"));
     ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
     EXPECT_NE(ui::Headless()->transcript()[0].find("Layer 2 (absorber)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Residues of the electron equations with the tunnelling terms of the present state.
+std::vector<double> ElectronResidue(CalculationVariables& cv) {
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    IntrabandTunneling(cv, 1);
+    tunnelingToContacts(cv, -1, 1, nullptr);
+    tunnelingToContacts(cv, 1, 1, nullptr);
+    std::vector<double> F(cv.mesh.N);
+    calculate_dc_residue_u(cv, F);
+    return F;
+}
+
+// A window whose band falls from a barrier at the left contact and drops at its interface, a middle
+// layer, a spike into the third layer, whose band rises again to a barrier at the right contact.
+// Every tunnelling path on: the Jacobian with its off-band elements is minus the derivative of the
+// residues, taken by central differences (the terms are linear in u at fixed psi).
+TEST(TunnellingJacobian, ElementsAgainstCentralDifferencesOfTheResidues) {
+    const double phi = 0.4 / kVt;
+    const std::vector<double> a = Span(0.0, 2.0, 0.25), b = Span(2.0, 4.0, 0.25), c = Span(4.0, 10.0, 0.25);
+    std::vector<double> band;
+    for (double x : a) band.push_back(phi * (1.0 - x / 4.0));
+    for (std::size_t i = 0; i < b.size(); ++i) band.push_back(0.0);
+    for (double x : c) band.push_back(x < 6.0 ? 0.5 * phi * (6.0 - x) / 2.0 : phi * (x - 6.0) / 4.0);
+    Prescribed p({a, b, c}, band);
+    CalculationParameters& calc = *p.calc;
+    calc.convParas.Tunnelintraband_allowed = 1;
+    calc.convParas.Tunnelcontact_allowed = 1;
+    calc.convParas.tunnelenergylimit = 0.5;
+    CellDefinition& cell = parameterset1.cellParas;
+    cell.leftContact.tunnelingToContact = cell.rightContact.tunnelingToContact = 1;
+    cell.interface[0].IBtunneling = cell.interface[1].IBtunneling = 1;
+    for (int l = 0; l < 3; ++l) cell.layer[l].material.TunnelingInLayer = 1;
+    const int N = p.N();
+    for (int k = 0; k < N; ++k) {
+        calc.Dn_x[k] = 1.0;
+        p.cv->u[k] = 1.0 + 0.3 * std::sin(0.7 * k);
+    }
+    calc.Sn_left = calc.Sn_right = 0.5;
+    schaal.density[1] = 3.0;  // a layer in another density unit
+    calc.convParas.useinterfacecharge = 0;
+    trimatrix J(N);
+    OffBandElements off;
+    InitialiseTunnelCurrent(*p.cv, CARRIER_BOTH);
+    const int S = UpdateAllTunneling(*p.cv, CARRIER_ELECTRONS, J, &off);
+    ASSERT_GT(S, 0);
+    std::vector<std::vector<double>> dense(N, std::vector<double>(N, 0.0));
+    for (int r = 0; r < N; ++r)
+        for (int d = -1; d <= 1; ++d)
+            if (r + d >= 0 && r + d < N) dense[r][r + d] += J[r][d + 1];
+    for (int i = 0; i < off.count; ++i) dense[off.pairs[i][0]][off.pairs[i][1]] += off.values[i];
+
+    const double eps = 1e-4;
+    for (int j = 0; j < N; ++j) {
+        const double saved = p.cv->u[j];
+        p.cv->u[j] = saved + eps;
+        const std::vector<double> up = ElectronResidue(*p.cv);
+        p.cv->u[j] = saved - eps;
+        const std::vector<double> down = ElectronResidue(*p.cv);
+        p.cv->u[j] = saved;
+        for (int r = 0; r < N; ++r) {
+            const double derivative = -(up[r] - down[r]) / (2.0 * eps);
+            const double scale = std::max(1.0, std::fabs(dense[r][r]));
+            EXPECT_NEAR(dense[r][j], derivative, 1e-6 * scale) << "row " << r << " column " << j;
+        }
+    }
 }
 
 }  // namespace
