@@ -4,6 +4,7 @@
 
 #include "app/diagnostics_panel.h"
 #include "editor/standins.h"
+#include "editor/tunnel_switches.h"
 #include "model/cell.h"
 #include "model/generation_parameters.h"
 #include "model/ids_morenumericalpanel.h"
@@ -73,13 +74,6 @@ int dimundimmetaclamping(int panel, int control, int event, void*, int, int) {
     ui::GetCtrlVal(panel, NUMERICALPANEL_USE_META_CLAMPING, on);
     ui::SetCtrlAttribute(panel, NUMERICALPANEL_CLAMP_META, ui::ATTR_DIMMED, on == 1 ? 0 : 1);
     return 0;
-}
-
-// The four tunnelling switches are dimmed while no tunnel path applies (1).
-void DimUndimAllowedTunnelPaths(int applyTo) {
-    for (int c : {NUMERICALPANEL_TUNNEL_BTOB, NUMERICALPANEL_TUNNEL_IFACE, NUMERICALPANEL_TUNNEL_CONTACT,
-                  NUMERICALPANEL_TUNNEL_INTRABAND})
-        ui::SetCtrlAttribute(numericalpanelhandle, c, ui::ATTR_DIMMED, applyTo == 1 ? 1 : 0);
 }
 
 // Applies the allowed tunnel paths to the layers, interfaces and contacts of the cell under edit.
