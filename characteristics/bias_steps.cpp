@@ -12,6 +12,7 @@
 #include "model/input_set.h"
 #include "model/run_hooks.h"
 #include "physics/bernoulli.h"
+#include "physics/intraband_tunnelling.h"
 #include "solver/outer_iteration.h"
 #include "solver/reference_densities.h"
 
@@ -70,6 +71,10 @@ int onder_belichting(CalculationVariables* state) {
     const std::string unbuilt = TermsNotCalculatedYet(*cv.calcParas, parameterset1);
     if (!unbuilt.empty()) {
         VELDOErrorMessage("Working point not calculated", unbuilt);
+        CONVERGENTIEFALING = 1;
+        return -1;
+    }
+    if (!TunnelMassesUsable(cv, "Working point not calculated")) {
         CONVERGENTIEFALING = 1;
         return -1;
     }

@@ -9,6 +9,7 @@
 #include "model/error_log.h"
 #include "model/input_set.h"
 #include "physics/bernoulli.h"
+#include "physics/intraband_tunnelling.h"
 #include "solver/poisson_iteration.h"
 #include "solver/reference_densities.h"
 #include "solver/term_updates.h"
@@ -18,21 +19,17 @@ int EquilibriumConvergenceFailure = 0;
 
 std::string TermsNotCalculatedYet(const CalculationParameters& calc, const InputParameters& input) {
     const int layers = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
-    bool tunnelling = false, meta = false;
+    bool bandToBand = false, meta = false;
     for (int l = 0; l < layers; ++l) {
         for (const auto& m : calc.metadefect[l]) meta = meta || m.allowmeta == 1;
     }
     const CellDefinition& cell = input.cellParas;
     const int cellLayers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
-    for (int l = 0; l < cellLayers; ++l) tunnelling = tunnelling || cell.layer[l].material.TunnelingInLayer == 1;
-    for (int i = 0; i + 1 < layers; ++i) {
-        const InterfaceParameters& face = cell.interface[i];
-        tunnelling = tunnelling || (i + 1 < cellLayers && face.IBtunneling == 1);
-    }
-    tunnelling = tunnelling || cell.leftContact.tunnelingToContact == 1 || cell.rightContact.tunnelingToContact == 1;
+    if (calc.convParas.TunnelBtoB_allowed != 0)
+        for (int l = 0; l < cellLayers; ++l) bandToBand = bandToBand || cell.layer[l].material.TunnelingInLayer == 1;
 
     std::vector<std::string> kinds;
-    if (tunnelling) kinds.push_back("tunnelling");
+    if (bandToBand) kinds.push_back("band-to-band tunnelling");
     if (meta) kinds.push_back("metastable transitions");
     if (kinds.empty()) return {};
     std::string text;
@@ -41,7 +38,8 @@ std::string TermsNotCalculatedYet(const CalculationParameters& calc, const Input
         text += kinds[i];
     }
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    return text + " are not calculated yet";
+    const bool one = kinds.size() == 1 && bandToBand;  // band-to-band tunnelling alone takes "is"
+    return text + (one ? " is" : " are") + " not calculated yet";
 }
 
 void eerste_schatting(CalculationVariables& cv) {
@@ -73,6 +71,12 @@ void equilibrium(CalculationVariables& cv) {
     const std::string unbuilt = TermsNotCalculatedYet(*cv.calcParas, parameterset1);
     if (!unbuilt.empty()) {
         VELDOErrorMessage("Equilibrium not calculated", unbuilt);
+        cv.iter_all = -1;
+        CONVERGENTIEFALING = 1;
+        EquilibriumConvergenceFailure = 1;
+        return;
+    }
+    if (!TunnelMassesUsable(cv, "Equilibrium not calculated")) {
         cv.iter_all = -1;
         CONVERGENTIEFALING = 1;
         EquilibriumConvergenceFailure = 1;

@@ -91,6 +91,11 @@ struct CalculationVariables {
     std::array<double, MAX_NUM_LAYERS> Jp_tunnel_left{};
     std::array<double, 2> Jn_tunnel_contact{};  // left, right contact
     std::array<double, 2> Jp_tunnel_contact{};
+    // Tunnel current gained at a layer's first or last node from a path that starts or ends there
+    // and that no interface or contact term carries; the boundary rows take it as the interior rows
+    // take the difference of the interval currents beside them.
+    PerNode Jn_tunnel_end{};
+    PerNode Jp_tunnel_end{};
     SparseList sparse_n;  // extra Jacobian elements of the electron equation
     SparseList sparse_p;  // extra Jacobian elements of the hole equation
 };

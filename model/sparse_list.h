@@ -1,8 +1,9 @@
 // Sorted lists of extra Jacobian elements (row, column, value) of one continuity equation.
 //
 // The list head is an element embedded in its owner and holds the first element itself; an empty
-// list has row and column -1, value 0 and no links. Every element after the head is allocated by
-// the list operations and released by `ClearSparseList`.
+// list has row and column -1, value 0 and no links. The elements after the head come from storage
+// the list keeps: clearing a list returns them to its store, and later additions take them from
+// there, so that a list that is refilled at every Newton step allocates only while it grows.
 #pragma once
 
 struct SparseElement {
@@ -13,13 +14,26 @@ struct SparseElement {
     double value = 0.0;
 };
 
-// The head of a list. It owns the elements chained behind it and releases them when it goes.
+// The head of a list. It owns the elements chained behind it and those of its store, and
+// releases them when it goes.
 struct SparseList : SparseElement {
     SparseList() = default;
     SparseList(const SparseList&) = delete;
     SparseList& operator=(const SparseList&) = delete;
     ~SparseList();
+
+    SparseElement* spare = nullptr;  // elements free for reuse, chained through `next`
 };
 
-// Releases every element after the head and makes the list empty.
+// Returns every element after the head to the list's store and makes the list empty.
 void ClearSparseList(SparseList* list);
+// Adds `value` at (row, column), creating the element when the position is new. The list stays
+// ordered by row and, within a row, by column; the head holds the smallest position.
+void AddSparseElementToList(SparseList* list, int row, int column, double value);
+// The number of elements, counted from the head while an element exists and its row is 0 or more.
+int DetermineStackLength(const SparseList* list);
+// The first n elements, from the head on, into `values` and `pairs` (row, column per element).
+// The list holds at least n elements.
+void SetSparseStackToArray(const SparseList* list, double* values, int (*pairs)[2], int n);
+// Unlinks element `e` (not the head) from its list and returns it to the list's store.
+void ReleaseSparseElement(SparseList* list, SparseElement* e);

@@ -40,6 +40,7 @@ struct Carrier {
     const IfArray& dUR_dleft;
     const IfArray& dUR_dright;
     const std::array<double, MAX_NUM_MESHPOINTS - 1>& T;  // intraband tunnel current per interval
+    const NodeArray& End;                                 // tunnel current gained at a boundary node
     const NodeArray& Bin;                                 // band-to-band terms
     const NodeArray& Bout;
     const NodeArray& r;  // derivative of the recombination rate to w
@@ -79,6 +80,7 @@ Carrier Electrons(const CalculationVariables& cv) {
             i.dUn_right_du_left,
             i.dUn_right_du_right,
             cv.Jn_tunnel,
+            cv.Jn_tunnel_end,
             cv.b2b_p_electrons,
             cv.b2b_n_electrons,
             cv.dc_total.drec_du};
@@ -112,6 +114,7 @@ Carrier Holes(const CalculationVariables& cv) {
             i.dUp_right_dv_left,
             i.dUp_right_dv_right,
             cv.Jp_tunnel,
+            cv.Jp_tunnel_end,
             cv.b2b_n_holes,
             cv.b2b_p_holes,
             cv.dc_total.drec_dv};
@@ -226,8 +229,8 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
         const double omega = Weight(c, m, 0, 0);
         if (rows != nullptr) rows->weight[0] = omega;
         if (F != nullptr)
-            (*F)[0] =
-                -omega * c.K(0) * c.SL * (w[0] + c.a - 1.0 + c.CtL) - c.mu[1] * diff[1] + HalfBox(c, omega, h[0], 0, 1);
+            (*F)[0] = -omega * c.K(0) * c.SL * (w[0] + c.a - 1.0 + c.CtL) - c.mu[1] * diff[1] +
+                      HalfBox(c, omega, h[0], 0, 1) + omega * c.End[0];
         if (J != nullptr)
             (*J)[0] = {0.0, omega * c.K(0) * c.SL + c.mu[1] + half * 3.0 / 8.0 * omega * h[0] * c.r[0],
                        -c.mu[1] + half * 1.0 / 8.0 * omega * h[0] * c.r[1]};
@@ -242,7 +245,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
                 omega * c.K(f) * (schaal.density[i - 1] / schaal.density[i]) * (c.P[e] / c.P[f]) * c.nu[i - 1];
             if (F != nullptr)
                 (*F)[f] = -omega * c.UR[i - 1] + g * (c.thetaR[i] + diff[f]) + c.mu[f + 1] * Reversed(c, diff, f + 1) +
-                          HalfBox(c, omega, h[f], f, f + 1);
+                          HalfBox(c, omega, h[f], f, f + 1) + omega * c.End[f];
             if (J != nullptr)
                 (*J)[f] = {omega * c.dUR_dleft[i - 1] - g,
                            omega * c.dUR_dright[i - 1] + g + c.mu[f + 1] + half * 3.0 / 8.0 * omega * h[f] * c.r[f],
@@ -273,7 +276,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
             if (rows != nullptr) rows->weight[l] = omega;
             if (F != nullptr)
                 (*F)[l] = -omega * c.UL[i] - omega * c.K(l) * c.nu[i] * (c.thetaL[i] + diff[f]) +
-                          c.lambda[l] * diff[l] + HalfBox(c, omega, h[l - 1], l, l - 1);
+                          c.lambda[l] * diff[l] + HalfBox(c, omega, h[l - 1], l, l - 1) + omega * c.End[l];
             if (J != nullptr)
                 (*J)[l] = {-c.lambda[l] + half * 1.0 / 8.0 * omega * h[l - 1] * c.r[l - 1],
                            omega * c.dUL_dleft[i] + omega * c.K(l) * c.nu[i] + c.lambda[l] +
@@ -287,7 +290,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
         if (rows != nullptr) rows->weight[k] = omega;
         if (F != nullptr)
             (*F)[k] = c.lambda[k] * diff[k] - omega * c.K(k) * c.SR * (w[k] + c.a - c.ER + c.CtR) +
-                      HalfBox(c, omega, h[k - 1], k, k - 1);
+                      HalfBox(c, omega, h[k - 1], k, k - 1) + omega * c.End[k];
         if (J != nullptr)
             (*J)[k] = {-c.lambda[k] + half * 1.0 / 8.0 * omega * h[k - 1] * c.r[k - 1],
                        omega * c.K(k) * c.SR + c.lambda[k] + half * 3.0 / 8.0 * omega * h[k - 1] * c.r[k], 0.0};

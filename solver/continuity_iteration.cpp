@@ -10,13 +10,14 @@
 #include "solver/clamping.h"
 #include "solver/continuity.h"
 #include "solver/solver_counters.h"
+#include "solver/sparse_elements.h"
 #include "solver/term_updates.h"
 #include "solver/tridiagonal.h"
 #include "ui/format.h"
 
-int calculate_dc_delta_u_or_v_sparse(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, int /*S*/,
-                                     std::vector<double>& delta) {
-    return calculate_dc_delta_u_or_v(cv, J, F, delta);  // stand-in: no off-band elements yet
+int calculate_dc_delta_u_or_v_sparse(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F,
+                                     const OffBandElements& /*offBand*/, std::vector<double>& delta) {
+    return calculate_dc_delta_u_or_v(cv, J, F, delta);  // stand-in: the off-band elements are left out
 }
 
 int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
@@ -33,6 +34,7 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
 
     std::vector<double> R(N), D(N);
     trimatrix J(N);
+    OffBandElements offBand;  // kept over the steps of the iteration
     record = 0;
     if (steps != nullptr) *steps = 0;
     int result = 0;
@@ -45,7 +47,7 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
             break;
         }
         if (!mis) {
-            S = UpdateAllTunneling(cv, electrons ? CARRIER_ELECTRONS : CARRIER_HOLES, J);
+            S = UpdateAllTunneling(cv, electrons ? CARRIER_ELECTRONS : CARRIER_HOLES, J, &offBand);
         } else {
             S = 0;
             if (electrons)
@@ -60,7 +62,7 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
             calculate_dc_residue_v(cv, R);
         const bool sparse = !mis && (sparseMode == 3 || (sparseMode == 1 && S > 0));
         const int solved =
-            sparse ? calculate_dc_delta_u_or_v_sparse(cv, J, R, S, D) : calculate_dc_delta_u_or_v(cv, J, R, D);
+            sparse ? calculate_dc_delta_u_or_v_sparse(cv, J, R, offBand, D) : calculate_dc_delta_u_or_v(cv, J, R, D);
         if (solved == -1) {
             k = -1;
             result = -1;

@@ -7,6 +7,7 @@
 #include "solver/matrix_kit.h"
 
 struct CalculationVariables;
+struct OffBandElements;
 
 // Solves the continuity equation of electrons (kind -1, variable u) or holes (+1, v). `steps`
 // receives the summed trial count of the line search. Returns 0 when the carrier converged or its
@@ -18,7 +19,7 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps);
 
 // The linear solve of a carrier's Newton step with the off-band tunnelling elements.
 //
-// Temporary stand-in until tunnelling is built: there are no off-band elements, and the plain
-// tridiagonal solve is exact.
-int calculate_dc_delta_u_or_v_sparse(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, int S,
-                                     std::vector<double>& delta);
+// Temporary stand-in until the sparse solve is built: the off-band elements are left out and the
+// step is the plain tridiagonal solve.
+int calculate_dc_delta_u_or_v_sparse(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F,
+                                     const OffBandElements& offBand, std::vector<double>& delta);

@@ -11,6 +11,7 @@
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
+#include "physics/intraband_tunnelling.h"
 #include "solver/backtracking.h"
 #include "solver/block_tridiagonal.h"
 #include "solver/clamping.h"
@@ -21,6 +22,7 @@
 #include "solver/outer_iteration.h"
 #include "solver/poisson.h"
 #include "solver/solver_counters.h"
+#include "solver/sparse_elements.h"
 #include "solver/term_updates.h"
 #include "solver/trap_loop.h"
 #include "solver/tunnelling_standins.h"
@@ -50,6 +52,8 @@ struct CoupledWork {
     Phiuv_row D3{MAX_NUM_MESHPOINTS};
     ContinuityRows rowsN;  // what the cross derivatives take over from the continuity rows
     ContinuityRows rowsP;
+    OffBandElements offBandN;  // the tunnelling elements off the bands, kept between steps
+    OffBandElements offBandP;
 };
 
 // Carrier step of a Slotboom variable X (X = u + an or v + ap, density = X e^(+-psi)) whose
@@ -143,8 +147,8 @@ int TransferSparseElements(CalculationVariables& cv, CoupledWork& w) {
     AdjustScalingSparseDiagonalElements(cv, +1, &cv.sparse_p);
     Transfer_SparseDiagonalElements_to_jac(cv, w.Ju, &cv.sparse_n);
     Transfer_SparseDiagonalElements_to_jac(cv, w.Jv, &cv.sparse_p);
-    SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_n);
-    return SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_p);
+    SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_n, &w.offBandN);
+    return SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_p, &w.offBandP);
 }
 
 // The coupled system of the present iterate: the 3x3 blocks from the three scalar Jacobians and

@@ -9,6 +9,7 @@
 #include "model/run_hooks.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
+#include "physics/intraband_tunnelling.h"
 #include "solver/current_balance.h"
 #include "solver/current_extraction.h"
 #include "solver/solve_hook.h"
@@ -23,6 +24,15 @@ void RefreshSolvedStateTerms(CalculationVariables* cv) {
     IterateFt(*cv);
     totale_rdcbijdrage_multilevel(*cv);
     totale_ifrdcbijdrage(*cv);
+    // Intraband and contact tunnelling for the display, in every mode; no elements are kept.
+    IntrabandTunneling(*cv, 1);
+    IntrabandTunneling(*cv, 0);
+    tunnelingToContacts(*cv, -1, 1, nullptr);
+    tunnelingToContacts(*cv, +1, 1, nullptr);
+    tunnelingToContacts(*cv, -1, 0, nullptr);
+    tunnelingToContacts(*cv, +1, 0, nullptr);
+    ClearSparseList(&cv->sparse_n);
+    ClearSparseList(&cv->sparse_p);
 }
 
 void ExtractSolvedStateCurrents(CalculationVariables* cv, int mode) {

@@ -116,6 +116,8 @@ void CopyCalculationVariables(CalculationVariables* dst, const CalculationVariab
     const int intervals = std::min(nodes, MAX_NUM_MESHPOINTS - 1);
     std::copy_n(src->Jn_tunnel.begin(), intervals, dst->Jn_tunnel.begin());
     std::copy_n(src->Jp_tunnel.begin(), intervals, dst->Jp_tunnel.begin());
+    std::copy_n(src->Jn_tunnel_end.begin(), nodes, dst->Jn_tunnel_end.begin());
+    std::copy_n(src->Jp_tunnel_end.begin(), nodes, dst->Jp_tunnel_end.begin());
     std::copy_n(src->J_b2b_n.begin(), intervals, dst->J_b2b_n.begin());
     std::copy_n(src->J_b2b_p.begin(), intervals, dst->J_b2b_p.begin());
     std::copy_n(src->b2b_n_electrons.begin(), nodes, dst->b2b_n_electrons.begin());

@@ -7,7 +7,10 @@
 #include "model/run_flags.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
+#include "physics/intraband_tunnelling.h"
 #include "solver/continuity.h"
+#include "solver/sparse_elements.h"
+#include "solver/tunnelling_standins.h"
 
 void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier) {
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS - 1);
@@ -17,6 +20,7 @@ void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier) {
         std::fill_n(cv.Jn_tunnel_left.begin(), L, 0.0);
         std::fill_n(cv.Jn_tunnel_right.begin(), L, 0.0);
         cv.Jn_tunnel_contact.fill(0.0);
+        std::fill_n(cv.Jn_tunnel_end.begin(), N, 0.0);
         ClearSparseList(&cv.sparse_n);
     }
     if (carrier != CARRIER_ELECTRONS) {
@@ -24,6 +28,7 @@ void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier) {
         std::fill_n(cv.Jp_tunnel_left.begin(), L, 0.0);
         std::fill_n(cv.Jp_tunnel_right.begin(), L, 0.0);
         cv.Jp_tunnel_contact.fill(0.0);
+        std::fill_n(cv.Jp_tunnel_end.begin(), N, 0.0);
         ClearSparseList(&cv.sparse_p);
     }
     for (auto* a : {&cv.J_b2b_n, &cv.J_b2b_p}) std::fill_n(a->begin(), N, 0.0);
@@ -38,12 +43,20 @@ int UpdateAllRecombination(CalculationVariables& cv, int /*kind*/) {
     return r;
 }
 
-int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J) {
+int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffBandElements* offBand) {
     if (MIS_mode == 1) return 0;
-    // Stand-in: no tunnelling terms yet, only the carrier's Jacobian.
-    if (carrier == CARRIER_ELECTRONS)
+    const bool electrons = carrier == CARRIER_ELECTRONS;
+    const int flag = electrons ? 1 : 0;
+    SparseList* list = electrons ? &cv.sparse_n : &cv.sparse_p;
+    IntrabandTunneling(cv, flag);
+    tunnelingToContacts(cv, -1, flag, list);
+    tunnelingToContacts(cv, +1, flag, list);
+    BandToBandTunneling(cv);
+    if (electrons)
         calculate_dc_jacobian_u(cv, J);
     else
         calculate_dc_jacobian_v(cv, J);
-    return 0;
+    AdjustScalingSparseDiagonalElements(cv, electrons ? -1 : 1, list);
+    Transfer_SparseDiagonalElements_to_jac(cv, J, list);
+    return SetSparseStackToArrayAndAddMirrorElements(list, offBand);
 }

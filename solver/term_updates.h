@@ -5,6 +5,7 @@
 #include "solver/matrix_kit.h"
 
 struct CalculationVariables;
+struct OffBandElements;
 
 // Carrier codes of the tunnelling reset: electrons, holes, or both.
 constexpr int CARRIER_ELECTRONS = -1;
@@ -21,11 +22,9 @@ void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier);
 // Returns the result of the bulk terms: 1, or negative when a defect failed.
 int UpdateAllRecombination(CalculationVariables& cv, int kind);
 
-// Recomputes the tunnelling terms of one carrier (-1 electrons, +1 holes), forms the carrier's
+// Recomputes the tunnelling terms of one carrier (-1 electrons, +1 holes): intraband tunnelling,
+// tunnelling to the left and the right contact, band-to-band tunnelling; forms the carrier's
 // continuity Jacobian into J with the tunnelling elements that fall on its three bands, and
-// returns the number of elements that lie off them (handed to the sparse solve). Nothing is done
-// in the MIS mode.
-//
-// Temporary stand-in until tunnelling is built: forms the Jacobian only and returns 0. A cell that
-// tunnels is refused before it gets here.
-int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J);
+// returns the number of elements that lie off them, completed with their mirrors, which go into
+// `offBand` when it is given. Nothing is done in the MIS mode (returns 0).
+int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffBandElements* offBand = nullptr);

@@ -337,9 +337,16 @@ TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
     const int savedIPV = IPV_Mode;
     IPV_Mode = 1;
     EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
+    // Intraband and contact tunnelling are calculated; band-to-band tunnelling in a layer is not.
     input.cellParas.leftContact.tunnelingToContact = 1;
+    input.cellParas.interface[0].IBtunneling = 1;
+    input.cellParas.layer[0].material.TunnelingInLayer = 1;
+    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
+    calc.convParas.TunnelBtoB_allowed = 1;
+    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Band-to-band tunnelling is not calculated yet");
     calc.metadefect[0][1].allowmeta = 1;
-    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Tunnelling and metastable transitions are not calculated yet");
+    EXPECT_EQ(TermsNotCalculatedYet(calc, input),
+              "Band-to-band tunnelling and metastable transitions are not calculated yet");
     IPV_Mode = savedIPV;
 }
 

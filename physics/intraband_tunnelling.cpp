@@ -1,0 +1,573 @@
+#include "physics/intraband_tunnelling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/error_log.h"
+#include "model/input_set.h"
+#include "model/sparse_list.h"
+#include "physics/tunnelling.h"
+#include "ui/format.h"
+
+namespace {
+
+constexpr double kCutOff = 1e-6;
+
+using NodeArray = std::array<double, MAX_NUM_MESHPOINTS>;
+
+// Work storage of the kernels, kept between calls: one evaluation runs on one thread.
+struct TunnelWork {
+    NodeArray Ecv{};
+    std::array<int, MAX_NUM_MESHPOINTS> minima{};
+    std::array<int, MAX_NUM_MESHPOINTS> maxima{};
+};
+
+TunnelWork& Work() {
+    static TunnelWork work;
+    return work;
+}
+
+int Nodes(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
+int Layers(const CalculationVariables& cv) { return std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS); }
+
+// The distance of a band edge above an energy; a negative distance of a rounding hair counts as 0.
+double Above(double edge, double energy) { return std::max(0.0, edge - energy); }
+
+// Whether node k is the first or the last node of a layer (the contact nodes included).
+bool BoundaryNode(const CalculationVariables& cv, int k) {
+    const int L = Layers(cv);
+    for (int l = 0; l < L; ++l)
+        if (k == cv.mesh.firstPoint[l] || k == cv.mesh.lastPoint[l]) return true;
+    return false;
+}
+
+// The layer holding node k: the last layer whose first node is at or before k.
+int LayerOf(const CalculationVariables& cv, int k) {
+    const int L = Layers(cv);
+    int layer = 0;
+    for (int l = 0; l < L; ++l)
+        if (cv.mesh.firstPoint[l] <= k) layer = l;
+    return layer;
+}
+
+void Add(SparseList* list, int row, int column, double value) {
+    if (list != nullptr) AddSparseElementToList(list, row, column, value);
+}
+
+struct CarrierView {
+    const NodeArray& w;
+    const NodeArray& E;    // exp(psi) or exp(-psi)
+    const NodeArray& fac;  // band-edge density factor
+    const NodeArray& mass;
+    const NodeArray& vth;
+    const std::array<double, MAX_NUM_LAYERS>& vif;
+    TunnelFluxArray& flux;
+    NodeArray& end;
+    std::array<double, MAX_NUM_LAYERS>& ifLast;
+    std::array<double, MAX_NUM_LAYERS>& ifFirst;
+    SparseList* list;
+};
+
+CarrierView View(CalculationVariables& cv, int carrier) {
+    const CalculationParameters& c = *cv.calcParas;
+    if (carrier == 1)
+        return {cv.u,
+                cv.exp_psi,
+                c.n0_x,
+                c.Massn_x,
+                c.vthn_x,
+                c.vthermionic_n,
+                cv.Jn_tunnel,
+                cv.Jn_tunnel_end,
+                cv.Jn_tunnel_left,
+                cv.Jn_tunnel_right,
+                &cv.sparse_n};
+    return {cv.v,
+            cv.exp_min_psi,
+            c.p0_x,
+            c.Massp_x,
+            c.vthp_x,
+            c.vthermionic_p,
+            cv.Jp_tunnel,
+            cv.Jp_tunnel_end,
+            cv.Jp_tunnel_left,
+            cv.Jp_tunnel_right,
+            &cv.sparse_p};
+}
+
+double InterfaceMass(int b, int carrier) {
+    const InterfaceParameters& face = parameterset1.cellParas.interface[b];
+    return carrier == 1 ? face.me : face.mh;
+}
+
+bool LayerTunnels(int layer) { return parameterset1.cellParas.layer[layer].material.TunnelingInLayer != 0; }
+
+}  // namespace
+
+void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, int direction, double* Ecv,
+                                TunnelFluxArray& flux, SparseList* list, double* ifTerm) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const double Bmin = calc.convParas.tunnelenergylimit;
+    const int N = Nodes(cv), layers = Layers(cv);
+    if (b < 0 || b + 1 >= layers || b >= MAX_NUM_INTERFACES) return;
+    if (parameterset1.cellParas.interface[b].IBtunneling == 0) return;
+    cv.tunneling_active = 1;
+
+    CarrierView cw = View(cv, carrier);
+    const auto& du = schaal.density;
+    const MeshData& mesh = cv.mesh;
+    const int L = mesh.lastPoint[b], F = mesh.firstPoint[b + 1];
+    if (L < 0 || F >= N) return;
+    const double m = InterfaceMass(b, carrier);
+    const double A = cw.vif[b] * cw.E[L] * cw.fac[L];
+
+    int dir, s, t, c0;
+    if (Ecv[L] <= Ecv[F]) {
+        dir = 1, s = L, t = F, c0 = b + 1;
+    } else {
+        dir = -1, s = F, t = L, c0 = b;
+    }
+    const double P = A * du[b] / du[c0];
+    const double qs = du[c0] / du[dir == 1 ? b : b + 1];
+    if (dir != direction) return;
+    const int sigma = dir == 1 ? 1 : 0;
+
+    // The bottom of the barrier: the lowest band edge at or above the source's.
+    int e = t;
+    for (int j = t; j >= 0 && j < N; j += dir)
+        if (Ecv[j] >= Ecv[s] && Ecv[j] < Ecv[e]) e = j;
+    if (e == t || !(Ecv[e] < Ecv[t])) return;
+
+    // The turning point of the source energy inside the interval beyond e: that interval shortened
+    // to its part above the source energy, for the duration of the call.
+    bool shortened = false;
+    int cut = -1;
+    double savedStep = 0.0, savedEdge = 0.0;
+    auto step = [&](int interval) { return mesh.h[interval]; };
+    double shortStep = 0.0;
+    if (e > 0 && e < N - 1 && Ecv[e + dir] < Ecv[s]) {
+        cut = e - 1 + sigma;
+        savedStep = mesh.h[cut];
+        savedEdge = Ecv[e + dir];
+        shortStep = savedStep * (Ecv[e] - Ecv[s]) / (Ecv[e] - Ecv[e + dir]);
+        Ecv[e + dir] = Ecv[s];
+        e += dir;
+        shortened = true;
+    }
+    auto h = [&](int interval) { return shortened && interval == cut ? shortStep : step(interval); };
+
+    const int rule = parameterset1.convParas.TunnelMassChoice;
+    const double K = TunnelConstant(1.0, calc.kTq) * schaal.length;  // x sqrt(mass)
+    double E1 = Ecv[t], E2 = Ecv[t];
+    double Sd = 0.0, Sw = 0.0;
+    int c = c0;
+    double rho = 1.0;
+    double mt = m;
+    bool stop = false;
+    for (int k = t + dir; (k - e) * dir <= 0; k += dir) {
+        if (stop) continue;
+        bool entered = false;
+        if (dir == -1 && c - 1 >= 0 && k == mesh.lastPoint[c - 1]) {
+            --c;
+            entered = true;
+        } else if (dir == 1 && c + 1 < layers && k == mesh.firstPoint[c + 1]) {
+            ++c;
+            entered = true;
+        }
+        if (entered) rho = du[c0] / du[c];
+        if (!(Ecv[k] < E1)) continue;
+        E2 = E1;
+        E1 = Ecv[k];
+        if (entered && Ecv[k - dir] > Ecv[k]) E2 = E1;  // a step down at a layer boundary: zero width
+        mt = ChooseTunnelMass(mt, cw.mass[k], rule);
+
+        bool high = false;
+        double sum = 0.0;
+        for (int j = k; (t - j) * dir < 0; j -= dir) {
+            if (Ecv[j] - Ecv[k] > Bmin) high = true;
+            sum += WKBSegment(h(j - sigma), Above(Ecv[j - dir], E1), Above(Ecv[j], E1));
+        }
+        if (!high) continue;
+        const double S = K * std::sqrt(mt) * sum;
+
+        const double dd = (E2 - E1) * std::exp(Ecv[t] - (E1 + E2) / 2.0 - S);
+        const double d = dir * (cw.w[s] - (cw.w[k - dir] + cw.w[k]) / 2.0) * dd;
+        const double J = P * d, G = P * dd;
+        Add(list, s, s, -qs * G);
+        Add(list, s, k, qs * G / 2.0);
+        Add(list, s, k - dir, qs * G / 2.0);
+        Add(list, k, s, rho * G);
+        Add(list, k, k, -rho * G / 2.0);
+        Add(list, k, k - dir, -rho * G / 2.0);
+
+        const int x = k == e && shortened ? k - dir : k;
+        int cf = c0;
+        double rf = 1.0;
+        for (int j = t + dir; (x - j) * dir >= 0; j += dir) {
+            if (dir == -1 && cf - 1 >= 0 && j == mesh.lastPoint[cf - 1]) {
+                --cf;
+                rf = du[c0] / du[cf];
+            } else if (dir == 1 && cf + 1 < layers && j == mesh.firstPoint[cf + 1]) {
+                ++cf;
+                rf = du[c0] / du[cf];
+            }
+            flux[j - sigma] += rf * J;
+        }
+        // The current ends at x; a boundary row there does not read the interval currents.
+        if (BoundaryNode(cv, x)) cw.end[x] += dir * rf * J;
+
+        Sd += d;
+        Sw += dd;
+        const double R = dd / (E2 - E1) * (E1 - Ecv[e]);
+        if (E2 == E1 || kCutOff * Sw - R > 0.0) stop = true;
+    }
+    *ifTerm += Sd;
+    if (shortened) Ecv[e] = savedEdge;
+}
+
+void CalculateTunnelIfaceToIface(CalculationVariables& cv, int carrier, int bif, int eif, const double* Ecv) {
+    if (!(bif < eif)) return;
+    const CalculationParameters& calc = *cv.calcParas;
+    const MeshData& mesh = cv.mesh;
+    const int layers = Layers(cv);
+    if (bif < 0 || eif + 1 >= layers) return;
+    const int L1 = mesh.lastPoint[bif], F1 = mesh.firstPoint[bif + 1];
+    const int L2 = mesh.lastPoint[eif], F2 = mesh.firstPoint[eif + 1];
+    if (!(Ecv[L1] < Ecv[F1] && Ecv[L2] > Ecv[F2])) return;
+    const double Ex0 = std::max(Ecv[L1], Ecv[F2]);
+
+    CarrierView cw = View(cv, carrier);
+    const auto& du = schaal.density;
+    const double mt = ChooseTunnelMass(InterfaceMass(bif, carrier), InterfaceMass(eif, carrier),
+                                       parameterset1.convParas.TunnelMassChoice);
+    const double A1 = cw.vif[bif] * cw.E[L1] * cw.fac[L1] * du[bif] / du[bif + 1];
+    const double A2 = cw.vif[eif] * cw.E[L2] * cw.fac[L2];
+
+    double Etop = Ecv[F1];
+    for (int j = F1; j < F2; ++j) Etop = std::min(Etop, Ecv[j]);
+    const int n = static_cast<int>((Etop - Ex0) / 1.0);
+    if (n == 0) return;  // the barrier top less than 1 kT above the outer band edges: no slice
+    const double K = TunnelConstant(mt, calc.kTq) * schaal.length;
+    double S = 0.0;
+    if (n > 0) {
+        const double dE = (Etop - Ex0) / n;
+        for (int s = 0; s < n; ++s) {
+            const double Ex = Ex0 + s * dE;
+            double sum = 0.0;
+            for (int j = F1 + 1; j <= L2; ++j)
+                sum += WKBSegment(mesh.h[j - 1], Above(Ecv[j - 1], Ex), Above(Ecv[j], Ex));
+            S += std::exp(Ecv[F1] - Ex - K * sum);
+        }
+        S *= dE;
+    }
+    const double D = S * (cw.w[L1] - cw.w[F2]);
+    const double J = A1 * D, G = A1 * S;
+    if (n > 0) {
+        cw.ifLast[bif] += D;
+        cw.ifFirst[eif + 1] += D * A1 / A2;
+    }
+    const double q1 = du[bif + 1] / du[bif], q2 = du[bif + 1] / du[eif + 1];
+    SparseList* list = cw.list;
+    AddSparseElementToList(list, L1, L1, -G * q1);
+    AddSparseElementToList(list, L1, F2, G * q1);
+    AddSparseElementToList(list, F2, L1, G * q2);
+    AddSparseElementToList(list, F2, F2, -G * q2);
+    if (n < 0) return;
+    int c = bif + 1;
+    double rho = 1.0;
+    for (int j = F1 + 1; j <= L2; ++j) {
+        if (c + 1 < layers && j == mesh.firstPoint[c + 1]) {
+            ++c;
+            rho = du[bif + 1] / du[c];
+        }
+        cw.flux[j - 1] += rho * J;
+    }
+}
+
+void CalculateTunnelBulkToBulk(CalculationVariables& cv, int carrier, const double* Ecv) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const double Bmin = calc.convParas.tunnelenergylimit;
+    const MeshData& mesh = cv.mesh;
+    const int N = Nodes(cv);
+    if (N < 2 || Layers(cv) < 1) return;
+    TunnelWork& work = Work();
+    auto& minima = work.minima;
+    auto& maxima = work.maxima;
+    int nmin = 0, nmax = 0;
+    int d = 0;
+    double prev = Ecv[0];
+    for (int n = 1; n < N; ++n) {
+        if (Ecv[n] > prev) {
+            if (d <= 0) minima[nmin++] = n - 1;
+            d = 1;
+        } else if (Ecv[n] < prev) {
+            if (d >= 0) maxima[nmax++] = n - 1;
+            d = -1;
+        }
+        prev = Ecv[n];
+    }
+    if (d > 0)
+        maxima[nmax++] = N - 1;
+    else
+        minima[nmin++] = N - 1;
+    if (nmin == 0 || nmax == 0) return;
+
+    CarrierView cw = View(cv, carrier);
+    const auto& du = schaal.density;
+    const int rule = parameterset1.convParas.TunnelMassChoice;
+    const double K = TunnelConstant(1.0, calc.kTq) * schaal.length;
+    const int o = minima[0] < maxima[0] ? 0 : 1;
+    for (int p = 0; p < nmin && p + o < nmax; ++p) {
+        const int lo = minima[p], top = maxima[p + o];
+        for (int i = lo; i < top; ++i) {
+            const int Li = LayerOf(cv, i);
+            if (i == mesh.lastPoint[Li] || !LayerTunnels(Li)) continue;
+            int j = -1;
+            for (int k = top + 1; k < N; ++k)
+                if (Ecv[k] <= Ecv[i]) {
+                    j = k;
+                    break;
+                }
+            if (j < 0) continue;
+            const int Lj = LayerOf(cv, j);
+            if (j == mesh.firstPoint[Lj] || !LayerTunnels(Lj)) continue;
+            const double af = std::clamp((Ecv[j - 1] - Ecv[i]) / (Ecv[j - 1] - Ecv[j]), 0.0, 1.0);
+            const double mturn = af * cw.mass[j] + (1.0 - af) * cw.mass[j - 1];
+            const double mt = ChooseTunnelMass(cw.mass[i], mturn, rule);
+            const double Pi = du[Li] * cw.E[i] * cw.fac[i] * cw.vth[i];
+            const double Pj = du[Lj] * cw.E[j] * cw.fac[j] * cw.vth[j];
+            const double P = std::min(Pi, Pj);
+            double sum = 0.0;
+            bool high = false;
+            for (int k = i + 1; k <= j - 1; ++k) {
+                sum += WKBSegment(mesh.h[k - 1], Above(Ecv[k - 1], Ecv[i]), Above(Ecv[k], Ecv[i]));
+                if (Ecv[k] - Ecv[i] > Bmin) high = true;
+            }
+            sum += WKBSegment(af * mesh.h[j - 1], Above(Ecv[j - 1], Ecv[i]), 0.0);
+            if (!high) continue;
+            const double S = K * std::sqrt(mt) * sum;
+            const double G = std::exp(-S) * P * (Ecv[i + 1] - Ecv[i]);
+            const double J = G * (cw.w[i] - cw.w[j]);
+            Add(cw.list, i, i, -G / du[Li]);
+            Add(cw.list, i, j, G / du[Li]);
+            int ls = Li;
+            for (int k = i + 1; k <= j; ++k) {
+                if (ls + 1 < Layers(cv) && k == mesh.firstPoint[ls + 1]) ++ls;
+                cw.flux[k - 1] += J / du[ls];
+            }
+            Add(cw.list, j, i, G / du[ls]);
+            Add(cw.list, j, j, -G / du[ls]);
+            // Ends at a layer's first or last node: their rows do not read the interval currents.
+            if (BoundaryNode(cv, i)) cw.end[i] -= J / du[Li];
+            if (BoundaryNode(cv, j)) cw.end[j] += J / du[ls];
+        }
+    }
+}
+
+void IntrabandTunneling(CalculationVariables& cv, int carrier) {
+    const CalculationParameters& calc = *cv.calcParas;
+    if (calc.convParas.Tunnelintraband_allowed == 0) return;
+    const CellDefinition& cell = parameterset1.cellParas;
+    const int layers = Layers(cv);
+    const int faces = std::min(layers - 1, MAX_NUM_INTERFACES);
+    bool any = cell.leftContact.tunnelingToContact == 1 || cell.rightContact.tunnelingToContact == 1;
+    for (int i = 0; i < faces; ++i) any = any || cell.interface[i].IBtunneling == 1;
+    if (!any) return;
+    const int N = Nodes(cv);
+    double* Ecv = Work().Ecv.data();
+    for (int k = 0; k < N; ++k) Ecv[k] = CarrierBandEdge(cv, carrier == 1 ? 1 : 0, k);
+    CalculateTunnelBulkToBulk(cv, carrier, Ecv);
+    CarrierView cw = View(cv, carrier);
+    const int kind = carrier == 1 ? 1 : 0;
+    for (int i = 0; i < faces; ++i) {
+        if (cell.interface[i].IBtunneling != 1) continue;
+        CalculateTunnelCurrentsNew(cv, kind, i, 1, Ecv, cw.flux, cw.list, &cw.ifLast[i]);
+        CalculateTunnelCurrentsNew(cv, kind, i, -1, Ecv, cw.flux, cw.list, &cw.ifFirst[i + 1]);
+        for (int k = i + 1; k < faces; ++k)
+            if (cell.interface[k].IBtunneling == 1) CalculateTunnelIfaceToIface(cv, carrier, i, k, Ecv);
+    }
+}
+
+void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, SparseList* list) {
+    const CalculationParameters& calc = *cv.calcParas;
+    if (calc.convParas.Tunnelcontact_allowed == 0) return;
+    const bool right = side == 1;
+    const ContactParameters contact =
+        right ? parameterset1.cellParas.rightContact : parameterset1.cellParas.leftContact;
+    if (contact.tunnelingToContact == 0) return;
+    cv.tunneling_active = 1;
+
+    const int N = Nodes(cv), layers = Layers(cv);
+    if (N < 2 || layers < 1) return;
+    const bool electrons = carrier == 1;
+    CarrierView cw = View(cv, carrier);
+    const MeshData& mesh = cv.mesh;
+    const auto& du = schaal.density;
+    const int k = right ? N - 1 : 0;
+    const int dir = right ? -1 : 1;
+    const int sigma = dir == 1 ? 1 : 0;  // interval of node j: j - sigma
+    const int contactLayer = right ? layers - 1 : 0;
+    // The value of w at which the carriers at the contact are in equilibrium with it.
+    const double offset = electrons ? cv.an : cv.ap;
+    const double ER = right ? (electrons ? cv.exp_Va : 1.0 / cv.exp_Va) : 1.0;
+    const double wc = ER - offset;
+    const double S0 = electrons ? (right ? calc.Sn_right : calc.Sn_left) : (right ? calc.Sp_right : calc.Sp_left);
+    const double P = S0 * cw.fac[k] * cw.E[k];
+    // The band edge of the contact walk, kept apart from the intraband driver's.
+    static NodeArray own;
+    for (int i = 0; i < N; ++i) own[i] = CarrierBandEdge(cv, electrons ? 1 : 0, i);
+    const double* Ecv = own.data();
+
+    int q = k;
+    for (int j = k; j >= 0 && j < N; j += dir)
+        if (Ecv[j] < Ecv[q]) q = j;
+    const double Emin = Ecv[q];
+    if (!(Emin < Ecv[k])) return;
+
+    const int rule = parameterset1.convParas.TunnelMassChoice;
+    const double K = TunnelConstant(1.0, calc.kTq) * schaal.length;
+    double Ecv_k = Ecv[k];
+    double step = 1.0;
+    double carried = electrons ? contact.me : contact.mh;
+    double D = 0.0, Gsum = 0.0;
+    bool stop = false;
+    int n = 0, c = 0;
+    int L = contactLayer;
+    double f = 1.0;
+    const double hair = 1e-9 * std::max(1.0, std::fabs(Ecv[k]));
+    for (int m = k + dir; (q - m) * dir >= 0;) {
+        if (stop) {
+            m += dir;
+            continue;
+        }
+        if (dir == -1 && L >= 1 && m == mesh.lastPoint[L - 1]) {
+            --L;
+            f = du[contactLayer] / du[L];
+        } else if (dir == 1 && L + 1 < layers && m == mesh.firstPoint[L + 1]) {
+            ++L;
+            f = du[contactLayer] / du[L];
+        }
+        if (!(Ecv[m] < Ecv_k)) {
+            m += dir;
+            continue;
+        }
+        double Eu = Ecv_k;
+        const bool layerStart = m == (dir == 1 ? mesh.firstPoint[L] : mesh.lastPoint[L]);
+        if (layerStart) {
+            if (c == 0) {
+                n = static_cast<int>((Eu - Ecv[m]) / step);
+                if (n < 1) {
+                    n = 0;
+                    Eu = Ecv[m] + 1.0;
+                    step = 1.0;
+                } else {
+                    step = (Eu - Ecv[m]) / n;
+                }
+            }
+            Ecv_k = Eu - step;
+        } else {
+            Ecv_k = Ecv[m];
+        }
+        carried = ChooseTunnelMass(carried, cw.mass[m], rule);
+
+        double sum = 0.0;
+        for (int l = m; (l - k) * dir > 0; l -= dir) {
+            const double b = Ecv[l] - Ecv_k;
+            if (b < -hair) continue;  // the band edge below the slice: the segment lies beyond the turning point
+            sum += WKBSegment(mesh.h[l - sigma], Above(Ecv[l - dir], Ecv_k), std::max(0.0, b));
+        }
+        const double S = K * std::sqrt(carried) * sum;
+
+        const double dd = (Eu - Ecv_k) * std::exp(Ecv[k] - (Eu + Ecv_k) / 2.0 - S);
+        const double d = ((cw.w[m - dir] + cw.w[m]) / 2.0 - wc) * dd;
+        // The derivatives of what the rows take: the contact row its total P D in the bracket of its
+        // boundary term, node m the loss f P delta; both through the mean w of the emergence
+        // interval, the contact value being fixed.
+        const double Y = P * dd;
+        Add(list, k, m, -Y / 2.0);
+        Add(list, k, m - dir, -Y / 2.0);
+        Add(list, m, m, -f * Y / 2.0);
+        Add(list, m, m - dir, -f * Y / 2.0);
+
+        int Ll = contactLayer;
+        double fl = 1.0;
+        for (int l = k + dir; (m - l) * dir >= 0; l += dir) {
+            if (dir == -1 && Ll >= 1 && l == mesh.lastPoint[Ll - 1]) {
+                --Ll;
+                fl = du[contactLayer] / du[Ll];
+            } else if (dir == 1 && Ll + 1 < layers && l == mesh.firstPoint[Ll + 1]) {
+                ++Ll;
+                fl = du[contactLayer] / du[Ll];
+            }
+            cw.flux[l - sigma] += fl * (-dir) * P * d;
+        }
+        // The slice emerges at m; a boundary row there does not read the interval currents.
+        if (BoundaryNode(cv, m)) cw.end[m] -= fl * P * d;
+
+        D += d;
+        Gsum += dd;
+        const double R = (Ecv_k - Emin) * dd / (Eu - Ecv_k);
+        if (!(R >= kCutOff * Gsum)) stop = true;
+        if (n > 0) {
+            ++c;
+            if (c < n) continue;
+            n = 0;
+            c = 0;
+            step = 1.0;
+        }
+        m += dir;
+    }
+    (electrons ? cv.Jn_tunnel_contact : cv.Jp_tunnel_contact)[right ? 1 : 0] = D;
+}
+
+bool TunnelMassesUsable(const CalculationVariables& cv, const char* title) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const CellDefinition& cell = parameterset1.cellParas;
+    const ConvergenceParameters& s = calc.convParas;
+    auto bad = [](double m) { return !(std::isfinite(m) && m > 0.0); };
+    const int layers = Layers(cv);
+    const int N = Nodes(cv);
+    std::string problem;
+    if (s.Tunnelintraband_allowed != 0)
+        for (int i = 0; i + 1 < layers && i < MAX_NUM_INTERFACES && problem.empty(); ++i) {
+            const InterfaceParameters& face = cell.interface[i];
+            if (face.IBtunneling != 1) continue;
+            if (bad(face.me) || bad(face.mh))
+                problem = ui::Format(
+                    "Interface %i (%s): the relative %s mass for tunnelling is %f[p3e2]; it must be a "
+                    "positive number.",
+                    i + 1, face.interfacename, bad(face.me) ? "electron" : "hole", bad(face.me) ? face.me : face.mh);
+        }
+    if (s.Tunnelcontact_allowed != 0)
+        for (int side = 0; side < 2 && problem.empty(); ++side) {
+            const ContactParameters& contact = side == 0 ? cell.leftContact : cell.rightContact;
+            if (contact.tunnelingToContact == 0) continue;
+            if (bad(contact.me) || bad(contact.mh))
+                problem = ui::Format(
+                    "The %s contact: the relative %s mass for tunnelling is %f[p3e2]; it must be a "
+                    "positive number.",
+                    side == 0 ? "left" : "right", bad(contact.me) ? "electron" : "hole",
+                    bad(contact.me) ? contact.me : contact.mh);
+        }
+    for (int l = 0; l < layers && problem.empty(); ++l) {
+        const bool on = cell.layer[l].material.TunnelingInLayer != 0 &&
+                        (s.Tunnelintraband_allowed != 0 || s.TunnelBtoB_allowed != 0);
+        if (!on) continue;
+        for (int k = std::max(cv.mesh.firstPoint[l], 0); k <= std::min(cv.mesh.lastPoint[l], N - 1); ++k) {
+            const bool e = bad(calc.Massn_x[k]);
+            if (e || bad(calc.Massp_x[k])) {
+                problem = ui::Format(
+                    "Layer %i (%s): the relative %s mass for tunnelling is %f[p3e2]; it must be a "
+                    "positive number.",
+                    l + 1, cell.layer[l].name, e ? "electron" : "hole", e ? calc.Massn_x[k] : calc.Massp_x[k]);
+                break;
+            }
+        }
+    }
+    if (problem.empty()) return true;
+    VELDOErrorMessage(title, problem);
+    return false;
+}

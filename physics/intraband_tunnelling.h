@@ -1,0 +1,48 @@
+// Intraband tunnelling of one carrier through the band-edge barriers of the cell: through a spike
+// at an interface, from one interface to another across a barrier layer, between two nodes of the
+// bulk across a barrier, and between the bulk and a contact across a barrier at the contact.
+//
+// Energies are in kT on the carrier's energy axis (`CarrierBandEdge`), so that a barrier is a
+// maximum for either carrier. Carrier flags: 1 electrons, any other value holes. The kernels add
+// to the state's tunnel currents, interface and contact terms and to the given sparse list; the
+// caller empties them (`InitialiseTunnelCurrent`) before a new evaluation. They allocate nothing.
+#pragma once
+
+#include <array>
+
+#include "model/capacities.h"
+
+struct CalculationVariables;
+struct SparseList;
+
+using TunnelFluxArray = std::array<double, MAX_NUM_MESHPOINTS - 1>;
+
+// Tunnelling through the spike at interface b, for the call whose `direction` (+1, -1) agrees with
+// the band step there: the interface term goes to `*ifTerm`, the interval currents to `flux`, the
+// elements to `list` (may be null).
+void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, int direction, double* Ecv,
+                                TunnelFluxArray& flux, SparseList* list, double* ifTerm);
+
+// Tunnelling from the outer node of interface `bif` across the layers between the two interfaces to
+// the outer node of interface `eif` (bif < eif).
+void CalculateTunnelIfaceToIface(CalculationVariables& cv, int carrier, int bif, int eif, const double* Ecv);
+
+// Tunnelling at constant energy from the rising flank of every barrier of the band edge to the first
+// node behind it at or below the start energy, for paths whose end layers have tunnelling in the
+// layer switched on.
+void CalculateTunnelBulkToBulk(CalculationVariables& cv, int carrier, const double* Ecv);
+
+// All intraband terms of one carrier: bulk-to-bulk, spike at every switched-on interface in both
+// directions and interface-to-interface for every pair of switched-on interfaces.
+void IntrabandTunneling(CalculationVariables& cv, int carrier);
+
+// Tunnelling between the bulk and the contact of `side` (1 right, any other value left) through the
+// barrier at the contact. Elements go to `list` when it is given; the contact total is set when the
+// band edge falls below the contact's anywhere in the device.
+void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, SparseList* list);
+
+// Checks the relative tunnelling masses of every switched-on tunnelling path of the input set
+// against the calculation set (layers' masses at their nodes). Reports the first mass that is not a
+// positive finite number through `VELDOErrorMessage` under `title`, naming the layer, interface or
+// contact, and returns false then.
+bool TunnelMassesUsable(const CalculationVariables& cv, const char* title);

@@ -1,0 +1,98 @@
+// The sorted element lists of the tunnelling Jacobian: order, sums, the head, and the reuse of
+// the elements a cleared list keeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "model/sparse_list.h"
+
+namespace {
+
+using Position = std::pair<int, int>;
+
+std::vector<Position> Positions(const SparseList& list) {
+    std::vector<Position> out;
+    for (const SparseElement* e = &list; e != nullptr && e->row >= 0; e = e->next) out.emplace_back(e->row, e->column);
+    return out;
+}
+
+// The links both ways agree with the order.
+void ExpectLinked(const SparseList& list) {
+    const SparseElement* before = nullptr;
+    for (const SparseElement* e = &list; e != nullptr && e->row >= 0; e = e->next) {
+        EXPECT_EQ(e->previous, before);
+        before = e;
+    }
+}
+
+TEST(SparseList, EmptyListTakesTheFirstElementInItsHead) {
+    SparseList list;
+    EXPECT_EQ(DetermineStackLength(&list), 0);
+    AddSparseElementToList(&list, 3, 4, 1.5);
+    EXPECT_EQ(list.next, nullptr);
+    EXPECT_EQ(list.spare, nullptr);
+    EXPECT_EQ(DetermineStackLength(&list), 1);
+    EXPECT_EQ(list.value, 1.5);
+}
+
+TEST(SparseList, OrderOfTheAdditions) {
+    const struct {
+        std::vector<Position> added;
+        std::vector<Position> order;
+    } cases[] = {
+        {{{2, 5}, {1, 7}}, {{1, 7}, {2, 5}}},
+        {{{3, 4}, {3, 1}, {1, 9}, {3, 2}}, {{1, 9}, {3, 1}, {3, 2}, {3, 4}}},
+        {{{5, 5}, {5, 6}, {0, 0}, {9, 1}, {5, 0}}, {{0, 0}, {5, 0}, {5, 5}, {5, 6}, {9, 1}}},
+        {{{4, 4}, {4, 4}, {2, 2}}, {{2, 2}, {4, 4}}},
+    };
+    for (const auto& c : cases) {
+        SparseList list;
+        for (const Position& p : c.added) AddSparseElementToList(&list, p.first, p.second, 1.0);
+        EXPECT_EQ(Positions(list), c.order);
+        ExpectLinked(list);
+    }
+}
+
+TEST(SparseList, SumsAtAPositionAndZeroCreates) {
+    SparseList list;
+    AddSparseElementToList(&list, 2, 3, 1.0);
+    AddSparseElementToList(&list, 4, 1, 0.5);
+    AddSparseElementToList(&list, 4, 1, 0.25);
+    AddSparseElementToList(&list, 2, 3, -3.0);
+    EXPECT_EQ(DetermineStackLength(&list), 2);
+    EXPECT_EQ(list.value, -2.0);
+    EXPECT_EQ(list.next->value, 0.75);
+    AddSparseElementToList(&list, 6, 6, 0.0);
+    EXPECT_EQ(DetermineStackLength(&list), 3);
+    double values[3];
+    int pairs[3][2];
+    SetSparseStackToArray(&list, values, pairs, 3);
+    EXPECT_EQ(values[1], 0.75);
+    EXPECT_EQ(pairs[2][0], 6);
+    EXPECT_EQ(pairs[2][1], 6);
+}
+
+// A cleared list keeps its elements and hands them out again: refilling it to the same length
+// creates none.
+TEST(SparseList, ClearedElementsAreReused) {
+    SparseList list;
+    for (int i = 0; i < 6; ++i) AddSparseElementToList(&list, i, 2 * i, 1.0);
+    std::vector<const SparseElement*> first;
+    for (const SparseElement* e = list.next; e != nullptr; e = e->next) first.push_back(e);
+    ClearSparseList(&list);
+    EXPECT_EQ(list.row, -1);
+    EXPECT_EQ(list.next, nullptr);
+    EXPECT_EQ(DetermineStackLength(&list), 0);
+    for (int i = 5; i >= 0; --i) AddSparseElementToList(&list, i, 7, 2.0);
+    std::vector<const SparseElement*> second;
+    for (const SparseElement* e = list.next; e != nullptr; e = e->next) second.push_back(e);
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(list.spare, nullptr);
+    ExpectLinked(list);
+}
+
+}  // namespace

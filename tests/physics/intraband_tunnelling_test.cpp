@@ -1,0 +1,487 @@
+// Intraband tunnelling and tunnelling to the contacts on prescribed states: the weights against
+// the WKB transmission of barriers whose band edge is flat or linear, the conservation of the
+// currents the kernels write, and the cases in which they add nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/defaults.h"
+#include "model/error_log.h"
+#include "model/input_set.h"
+#include "model/sparse_list.h"
+#include "physics/intraband_tunnelling.h"
+#include "physics/tunnelling.h"
+#include "solver/continuity.h"
+#include "solver/sparse_elements.h"
+#include "solver/term_updates.h"
+#include "ui/headless.h"
+
+namespace {
+
+constexpr double kVt = 0.0259;  // V
+constexpr double kNm = 1e-9;
+
+// A prescribed state: layers with given node positions (nm, length unit 1 nm), a band edge of the
+// electrons per node (kT), psi 0, density units 1, masses 0.1, every supply factor 1. The
+// switches of the input set and of the calculation set are off until a test turns them on.
+struct Prescribed {
+    std::unique_ptr<CalculationParameters> calc = std::make_unique<CalculationParameters>();
+    std::unique_ptr<CalculationVariables> cv = std::make_unique<CalculationVariables>();
+    ScaleFactors savedUnits = schaal;
+    CellDefinition savedCell = parameterset1.cellParas;
+    int savedRule = parameterset1.convParas.TunnelMassChoice;
+
+    // `layers`: node positions (nm) of each layer; the last node of a layer and the first of the
+    // next are the two sides of an interface and may share a position.
+    Prescribed(const std::vector<std::vector<double>>& layers, const std::vector<double>& band) {
+        SetDefaultValues();
+        schaal.length = kNm;
+        schaal.density.fill(1.0);
+        CalculationParameters& c = *calc;
+        c.convParas = DefaultParameters.convergence;
+        c.convParas.Tunnelintraband_allowed = 0;
+        c.convParas.Tunnelcontact_allowed = 0;
+        c.kT = c.kTq = kVt;
+        c.Fi_m_left = 0.0;
+        c.numberoflayers = static_cast<int>(layers.size());
+        parameterset1.convParas.TunnelMassChoice = 0;
+        CellDefinition& cell = parameterset1.cellParas;
+        cell.numberoflayers = c.numberoflayers;
+        for (int i = 0; i < MAX_NUM_INTERFACES; ++i) {
+            cell.interface[i].IBtunneling = 0;
+            cell.interface[i].me = cell.interface[i].mh = 0.1;
+        }
+        for (auto* contact : {&cell.leftContact, &cell.rightContact}) {
+            contact->tunnelingToContact = 0;
+            contact->me = contact->mh = 0.1;
+        }
+        for (int l = 0; l < MAX_NUM_LAYERS; ++l) cell.layer[l].material.TunnelingInLayer = 0;
+        MeshData& m = cv->mesh;
+        int k = 0;
+        std::vector<double> x;
+        for (std::size_t l = 0; l < layers.size(); ++l) {
+            m.firstPoint[l] = k;
+            m.pointsInLayer[l] = static_cast<int>(layers[l].size());
+            for (double p : layers[l]) x.push_back(p);
+            k += static_cast<int>(layers[l].size());
+            m.lastPoint[l] = k - 1;
+        }
+        m.N = k;
+        m.numberOfLayers = c.numberoflayers;
+        for (int j = 0; j < k; ++j) m.x[j] = x[j];
+        for (int j = 0; j + 1 < k; ++j) m.h[j] = x[j + 1] - x[j];
+        cv->calcParas = calc.get();
+        cv->an = cv->ap = 0.0;
+        cv->exp_Va = 1.0;
+        for (int j = 0; j < k; ++j) {
+            c.Eg_x[j] = 1.0;
+            c.Chi_x[j] = -band[j] * kVt;  // Ec / kT = (Fi_m_left - chi) / Vt - psi
+            c.Massn_x[j] = c.Massp_x[j] = 0.1;
+            c.n0_x[j] = c.p0_x[j] = 1.0;
+            c.vthn_x[j] = c.vthp_x[j] = 1.0;
+            cv->psi[j] = 0.0;
+            cv->exp_psi[j] = cv->exp_min_psi[j] = 1.0;
+            cv->u[j] = cv->v[j] = 0.0;
+        }
+        c.vthermionic_n.fill(1.0);
+        c.vthermionic_p.fill(1.0);
+        c.Sn_left = c.Sn_right = c.Sp_left = c.Sp_right = 1.0;
+        InitialiseTunnelCurrent(*cv, CARRIER_BOTH);
+    }
+    ~Prescribed() {
+        schaal = savedUnits;
+        parameterset1.cellParas = savedCell;
+        parameterset1.convParas.TunnelMassChoice = savedRule;
+    }
+    int N() const { return cv->mesh.N; }
+};
+
+// Uniform positions from a to b (nm) with step h.
+std::vector<double> Span(double a, double b, double h) {
+    std::vector<double> x;
+    const int n = static_cast<int>(std::lround((b - a) / h));
+    for (int i = 0; i <= n; ++i) x.push_back(a + (b - a) * i / n);
+    return x;
+}
+
+// phi = 0.3 eV, 2 nm, relative mass 0.1: the WKB exponent of the rectangle and of the triangle
+// from phi to 0, from the closed forms 2 kappa d and (2/3) 2 kappa d, on meshes of the barrier.
+TEST(WKB, RectangleAndTriangleOnAnyMesh) {
+    const double K = TunnelConstant(0.1, kVt);
+    EXPECT_NEAR(K / 3.476456e8, 1.0, 1e-6);
+    const double phi = 0.3 / kVt;
+    for (int n : {1, 3, 7, 40}) {
+        double rect = 0.0, tri = 0.0;
+        for (int i = 0; i < n; ++i) {
+            rect += WKBSegment(2e-9 / n, phi, phi);
+            tri += WKBSegment(2e-9 / n, phi * (1.0 - double(i) / n), phi * (1.0 - double(i + 1) / n));
+        }
+        EXPECT_NEAR(K * rect, 3.549513, 1e-6) << n;
+        EXPECT_NEAR(K * tri, 3.549513 * 2.0 / 3.0, 1e-6) << n;
+        EXPECT_NEAR(K * tri / (K * rect), 2.0 / 3.0, 1e-9) << n;
+    }
+    EXPECT_NEAR(std::exp(-3.549513), 0.0287386, 1e-7);
+}
+
+// A flat barrier layer 0.3 eV above two outer layers at one band edge: eleven slices of 1.0530 kT,
+// each weighted by exp(phi - E) and exp(-2 kappa(E) d). A flat barrier is not transparent.
+TEST(InterfaceToInterface, FlatBarrierLayerAgainstTheSlicedTransmission) {
+    const double phi = 0.3 / kVt;
+    const struct {
+        double d;       // nm
+        double scaled;  // weight x exp(-phi)
+    } cases[] = {{1.0, 0.2879387}, {2.0, 0.05168255}, {3.0, 0.0093757}};
+    double weights[3];
+    int i = 0;
+    for (const auto& c : cases) {
+        for (double h : {0.1, 0.25}) {
+            const std::vector<double> outer1 = Span(0.0, 2.0, 0.5), barrier = Span(2.0, 2.0 + c.d, h);
+            const std::vector<double> outer2 = Span(2.0 + c.d, 4.0 + c.d, 0.5);
+            std::vector<double> band(outer1.size(), 0.0);
+            band.insert(band.end(), barrier.size(), phi);
+            band.insert(band.end(), outer2.size(), 0.0);
+            Prescribed p({outer1, barrier, outer2}, band);
+            const int L1 = p.cv->mesh.lastPoint[0], F2 = p.cv->mesh.firstPoint[2];
+            p.cv->u[L1] = 1.0;  // w[L1] - w[F2] = 1
+            std::vector<double> Ecv(p.N());
+            for (int k = 0; k < p.N(); ++k) Ecv[k] = CarrierBandEdge(*p.cv, 1, k);
+            CalculateTunnelIfaceToIface(*p.cv, 1, 0, 1, Ecv.data());
+            const double S = p.cv->Jn_tunnel_left[0];
+            EXPECT_NEAR(S * std::exp(-phi) / c.scaled, 1.0, 1e-6) << c.d << " nm, step " << h;
+            EXPECT_NEAR(p.cv->Jn_tunnel_right[2], S, 1e-9 * S);
+            // The flux runs through the barrier's intervals only.
+            EXPECT_EQ(p.cv->Jn_tunnel[L1], 0.0);
+            EXPECT_EQ(p.cv->Jn_tunnel[F2 - 1], 0.0);
+            EXPECT_NEAR(p.cv->Jn_tunnel[L1 + 1], S, 1e-9 * S);
+            // Lost at L1, gained at F2, in the mirror pattern of the exchange.
+            int count = 0;
+            for (const SparseElement* e = &p.cv->sparse_n; e != nullptr && e->row >= 0; e = e->next) {
+                ++count;
+                EXPECT_NEAR(std::fabs(e->value), S, 1e-9 * S);
+                EXPECT_EQ(e->value < 0.0, e->row == e->column);
+            }
+            EXPECT_EQ(count, 4);
+            weights[i] = S;
+        }
+        ++i;
+    }
+    // Against the continuum of the energies: exp(phi - E) T(E) integrated from 0 to phi.
+    EXPECT_NEAR(weights[1] / weights[2], 5.512, 1e-3);
+}
+
+// The band falls linearly from 0.4 eV at the left contact to the bulk level over L: the contact
+// total with w - w_c = 1 against its sliced form; the continuum integral of exp(x) exp(-K L x^1.5 /
+// phi) from 0 to phi is approached at first order in the step.
+TEST(ContactTunnelling, SchottkyBarrierAgainstTheSlicedTransmission) {
+    const double phi = 0.4 / kVt;
+    const struct {
+        double L, h, total;
+    } cases[] = {{10.0, 0.1, 164.8795}, {10.0, 0.05, 171.1906}, {10.0, 0.025, 174.4350},
+                 {20.0, 0.1, 9.3389},   {20.0, 0.05, 9.5402},   {20.0, 0.025, 9.6424}};
+    for (const auto& c : cases) {
+        const std::vector<double> x = Span(0.0, c.L + 2.0, c.h);
+        std::vector<double> band;
+        for (double p : x) band.push_back(p < c.L ? phi * (1.0 - p / c.L) : 0.0);
+        Prescribed p({x}, band);
+        p.calc->convParas.Tunnelcontact_allowed = 1;
+        parameterset1.cellParas.leftContact.tunnelingToContact = 1;
+        for (int k = 0; k < p.N(); ++k) p.cv->u[k] = 2.0;  // w_c = 1 - an = 1
+        tunnelingToContacts(*p.cv, -1, 1, &p.cv->sparse_n);
+        EXPECT_EQ(p.cv->tunneling_active, 1);
+        const double tol = c.total < 100.0 ? 1e-4 : 1e-6;  // the figures' own digits
+        EXPECT_NEAR(p.cv->Jn_tunnel_contact[0] / c.total, 1.0, tol) << c.L << " nm, step " << c.h;
+        // Every interval between the contact and the emergence nodes carries the slices' currents:
+        // the first one all of them, against the contact total (P = 1, flowing into the device).
+        EXPECT_NEAR(p.cv->Jn_tunnel[0], -p.cv->Jn_tunnel_contact[0], 1e-9 * c.total);
+    }
+}
+
+// A spike 0.3 eV above the source falling linearly to its level over 7.5 nm, threshold 2 kT: the
+// thermionic-field enhancement against its sliced form.
+TEST(SpikeTunnelling, LinearSpikeAgainstTheSlicedTransmission) {
+    const double phi = 0.3 / kVt;
+    const struct { double h, enhancement; } cases[] = {{0.1, 124.0652}, {0.05, 128.5432}, {0.025, 130.8403}};
+    for (const auto& c : cases) {
+        const std::vector<double> left = Span(0.0, 2.0, 0.5), right = Span(2.0, 12.0, c.h);
+        std::vector<double> band(left.size(), 0.0);
+        for (double p : right) band.push_back(p < 9.5 ? phi * (1.0 - (p - 2.0) / 7.5) : 0.0);
+        Prescribed p({left, right}, band);
+        p.calc->convParas.Tunnelintraband_allowed = 1;
+        parameterset1.cellParas.interface[0].IBtunneling = 1;
+        p.cv->u[p.cv->mesh.lastPoint[0]] = 1.0;  // the source at 1, the barrier's far side at 0
+        IntrabandTunneling(*p.cv, 1);
+        EXPECT_NEAR(p.cv->Jn_tunnel_left[0] / c.enhancement, 1.0, 1e-6) << c.h;
+        EXPECT_EQ(p.cv->Jn_tunnel_right[1], 0.0);  // the direction against the step does nothing
+
+        // A threshold above the whole barrier: nothing but the mark of tunnelling.
+        InitialiseTunnelCurrent(*p.cv, CARRIER_BOTH);
+        p.cv->tunneling_active = 0;
+        p.calc->convParas.tunnelenergylimit = phi + 1.0;
+        IntrabandTunneling(*p.cv, 1);
+        EXPECT_EQ(p.cv->tunneling_active, 1);
+        EXPECT_EQ(p.cv->Jn_tunnel_left[0], 0.0);
+        EXPECT_EQ(p.cv->sparse_n.row, -1);
+        for (int k = 0; k + 1 < p.N(); ++k) EXPECT_EQ(p.cv->Jn_tunnel[k], 0.0);
+    }
+}
+
+// A barrier inside a layer: a path from every node of the rising flank to the first node behind
+// the barrier at or below its energy, and the current of each path on its intervals only.
+TEST(BulkToBulk, TriangularBarrierInsideALayer) {
+    const std::vector<double> x = Span(0.0, 10.0, 0.5);
+    std::vector<double> band;
+    for (double p : x) band.push_back(std::max(0.0, 8.0 - 4.0 * std::fabs(p - 5.0)));  // 8 kT over 4 nm
+    Prescribed p({x}, band);
+    p.calc->convParas.tunnelenergylimit = 0.0;
+    parameterset1.cellParas.layer[0].material.TunnelingInLayer = 1;
+    for (int k = 0; k < p.N(); ++k) p.cv->u[k] = k < 10 ? 1.0 : 0.0;
+    std::vector<double> Ecv(p.N());
+    for (int k = 0; k < p.N(); ++k) Ecv[k] = CarrierBandEdge(*p.cv, 1, k);
+    CalculateTunnelBulkToBulk(*p.cv, 1, Ecv.data());
+    // Start nodes: the flank from the last node at 0 (node 6, 3 nm) up to the node before the top
+    // (node 9); the first of them lands on node 14 (7 nm), the next ones by the symmetry of the
+    // barrier on nodes 13, 12 and 11. Flux on interval 10 (nodes 10-11): all four paths.
+    const double K = TunnelConstant(0.1, kVt) * kNm;
+    double expected = 0.0;
+    for (int i = 6; i <= 9; ++i) {
+        const double E = Ecv[i];
+        // Symmetric triangle: the path from i to its mirror; WKB of the linear flanks in closed form.
+        const double height = 8.0 - E;
+        const double S = K * 1.5 * 2.0 * (2.0 / 3.0) * std::pow(height, 1.5) / 4.0;
+        const double G = std::exp(-S) * (Ecv[i + 1] - Ecv[i]);
+        expected += G * 1.0;
+    }
+    EXPECT_NEAR(p.cv->Jn_tunnel[10] / expected, 1.0, 1e-9);
+    EXPECT_EQ(p.cv->Jn_tunnel[5], 0.0);
+    EXPECT_EQ(p.cv->Jn_tunnel[14], 0.0);
+    // Without the layer switch, or with a threshold above the barrier, nothing.
+    for (int variant = 0; variant < 2; ++variant) {
+        InitialiseTunnelCurrent(*p.cv, CARRIER_BOTH);
+        if (variant == 0) parameterset1.cellParas.layer[0].material.TunnelingInLayer = 0;
+        if (variant == 1) {
+            parameterset1.cellParas.layer[0].material.TunnelingInLayer = 1;
+            p.calc->convParas.tunnelenergylimit = 8.5;
+        }
+        CalculateTunnelBulkToBulk(*p.cv, 1, Ecv.data());
+        for (int k = 0; k + 1 < p.N(); ++k) EXPECT_EQ(p.cv->Jn_tunnel[k], 0.0) << variant;
+        EXPECT_EQ(p.cv->sparse_n.row, -1) << variant;
+    }
+}
+
+// The net gain of every node from the tunnel currents, interior rows from the interval currents,
+// layer boundary rows from the end currents. Summed over the nodes after the contact, it must be
+// what left the contact through its first interval.
+double GainBeyond(const CalculationVariables& cv, int from) {
+    double sum = 0.0;
+    const MeshData& m = cv.mesh;
+    for (int k = from; k < m.N; ++k) {
+        bool boundary = false;
+        for (int l = 0; l < cv.calcParas->numberoflayers; ++l)
+            boundary = boundary || k == m.firstPoint[l] || k == m.lastPoint[l];
+        sum += boundary ? cv.Jn_tunnel_end[k] : cv.Jn_tunnel[k - 1] - cv.Jn_tunnel[k];
+    }
+    return sum;
+}
+
+// A Schottky contact on a thin window whose band drops at the window/absorber interface: slices of
+// the drop emerge at the absorber's first node. What leaves the contact arrives at the nodes.
+TEST(ContactTunnelling, CurrentOfSlicesAtALayerBoundaryArrivesThere) {
+    const double phi = 0.4 / kVt;
+    const std::vector<double> window = Span(0.0, 3.0, 0.1), absorber = Span(3.0, 6.0, 0.1);
+    std::vector<double> band;
+    for (double p : window) band.push_back(phi * (1.0 - p / 6.0));
+    for (std::size_t i = 0; i < absorber.size(); ++i) band.push_back(0.0);  // a drop of phi / 2
+    Prescribed p({window, absorber}, band);
+    p.calc->convParas.Tunnelcontact_allowed = 1;
+    parameterset1.cellParas.leftContact.tunnelingToContact = 1;
+    for (int k = 0; k < p.N(); ++k) p.cv->u[k] = 2.0;
+    tunnelingToContacts(*p.cv, -1, 1, &p.cv->sparse_n);
+    const int F = p.cv->mesh.firstPoint[1];
+    ASSERT_GT(std::fabs(p.cv->Jn_tunnel_end[F]), 0.0);
+    EXPECT_NEAR(GainBeyond(*p.cv, 1), p.cv->Jn_tunnel[0], 1e-12 * std::fabs(p.cv->Jn_tunnel[0]));
+}
+
+// In equilibrium (every w at its contact value) every tunnel current and contact total is 0,
+// whatever the offsets of the carrier variables.
+TEST(Tunnelling, NothingFlowsInEquilibriumUnderEveryOffset) {
+    const double phi = 0.4 / kVt;
+    const std::vector<double> a = Span(0.0, 4.0, 0.25), b = Span(4.0, 12.0, 0.25), c = Span(12.0, 16.0, 0.25);
+    std::vector<double> band;
+    for (double x : a) band.push_back(phi * (1.0 - x / 8.0));
+    for (double x : b) band.push_back(x < 8.0 ? 0.6 * phi : 0.2 * phi * std::exp(-(x - 8.0)));
+    for (double x : c) band.push_back(phi * (x - 12.0) / 4.0);
+    for (double offset : {0.0, 0.5, 1.0}) {
+        Prescribed p({a, b, c}, band);
+        p.calc->convParas.Tunnelintraband_allowed = 1;
+        p.calc->convParas.Tunnelcontact_allowed = 1;
+        p.calc->convParas.tunnelenergylimit = 0.0;
+        CellDefinition& cell = parameterset1.cellParas;
+        cell.leftContact.tunnelingToContact = cell.rightContact.tunnelingToContact = 1;
+        cell.interface[0].IBtunneling = cell.interface[1].IBtunneling = 1;
+        for (int l = 0; l < 3; ++l) cell.layer[l].material.TunnelingInLayer = 1;
+        p.cv->an = p.cv->ap = offset;
+        for (int k = 0; k < p.N(); ++k) p.cv->u[k] = p.cv->v[k] = 1.0 - offset;
+        for (int carrier : {1, 0}) {
+            IntrabandTunneling(*p.cv, carrier);
+            tunnelingToContacts(*p.cv, -1, carrier, nullptr);
+            tunnelingToContacts(*p.cv, 1, carrier, nullptr);
+        }
+        EXPECT_EQ(p.cv->tunneling_active, 1);
+        for (int k = 0; k + 1 < p.N(); ++k) {
+            EXPECT_EQ(p.cv->Jn_tunnel[k], 0.0) << k;
+            EXPECT_EQ(p.cv->Jp_tunnel[k], 0.0) << k;
+        }
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(p.cv->Jn_tunnel_contact[i], 0.0);
+            EXPECT_EQ(p.cv->Jp_tunnel_contact[i], 0.0);
+        }
+        for (int l = 0; l < 3; ++l) {
+            EXPECT_EQ(p.cv->Jn_tunnel_left[l], 0.0);
+            EXPECT_EQ(p.cv->Jn_tunnel_right[l], 0.0);
+            EXPECT_EQ(p.cv->Jp_tunnel_left[l], 0.0);
+            EXPECT_EQ(p.cv->Jp_tunnel_right[l], 0.0);
+        }
+        // Something did tunnel: the exchange has elements.
+        EXPECT_GE(p.cv->sparse_n.row, 0);
+    }
+}
+
+// The kind switches of the calculation set close every path, whatever the local switches say.
+TEST(Tunnelling, KindSwitchesOffAddNothing) {
+    const double phi = 0.4 / kVt;
+    const std::vector<double> a = Span(0.0, 4.0, 0.25), b = Span(4.0, 8.0, 0.25);
+    std::vector<double> band;
+    for (double x : a) band.push_back(phi * (1.0 - x / 8.0));
+    for (std::size_t i = 0; i < b.size(); ++i) band.push_back(phi);
+    Prescribed p({a, b}, band);
+    CellDefinition& cell = parameterset1.cellParas;
+    cell.leftContact.tunnelingToContact = cell.rightContact.tunnelingToContact = 1;
+    cell.interface[0].IBtunneling = 1;
+    cell.layer[0].material.TunnelingInLayer = cell.layer[1].material.TunnelingInLayer = 1;
+    for (int k = 0; k < p.N(); ++k) p.cv->u[k] = k;
+    for (int carrier : {1, 0}) {
+        IntrabandTunneling(*p.cv, carrier);
+        tunnelingToContacts(*p.cv, -1, carrier, &p.cv->sparse_n);
+        tunnelingToContacts(*p.cv, 1, carrier, &p.cv->sparse_p);
+    }
+    EXPECT_EQ(p.cv->tunneling_active, 0);
+    EXPECT_EQ(p.cv->sparse_n.row, -1);
+    EXPECT_EQ(p.cv->sparse_p.row, -1);
+    for (int k = 0; k + 1 < p.N(); ++k) EXPECT_EQ(p.cv->Jn_tunnel[k], 0.0);
+}
+
+// A relative mass that is not a positive finite number on a switched-on path is refused, naming
+// the path; a mass on a path that is off is not looked at.
+TEST(Tunnelling, UnusableMassIsRefused) {
+    const std::vector<double> a = Span(0.0, 2.0, 0.5), b = Span(2.0, 4.0, 0.5);
+    const std::vector<double> band(a.size() + b.size(), 0.0);
+    Prescribed p({a, b}, band);
+    ErrorMessageMode = 0;
+    CellDefinition& cell = parameterset1.cellParas;
+    cell.interface[0].interfacename = "buffer";
+    cell.interface[0].me = 0.0;
+    p.calc->convParas.Tunnelintraband_allowed = 1;
+    EXPECT_TRUE(TunnelMassesUsable(*p.cv, "Working point not calculated"));  // its switch is off
+    cell.interface[0].IBtunneling = 1;
+    ui::Headless()->clearTranscript();
+    EXPECT_FALSE(TunnelMassesUsable(*p.cv, "Working point not calculated"));
+    ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
+    const std::string text = ui::Headless()->transcript()[0];
+    EXPECT_NE(text.find("Interface 1 (buffer)"), std::string::npos) << text;
+    EXPECT_NE(text.find("electron"), std::string::npos) << text;
+
+    cell.interface[0].me = 0.1;
+    p.calc->convParas.Tunnelcontact_allowed = 1;
+    cell.rightContact.tunnelingToContact = 1;
+    cell.rightContact.mh = std::nan("");
+    ui::Headless()->clearTranscript();
+    EXPECT_FALSE(TunnelMassesUsable(*p.cv, "Equilibrium not calculated"));
+    ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
+    EXPECT_NE(ui::Headless()->transcript()[0].find("right contact"), std::string::npos);
+
+    cell.rightContact.mh = 0.1;
+    cell.layer[1].name = "absorber";
+    cell.layer[1].material.TunnelingInLayer = 1;
+    p.calc->Massp_x[p.cv->mesh.firstPoint[1] + 2] = -0.2;
+    ui::Headless()->clearTranscript();
+    EXPECT_FALSE(TunnelMassesUsable(*p.cv, "Equilibrium not calculated"));
+    ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
+    EXPECT_NE(ui::Headless()->transcript()[0].find("Layer 2 (absorber)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Residues of the electron equations with the tunnelling terms of the present state.
+std::vector<double> ElectronResidue(CalculationVariables& cv) {
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    IntrabandTunneling(cv, 1);
+    tunnelingToContacts(cv, -1, 1, nullptr);
+    tunnelingToContacts(cv, 1, 1, nullptr);
+    std::vector<double> F(cv.mesh.N);
+    calculate_dc_residue_u(cv, F);
+    return F;
+}
+
+// A window whose band falls from a barrier at the left contact and drops at its interface, a middle
+// layer, a spike into the third layer, whose band rises again to a barrier at the right contact.
+// Every tunnelling path on: the Jacobian with its off-band elements is minus the derivative of the
+// residues, taken by central differences (the terms are linear in u at fixed psi).
+TEST(TunnellingJacobian, ElementsAgainstCentralDifferencesOfTheResidues) {
+    const double phi = 0.4 / kVt;
+    const std::vector<double> a = Span(0.0, 2.0, 0.25), b = Span(2.0, 4.0, 0.25), c = Span(4.0, 10.0, 0.25);
+    std::vector<double> band;
+    for (double x : a) band.push_back(phi * (1.0 - x / 4.0));
+    for (std::size_t i = 0; i < b.size(); ++i) band.push_back(0.0);
+    for (double x : c) band.push_back(x < 6.0 ? 0.5 * phi * (6.0 - x) / 2.0 : phi * (x - 6.0) / 4.0);
+    Prescribed p({a, b, c}, band);
+    CalculationParameters& calc = *p.calc;
+    calc.convParas.Tunnelintraband_allowed = 1;
+    calc.convParas.Tunnelcontact_allowed = 1;
+    calc.convParas.tunnelenergylimit = 0.5;
+    CellDefinition& cell = parameterset1.cellParas;
+    cell.leftContact.tunnelingToContact = cell.rightContact.tunnelingToContact = 1;
+    cell.interface[0].IBtunneling = cell.interface[1].IBtunneling = 1;
+    for (int l = 0; l < 3; ++l) cell.layer[l].material.TunnelingInLayer = 1;
+    const int N = p.N();
+    for (int k = 0; k < N; ++k) {
+        calc.Dn_x[k] = 1.0;
+        p.cv->u[k] = 1.0 + 0.3 * std::sin(0.7 * k);
+    }
+    calc.Sn_left = calc.Sn_right = 0.5;
+    schaal.density[1] = 3.0;  // a layer in another density unit
+    calc.convParas.useinterfacecharge = 0;
+    trimatrix J(N);
+    OffBandElements off;
+    InitialiseTunnelCurrent(*p.cv, CARRIER_BOTH);
+    const int S = UpdateAllTunneling(*p.cv, CARRIER_ELECTRONS, J, &off);
+    ASSERT_GT(S, 0);
+    std::vector<std::vector<double>> dense(N, std::vector<double>(N, 0.0));
+    for (int r = 0; r < N; ++r)
+        for (int d = -1; d <= 1; ++d)
+            if (r + d >= 0 && r + d < N) dense[r][r + d] += J[r][d + 1];
+    for (int i = 0; i < off.count; ++i) dense[off.pairs[i][0]][off.pairs[i][1]] += off.values[i];
+
+    const double eps = 1e-4;
+    for (int j = 0; j < N; ++j) {
+        const double saved = p.cv->u[j];
+        p.cv->u[j] = saved + eps;
+        const std::vector<double> up = ElectronResidue(*p.cv);
+        p.cv->u[j] = saved - eps;
+        const std::vector<double> down = ElectronResidue(*p.cv);
+        p.cv->u[j] = saved;
+        for (int r = 0; r < N; ++r) {
+            const double derivative = -(up[r] - down[r]) / (2.0 * eps);
+            const double scale = std::max(1.0, std::fabs(dense[r][r]));
+            EXPECT_NEAR(dense[r][j], derivative, 1e-6 * scale) << "row " << r << " column " << j;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The tunnelling elements on their way into the Newton step: scaling by the continuity rows,
+// transfer of the band elements into the tridiagonal Jacobian, mirror completion.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/run_flags.h"
+#include "model/sparse_list.h"
+#include "solver/continuity.h"
+#include "solver/sparse_elements.h"
+#include "solver/term_updates.h"
+
+namespace {
+
+// Two layers of 5 nodes each, unequal steps and mobilities.
+struct TwoLayers {
+    std::unique_ptr<CalculationParameters> calc = std::make_unique<CalculationParameters>();
+    std::unique_ptr<CalculationVariables> cv = std::make_unique<CalculationVariables>();
+    TwoLayers() {
+        calc->numberoflayers = 2;
+        cv->calcParas = calc.get();
+        MeshData& m = cv->mesh;
+        m.N = 10;
+        m.numberOfLayers = 2;
+        m.firstPoint[0] = 0;
+        m.lastPoint[0] = 4;
+        m.firstPoint[1] = 5;
+        m.lastPoint[1] = 9;
+        for (int k = 0; k < 10; ++k) {
+            m.h[k] = 0.01 * (1 + k % 3);
+            calc->Dn_x[k] = calc->Dp_x[k] = 1.0 + 0.1 * k;
+            calc->n0_x[k] = calc->p0_x[k] = 2.0 + k;
+            cv->exp_psi[k] = 1.5 + 0.05 * k;
+            cv->exp_min_psi[k] = 1.0 / cv->exp_psi[k];
+        }
+        m.h[4] = 0.0;
+    }
+};
+
+TEST(EquationPosition, CodesOfTheNodes) {
+    TwoLayers t;
+    const struct {
+        int node, layer, code;
+    } cases[] = {{0, 0, 0}, {9, 1, 4}, {2, 0, 2}, {4, 0, 3}, {5, 1, 1}, {7, 1, 2}, {7, 0, 5}, {2, 1, 5}};
+    for (const auto& c : cases) EXPECT_EQ(EquationPosition(*t.cv, c.node, c.layer), c.code) << c.node << " " << c.layer;
+}
+
+// The factor of every row is minus its continuity row weight: h / (mean mobility x P x E) over the
+// interval of the layer at its ends, the layer's end-node mobility mean inside.
+TEST(AdjustScaling, FactorsOfTheRows) {
+    TwoLayers t;
+    const CalculationParameters& c = *t.calc;
+    const auto& h = t.cv->mesh.h;
+    SparseList list;
+    for (int r : {0, 2, 4, 5, 7, 9}) AddSparseElementToList(&list, r, (r + 3) % 10, 1.0);
+    AdjustScalingSparseDiagonalElements(*t.cv, -1, &list);
+    auto K = [&](int k) { return c.n0_x[k] * t.cv->exp_psi[k]; };
+    const double expected[] = {
+        -2.0 * h[0] / ((c.Dn_x[0] + c.Dn_x[1]) * K(0)),    -(h[1] + h[2]) / ((c.Dn_x[0] + c.Dn_x[4]) * K(2)),
+        -2.0 * h[3] / ((c.Dn_x[3] + c.Dn_x[4]) * K(4)),    -2.0 * h[5] / ((c.Dn_x[5] + c.Dn_x[6]) * K(5)),
+        -(h[6] + h[7]) / ((c.Dn_x[5] + c.Dn_x[9]) * K(7)), -2.0 * h[8] / ((c.Dn_x[8] + c.Dn_x[9]) * K(9)),
+    };
+    int i = 0;
+    for (const SparseElement* e = &list; e != nullptr; e = e->next, ++i)
+        EXPECT_NEAR(e->value / expected[i], 1.0, 1e-14) << e->row;
+    // An interior row ignores the mobility of its neighbours, not that of its layer's end nodes.
+    SparseList again;
+    AddSparseElementToList(&again, 2, 8, 1.0);
+    t.calc->Dn_x[3] *= 3.0;
+    AdjustScalingSparseDiagonalElements(*t.cv, -1, &again);
+    EXPECT_NEAR(again.value / expected[1], 1.0, 1e-14);
+    // Any other kind leaves the list alone.
+    AdjustScalingSparseDiagonalElements(*t.cv, 0, &again);
+    EXPECT_NEAR(again.value / expected[1], 1.0, 1e-14);
+}
+
+TEST(TransferToJacobian, BandElementsMoveAndTheRestStays) {
+    TwoLayers t;
+    {
+        SparseList list;
+        AddSparseElementToList(&list, 4, 3, 1.0);
+        AddSparseElementToList(&list, 4, 4, 2.0);
+        AddSparseElementToList(&list, 4, 5, 3.0);
+        trimatrix J(10);
+        J[4] = {10.0, 20.0, 30.0};
+        Transfer_SparseDiagonalElements_to_jac(*t.cv, J, &list);
+        EXPECT_EQ(list.row, -1);
+        EXPECT_EQ(DetermineStackLength(&list), 0);
+        EXPECT_EQ(J[4][0], 11.0);
+        EXPECT_EQ(J[4][1], 22.0);
+        EXPECT_EQ(J[4][2], 33.0);
+    }
+    {
+        SparseList list;
+        AddSparseElementToList(&list, 3, 3, 1.0);
+        AddSparseElementToList(&list, 3, 9, 2.0);
+        AddSparseElementToList(&list, 6, 1, 4.0);
+        AddSparseElementToList(&list, 6, 7, 5.0);
+        trimatrix J(10);
+        Transfer_SparseDiagonalElements_to_jac(*t.cv, J, &list);
+        EXPECT_EQ(list.row, 3);
+        EXPECT_EQ(list.column, 9);
+        EXPECT_EQ(list.value, 2.0);
+        EXPECT_EQ(DetermineStackLength(&list), 2);
+        EXPECT_EQ(list.next->previous, &list);
+        EXPECT_EQ(J[3][1], 1.0);
+        EXPECT_EQ(J[6][2], 5.0);
+    }
+}
+
+TEST(MirrorElements, CompletionOfThePattern) {
+    {
+        SparseList list;
+        AddSparseElementToList(&list, 2, 7, 1.5);
+        OffBandElements out;
+        EXPECT_EQ(SetSparseStackToArrayAndAddMirrorElements(&list, &out), 2);
+        EXPECT_EQ(out.count, 2);
+        EXPECT_EQ(out.pairs[0], (std::array<int, 2>{2, 7}));
+        EXPECT_EQ(out.pairs[1], (std::array<int, 2>{7, 2}));
+        EXPECT_EQ(out.values[0], 1.5);
+        EXPECT_EQ(out.values[1], 0.0);
+    }
+    {
+        SparseList list;
+        AddSparseElementToList(&list, 4, 1, 1.0);
+        AddSparseElementToList(&list, 1, 4, 2.0);
+        EXPECT_EQ(SetSparseStackToArrayAndAddMirrorElements(&list, nullptr), 2);
+    }
+    {
+        SparseList list;
+        OffBandElements out;
+        EXPECT_EQ(SetSparseStackToArrayAndAddMirrorElements(&list, &out), 0);
+        EXPECT_EQ(out.count, 0);
+    }
+}
+
+// A larger pattern: the completion is symmetric, in list order, holds every original element with
+// its value, and a second cycle of the same size reuses the arrays.
+TEST(MirrorElements, SymmetricSortedAndReused) {
+    SparseList list;
+    std::set<std::pair<int, int>> pattern;
+    unsigned seed = 12345;
+    for (int i = 0; i < 200; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int r = static_cast<int>((seed >> 8) % 300);
+        const int c = static_cast<int>((seed >> 20) % 300);
+        AddSparseElementToList(&list, r, c, 1.0);
+        pattern.insert({r, c});
+    }
+    std::set<std::pair<int, int>> completed = pattern;
+    for (const auto& p : pattern) completed.insert({p.second, p.first});
+    OffBandElements out;
+    const int n = SetSparseStackToArrayAndAddMirrorElements(&list, &out);
+    ASSERT_EQ(n, static_cast<int>(completed.size()));
+    int i = 0;
+    for (const auto& p : completed) {
+        EXPECT_EQ(out.pairs[i][0], p.first);
+        EXPECT_EQ(out.pairs[i][1], p.second);
+        EXPECT_EQ(out.values[i] != 0.0, pattern.count(p) == 1) << p.first << " " << p.second;
+        ++i;
+    }
+    const double* values = out.values.data();
+    ClearSparseList(&list);
+    for (const auto& p : pattern) AddSparseElementToList(&list, p.first, p.second, 2.0);
+    EXPECT_EQ(SetSparseStackToArrayAndAddMirrorElements(&list, &out), n);
+    EXPECT_EQ(out.values.data(), values);
+}
+
+TEST(UpdateAllTunneling, MISModeChangesNothing) {
+    TwoLayers t;
+    AddSparseElementToList(&t.cv->sparse_n, 2, 7, 1.0);
+    trimatrix J(10);
+    J[3] = {1.0, 2.0, 3.0};
+    const int saved = MIS_mode;
+    MIS_mode = 1;
+    EXPECT_EQ(UpdateAllTunneling(*t.cv, CARRIER_ELECTRONS, J), 0);
+    MIS_mode = saved;
+    EXPECT_EQ(J[3][1], 2.0);
+    EXPECT_EQ(t.cv->sparse_n.row, 2);
+    EXPECT_EQ(DetermineStackLength(&t.cv->sparse_n), 1);
+}
+
+}  // namespace
