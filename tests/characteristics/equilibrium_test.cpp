@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "characteristics/equilibrium.h"
@@ -309,20 +310,25 @@ TEST(FirstEstimate, PotentialFollowsPositionBetweenTheContacts) {
 }
 
 // Terms the solver does not calculate yet stop the calculation with a message instead of a
-// silently wrong answer; interface defects, tunnelling to their traps included, are calculated.
+// silently wrong answer; interface defects, tunnelling to their traps included, and metastable
+// transitions are calculated.
 TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
     Device dev(FlatBandInput(CellA(), 300.0));
     ASSERT_EQ(dev.Build(), 0);
     dev.calc->metadefect[0][0].allowmeta = 1;
+    EXPECT_EQ(TermsNotCalculatedYet(*dev.calc, *dev.input), "");
+    const auto savedCell = std::make_unique<CellDefinition>(parameterset1.cellParas);
+    parameterset1.cellParas = dev.input->cellParas;
+    parameterset1.cellParas.leftContact.tunnelingToContact = 1;
     ui::Headless()->clearTranscript();
     dev.cv->iter_all = 3;
     equilibrium(*dev.cv);
+    parameterset1.cellParas = *savedCell;
     EXPECT_EQ(dev.cv->iter_all, -1);
     EXPECT_EQ(CONVERGENTIEFALING, 1);
     EXPECT_EQ(EquilibriumConvergenceFailure, 1);
     ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
-    EXPECT_EQ(ui::Headless()->transcript()[0],
-              "Equilibrium not calculated: Metastable transitions are not calculated yet");
+    EXPECT_EQ(ui::Headless()->transcript()[0], "Equilibrium not calculated: Tunnelling is not calculated yet");
 
     dev.calc->metadefect[0][0].allowmeta = 0;
     CalculationParameters calc = *dev.calc;
@@ -339,7 +345,7 @@ TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
     EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
     input.cellParas.leftContact.tunnelingToContact = 1;
     calc.metadefect[0][1].allowmeta = 1;
-    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Tunnelling and metastable transitions are not calculated yet");
+    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Tunnelling is not calculated yet");
     IPV_Mode = savedIPV;
 }
 
