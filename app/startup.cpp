@@ -8,6 +8,8 @@
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_sweep_panel.h"
+#include "control/metastable_pass.h"
+#include "control/metastable_update.h"
 #include "control/pause.h"
 #include "control/resistance_panel.h"
 #include "control/simulate.h"
@@ -95,6 +97,7 @@ void RegisterRunHooks() {
     runHooks.sweepPoint = ShowIVPointStatus;
     runHooks.minorityLabels = LabelMinorityCurrentSwitches;
     runHooks.ivResults = ShowIVResults;
+    metastableRoutines = &kMetastableUpdateRoutines;
 }
 
 void Initialise() {

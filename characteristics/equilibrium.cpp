@@ -19,10 +19,7 @@ int EquilibriumConvergenceFailure = 0;
 
 std::string TermsNotCalculatedYet(const CalculationParameters& calc, const InputParameters& input) {
     const int layers = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
-    bool bandToBand = false, meta = false;
-    for (int l = 0; l < layers; ++l) {
-        for (const auto& m : calc.metadefect[l]) meta = meta || m.allowmeta == 1;
-    }
+    bool bandToBand = false;
     const CellDefinition& cell = input.cellParas;
     const int cellLayers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
     if (calc.convParas.TunnelBtoB_allowed != 0)
@@ -30,7 +27,6 @@ std::string TermsNotCalculatedYet(const CalculationParameters& calc, const Input
 
     std::vector<std::string> kinds;
     if (bandToBand) kinds.push_back("band-to-band tunnelling");
-    if (meta) kinds.push_back("metastable transitions");
     if (kinds.empty()) return {};
     std::string text;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -38,8 +34,7 @@ std::string TermsNotCalculatedYet(const CalculationParameters& calc, const Input
         text += kinds[i];
     }
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    const bool one = kinds.size() == 1 && bandToBand;  // band-to-band tunnelling alone takes "is"
-    return text + (one ? " is" : " are") + " not calculated yet";
+    return text + (kinds.size() == 1 ? " is" : " are") + " not calculated yet";
 }
 
 void eerste_schatting(CalculationVariables& cv) {

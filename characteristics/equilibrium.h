@@ -24,6 +24,6 @@ void eerste_schatting(CalculationVariables& cv);
 void equilibrium(CalculationVariables& cv);
 
 // The kinds of terms of the cell that the solver does not calculate yet, as a sentence ("Tunnelling
-// and metastable transitions are not calculated yet"), or empty when there are none. The switches
+// is not calculated yet"), or empty when there are none. The switches
 // of tunnelling are read from `input`, everything else from `calc`.
 std::string TermsNotCalculatedYet(const CalculationParameters& calc, const InputParameters& input);

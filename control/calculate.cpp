@@ -120,7 +120,7 @@ void SplitMetastableDensities(CalculationParameters& calc) {
     const int layers = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
     for (int l = 0; l < layers; ++l)
         for (const MetaStableDefectParameters& m : calc.metadefect[static_cast<std::size_t>(l)]) {
-            if (m.allowmeta != 1) continue;
+            if (m.allowmeta == 0) continue;
             if (m.DonorDefect < 0 || m.DonorDefect >= MAX_NUM_DEFECTS || m.AcceptorDefect < 0 ||
                 m.AcceptorDefect >= MAX_NUM_DEFECTS)
                 continue;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
 #include "control/calculate.h"
 #include "control/run_controls.h"
 #include "grading/mesh_properties.h"
@@ -30,7 +32,7 @@ void WriteShareIntoCell(const CalculationParameters& calc) {
         const auto L = static_cast<std::size_t>(l);
         const double factor = schaal.density[L] / 1e6;
         for (const MetaStableDefectParameters& m : zonnecel.layer[L].metadefect) {
-            if (m.allowmeta != 1) continue;
+            if (m.allowmeta == 0) continue;
             for (const int d : {m.DonorDefect, m.AcceptorDefect}) {
                 if (d < 0 || d >= MAX_NUM_DEFECTS) continue;
                 const auto D = static_cast<std::size_t>(d);
@@ -49,6 +51,9 @@ void MetastableUpdateLoop(CalculationVariables* cv, double V, int npoints) {
     Full_x_Dependence(*cv);
     r.switchDefectsToMetaDependence(*cv);
     volgende_iv_punt(cv, 0.0, V, npoints);
+    // A solve that failed leaves no state to update from: the working point's tail reports it.
+    auto failed = [cv] { return cv->iter_all == -1 || CONVERGENTIEFALING == 1; };
+    if (failed()) return;
     const ConvergenceParameters& settings = cv->calcParas->convParas;
     const double tolerance = settings.termination_Meta_full;
     double d = 1.1 * tolerance;
@@ -59,6 +64,7 @@ void MetastableUpdateLoop(CalculationVariables* cv, double V, int npoints) {
         r.getOldLevelOccupations(*cv, work);
         r.updateMetaRatios(*cv, work, damped);
         volgende_iv_punt(cv, V - 2e-9, V, 2);
+        if (failed()) return;
         d = r.deviation(*cv, savedMesh, work);
         if (d < tolerance) {
             if (damped != 1) break;
@@ -75,8 +81,14 @@ int calculate_withMeta(const BatchSetup* batchSetup, const CurveFitter* curveFit
     if (CheckMETAMode(&zonnecel) != 1) return calculate(batchSetup, curveFitter, 0);
     if (metastableRoutines == nullptr) {
         VELDOErrorMessage("Calculating metastable defects...",
-                          "The update of metastable defects is not available yet: a cell with a metastable "
+                          "The update of metastable defects is not available: a cell with a metastable "
                           "transition in use cannot be calculated.");
+        DimAndUndimButtonsAfterCalculationsAreDone();
+        ui::ProcessDrawEvents();
+        return -1;
+    }
+    if (const std::string problem = MetaTransitionProblem(&zonnecel); !problem.empty()) {
+        VELDOErrorMessage("Calculating metastable defects...", problem);
         DimAndUndimButtonsAfterCalculationsAreDone();
         ui::ProcessDrawEvents();
         return -1;

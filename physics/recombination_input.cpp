@@ -7,6 +7,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/defect.h"
+#include "model/metastable.h"
 #include "model/recombination_data.h"
 
 namespace {
@@ -151,28 +152,12 @@ void mr_input_energie(CalculationVariables* cv, MetaStableDefectParameters* tran
         rec->capture[3][n] = transition->sigma_don_p * calc.vthp_x[n];
         const double Eg = calc.Eg_x[n];
         MetaStableDefectParameters copy = *transition;
-        const auto& derived = transition->Eactderived;
-        const int electrons = transition->electronprocess, holes = transition->holeprocess;
-        if (derived[EACT_FLAG_TR] != 0) {
-            if (derived[EACT_FLAG_EC] == 0 && derived[EACT_FLAG_EE] == 0)
-                RecalculateActivationEnergy(&copy, electrons, 0, 1, Eg);
-            else
-                RecalculateActivationEnergy(&copy, holes, 0, 0, Eg);
-        }
-        if (derived[EACT_FLAG_EC] != 0) RecalculateActivationEnergy(&copy, electrons, 1, 1, Eg);
-        if (derived[EACT_FLAG_EE] != 0) RecalculateActivationEnergy(&copy, electrons, 2, 1, Eg);
-        if (derived[EACT_FLAG_HC] != 0) RecalculateActivationEnergy(&copy, holes, 3, 0, Eg);
-        if (derived[EACT_FLAG_HE] != 0) RecalculateActivationEnergy(&copy, holes, 4, 0, Eg);
-        double TR = copy.Eact_TR;  // the transition level above the valence-band edge
-        if (copy.referencelevel == 2)
-            TR = Eg - TR;
-        else if (copy.referencelevel == 1)
-            TR += Eg / 2.0;
+        DeriveActivationEnergies(&copy, Eg);
         rec->Eact_x[0][n] = copy.Eact_EE;
         rec->Eact_x[1][n] = copy.Eact_HC;
         rec->Eact_x[2][n] = copy.Eact_EC;
         rec->Eact_x[3][n] = copy.Eact_HE;
-        rec->Eact_x[4][n] = TR;
+        rec->Eact_x[4][n] = TransitionLevelAboveEV(copy, Eg);
     }
     const auto count = static_cast<std::size_t>(nodes.count);
     rec->acceptorFraction.assign(count, transition->initialacceptorconfiguration);
@@ -180,6 +165,77 @@ void mr_input_energie(CalculationVariables* cv, MetaStableDefectParameters* tran
     Full_MetaNt_x_Dependence(*cv, *transition, *rec);
 }
 
-void RecalculateActivationEnergy(MetaStableDefectParameters*, int, int, int, double) {
-    // Stand-in: the activation energies stay as given until the metastable defects are built.
+double TransitionLevelAboveEV(const MetaStableDefectParameters& transition, double Eg) {
+    if (transition.referencelevel == 0) return transition.Eact_TR;
+    if (transition.referencelevel == 2) return Eg - transition.Eact_TR;
+    return Eg / 2.0 + transition.Eact_TR;
+}
+
+void RecalculateActivationEnergy(MetaStableDefectParameters* transition, int process, int which, int fromElectrons,
+                                 double Eg) {
+    MetaStableDefectParameters& m = *transition;
+    const double T = TransitionLevelAboveEV(m, Eg);
+    const bool pairOfLikeCarriers = process == 0;
+    switch (which) {
+        case 0: {
+            double level = 0.0;
+            if (fromElectrons == 1)
+                level = pairOfLikeCarriers ? Eg + (m.Eact_EC - m.Eact_EE) / 2.0 : (m.Eact_EC - m.Eact_EE + Eg) / 2.0;
+            else
+                level = pairOfLikeCarriers ? (m.Eact_HE - m.Eact_HC) / 2.0 : (m.Eact_HE - m.Eact_HC + Eg) / 2.0;
+            if (m.referencelevel == 0)
+                m.Eact_TR = level;
+            else if (m.referencelevel == 2)
+                m.Eact_TR = Eg - level;
+            else
+                m.Eact_TR = level - Eg / 2.0;
+            break;
+        }
+        case 1: m.Eact_EC = pairOfLikeCarriers ? m.Eact_EE + 2.0 * (T - Eg) : m.Eact_EE - Eg + 2.0 * T; break;
+        case 2: m.Eact_EE = pairOfLikeCarriers ? m.Eact_EC - 2.0 * (T - Eg) : m.Eact_EC + Eg - 2.0 * T; break;
+        case 3: m.Eact_HC = pairOfLikeCarriers ? m.Eact_HE - 2.0 * T : m.Eact_HE + Eg - 2.0 * T; break;
+        case 4: m.Eact_HE = pairOfLikeCarriers ? m.Eact_HC + 2.0 * T : m.Eact_HC - Eg + 2.0 * T; break;
+        default: break;
+    }
+}
+
+void DeriveActivationEnergies(MetaStableDefectParameters* transition, double Eg) {
+    const auto& derived = transition->Eactderived;
+    const int electrons = transition->electronprocess;
+    const int holes = transition->holeprocess;
+    if (derived[EACT_FLAG_TR] != 0) {
+        if (derived[EACT_FLAG_EC] != 0 || derived[EACT_FLAG_EE] != 0)
+            RecalculateActivationEnergy(transition, holes, 0, 0, Eg);
+        else
+            RecalculateActivationEnergy(transition, electrons, 0, 1, Eg);
+    }
+    if (derived[EACT_FLAG_EC] != 0) RecalculateActivationEnergy(transition, electrons, 1, 1, Eg);
+    if (derived[EACT_FLAG_EE] != 0) RecalculateActivationEnergy(transition, electrons, 2, 1, Eg);
+    if (derived[EACT_FLAG_HC] != 0) RecalculateActivationEnergy(transition, holes, 3, 0, Eg);
+    if (derived[EACT_FLAG_HE] != 0) RecalculateActivationEnergy(transition, holes, 4, 0, Eg);
+}
+
+void interpretEactgiven(int* code, std::array<std::int8_t, 5>& flags, int direction) {
+    // The two derived energies of each code, in flag order.
+    static constexpr std::array<std::array<int, 2>, 8> kDerived = {{{EACT_FLAG_EE, EACT_FLAG_HE},
+                                                                    {EACT_FLAG_EE, EACT_FLAG_HC},
+                                                                    {EACT_FLAG_EC, EACT_FLAG_HE},
+                                                                    {EACT_FLAG_EC, EACT_FLAG_HC},
+                                                                    {EACT_FLAG_TR, EACT_FLAG_HE},
+                                                                    {EACT_FLAG_TR, EACT_FLAG_HC},
+                                                                    {EACT_FLAG_TR, EACT_FLAG_EE},
+                                                                    {EACT_FLAG_TR, EACT_FLAG_EC}}};
+    if (direction == 1) {
+        const int c = *code >= 0 && *code <= 7 ? *code : 0;
+        flags.fill(0);
+        for (const int f : kDerived[static_cast<std::size_t>(c)]) flags[static_cast<std::size_t>(f)] = 1;
+        return;
+    }
+    auto set = [&flags](int f) { return flags[static_cast<std::size_t>(f)] != 0; };
+    if (set(EACT_FLAG_TR))
+        *code = set(EACT_FLAG_EC) ? 7 : set(EACT_FLAG_EE) ? 6 : set(EACT_FLAG_HC) ? 5 : 4;
+    else if (set(EACT_FLAG_EC))
+        *code = set(EACT_FLAG_HC) ? 3 : 2;
+    else
+        *code = set(EACT_FLAG_HC) ? 1 : 0;
 }

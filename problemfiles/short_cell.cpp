@@ -584,3 +584,11 @@ int ReadShortCeldefVariableFromDefFile(const std::string& path, ShortCellDefinit
     ui::CloseFile(file);
     return result;
 }
+
+int CheckMETAModeShort(const ShortCellDefinition* cell) {
+    const int layers = std::clamp(cell->numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int i = 0; i < layers; ++i)
+        for (const ShortMetaDefect& meta : cell->layer[static_cast<std::size_t>(i)].metadefect)
+            if (meta.active == 1) return 1;
+    return 0;
+}

@@ -87,3 +87,7 @@ void LongToShortCellDefinition(const CellDefinition* cell, ShortCellDefinition* 
 // layers, defects, levels or interface defects than a cell can (reported with the file's name).
 // On failure the record holds what was read so far.
 int ReadShortCeldefVariableFromDefFile(const std::string& path, ShortCellDefinition* cell);
+
+// 1 when a layer below the record's numberoflayers has a transition entry whose `active` is 1,
+// else 0.
+int CheckMETAModeShort(const ShortCellDefinition* cell);

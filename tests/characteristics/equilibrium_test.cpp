@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "characteristics/equilibrium.h"
@@ -309,20 +310,27 @@ TEST(FirstEstimate, PotentialFollowsPositionBetweenTheContacts) {
 }
 
 // Terms the solver does not calculate yet stop the calculation with a message instead of a
-// silently wrong answer; interface defects, tunnelling to their traps included, are calculated.
+// silently wrong answer; interface defects, tunnelling to their traps included, and metastable
+// transitions are calculated.
 TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
     Device dev(FlatBandInput(CellA(), 300.0));
     ASSERT_EQ(dev.Build(), 0);
     dev.calc->metadefect[0][0].allowmeta = 1;
+    EXPECT_EQ(TermsNotCalculatedYet(*dev.calc, *dev.input), "");
+    const auto savedCell = std::make_unique<CellDefinition>(parameterset1.cellParas);
+    parameterset1.cellParas = dev.input->cellParas;
+    parameterset1.cellParas.layer[0].material.TunnelingInLayer = 1;
+    dev.calc->convParas.TunnelBtoB_allowed = 1;
     ui::Headless()->clearTranscript();
     dev.cv->iter_all = 3;
     equilibrium(*dev.cv);
+    parameterset1.cellParas = *savedCell;
+    dev.calc->convParas.TunnelBtoB_allowed = 0;
     EXPECT_EQ(dev.cv->iter_all, -1);
     EXPECT_EQ(CONVERGENTIEFALING, 1);
     EXPECT_EQ(EquilibriumConvergenceFailure, 1);
     ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
-    EXPECT_EQ(ui::Headless()->transcript()[0],
-              "Equilibrium not calculated: Metastable transitions are not calculated yet");
+    EXPECT_EQ(ui::Headless()->transcript()[0], "Equilibrium not calculated: Band-to-band tunnelling is not calculated yet");
 
     dev.calc->metadefect[0][0].allowmeta = 0;
     CalculationParameters calc = *dev.calc;
@@ -345,8 +353,8 @@ TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
     calc.convParas.TunnelBtoB_allowed = 1;
     EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Band-to-band tunnelling is not calculated yet");
     calc.metadefect[0][1].allowmeta = 1;
-    EXPECT_EQ(TermsNotCalculatedYet(calc, input),
-              "Band-to-band tunnelling and metastable transitions are not calculated yet");
+    // Metastable transitions are calculated: the refusal still names band-to-band tunnelling alone.
+    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Band-to-band tunnelling is not calculated yet");
     IPV_Mode = savedIPV;
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "control/metastable_pass.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_secondwppanel.h"
+#include "model/layer.h"
 #include "model/meta_mode.h"
 #include "tests/control/calculation_fixture.h"
 
@@ -152,7 +155,7 @@ protected:
     }
 };
 
-// The equilibrium does not calculate metastable transitions yet, so the pass ends there.
+// The cell's transition links defects the layer does not have: refused before the pass.
 TEST_F(MetastableCell, FailedPassMakesNoNormalCalculation) {
     Lit(0.0);
     ASSERT_EQ(-1, calculate_withMeta(nullptr, nullptr));
@@ -176,6 +179,117 @@ TEST_F(MetastableTest, CellWithoutTransitionGetsTheNormalCalculationAlone) {
     ASSERT_EQ(0, calculate_withMeta(nullptr, nullptr));
     EXPECT_EQ(0, switches);
     EXPECT_EQ(1, kleurindex);
+}
+
+TEST_F(MetastableTest, DeviationAtTheToleranceKeepsIterating) {
+    Settings(250, 0);
+    deviations = {1e-3, 1e-3, 0.0};
+    MetastableUpdateLoop(&currentCalcVars, 0.0, 5);
+    EXPECT_EQ(3, Iterations());
+    EXPECT_TRUE(Popups().empty()) << ::testing::PrintToString(Popups());
+}
+
+// A solve of the loop that fails ends the loop there, with no update from the failed state and no
+// warning of its own: the working point's tail reports the failure.
+TEST_F(MetastableTest, FailedSolveStopsTheLoop) {
+    Settings(250, 0);
+    deviations = {0.5};
+    fake.FailAtCall(2);  // the solve of the third iteration (the walk to 0 V solves nothing)
+    MetastableUpdateLoop(&currentCalcVars, 0.0, 5);
+    EXPECT_EQ(3, Iterations());
+    EXPECT_EQ(2u, deviationsUsed);
+    EXPECT_EQ(1, CONVERGENTIEFALING);
+    EXPECT_TRUE(Popups().empty()) << ::testing::PrintToString(Popups());
+}
+
+// A layer with an acceptor "0/-" (defect 1) and a donor "+/0" (defect 2) linked by transition -/+.
+class HostileTransition : public MetastableTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MetastableTest::SetUp());
+        LayerParameters& layer = zonnecel.layer[0];
+        layer.srhteller = 2;
+        for (int d = 0; d < 2; ++d)
+            for (int k = 0; k < MAX_NUM_LEVELS; ++k) {
+                BulkRecombinationParameters& level = layer.srh[d][k];
+                InitialiseBulkRecombinationParameters(&level, 0, d);
+                level.defecttype = d == 0 ? DEFTYPE_ACCEPTOR : DEFTYPE_DONOR;
+                level.aard = d == 0 ? DEFLEVTYPE_0_MIN : DEFLEVTYPE_PLUS_0;
+                level.numberoflevels = 1;
+            }
+        MetaStableDefectParameters& m = layer.metadefect[0];
+        m.allowmeta = 1;
+        m.donorchargestate = 4;
+        m.AcceptorDefect = 0;
+        m.DonorDefect = 1;
+        SetI(secondwppanelhandle, SECONDWPPANEL_DARK, 1);
+        Set(secondwppanelhandle, SECONDWPPANEL_VOLTAGE, 0.0);
+        SetI(secondwppanelhandle, SECONDWPPANEL_NUMBER_OF_POINTS, 5);
+        Dark(0.0);
+    }
+};
+
+TEST_F(HostileTransition, ValidTransitionIsCalculated) {
+    deviations = {0.0};
+    EXPECT_EQ(0, calculate_withMeta(nullptr, nullptr)) << ::testing::PrintToString(Popups());
+    EXPECT_EQ(1, switches);
+}
+
+struct HostileCase {
+    const char* name;
+    std::function<void(LayerParameters&)> spoil;
+    const char* message;
+};
+
+class HostileTransitions : public HostileTransition {
+public:
+    static std::vector<HostileCase> Cases() {
+        return {
+            {"ChargeStateOne", [](LayerParameters& l) { l.metadefect[0].donorchargestate = 1; },
+             "Metastable transition 1 of layer 1: the donor charge state 1 lies outside 2 to 6"},
+            {"ChargeStateSeven", [](LayerParameters& l) { l.metadefect[0].donorchargestate = 7; },
+             "Metastable transition 1 of layer 1: the donor charge state 7 lies outside 2 to 6"},
+            {"DonorBeyondTheDefects", [](LayerParameters& l) { l.metadefect[0].DonorDefect = 5; },
+             "Metastable transition 1 of layer 1: the donor configuration names no defect of the layer (6)"},
+            {"OneDefectForBoth", [](LayerParameters& l) { l.metadefect[0].DonorDefect = 0; },
+             "Metastable transition 1 of layer 1: both configurations are defect 1"},
+            {"NoLevelOfTheKind", [](LayerParameters& l) { l.metadefect[0].donorchargestate = 5; },
+             "Metastable transition 1 of layer 1: defect 2 has no level of kind 2+/+"},
+            {"GaussianDefect", [](LayerParameters& l) { l.srh[1][0].energydistribution.type = ENERGYDISTR_GAUSS; },
+             "Metastable transition 1 of layer 1: defect 2 is not a single-energy defect"},
+            {"GaussianLinkedLevel",
+             [](LayerParameters& l) {
+                 for (int k = 0; k < MAX_NUM_LEVELS; ++k) {
+                     l.srh[1][k].defecttype = DEFTYPE_DOUBLEDONOR;
+                     l.srh[1][k].numberoflevels = 2;
+                 }
+                 l.srh[1][0].aard = DEFLEVTYPE_2PLUS_PLUS;
+                 l.srh[1][1].energydistribution.type = ENERGYDISTR_GAUSS;
+             },
+             "Metastable transition 1 of layer 1: level 2 (+/0) of defect 2 is not a single-energy level"},
+            {"EnabledWithoutAPair", [](LayerParameters& l) { l.metadefect[1].allowmeta = 1; },
+             "Metastable transition 2 of layer 1: the acceptor configuration names no defect of the layer (0)"},
+        };
+    }
+};
+
+TEST_F(HostileTransitions, AreRefusedBeforeAnySolve) {
+    for (const HostileCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        auto cell = std::make_unique<CellDefinition>(zonnecel);
+        c.spoil(zonnecel.layer[0]);
+        const auto spoilt = std::make_unique<CellDefinition>(zonnecel);
+        ui::Headless()->clearTranscript();
+        fake.log.clear();
+        EXPECT_EQ(-1, calculate_withMeta(nullptr, nullptr));
+        EXPECT_EQ((std::vector<std::string>{std::string("Calculating metastable defects...: ") + c.message}), Popups());
+        EXPECT_TRUE(fake.log.empty());
+        EXPECT_EQ(0, switches);
+        EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT));
+        EXPECT_EQ(spoilt->layer[0].metadefect[0].DonorDefect, zonnecel.layer[0].metadefect[0].DonorDefect);
+        EXPECT_EQ(spoilt->layer[0].srh[1][0].Nt.pureA, zonnecel.layer[0].srh[1][0].Nt.pureA);
+        zonnecel = *cell;
+    }
 }
 
 }  // namespace

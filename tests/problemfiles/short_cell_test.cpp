@@ -556,4 +556,17 @@ TEST_F(ShortCell, RecordIsInitialisedForEveryFile) {
     EXPECT_EQ(0, layer(2).metadefect[1].active);
 }
 
+TEST(ShortCellMetaMode, CountsOnlyActiveEntriesOfTheCellsLayers) {
+    auto cell = std::make_unique<ShortCellDefinition>();
+    InitialiseShortCellDefinition(cell.get());
+    cell->numberoflayers = 2;
+    EXPECT_EQ(0, CheckMETAModeShort(cell.get()));
+    cell->layer[1].metadefect[1].active = 2;
+    EXPECT_EQ(0, CheckMETAModeShort(cell.get()));
+    cell->layer[2].metadefect[0].active = 1;  // beyond the layer count
+    EXPECT_EQ(0, CheckMETAModeShort(cell.get()));
+    cell->layer[1].metadefect[1].active = 1;
+    EXPECT_EQ(1, CheckMETAModeShort(cell.get()));
+}
+
 }  // namespace
