@@ -85,7 +85,8 @@ void ContinuityInterior(const Nodes& s, int i, const ACTerms& bulk) {
     Set(b[i], H, P, KpL * s.dBpm(i) * pF * s.dv(i - 1, i));
     Set(b[i], H, H, -KpL * s.Bpm(i) * pF * s.V(i - 1));
     Set(a[i], H, P,
-        -KpL * (s.Bpm(i) + s.dBpm(i)) * pF * s.dv(i - 1, i) - KpR * (s.Bpp(i + 1) + s.dBpp(i + 1)) * pF * s.dv(i + 1, i),
+        -KpL * (s.Bpm(i) + s.dBpm(i)) * pF * s.dv(i - 1, i) -
+            KpR * (s.Bpp(i + 1) + s.dBpp(i + 1)) * pF * s.dv(i + 1, i),
         w * s.p(i));
     if (VersieKD == 0) {
         // The two diffusion means exchanged.
@@ -108,8 +109,7 @@ void ContinuityLeftContact(const Nodes& s) {
     const double KnR = s.KnR(0), KpR = s.KpR(0), nF = s.nF(0), pF = s.pF(0);
     const bool alternative = VersieKD == 0;
     Set(a[0], E, P,
-        (alternative ? SnL * nF * s.U(0) : SnL * nF * (s.U(0) - 1.0)) +
-            KnR * (s.Bnm(1) + s.dBnm(1)) * nF * s.du(0, 1));
+        (alternative ? SnL * nF * s.U(0) : SnL * nF * (s.U(0) - 1.0)) + KnR * (s.Bnm(1) + s.dBnm(1)) * nF * s.du(0, 1));
     Set(a[0], E, E, SnL * nF * s.U(0) + KnR * s.Bnm(1) * nF * s.U(0));
     Set(c[0], E, P, -KnR * s.dBnm(1) * nF * s.du(0, 1));
     Set(c[0], E, E, -KnR * s.Bnm(1) * nF * s.U(1));
@@ -258,9 +258,10 @@ std::string SmallSignalRefusal(const CalculationParameters& calc) {
     const int L = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
     for (int k = 1; k + 1 < L; ++k)
         if (calc.insulator[k] != 0)
-            return ui::Format("%s<Layer %i is an insulator between two other layers: the MIS mode takes an insulating "
-                              "layer only as the first or the last layer of the cell.",
-                              k + 1);
+            return ui::Format(
+                "%s<Layer %i is an insulator between two other layers: the MIS mode takes an insulating "
+                "layer only as the first or the last layer of the cell.",
+                k + 1);
     return {};
 }
 

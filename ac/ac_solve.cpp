@@ -73,8 +73,8 @@ int calculate_small_signal_ac_delta_phiuv(const CalculationVariables& cv) {
     for (int l = L - 1; l >= 0; --l) {
         if (l < L - 1) {
             const int k = last[l];
-            KLEIN_X[k] = cmin3x1(TUSSEN[k], cplus3x1(cproduct3x1(GAMMA[k], KLEIN_X[k + 1]),
-                                                     cproduct3x1(DELTA[l], KLEIN_X[k + 2])));
+            KLEIN_X[k] = cmin3x1(
+                TUSSEN[k], cplus3x1(cproduct3x1(GAMMA[k], KLEIN_X[k + 1]), cproduct3x1(DELTA[l], KLEIN_X[k + 2])));
         }
         for (int j = last[l] - 1; j >= first[l]; --j)
             KLEIN_X[j] = cmin3x1(TUSSEN[j], cproduct3x1(GAMMA[j], KLEIN_X[j + 1]));

@@ -65,12 +65,12 @@ namespace acsystem {
 using Blocks = std::array<ComplexMatrix3x3, MAX_NUM_MESHPOINTS>;
 using Vectors = std::array<ComplexVector3, MAX_NUM_MESHPOINTS>;
 using InterfaceBlocks = std::array<ComplexMatrix3x3, MAX_NUM_LAYERS>;
-extern Blocks a;       // diagonal blocks
-extern Blocks b;       // coefficients of the node before
-extern Blocks c;       // coefficients of the node after
-extern Blocks S;       // inverses of the diagonal blocks
-extern Blocks GAMMA;   // eliminated coefficients of the node after
-extern Blocks ALFA_1;  // inverses of the eliminated diagonal blocks
+extern Blocks a;               // diagonal blocks
+extern Blocks b;               // coefficients of the node before
+extern Blocks c;               // coefficients of the node after
+extern Blocks S;               // inverses of the diagonal blocks
+extern Blocks GAMMA;           // eliminated coefficients of the node after
+extern Blocks ALFA_1;          // inverses of the eliminated diagonal blocks
 extern InterfaceBlocks d;      // per interface: coefficient of two nodes on in the left node's row
 extern InterfaceBlocks DELTA;  // per interface: its eliminated form
 extern Vectors R;              // right-hand side

@@ -68,8 +68,10 @@ ComplexMatrix3x3 IdentityBlock() {
 ComplexMatrix3x3 comkering3x3(const ComplexMatrix3x3& M, bool* singular) {
     const auto& m = M.m;
     const auto p = [](Complex a, Complex b, Complex c) { return cproduct(a, cproduct(b, c)); };
-    const Complex S1 = cplus(p(m[0][2], m[1][1], m[2][0]), cplus(p(m[0][1], m[1][0], m[2][2]), p(m[0][0], m[1][2], m[2][1])));
-    const Complex S2 = cplus(p(m[0][0], m[1][1], m[2][2]), cplus(p(m[0][1], m[1][2], m[2][0]), p(m[0][2], m[1][0], m[2][1])));
+    const Complex S1 =
+        cplus(p(m[0][2], m[1][1], m[2][0]), cplus(p(m[0][1], m[1][0], m[2][2]), p(m[0][0], m[1][2], m[2][1])));
+    const Complex S2 =
+        cplus(p(m[0][0], m[1][1], m[2][2]), cplus(p(m[0][1], m[1][2], m[2][0]), p(m[0][2], m[1][0], m[2][1])));
     const Complex det = cmin(S2, S1);
     if (singular != nullptr) *singular = false;
 

@@ -29,12 +29,8 @@ struct Responses {
     ACNodeArray* array;
     ACNodeArray saved;
 };
-std::array<Responses, 6> responses{{{&del_Psi_re, {}},
-                                     {&del_Psi_im, {}},
-                                     {&del_u_re, {}},
-                                     {&del_u_im, {}},
-                                     {&del_v_re, {}},
-                                     {&del_v_im, {}}}};
+std::array<Responses, 6> responses{
+    {{&del_Psi_re, {}}, {&del_Psi_im, {}}, {&del_u_re, {}}, {&del_u_im, {}}, {&del_v_re, {}}, {&del_v_im, {}}}};
 
 // Whether the cell asks for tunnelling of any kind: within a layer, through an interface, to a
 // contact or from the bands to an interface trap.

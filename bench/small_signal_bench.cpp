@@ -67,8 +67,7 @@ handstate::HandState TwoLayers(int N) {
 int main() {
     SuppressDisplayUpdating = 1;
     amplitude = 1.0;
-    std::printf("%6s %12s %10s %12s %10s %12s\n", "nodes", "solve us", "ns/node", "point us", "ns/node",
-                "allocations");
+    std::printf("%6s %12s %10s %12s %10s %12s\n", "nodes", "solve us", "ns/node", "point us", "ns/node", "allocations");
     for (int N : {100, 300, 550, 1000}) {
         handstate::HandState s = TwoLayers(N);
         CalculationVariables& cv = *s.cv;

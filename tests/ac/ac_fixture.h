@@ -116,7 +116,7 @@ struct SolvedCell {
 // Central differences from the converged states at V - dV and V + dV; the state is left at V.
 struct Derivatives {
     bool ok = false;
-    double dJ = 0.0;  // dJ/dV, mS/cm2
+    double dJ = 0.0;   // dJ/dV, mS/cm2
     double qdN = 0.0;  // q dN/dV of the device's electrons, nF/cm2
     double qdP = 0.0;  // q dP/dV of its holes, nF/cm2
 };

@@ -227,9 +227,7 @@ TEST(SmallSignalDriver, ResponsesAreTheSolutionAndRepeatable) {
 // ---------------------------------------------------------------------------------------------
 // Rows of the system.
 
-double ColumnSum(const System& s, int i, int r) {
-    return s.b[i].m[r][1].re + s.a[i].m[r][1].re + s.c[i].m[r][1].re;
-}
+double ColumnSum(const System& s, int i, int r) { return s.b[i].m[r][1].re + s.a[i].m[r][1].re + s.c[i].m[r][1].re; }
 
 TEST(SmallSignalSystem, ContactRowsAndTheRightHandSideOfOneLayer) {
     auto cell = Cell({Doped(1e-6, 1e22, 0.0)}, 0.2);
@@ -362,8 +360,8 @@ TEST(SmallSignalSystem, AlternativeFormDiffersInFourEntriesOnly) {
         for (int l = 0; l < one.L; ++l) inside = inside || (i > m.firstPoint[l] && i < m.lastPoint[l]);
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 3; ++k) {
-                const bool variant = (i == 0 && ((r == 1 && k == 0) || (r == 2 && (k == 0 || k == 2)))) ||
-                                     (inside && r == 2 && k == 2);
+                const bool variant =
+                    (i == 0 && ((r == 1 && k == 0) || (r == 2 && (k == 0 || k == 2)))) || (inside && r == 2 && k == 2);
                 if (!variant) {
                     ASSERT_EQ(one.a[i].m[r][k].re, zero.a[i].m[r][k].re) << i << r << k;
                     ASSERT_EQ(one.a[i].m[r][k].im, zero.a[i].m[r][k].im) << i << r << k;

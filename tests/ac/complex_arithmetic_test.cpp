@@ -130,12 +130,12 @@ TEST_P(BlockInverse, GivesTheHandInverse) {
     EXPECT_EQ(0, counter.beeps());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BlockInverse,
-    ::testing::Values(InverseCase{"Identity", IdentityBlock(), IdentityBlock()},
-                      InverseCase{"Diagonal", Diagonal({2, 0}, {0, 1}, {1, 1}), Diagonal({0.5, 0}, {0, -1}, {0.5, -0.5})},
-                      InverseCase{"UpperUnit", UpperUnit(), UpperUnitInverse()}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BlockInverse,
+                         ::testing::Values(InverseCase{"Identity", IdentityBlock(), IdentityBlock()},
+                                           InverseCase{"Diagonal", Diagonal({2, 0}, {0, 1}, {1, 1}),
+                                                       Diagonal({0.5, 0}, {0, -1}, {0.5, -0.5})},
+                                           InverseCase{"UpperUnit", UpperUnit(), UpperUnitInverse()}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(BlockInverse, RandomBlocksTimesTheirInverseGiveTheIdentity) {
     std::mt19937 rng(11);

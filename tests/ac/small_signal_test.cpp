@@ -60,12 +60,11 @@ TEST_P(GeometricCapacitance, IsTheSeriesCapacitanceOfTheLayers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GeometricCapacitance,
-                         ::testing::Values(GeometricCase{"OneLayer", {Insulating(1e-6, 10.0)}, 8.8540},
-                                           GeometricCase{"TwoLayers",
-                                                         {Insulating(0.2e-6, 10.0), Insulating(1e-6, 5.0)},
-                                                         4.02455}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, GeometricCapacitance,
+    ::testing::Values(GeometricCase{"OneLayer", {Insulating(1e-6, 10.0)}, 8.8540},
+                      GeometricCase{"TwoLayers", {Insulating(0.2e-6, 10.0), Insulating(1e-6, 5.0)}, 4.02455}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Junction J: p+ 0.2 um (Na 1e19 cm^-3) on n 3 um (Nd 1e16 cm^-3), flat-band contacts, dark.
