@@ -224,6 +224,24 @@ TEST(SmallSignalDriver, ResponsesAreTheSolutionAndRepeatable) {
     EXPECT_NEAR(-1.0, del_Psi_re[N - 1], 1e-14);
 }
 
+// A point whose currents cannot be extracted fails as a whole: the responses stay as they were.
+TEST(SmallSignalDriver, FailedExtractionLeavesTheResponses) {
+    auto cell = Cell({Doped(1e-6, 1e22, 0.0)}, 0.0);
+    ASSERT_NE(nullptr, cell);
+    ErrorMessageMode = 0;
+    del_Psi_re.fill(0.125);
+    del_u_im.fill(0.125);
+    VersieJac = 1;
+    EXPECT_EQ(-1, SmallSignalPoint(cell->cv(), 1e3).result);
+    VersieJac = 0;
+    for (int i = 0; i < MAX_NUM_MESHPOINTS; ++i) {
+        ASSERT_EQ(0.125, del_Psi_re[i]);
+        ASSERT_EQ(0.125, del_u_im[i]);
+    }
+    EXPECT_EQ(0, SmallSignalPoint(cell->cv(), 1e3).result);
+    EXPECT_NE(0.125, del_Psi_re[1]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Rows of the system.
 
