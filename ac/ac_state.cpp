@@ -1,7 +1,5 @@
 #include "ac/ac_state.h"
 
-#include <algorithm>
-
 ACNodeArray del_Psi_re{};
 ACNodeArray del_Psi_im{};
 ACNodeArray del_u_re{};
@@ -10,6 +8,8 @@ ACNodeArray del_v_re{};
 ACNodeArray del_v_im{};
 double amplitude = 1.0;
 double omega_us = 0.0;
+double omega = 0.0;
+int ACSolveMade = 0;
 
 ACNodeArray del_jn_re{};
 ACNodeArray del_jn_im{};
@@ -19,9 +19,3 @@ ACNodeArray J_displ_re{};
 ACNodeArray J_displ_im{};
 ACNodeArray del_j_tot_re{};
 ACNodeArray del_j_tot_im{};
-
-int totale_acr_bijdrage_multilevel(const CalculationVariables* cv, ACNodeBlock* blocks) {
-    (void)cv;
-    std::fill(blocks, blocks + MAX_NUM_MESHPOINTS, ACNodeBlock{});
-    return 1;
-}

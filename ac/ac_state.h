@@ -3,16 +3,14 @@
 #pragma once
 
 #include <array>
-#include <complex>
 
 #include "model/capacities.h"
 
-struct CalculationVariables;
-
 using ACNodeArray = std::array<double, MAX_NUM_MESHPOINTS>;
 
-// Responses, kT/q: potential, electron quasi-Fermi level (n changes by n * del_u), hole
-// quasi-Fermi level (p changes by -p * del_v).
+// Responses of the last small-signal solve, kT/q: potential, electron quasi-Fermi level less
+// `amplitude` (n changes by n (del_Psi + amplitude + del_u)), hole quasi-Fermi level (p changes by
+// -p (del_Psi + del_v)). Written at nodes 0 .. N-1; entries beyond keep what they held.
 extern ACNodeArray del_Psi_re;
 extern ACNodeArray del_Psi_im;
 extern ACNodeArray del_u_re;
@@ -21,6 +19,10 @@ extern ACNodeArray del_v_re;
 extern ACNodeArray del_v_im;
 extern double amplitude;  // excitation, kT/q; added to the electron quasi-Fermi response
 extern double omega_us;   // angular frequency, rad/s
+extern double omega;      // angular frequency in the solver's time unit: omega_us x schaal.time
+// Set by the small-signal extraction that ends every small-signal solve: the small-signal arrays
+// hold a solve made since start-up.
+extern int ACSolveMade;
 
 // Small-signal current densities, A/m2.
 extern ACNodeArray del_jn_re;
@@ -31,14 +33,3 @@ extern ACNodeArray J_displ_re;
 extern ACNodeArray J_displ_im;
 extern ACNodeArray del_j_tot_re;
 extern ACNodeArray del_j_tot_im;
-
-// The small-signal block of one node: rows Poisson, electrons, holes; columns the responses of
-// psi, Fn and Fp; row by row.
-using ACNodeBlock = std::array<std::complex<double>, 9>;
-
-// Clears the blocks of every node and adds the small-signal contributions of the bulk defects,
-// radiative and Auger recombination. Returns 1, or a negative code when a defect's contribution
-// cannot be formed.
-//
-// Temporary stand-in until the small-signal defect terms are built: every block stays zero.
-int totale_acr_bijdrage_multilevel(const CalculationVariables* cv, ACNodeBlock* blocks);

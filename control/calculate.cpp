@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ac/small_signal.h"
 #include "characteristics/bias_steps.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/cell_conversion_panel.h"
@@ -138,6 +139,7 @@ void SplitMetastableDensities(CalculationParameters& calc) {
 // generation. Returns 0, or -1 when a step refused the problem.
 int SetUp(int metastablePass) {
     GenerationParameters& gp = generatieparameters;
+    issueSmallSignalTunnellingWarning = 1;  // once in every calculation
     if (IPV_Mode == 1 && (wp.generationspecified != 0 || Generation_Mode != 0)) {
         // The trap loop takes the optical emission of the levels from the light that enters the cell:
         // with a given G(x) there is none, and the levels would be calculated in the dark.

@@ -131,7 +131,6 @@ void Record(const CalculationVariables& cv, int N, const Densities& d, Recording
 
 }  // namespace
 
-int ACSolveMade = 0;
 
 int ac_naar_file(int mode, int file, CalculationVariables* state, RecordingResults* recording) {
     if (mode != WRITER_RECORDER && (pointer_naar_huidige == nullptr || ACSolveMade == 0)) {

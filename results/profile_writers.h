@@ -23,10 +23,6 @@ extern ScriptVectorPut ebScriptVectorPut;
 // or when the text could not be written.
 int eb_naar_file(int mode, int file, CalculationVariables* state, RecordingResults* recording);
 
-// Set by the small-signal extraction that ends every small-signal solve: the small-signal arrays
-// hold a solve made since start-up.
-extern int ACSolveMade;
-
 // The small-signal profile of `state` from the small-signal arrays: modes 0, 1, 3 as above (refused
 // without a simulation record or without a small-signal solve), 2 the current step of `recording`.
 int ac_naar_file(int mode, int file, CalculationVariables* state, RecordingResults* recording);

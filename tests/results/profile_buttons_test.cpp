@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "ac/ac_state.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"

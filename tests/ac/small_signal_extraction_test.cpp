@@ -5,13 +5,13 @@
 #include <numbers>
 
 #include "ac/ac_state.h"
-#include "hand_state.h"
+#include "ac/small_signal_extraction.h"
 #include "model/diagnostics.h"
 #include "model/error_log.h"
 #include "model/plot_arrays.h"
 #include "model/run_flags.h"
-#include "results/small_signal_extraction.h"
 #include "solver/current_extraction.h"
+#include "tests/results/hand_state.h"
 #include "ui/analysis.h"
 
 using handstate::Build;

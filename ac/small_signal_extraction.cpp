@@ -1,10 +1,12 @@
-#include "results/small_signal_extraction.h"
+#include "ac/small_signal_extraction.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 
 #include "ac/ac_state.h"
+#include "ac/ac_terms.h"
+#include "ac/bulk_ac_terms.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
@@ -12,7 +14,6 @@
 #include "model/plot_arrays.h"
 #include "model/run_flags.h"
 #include "model/run_hooks.h"
-#include "results/profile_writers.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ constexpr double kElementaryCharge = 1.602e-19;    // C
 constexpr double kVacuumPermittivity = 8.854e-12;  // F/m
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// Work storage of one call, of the mesh capacity.
-std::array<ACNodeBlock, MAX_NUM_MESHPOINTS> blocks;
+// The bulk terms of the state, for the trapped-charge response: made once, of the mesh capacity.
+ACTerms bulkTerms;
 
 double Amplitude(double re, double im) { return std::sqrt(re * re + im * im); }
 double Phase(double amplitude, double re, double im) {
@@ -194,7 +195,7 @@ int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw) {
 
     // Charge responses in cm^-3: a response changes n by n (dpsi + a + dFn) and p by -p (dpsi + dFp);
     // the trapped charge is in the layer's density unit.
-    totale_acr_bijdrage_multilevel(cv, blocks.data());
+    totale_acr_bijdrage_multilevel(*cv, bulkTerms);
     using C = std::complex<double>;
     constexpr double kDegrees = 57.2957795130823;
     const auto store = [](int i, C value, NodeArray& amp, NodeArray& phase) {
@@ -208,8 +209,9 @@ int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw) {
             const C dpsi(del_Psi_re[i], del_Psi_im[i]);
             const C dFn(a + del_u_re[i], del_u_im[i]);
             const C dFp(del_v_re[i], del_v_im[i]);
-            const ACNodeBlock& B = blocks[i];
-            const C rhoDefect = S * (B[0] * dpsi + B[1] * dFn + B[2] * dFp);
+            const auto& row = bulkTerms[i].m[0];
+            const auto z = [](Complex v) { return C(v.re, v.im); };
+            const C rhoDefect = S * (z(row[0]) * dpsi + z(row[1]) * dFn + z(row[2]) * dFp);
             const double n = S * calc.n0_x[i] * cv->exp_psi[i] * (cv->u[i] + cv->an);
             const double p = S * calc.p0_x[i] * cv->exp_min_psi[i] * (cv->v[i] + cv->ap);
             const C dn = n * (dpsi + dFn);

@@ -1,0 +1,65 @@
+#include "ac/ac_terms.h"
+
+#include <algorithm>
+
+namespace {
+
+int Nodes(int n) { return std::clamp(n, 0, MAX_NUM_MESHPOINTS); }
+int Interfaces(int nlayers) { return std::clamp(nlayers - 1, 0, MAX_NUM_INTERFACES); }
+
+// Highest count of blocks that may have been written since the last clearing.
+int blocksWritten = MAX_NUM_MESHPOINTS;
+
+}  // namespace
+
+namespace acsystem {
+Blocks a{};
+Blocks b{};
+Blocks c{};
+Blocks S{};
+Blocks GAMMA{};
+Blocks ALFA_1{};
+InterfaceBlocks d{};
+InterfaceBlocks DELTA{};
+Vectors R{};
+Vectors TUSSEN{};
+Vectors KLEIN_X{};
+
+void NoteBlocksWritten(int n) { blocksWritten = std::max(blocksWritten, Nodes(n)); }
+}  // namespace acsystem
+
+Complex cmaald(double x, Complex z) { return {x * z.re, x * z.im}; }
+
+void nul3x3xn(ACTerms& t) { t.block.fill(ComplexMatrix3x3{}); }
+
+void cplus3x3xn(const ACTerms& a, const ACTerms& b, ACTerms& sum, int n) {
+    for (int i = 0, N = Nodes(n); i < N; ++i) sum.block[i] = cplus3x3(a.block[i], b.block[i]);
+}
+
+void cmaal3x3xn(double x, const ACTerms& src, ACTerms& dst, int n) {
+    for (int i = 0, N = Nodes(n); i < N; ++i)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) dst.block[i].m[r][c] = cmaald(x, src.block[i].m[r][c]);
+}
+
+void ifracnulbijdrage(InterfaceACTerms& t, int nlayers) {
+    for (auto member : kInterfaceACTermMembers)
+        for (int i = 0, K = Interfaces(nlayers); i < K; ++i) (t.*member)[i] = {0.0, 0.0};
+}
+
+void tel_ifracbijdragen_op(const InterfaceACTerms& a, const InterfaceACTerms& b, InterfaceACTerms& sum, int nlayers) {
+    for (auto member : kInterfaceACTermMembers)
+        for (int i = 0, K = Interfaces(nlayers); i < K; ++i) (sum.*member)[i] = cplus((a.*member)[i], (b.*member)[i]);
+}
+
+void maal_ifracbijdrage(double x, const InterfaceACTerms& src, InterfaceACTerms& dst, int nlayers) {
+    for (auto member : kInterfaceACTermMembers)
+        for (int i = 0, K = Interfaces(nlayers); i < K; ++i) (dst.*member)[i] = cmaald(x, (src.*member)[i]);
+}
+
+void clear_ac() {
+    using namespace acsystem;
+    const int n = blocksWritten;
+    for (Blocks* blocks : {&a, &b, &c, &S, &GAMMA, &ALFA_1}) std::fill_n(blocks->begin(), n, ComplexMatrix3x3{});
+    blocksWritten = 0;
+}
