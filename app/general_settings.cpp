@@ -9,6 +9,7 @@
 
 #include "app/comment_header_panel.h"
 #include "app/numerical_panel.h"
+#include "app/settings_lines.h"
 #include "datafiles/paths.h"
 #include "model/error_log.h"
 #include "model/ids_numericalpanel.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kLongestLine = 4096;
 constexpr const char* kReadTitle = "Error whilst setting the general VELDO settings: SetGeneralVELDOSettingsFromFile()";
 constexpr const char* kRemark = " (a defect band is discretised into  separate single levels)";
 
@@ -43,43 +43,10 @@ constexpr Keyword kKeywords[] = {
     {DV_MIN, "minimum voltage increment for the recording"},
 };
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool ContainsCaseBlind(std::string_view line, std::string_view keyword) {
-    if (keyword.size() > line.size()) return false;
-    for (std::size_t i = 0; i + keyword.size() <= line.size(); ++i) {
-        std::size_t k = 0;
-        while (k < keyword.size() && Lower(line[i + k]) == Lower(keyword[k])) ++k;
-        if (k == keyword.size()) return true;
-    }
-    return false;
-}
-
-// The first number of the line, if it has one.
-std::optional<double> FirstNumber(const std::string& line) {
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        const bool starts = std::isdigit(static_cast<unsigned char>(c)) ||
-                            ((c == '-' || c == '+' || c == '.') && i + 1 < line.size() &&
-                             (std::isdigit(static_cast<unsigned char>(line[i + 1])) || line[i + 1] == '.'));
-        if (!starts) continue;
-        char* end = nullptr;
-        const double value = std::strtod(line.c_str() + i, &end);
-        if (end != line.c_str() + i) return value;
-    }
-    return std::nullopt;
-}
-
-bool IsCommentOrEmpty(const std::string& line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos) return true;
-    return std::string_view("><*!/\\").find(line[0]) != std::string_view::npos;
-}
-
 void ApplyLine(const std::string& line, GeneralSettings& s) {
     for (const Keyword& k : kKeywords) {
         if (!ContainsCaseBlind(line, k.text)) continue;
-        const std::optional<double> number = FirstNumber(line);
+        const std::optional<double> number = FirstNumberInLine(line);
         if (!number) return;
         const double v = *number;
         switch (k.setting) {
@@ -93,10 +60,6 @@ void ApplyLine(const std::string& line, GeneralSettings& s) {
         }
         return;
     }
-}
-
-void Refuse(const std::string& path, int lineNumber, const std::string& why) {
-    VELDOErrorMessage(kReadTitle, ui::Format("line %i of %s %s", lineNumber, path.c_str(), why.c_str()));
 }
 
 }  // namespace
@@ -128,47 +91,14 @@ std::string GeneralSettingsText(const GeneralSettings& s) {
 }
 
 int ReadGeneralSettingsFile(const std::string& path, GeneralSettings& settings) {
-    if (!ui::FileExists(path) || ui::DirectoryExists(path)) {
-        if (ui::DirectoryExists(path)) {
-            VELDOErrorMessage(kReadTitle, ui::Format("General Settings File not found:\n   %s", path.c_str()));
-            return -1;
-        }
-        return -3;
-    }
-    const int file = ui::OpenFile(path, ui::FILE_READ, ui::FILE_OPEN_AS_IS, ui::FILE_BINARY);
-    if (file < 0) {
-        VELDOErrorMessage(kReadTitle, ui::Format("General Settings File not found:\n   %s", path.c_str()));
-        return -1;
-    }
     std::vector<std::string> lines;
-    std::string line;
-    int status = 0;
-    int number = 0;
-    while ((status = ui::ReadLine(file, line, kLongestLine + 1)) >= 0) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (static_cast<int>(line.size()) > kLongestLine) {
-            ui::CloseFile(file);
-            Refuse(path, number, "is longer than 4096 characters; nothing was changed.");
-            return -1;
-        }
-        if (line.find('\0') != std::string::npos) {
-            ui::CloseFile(file);
-            Refuse(path, number, "holds a NUL byte and is not a line of text; nothing was changed.");
-            return -1;
-        }
-        if (!IsCommentOrEmpty(line)) lines.push_back(line);
-    }
-    ui::CloseFile(file);
-    if (status == -1) {
-        Refuse(path, number + 1,
-               ui::Format("could not be read (%s); nothing was changed.",
-                          ui::GetFmtIOErrorString(ui::GetFmtIOError()).c_str()));
-        return -1;
-    }
+    std::vector<int> numbers;
+    const int status = ReadSettingsLines(path, kReadTitle, lines, numbers);
+    if (status != 0) return status;
 
     GeneralSettings read = settings;
-    for (const std::string& l : lines) ApplyLine(l, read);
+    for (const std::string& l : lines)
+        if (!IsCommentOrEmptyLine(l)) ApplyLine(l, read);
     if (read.discretisations &&
         (*read.discretisations < MIN_DEFECT_DISCRETISATIONS || *read.discretisations > MAX_DEFECT_DISCRETISATIONS)) {
         VELDOErrorMessage("Warning", ui::Format("The maximum number of discretisationlevels for distributed defects is "

@@ -4,6 +4,7 @@
 #include "app/action_panel.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
+#include "app/scale_settings.h"
 #include "app/standins.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
@@ -111,6 +112,7 @@ void Initialise() {
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
     RegisterRunCallbacks();
+    RegisterScaleSettingsCallbacks();
     RegisterRunHooks();
     InitialisePanels();
 
