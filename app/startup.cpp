@@ -5,6 +5,7 @@
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
 #include "app/scale_settings.h"
+#include "app/second_workpoint_file.h"
 #include "app/standins.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
@@ -113,6 +114,7 @@ void Initialise() {
     RegisterIVParameterDisplayCallbacks();
     RegisterRunCallbacks();
     RegisterScaleSettingsCallbacks();
+    RegisterSecondWorkpointFileCallbacks();
     RegisterRunHooks();
     InitialisePanels();
 
