@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/second_workpoint_file.h"
 #include "control/set_problem.h"
 #include "datafiles/paths.h"
 #include "model/error_log.h"
@@ -46,7 +47,6 @@ int NotAvailableYet(const char* what, const std::string& name) {
     return -1;
 }
 int SetActionPanelFromFile(const std::string& name) { return NotAvailableYet("Loading an action list", name); }
-int SetWP2FromFile(const std::string& name) { return NotAvailableYet("Loading a second working point", name); }
 int SetAllVELDOSettingsFromFile(const std::string& name) { return NotAvailableYet("Loading all settings", name); }
 int SetBatchFromFile(const std::string& name) { return NotAvailableYet("Loading batch settings", name); }
 int SetRecordFromFile(const std::string& name) { return NotAvailableYet("Loading recorder settings", name); }
