@@ -22,6 +22,7 @@
 #include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "optics/standins.h"
+#include "script/settings_loaders.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"
@@ -390,4 +391,5 @@ int LoadWP2Settings(int, int, int event, void*, int, int) {
 void RegisterSecondWorkpointFileCallbacks() {
     ui::RegisterControlCallback("SaveWP2Settings", SaveWP2Settings);
     ui::RegisterControlCallback("LoadWP2Settings", LoadWP2Settings);
+    scriptSettingsLoaders.secondWorkpoint = SetWP2FromFile;
 }
