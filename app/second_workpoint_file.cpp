@@ -121,25 +121,47 @@ double DoubleOf(int control) {
     return v;
 }
 
-std::string BareNameOf(int control, int kind) {
+std::string BareNameOf(int panel, int control, int kind) {
     std::string text;
-    ui::GetCtrlVal(secondwppanelhandle, control, text);
+    ui::GetCtrlVal(panel, control, text);
     std::string bare;
     CheckVELDOPaths(nullptr, &bare, text, kind);
     return bare;
 }
 
-void AppendModel(std::string& text, const char* prefix, const ModelParameters& model) {
-    text += ui::Format("Secondworkpoint %s model :%s\n", prefix, KeywordOfModel(model.modelnumber).c_str());
+void AppendModel(std::string& text, const std::string& prefix, const ModelParameters& model) {
+    text += prefix + " model :" + KeywordOfModel(model.modelnumber) + "\n";
     const int count = std::min(model.nparameters, MAX_MODEL_PARAMETERS);
     for (int i = 1; i <= count; ++i) {
         char value[64];
         std::snprintf(value, sizeof value, "%20.12e", model.values[static_cast<std::size_t>(i - 1)]);
-        text += ui::Format("Secondworkpoint %s model, value of parameter %i : %s\n", prefix, i, value);
+        text += prefix + ui::Format(" model, value of parameter %i : %s\n", i, value);
     }
 }
 
 }  // namespace
+
+int ParseWP2Line(const std::string& l, int number, WP2Line& w) {
+    for (const Row& r : kRows) {
+        if (!BeginsCaseBlind(l, r.keyword)) continue;
+        w = WP2Line{};
+        w.row = r.row;
+        w.line = number;
+        bool complete = true;
+        if (r.value == NUMBER) {
+            const std::optional<double> n = FirstNumberInLine(l.substr(r.keyword.size()));
+            complete = n.has_value();
+            w.number = n.value_or(0.0);
+        } else if (r.value == NAME) {
+            w.name = NameAfterColon(l);
+            complete = !w.name.empty();
+        } else if (r.value == PARAMETER) {
+            complete = ParameterValues(l, r.keyword.size(), w.index, w.number);
+        }
+        return complete ? 1 : -1;
+    }
+    return 0;
+}
 
 int ReadWP2File(const std::string& path, std::vector<WP2Line>& lines) {
     lines.clear();
@@ -149,33 +171,16 @@ int ReadWP2File(const std::string& path, std::vector<WP2Line>& lines) {
     if (status != 0) return status;
     std::vector<WP2Line> known;
     for (std::size_t k = 0; k < text.size(); ++k) {
-        const std::string& l = text[k];
-        if (IsCommentOrEmptyLine(l)) continue;
-        for (const Row& r : kRows) {
-            if (!BeginsCaseBlind(l, r.keyword)) continue;
-            WP2Line w;
-            w.row = r.row;
-            w.line = numbers[k];
-            bool complete = true;
-            if (r.value == NUMBER) {
-                const std::optional<double> n = FirstNumberInLine(l.substr(r.keyword.size()));
-                complete = n.has_value();
-                w.number = n.value_or(0.0);
-            } else if (r.value == NAME) {
-                w.name = NameAfterColon(l);
-                complete = !w.name.empty();
-            } else if (r.value == PARAMETER) {
-                complete = ParameterValues(l, r.keyword.size(), w.index, w.number);
-            }
-            if (!complete) {
-                VELDOErrorMessage(kReadTitle, ui::Format("line %i of %s is not a line of a second working-point "
-                                                         "file; nothing was changed.",
-                                                         numbers[k], path.c_str()));
-                return -1;
-            }
-            known.push_back(std::move(w));
-            break;
+        if (IsCommentOrEmptyLine(text[k])) continue;
+        WP2Line w;
+        const int found = ParseWP2Line(text[k], numbers[k], w);
+        if (found < 0) {
+            VELDOErrorMessage(kReadTitle, ui::Format("line %i of %s is not a line of a second working-point "
+                                                     "file; nothing was changed.",
+                                                     numbers[k], path.c_str()));
+            return -1;
         }
+        if (found > 0) known.push_back(std::move(w));
     }
     if (known.empty()) {
         VELDOErrorMessage(kReadTitle, ui::Format("%s holds no line of a second working-point file; nothing was "
@@ -188,9 +193,13 @@ int ReadWP2File(const std::string& path, std::vector<WP2Line>& lines) {
 }
 
 void ApplyWP2Lines(const std::vector<WP2Line>& lines) {
+    for (const WP2Line& l : lines) ApplyWP2Line(l);
+}
+
+void ApplyWP2Line(const WP2Line& l) {
     const int p = secondwppanelhandle;
     WorkPoint& w = secondwp;
-    for (const WP2Line& l : lines) {
+    {
         const int whole = static_cast<int>(l.number);
         switch (l.row) {
             case 1: ui::SetCtrlVal(p, SECONDWPPANEL_TEMPERATURE, l.number); break;
@@ -299,24 +308,30 @@ std::string WP2Text() {
     line("Secondworkpoint attenuation : ", "%10.4f", DoubleOf(SECONDWPPANEL_ATTENUATION), " %");
 
     secondwp = ReadWorkPoint(WORKPOINT_SECOND_PANEL);
-    const WorkPoint& w = secondwp;
+    text += LightBlockText(secondwp, "Secondworkpoint ", secondwppanelhandle, SECONDWPPANEL_SPECTRUM_FILE,
+                           SECONDWPPANEL_GENERATION_FILE);
+    return text;
+}
+
+std::string LightBlockText(const WorkPoint& w, const std::string& prefix, int panel, int spectrumBox,
+                           int generationBox) {
+    std::string text;
     if (w.generationspecified == 1) {
-        text += "Secondworkpoint generation G(x) specified\n";
+        text += prefix + "generation G(x) specified\n";
         if (w.generationfromfile == 0) {
-            text += "Secondworkpoint generation G(x) from model\n";
-            AppendModel(text, "generation", w.generationmodel);
+            text += prefix + "generation G(x) from model\n";
+            AppendModel(text, prefix + "generation", w.generationmodel);
         } else if (w.generationfromfile == 1) {
-            text += "Secondworkpoint generation G(x) from file :" +
-                    BareNameOf(SECONDWPPANEL_GENERATION_FILE, FILEKIND_GENERATION) + "\n";
+            text +=
+                prefix + "generation G(x) from file :" + BareNameOf(panel, generationBox, FILEKIND_GENERATION) + "\n";
         }
     } else if (w.generationspecified == 0) {
-        text += "Secondworkpoint incident illumination specified\n";
+        text += prefix + "incident illumination specified\n";
         if (w.spectrumfromfile == 0) {
-            text += "Secondworkpoint incident spectrum from model\n";
-            AppendModel(text, "spectrum", w.spectrummodel);
+            text += prefix + "incident spectrum from model\n";
+            AppendModel(text, prefix + "spectrum", w.spectrummodel);
         } else if (w.spectrumfromfile == 1) {
-            text += "Secondworkpoint incident spectrum from file :" +
-                    BareNameOf(SECONDWPPANEL_SPECTRUM_FILE, FILEKIND_SPECTRUM) + "\n";
+            text += prefix + "incident spectrum from file :" + BareNameOf(panel, spectrumBox, FILEKIND_SPECTRUM) + "\n";
         }
     }
     return text;

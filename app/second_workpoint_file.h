@@ -24,9 +24,20 @@ struct WP2Line {
 // reported).
 int ReadWP2File(const std::string& path, std::vector<WP2Line>& lines);
 
+// Recognises one line: 1 with `line` filled, 0 for a line of no second working-point keyword, -1
+// for a known keyword whose value is missing.
+int ParseWP2Line(const std::string& text, int lineNumber, WP2Line& line);
+
 // Applies the lines to the second working-point panel, `secondwp` and the model catalogue, in
 // order. A parameter line of a model the catalogue does not hold changes nothing.
 void ApplyWP2Lines(const std::vector<WP2Line>& lines);
+void ApplyWP2Line(const WP2Line& line);
+
+struct WorkPoint;
+// The illumination block of a working point: the light source and its model (keyword and
+// parameters) or file (bare name of the panel's file box), each keyword after `prefix`.
+std::string LightBlockText(const WorkPoint& w, const std::string& prefix, int panel, int spectrumBox,
+                           int generationBox);
 
 // The file's setting lines from the panel (no comment header), each ended by "\n". Reads
 // `secondwp` from the panel first.
