@@ -105,7 +105,7 @@ void SetModelParameter(ModelParameters& model, int index, double value) {
 }
 
 void SetFile(int kind, const std::string& name, std::string& full, std::string& bare, int control) {
-    CheckVELDOPaths(&full, &bare, name, kind);
+    FileOfKind(name, kind, full, bare);
     ShowFile(secondwppanelhandle, control, full);
 }
 
@@ -115,10 +115,11 @@ int IntOf(int control) {
     return v;
 }
 
+// A computed zero may carry a sign (an optical density of full transmission); it is read as 0.
 double DoubleOf(int control) {
     double v = 0.0;
     ui::GetCtrlVal(secondwppanelhandle, control, v);
-    return v;
+    return v + 0.0;
 }
 
 std::string BareNameOf(int panel, int control, int kind) {
@@ -153,8 +154,8 @@ int ParseWP2Line(const std::string& l, int number, WP2Line& w) {
             complete = n.has_value();
             w.number = n.value_or(0.0);
         } else if (r.value == NAME) {
+            // The writer writes an empty name for an empty file box; it reads back as one.
             w.name = NameAfterColon(l);
-            complete = !w.name.empty();
         } else if (r.value == PARAMETER) {
             complete = ParameterValues(l, r.keyword.size(), w.index, w.number);
         }
@@ -238,7 +239,7 @@ void ApplyWP2Line(const WP2Line& l) {
                 }
                 // The name belongs to G(x) only while the panel's light source is G(x).
                 std::string full, bare;
-                CheckVELDOPaths(&full, &bare, l.name, FILEKIND_GENERATION);
+                FileOfKind(l.name, FILEKIND_GENERATION, full, bare);
                 if (IntOf(SECONDWPPANEL_GENERATION_MODE) == 1) {
                     w.generationfile = full;
                     w.generationfilename = bare;

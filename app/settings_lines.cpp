@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "datafiles/paths.h"
 #include "model/error_log.h"
 #include "ui/files.h"
 #include "ui/format.h"
@@ -98,4 +99,13 @@ std::optional<double> FirstNumberInLine(const std::string& line) {
         if (end != line.c_str() + i) return value;
     }
     return std::nullopt;
+}
+
+void FileOfKind(const std::string& name, int kind, std::string& full, std::string& bare) {
+    if (name.empty()) {
+        full.clear();
+        bare.clear();
+        return;
+    }
+    CheckVELDOPaths(&full, &bare, name, kind);
 }

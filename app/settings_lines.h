@@ -26,3 +26,7 @@ bool ContainsCaseBlind(std::string_view line, std::string_view keyword);
 bool BeginsCaseBlind(std::string_view line, std::string_view keyword);
 // The first number in the line, if there is one.
 std::optional<double> FirstNumberInLine(const std::string& line);
+
+// The full path and the bare name of a file named in a settings file, by the path rule of its
+// kind; an empty name stays empty (no file).
+void FileOfKind(const std::string& name, int kind, std::string& full, std::string& bare);

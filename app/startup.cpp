@@ -1,6 +1,7 @@
 // Start-up and shut-down of the global records.
 #include "app/startup.h"
 
+#include "app/action_list.h"
 #include "app/action_panel.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
@@ -115,6 +116,7 @@ void Initialise() {
     RegisterRunCallbacks();
     RegisterScaleSettingsCallbacks();
     RegisterSecondWorkpointFileCallbacks();
+    RegisterActionListCallbacks();
     RegisterRunHooks();
     InitialisePanels();
 

@@ -229,7 +229,11 @@ int ProcessLoadCommand(const std::string& argument, const std::string& value) {
         case FILEKIND_DEFINITION: return LoadDefinitionFile(path);
         case FILEKIND_SPECTRUM: return LoadSpectrum(path);
         case FILEKIND_GENERATION: return LoadGeneration(path);
-        case FILEKIND_ACTION: return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The action list reader");
+        case FILEKIND_ACTION:
+            if (scriptSettingsLoaders.actionList == nullptr)
+                return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The action list reader");
+            // The reader names the file in its own message when it refuses it.
+            return scriptSettingsLoaders.actionList(path) < 0 ? -1 : 0;
         case FILEKIND_SECOND_WORKPOINT:
             if (scriptSettingsLoaders.secondWorkpoint == nullptr)
                 return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The second working point reader");

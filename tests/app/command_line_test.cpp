@@ -225,6 +225,17 @@ TEST_F(CommandLineLoading, ASecondWorkingPointFileIsLoaded) {
     EXPECT_NE(std::string::npos, messages().front().find("other.wp2"));
 }
 
+TEST_F(CommandLineLoading, AnActionListIsLoaded) {
+    std::ofstream(dir_ / "def" / "x.act") << "Temperature : 277.5 K\nQE_calculate :  1\n";
+    EXPECT_EQ(0, run({"x.act"}));
+    double t = 0.0;
+    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_TEMPERATURE, t);
+    EXPECT_EQ(277.5, t);
+    int qe = 0;
+    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_QE_ON, qe);
+    EXPECT_EQ(1, qe);
+}
+
 TEST_F(CommandLineLoading, ACleanScriptEndsWithStatusZero) {
     writeScript("clean.script", "");
     EXPECT_EQ(0, run({"clean.script"}));

@@ -40,6 +40,8 @@ protected:
         ErrorMessageMode = 0;
         InitialiseModelParameters();
         FillStartUpModelRings();
+        wp = WorkPoint{};
+        secondwp = WorkPoint{};
         ui::SetFixedClock({2024, 5, 6, 7, 8, 9});
         dir_ = fs::temp_directory_path() /
                ("veldo_wp2_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
@@ -50,6 +52,8 @@ protected:
     void TearDown() override {
         ui::SetFixedClock({});
         InitialiseModelParameters();
+        wp = WorkPoint{};
+        secondwp = WorkPoint{};
         fs::remove_all(dir_);
         programtest::ProgramTest::TearDown();
     }
