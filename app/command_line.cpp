@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/action_list.h"
+#include "app/second_workpoint_file.h"
 #include "control/set_problem.h"
 #include "datafiles/paths.h"
 #include "model/error_log.h"
@@ -45,8 +47,14 @@ int NotAvailableYet(const char* what, const std::string& name) {
                       std::string(what) + " is not available yet; not loaded:\n" + name);
     return -1;
 }
-int SetActionPanelFromFile(const std::string& name) { return NotAvailableYet("Loading an action list", name); }
-int SetWP2FromFile(const std::string& name) { return NotAvailableYet("Loading a second working point", name); }
+// A settings file named on the command line that does not exist: its reader keeps quiet, the
+// command line says so.
+int Loaded(int result, const char* what, const std::string& name) {
+    if (result == -3)
+        VELDOErrorMessage("Error whilst processing the command line",
+                          std::string("The ") + what + " file was not found; not loaded:\n" + name);
+    return result;
+}
 int SetAllVELDOSettingsFromFile(const std::string& name) { return NotAvailableYet("Loading all settings", name); }
 int SetBatchFromFile(const std::string& name) { return NotAvailableYet("Loading batch settings", name); }
 int SetRecordFromFile(const std::string& name) { return NotAvailableYet("Loading recorder settings", name); }
@@ -169,8 +177,12 @@ int ProcessCommandLine(int argc, char** argv) {
     auto filled = [&](int slot) { return !slots[static_cast<std::size_t>(slot)].empty(); };
     auto name = [&](int slot) { return slots[static_cast<std::size_t>(slot)]; };
     if (filled(SLOT_DEFINITION) && !LoadDefinition(name(SLOT_DEFINITION))) status = 1;
-    if (filled(SLOT_ACTION_LIST) && SetActionPanelFromFile(name(SLOT_ACTION_LIST)) < 0) status = 1;
-    if (filled(SLOT_SECOND_WORKPOINT) && SetWP2FromFile(name(SLOT_SECOND_WORKPOINT)) < 0) status = 1;
+    if (filled(SLOT_ACTION_LIST) &&
+        Loaded(SetActionPanelFromFile(name(SLOT_ACTION_LIST)), "action list", name(SLOT_ACTION_LIST)) < 0)
+        status = 1;
+    if (filled(SLOT_SECOND_WORKPOINT) &&
+        Loaded(SetWP2FromFile(name(SLOT_SECOND_WORKPOINT)), "second working point", name(SLOT_SECOND_WORKPOINT)) < 0)
+        status = 1;
     if (filled(SLOT_ALL_SETTINGS) && SetAllVELDOSettingsFromFile(name(SLOT_ALL_SETTINGS)) < 0) status = 1;
     if (filled(SLOT_GENERATION)) ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, name(SLOT_GENERATION));
     if (filled(SLOT_BATCH_SETTINGS) && SetBatchFromFile(name(SLOT_BATCH_SETTINGS)) < 0) status = 1;

@@ -1,9 +1,12 @@
 // Start-up and shut-down of the global records.
 #include "app/startup.h"
 
+#include "app/action_list.h"
 #include "app/action_panel.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
+#include "app/scale_settings.h"
+#include "app/second_workpoint_file.h"
 #include "app/standins.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
@@ -120,6 +123,9 @@ void Initialise() {
     RegisterProfileWriterCallbacks();
     RegisterMeasurementCallbacks();
     RegisterRunCallbacks();
+    RegisterScaleSettingsCallbacks();
+    RegisterSecondWorkpointFileCallbacks();
+    RegisterActionListCallbacks();
     RegisterRunHooks();
     InitialisePanels();
 

@@ -19,6 +19,7 @@
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"
+#include "script/settings_loaders.h"
 #include "script/standins.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
@@ -229,9 +230,16 @@ int ProcessLoadCommand(const std::string& argument, const std::string& value) {
         case FILEKIND_DEFINITION: return LoadDefinitionFile(path);
         case FILEKIND_SPECTRUM: return LoadSpectrum(path);
         case FILEKIND_GENERATION: return LoadGeneration(path);
-        case FILEKIND_ACTION: return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The action list reader");
+        case FILEKIND_ACTION:
+            if (scriptSettingsLoaders.actionList == nullptr)
+                return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The action list reader");
+            // The reader names the file in its own message when it refuses it.
+            return scriptSettingsLoaders.actionList(path) < 0 ? -1 : 0;
         case FILEKIND_SECOND_WORKPOINT:
-            return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The second working point reader");
+            if (scriptSettingsLoaders.secondWorkpoint == nullptr)
+                return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The second working point reader");
+            // The reader names the file in its own message when it refuses it.
+            return scriptSettingsLoaders.secondWorkpoint(path) < 0 ? -1 : 0;
         case FILEKIND_BATCH_SETTINGS:
             return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The batch settings reader");
         case FILEKIND_RECORDER_SETTINGS:

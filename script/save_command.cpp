@@ -15,6 +15,7 @@
 #include "script/script_display.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
+#include "script/settings_loaders.h"
 #include "script/standins.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
@@ -264,6 +265,15 @@ int ProcessSaveCommand(const std::string& argument, const std::string& value, co
     if (BeginsWithKeyword(parts[0], "setting")) {
         const SettingKind* kind = FindKind(SETTING_KINDS, parts[1]);
         if (kind == nullptr) return fail(kindWord);
+        if (kind->fileKind == FILEKIND_ACTION && scriptSettingsLoaders.saveActionList != nullptr) {
+            // The action list as the script saves it: without the comment header.
+            if (!place(kind->fileKind)) return fail("No file name given");
+            return WriteWhole(SAVE_TITLE, first, path, [](ui::AtomicFile& file) {
+                scriptSettingsLoaders.saveActionList(file.handle(), 0);
+                if (ui::GetFmtIOError() != ui::FMT_IO_OK) file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
+                return 0;
+            });
+        }
         if (kind->what != nullptr) return ScriptFileKindNotAvailable(SAVE_TITLE, first + kind->what);
         if (!place(kind->fileKind)) return fail("No file name given");
         return WriteWhole(SAVE_TITLE, first, path, [](ui::AtomicFile& file) {

@@ -13,6 +13,7 @@
 #include "model/ids_actiepanel.h"
 #include "model/ids_batchdeffilepanel.h"
 #include "model/ids_batchpanel.h"
+#include "model/ids_secondwppanel.h"
 #include "model/input_set.h"
 #include "model/panels.h"
 #include "model/run_flags.h"
@@ -208,6 +209,31 @@ TEST_F(CommandLineLoading, TheActionListIsLoadedBeforeTheScriptRuns) {
     ASSERT_GE(t.size(), 2u);
     EXPECT_NE(std::string::npos, t[0].find("list.act")) << t[0];
     EXPECT_EQ(std::string::npos, t[0].find("run.script")) << t[0];
+}
+
+TEST_F(CommandLineLoading, ASecondWorkingPointFileIsLoaded) {
+    std::ofstream(dir_ / "def" / "initial.wp2") << "Secondworkpoint Temperature : 265.5 K\n";
+    EXPECT_EQ(0, run({"initial.wp2"}));
+    double t = 0.0;
+    ui::GetCtrlVal(secondwppanelhandle, SECONDWPPANEL_TEMPERATURE, t);
+    EXPECT_EQ(265.5, t);
+    // A file that holds no line of the kind is refused, named, and ends the run with status 1.
+    std::ofstream(dir_ / "def" / "other.wp2") << "no such line\n";
+    ui::Headless()->clearTranscript();
+    EXPECT_EQ(1, run({"other.wp2"}));
+    ASSERT_FALSE(messages().empty());
+    EXPECT_NE(std::string::npos, messages().front().find("other.wp2"));
+}
+
+TEST_F(CommandLineLoading, AnActionListIsLoaded) {
+    std::ofstream(dir_ / "def" / "x.act") << "Temperature : 277.5 K\nQE_calculate :  1\n";
+    EXPECT_EQ(0, run({"x.act"}));
+    double t = 0.0;
+    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_TEMPERATURE, t);
+    EXPECT_EQ(277.5, t);
+    int qe = 0;
+    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_QE_ON, qe);
+    EXPECT_EQ(1, qe);
 }
 
 TEST_F(CommandLineLoading, ACleanScriptEndsWithStatusZero) {

@@ -1,0 +1,243 @@
+// The action-list file: a saved list loads into fresh panels and saves again to the same bytes,
+// the reader's keyword rules and follow-ups, and files that break off or are no text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/action_list.h"
+#include "model/error_log.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_secondwppanel.h"
+#include "model/model_table.h"
+#include "model/models.h"
+#include "model/panels.h"
+#include "model/workpoint.h"
+#include "optics/model_table_panel.h"
+#include "tests/support/program_fixture.h"
+#include "ui/files.h"
+#include "ui/headless.h"
+#include "ui/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kActionNumbers[] = {
+    ACTIEPANEL_TEMPERATURE,   ACTIEPANEL_VOLTAGE,      ACTIEPANEL_FREQUENCY,    ACTIEPANEL_CUTOFF_SHORT,
+    ACTIEPANEL_CUTOFF_LONG,   ACTIEPANEL_ND,           ACTIEPANEL_TRANSMISSION, ACTIEPANEL_ATTENUATION,
+    ACTIEPANEL_IV_START,      ACTIEPANEL_IV_STOP,      ACTIEPANEL_IV_INCREMENT, ACTIEPANEL_CV_START,
+    ACTIEPANEL_CV_STOP,       ACTIEPANEL_CV_INCREMENT, ACTIEPANEL_CF_START,     ACTIEPANEL_CF_STOP,
+    ACTIEPANEL_CF_PER_DECADE, ACTIEPANEL_QE_START,     ACTIEPANEL_QE_STOP,      ACTIEPANEL_QE_INCREMENT,
+    ACTIEPANEL_RSH,           ACTIEPANEL_GSH};
+constexpr int kActionIntegers[] = {ACTIEPANEL_LIGHT_RAMP_STEPS,
+                                   ACTIEPANEL_DARK,
+                                   ACTIEPANEL_CUTOFF,
+                                   ACTIEPANEL_PAUSE,
+                                   ACTIEPANEL_IV_POINTS,
+                                   ACTIEPANEL_IV_ON,
+                                   ACTIEPANEL_IV_STOP_AFTER_VOC,
+                                   ACTIEPANEL_CV_POINTS,
+                                   ACTIEPANEL_CV_ON,
+                                   ACTIEPANEL_MIS_CV_ON,
+                                   ACTIEPANEL_CF_POINTS,
+                                   ACTIEPANEL_CF_ON,
+                                   ACTIEPANEL_QE_POINTS,
+                                   ACTIEPANEL_QE_ON,
+                                   ACTIEPANEL_GENERATION_MODE,
+                                   ACTIEPANEL_SPECTRUM_SOURCE,
+                                   ACTIEPANEL_GENERATION_SOURCE,
+                                   ACTIEPANEL_SPECTRUM_MODEL,
+                                   ACTIEPANEL_GENERATION_MODEL};
+constexpr int kSecondNumbers[] = {SECONDWPPANEL_TEMPERATURE, SECONDWPPANEL_VOLTAGE, SECONDWPPANEL_CUTOFF_SHORT,
+                                  SECONDWPPANEL_CUTOFF_LONG, SECONDWPPANEL_ND,      SECONDWPPANEL_TRANSMISSION,
+                                  SECONDWPPANEL_ATTENUATION};
+constexpr int kSecondIntegers[] = {SECONDWPPANEL_NUMBER_OF_POINTS, SECONDWPPANEL_DARK,
+                                   SECONDWPPANEL_CUTOFF,           SECONDWPPANEL_GENERATION_MODE,
+                                   SECONDWPPANEL_SPECTRUM_SOURCE,  SECONDWPPANEL_GENERATION_SOURCE,
+                                   SECONDWPPANEL_SPECTRUM_MODEL,   SECONDWPPANEL_GENERATION_MODEL};
+
+double Number(int panel, int control) {
+    double v = 0.0;
+    ui::GetCtrlVal(panel, control, v);
+    return v + 0.0;  // -0 and 0 are the same setting
+}
+
+int Whole(int panel, int control) {
+    int v = 0;
+    ui::GetCtrlVal(panel, control, v);
+    return v;
+}
+
+class ActionList : public programtest::ProgramTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(programtest::ProgramTest::SetUp());
+        ErrorMessageMode = 0;
+        InitialiseModelParameters();
+        FillStartUpModelRings();
+        wp = WorkPoint{};
+        secondwp = WorkPoint{};
+        ui::SetFixedClock({2024, 5, 6, 7, 8, 9});
+        dir_ = fs::temp_directory_path() /
+               ("veldo_act_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        ui::Headless()->clearTranscript();
+    }
+    void TearDown() override {
+        ui::SetFixedClock({});
+        InitialiseModelParameters();
+        wp = WorkPoint{};
+        secondwp = WorkPoint{};
+        fs::remove_all(dir_);
+        programtest::ProgramTest::TearDown();
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Both panels, the light fields of both working points and the model catalogue.
+    static std::string Digest() {
+        std::ostringstream o;
+        o.precision(12);
+        for (int c : kActionNumbers) o << Number(actiepanelhandle, c) << ' ';
+        for (int c : kActionIntegers) o << Whole(actiepanelhandle, c) << ' ';
+        o << "| ";
+        for (int c : kSecondNumbers) o << Number(secondwppanelhandle, c) << ' ';
+        for (int c : kSecondIntegers) o << Whole(secondwppanelhandle, c) << ' ';
+        for (const WorkPoint* w : {&wp, &secondwp})
+            o << "| " << w->generationspecified << ' ' << w->generationfromfile << ' ' << w->spectrumfromfile << ' '
+              << w->generationfile << ' ' << w->spectrumfile << ' ' << w->generationmodel.modelnumber << ' '
+              << w->spectrummodel.modelnumber << ' ';
+        o << "|";
+        for (const ModelParameters& m : ActualModelParameters)
+            for (double v : m.values) o << ' ' << v;
+        return o.str();
+    }
+    static int GenerationModelWithMostParameters() {
+        int best = 21;
+        for (int n = 21; n <= 27; ++n)
+            if (ModelNumberOfParameters(n) > ModelNumberOfParameters(best)) best = n;
+        return best;
+    }
+    fs::path dir_;
+};
+
+TEST_F(ActionList, SavedListLoadsIntoFreshPanelsAndSavesTheSameBytes) {
+    const int model = GenerationModelWithMostParameters();
+    const int a = actiepanelhandle;
+    const int s = secondwppanelhandle;
+    ui::SetCtrlVal(a, ACTIEPANEL_TEMPERATURE, 285.25);
+    ui::SetCtrlVal(a, ACTIEPANEL_VOLTAGE, 0.35);
+    ui::SetCtrlVal(a, ACTIEPANEL_LIGHT_RAMP_STEPS, 13);
+    ui::SetCtrlVal(a, ACTIEPANEL_DARK, 0);
+    ui::SetCtrlVal(a, ACTIEPANEL_CUTOFF, 1);
+    ui::SetCtrlVal(a, ACTIEPANEL_CUTOFF_SHORT, 400.0);
+    ui::SetCtrlVal(a, ACTIEPANEL_CUTOFF_LONG, 1200.0);
+    ui::SetCtrlVal(a, ACTIEPANEL_ND, 2.0);
+    ui::SetCtrlVal(a, ACTIEPANEL_TRANSMISSION, 1.0);
+    ui::SetCtrlVal(a, ACTIEPANEL_GENERATION_MODE, 1);
+    ui::SetCtrlVal(a, ACTIEPANEL_GENERATION_SOURCE, 0);
+    ui::SetCtrlVal(a, ACTIEPANEL_GENERATION_MODEL, model);
+    for (int c : {ACTIEPANEL_IV_ON, ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON}) ui::SetCtrlVal(a, c, 1);
+    ui::SetCtrlVal(a, ACTIEPANEL_IV_START, -0.2);
+    ui::SetCtrlVal(a, ACTIEPANEL_IV_STOP, 0.8);
+    ui::SetCtrlVal(a, ACTIEPANEL_IV_POINTS, 11);
+    ui::SetCtrlVal(a, ACTIEPANEL_IV_INCREMENT, 0.1);
+    ui::SetCtrlVal(a, ACTIEPANEL_CF_START, 1e3);
+    ui::SetCtrlVal(a, ACTIEPANEL_CF_STOP, 1e5);
+    ui::SetCtrlVal(a, ACTIEPANEL_CF_PER_DECADE, 10.0);
+    ui::SetCtrlVal(a, ACTIEPANEL_CF_POINTS, 21);
+    ui::SetCtrlVal(s, SECONDWPPANEL_TEMPERATURE, 330.0);
+    ui::SetCtrlVal(s, SECONDWPPANEL_NUMBER_OF_POINTS, 9);
+    ModelParameters& entry = ActualModelParameters[ModelNumberToActualParametersIndex(model)];
+    for (int i = 0; i < ModelNumberOfParameters(model); ++i)
+        entry.values[static_cast<std::size_t>(i)] = 2.5e2 * (i + 1) + 0.5;
+
+    ASSERT_EQ(0, SaveActionListFile(Path("first.act"), 1));
+    const std::string first = Bytes(Path("first.act"));
+    const std::string before = Digest();
+    EXPECT_EQ(std::string::npos, first.find("\nspectrum model")) << "G(x) from a model writes no spectrum lines";
+    EXPECT_EQ(std::string::npos, first.find("\nincident spectrum"));
+    EXPECT_NE(std::string::npos, first.find("\nFrequency :   1.0000e+06 Hz\n"));
+
+    ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
+    InitialiseModelParameters();
+    FillStartUpModelRings();
+    wp = WorkPoint{};
+    secondwp = WorkPoint{};
+    EXPECT_EQ(0, SetActionPanelFromFile(Path("first.act")));
+    ASSERT_EQ(0, SaveActionListFile(Path("second.act"), 1));
+    EXPECT_EQ(first, Bytes(Path("second.act")));
+    EXPECT_EQ(before, Digest());
+}
+
+TEST_F(ActionList, KeywordsAndFollowUps) {
+    const int a = actiepanelhandle;
+    ui::SetCtrlVal(a, ACTIEPANEL_TEMPERATURE, 300.0);
+    ui::SetCtrlVal(secondwppanelhandle, SECONDWPPANEL_TEMPERATURE, 300.0);
+    ui::SetCtrlVal(a, ACTIEPANEL_IV_START, 0.0);
+    ui::SetCtrlVal(a, ACTIEPANEL_IV_STOP, 1.0);
+    ui::SetCtrlVal(a, ACTIEPANEL_IV_POINTS, 11);
+    ui::SetCtrlVal(a, ACTIEPANEL_IV_INCREMENT, 0.1);
+    ui::SetCtrlVal(a, ACTIEPANEL_SPECTRUM_SOURCE, 1);
+
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("one.act", " Temperature : 250\nTEMPERATURE : 280\n")));
+    EXPECT_EQ(280.0, Number(a, ACTIEPANEL_TEMPERATURE));
+
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("two.act", "Secondworkpoint Temperature : 310\n")));
+    EXPECT_EQ(280.0, Number(a, ACTIEPANEL_TEMPERATURE));
+    EXPECT_EQ(310.0, Number(secondwppanelhandle, SECONDWPPANEL_TEMPERATURE));
+
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("three.act", "Gsh : 0.001\n")));
+    EXPECT_DOUBLE_EQ(0.001, Number(a, ACTIEPANEL_GSH));
+    EXPECT_NEAR(1000.0, Number(a, ACTIEPANEL_RSH), 1e-9);
+
+    // The increment read last decides the number of points: (1 - 0) / 0.05 + 1.
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("four.act", "IV_points : 41\nIV_increment : 0.05\n")));
+    EXPECT_EQ(21, Whole(a, ACTIEPANEL_IV_POINTS));
+
+    const std::string before = Digest();
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("five.act", "spectrum model, value of parameter 6 : 1.0\n")));
+    EXPECT_EQ(before, Digest());
+}
+
+TEST_F(ActionList, HostileFilesChangeNothing) {
+    const std::string good = "Temperature : 250\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool directory;
+    } cases[] = {
+        {"empty.act", "", false},
+        {"comments.act", "> a comment\n* another\n\n", false},
+        {"long.act", good + std::string(10 * 1024 * 1024, 'x') + "\n", false},
+        {"nul.act", good + std::string("Voltage : 1\0\n", 13), false},
+        {"truncated.act", good + "generation model, value of parameter 2 :\n", false},
+        {"folder.act", "", true},
+    };
+    for (const auto& c : cases) {
+        const std::string before = Digest();
+        ui::Headless()->clearTranscript();
+        std::string path = Path(c.name);
+        if (c.directory)
+            fs::create_directories(path);
+        else
+            Write(c.name, c.bytes);
+        EXPECT_EQ(-1, SetActionPanelFromFile(path)) << c.name;
+        EXPECT_EQ(before, Digest()) << c.name;
+        ASSERT_EQ(1u, ui::Headless()->transcript().size()) << c.name;
+        EXPECT_NE(std::string::npos, ui::Headless()->transcript().front().find(c.name))
+            << ui::Headless()->transcript().front();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The general settings section: the writer's lines read back to the same settings, partial and
+// hand-written sections, the level-count check, and files that break off or are no text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/general_settings.h"
+#include "model/error_log.h"
+#include "model/ids_numericalpanel.h"
+#include "model/input_set.h"
+#include "model/panels.h"
+#include "tests/support/program_fixture.h"
+#include "ui/files.h"
+#include "ui/headless.h"
+#include "ui/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GeneralSection : public programtest::ProgramTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(programtest::ProgramTest::SetUp());
+        ErrorMessageMode = 0;
+        ActionListMode = 0;
+        parameterset1 = InputParameters{};
+        dir_ = fs::temp_directory_path() /
+               ("veldo_general_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        ui::Headless()->clearTranscript();
+    }
+    void TearDown() override {
+        ErrorMessageMode = 0;
+        ActionListMode = 0;
+        parameterset1 = InputParameters{};
+        fs::remove_all(dir_);
+        programtest::ProgramTest::TearDown();
+    }
+
+    static void SetPanel(int error, int list, double vmax, double dv, int levels, double tail, double gauss) {
+        const int p = numericalpanelhandle;
+        ui::SetCtrlVal(p, NUMERICALPANEL_ERROR_HANDLING, error);
+        ui::SetCtrlVal(p, NUMERICALPANEL_ACTION_LIST, list);
+        ui::SetCtrlVal(p, NUMERICALPANEL_RECORD_VMAX, vmax);
+        ui::SetCtrlVal(p, NUMERICALPANEL_RECORD_DV_MIN, dv);
+        ui::SetCtrlVal(p, NUMERICALPANEL_DISCRETISATIONS, levels);
+        ui::SetCtrlVal(p, NUMERICALPANEL_WIDTH_TAIL, tail);
+        ui::SetCtrlVal(p, NUMERICALPANEL_WIDTH_GAUSS, gauss);
+    }
+    // Everything the section can change, as one text.
+    static std::string Digest() {
+        const GeneralSettings s = GeneralSettingsFromPanel();
+        const ConvergenceParameters& c = parameterset1.convParas;
+        std::ostringstream o;
+        o << *s.errorMessageMode << ' ' << *s.actionListMode << ' ' << *s.recordingVmax << ' ' << *s.recordingDvMin
+          << ' ' << *s.discretisations << ' ' << *s.widthTail << ' ' << *s.widthGauss << " | " << ErrorMessageMode
+          << ' ' << ActionListMode << ' ' << c.defectdiscretisations << ' ' << c.widthtail << ' ' << c.widthgauss;
+        return o.str();
+    }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string Save(const std::string& name) const {
+        const std::string path = (dir_ / name).string();
+        const int file = ui::OpenFile(path, ui::FILE_WRITE, ui::FILE_TRUNCATE);
+        EXPECT_GE(file, 2);
+        SaveGeneralVELDOSettings(file, 0);
+        ui::CloseFile(file);
+        return path;
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::vector<std::string>& Messages() const { return ui::Headless()->transcript(); }
+
+    fs::path dir_;
+};
+
+TEST_F(GeneralSection, WriterLayoutFollowsItsFormats) {
+    SetPanel(1, 2, 1.5, 0.01, 9, 5.5, 4.25);
+    EXPECT_EQ(
+        "\n"
+        "handling of error messages :  1 ; 0=to screen and wait for ackowledgement; 1=append to log file; "
+        "2=overwrite log file\n"
+        "output list after a convergence error :  2 ; 0=truncate; 1=fill with zero's; 2=fill with white space\n"
+        "maximum voltage for the recording of solar cell characteristics (V) :     1.500000\n"
+        "minimum voltage increment for the recording of solar cell characteristics (V) :   0.01000000\n"
+        "number of energy levels in a distribution :  9 (a defect band is discretised into  separate single "
+        "levels)\n"
+        "width of tail-like energy distribution (multiple of Echar) :   5.5000 (a defect band is discretised "
+        "into  separate single levels)\n"
+        "width of gaussian energy distribution (multiple of Echar) :   4.2500 (a defect band is discretised "
+        "into  separate single levels)\n",
+        Bytes(Save("layout.vld")));
+}
+
+TEST_F(GeneralSection, WrittenSectionReadsBackToTheSameSettings) {
+    SetPanel(0, 1, 1.25, 0.005, 12, 8.5, 3.75);
+    const std::string first = Save("first.vld");
+    SetPanel(0, 0, 2.0, 0.02, 7, 7.0, 6.0);
+    ASSERT_EQ(-2, SetGeneralVELDOSettingsFromFile(first));
+    EXPECT_EQ("0 1 1.25 0.005 12 8.5 3.75 | 0 1 12 8.5 3.75", Digest());
+    EXPECT_EQ(Bytes(first), Bytes(Save("second.vld")));
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(GeneralSection, OnlyTheLinesGivenChangeAndCaseAndIndentDoNotMatter) {
+    SetPanel(0, 0, 2.0, 0.02, 7, 7.0, 6.0);
+    const std::string before = Digest();
+    const std::string path = Write("partial.vld",
+                                   "> width of tail-like energy distribution (multiple of Echar) : 3.0\n"
+                                   "   width of gaussian energy distribution (multiple of Echar) : 2.5 (remark)\r\n"
+                                   "HANDLING OF ERROR MESSAGES : 1\n"
+                                   "number of energy levels in a distribution : (no number)\n"
+                                   "an unknown line : 17\n");
+    ASSERT_EQ(-2, SetGeneralVELDOSettingsFromFile(path));
+    const int mode = ErrorMessageMode;
+    ErrorMessageMode = 0;
+    EXPECT_EQ(1, mode);
+    EXPECT_EQ("1 0 2 0.02 7 7 2.5 | 0 0 0 0 2.5", Digest());
+    EXPECT_NE(before, Digest());
+}
+
+TEST_F(GeneralSection, NumberOfLevelsIsKeptWithinTwoToOneHundred) {
+    for (const auto& [written, kept] : {std::pair{150, 100}, std::pair{1, 2}, std::pair{100, 100}, std::pair{2, 2}}) {
+        ui::Headless()->clearTranscript();
+        const std::string path =
+            Write("levels.vld", "number of energy levels in a distribution : " + std::to_string(written) + "\n");
+        ASSERT_EQ(-2, SetGeneralVELDOSettingsFromFile(path));
+        EXPECT_EQ(kept, parameterset1.convParas.defectdiscretisations) << written;
+        const bool warned = written != kept;
+        EXPECT_EQ(warned, !Messages().empty()) << written;
+        if (warned) {
+            EXPECT_NE(std::string::npos, Messages().front().find("limited to 100 levels")) << Messages().front();
+        }
+    }
+}
+
+TEST_F(GeneralSection, FilesThatAreNoSectionChangeNothing) {
+    const std::string keyword = "handling of error messages : 1\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool directory;
+    } cases[] = {
+        {"long.vld", keyword + std::string(10 * 1024 * 1024, 'x') + "\n", false},
+        {"nul.vld", keyword + std::string("width of gaussian energy distribution : 2\0\0\n", 45), false},
+        {"folder.vld", "", true},
+    };
+    for (const auto& c : cases) {
+        SetPanel(0, 0, 2.0, 0.02, 7, 7.0, 6.0);
+        const std::string before = Digest();
+        ui::Headless()->clearTranscript();
+        std::string path = (dir_ / c.name).string();
+        if (c.directory)
+            fs::create_directories(path);
+        else
+            path = Write(c.name, c.bytes);
+        EXPECT_EQ(-1, SetGeneralVELDOSettingsFromFile(path)) << c.name;
+        EXPECT_EQ(before, Digest()) << c.name;
+        ASSERT_EQ(1u, Messages().size()) << c.name;
+        EXPECT_NE(std::string::npos, Messages().front().find(c.name)) << Messages().front();
+    }
+}
+
+TEST_F(GeneralSection, MissingFileIsSilentAndChangesNothing) {
+    SetPanel(0, 0, 2.0, 0.02, 7, 7.0, 6.0);
+    const std::string before = Digest();
+    EXPECT_EQ(-3, SetGeneralVELDOSettingsFromFile((dir_ / "absent.vld").string()));
+    EXPECT_EQ(before, Digest());
+    EXPECT_TRUE(Messages().empty());
+}
+
+}  // namespace
