@@ -11,6 +11,7 @@
 #include "model/model_table.h"
 #include "model/models.h"
 #include "model/profile.h"
+#include "problemfiles/short_cell.h"
 #include "problemfiles/definition_file.h"
 
 std::vector<ShortCellDefinition> cellinfo;
@@ -230,14 +231,6 @@ void DefectLevelCodes(Candidates<BP4_LIST_SIZE>& c, const ShortLayer& layer, int
 
 }  // namespace
 
-int CheckMETAModeShort(const ShortCellDefinition& info) {
-    const int layers = Clamp(info.numberoflayers, MAX_NUM_LAYERS);
-    for (int l = 0; l < layers; ++l)
-        for (const ShortMetaDefect& m : info.layer[static_cast<std::size_t>(l)].metadefect)
-            if (m.active == 1) return 1;
-    return 0;
-}
-
 int isAvailable(int code, const int* list, int count) {
     if (list == nullptr) return 0;
     for (int i = 0; i < count; ++i)
@@ -248,7 +241,7 @@ int isAvailable(int code, const int* list, int count) {
 void AvailableBP1_Constants(const ShortCellDefinition& info, BP1List& list) {
     Candidates c(list);
     for (int code : {7, 8, 10, 17, 18, 9, 21, 19, 22, 23, 20, 25}) c.Add(code);
-    if (CheckMETAModeShort(info) == 1)
+    if (CheckMETAModeShort(&info) == 1)
         for (int code : {26, 27, 28, 24}) c.Add(code);
     const int layers = Clamp(info.numberoflayers, MAX_NUM_LAYERS);
     c.AddRange(0, layers - 1);
@@ -318,7 +311,7 @@ void AvailableBP3_Constants(const ShortCellDefinition& info, BP3List& list, int 
 void AvailableBP4_Constants(const ShortCellDefinition& info, BP4List& list, int bp1, int bp2, int bp3) {
     Candidates c(list);
     if (bp1 == 10 || bp1 == 17) {
-        if (CheckMETAModeShort(info) == 1) {
+        if (CheckMETAModeShort(&info) == 1) {
             c.Add(10);
             c.Add(11);
         }

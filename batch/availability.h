@@ -31,9 +31,6 @@ extern std::vector<ShortCellDefinition> cellinfo;
 // `cell_for_batch`. A file that cannot be read is reported by its reader and keeps what was read.
 void SetShortCellInfoFor(const std::vector<std::string>& definitionPaths, bool vary);
 
-// 1 when one of the digest's layers has a metastable transition in use, else 0.
-int CheckMETAModeShort(const ShortCellDefinition& info);
-
 // 1 when the four codes name a batch parameter of the first digest (`allDefinitions` 0) or of
 // every digest (any other value), else 0; always 0 before the first refresh. BP_ANY and -1 pass at
 // every level. No allocation.
