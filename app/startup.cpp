@@ -14,7 +14,9 @@
 #include "datafiles/workpoint_files.h"
 #include "editor/standins.h"
 #include "fitting/standins.h"
+#include "graphs/axes.h"
 #include "graphs/eb_panel.h"
+#include "graphs/linlog_panel.h"
 #include "model/batch_setup.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -110,9 +112,12 @@ void Initialise() {
     RegisterBacktrackingCallbacks();
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
+    RegisterLinLogCallbacks();
     RegisterRunCallbacks();
     RegisterRunHooks();
     InitialisePanels();
+    f_tPlotMin = 1e30;
+    f_tPlotMax = -1e30;
 
     // No recorder rows, no recording, no batch.
     theRecorder.rpteller = 0;

@@ -24,3 +24,5 @@ inline constexpr int EBPANEL_JN_TUNNEL_LABEL = 38;
 inline constexpr int EBPANEL_JP_TUNNEL_LABEL = 39;
 inline constexpr int EBPANEL_RECORDRESULTS = 42;
 inline constexpr int EBPANEL_WORKPOINT_RESULT_43 = 43;
+inline constexpr int EBPANEL_DENSITIES_LINLOG = 48;
+inline constexpr int EBPANEL_CURRENTS_LINLOG = 49;
