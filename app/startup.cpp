@@ -21,7 +21,9 @@
 #include "editor/standins.h"
 #include "fitting/measurements_panel.h"
 #include "fitting/standins.h"
+#include "graphs/axes.h"
 #include "graphs/eb_panel.h"
+#include "graphs/linlog_panel.h"
 #include "model/batch_setup.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -122,12 +124,15 @@ void Initialise() {
     RegisterIVParameterDisplayCallbacks();
     RegisterProfileWriterCallbacks();
     RegisterMeasurementCallbacks();
+    RegisterLinLogCallbacks();
     RegisterRunCallbacks();
     RegisterScaleSettingsCallbacks();
     RegisterSecondWorkpointFileCallbacks();
     RegisterActionListCallbacks();
     RegisterRunHooks();
     InitialisePanels();
+    f_tPlotMin = 1e30;
+    f_tPlotMax = -1e30;
 
     // No recorder rows, no recording, no batch.
     theRecorder.rpteller = 0;

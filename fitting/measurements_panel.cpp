@@ -41,8 +41,8 @@ int Plot(int panel, int graph, const std::vector<double>& x, const std::vector<d
     return h > 0 ? h : MEAS_NOT_PLOTTED;
 }
 
-constexpr int kCVGraphs[4] = {CVPANEL_CV_GRAPH, CVPANEL_GV_GRAPH, CVPANEL_MOTT_SCHOTTKY_GRAPH, CVPANEL_NW_GRAPH};
-constexpr int kCfGraphs[4] = {CFPANEL_CF_GRAPH, CFPANEL_GF_GRAPH, CFPANEL_GWF_GRAPH, CFPANEL_IMPEDANCE_GRAPH};
+constexpr int kCVGraphs[4] = {CVPANEL_CAPACITANCE, CVPANEL_CONDUCTANCE, CVPANEL_MOTT_SCHOTTKY, CVPANEL_DOPING};
+constexpr int kCfGraphs[4] = {CFPANEL_CAPACITANCE, CFPANEL_CONDUCTANCE, CFPANEL_CONDUCTANCE_OVER_OMEGA, CFPANEL_NYQUIST};
 
 // The plots of this file; for C-f the first four (the admittance-spectroscopy plot is that
 // analysis' own).

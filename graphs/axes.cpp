@@ -14,6 +14,9 @@ constexpr int kMaxPrecision = 8;
 
 }  // namespace
 
+double f_tPlotMin = 1e30;
+double f_tPlotMax = -1e30;
+
 int SetAutoYaxisScalingWithPrecaution(int panel, int graph, const double* values, int count, double threshold,
                                       int* flag) {
     (void)threshold;

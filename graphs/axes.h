@@ -1,6 +1,11 @@
 // Axis scaling and label formats shared by the result graphs.
 #pragma once
 
+// The smallest and the largest occupation value drawn on the two occupation graphs: 1e30 and
+// -1e30 until one is drawn; they only widen until all results are cleared.
+extern double f_tPlotMin;
+extern double f_tPlotMax;
+
 // Coordinate selectors of GetSmallestPositiveNumberOnPlot.
 enum PlotDataSelector : int { PLOT_X_DATA = 1, PLOT_Y_DATA = 2 };
 

@@ -1,12 +1,17 @@
 // Control ids of the panel "C-V Panel" (CVPANEL), as the panel resource defines them.
 #pragma once
 
+inline constexpr int CVPANEL_MOTT_SCHOTTKY = 2;
+inline constexpr int CVPANEL_CONDUCTANCE_V_LINLOG = 4;
 inline constexpr int CVPANEL_LAST_CURVE = 8;
+inline constexpr int CVPANEL_CAPACITANCE = 9;
 inline constexpr int CVPANEL_REMARKS = 10;
+inline constexpr int CVPANEL_CONDUCTANCE = 12;
+inline constexpr int CVPANEL_DOPING = 13;
 inline constexpr int CVPANEL_WORKPOINT_RESULT_14 = 14;
+inline constexpr int CVPANEL_DOPING_LINLOG = 17;
+inline constexpr int CVPANEL_CONDUCTANCE_LINLOG = 21;
+inline constexpr int CVPANEL_CAPACITANCE_V_LINLOG = 22;
+inline constexpr int CVPANEL_CAPACITANCE_LINLOG = 23;
 inline constexpr int CVPANEL_WORKPOINT_RESULT_25 = 25;
-inline constexpr int CVPANEL_CV_GRAPH = 30;
-inline constexpr int CVPANEL_GV_GRAPH = 31;
-inline constexpr int CVPANEL_MOTT_SCHOTTKY_GRAPH = 32;
-inline constexpr int CVPANEL_NW_GRAPH = 33;
 inline constexpr int CVPANEL_MEASUREMENTS = 34;

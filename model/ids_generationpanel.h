@@ -10,6 +10,7 @@ inline constexpr int GENERATIONPANEL_OCCUPATION_ELECTRONS = 15;
 inline constexpr int GENERATIONPANEL_OCCUPATION_LEGEND = 16;
 inline constexpr int GENERATIONPANEL_ALL_ENERGY_POINTS = 17;
 inline constexpr int GENERATIONPANEL_DEFECT_TREE = 19;
+inline constexpr int GENERATIONPANEL_GENERATION_LINLOG = 20;
 inline constexpr int GENERATIONPANEL_WORKPOINT_RESULT_34 = 34;
 inline constexpr int GENERATIONPANEL_SHOW = 37;
 inline constexpr int GENERATIONPANEL_SAVE = 38;

@@ -3,6 +3,7 @@
 
 inline constexpr int IVPANEL_REMARKS = 2;
 inline constexpr int IVPANEL_GRAPH = 3;
+inline constexpr int IVPANEL_RECOMBINATION_LINLOG = 4;
 inline constexpr int IVPANEL_MEAS_ETA = 5;
 inline constexpr int IVPANEL_MEAS_ETA_EXTRAPOLATED = 6;
 inline constexpr int IVPANEL_MEAS_FF_EXTRAPOLATED = 8;
@@ -28,6 +29,7 @@ inline constexpr int IVPANEL_MEAS_FF = 31;
 inline constexpr int IVPANEL_MEAS_JSC = 32;
 inline constexpr int IVPANEL_MEAS_VOC = 33;
 inline constexpr int IVPANEL_SIMULATED_CURVES = 36;
+inline constexpr int IVPANEL_LINLOG = 37;
 inline constexpr int IVPANEL_ABSOLUTE_RECOMBINATION = 38;
 inline constexpr int IVPANEL_SHOW_RADIATIVE = 40;
 inline constexpr int IVPANEL_SHOW_SRH = 41;
@@ -41,4 +43,5 @@ inline constexpr int IVPANEL_MEAS_FRAME = 48;
 inline constexpr int IVPANEL_MEASURED_CURVES = 49;
 inline constexpr int IVPANEL_WORKPOINT_RESULT_51 = 51;
 inline constexpr int IVPANEL_WORKPOINT_RESULT_53 = 53;
-inline constexpr int IVPANEL_MEASUREMENTS = 60;
+inline constexpr int IVPANEL_VOLTAGE_LINLOG = 60;
+inline constexpr int IVPANEL_MEASUREMENTS = 61;

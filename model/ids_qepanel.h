@@ -1,11 +1,12 @@
 // Control ids of the panel "QE Panel" (QEPANEL), as the panel resource defines them.
 #pragma once
 
+inline constexpr int QEPANEL_GRAPH = 2;
+inline constexpr int QEPANEL_LINLOG = 3;
 inline constexpr int QEPANEL_LAST_CURVE = 5;
 inline constexpr int QEPANEL_REMARKS = 7;
 inline constexpr int QEPANEL_WORKPOINT_RESULT_10 = 10;
 inline constexpr int QEPANEL_WORKPOINT_RESULT_12 = 12;
-inline constexpr int QEPANEL_GRAPH = 30;
 inline constexpr int QEPANEL_ABSCISSA = 31;
 inline constexpr int QEPANEL_MODE = 32;
 inline constexpr int QEPANEL_MEASUREMENTS = 33;

@@ -220,7 +220,7 @@ int SetAxisName(int panel, int graph, int axis, const std::string& name) {
 int SetAxisFormat(int panel, int graph, int axis, int format, int precision) {
     AxisInfo* a = nullptr;
     if (int st = axisOf(panel, graph, axis, a); st < 0) return st;
-    if (format < FORMAT_DECIMAL || format > FORMAT_HEX || precision < 0 || precision > 32) return UI_ERR_BAD_VALUE;
+    if (format < FORMAT_DECIMAL || format > FORMAT_HEX || precision < -1 || precision > 32) return UI_ERR_BAD_VALUE;
     a->format = format;
     a->precision = precision;
     a->formatSet = true;

@@ -171,6 +171,8 @@ void initControl(Control& c, ControlKind kind, DataType type) {
     a[ATTR_FRAME_COLOR] = 0xC0C0C0;
     a[ATTR_LABEL_COLOR] = 0;
     a[ATTR_LAYOUT_GROUP] = std::string();
+    a[ATTR_LAYOUT_ROW] = -1;
+    a[ATTR_LAYOUT_COLUMN] = -1;
 }
 
 bool coerceValue(const Control& c, const Value& v, Value& out) {
@@ -747,7 +749,7 @@ static bool isKnownAttr(int attr) {
     return attr == ATTR_DIMMED || attr == ATTR_CTRL_MODE || attr == ATTR_VISIBLE || attr == ATTR_LEFT ||
            attr == ATTR_TOP || attr == ATTR_WIDTH || attr == ATTR_HEIGHT || attr == ATTR_LABEL_TEXT ||
            attr == ATTR_TEXT_COLOR || attr == ATTR_TEXT_BGCOLOR ||
-           (attr >= ATTR_MIN_VALUE && attr <= ATTR_LAYOUT_GROUP);
+           (attr >= ATTR_MIN_VALUE && attr <= ATTR_LAYOUT_COLUMN);
 }
 
 int SetCtrlAttribute(int panel, int control, int attr, const Value& v) {

@@ -174,6 +174,17 @@ Control buildControl(const json& j) {
     a[ATTR_LABEL_TEXT] = text(j, "label");
     a[ATTR_CONSTANT_NAME] = text(j, "name");
     a[ATTR_LAYOUT_GROUP] = text(j, "group");
+    {
+        // A place in the panel's graph grid: both or neither, each 0 to kMaxGridCells - 1.
+        constexpr int kMaxGridCells = 8;
+        const int row = integer(j, "row", -1), column = integer(j, "column", -1);
+        if ((row < 0) != (column < 0) || row >= kMaxGridCells || column >= kMaxGridCells)
+            throw std::runtime_error("control " + std::to_string(c.id) +
+                                     ": \"row\" and \"column\" go together, each from 0 to " +
+                                     std::to_string(kMaxGridCells - 1));
+        a[ATTR_LAYOUT_ROW] = std::max(row, -1);
+        a[ATTR_LAYOUT_COLUMN] = std::max(column, -1);
+    }
     c.callbackName = text(j, "callback");
     a[ATTR_CALLBACK_NAME] = c.callbackName;
     a[ATTR_CTRL_MODE] =

@@ -158,6 +158,8 @@ enum CtrlAttr : int {
     ATTR_FRAME_COLOR,
     ATTR_LABEL_COLOR,
     ATTR_LAYOUT_GROUP,  // text: the resource file's layout group
+    ATTR_LAYOUT_ROW,     // the row of the panel's graph grid that holds the control, -1 outside it
+    ATTR_LAYOUT_COLUMN,  // the column of that grid, -1 outside it
 };
 
 enum CtrlMode : int { CTRL_NORMAL = 0, CTRL_INDICATOR = 1, CTRL_HOT = 2, CTRL_VALIDATE = 3 };

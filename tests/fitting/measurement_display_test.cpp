@@ -211,7 +211,7 @@ TEST_F(MeasurementDisplay, CapacitanceCurvesOnTheirGraphs) {
     Load(file("a.cv", "VELDO\n-0.5 10 1e-6 0.3 1e16\n0 20 2e-6 0.2 2e16\n"), MEAS_CV);
     Load(file("a.cf", "lab\n1 10e-9 1e-6\n1000 10e-9 1e-6\n"), MEAS_CF);
     const CVMeasData& cv = *eerstemeting.next->cvmeasdata;
-    const int cvGraphs[] = {CVPANEL_CV_GRAPH, CVPANEL_GV_GRAPH, CVPANEL_MOTT_SCHOTTKY_GRAPH, CVPANEL_NW_GRAPH};
+    const int cvGraphs[] = {CVPANEL_CAPACITANCE, CVPANEL_CONDUCTANCE, CVPANEL_MOTT_SCHOTTKY, CVPANEL_DOPING};
     const std::vector<double>* cvY[] = {&cv.C, &cv.G, &cv.Mott, &cv.Napp};
     for (int k = 0; k < 4; ++k) {
         const auto plots = Plots(cvpanelhandle, cvGraphs[k]);
@@ -220,17 +220,17 @@ TEST_F(MeasurementDisplay, CapacitanceCurvesOnTheirGraphs) {
         EXPECT_EQ(k == 3 ? cv.W : cv.V, plots[0]->x) << k;
     }
     const CfMeasData& cf = *eerstemeting.cfmeasdata;
-    const auto z = Plots(cfpanelhandle, CFPANEL_IMPEDANCE_GRAPH);
+    const auto z = Plots(cfpanelhandle, CFPANEL_NYQUIST);
     ASSERT_EQ(1u, z.size());
     EXPECT_EQ(cf.ReZ, z[0]->x);
     EXPECT_EQ(cf.ImZ, z[0]->y);
-    EXPECT_EQ(1u, Plots(cfpanelhandle, CFPANEL_GWF_GRAPH).size());
+    EXPECT_EQ(1u, Plots(cfpanelhandle, CFPANEL_CONDUCTANCE_OVER_OMEGA).size());
     // Deleting a measurement takes its plots away.
     InsertMeasurementsInStack(&eerstemeting, {}, 1, MEAS_DELETE, MEAS_DISPLAY_LIST, MEAS_CV);
     for (int g : cvGraphs) EXPECT_TRUE(Plots(cvpanelhandle, g).empty());
-    EXPECT_EQ(1u, Plots(cfpanelhandle, CFPANEL_CF_GRAPH).size());
+    EXPECT_EQ(1u, Plots(cfpanelhandle, CFPANEL_CAPACITANCE).size());
     // Clearing all results leaves the measurement loaded, undrawn and unchecked.
-    ui::DeleteGraphPlot(cfpanelhandle, CFPANEL_CF_GRAPH, -1);
+    ui::DeleteGraphPlot(cfpanelhandle, CFPANEL_CAPACITANCE, -1);
     ClearMeasurementDisplay();
     EXPECT_EQ(MEAS_NOT_PLOTTED, eerstemeting.cfmeasdata->plothandle[0]);
     EXPECT_EQ(0, eerstemeting.show);
@@ -271,7 +271,7 @@ TEST_F(MeasurementDisplay, InformationTextAndCheckButtons) {
     EXPECT_EQ(0, eerstemeting.next->show);
     EXPECT_EQ(1, eerstemeting.next->next->show);
     EXPECT_TRUE(Plots(ivpanelhandle, IVPANEL_GRAPH).empty());
-    EXPECT_EQ(1u, Plots(cvpanelhandle, CVPANEL_CV_GRAPH).size());
+    EXPECT_EQ(1u, Plots(cvpanelhandle, CVPANEL_CAPACITANCE).size());
 }
 
 TEST_F(MeasurementDisplay, ManagePanelButtons) {

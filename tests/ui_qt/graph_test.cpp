@@ -162,11 +162,24 @@ TEST_F(QtGraph, TickLabelsFollowTheRangeUnlessAFormatIsSet) {
         EXPECT_EQ(distinct.size(), static_cast<size_t>(labels.size()))
             << c.hi << ": " << labels.join(' ').toStdString();
     }
-    // Two digits after the point, as the program asked: the small range shows as zeros.
+    // Two digits after the point, as the program asked, on a range where they cannot tell the
+    // ticks apart: at least two digits, and as many more as the ticks need to differ.
     ASSERT_EQ(ui::SetAxisFormat(panel_, GRAPH, ui::XAXIS, ui::FORMAT_DECIMAL, 2), ui::UI_OK);
     ASSERT_EQ(ui::SetAxisRange(panel_, GRAPH, ui::XAXIS, ui::MANUAL, 0.0, 0.002), ui::UI_OK);
     render();
-    for (const QString& label : plot->xAxis->tickVectorLabels()) EXPECT_EQ(label, QStringLiteral("0.00"));
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    ASSERT_GE(labels.size(), 3);
+    EXPECT_EQ(std::set<QString>(labels.begin(), labels.end()).size(), static_cast<size_t>(labels.size()))
+        << labels.join(' ').toStdString();
+    for (const QString& label : labels) {
+        EXPECT_GE(label.size() - label.indexOf('.') - 1, 2) << label.toStdString();
+    }
+    // Where two digits suffice, two digits.
+    ASSERT_EQ(ui::SetAxisRange(panel_, GRAPH, ui::XAXIS, ui::MANUAL, 0.0, 2.0), ui::UI_OK);
+    render();
+    for (const QString& label : plot->xAxis->tickVectorLabels()) {
+        EXPECT_EQ(label.size() - label.indexOf('.') - 1, 2) << label.toStdString();
+    }
 }
 
 TEST_F(QtGraph, CursorReportsThePlotAndPointUnderIt) {

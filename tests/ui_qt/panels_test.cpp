@@ -37,6 +37,8 @@ TEST(QtPanelSet, EveryPanelShowsWithItsTitleAndSavesAsPng) {
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->geometry().size(), QSize(1920, 1080));
     qttest::TempDir dir;
+    const std::set<int> resultPanels = {ebpanelhandle,  acpanelhandle, ivpanelhandle,        cvpanelhandle,
+                                        cfpanelhandle, qepanelhandle, generationpanelhandle};
     std::set<int> handles;
     int titled = 0;
     for (const PanelEntry& entry : PanelTable()) {
@@ -77,6 +79,12 @@ TEST(QtPanelSet, EveryPanelShowsWithItsTitleAndSavesAsPng) {
         EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width())
             << "window " << window->width() << " px wide";
         EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        // Nor taller than the screen's available area; the result panels show all of their
+        // contents without scrolling.
+        EXPECT_LE(window->height(), screen->availableGeometry().height());
+        if (resultPanels.count(panel) != 0) {
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "window " << window->height() << " px high";
+        }
         ui::HidePanel(panel);
         EXPECT_FALSE(window->isVisible());
     }

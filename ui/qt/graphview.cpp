@@ -11,6 +11,9 @@ namespace ui::qt {
 
 namespace {
 
+constexpr double kFatLineWidth = 2.5;
+const char* const kOutlineProperty = "veldoOutline";
+
 QColor ToColor(int rgb) {
     if (rgb == TRANSPARENT_COLOR || rgb < 0) return Qt::transparent;
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -110,13 +113,148 @@ QCPScatterStyle ToScatter(int pointStyle, const QColor& color) {
     return S(shape, pen, solid ? QBrush(color) : QBrush(Qt::NoBrush), size);
 }
 
-QString NumberFormat(int format) {
-    switch (format) {
-        case FORMAT_SCIENTIFIC: return QStringLiteral("eb");
-        case FORMAT_ENGINEERING: return QStringLiteral("e");
-        case FORMAT_HEX: return QStringLiteral("f");
-        default: return QStringLiteral("f");
+// Tick labels in the program's format: decimal with p digits after the point, scientific with a
+// mantissa of p digits after the point and an exponent ("1.5e-08"); precision -1 takes as many
+// digits as the ticks need. An axis without a format of the program's takes 4 significant digits.
+// Two ticks never get the same label: the digits grow until the labels differ.
+QString TickLabel(double v, char style, int digits) {
+    if (v == 0.0) {
+        if (style != 'f') return QStringLiteral("0");
+        v = 0.0;  // never "-0.00"
     }
+    return QString::number(v, style, digits);
+}
+
+bool LabelsFit(const QVector<double>& ticks, const QVector<QString>& labels, bool exact) {
+    for (qsizetype i = 0; i + 1 < labels.size(); ++i)
+        if (labels[i] == labels[i + 1]) return false;
+    if (!exact) return true;
+    // Each label reads back as its tick within a tenth of the distance to its neighbours.
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        double gap = std::numeric_limits<double>::infinity();
+        if (i > 0) gap = std::min(gap, std::fabs(ticks[i] - ticks[i - 1]));
+        if (i + 1 < ticks.size()) gap = std::min(gap, std::fabs(ticks[i + 1] - ticks[i]));
+        if (!std::isfinite(gap)) gap = std::max(std::fabs(ticks[i]), 1e-300);
+        bool ok = false;
+        const double back = labels[i].toDouble(&ok);
+        if (!ok || std::fabs(back - ticks[i]) > gap / 10.0) return false;
+    }
+    return true;
+}
+
+QVector<QString> TickLabels(const QVector<double>& ticks, const TickFormat& format) {
+    char style = 'g';
+    int digits = 4;
+    if (format.set) {
+        style = format.format == FORMAT_SCIENTIFIC || format.format == FORMAT_ENGINEERING ? 'e' : 'f';
+        digits = format.precision;
+    }
+    const bool asNeeded = digits < 0;
+    if (asNeeded) digits = style == 'g' ? 1 : 0;
+    auto make = [&ticks](char st, int d) {
+        QVector<QString> labels;
+        labels.reserve(ticks.size());
+        for (double t : ticks) labels.append(TickLabel(t, st, d));
+        return labels;
+    };
+    for (int d = digits; d <= 15; ++d) {
+        QVector<QString> labels = make(style, d);
+        if (LabelsFit(ticks, labels, asNeeded)) return labels;
+    }
+    // Decimals that cannot tell the ticks apart (a range far below the last digit): significant
+    // digits instead.
+    for (int d = 1; d <= 17; ++d) {
+        QVector<QString> labels = make('g', d);
+        if (LabelsFit(ticks, labels, true)) return labels;
+    }
+    return make('g', 17);
+}
+
+// The smallest step of the tick values that labels of the format can show on a range; 0 when
+// the format shows any step.
+double LabelResolution(const TickFormat& format, const QCPRange& range) {
+    if (!format.set || format.precision < 0) return 0.0;
+    if (format.format == FORMAT_SCIENTIFIC || format.format == FORMAT_ENGINEERING) {
+        const double top = std::max(std::fabs(range.lower), std::fabs(range.upper));
+        if (!(top > 0.0) || !std::isfinite(top)) return 0.0;
+        return std::pow(10.0, std::floor(std::log10(top)) - format.precision);
+    }
+    return std::pow(10.0, -format.precision);
+}
+
+// Linear ticks: at least three labelled ticks, zero exactly zero, and a step no finer than the
+// labels' digits can show when that still leaves three ticks.
+class LinearTicker : public QCPAxisTicker {
+public:
+    TickFormat format;
+
+protected:
+    double getTickStep(const QCPRange& range) override {
+        double step = QCPAxisTicker::getTickStep(range);
+        const double resolution = LabelResolution(format, range);
+        if (resolution > step && range.size() / resolution >= 2.0) {
+            // Round the resolution up to a multiple the labels show: 1, 2 or 5 times a power of ten.
+            const double magnitude = std::pow(10.0, std::floor(std::log10(resolution) + 1e-9));
+            for (double m : {1.0, 2.0, 5.0, 10.0})
+                if (m * magnitude >= resolution * (1 - 1e-9)) {
+                    step = m * magnitude;
+                    break;
+                }
+            if (range.size() / step < 2.0) step = QCPAxisTicker::getTickStep(range);
+        }
+        return step;
+    }
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+        QVector<double> ticks;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            ticks = QCPAxisTicker::createTickVector(tickStep, range);
+            for (double& t : ticks)
+                if (std::fabs(t) < tickStep * 1e-6) t = 0.0;
+            int inside = 0;
+            for (double t : ticks)
+                if (range.contains(t)) ++inside;
+            if (inside >= 3) break;
+            tickStep /= 2.0;
+        }
+        return ticks;
+    }
+    QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale&, QChar, int) override {
+        return TickLabels(ticks, format);
+    }
+};
+
+class LogTicker : public QCPAxisTickerLog {
+public:
+    TickFormat format;
+
+protected:
+    // Over less than about two decades the powers of ten alone are too few: 1, 2 and 5 times
+    // them (0.05, 0.1, 0.2, 0.5, 1), or, on a still narrower range, evenly spaced ticks.
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+        if (!(range.lower > 0.0) || !(range.upper > range.lower) || std::log10(range.upper / range.lower) >= 1.6)
+            return QCPAxisTickerLog::createTickVector(tickStep, range);
+        QVector<double> ticks;
+        const int first = static_cast<int>(std::floor(std::log10(range.lower))) - 1;
+        const int last = static_cast<int>(std::ceil(std::log10(range.upper))) + 1;
+        int inside = 0;
+        for (int k = first; k <= last; ++k)
+            for (double m : {1.0, 2.0, 5.0}) {
+                const double t = m * std::pow(10.0, k);
+                ticks.append(t);
+                if (range.contains(t)) ++inside;
+            }
+        if (inside >= 3) return ticks;
+        return QCPAxisTicker::createTickVector(QCPAxisTicker::getTickStep(range), range);
+    }
+
+    QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale&, QChar, int) override {
+        return TickLabels(ticks, format);
+    }
+};
+
+bool IsLight(const QColor& c) {
+    if (c.alpha() == 0) return false;
+    return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF() >= 0.7;
 }
 
 // The range of finite (and, for a log axis, positive) values; false when there is none.
@@ -167,7 +305,7 @@ QCPRange SaneRange(double lo, double hi, bool log) {
 }  // namespace
 
 GraphView::GraphView(int panel, int control, QWidget* parent) : QCustomPlot(parent), panel_(panel), control_(control) {
-    setMinimumSize(260, 180);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setNoAntialiasingOnDrag(true);
     rebuild();
@@ -192,7 +330,27 @@ void GraphView::rebuild() {
             data.reserve(static_cast<qsizetype>(n));
             for (size_t i = 0; i < n; ++i) data.append(QCPCurveData(double(i), info->x[i], info->y[i]));
             curve->data()->set(data, true);
-            QPen pen(color, info->plotStyle == FAT_LINE ? 3.0 : 1.0, ToPenStyle(info->lineStyle));
+            const double width = info->plotStyle == FAT_LINE ? kFatLineWidth : 1.0;
+            QPen pen(color, width, ToPenStyle(info->lineStyle));
+            if (IsLight(color) && info->visible) {
+                // A light colour (yellow, cyan, light grey) stays readable on the white plot area
+                // through a thin darker outline drawn under it; the curve keeps its own colour.
+                auto* outline = new QCPCurve(xAxis, yAxis);
+                outline->setData(curve->data());
+                const QColor dark = color.darker(220);
+                if (info->plotStyle == SCATTER) {
+                    outline->setLineStyle(QCPCurve::lsNone);
+                    QCPScatterStyle under = ToScatter(info->pointStyle, dark);
+                    under.setSize(under.size() + 2);
+                    under.setPen(QPen(dark, 2.0));
+                    outline->setScatterStyle(under);
+                } else {
+                    outline->setPen(QPen(dark, width + 2.0, ToPenStyle(info->lineStyle)));
+                }
+                outline->setSelectable(QCP::stNone);
+                outline->setProperty(kOutlineProperty, true);
+                outline->setLayer(QStringLiteral("grid"));  // under every curve, over the grid lines
+            }
             curve->setPen(pen);
             if (info->plotStyle == SCATTER) {
                 curve->setLineStyle(QCPCurve::lsNone);
@@ -270,24 +428,29 @@ void GraphView::applyAxes() {
         QCPAxis* axis = axes[a];
         const bool log = info.map == MAP_LOG;
         axis->setScaleType(log ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+        // Without a format of the program's, a linear axis's labels take as many digits as the
+        // range needs and a log axis's are powers of ten.
+        TickFormat format;
+        format.set = info.formatSet || log;
+        format.format = info.formatSet ? info.format : FORMAT_SCIENTIFIC;
+        format.precision = info.formatSet ? std::clamp(info.precision, -1, 15) : 0;
         if (log) {
-            if (!axis->ticker().dynamicCast<QCPAxisTickerLog>())
-                axis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
-        } else if (axis->ticker().dynamicCast<QCPAxisTickerLog>()) {
-            axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+            auto ticker = axis->ticker().dynamicCast<LogTicker>();
+            if (!ticker) {
+                ticker = QSharedPointer<LogTicker>::create();
+                axis->setTicker(ticker);
+            }
+            ticker->format = format;
+        } else {
+            auto ticker = axis->ticker().dynamicCast<LinearTicker>();
+            if (!ticker) {
+                ticker = QSharedPointer<LinearTicker>::create();
+                axis->setTicker(ticker);
+            }
+            format.set = info.formatSet;
+            ticker->format = format;
         }
         axis->setLabel(FromCp1252(info.name));
-        // Without a format of the program's, the labels take as many digits as the range needs.
-        if (log) {
-            axis->setNumberFormat(QStringLiteral("eb"));
-            axis->setNumberPrecision(0);
-        } else if (!info.formatSet) {
-            axis->setNumberFormat(QStringLiteral("gb"));
-            axis->setNumberPrecision(4);
-        } else {
-            axis->setNumberFormat(NumberFormat(info.format));
-            axis->setNumberPrecision(std::clamp(info.precision, 0, 15));
-        }
         if (a == Y2AXIS) axis->setVisible(!info.name.empty());
 
         double lo = info.min, hi = info.max;

@@ -8,10 +8,22 @@
 
 namespace ui::qt {
 
+// The label format of an axis's ticks: the program's format (ui::FORMAT_...) and precision
+// (-1: as many digits as the ticks need), or, when not set, labels that follow the range.
+struct TickFormat {
+    bool set = false;
+    int format = 0;
+    int precision = 0;
+};
+
 class GraphView : public QCustomPlot {
     Q_OBJECT
 public:
     GraphView(int panel, int control, QWidget* parent = nullptr);
+
+    // The smallest a graph becomes: room for its axis names, tick labels and curves.
+    static constexpr int kMinimumWidth = 360;
+    static constexpr int kMinimumHeight = 240;
 
     // Redraws everything from the model.
     void rebuild();

@@ -35,6 +35,8 @@ namespace ui::qt {
 namespace {
 
 const char* const kControlProperty = "veldoControl";
+// The widest the column of text boxes and switches beside a panel's graph grid becomes.
+constexpr int kSideColumnWidth = 380;
 
 QColor ToColor(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
@@ -210,6 +212,7 @@ QWidget* PanelWindow::makeWidget(int control, View& view) {
         }
         case ControlKind::Ring: {
             auto* combo = new QComboBox;
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // as wide as its longest item
             connect(combo, &QComboBox::activated, this, [this, control](int index) { userIndex(control, index); });
             w = combo;
             break;
@@ -323,15 +326,113 @@ void PanelWindow::rebuild() {
     views_.clear();
     auto* content = new QWidget;
     content_ = content;
-    auto* column = new QVBoxLayout(content);
 
+    // A panel whose resource places controls in a grid of graphs: the grid, with each graph's own
+    // controls in a strip under it; the other controls beside it; the buttons in one row below.
+    std::map<std::pair<int, int>, std::vector<int>> cells;
+    std::vector<int> flowing, buttons;
+    for (int control : PanelControls(panel_)) {
+        const int row = AttrInt(panel_, control, ATTR_LAYOUT_ROW, -1);
+        const int col = AttrInt(panel_, control, ATTR_LAYOUT_COLUMN, -1);
+        if (row >= 0 && col >= 0)
+            cells[{row, col}].push_back(control);
+        else
+            flowing.push_back(control);
+    }
+    grid_ = !cells.empty();
+    if (cells.empty()) {
+        auto* column = new QVBoxLayout(content);
+        addSections(column, flowing, 3);
+        column->addStretch(0);
+    } else {
+        std::vector<int> side;
+        for (int control : flowing)
+            (GetControlKind(panel_, control) == ControlKind::Command ? buttons : side).push_back(control);
+        auto* outer = new QVBoxLayout(content);
+        auto* top = new QHBoxLayout;
+        outer->addLayout(top, 1);
+        auto* grid = new QGridLayout;
+        top->addLayout(grid, 1);
+        std::map<int, int> columnWeight;
+        for (const auto& [place, controls] : cells) {
+            auto* cell = new QVBoxLayout;
+            // The strip under the graph: its controls in rows of three (two when there are many).
+            QGridLayout* strip = nullptr;
+            int stripCount = 0;
+            for (int control : controls)
+                if (GetControlKind(panel_, control) != ControlKind::Graph) ++stripCount;
+            const int stripColumns = stripCount > 6 ? 2 : 3;
+            int stripIndex = 0;
+            bool hasGraph = false;
+            for (int control : controls) {
+                View view;
+                QWidget* w = makeWidget(control, view);
+                if (view.kind == ControlKind::Graph) {
+                    auto* label = new QLabel;
+                    view.label = label;
+                    cell->addWidget(label);
+                    cell->addWidget(w, 1);
+                    hasGraph = true;
+                    const int width = AttrInt(panel_, control, ATTR_WIDTH, 0);
+                    columnWeight[place.second] = std::max(columnWeight[place.second], std::max(width, 1));
+                } else {
+                    if (strip == nullptr) {
+                        strip = new QGridLayout;
+                        strip->setContentsMargins(0, 0, 0, 0);
+                        cell->addLayout(strip);
+                    }
+                    auto* item = new QHBoxLayout;
+                    if (view.kind != ControlKind::Toggle && view.kind != ControlKind::Command &&
+                        view.kind != ControlKind::TextMessage) {
+                        auto* label = new QLabel;
+                        label->setBuddy(w);
+                        view.label = label;
+                        item->addWidget(label);
+                    }
+                    item->addWidget(w);
+                    item->addStretch(1);
+                    strip->addLayout(item, stripIndex / stripColumns, stripIndex % stripColumns);
+                    ++stripIndex;
+                }
+                views_[control] = view;
+            }
+            grid->addLayout(cell, place.first, place.second);
+            if (hasGraph) grid->setRowStretch(place.first, 1);
+        }
+        for (const auto& [col, weight] : columnWeight) grid->setColumnStretch(col, weight);
+        if (!side.empty()) {
+            auto* sideColumn = new QVBoxLayout;
+            addSections(sideColumn, side, 1);
+            auto* sideHolder = new QWidget;
+            sideHolder->setLayout(sideColumn);
+            sideColumn->setContentsMargins(0, 0, 0, 0);
+            sideHolder->setMaximumWidth(kSideColumnWidth);
+            top->addWidget(sideHolder, 0);
+        }
+        if (!buttons.empty()) {
+            auto* row = new QHBoxLayout;
+            for (int control : buttons) {
+                View view;
+                row->addWidget(makeWidget(control, view));
+                views_[control] = view;
+            }
+            row->addStretch(1);
+            outer->addLayout(row);
+        }
+    }
+    scroll_->setWidget(content);
+    baseFontSize_ = 0;
+    for (const auto& [control, view] : views_) syncControl(control);
+}
+
+void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs) {
     // Sections: runs of ungrouped controls, and each named group gathered where it first appears.
     struct Section {
         std::string group;
         std::vector<int> controls;
     };
     std::vector<Section> sections;
-    for (int control : PanelControls(panel_)) {
+    for (int control : controls) {
         const std::string group = AttrText(panel_, control, ATTR_LAYOUT_GROUP);
         Section* target = nullptr;
         if (group.empty()) {
@@ -359,7 +460,7 @@ void PanelWindow::rebuild() {
         size_t fields = 0;
         for (int c : section.controls)
             if (IsField(GetControlKind(panel_, c))) ++fields;
-        const int pairs = fields > 36 ? 3 : fields > 12 ? 2 : 1;
+        const int pairs = std::min(maxPairs, fields > 36 ? 3 : fields > 12 ? 2 : 1);
         // Label and field columns keep their natural widths; the last column takes what is left,
         // and wide controls (graphs, lists, text boxes) span them all.
         const int span = 2 * pairs + 1;
@@ -421,10 +522,6 @@ void PanelWindow::rebuild() {
         endFields();
         column->addWidget(holder, grows ? 1 : 0);
     }
-    column->addStretch(0);
-    scroll_->setWidget(content);
-    baseFontSize_ = 0;
-    for (const auto& [control, view] : views_) syncControl(control);
 }
 
 void PanelWindow::syncControl(int control) {
@@ -452,8 +549,11 @@ void PanelWindow::syncAttributes(int control, const View& view) {
     if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(ButtonText(labelText));
     if (auto* c = qobject_cast<QCheckBox*>(w)) {
         QString text = PlainLabel(labelText);
+        // A check box says what it is about; its state texts only when the resource gives it
+        // texts of its own (a two-position switch), not the model's plain "On" and "Off".
         const std::string on = AttrText(p, control, ATTR_ON_TEXT), off = AttrText(p, control, ATTR_OFF_TEXT);
-        if (!on.empty() || !off.empty()) {
+        const bool ownTexts = !(on.empty() && off.empty()) && !(on == "On" && off == "Off");
+        if (ownTexts) {
             int v = 0;
             GetCtrlVal(p, control, v);
             const QString state = FromCp1252(v != 0 ? on : off);
@@ -744,7 +844,11 @@ void PanelWindow::applyGeometry() {
 QSize PanelWindow::contentsNeed() const {
     if (content_ == nullptr) return QSize();
     if (content_->layout() != nullptr) content_->layout()->activate();
-    return content_->sizeHint().expandedTo(content_->minimumSizeHint()) +
+    // A panel with a graph grid opens at the size its resource gives, unless its contents need
+    // more; graphs and lists would take any room their size hints ask for.
+    const QSize contents =
+        grid_ ? content_->minimumSizeHint() : content_->sizeHint().expandedTo(content_->minimumSizeHint());
+    return contents +
            QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
 }
 

@@ -5,10 +5,12 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <vector>
 
 #include "ui/ui.h"
 
 class QLabel;
+class QVBoxLayout;
 class QScrollArea;
 
 namespace ui::qt {
@@ -51,6 +53,9 @@ private:
     };
 
     QWidget* makeWidget(int control, View& view);
+    // Lays the controls out in sections (runs of ungrouped controls and layout groups), with at
+    // most `maxPairs` label-field pairs side by side.
+    void addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs);
     void watch(QWidget* w, int control);
     void syncValue(int control, const View& view);
     void syncAttributes(int control, const View& view);
@@ -72,6 +77,7 @@ private:
     bool syncing_ = false;  // widgets are being set from the model
     bool placing_ = false;  // the window is being moved or sized from the model
     bool placed_ = false;   // shown at least once
+    bool grid_ = false;     // the resource places graphs in a grid
     int appliedWidth_ = -1, appliedHeight_ = -1, appliedLeft_ = AUTO_CENTER, appliedTop_ = AUTO_CENTER;
     QSize naturalSize_;
     int baseFontSize_ = 0;
