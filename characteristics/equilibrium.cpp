@@ -18,7 +18,6 @@ int CONVERGENTIEFALING = 0;
 int EquilibriumConvergenceFailure = 0;
 
 std::string TermsNotCalculatedYet(const CalculationParameters& calc, const InputParameters& input) {
-    const int layers = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
     bool bandToBand = false;
     const CellDefinition& cell = input.cellParas;
     const int cellLayers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
