@@ -22,6 +22,7 @@
 #include "model/simulation_record.h"
 #include "model/workpoint.h"
 #include "optics/absorption_models.h"
+#include "optics/layer_alpha.h"
 #include "results/batch_info.h"
 #include "results/generation_extraction.h"
 #include "results/header.h"
@@ -299,6 +300,8 @@ int WriteAbsorptionData(int mode, const std::string& layerName) {
                           "Layer " + layerName + " is not in the last calculation: no absorption data to show");
         return -1;
     }
+    // A calculation with a given G(x) leaves the absorption of the spectrum on the mesh unfilled.
+    if (EnsureAbsorptionRows(&currentCalcVars, cv.gp) < 0) return -1;
     ResultOutput out;
     const int opened = out.open(mode, -1, kABS);
     if (opened == 0) return 1;

@@ -319,7 +319,12 @@ protected:
         GenerationParameters& gp = *s_->gp;
         gp.nlambda = 2;
         gp.lambda = {400.0, 500.0};
-        for (int i = 0; i < s_->cv->mesh.N; ++i) gp.alfa_us[i] = {1e7 * (1.0 + 0.1 * i), 2e6 * (1.0 + 0.1 * i)};
+        for (int i = 0; i < s_->cv->mesh.N; ++i) {
+            gp.alfa_us[i] = {1e7 * (1.0 + 0.1 * i), 2e6 * (1.0 + 0.1 * i)};
+            gp.alfa[i] = gp.alfa_us[i];
+        }
+        // The rows belong to the state's mesh, as the calculation leaves them.
+        gp.alfaMesh.assign(s_->cv->mesh.x_m.begin(), s_->cv->mesh.x_m.begin() + s_->cv->mesh.N);
         wp.deffilename = NEW_PROBLEM_TEXT;
         wp.spectrumfile = (dir_ / "AM1_5G 1 sun.spe").string();
         wp.spectrumfilename = "\\AM1_5G 1 sun.spe";
