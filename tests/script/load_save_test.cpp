@@ -21,6 +21,7 @@
 #include "results/writers.h"
 #include "script/load_command.h"
 #include "tests/script/script_fixture.h"
+#include "ui/files.h"
 
 namespace {
 
@@ -111,6 +112,12 @@ TEST_F(ScriptFiles, MissingDefinitionIsReportedAndChangesNothing) {
 }
 
 TEST_F(ScriptFiles, MalformedDefinitionAfterAGoodOneChangesNothing) {
+    // Both saves carry the time of writing: one fixed moment, so that a second boundary between
+    // them cannot tell the files apart.
+    struct FixedClock {
+        FixedClock() { ui::SetFixedClock({2026, 7, 5, 14, 7, 9}); }
+        ~FixedClock() { ui::SetFixedClock({}); }
+    } clock;
     file("def/good.def", OneLayerDefinition("1.24"));
     file("def/bad.def", "this is no definition file\n");
     EXPECT_EQ(run("load definition good.def\nsave setting.definition first.def\nload definition bad.def\n"
