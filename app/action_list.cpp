@@ -396,31 +396,7 @@ int SaveActionListFile(const std::string& path, int withHeader) {
 }
 
 int ReadActionListFile(const std::string& path, std::vector<ActionLine>& lines) {
-    lines.clear();
-    std::vector<std::string> text;
-    std::vector<int> numbers;
-    const int status = ReadSettingsLines(path, kReadTitle, text, numbers);
-    if (status != 0) return status;
-    std::vector<ActionLine> known;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (IsCommentOrEmptyLine(text[k])) continue;
-        ActionLine l;
-        const int found = ParseActionLine(text[k], numbers[k], l);
-        if (found < 0) {
-            VELDOErrorMessage(kReadTitle, ui::Format("line %i of %s is not a line of an action list; nothing was "
-                                                     "changed.",
-                                                     numbers[k], path.c_str()));
-            return -1;
-        }
-        if (found > 0) known.push_back(std::move(l));
-    }
-    if (known.empty()) {
-        VELDOErrorMessage(kReadTitle,
-                          ui::Format("%s holds no line of an action list; nothing was changed.", path.c_str()));
-        return -1;
-    }
-    lines = std::move(known);
-    return static_cast<int>(lines.size());
+    return ReadKnownSettingsLines(path, kReadTitle, "an action list", ParseActionLine, lines);
 }
 
 int SetActionPanelFromFile(const std::string& name) {

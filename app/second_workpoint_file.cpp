@@ -165,32 +165,8 @@ int ParseWP2Line(const std::string& l, int number, WP2Line& w) {
 }
 
 int ReadWP2File(const std::string& path, std::vector<WP2Line>& lines) {
-    lines.clear();
-    std::vector<std::string> text;
-    std::vector<int> numbers;
-    const int status = ReadSettingsLines(path, kReadTitle, text, numbers);
-    if (status != 0) return status;
-    std::vector<WP2Line> known;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (IsCommentOrEmptyLine(text[k])) continue;
-        WP2Line w;
-        const int found = ParseWP2Line(text[k], numbers[k], w);
-        if (found < 0) {
-            VELDOErrorMessage(kReadTitle, ui::Format("line %i of %s is not a line of a second working-point "
-                                                     "file; nothing was changed.",
-                                                     numbers[k], path.c_str()));
-            return -1;
-        }
-        if (found > 0) known.push_back(std::move(w));
-    }
-    if (known.empty()) {
-        VELDOErrorMessage(kReadTitle, ui::Format("%s holds no line of a second working-point file; nothing was "
-                                                 "changed.",
-                                                 path.c_str()));
-        return -1;
-    }
-    lines = std::move(known);
-    return 0;
+    const int kept = ReadKnownSettingsLines(path, kReadTitle, "a second working-point file", ParseWP2Line, lines);
+    return kept < 0 ? kept : 0;
 }
 
 void ApplyWP2Lines(const std::vector<WP2Line>& lines) {

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "model/error_log.h"
+#include "ui/format.h"
+
 // Longest line a settings file may hold (bytes, without the line end).
 inline constexpr int SETTINGS_LINE_LIMIT = 4096;
 
@@ -30,3 +33,36 @@ std::optional<double> FirstNumberInLine(const std::string& line);
 // The full path and the bare name of a file named in a settings file, by the path rule of its
 // kind; an empty name stays empty (no file).
 void FileOfKind(const std::string& name, int kind, std::string& full, std::string& bare);
+
+// Reads the file at `path` whole and gives every line that is not a comment to
+// `parse(text, number, line)`: 1 keeps `line`, 0 skips the text, -1 says it is not a line of this
+// kind of file. Such a line, or a file without one kept line, refuses the file with one message
+// under `title` that calls the kind `what` ("an action list"); `lines` then stays empty. Returns
+// the number of kept lines, or the status of the reading (-1 refused, -3 no such file).
+template <class Line, class Parse>
+int ReadKnownSettingsLines(const std::string& path, const std::string& title, const char* what, Parse parse,
+                           std::vector<Line>& lines) {
+    lines.clear();
+    std::vector<std::string> text;
+    std::vector<int> numbers;
+    const int status = ReadSettingsLines(path, title, text, numbers);
+    if (status != 0) return status;
+    std::vector<Line> known;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (IsCommentOrEmptyLine(text[k])) continue;
+        Line l;
+        const int found = parse(text[k], numbers[k], l);
+        if (found < 0) {
+            VELDOErrorMessage(title, ui::Format("line %i of %s is not a line of %s; nothing was changed.", numbers[k],
+                                                path.c_str(), what));
+            return -1;
+        }
+        if (found > 0) known.push_back(std::move(l));
+    }
+    if (known.empty()) {
+        VELDOErrorMessage(title, ui::Format("%s holds no line of %s; nothing was changed.", path.c_str(), what));
+        return -1;
+    }
+    lines = std::move(known);
+    return static_cast<int>(lines.size());
+}
