@@ -82,3 +82,5 @@ inline constexpr int ACTIEPANEL_GENERATION_MODEL = 125;
 inline constexpr int ACTIEPANEL_SCRIPT_GRAPH = 126;
 inline constexpr int ACTIEPANEL_SCRIPT_RESULT = 127;
 inline constexpr int ACTIEPANEL_NUMERICAL_SETTINGS = 128;
+inline constexpr int ACTIEPANEL_LOAD_ACTION_LIST = 129;
+inline constexpr int ACTIEPANEL_SAVE_ACTION_LIST = 130;

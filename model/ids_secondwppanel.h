@@ -23,3 +23,5 @@ inline constexpr int SECONDWPPANEL_GENERATION_MODE = 31;
 inline constexpr int SECONDWPPANEL_GENERATION_SOURCE = 32;
 inline constexpr int SECONDWPPANEL_SPECTRUM_MODEL = 35;
 inline constexpr int SECONDWPPANEL_GENERATION_MODEL = 36;
+inline constexpr int SECONDWPPANEL_LOAD = 37;
+inline constexpr int SECONDWPPANEL_SAVE = 38;

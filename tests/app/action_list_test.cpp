@@ -8,8 +8,11 @@
 #include <string>
 
 #include "app/action_list.h"
+#include "app/scale_settings.h"
+#include "app/second_workpoint_file.h"
 #include "model/error_log.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_scalepanel.h"
 #include "model/ids_secondwppanel.h"
 #include "model/model_table.h"
 #include "model/models.h"
@@ -178,6 +181,38 @@ TEST_F(ActionList, SavedListLoadsIntoFreshPanelsAndSavesTheSameBytes) {
     ASSERT_EQ(0, SaveActionListFile(Path("second.act"), 1));
     EXPECT_EQ(first, Bytes(Path("second.act")));
     EXPECT_EQ(before, Digest());
+}
+
+// The load and save buttons of the action, second working-point and scale panels are bound to their
+// file routines; a click on the action panel's load button with a file chosen loads that list.
+TEST_F(ActionList, PanelButtonsReachTheFileRoutines) {
+    RegisterActionListCallbacks();
+    RegisterScaleSettingsCallbacks();
+    RegisterSecondWorkpointFileCallbacks();
+    ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
+    const struct {
+        int panel;
+        int control;
+        const char* callback;
+    } buttons[] = {
+        {actiepanelhandle, ACTIEPANEL_LOAD_ACTION_LIST, "LoadActionList"},
+        {actiepanelhandle, ACTIEPANEL_SAVE_ACTION_LIST, "SaveActionList"},
+        {secondwppanelhandle, SECONDWPPANEL_LOAD, "LoadWP2Settings"},
+        {secondwppanelhandle, SECONDWPPANEL_SAVE, "SaveWP2Settings"},
+        {scalepanelhandle, SCALEPANEL_LOAD, "LoadScaleSettings"},
+        {scalepanelhandle, SCALEPANEL_SAVE, "SaveScaleSettings"},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.callback);
+        ASSERT_NE(ui::FindControlCallback(b.callback), nullptr);
+        EXPECT_EQ(ui::GetCtrlCallback(b.panel, b.control), ui::FindControlCallback(b.callback));
+    }
+    const int a = actiepanelhandle;
+    ui::SetCtrlVal(a, ACTIEPANEL_TEMPERATURE, 300.0);
+    ui::Headless()->pushFile(ui::FILE_EXISTING, Write("click.act", "TEMPERATURE : 280\n"));
+    EXPECT_EQ(0, ui::GetCtrlCallback(a, ACTIEPANEL_LOAD_ACTION_LIST)(a, ACTIEPANEL_LOAD_ACTION_LIST,
+                                                                     ui::EVENT_LEFT_CLICK, nullptr, 0, 0));
+    EXPECT_EQ(280.0, Number(a, ACTIEPANEL_TEMPERATURE));
 }
 
 TEST_F(ActionList, KeywordsAndFollowUps) {
