@@ -16,7 +16,7 @@
 #include "model/panels.h"
 #include "model/workpoint.h"
 #include "optics/model_table_panel.h"
-#include "tests/support/program_fixture.h"
+#include "tests/support/settings_file_fixture.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
@@ -33,39 +33,9 @@ constexpr int kIntegers[] = {SECONDWPPANEL_NUMBER_OF_POINTS, SECONDWPPANEL_DARK,
                              SECONDWPPANEL_SPECTRUM_SOURCE,  SECONDWPPANEL_GENERATION_SOURCE,
                              SECONDWPPANEL_SPECTRUM_MODEL,   SECONDWPPANEL_GENERATION_MODEL};
 
-class SecondWorkpointFile : public programtest::ProgramTest {
+class SecondWorkpointFile : public programtest::SettingsFileTest {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(programtest::ProgramTest::SetUp());
-        ErrorMessageMode = 0;
-        InitialiseModelParameters();
-        FillStartUpModelRings();
-        wp = WorkPoint{};
-        secondwp = WorkPoint{};
-        ui::SetFixedClock({2024, 5, 6, 7, 8, 9});
-        dir_ = fs::temp_directory_path() /
-               ("veldo_wp2_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        ui::Headless()->clearTranscript();
-    }
-    void TearDown() override {
-        ui::SetFixedClock({});
-        InitialiseModelParameters();
-        wp = WorkPoint{};
-        secondwp = WorkPoint{};
-        fs::remove_all(dir_);
-        programtest::ProgramTest::TearDown();
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-        return Path(name);
-    }
-    static std::string Bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    SecondWorkpointFile() : SettingsFileTest("veldo_wp2_") {}
     // The panel, secondwp's light fields and the catalogue, as one text.
     static std::string Digest() {
         std::ostringstream o;
@@ -100,7 +70,6 @@ protected:
             if (ModelNumberOfParameters(n) > ModelNumberOfParameters(best)) best = n;
         return best;
     }
-    fs::path dir_;
 };
 
 TEST_F(SecondWorkpointFile, SavedFileLoadsIntoFreshPanelsAndSavesTheSameBytes) {
