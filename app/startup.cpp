@@ -1,6 +1,8 @@
 // Start-up and shut-down of the global records.
 #include "app/startup.h"
 
+#include <string>
+
 #include "app/action_list.h"
 #include "app/action_panel.h"
 #include "app/numerical_panel.h"
@@ -8,9 +10,11 @@
 #include "app/scale_settings.h"
 #include "app/second_workpoint_file.h"
 #include "app/standins.h"
+#include "batch/labels.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_sweep_panel.h"
+#include "control/batch_setter.h"
 #include "control/metastable_pass.h"
 #include "control/metastable_update.h"
 #include "control/pause.h"
@@ -85,6 +89,13 @@ constexpr std::array<int, NUMBER_OF_PLOT_COLOURS> kPlotColours = {
     MakeColour(0, 0, 0),        // black
 };
 
+// The name of a batch parameter in the setter's messages: its label without a value.
+std::string BatchParameterLabel(const BatchParameter& row) {
+    std::string label;
+    MakeBatchParasString(label, row, 0.0, zonnecel, 0);
+    return label;
+}
+
 CalculationVariables* const kSolverStates[] = {&currentCalcVars, &evenwichtcv, &kortsluitcv, &werkpuntcv};
 
 }  // namespace
@@ -103,6 +114,9 @@ void RegisterRunHooks() {
     runHooks.minorityLabels = LabelMinorityCurrentSwitches;
     runHooks.ivResults = ShowIVResults;
     metastableRoutines = &kMetastableUpdateRoutines;
+    batchSetterServices.readMaterial = ReadMaterialFromFile;
+    batchSetterServices.loadSecondWorkpoint = SetWP2FromFile;
+    batchSetterServices.label = BatchParameterLabel;
 }
 
 void Initialise() {
