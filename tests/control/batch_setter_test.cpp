@@ -739,6 +739,20 @@ TEST_F(BatchSetterTest, SecondWorkingPointFileIsLoadedOntoItsPanel) {
     EXPECT_EQ(0.125, Dbl(secondwppanelhandle, SECONDWPPANEL_VOLTAGE));
 }
 
+TEST_F(BatchSetterTest, FilesWithoutTheirReaderAreRefused) {
+    const BatchSetterServices registered = batchSetterServices;
+    batchSetterServices.readMaterial = nullptr;
+    batchSetterServices.loadSecondWorkpoint = nullptr;
+    const std::string before = Digest();
+    EXPECT_EQ(0, ChangeBatchParameterValue(Row(0, 40, 0, 1, {"m.material"}), 0.0));
+    EXPECT_EQ(0, ChangeBatchParameterValue(Row(24, 0, 0, 0, {"w.wp2"}), 0.0));
+    batchSetterServices = registered;
+    EXPECT_EQ(before, Digest());
+    ASSERT_EQ(2u, Messages().size());
+    EXPECT_NE(std::string::npos, Messages()[0].find(VELDO_MATERIALS_DIRECTORY + "/m.material")) << Messages()[0];
+    EXPECT_NE(std::string::npos, Messages()[1].find(VELDO_DEFINITION_DIRECTORY + "/w.wp2")) << Messages()[1];
+}
+
 // ---------------------------------------------------------------------------------------------
 // Values that are refused
 // ---------------------------------------------------------------------------------------------
@@ -788,6 +802,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"GradingFileBeyondTheList", Row(0, 13, 0, 5, {"a.grd"}), 1.0, "no file number 1 in its list of 1"},
         Refusal{"SecondWorkpointWithoutList", Row(24, 0, 0, 0), 0.0, "no file number 0"},
         Refusal{"NaNThickness", Row(0, 53, 0, 0), std::nan(""), "not a finite number"},
+        Refusal{"NaNForNoParameter", Row(-1, 0, 0, 0), std::nan(""), "not a finite number"},
         Refusal{"InfiniteTemperature", Row(10, 0, 0, 0), HUGE_VAL, "not a finite number"},
         Refusal{"PeakRatioZero", Row(0, 0, 4, 0), 1e14, "peak-to-total ratio 0"},
         Refusal{"PeakWithZeroWidth", Row(0, 1, 4, 0), 1e14, "peak density cannot be converted"},
