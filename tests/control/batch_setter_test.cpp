@@ -31,7 +31,7 @@
 #include "model/models.h"
 #include "model/panels.h"
 #include "model/workpoint.h"
-#include "optics/spectrum.h"
+#include "tests/control/calculation_fixture.h"
 #include "tests/control/control_fixture.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
@@ -705,22 +705,34 @@ TEST_F(BatchSetterTest, ModelNumbersOutsideTheTableWriteOnlyTheRecord) {
     EXPECT_EQ(table.str(), after.str());
 }
 
-TEST_F(BatchSetterTest, SpectrumFileIsUsedByTheNextCalculation) {
-    const int a = actiepanelhandle;
-    SetI(a, ACTIEPANEL_DARK, 0);
-    SetI(a, ACTIEPANEL_CUTOFF, 0);
-    Set(a, ACTIEPANEL_ND, 0.0);
-    SetI(a, ACTIEPANEL_SPECTRUM_SOURCE, 0);
-    wp.spectrumfile = "missing.spe";
-    ChangeBatchParameterValue(Row(20, 307, 0, 0, {"nothing.spe", DEFAULT_SPECTRUM_NAME}), 1.0);
-    EXPECT_EQ(1, Int(a, ACTIEPANEL_SPECTRUM_SOURCE));
+class BatchSetterCalculation : public controltest::CalculationTest {};
 
-    WorkPoint next = ReadWorkPoint(WORKPOINT_ACTION_PANEL);
-    std::vector<double> lambda;
-    std::vector<double> power;
-    ASSERT_GT(bepaal_spectrum(&next, lambda, power), 0) << ::testing::PrintToString(Messages());
-    // The reference AM1.5G global spectrum carries about 1000 W/m2.
-    EXPECT_NEAR(1000.37, next.P_spectrum, 0.5);
+TEST_F(BatchSetterCalculation, SpectrumFileFromTheListIsUsedByTheNextCalculation) {
+    // Two bands of 100 W/m2 each.
+    const std::string own =
+        (std::filesystem::temp_directory_path() / ("batch-setter-" + std::to_string(::getpid()) + ".spe")).string();
+    {
+        std::FILE* f = std::fopen(own.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        std::fputs("500 100\n600 100\n", f);
+        std::fclose(f);
+    }
+    Lit(0.0);
+    SetI(actiepanelhandle, ACTIEPANEL_CUTOFF, 0);
+    Set(actiepanelhandle, ACTIEPANEL_ND, 0.0);
+    ChangeBatchParameterValue(Row(20, 307, 0, 0, {own}), 0.0);
+    const int first = calculate(nullptr, nullptr, 0);
+    std::remove(own.c_str());
+    ASSERT_EQ(0, first) << ::testing::PrintToString(Popups());
+    EXPECT_EQ(own, wp.spectrumfile);
+    EXPECT_NEAR(200.0, wp.P_spectrum, 1e-9);
+
+    // A bare name is taken from the spectrum directory: the reference AM1.5G global spectrum
+    // carries about 1000 W/m2.
+    ChangeBatchParameterValue(Row(20, 307, 0, 0, {DEFAULT_SPECTRUM_NAME}), 0.0);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(Popups());
+    EXPECT_EQ(VELDO_SPECTRUM_DIRECTORY + "/" + DEFAULT_SPECTRUM_NAME, wp.spectrumfile);
+    EXPECT_NEAR(1000.37, wp.P_spectrum, 0.5);
 }
 
 TEST_F(BatchSetterTest, SecondWorkingPointFileIsLoadedOntoItsPanel) {
