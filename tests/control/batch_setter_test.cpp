@@ -693,6 +693,33 @@ TEST_F(BatchSetterTest, GenerationModelAndItsParameter) {
     EXPECT_EQ(0.5, ActualModelParameters[row23].values[0]);
 }
 
+TEST_F(BatchSetterTest, AttenuationGenerationFileAndSpectrumModelOfTheInitialWorkingPoint) {
+    const int s = secondwppanelhandle;
+    SetI(s, SECONDWPPANEL_DARK, 1);
+    ChangeBatchParameterValue(Row(28, 306, 0, 0), 40.0);
+    EXPECT_EQ(0, Int(s, SECONDWPPANEL_DARK));
+    EXPECT_EQ(40.0, Dbl(s, SECONDWPPANEL_ATTENUATION));
+
+    SetI(s, SECONDWPPANEL_GENERATION_SOURCE, 0);
+    const std::string wpFile = wp.generationfile;
+    ChangeBatchParameterValue(Row(20, 308, 0, 11, {"g.gen"}), 0.0);
+    EXPECT_EQ(1, Int(s, SECONDWPPANEL_GENERATION_SOURCE));
+    EXPECT_EQ(VELDO_GENERATION_DIRECTORY + "/g.gen", secondwp.generationfile);
+    EXPECT_EQ(1, secondwp.generationfromfile);
+    EXPECT_EQ(wpFile, wp.generationfile);
+
+    const int row44 = TableRowOf(44);
+    ASSERT_GE(row44, 0);
+    secondwp.spectrumfromfile = 1;
+    SetI(s, SECONDWPPANEL_SPECTRUM_SOURCE, 1);
+    ChangeBatchParameterValue(Row(28, 310, 44, 201), 550.0);
+    EXPECT_EQ(44, secondwp.spectrummodel.modelnumber);
+    EXPECT_EQ(0, secondwp.spectrumfromfile);
+    EXPECT_EQ(1, Int(s, SECONDWPPANEL_SPECTRUM_SOURCE));  // the panel's source control stays
+    EXPECT_EQ(44, Int(s, SECONDWPPANEL_SPECTRUM_MODEL));
+    EXPECT_EQ(550.0, ActualModelParameters[row44].values[0]);
+}
+
 TEST_F(BatchSetterTest, ModelNumbersOutsideTheTableWriteOnlyTheRecord) {
     wp.spectrummodel.modelnumber = 99;
     std::ostringstream table;
