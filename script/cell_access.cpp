@@ -836,7 +836,7 @@ int SetValueToCellParameter(int kind, const CellFieldLocation& location, int int
     }
     if (location.ratioOf != nullptr) DeterminePeakToTotal(location.ratioOf);
     if (refresh != 0) {
-        CopyCellParameters(&current_cell, &zonnecel);
+        current_cell = zonnecel;
         prepare_celldef_panel(&zonnecel);
     }
     return 0;

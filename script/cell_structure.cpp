@@ -46,7 +46,7 @@ bool PlainNumber(const std::string& text, double& number) {
 
 // The active cell becomes the edit copy and the cell panel shows it.
 void RefreshCell() {
-    CopyCellParameters(&current_cell, &zonnecel);
+    current_cell = zonnecel;
     prepare_celldef_panel(&zonnecel);
 }
 
