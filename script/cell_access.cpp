@@ -199,7 +199,8 @@ constexpr const char* CONTACT_TITLE = "Error whilst processing set/get contact c
 }  // namespace
 
 void CellFieldLocation::alsoSet(int* target, int value) {
-    if (switchCount < static_cast<int>(switches.size())) switches[static_cast<std::size_t>(switchCount++)] = {target, value};
+    if (switchCount < static_cast<int>(switches.size()))
+        switches[static_cast<std::size_t>(switchCount++)] = {target, value};
 }
 
 int NumberInPart(const std::string& part) {
@@ -233,8 +234,8 @@ CellFieldLocation ArgumentToCellParameterValue(int* kind, const std::string& par
 }
 
 CellFieldLocation ArgumentToContactParameter(int* kind, const std::string& part1, const std::string& part2,
-                                             const std::string& part3, const std::string& /*part4*/,
-                                             int* integerValue, int accessMode, const std::string& commandLine,
+                                             const std::string& part3, const std::string& /*part4*/, int* integerValue,
+                                             int accessMode, const std::string& commandLine,
                                              const std::string& /*valueText*/) {
     *integerValue = -1;
     const char side = part1.size() > 7 ? static_cast<char>(std::tolower(static_cast<unsigned char>(part1[7]))) : '\0';
@@ -303,7 +304,8 @@ CellFieldLocation InterfaceDefect(int* kind, InterfaceRecombinationParameters& d
     if (set) {
         const int type = DistributionOfKeyword(part3);
         if (type >= 0) {
-            if (IsDistributed(type) && !(e.Ekar > 0.0)) return RefusedWith(kind, SET_TITLE, commandLine, NOT_POSITIVE_ECHAR);
+            if (IsDistributed(type) && !(e.Ekar > 0.0))
+                return RefusedWith(kind, SET_TITLE, commandLine, NOT_POSITIVE_ECHAR);
             e.type = type;
             DeterminePeakToTotal(&e);
             return Nothing(kind);
@@ -511,8 +513,8 @@ CellFieldLocation Absorption(int* kind, LayerParameters& layer, const std::strin
         if (Begins(part3, "of")) return Integer(kind, integerValue, source, 1);
         for (const SubmodelKeywords& s : SUBMODELS) {
             if (!Begins(part3, s.name)) continue;
-            const int index = std::clamp(AbsorptionModelNumberToAbsorptionIndex(s.number), 0,
-                                         NUMBER_OF_ABSORPTION_SUBMODELS - 1);
+            const int index =
+                std::clamp(AbsorptionModelNumberToAbsorptionIndex(s.number), 0, NUMBER_OF_ABSORPTION_SUBMODELS - 1);
             ModelParameters& sub = model->submodels[static_cast<std::size_t>(index)];
             CellFieldLocation location;
             *kind = CELL_KIND_NONE;
@@ -636,8 +638,7 @@ CellFieldLocation ArgumentToDefectParameter(LayerParameters* layer, int* kind, c
             return Nothing(kind);
         }
     }
-    if (!set && Begins(part3, "energydistribution"))
-        return Integer(kind, &unused, &first.energydistribution.type, -1);
+    if (!set && Begins(part3, "energydistribution")) return Integer(kind, &unused, &first.energydistribution.type, -1);
     if (set) {
         // Charge keywords: defect type and the level kinds of the first two level records.
         struct Charge {
@@ -646,15 +647,13 @@ CellFieldLocation ArgumentToDefectParameter(LayerParameters* layer, int* kind, c
             int kind0;
             int kind1;  // -1: the same as kind0 on every level
         };
-        static constexpr std::array<Charge, 6> charges{{{"neutral", DEFTYPE_NEUTRAL, DEFLEVTYPE_NEUTRAL, -1},
-                                                        {"singledonor", DEFTYPE_DONOR, DEFLEVTYPE_PLUS_0, -1},
-                                                        {"doubledonor", DEFTYPE_DOUBLEDONOR, DEFLEVTYPE_PLUS_0,
-                                                         DEFLEVTYPE_2PLUS_PLUS},
-                                                        {"singleacceptor", DEFTYPE_ACCEPTOR, DEFLEVTYPE_0_MIN, -1},
-                                                        {"doubleacceptor", DEFTYPE_DOUBLEACCEPTOR, DEFLEVTYPE_MIN_2MIN,
-                                                         DEFLEVTYPE_0_MIN},
-                                                        {"amphoteric", DEFTYPE_AMPHOTERIC, DEFLEVTYPE_0_MIN,
-                                                         DEFLEVTYPE_PLUS_0}}};
+        static constexpr std::array<Charge, 6> charges{
+            {{"neutral", DEFTYPE_NEUTRAL, DEFLEVTYPE_NEUTRAL, -1},
+             {"singledonor", DEFTYPE_DONOR, DEFLEVTYPE_PLUS_0, -1},
+             {"doubledonor", DEFTYPE_DOUBLEDONOR, DEFLEVTYPE_PLUS_0, DEFLEVTYPE_2PLUS_PLUS},
+             {"singleacceptor", DEFTYPE_ACCEPTOR, DEFLEVTYPE_0_MIN, -1},
+             {"doubleacceptor", DEFTYPE_DOUBLEACCEPTOR, DEFLEVTYPE_MIN_2MIN, DEFLEVTYPE_0_MIN},
+             {"amphoteric", DEFTYPE_AMPHOTERIC, DEFLEVTYPE_0_MIN, DEFLEVTYPE_PLUS_0}}};
         for (const Charge& c : charges) {
             if (!Begins(part3, c.keyword)) continue;
             each([&](BulkRecombinationParameters& l) {
@@ -741,15 +740,15 @@ CellFieldLocation ArgumentToDefectParameter(LayerParameters* layer, int* kind, c
 }
 
 CellFieldLocation ArgumentToMetaDefectParameter(LayerParameters* layer, int* kind, const std::string& part2,
-                                                const std::string& part3, const std::string& /*part4*/,
-                                                int accessMode, const std::string& commandLine) {
+                                                const std::string& part3, const std::string& /*part4*/, int accessMode,
+                                                const std::string& commandLine) {
     *kind = CELL_KIND_NONE;
     const bool set = accessMode == SET;
     const int m = NumberInPart(part2);
     if (m < 1 || m > MAX_NUM_METATRANSITIONS)
-        return RefusedWith(kind, SETGET_TITLE, commandLine,
-                           ui::Format("metadefect number %i out of range (should be >0 and <= %i)", m,
-                                      MAX_NUM_METATRANSITIONS));
+        return RefusedWith(
+            kind, SETGET_TITLE, commandLine,
+            ui::Format("metadefect number %i out of range (should be >0 and <= %i)", m, MAX_NUM_METATRANSITIONS));
     MetaStableDefectParameters& t = layer->metadefect[static_cast<std::size_t>(m - 1)];
     int unused = -1;
     double v = 0.0;
@@ -773,11 +772,8 @@ CellFieldLocation ArgumentToMetaDefectParameter(LayerParameters* layer, int* kin
         }
     }
     if (!set && Begins(part3, "referencelevel")) return Integer(kind, &unused, &t.referencelevel, -1);
-    const std::array<std::pair<const char*, double*>, 5> energies{{{"E_TR", &t.Eact_TR},
-                                                                   {"E_EC", &t.Eact_EC},
-                                                                   {"E_EE", &t.Eact_EE},
-                                                                   {"E_HC", &t.Eact_HC},
-                                                                   {"E_HE", &t.Eact_HE}}};
+    const std::array<std::pair<const char*, double*>, 5> energies{
+        {{"E_TR", &t.Eact_TR}, {"E_EC", &t.Eact_EC}, {"E_EE", &t.Eact_EE}, {"E_HC", &t.Eact_HC}, {"E_HE", &t.Eact_HE}}};
     for (const auto& [keyword, field] : energies) {
         if (!Begins(part3, keyword)) continue;
         if (!set) return At(kind, CELL_KIND_REAL, field);
@@ -796,8 +792,8 @@ CellFieldLocation ArgumentToMetaDefectParameter(LayerParameters* layer, int* kin
 
 // ---- storing a set and returning a get -------------------------------------------------------
 
-int SetValueToCellParameter(int kind, const CellFieldLocation& location, int integerValue,
-                            const std::string& valueText, const std::string& commandLine, int refresh) {
+int SetValueToCellParameter(int kind, const CellFieldLocation& location, int integerValue, const std::string& valueText,
+                            const std::string& commandLine, int refresh) {
     if (location.refused || !location.reached()) return location.refused ? -1 : 0;
     if (kind == CELL_KIND_INTEGER) {
         int* field = std::get_if<int*>(&location.field) ? *std::get_if<int*>(&location.field) : nullptr;

@@ -94,8 +94,8 @@ CellFieldLocation ArgumentToInterfaceParameter(int* kind, const std::string& par
                                                int accessMode, const std::string& commandLine, int* refresh);
 CellFieldLocation ArgumentToLayerParameter(int* kind, const std::string& part1, const std::string& part2,
                                            const std::string& part3, const std::string& part4, int* integerValue,
-                                           int accessMode, const std::string& commandLine,
-                                           const std::string& valueText, int* refresh);
+                                           int accessMode, const std::string& commandLine, const std::string& valueText,
+                                           int* refresh);
 // The bulk defects and the metastable transitions of a layer; their sets write every level of a
 // defect themselves and reach no field (kind 0).
 CellFieldLocation ArgumentToDefectParameter(LayerParameters* layer, int* kind, const std::string& part2,
@@ -107,8 +107,8 @@ CellFieldLocation ArgumentToMetaDefectParameter(LayerParameters* layer, int* kin
 
 // Stores the value of a set into the field reached. Returns 0, or -1 after a report (nothing
 // stored). With `refresh` set the edit copy becomes the active cell and the cell panel is rebuilt.
-int SetValueToCellParameter(int kind, const CellFieldLocation& location, int integerValue,
-                            const std::string& valueText, const std::string& commandLine, int refresh);
+int SetValueToCellParameter(int kind, const CellFieldLocation& location, int integerValue, const std::string& valueText,
+                            const std::string& commandLine, int refresh);
 
 // Destination of a get: a number for kinds 1 and 2, a text for kind 3.
 using CellGetDestination = std::variant<double*, std::string*>;

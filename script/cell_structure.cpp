@@ -50,7 +50,9 @@ void RefreshCell() {
     prepare_celldef_panel(&zonnecel);
 }
 
-std::string MaxLayersInUse() { return ui::Format("The maximum number of layers = %i is allready in use", MAX_NUM_LAYERS); }
+std::string MaxLayersInUse() {
+    return ui::Format("The maximum number of layers = %i is allready in use", MAX_NUM_LAYERS);
+}
 
 }  // namespace
 
@@ -80,9 +82,10 @@ int AddDuplicateSplitRemoveLayer(const std::string& part1, const std::string& pa
     int status = -1;
     if (Begins(part2, "remove")) {
         if (layers == 1)
-            return Fail("Error whilst processing set.layer.REMOVE command in script: one cannot delete the one and "
-                        "only layer",
-                        command, "The cell structure has only one layer");
+            return Fail(
+                "Error whilst processing set.layer.REMOVE command in script: one cannot delete the one and "
+                "only layer",
+                command, "The cell structure has only one layer");
         status = remove_layer_from_cell(&zonnecel, n);
     } else if (Begins(part2, "duplicate")) {
         if (layers >= MAX_NUM_LAYERS)
@@ -114,12 +117,11 @@ int AddDuplicateSplitRemoveLayer(const std::string& part1, const std::string& pa
         else if (Begins(part3, "rightthickness"))
             fraction = 1.0 - v / d;
         else
-            return Fail(SPLIT_TITLE, command,
-                        "Split not recognised: " + part3 +
-                            " (leftfraction, rightfraction, leftthickness or rightthickness)");
+            return Fail(
+                SPLIT_TITLE, command,
+                "Split not recognised: " + part3 + " (leftfraction, rightfraction, leftthickness or rightthickness)");
         status = split_layer_in_cell(&zonnecel, n, fraction, 2);
-        if (status < 0)
-            return Fail(SPLIT_TITLE, command, ui::Format("Layer %i cannot be split at this value", number));
+        if (status < 0) return Fail(SPLIT_TITLE, command, ui::Format("Layer %i cannot be split at this value", number));
     }
     if (status < 0) return Fail(SETGET_TITLE, command, "The cell structure was not changed");
     RefreshCell();

@@ -126,8 +126,7 @@ struct NumericalChange {
 
 // A structure command or one field of the cell; the work functions of flat-band contacts follow
 // every line that was not refused.
-int SetCellDefinitionField(const std::array<std::string, 4>& parts, const std::string& value,
-                           const std::string& line) {
+int SetCellDefinitionField(const std::array<std::string, 4>& parts, const std::string& value, const std::string& line) {
     const auto& [part1, part2, part3, part4] = parts;
     int status = 0;
     if (IsLayerStructureCommand(part1, part2))

@@ -167,18 +167,21 @@ TEST_F(ScriptCellFields, FlatBandWorkFunctionReplacesASetOneOnlyWhenRecalculated
 TEST_F(ScriptCellFields, InterfaceFields) {
     ExpectSet("interface2.IBtunneling.on", [](CellDefinition& c) { c.interface[1].IBtunneling = 1; });
     ExpectSet("interface2.IBtunneling.me 0.2", [](CellDefinition& c) { c.interface[1].me = 0.2; });
-    ExpectSet("interface1.IFdefect1.tunneling.on", [](CellDefinition& c) { c.interface[0].IFdefect[0].tunnelingToTrap = 1; });
+    ExpectSet("interface1.IFdefect1.tunneling.on",
+              [](CellDefinition& c) { c.interface[0].IFdefect[0].tunnelingToTrap = 1; });
     ExpectSet("interface1.IFdefect1.tunneling.off",
               [](CellDefinition& c) { c.interface[0].IFdefect[0].tunnelingToTrap = 0; });
     ExpectSet("interface1.IFdefect1.singledonor", [](CellDefinition& c) { c.interface[0].IFdefect[0].defecttype = 2; });
     ExpectSet("interface1.IFdefect1.aboveEiGap",
               [](CellDefinition& c) { c.interface[0].IFdefect[0].energydistribution.reference = 9; });
-    ExpectSet("interface1.IFdefect1.Et 0.4", [](CellDefinition& c) { c.interface[0].IFdefect[0].energydistribution.Et = 0.4; });
+    ExpectSet("interface1.IFdefect1.Et 0.4",
+              [](CellDefinition& c) { c.interface[0].IFdefect[0].energydistribution.Et = 0.4; });
     ExpectSet("interface1.IFdefect1.capture.hole 3e-15", [](CellDefinition& c) {
         c.interface[0].IFdefect[0].sigma_pleft = c.interface[0].IFdefect[0].sigma_pright = 3e-15;
     });
     // A name refreshes the edit copy.
-    ExpectSet("interface1.name junction", [](CellDefinition& c) { c.interface[0].interfacename = "junction"; }, true);
+    ExpectSet(
+        "interface1.name junction", [](CellDefinition& c) { c.interface[0].interfacename = "junction"; }, true);
 }
 
 TEST_F(ScriptCellFields, InterfaceDistributionAndDensities) {
@@ -286,31 +289,34 @@ TEST_F(ScriptCellFields, GradedProperties) {
         const char* name;
         Profile MaterialParameters::*profile;
     };
-    for (const Keyword& k : {Keyword{"chi", &MaterialParameters::chi}, Keyword{"epsilon", &MaterialParameters::eps},
-                             Keyword{"NC", &MaterialParameters::Nc}, Keyword{"NV", &MaterialParameters::Nv},
-                             Keyword{"vthn", &MaterialParameters::v_th_n}, Keyword{"vthp", &MaterialParameters::v_th_p},
-                             Keyword{"mun", &MaterialParameters::mu_n}, Keyword{"mup", &MaterialParameters::mu_p},
-                             Keyword{"NA", &MaterialParameters::Na}, Keyword{"ND", &MaterialParameters::Nd},
-                             Keyword{"radiative", &MaterialParameters::K_rad},
-                             Keyword{"Augern", &MaterialParameters::c_n_auger},
-                             Keyword{"Augerp", &MaterialParameters::c_p_auger},
-                             Keyword{"tunneling.me", &MaterialParameters::Massn},
-                             Keyword{"tunneling.mh", &MaterialParameters::Massp}})
+    for (const Keyword& k :
+         {Keyword{"chi", &MaterialParameters::chi}, Keyword{"epsilon", &MaterialParameters::eps},
+          Keyword{"NC", &MaterialParameters::Nc}, Keyword{"NV", &MaterialParameters::Nv},
+          Keyword{"vthn", &MaterialParameters::v_th_n}, Keyword{"vthp", &MaterialParameters::v_th_p},
+          Keyword{"mun", &MaterialParameters::mu_n}, Keyword{"mup", &MaterialParameters::mu_p},
+          Keyword{"NA", &MaterialParameters::Na}, Keyword{"ND", &MaterialParameters::Nd},
+          Keyword{"radiative", &MaterialParameters::K_rad}, Keyword{"Augern", &MaterialParameters::c_n_auger},
+          Keyword{"Augerp", &MaterialParameters::c_p_auger}, Keyword{"tunneling.me", &MaterialParameters::Massn},
+          Keyword{"tunneling.mh", &MaterialParameters::Massp}})
         ExpectSet(std::string("layer2.") + k.name + " 7.5",
                   [&](CellDefinition& c) { (c.layer[1].material.*k.profile).pureA = 7.5; });
     ExpectSet("layer2.composition 0.3", [](CellDefinition& c) { c.layer[1].composition.pureA = 0.3; });
     ExpectSet("layer2.tunneling.on", [](CellDefinition& c) { c.layer[1].material.TunnelingInLayer = 1; });
-    ExpectSet("layer1.name absorber", [](CellDefinition& c) { c.layer[0].name = "absorber"; }, true);
+    ExpectSet(
+        "layer1.name absorber", [](CellDefinition& c) { c.layer[0].name = "absorber"; }, true);
 }
 
 TEST_F(ScriptCellFields, Absorption) {
     LayerAbsorption& a = zonnecel.layer[0].material.absorption;
     a.absorptionsourceA = a.absorptionsourceB = 1;
     current_cell = zonnecel;
-    ExpectSet("layer1.absorptionmodelB", [](CellDefinition& c) { c.layer[0].material.absorption.absorptionsourceB = 0; });
-    ExpectSet("layer1.absorptionmodelA.on", [](CellDefinition& c) { c.layer[0].material.absorption.absorptionsourceA = 0; });
+    ExpectSet("layer1.absorptionmodelB",
+              [](CellDefinition& c) { c.layer[0].material.absorption.absorptionsourceB = 0; });
+    ExpectSet("layer1.absorptionmodelA.on",
+              [](CellDefinition& c) { c.layer[0].material.absorption.absorptionsourceA = 0; });
     EXPECT_EQ(Get("layer1.absorptionmodelA.off").number, 0.0);
-    ExpectSet("layer1.absorptionmodelA.off", [](CellDefinition& c) { c.layer[0].material.absorption.absorptionsourceA = 1; });
+    ExpectSet("layer1.absorptionmodelA.off",
+              [](CellDefinition& c) { c.layer[0].material.absorption.absorptionsourceA = 1; });
     EXPECT_EQ(Get("layer1.absorptionmodelA.off").number, 1.0);
     const std::size_t power1 = 3;  // models 61 to 66 in order
     const auto sub = [&](CellDefinition& c) -> ModelParameters& {
@@ -322,9 +328,8 @@ TEST_F(ScriptCellFields, Absorption) {
     zonnecel.layer[0].material.absorption.absorptionmodelA.submodels[power1].inuse = 0;
     ExpectSet("layer1.absorptionmodelA.power1.alpha1 1e5", [&](CellDefinition& c) { sub(c).values[0] = 1e5; });
     ExpectSet("layer1.absorptionmodelA.power1.exponent1 2.5", [&](CellDefinition& c) { sub(c).values[3] = 2.5; });
-    ExpectSet("layer1.absorptionmodelB.subbandgap.E0 0.02", [](CellDefinition& c) {
-        c.layer[0].material.absorption.absorptionmodelB.submodels[5].values[0] = 0.02;
-    });
+    ExpectSet("layer1.absorptionmodelB.subbandgap.E0 0.02",
+              [](CellDefinition& c) { c.layer[0].material.absorption.absorptionmodelB.submodels[5].values[0] = 0.02; });
     EXPECT_EQ(Get("layer1.absorptionmodelA.power1.alpha1").number, 1e5);
     // Without a material letter, or an unknown submodel, nothing is reached and nothing said.
     ExpectSet("layer1.absorptionmodel.power1.alpha1 1e5", [](CellDefinition&) {});
@@ -341,7 +346,8 @@ TEST_F(ScriptCellFields, Absorption) {
         c.layer[0].material.absorption.traditionalA_pureA = 1e5;
         c.layer[0].material.absorption.absorptionsourceA = 0;
     });
-    ExpectSet("layer1.absorption.B 2", [](CellDefinition& c) { c.layer[0].material.absorption.traditionalB_pureA = 2; });
+    ExpectSet("layer1.absorption.B 2",
+              [](CellDefinition& c) { c.layer[0].material.absorption.traditionalB_pureA = 2; });
     ExpectSet("layer1.absorption.file a.abs", [](CellDefinition& c) {
         c.layer[0].material.absorption.absorptionfileA = "a.abs";
         c.layer[0].material.absorption.absorptionsourceA = 1;
@@ -439,9 +445,8 @@ TEST_F(ScriptCellFields, MetastableLinkedDefect) {
     ExpectSet("layer1.metadefect2.E_TR 0.9", [](CellDefinition& c) { c.layer[0].metadefect[1].Eact_TR = 0.9; });
     ExpectSet("layer1.metadefect2.E_HE 0.3", [](CellDefinition& c) { c.layer[0].metadefect[1].Eact_HE = 0.3; });
     ExpectSet("layer1.metadefect2.aboveEi", [](CellDefinition& c) { c.layer[0].metadefect[1].referencelevel = 1; });
-    ExpectSet("layer1.metadefect2.Ntotal 5e15", [](CellDefinition& c) {
-        c.layer[0].metadefect[1].NtProfile.pureA = 5e15;
-    });
+    ExpectSet("layer1.metadefect2.Ntotal 5e15",
+              [](CellDefinition& c) { c.layer[0].metadefect[1].NtProfile.pureA = 5e15; });
     EXPECT_EQ(Get("layer1.metadefect2.E_TR").number, 0.9);
     EXPECT_EQ(Get("layer1.metadefect1.allowmeta").number, 1.0);
 }

@@ -150,7 +150,8 @@ TEST_F(ScriptCellStructure, InterfaceDefects) {
     EXPECT_TRUE(want.bytes() == got.bytes());
     EXPECT_TRUE(buffer.bytes() == got.bytes());
     EXPECT_EQ(current_interface.numberofIFdefects, 3);
-    ExpectRefused("interface1.IFdefect1.add", "No room for duplicating an IFdefect:\nthe maximum number of IFdefects = 3");
+    ExpectRefused("interface1.IFdefect1.add",
+                  "No room for duplicating an IFdefect:\nthe maximum number of IFdefects = 3");
     ExpectRefused("interface1.IFdefect1.duplicate", "the maximum number of IFdefects = 3 is used allready");
     ExpectChanged("interface1.IFdefect1.remove");
     EXPECT_EQ(f.numberofIFdefects, 2);
