@@ -53,6 +53,10 @@ protected:
 TEST_F(ScriptCellFields, ContactFields) {
     ExpectSet("contactl.sn 1e5", [](CellDefinition& c) { c.leftContact.Sn = 1e5; });
     ExpectSet("contactR.sp 20", [](CellDefinition& c) { c.rightContact.Sp = 20; });
+    // A script variable is a value as well.
+    theScript.value[1] = 3.5;
+    ExpectSet("contactR.sp yvalue", [](CellDefinition& c) { c.rightContact.Sp = 3.5; });
+    ExpectSet("contactR.sp .25", [](CellDefinition& c) { c.rightContact.Sp = 0.25; });
     ExpectSet("contactleft.work 4.9", [](CellDefinition& c) { c.leftContact.Fi_m = 4.9; });
     // "flat" alone stores the switch's own value: nothing changes, whatever the value.
     ExpectSet("contactl.flat 1", [](CellDefinition&) {});
