@@ -19,6 +19,12 @@ void prepare_layerdef_panel(LayerParameters* layer, int layerNumber) {
     (void)layerNumber;
 }
 
+void prepare_interfacedef_panel(InterfaceParameters* interface, int interfaceNumber) {
+    // Stand-in until the interface panel exists.
+    (void)interface;
+    (void)interfaceNumber;
+}
+
 void InitialiseBlueButton() {
     // Stand-in until the cell definition editor exists: no navigator list, nothing open.
 }

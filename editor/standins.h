@@ -15,5 +15,10 @@ void ReadMaterialParametersFromLayerPanel(LayerParameters* layer, int copyEditLa
 // Fills the layer panel from the layer record. Stand-in: the panel is left as it is.
 void prepare_layerdef_panel(LayerParameters* layer, int layerNumber);
 
+struct InterfaceParameters;
+
+// Fills the interface panel from the interface record. Stand-in: the panel is left as it is.
+void prepare_interfacedef_panel(InterfaceParameters* interface, int interfaceNumber);
+
 // Resets the cell editor's navigator. Stand-in: no navigator yet, so nothing is open.
 void InitialiseBlueButton();

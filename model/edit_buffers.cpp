@@ -3,5 +3,6 @@
 std::array<LayerParameters, MAX_NUM_LAYERS> current_layers;
 std::array<InterfaceParameters, MAX_NUM_INTERFACES> current_interfaces;
 LayerParameters current_layer;
+InterfaceParameters current_interface;
 std::array<std::array<BulkRecombinationParameters, MAX_NUM_LEVELS>, MAX_NUM_DEFECTS> current_defects;
 std::array<InterfaceRecombinationParameters, MAX_NUM_IFDEFECTS> current_ifdefects;

@@ -5,6 +5,7 @@
 
 #include "control/resistance_panel.h"
 #include "control/workpoint_panel.h"
+#include "editor/flatband_contacts.h"
 #include "grading/nw_epsilon.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
@@ -22,6 +23,8 @@
 #include "model/status.h"
 #include "optics/reflection_panel.h"
 #include "script/action_command.h"
+#include "script/cell_access.h"
+#include "script/cell_structure.h"
 #include "script/script_display.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
@@ -119,6 +122,32 @@ struct NumericalChange {
     bool epsilon = false;  // the permittivity profile is computed again
 };
 
+// ---- the cell definition ----------------------------------------------------------------------
+
+// A structure command or one field of the cell; the work functions of flat-band contacts follow
+// every line that was not refused.
+int SetCellDefinitionField(const std::array<std::string, 4>& parts, const std::string& value, const std::string& line) {
+    const auto& [part1, part2, part3, part4] = parts;
+    int status = 0;
+    if (IsLayerStructureCommand(part1, part2))
+        status = AddDuplicateSplitRemoveLayer(part1, part2, part3, value);
+    else if (IsDefectStructureCommand(part1, part2, part3))
+        status = AddDuplicateRemoveDefect(part1, part2, part3);
+    else if (IsIFDefectStructureCommand(part1, part2, part3))
+        status = AddDuplicateRemoveIFDefect(part1, part2, part3);
+    else {
+        int kind = CELL_KIND_NONE;
+        int integerValue = -1;
+        int refresh = 0;
+        const CellFieldLocation location = ArgumentToCellParameterValue(
+            &kind, part1, part2, part3, part4, &integerValue, CELL_ACCESS_SET, line, value, &refresh);
+        status = SetValueToCellParameter(kind, location, integerValue, value, line, refresh);
+    }
+    if (status < 0) return -1;
+    Recalculate_Workfunctions();
+    return 0;
+}
+
 }  // namespace
 
 int ProcessSetCommand(const std::string& argument, const std::string& value, ScriptState* script,
@@ -150,7 +179,7 @@ int ProcessSetCommand(const std::string& argument, const std::string& value, Scr
         return ProcessSetNumericalCommand(parts[1], parts[2], parts[3], value, script, line);
     if (BeginsWithKeyword(part1, "contact") || BeginsWithKeyword(part1, "layer") ||
         BeginsWithKeyword(part1, "interface"))
-        return ProcessSetCellDefinitionCommand(parts, value, script, line);
+        return SetCellDefinitionField(parts, value, line);
     return Fail(firstLine, "First part not recognised" + part1);
 }
 

@@ -41,10 +41,4 @@ int ProcessClearScriptCommand(const std::string&, ScriptState*) {
 int ProcessActionModelKey(const std::string& key, const std::string&, ScriptState*, const std::string&) {
     return NotAvailable("Error whilst processing action command in script", "action " + key);
 }
-int ProcessSetCellDefinitionCommand(const std::array<std::string, 4>& parts, const std::string&, ScriptState*,
-                                    const std::string&) {
-    std::string argument = parts[0];
-    for (std::size_t i = 1; i < parts.size() && !parts[i].empty(); ++i) argument += "." + parts[i];
-    return NotAvailable("Error whilst processing set command in script", "set " + argument);
-}
 int ScriptFileKindNotAvailable(const char* title, const std::string& what) { return NotAvailable(title, what); }

@@ -34,12 +34,6 @@ int ProcessClearScriptCommand(const std::string& argument, ScriptState* script);
 int ProcessActionModelKey(const std::string& key, const std::string& value, ScriptState* script,
                           const std::string& line);
 
-// The set command's fields of the cell definition (first parts "contact", "layer" and
-// "interface"): `parts` are the four parts of the argument. Stand-in: reports
-// "set <argument> is not available yet" and returns -1; nothing changes.
-int ProcessSetCellDefinitionCommand(const std::array<std::string, 4>& parts, const std::string& value,
-                                    ScriptState* script, const std::string& line);
-
 // What the load and save commands reach in subsystems that are not built yet. Stand-in: reports
 // "<what> is not available yet" under `title` and returns -1; nothing is read or written.
 int ScriptFileKindNotAvailable(const char* title, const std::string& what);

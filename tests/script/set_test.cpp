@@ -245,9 +245,11 @@ TEST_F(ScriptSet, ScriptVariableFileName) {
     EXPECT_EQ(set("scriptvariable.filename.other x"), 1);
 }
 
-TEST_F(ScriptSet, CellDefinitionFieldsAreNotAvailableYet) {
+TEST_F(ScriptSet, CellDefinitionFieldsOfACellWithoutLayers) {
     EXPECT_EQ(set("layer1.thickness 2"), 1);
-    EXPECT_TRUE(said("set layer1.thickness is not available yet"));
+    EXPECT_TRUE(said("Layer number 1 should be positive and < 0"));
+    EXPECT_EQ(set("contactl.sn 100"), 0);
+    EXPECT_EQ(zonnecel.leftContact.Sn, 100.0);
 }
 
 }  // namespace
