@@ -10,6 +10,7 @@
 #include "app/standins.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
+#include "characteristics/cv_sweep_panel.h"
 #include "characteristics/iv_sweep_panel.h"
 #include "control/metastable_pass.h"
 #include "control/metastable_update.h"
@@ -102,6 +103,9 @@ void RegisterRunHooks() {
     runHooks.sweepPoint = ShowIVPointStatus;
     runHooks.minorityLabels = LabelMinorityCurrentSwitches;
     runHooks.ivResults = ShowIVResults;
+    runHooks.cvPoint = ShowCVPointStatus;
+    runHooks.removeIVCurve = RemoveIVCurve;
+    runHooks.cvResults = ShowCVResults;
     metastableRoutines = &kMetastableUpdateRoutines;
 }
 
