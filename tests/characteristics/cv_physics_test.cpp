@@ -4,10 +4,13 @@
 // p/n junction analysed with the permittivity profile against the constant permittivity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "ac/ac_state.h"
+#include "ac/small_signal.h"
 #include "characteristics/bias_steps.h"
 #include "characteristics/cv_sweep.h"
 #include "characteristics/equilibrium.h"
@@ -18,8 +21,10 @@
 #include "model/defaults.h"
 #include "model/run_flags.h"
 #include "model/simulation_record.h"
+#include "model/run_hooks.h"
 #include "model/workpoint.h"
 #include "tests/support/device_fixture.h"
+#include "ui/analysis.h"
 
 namespace {
 
@@ -28,6 +33,9 @@ using devicetest::LayerSpec;
 
 constexpr double kQ = 1.602e-19;
 constexpr double kEps0 = 8.854e-12;
+
+// The state a sweep is working on, for the checks made at its points.
+CalculationVariables* live = nullptr;
 
 // A cell solved in equilibrium, stepped to `start` and swept to `stop` in n points at 1 MHz; the
 // record of the sweep, or null when a step failed.
@@ -38,9 +46,9 @@ struct SweptCell {
 };
 
 SweptCell Sweep(std::unique_ptr<InputParameters> input, double start, double stop, int n,
-                const NWAnalysisSettings& nw) {
+                const NWAnalysisSettings& nw, int adaptiveMesh = 0) {
+    input->convParas.recalculate_mesh = adaptiveMesh;
     SweptCell s;
-    input->convParas.recalculate_mesh = 0;  // a fixed mesh
     s.dev = std::make_unique<devicetest::Device>(std::move(input));
     if (s.dev->Build() != 0) return s;
     CalculationVariables& cv = *s.dev->cv;
@@ -61,7 +69,9 @@ SweptCell Sweep(std::unique_ptr<InputParameters> input, double start, double sto
     pointer_naar_huidige = s.record.get();
     actie = MeasurementRequests{};
     actie[REQUEST_CV] = MeasurementRequest{1, start, stop, n, 0};
+    live = &cv;
     s.result = calccv(&cv, actie, START_AT_FIRST_VOLTAGE);
+    live = nullptr;
     pointer_naar_huidige = nullptr;
     SuppressDisplayUpdating = 0;
     return s;
@@ -197,6 +207,45 @@ TEST(CVPhysics, PNJunctionAnalysedWithThePermittivityProfile) {
     for (std::size_t i = 0; i < c.cvN.size(); ++i) {
         EXPECT_NEAR(c.cvW[i] * 10.0 / 11.9, ten->cvW[i], 1e-9 * c.cvW[i]);
         EXPECT_NEAR(c.cvN[i] * 11.9 / 10.0, ten->cvN[i], 1e-9 * std::fabs(c.cvN[i]));
+    }
+}
+
+// Each point's capacitance against a fresh small-signal solve of that point's state, while the
+// adaptive mesh changes the number of nodes during the sweep.
+std::vector<double> freshC;
+std::vector<int> nodes;
+
+TEST(CVPhysics, EveryPointMatchesItsStateWhileTheMeshChanges) {
+    freshC.clear();
+    nodes.clear();
+    const RunHooks saved = runHooks;
+    runHooks.cvPoint = [](int, double, double, double) {
+        ASSERT_EQ(0, calculate_small_signal_ac(*live, 0));
+        double im = 0.0;
+        ui::Median(del_j_tot_im.data(), live->mesh.N, im);
+        freshC.push_back(im / (amplitude * live->calcParas->kTq) / omega_us * 1e5);
+        nodes.push_back(live->mesh.N);
+    };
+    // The plain Schottky diode, one layer, on the mesh the refinement makes of it, from -3 V up.
+    auto input = devicetest::FlatBandInput({Doped(3e-6, 1e22, 0.0)}, 300.0);
+    input->cellParas.leftContact.flatband = 0;
+    input->cellParas.leftContact.Fi_m = 4.85;
+    SweptCell s = Sweep(std::move(input), -3.0, 0.0, 31, ConstantEpsilon(11.9), 1);
+    runHooks = saved;
+    ASSERT_EQ(1, s.result);
+    const SimulationRecord& r = *s.record;
+    ASSERT_EQ(31u, r.cvcap.size());
+    ASSERT_EQ(31u, freshC.size());
+    // The refinement thins the mesh as the depletion layer shrinks towards 0 V.
+    EXPECT_GT(nodes.front(), *std::min_element(nodes.begin(), nodes.end()))
+        << "the mesh did not shrink: the case is not shown";
+    for (std::size_t i = 0; i < r.cvcap.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(freshC[i], r.cvcap[i], 1e-9 * std::fabs(freshC[i]));
+        for (const std::vector<double>* a : {&r.cvcap, &r.cvcon, &r.cvMott, &r.cvW, &r.cvN, &r.cvx, &r.cveps_eff_W,
+                                             &r.cveps_eff_N, &r.cvslopeMottSchottky, &r.iv_as, &r.ivcurrent,
+                                             &r.ivbulk, &r.TotalRec})
+            EXPECT_TRUE(std::isfinite((*a)[i]));
     }
 }
 
