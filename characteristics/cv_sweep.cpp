@@ -241,12 +241,11 @@ int StoreCVResults(SimulationRecord& record, CVWorkArrays& w, int n, const Calcu
             w.x_depletion_edge[i] = C != 0.0 ? Finite(edge) : 0.0;
             w.eps_eff_W[i] = Finite(epsW);
             double epsN = used.constant_epsilon;
-            const double N =
-                C != 0.0 && w.slope[i] != 0.0
-                    ? ApparentDopingFromMottSchottkySlope(w.slope[i], used, mesh, record.cvepsilon.data(),
-                                                          record.cvnet_doping.data(), record.cvthermalvoltage,
-                                                          w.SCL_Width[i], xj, &epsN)
-                    : 0.0;
+            const double N = C != 0.0 && w.slope[i] != 0.0
+                                 ? ApparentDopingFromMottSchottkySlope(
+                                       w.slope[i], used, mesh, record.cvepsilon.data(), record.cvnet_doping.data(),
+                                       record.cvthermalvoltage, w.SCL_Width[i], xj, &epsN)
+                                 : 0.0;
             w.schijndotering[i] = Finite(N);
             w.eps_eff_N[i] = Finite(epsN);
         }
@@ -286,7 +285,8 @@ namespace {
 // The converged points merged into the I-V curve of the record, stored as the I-V sweep stores its
 // curve; returns the merged count. `w.v_as` and `w.dcstroom` are turned into displayed values.
 int MergeIntoIVCurve(SimulationRecord& record, CVWorkArrays& w, int nCV) {
-    const int nIV = record.iv_as.empty() ? 0 : std::clamp(record.requests[REQUEST_IV].ndone, 0, int(record.iv_as.size()));
+    const int nIV =
+        record.iv_as.empty() ? 0 : std::clamp(record.requests[REQUEST_IV].ndone, 0, int(record.iv_as.size()));
     for (int k = 0; k < nCV; ++k) {
         w.v_as[k] *= zonnecel.signV;
         w.dcstroom[k] *= zonnecel.signJ;
@@ -338,7 +338,7 @@ int MergeIntoIVCurve(SimulationRecord& record, CVWorkArrays& w, int nCV) {
 
 // Puts the n points of a sweep started inside its range into ascending displayed voltage.
 void SortCVPoints(CVWorkArrays& w, int n) {
-    std::vector<double>* arrays[] = {&w.v_as,   &w.Capaciteit,     &w.Geleidbaarheid, &w.SCL_Width,
+    std::vector<double>* arrays[] = {&w.v_as,      &w.Capaciteit,     &w.Geleidbaarheid, &w.SCL_Width,
                                      &w.een_op_C2, &w.schijndotering, &w.v_cell};
     for (int i = 0; i + 1 < n; ++i)
         for (int j = i + 1; j < n; ++j)
@@ -347,8 +347,9 @@ void SortCVPoints(CVWorkArrays& w, int n) {
 }
 
 void ReportCut(const std::string& first, int i, const CVWorkArrays& w) {
-    const std::string second = i == 0 ? std::string("No C(V) point was calculated")
-                                      : ui::Format("%s<C(V) calculation cut at V = %f[p6] Volt", Shown(w.v_cell[i - 1]));
+    const std::string second = i == 0
+                                   ? std::string("No C(V) point was calculated")
+                                   : ui::Format("%s<C(V) calculation cut at V = %f[p6] Volt", Shown(w.v_cell[i - 1]));
     VELDOErrorMessage(kCVTitle, first + "\n" + second);
 }
 

@@ -43,8 +43,9 @@ void ShowCVPointStatus(int index, double start, double stop, double v) {
     }
     if (SuppressDisplayUpdating != 0) return;
     const int s = zonnecel.signV;
-    const std::string text = ui::Format("%s<Calculating C(V) at %f[w8p2e2] Hz from %f[p3] V to %f[p3] V: V = %f[p3] Volt",
-                                        wp.f, start * s, stop * s, v * s);
+    const std::string text =
+        ui::Format("%s<Calculating C(V) at %f[w8p2e2] Hz from %f[p3] V to %f[p3] V: V = %f[p3] Volt", wp.f, start * s,
+                   stop * s, v * s);
     ui::SetCtrlVal(ebpanelhandle, kEbPointStatus, text);
     ui::SetCtrlVal(acpanelhandle, kAcPointStatus, text);
 }
@@ -79,9 +80,9 @@ int RedrawNWplot(int panel, int /*control*/, int event, void* /*callbackData*/, 
         const int n = static_cast<int>(r->cvN.size());
         if (n < 1 || r->cvW.size() != r->cvN.size() || r->requests[REQUEST_CV].ndone <= r->nwsettings.points) continue;
         const bool againstEdge = r->nwsettings.epsilonMode == 1 && r->cvx.size() == r->cvN.size();
-        r->cvNplothandle = ui::PlotXY(panel, CVPANEL_DOPING, againstEdge ? r->cvx.data() : r->cvW.data(),
-                                      r->cvN.data(), n, ui::FAT_LINE, ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID,
-                                      r->cvNcolour != 0 ? r->cvNcolour : kl);
+        r->cvNplothandle =
+            ui::PlotXY(panel, CVPANEL_DOPING, againstEdge ? r->cvx.data() : r->cvW.data(), r->cvN.data(), n,
+                       ui::FAT_LINE, ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, r->cvNcolour != 0 ? r->cvNcolour : kl);
     }
     ui::RefreshGraph(panel, CVPANEL_DOPING);
     return 0;

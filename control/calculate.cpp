@@ -259,11 +259,11 @@ int IVStep(SimulationRecord* record) {
 
 // The buttons that open the I-V, C-V and small-signal panels, after a C-V sweep that ran.
 const PanelControl kOpenCVPanels[] = {
-    {&ebpanelhandle, 44},   {&acpanelhandle, 17},          {&cvpanelhandle, 26}, {&cfpanelhandle, 17},
-    {&qepanelhandle, 13},   {&generationpanelhandle, 30},  {&actiepanelhandle, 62}, {&ebpanelhandle, 46},
-    {&acpanelhandle, 36},   {&ivpanelhandle, 55},          {&cfpanelhandle, 19}, {&qepanelhandle, 15},
-    {&generationpanelhandle, 41}, {&actiepanelhandle, 61}, {&ebpanelhandle, 47}, {&ivpanelhandle, 59},
-    {&cvpanelhandle, 28},   {&cfpanelhandle, 24},          {&qepanelhandle, 20}, {&generationpanelhandle, 42},
+    {&ebpanelhandle, 44},         {&acpanelhandle, 17},         {&cvpanelhandle, 26},    {&cfpanelhandle, 17},
+    {&qepanelhandle, 13},         {&generationpanelhandle, 30}, {&actiepanelhandle, 62}, {&ebpanelhandle, 46},
+    {&acpanelhandle, 36},         {&ivpanelhandle, 55},         {&cfpanelhandle, 19},    {&qepanelhandle, 15},
+    {&generationpanelhandle, 41}, {&actiepanelhandle, 61},      {&ebpanelhandle, 47},    {&ivpanelhandle, 59},
+    {&cvpanelhandle, 28},         {&cfpanelhandle, 24},         {&qepanelhandle, 20},    {&generationpanelhandle, 42},
     {&actiepanelhandle, 63}};
 constexpr int kCvRemarks = 10;
 constexpr int kAcRemarks = 13;
@@ -284,8 +284,8 @@ int CVStep(SimulationRecord* record) {
     issueMeshWarning = 1;
     if (calccv(&cv, actie, code) != 1) {
         if (SuppressDisplayUpdating == 0) {
-            WriteStateLines(ui::Format("%s[w79q]<C(V) done; V = %f Volt; f = %f[w8p2e2] Hz", cv.Va * zonnecel.signV,
-                                       wp.f));
+            WriteStateLines(
+                ui::Format("%s[w79q]<C(V) done; V = %f Volt; f = %f[w8p2e2] Hz", cv.Va * zonnecel.signV, wp.f));
             StatusMessage(STATUS_OK);
             ui::ProcessDrawEvents();
         }

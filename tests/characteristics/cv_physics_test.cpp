@@ -20,8 +20,8 @@
 #include "model/cell.h"
 #include "model/defaults.h"
 #include "model/run_flags.h"
-#include "model/simulation_record.h"
 #include "model/run_hooks.h"
+#include "model/simulation_record.h"
 #include "model/workpoint.h"
 #include "tests/support/device_fixture.h"
 #include "ui/analysis.h"
@@ -45,8 +45,8 @@ struct SweptCell {
     int result = -1;
 };
 
-SweptCell Sweep(std::unique_ptr<InputParameters> input, double start, double stop, int n,
-                const NWAnalysisSettings& nw, int adaptiveMesh = 0) {
+SweptCell Sweep(std::unique_ptr<InputParameters> input, double start, double stop, int n, const NWAnalysisSettings& nw,
+                int adaptiveMesh = 0) {
     input->convParas.recalculate_mesh = adaptiveMesh;
     SweptCell s;
     s.dev = std::make_unique<devicetest::Device>(std::move(input));
@@ -118,8 +118,8 @@ TEST(CVPhysics, SchottkyDiodeFollowsTheFirstIntegralOfPoisson) {
     const SimulationRecord& r = *s.record;
     ASSERT_EQ(31u, r.cvcap.size());
     const double kT = s.dev->calc->kTq;
-    const double ND = 1e22, eps = 11.9 * kEps0;                // SI
-    const double Vbi = 0.80 - kT * std::log(2.8e25 / ND);       // V
+    const double ND = 1e22, eps = 11.9 * kEps0;            // SI
+    const double Vbi = 0.80 - kT * std::log(2.8e25 / ND);  // V
     // The charge of the depletion layer as a function of the band bending psi = Vbi - V:
     // E^2 = 2 q ND / eps (psi - kT (1 - exp(-psi / kT))), C = dQ/dV = q ND (1 - exp(-psi/kT)) / E.
     const auto exactC = [&](double V) {
@@ -242,9 +242,9 @@ TEST(CVPhysics, EveryPointMatchesItsStateWhileTheMeshChanges) {
     for (std::size_t i = 0; i < r.cvcap.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(freshC[i], r.cvcap[i], 1e-9 * std::fabs(freshC[i]));
-        for (const std::vector<double>* a : {&r.cvcap, &r.cvcon, &r.cvMott, &r.cvW, &r.cvN, &r.cvx, &r.cveps_eff_W,
-                                             &r.cveps_eff_N, &r.cvslopeMottSchottky, &r.iv_as, &r.ivcurrent,
-                                             &r.ivbulk, &r.TotalRec})
+        for (const std::vector<double>* a :
+             {&r.cvcap, &r.cvcon, &r.cvMott, &r.cvW, &r.cvN, &r.cvx, &r.cveps_eff_W, &r.cveps_eff_N,
+              &r.cvslopeMottSchottky, &r.iv_as, &r.ivcurrent, &r.ivbulk, &r.TotalRec})
             EXPECT_TRUE(std::isfinite((*a)[i]));
     }
 }

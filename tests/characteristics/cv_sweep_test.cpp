@@ -67,13 +67,45 @@ TEST_F(CVSweep, PointOrdersOfTheStartCodes) {
     };
     const double none = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases = {
-        {"short circuit", -0.5, 0.5, 5, START_FROM_SHORT_CIRCUIT, 0.0, none, {0.25, 0.5, -0.25, -0.5},
-         {-0.5, -0.25, 0.0, 0.25, 0.5}, 5},
-        {"working point", 0.0, 0.5, 5, START_FROM_WORKING_POINT, 0.25, none, {0.375, 0.5, 0.125, 0.0},
-         {0.0, 0.125, 0.25, 0.375, 0.5}, 5},
-        {"first voltage, cut at point 3", 0.0, 0.5, 6, START_AT_FIRST_VOLTAGE, 0.0, 0.3, {0.1, 0.2, 0.3},
-         {0.0, 0.1, 0.2}, 3},
-        {"downward", 0.4, 0.0, 5, START_AT_FIRST_VOLTAGE, 0.0, none, {0.3, 0.2, 0.1, 0.0}, {0.4, 0.3, 0.2, 0.1, 0.0},
+        {"short circuit",
+         -0.5,
+         0.5,
+         5,
+         START_FROM_SHORT_CIRCUIT,
+         0.0,
+         none,
+         {0.25, 0.5, -0.25, -0.5},
+         {-0.5, -0.25, 0.0, 0.25, 0.5},
+         5},
+        {"working point",
+         0.0,
+         0.5,
+         5,
+         START_FROM_WORKING_POINT,
+         0.25,
+         none,
+         {0.375, 0.5, 0.125, 0.0},
+         {0.0, 0.125, 0.25, 0.375, 0.5},
+         5},
+        {"first voltage, cut at point 3",
+         0.0,
+         0.5,
+         6,
+         START_AT_FIRST_VOLTAGE,
+         0.0,
+         0.3,
+         {0.1, 0.2, 0.3},
+         {0.0, 0.1, 0.2},
+         3},
+        {"downward",
+         0.4,
+         0.0,
+         5,
+         START_AT_FIRST_VOLTAGE,
+         0.0,
+         none,
+         {0.3, 0.2, 0.1, 0.0},
+         {0.4, 0.3, 0.2, 0.1, 0.0},
          5},
     };
     for (const Case& c : cases) {
@@ -134,9 +166,8 @@ TEST_F(CVSweep, FailedFirstPointStoresNoPoint) {
     EXPECT_TRUE(Record().cv_as.empty());
     EXPECT_TRUE(Record().cvN.empty());
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ(
-        "While calculating C(V)...: Convergence failure at V = 0.000000 Volt\nNo C(V) point was calculated",
-        Popups()[0]);
+    EXPECT_EQ("While calculating C(V)...: Convergence failure at V = 0.000000 Volt\nNo C(V) point was calculated",
+              Popups()[0]);
 }
 
 TEST_F(CVSweep, CountsAndFrequenciesOutsideTheLimitsAreRefusedBeforeAnything) {
@@ -194,8 +225,8 @@ TEST_F(CVSweep, PointsJoinTheRecordsIVCurve) {
         r.iv_as.push_back(-0.2 + 0.1 * i);
         r.ivcurrent.push_back(1000.0 + i);  // marks the I-V points
     }
-    for (auto* a : {&r.rec_v_as, &r.ivleftcontact, &r.ivrightcontact, &r.ivbulk, &r.ivifr, &r.recSRH,
-                    &r.recRadiative, &r.recAuger, &r.TotalRec, &r.TotalGen})
+    for (auto* a : {&r.rec_v_as, &r.ivleftcontact, &r.ivrightcontact, &r.ivbulk, &r.ivifr, &r.recSRH, &r.recRadiative,
+                    &r.recAuger, &r.TotalRec, &r.TotalGen})
         a->assign(11, 0.0);
     r.rec_v_as = r.iv_as;
     r.requests[REQUEST_IV].ndone = 11;
@@ -377,10 +408,10 @@ TEST_F(CVTail, UnitsWidthAndApparentDopingInConstantMode) {
     SimulationRecord r;
     ASSERT_EQ(1, StoreCVResults(r, w, n, cv(), Settings(3, 2, 1)));
     ASSERT_EQ(static_cast<std::size_t>(n), r.cvN.size());
-    EXPECT_NEAR(100.0, r.cvcap[2], 1e-9);         // nF/cm2
-    EXPECT_NEAR(1e-4, r.cvMott[2], 1e-16);        // (cm2/nF)^2
-    EXPECT_NEAR(1e-4, r.cvcon[2], 1e-16);         // S/cm2
-    EXPECT_NEAR(0.08854, r.cvW[2], 1e-5);         // um at eps 10
+    EXPECT_NEAR(100.0, r.cvcap[2], 1e-9);   // nF/cm2
+    EXPECT_NEAR(1e-4, r.cvMott[2], 1e-16);  // (cm2/nF)^2
+    EXPECT_NEAR(1e-4, r.cvcon[2], 1e-16);   // S/cm2
+    EXPECT_NEAR(0.08854, r.cvW[2], 1e-5);   // um at eps 10
     for (int i = 0; i < n; ++i) {
         // N = -2 / (q eps0 eps slope), the same at every point of a straight line.
         EXPECT_NEAR(-1.41e7, r.cvslopeMottSchottky[i], 1e-2);
