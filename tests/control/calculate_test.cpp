@@ -393,7 +393,7 @@ TEST_F(CalculationTest, IncompleteSweepsAreNoted) {
     struct Case {
         const char* what;
         double start, stop, failAt;  // failAt 0: no failure
-        int stopAfterVoc, cv, incomplete;
+        int stopAfterVoc, cf, incomplete;
     };
     for (const Case& c :
          {Case{"cut on its first branch", -0.1, 0.8, 0.5, 0, 0, 1}, Case{"complete", -0.1, 0.8, 0.0, 0, 0, 0},
@@ -404,7 +404,7 @@ TEST_F(CalculationTest, IncompleteSweepsAreNoted) {
         Lit(0.0);
         RequestIV(c.start, c.stop, 0.025);
         SetI(actiepanelhandle, ACTIEPANEL_IV_STOP_AFTER_VOC, c.stopAfterVoc);
-        SetI(actiepanelhandle, ACTIEPANEL_CV_ON, c.cv);
+        SetI(actiepanelhandle, ACTIEPANEL_CF_ON, c.cf);
         fake.failures.clear();
         if (c.failAt != 0.0) fake.FailAtVoltage(c.failAt);
         ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
@@ -415,10 +415,10 @@ TEST_F(CalculationTest, IncompleteSweepsAreNoted) {
 TEST_F(CalculationTest, UnavailableSweepIsReportedAndTheIVCurveStored) {
     Lit(0.0);
     RequestIV(-0.1, 0.8, 0.025);
-    SetI(actiepanelhandle, ACTIEPANEL_CV_ON, 1);
+    SetI(actiepanelhandle, ACTIEPANEL_CF_ON, 1);
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ(0u, Popups()[0].rfind("Calculating C(V)...: ", 0));
+    EXPECT_EQ(0u, Popups()[0].rfind("Calculating C(f)...: ", 0));
     EXPECT_EQ(37, pointer_naar_huidige->requests[REQUEST_IV].ndone);
 }
 
