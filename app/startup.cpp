@@ -13,6 +13,7 @@
 #include "batch/labels.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
+#include "characteristics/cv_sweep_panel.h"
 #include "characteristics/iv_sweep_panel.h"
 #include "control/batch_setter.h"
 #include "control/metastable_pass.h"
@@ -113,6 +114,9 @@ void RegisterRunHooks() {
     runHooks.sweepPoint = ShowIVPointStatus;
     runHooks.minorityLabels = LabelMinorityCurrentSwitches;
     runHooks.ivResults = ShowIVResults;
+    runHooks.cvPoint = ShowCVPointStatus;
+    runHooks.removeIVCurve = RemoveIVCurve;
+    runHooks.cvResults = ShowCVResults;
     metastableRoutines = &kMetastableUpdateRoutines;
     batchSetterServices.readMaterial = ReadMaterialFromFile;
     batchSetterServices.loadSecondWorkpoint = SetWP2FromFile;

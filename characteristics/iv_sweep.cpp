@@ -131,8 +131,24 @@ void StorePoint(IVWorkArrays& w, int i, const IVPointValues& p) {
     w.recAuger[i] = p.Auger;
 }
 
-// Puts the k computed points into ascending order of terminal voltage.
-void SortByTerminalVoltage(IVWorkArrays& w, int k) {
+// The record's twelve I-V arrays from the k computed points of n; the work arrays are turned into
+// displayed voltages and currents and the components into mA/cm2 on the way.
+void StoreInRecord(SimulationRecord& record, IVWorkArrays& w, int n, int k, double totalGeneration) {
+    record.requests[REQUEST_IV].npoints = n;
+    for (int i = 0; i < k; ++i) {
+        w.v_as[i] *= zonnecel.signV;
+        w.dcstroom[i] *= zonnecel.signJ;
+        w.TotalRec[i] = 0.1 * w.recdcstroom[i] + 0.1 * w.ifrdcstroom[i] + w.left_contact_minority_current[i] +
+                        w.right_contact_minority_current[i];
+        w.TotalGen[i] = totalGeneration;
+    }
+    CopyCurveToRecord(record, w, k, n);
+    ScaleComponentsForDisplay(w, k);
+}
+
+}  // namespace
+
+void SortCurveByVoltage(IVWorkArrays& w, int k) {
     std::vector<double>* arrays[] = {&w.v_as,
                                      &w.v_cell,
                                      &w.dcstroom,
@@ -142,24 +158,21 @@ void SortByTerminalVoltage(IVWorkArrays& w, int k) {
                                      &w.ifrdcstroom,
                                      &w.recSRH,
                                      &w.recRadiative,
-                                     &w.recAuger};
+                                     &w.recAuger,
+                                     &w.TotalRec,
+                                     &w.TotalGen};
     for (int a = 0; a + 1 < k; ++a)
         for (int b = a + 1; b < k; ++b)
             if (w.v_as[b] < w.v_as[a])
                 for (std::vector<double>* v : arrays) std::swap((*v)[a], (*v)[b]);
 }
 
-// The record's twelve I-V arrays from the k computed points of n; the work arrays are turned into
-// displayed voltages and currents and the components into mA/cm2 on the way.
-void StoreInRecord(SimulationRecord& record, IVWorkArrays& w, int n, int k, double totalGeneration) {
-    record.requests[REQUEST_IV].npoints = n;
+void CopyCurveToRecord(SimulationRecord& record, const IVWorkArrays& w, int k, int size) {
     for (std::vector<double>* a : {&record.iv_as, &record.rec_v_as, &record.ivcurrent, &record.ivleftcontact,
                                    &record.ivrightcontact, &record.ivbulk, &record.ivifr, &record.recSRH,
                                    &record.recRadiative, &record.recAuger, &record.TotalRec, &record.TotalGen})
-        a->assign(static_cast<std::size_t>(n), 0.0);
+        a->assign(static_cast<std::size_t>(std::max(size, k)), 0.0);
     for (int i = 0; i < k; ++i) {
-        w.v_as[i] *= zonnecel.signV;
-        w.dcstroom[i] *= zonnecel.signJ;
         record.iv_as[i] = w.v_as[i];
         record.rec_v_as[i] = w.v_as[i];
         record.ivcurrent[i] = w.dcstroom[i];
@@ -170,22 +183,20 @@ void StoreInRecord(SimulationRecord& record, IVWorkArrays& w, int n, int k, doub
         record.recSRH[i] = w.recSRH[i];
         record.recRadiative[i] = w.recRadiative[i];
         record.recAuger[i] = w.recAuger[i];
+        record.TotalRec[i] = w.TotalRec[i];
+        record.TotalGen[i] = w.TotalGen[i];
     }
+}
+
+void ScaleComponentsForDisplay(IVWorkArrays& w, int k) {
     for (int i = 0; i < k; ++i) {
         w.ifrdcstroom[i] *= 0.1;
         w.recdcstroom[i] *= 0.1;
         w.recSRH[i] *= 0.1;
         w.recRadiative[i] *= 0.1;
         w.recAuger[i] *= 0.1;
-        w.TotalRec[i] = w.recdcstroom[i] + w.ifrdcstroom[i] + w.left_contact_minority_current[i] +
-                        w.right_contact_minority_current[i];
-        w.TotalGen[i] = totalGeneration;
-        record.TotalRec[i] = w.TotalRec[i];
-        record.TotalGen[i] = w.TotalGen[i];
     }
 }
-
-}  // namespace
 
 int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCode) {
     MeasurementRequest& request = requests[REQUEST_IV];
@@ -282,7 +293,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     }
 
     const int k = request.ndone;
-    if (twoBranches) SortByTerminalVoltage(w, k);
+    if (twoBranches) SortCurveByVoltage(w, k);
     if (pointer_naar_huidige != nullptr) {
         const GenerationParameters* gp = cv->gp != nullptr ? cv->gp : cv->gpBias;
         StoreInRecord(*pointer_naar_huidige, w, n + lost, k, gp != nullptr ? gp->Jgen : 0.0);

@@ -66,3 +66,12 @@ struct IVWorkArrays {
         right_contact_minority_current, recSRH, recRadiative, recAuger, TotalRec, TotalGen;
     explicit IVWorkArrays(int n);
 };
+
+// Puts the k points of `w` into ascending order of `v_as`, every array along (an exchange sort,
+// equal voltages never exchanged with each other).
+void SortCurveByVoltage(IVWorkArrays& w, int k);
+// The record's twelve I-V arrays, `size` entries each, from the k displayed points of `w` (the
+// voltage of both axes from `v_as`, the components as the work arrays hold them).
+void CopyCurveToRecord(SimulationRecord& record, const IVWorkArrays& w, int k, int size);
+// The five recombination components of k points from A/m2 into mA/cm2, for the graphs.
+void ScaleComponentsForDisplay(IVWorkArrays& w, int k);

@@ -10,6 +10,7 @@
 #include "characteristics/bias_steps.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/cell_conversion_panel.h"
+#include "characteristics/cv_sweep.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
 #include "control/metastable_pass.h"
@@ -49,6 +50,7 @@
 #include "optics/spectrum.h"
 #include "results/generation_extraction.h"
 #include "solver/current_extraction.h"
+#include "solver/mesh_refinement.h"
 #include "solver/solve_hook.h"
 #include "solver/solver_state.h"
 #include "ui/files.h"
@@ -255,6 +257,58 @@ int IVStep(SimulationRecord* record) {
     return 0;
 }
 
+// The buttons that open the I-V, C-V and small-signal panels, after a C-V sweep that ran.
+const PanelControl kOpenCVPanels[] = {
+    {&ebpanelhandle, 44},         {&acpanelhandle, 17},         {&cvpanelhandle, 26},    {&cfpanelhandle, 17},
+    {&qepanelhandle, 13},         {&generationpanelhandle, 30}, {&actiepanelhandle, 62}, {&ebpanelhandle, 46},
+    {&acpanelhandle, 36},         {&ivpanelhandle, 55},         {&cfpanelhandle, 19},    {&qepanelhandle, 15},
+    {&generationpanelhandle, 41}, {&actiepanelhandle, 61},      {&ebpanelhandle, 47},    {&ivpanelhandle, 59},
+    {&cvpanelhandle, 28},         {&cfpanelhandle, 24},         {&qepanelhandle, 20},    {&generationpanelhandle, 42},
+    {&actiepanelhandle, 63}};
+constexpr int kCvRemarks = 10;
+constexpr int kAcRemarks = 13;
+
+// The C-V step of the sweep stage. Returns 0 to go on, -1 to end the calculation.
+int CVStep(SimulationRecord* record) {
+    CalculationVariables& cv = currentCalcVars;
+    MeasurementRequest& request = actie[REQUEST_CV];
+    StatusMessage(STATUS_CALCULATING);
+    const int code = CalculateStartingPoint(request.start, request.stop, &cv, &kortsluitcv, &werkpuntcv, "C(V)");
+    FirstCVPointConvergenceFailure =
+        code == START_AT_FIRST_VOLTAGE || code == START_FROM_SHORT_CIRCUIT || code == START_FROM_WORKING_POINT ? 0 : 1;
+    if (FirstCVPointConvergenceFailure == 1) {
+        RequestedSweepIncomplete = 1;
+        return 0;
+    }
+    StatusMessage(STATUS_CALCULATING);
+    issueMeshWarning = 1;
+    if (calccv(&cv, actie, code) != 1) {
+        if (SuppressDisplayUpdating == 0) {
+            WriteStateLines(
+                ui::Format("%s[w79q]<C(V) done; V = %f Volt; f = %f[w8p2e2] Hz", cv.Va * zonnecel.signV, wp.f));
+            StatusMessage(STATUS_OK);
+            ui::ProcessDrawEvents();
+        }
+        DimAndUndimButtonsAfterCalculationsAreDone();
+        return -1;
+    }
+    StatusMessage(STATUS_OK);
+    if (record != nullptr) record->requests[REQUEST_CV].ndone = request.ndone;
+    if (CVConvergenceFailure == 1 || request.ndone == 0) RequestedSweepIncomplete = 1;
+    if (cv.iter_all == -1 || CVConvergenceFailure == 1) {
+        if (SuppressDisplayUpdating == 0)
+            WriteStateLines(ui::Format("%s[w79q]<C(V) stopped at V = %f[p3] Volt", cv.Va * zonnecel.signV));
+        DimAndUndimButtonsAfterCalculationsAreDone();
+        ui::ProcessDrawEvents();
+    }
+    ChangeTextBoxLine(cvpanelhandle, kCvRemarks, 2, SimulationDoneLine());
+    ChangeTextBoxLine(acpanelhandle, kAcRemarks, 2, SimulationDoneLine());
+    for (const PanelControl& c : kOpenCVPanels) Enable(c);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CLEAR, ui::ATTR_DIMMED, 0);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CLEAR_COMPANION, ui::ATTR_DIMMED, 0);
+    return 0;
+}
+
 // The sweep stage: the new record, the requested sweeps in the order I-V, C-V, C-f, QE, and the
 // end of the calculation.
 int SweepStage(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int metastablePass) {
@@ -269,7 +323,7 @@ int SweepStage(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int
         IlluminationMessage(0, wp.dark);
         SimulationRecord* record = AppendSimulationRecord(batchSetup, curveFitter);
         if (actie[REQUEST_IV].enabled != 0 && IVStep(record) != 0) return -1;
-        if (actie[REQUEST_CV].enabled != 0) ReportNotAvailable("C(V)");
+        if (actie[REQUEST_CV].enabled != 0 && CVStep(record) != 0) return -1;
         if (actie[REQUEST_CF].enabled != 0) ReportNotAvailable("C(f)");
         if (actie[REQUEST_QE].enabled != 0) ReportNotAvailable("quantum efficiency");
     }
@@ -345,6 +399,8 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
         kl = kleur[static_cast<std::size_t>(kleurindex)];
     }
     FirstIVPointConvergenceFailure = 1;
+    CVConvergenceFailure = 1;
+    FirstCVPointConvergenceFailure = 1;
 
     if (!continuing) {
         if (SetUp(metastablePass) != 0) return Refused();

@@ -16,7 +16,8 @@ double TableLookUp(double x, int n, const double* d, const double* v, bool logar
     while (i > 0 && d[i] > x) --i;
     int j = i + 1;
     if (d[j] == d[i] && i + 2 < n) j = i + 2;
-    if (d[j] == d[i]) return 0.0;
+    // Nothing to interpolate between: the entry's own permittivity, never 0.
+    if (d[j] == d[i]) return v[i];
     const double a = (d[j] - x) / (d[j] - d[i]);
     const double b = (x - d[i]) / (d[j] - d[i]);
     if (logarithmic && v[i] > 0.0 && v[j] > 0.0) return std::exp(a * std::log(v[i]) + b * std::log(v[j]));

@@ -9,7 +9,7 @@ struct NWAnalysisSettings;
 // The table look-up of a permittivity at x over n entries with non-decreasing abscissae d: the
 // first value below 0, the last at or beyond the last abscissa, else linear between the highest
 // entry at or below x and the next one (the one after that when the next repeats its abscissa);
-// 0 when the two still share their abscissa.
+// the value of the entry at or below x when the two still share their abscissa.
 double WhichEpsilonEffectiveAtCalculatedW(double x, int n, const double* d, const double* v);
 
 // The permittivity at the edge of the space-charge layer W (um) from the junction: constant_epsilon

@@ -37,6 +37,13 @@ struct RunHooks {
     void (*minorityLabels)(int leftIsHoles, int rightIsElectrons) = nullptr;
     // The stored I-V curve: `k` points, `found` as SimulatedIVParameters gave it.
     void (*ivResults)(IVWorkArrays& w, int k, int found) = nullptr;
+    // A point of a C-V sweep from `start` to `stop` done at `v` (index 0: the first of the sweep).
+    void (*cvPoint)(int index, double start, double stop, double v) = nullptr;
+    // The record's I-V curve with plot `handle` is about to be replaced by a merged one.
+    void (*removeIVCurve)(int handle) = nullptr;
+    // The stored C-V curve of n points in display units; `analysed` 1 when N(W) was computed.
+    void (*cvResults)(const double* v, const double* C, const double* mott, const double* G, int n,
+                      int analysed) = nullptr;
 };
 
 extern RunHooks runHooks;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "characteristics/cv_sweep.h"
 #include "characteristics/iv_sweep.h"
 #include "control/calculate.h"
 #include "control/requests.h"
@@ -393,7 +394,7 @@ TEST_F(CalculationTest, IncompleteSweepsAreNoted) {
     struct Case {
         const char* what;
         double start, stop, failAt;  // failAt 0: no failure
-        int stopAfterVoc, cv, incomplete;
+        int stopAfterVoc, cf, incomplete;
     };
     for (const Case& c :
          {Case{"cut on its first branch", -0.1, 0.8, 0.5, 0, 0, 1}, Case{"complete", -0.1, 0.8, 0.0, 0, 0, 0},
@@ -404,7 +405,7 @@ TEST_F(CalculationTest, IncompleteSweepsAreNoted) {
         Lit(0.0);
         RequestIV(c.start, c.stop, 0.025);
         SetI(actiepanelhandle, ACTIEPANEL_IV_STOP_AFTER_VOC, c.stopAfterVoc);
-        SetI(actiepanelhandle, ACTIEPANEL_CV_ON, c.cv);
+        SetI(actiepanelhandle, ACTIEPANEL_CF_ON, c.cf);
         fake.failures.clear();
         if (c.failAt != 0.0) fake.FailAtVoltage(c.failAt);
         ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
@@ -415,11 +416,33 @@ TEST_F(CalculationTest, IncompleteSweepsAreNoted) {
 TEST_F(CalculationTest, UnavailableSweepIsReportedAndTheIVCurveStored) {
     Lit(0.0);
     RequestIV(-0.1, 0.8, 0.025);
-    SetI(actiepanelhandle, ACTIEPANEL_CV_ON, 1);
+    SetI(actiepanelhandle, ACTIEPANEL_CF_ON, 1);
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ(0u, Popups()[0].rfind("Calculating C(V)...: ", 0));
+    EXPECT_EQ(0u, Popups()[0].rfind("Calculating C(f)...: ", 0));
     EXPECT_EQ(37, pointer_naar_huidige->requests[REQUEST_IV].ndone);
+}
+
+// A C-V request runs the C-V sweep after the I-V sweep: its points in the record, merged into the
+// I-V curve, and nothing reported as not available.
+TEST_F(CalculationTest, CVRequestIsCalculatedAfterTheIVSweep) {
+    Lit(0.0);
+    RequestIV(0.0, 0.4, 0.1);
+    SetI(actiepanelhandle, ACTIEPANEL_CV_ON, 1);
+    Set(actiepanelhandle, ACTIEPANEL_CV_START, -0.2);
+    Set(actiepanelhandle, ACTIEPANEL_CV_STOP, 0.05);
+    SetI(actiepanelhandle, ACTIEPANEL_CV_POINTS, 6);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
+    for (const std::string& p : Popups()) EXPECT_EQ(std::string::npos, p.find("not available")) << p;
+    const SimulationRecord& r = *pointer_naar_huidige;
+    EXPECT_EQ(0, FirstCVPointConvergenceFailure);
+    EXPECT_EQ(6, r.requests[REQUEST_CV].ndone);
+    ASSERT_EQ(6u, r.cv_as.size());
+    // I-V 0 .. 0.4 V in 5 points and C-V -0.2 .. 0.05 V: 0 V once; -0.2, -0.15, -0.1, -0.05 and 0.05 V
+    // join them.
+    EXPECT_EQ(10, r.requests[REQUEST_IV].ndone);
+    ASSERT_EQ(10u, r.iv_as.size());
+    for (std::size_t k = 1; k < r.iv_as.size(); ++k) EXPECT_LT(r.iv_as[k - 1], r.iv_as[k]);
 }
 
 }  // namespace

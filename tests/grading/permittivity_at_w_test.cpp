@@ -28,9 +28,11 @@ TEST(EpsilonTable, LooksUpLinearlyWithinAndHoldsTheEnds) {
     const double d2[] = {1.0, 1.0, 3.0};
     const double v2[] = {1.0, 5.0, 9.0};
     EXPECT_DOUBLE_EQ((1.0 * 2.5 + 9.0 * -0.5) / 2.0, WhichEpsilonEffectiveAtCalculatedW(0.5, 3, d2, v2));
-    // Two entries of one abscissa with nothing after them give 0; one entry gives its value.
+    // Two entries of one abscissa with nothing after them give the value of the entry at or below
+    // x (a permittivity of 0 would give a width of 0 and an infinite doping); one entry gives its
+    // value.
     const double d3[] = {1.0, 1.0, 1.0};
-    EXPECT_EQ(0.0, WhichEpsilonEffectiveAtCalculatedW(0.5, 2, d3 + 1, v2));
+    EXPECT_EQ(1.0, WhichEpsilonEffectiveAtCalculatedW(0.5, 2, d3 + 1, v2));
     EXPECT_EQ(1.0, WhichEpsilonEffectiveAtCalculatedW(0.5, 1, d3, v2));
 }
 

@@ -1,0 +1,252 @@
+// The C-V sweep on solved cells against the electrostatics of a depletion layer: a Schottky diode
+// against the exact first integral of Poisson's equation (Boltzmann electrons, flat quasi-Fermi
+// level), the doping read back from the Mott-Schottky line and the apparent-doping profile, and a
+// p/n junction analysed with the permittivity profile against the constant permittivity.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "ac/ac_state.h"
+#include "ac/small_signal.h"
+#include "characteristics/bias_steps.h"
+#include "characteristics/cv_sweep.h"
+#include "characteristics/equilibrium.h"
+#include "characteristics/iv_sweep.h"
+#include "grading/nw_epsilon.h"
+#include "model/calculation_parameters.h"
+#include "model/cell.h"
+#include "model/defaults.h"
+#include "model/run_flags.h"
+#include "model/run_hooks.h"
+#include "model/simulation_record.h"
+#include "model/workpoint.h"
+#include "tests/support/device_fixture.h"
+#include "ui/analysis.h"
+
+namespace {
+
+using devicetest::Doped;
+using devicetest::LayerSpec;
+
+constexpr double kQ = 1.602e-19;
+constexpr double kEps0 = 8.854e-12;
+
+// The state a sweep is working on, for the checks made at its points.
+CalculationVariables* live = nullptr;
+
+// A cell solved in equilibrium, stepped to `start` and swept to `stop` in n points at 1 MHz; the
+// record of the sweep, or null when a step failed.
+struct SweptCell {
+    std::unique_ptr<devicetest::Device> dev;
+    std::unique_ptr<SimulationRecord> record;
+    int result = -1;
+};
+
+SweptCell Sweep(std::unique_ptr<InputParameters> input, double start, double stop, int n, const NWAnalysisSettings& nw,
+                int adaptiveMesh = 0) {
+    input->convParas.recalculate_mesh = adaptiveMesh;
+    SweptCell s;
+    s.dev = std::make_unique<devicetest::Device>(std::move(input));
+    if (s.dev->Build() != 0) return s;
+    CalculationVariables& cv = *s.dev->cv;
+    equilibrium(cv);
+    if (cv.iter_all < 0) return s;
+    cv.gp = s.dev->gen.get();
+    volgende_iv_punt(&cv, 0.0, start, std::max(2, static_cast<int>(std::ceil(std::fabs(start) / 0.1)) + 1));
+    if (CONVERGENTIEFALING != 0) return s;
+    wp.f = 1e6;
+    wp.shuntconductance = 0;
+    wp.seriesresistance = 0;
+    zonnecel.signV = 1;
+    zonnecel.signJ = 1;
+    pausestatus = 0;
+    SuppressDisplayUpdating = 1;
+    NW = nw;
+    s.record = std::make_unique<SimulationRecord>();
+    pointer_naar_huidige = s.record.get();
+    actie = MeasurementRequests{};
+    actie[REQUEST_CV] = MeasurementRequest{1, start, stop, n, 0};
+    live = &cv;
+    s.result = calccv(&cv, actie, START_AT_FIRST_VOLTAGE);
+    live = nullptr;
+    pointer_naar_huidige = nullptr;
+    SuppressDisplayUpdating = 0;
+    return s;
+}
+
+NWAnalysisSettings ConstantEpsilon(double eps) {
+    NWAnalysisSettings nw = DefaultParameters.nw;
+    nw.constant_epsilon = eps;
+    nw.epsilonMode = 0;
+    nw.points = 3;
+    nw.order_middle = 2;
+    nw.order_edge = 1;
+    return nw;
+}
+
+// Least-squares line y = a + b x.
+struct Line {
+    double a = 0.0, b = 0.0;
+};
+Line FitLine(const std::vector<double>& x, const std::vector<double>& y) {
+    const double n = static_cast<double>(x.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) sx += x[i], sy += y[i], sxx += x[i] * x[i], sxy += x[i] * y[i];
+    Line l;
+    l.b = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    l.a = (sy - l.b * sx) / n;
+    return l;
+}
+
+// n 3 um, ND 1e16 cm^-3 under a contact of work function 4.85 eV (barrier 0.80 eV), flat-band back.
+// The first micrometre, which the depletion layer sweeps, is given as five layers of one material,
+// so that the mesh (at most 100 nodes a layer) resolves the moving edge of the depletion layer.
+std::unique_ptr<InputParameters> SchottkyDiode() {
+    const LayerSpec slice = Doped(0.2e-6, 1e22, 0.0);
+    auto input = devicetest::FlatBandInput({slice, slice, slice, slice, slice, Doped(2e-6, 1e22, 0.0)}, 300.0);
+    input->cellParas.leftContact.flatband = 0;
+    input->cellParas.leftContact.Fi_m = 4.85;
+    return input;
+}
+
+TEST(CVPhysics, SchottkyDiodeFollowsTheFirstIntegralOfPoisson) {
+    SweptCell s = Sweep(SchottkyDiode(), 0.0, -3.0, 31, ConstantEpsilon(11.9));
+    ASSERT_EQ(1, s.result);
+    const SimulationRecord& r = *s.record;
+    ASSERT_EQ(31u, r.cvcap.size());
+    const double kT = s.dev->calc->kTq;
+    const double ND = 1e22, eps = 11.9 * kEps0;            // SI
+    const double Vbi = 0.80 - kT * std::log(2.8e25 / ND);  // V
+    // The charge of the depletion layer as a function of the band bending psi = Vbi - V:
+    // E^2 = 2 q ND / eps (psi - kT (1 - exp(-psi / kT))), C = dQ/dV = q ND (1 - exp(-psi/kT)) / E.
+    const auto exactC = [&](double V) {
+        const double psi = Vbi - V;
+        const double E = std::sqrt(2.0 * kQ * ND / eps * (psi - kT * (1.0 - std::exp(-psi / kT))));
+        return kQ * ND * (1.0 - std::exp(-psi / kT)) / E * 1e5;  // nF/cm2
+    };
+    std::vector<double> V, mott;
+    for (std::size_t i = 0; i < r.cvcap.size(); ++i) {
+        SCOPED_TRACE(r.cv_as[i]);
+        EXPECT_NEAR(-0.1 * i, r.cv_as[i], 1e-12);
+        const double C = exactC(r.cv_as[i]);
+        EXPECT_NEAR(C, r.cvcap[i], 0.01 * C);
+        // The width of a parallel-plate capacitor of the same permittivity, um.
+        EXPECT_NEAR(eps / (C * 1e-5) * 1e6, r.cvW[i], 0.01 * eps / (C * 1e-5) * 1e6);
+        // The apparent doping, ends included.
+        EXPECT_NEAR(1e16, r.cvN[i], 0.02e16);
+        EXPECT_TRUE(std::isfinite(r.cvcon[i]));
+        V.push_back(r.cv_as[i]);
+        mott.push_back(r.cvMott[i] * 1e10);  // m4/F2
+    }
+    // The straight line through 1/C^2: ND from its slope, zero at Vbi - kT/q.
+    const Line l = FitLine(V, mott);
+    const double N = -2.0 / (kQ * eps * l.b) * 1e-6;  // cm^-3
+    EXPECT_NEAR(1e16, N, 0.01e16);
+    EXPECT_NEAR(Vbi - kT, -l.a / l.b, 0.010);
+}
+
+// p 0.5 um NA 1e17 / n 3 um ND 1e16 cm^-3 between flat-band contacts.
+std::unique_ptr<InputParameters> PNJunction() {
+    return devicetest::FlatBandInput({Doped(0.5e-6, 0.0, 1e23), Doped(3e-6, 1e22, 0.0)}, 300.0);
+}
+
+TEST(CVPhysics, PNJunctionAnalysedWithThePermittivityProfile) {
+    SweptCell constant = Sweep(PNJunction(), -3.0, 0.0, 13, ConstantEpsilon(11.9));
+    ASSERT_EQ(1, constant.result);
+    const SimulationRecord& c = *constant.record;
+    ASSERT_EQ(13u, c.cvN.size());
+    // The line through 1/C^2 gives the series doping NA ND / (NA + ND).
+    std::vector<double> V, mott;
+    for (std::size_t i = 0; i < c.cvMott.size(); ++i) V.push_back(c.cv_as[i]), mott.push_back(c.cvMott[i] * 1e10);
+    const Line l = FitLine(V, mott);
+    const double Neff = 1e17 * 1e16 / (1e17 + 1e16);
+    EXPECT_NEAR(Neff, -2.0 / (kQ * 11.9 * kEps0 * l.b) * 1e-6, 0.01 * Neff);
+    // It meets zero at Vbi - 2kT/q, the built-in voltage kT ln(NA ND / ni^2) less the majority
+    // carriers' tails on both sides.
+    const double kT = constant.dev->calc->kTq;
+    const double ni2 = 2.8e19 * 1.04e19 * std::exp(-1.12 / kT);
+    const double Vbi = kT * std::log(1e17 * 1e16 / ni2);
+    EXPECT_NEAR(Vbi - 2.0 * kT, -l.a / l.b, 0.010);
+
+    // The same points analysed again, with other settings, on the cell's state.
+    const auto reanalyse = [&](const NWAnalysisSettings& nw) {
+        const int n = static_cast<int>(c.cvcap.size());
+        CVWorkArrays w(n, nw.constant_epsilon);
+        for (int i = 0; i < n; ++i) {
+            w.v_cell[i] = w.v_as[i] = c.cv_as[i];
+            w.Capaciteit[i] = c.cvcap[i] * 1e-5;
+            w.een_op_C2[i] = c.cvMott[i] * 1e10;
+        }
+        auto r = std::make_unique<SimulationRecord>();
+        StoreCVResults(*r, w, n, *constant.dev->cv, nw);
+        return r;
+    };
+    // The profile mode, junction at the first node of the n layer looking right: the same
+    // permittivity everywhere, so the same W and N; the edge lies W beyond the junction.
+    NWAnalysisSettings profile = ConstantEpsilon(11.9);
+    profile.epsilonMode = 1;
+    profile.layer = 1;
+    profile.side = -1;
+    profile.smoothEpsilon = 0;
+    SetNW_Epsilon_x(profile, *constant.dev->cv);
+    const auto r = reanalyse(profile);
+    ASSERT_EQ(13u, r->cvN.size());
+    EXPECT_NEAR(0.5, r->cvxref, 1e-9);
+    for (std::size_t i = 0; i < r->cvN.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(c.cvW[i], r->cvW[i], 1e-9 * c.cvW[i]);
+        EXPECT_NEAR(c.cvN[i], r->cvN[i], 1e-9 * std::fabs(c.cvN[i]));
+        EXPECT_NEAR(0.5 + r->cvW[i], r->cvx[i], 1e-9);
+    }
+
+    // A constant permittivity of 10 instead of 11.9: W scales with eps, N with 1/eps.
+    const auto ten = reanalyse(ConstantEpsilon(10.0));
+    for (std::size_t i = 0; i < c.cvN.size(); ++i) {
+        EXPECT_NEAR(c.cvW[i] * 10.0 / 11.9, ten->cvW[i], 1e-9 * c.cvW[i]);
+        EXPECT_NEAR(c.cvN[i] * 11.9 / 10.0, ten->cvN[i], 1e-9 * std::fabs(c.cvN[i]));
+    }
+}
+
+// Each point's capacitance against a fresh small-signal solve of that point's state, while the
+// adaptive mesh changes the number of nodes during the sweep.
+std::vector<double> freshC;
+std::vector<int> nodes;
+
+TEST(CVPhysics, EveryPointMatchesItsStateWhileTheMeshChanges) {
+    freshC.clear();
+    nodes.clear();
+    const RunHooks saved = runHooks;
+    runHooks.cvPoint = [](int, double, double, double) {
+        ASSERT_EQ(0, calculate_small_signal_ac(*live, 0));
+        double im = 0.0;
+        ui::Median(del_j_tot_im.data(), live->mesh.N, im);
+        freshC.push_back(im / (amplitude * live->calcParas->kTq) / omega_us * 1e5);
+        nodes.push_back(live->mesh.N);
+    };
+    // The plain Schottky diode, one layer, on the mesh the refinement makes of it, from -3 V up.
+    auto input = devicetest::FlatBandInput({Doped(3e-6, 1e22, 0.0)}, 300.0);
+    input->cellParas.leftContact.flatband = 0;
+    input->cellParas.leftContact.Fi_m = 4.85;
+    SweptCell s = Sweep(std::move(input), -3.0, 0.0, 31, ConstantEpsilon(11.9), 1);
+    runHooks = saved;
+    ASSERT_EQ(1, s.result);
+    const SimulationRecord& r = *s.record;
+    ASSERT_EQ(31u, r.cvcap.size());
+    ASSERT_EQ(31u, freshC.size());
+    // The refinement thins the mesh as the depletion layer shrinks towards 0 V.
+    EXPECT_GT(nodes.front(), *std::min_element(nodes.begin(), nodes.end()))
+        << "the mesh did not shrink: the case is not shown";
+    for (std::size_t i = 0; i < r.cvcap.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(freshC[i], r.cvcap[i], 1e-9 * std::fabs(freshC[i]));
+        for (const std::vector<double>* a :
+             {&r.cvcap, &r.cvcon, &r.cvMott, &r.cvW, &r.cvN, &r.cvx, &r.cveps_eff_W, &r.cveps_eff_N,
+              &r.cvslopeMottSchottky, &r.iv_as, &r.ivcurrent, &r.ivbulk, &r.TotalRec})
+            EXPECT_TRUE(std::isfinite((*a)[i]));
+    }
+}
+
+}  // namespace
