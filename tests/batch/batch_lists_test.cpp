@@ -1,0 +1,443 @@
+// Batch list files and the panels that load, edit and save them: the reading rules, hostile
+// files refused with the row and the panel as they were, writers that refuse before they write,
+// the number forms of the value table, and the definition-file list of a batch over definition
+// files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "../support/program_fixture.h"
+#include "batch/availability.h"
+#include "batch/batch_layout.h"
+#include "batch/batch_lists.h"
+#include "batch/batch_panel.h"
+#include "model/batch_setup.h"
+#include "model/cell.h"
+#include "model/directories.h"
+#include "model/error_log.h"
+#include "model/ids_batchdeffilepanel.h"
+#include "model/ids_batchfilelistpanel.h"
+#include "model/ids_batchfiletablepanel.h"
+#include "model/ids_batchpanel.h"
+#include "model/light_settings.h"
+#include "model/panels.h"
+#include "model/workpoint.h"
+#include "ui/headless.h"
+#include "ui/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+// A program directory of its own, with the data directories the lists use.
+class BatchLists : public programtest::ProgramTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(programtest::ProgramTest::SetUp());
+        ErrorMessageMode = 0;
+        dir_ = fs::temp_directory_path() /
+               ("veldo_batchlists_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        for (const char* sub : {"bdf", "def", "spectrum", "generation"}) fs::create_directories(dir_ / sub);
+        SetVELDODirectories(dir_.string());
+        InitialiseBatch(&theBatch);
+        ui::Headless()->clearTranscript();
+    }
+    void TearDown() override {
+        InitialiseBatch(&theBatch);
+        cellinfo.clear();
+        SetVELDODirectories(VELDO_TEST_BIN_DIR);
+        fs::remove_all(dir_);
+        programtest::ProgramTest::TearDown();
+    }
+    static const std::vector<std::string>& Messages() { return ui::Headless()->transcript(); }
+    static std::vector<std::string> Labels(int panel, int control) {
+        std::vector<std::string> labels;
+        int n = 0;
+        ui::GetNumListItems(panel, control, n);
+        for (int i = 0; i < n; ++i) {
+            std::string l;
+            ui::GetLabelFromIndex(panel, control, i, l);
+            labels.push_back(l);
+        }
+        return labels;
+    }
+    std::string Path(const std::string& name) const { return (dir_ / "bdf" / name).string(); }
+
+    fs::path dir_;
+};
+
+TEST_F(BatchLists, NamesAreTakenFromLinesThatBeginWithTheFileWord) {
+    WriteAll(Path("names.bdf"), "> header line\n\nFILE: a.spe\nFile: b.spe\n file: c.spe\nfile:   d e.spe  \r\nfiles\n");
+    std::vector<std::string> names;
+    std::vector<double> values;
+    std::string why;
+    ASSERT_EQ(3, ReadBatchListFile(Path("names.bdf"), true, names, values, why)) << why;
+    EXPECT_EQ((std::vector<std::string>{"a.spe", "b.spe", "d e.spe"}), names);
+}
+
+TEST_F(BatchLists, ValuesAreTakenFromLinesThatBeginWithANumber) {
+    WriteAll(Path("values.bdf"), "> VELDO file\n> 3 remarks\n\n2.5 volts\n\t-1.0e-3\nabc 4\n+7\ninformation 9\n");
+    std::vector<std::string> names;
+    std::vector<double> values;
+    std::string why;
+    ASSERT_EQ(3, ReadBatchListFile(Path("values.bdf"), false, names, values, why)) << why;
+    EXPECT_EQ((std::vector<double>{2.5, -1.0e-3, 7.0}), values);
+}
+
+TEST_F(BatchLists, OnlyFiniteNumbersAreValues) {
+    struct Case {
+        const char* line;
+        int result;
+        double value;
+    };
+    for (const Case& c : {Case{"2.5 volts", 1, 2.5}, Case{"\t42", 1, 42.0}, Case{"1e-300", 1, 1e-300},
+                          Case{"nan", -1, 0.0}, Case{"-inf", -1, 0.0}, Case{"Infinity", -1, 0.0},
+                          Case{"1e999", -1, 0.0}, Case{"information", 0, 0.0}, Case{"> 3", 0, 0.0}, Case{"", 0, 0.0},
+                          Case{"+-1", 0, 0.0}}) {
+        SCOPED_TRACE(c.line);
+        double v = -12345.0;
+        EXPECT_EQ(c.result, ValueOfListLine(c.line, v));
+        if (c.result == 1) {
+            EXPECT_EQ(c.value, v);
+        }
+    }
+}
+
+// Hostile list files: each is refused with a message and leaves the row's list and counts.
+struct Hostile {
+    const char* name;
+    bool names;
+    std::function<std::string()> bytes;
+};
+
+std::string Lines(int n, bool names) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += names ? "file: f" + std::to_string(i) + ".spe\n" : std::to_string(i) + "\n";
+    return s;
+}
+
+class HostileListFile : public BatchLists, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileListFile, IsRefusedAndChangesNothing) {
+    const Hostile& h = GetParam();
+    WriteAll(Path("hostile.bdf"), h.bytes());
+    theBatch.nbp = 1;
+    BatchParameter& row = theBatch.bp[0];
+    row.filenamevalues = h.names ? 1 : 0;
+    row.fromlist = 1;
+    row.filepath = Path("hostile.bdf");
+    row.valuelist = {1.0, 2.0, 3.0};
+    row.valuelistChartype = {"x.spe", "y.spe"};
+    row.nparameters = 3;
+    row.nfilenames = 2;
+    row.nvalues = row.numberofsteps = h.names ? 2 : 3;
+    const BatchParameter before = row;
+    EXPECT_EQ(-1, ReadBDF(&theBatch, 0));
+    EXPECT_FALSE(Messages().empty());
+    EXPECT_EQ(before.valuelist, row.valuelist);
+    EXPECT_EQ(before.valuelistChartype, row.valuelistChartype);
+    EXPECT_EQ(before.nparameters, row.nparameters);
+    EXPECT_EQ(before.nfilenames, row.nfilenames);
+    EXPECT_EQ(before.nvalues, row.nvalues);
+    EXPECT_EQ(before.numberofsteps, row.numberofsteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileListFile,
+    ::testing::Values(Hostile{"EmptyNames", true, [] { return std::string(); }},
+                      Hostile{"EmptyValues", false, [] { return std::string(); }},
+                      Hostile{"HeaderOnlyNames", true, [] { return std::string("> VELDO file\n> saved\n\n"); }},
+                      Hostile{"HeaderOnlyValues", false, [] { return std::string("> VELDO file\n> 2 saved\n\n"); }},
+                      Hostile{"TooManyNames", true, [] { return Lines(2501, true); }},
+                      Hostile{"TooManyValues", false, [] { return Lines(2501, false); }},
+                      Hostile{"HugeNameLine", true, [] { return "file: " + std::string(10u << 20, 'a') + "\n"; }},
+                      Hostile{"HugeTextLine", false, [] { return std::string(10u << 20, 'x') + "\n"; }},
+                      Hostile{"NotANumber", false, [] { return std::string("1\n2\nnan\n"); }},
+                      Hostile{"NulInName", true, [] { return std::string("file: a\0b.spe\nfile: c.spe\n", 26); }},
+                      Hostile{"NulBytesOnly", false, [] { return std::string(64, '\0'); }}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(BatchLists, TheMostEntriesAllowedAreRead) {
+    WriteAll(Path("full.bdf"), Lines(2500, false));
+    theBatch.nbp = 1;
+    theBatch.bp[0].filepath = Path("full.bdf");
+    EXPECT_EQ(2500, ReadBDF(&theBatch, 0));
+    EXPECT_EQ(2500u, theBatch.bp[0].valuelist.size());
+    EXPECT_EQ(2500, theBatch.bp[0].numberofsteps);
+    EXPECT_EQ(2499.0, theBatch.bp[0].valuelist.back());
+}
+
+TEST_F(BatchLists, ANonFiniteValueIsRefusedWithItsLine) {
+    WriteAll(Path("nan.bdf"), "> header\n\n1.0\nnan\n");
+    theBatch.nbp = 1;
+    theBatch.bp[0].filepath = Path("nan.bdf");
+    EXPECT_EQ(-1, ReadBDF(&theBatch, 0));
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_NE(std::string::npos, Messages()[0].find("(line 4)")) << Messages()[0];
+}
+
+TEST_F(BatchLists, WritersRefuseFewerThanTwoEntriesAndKeepTheOldFile) {
+    const std::string old = "> my list\n\nfile: a.spe\nfile: b.spe\n";
+    WriteAll(Path("old.bdf"), old);
+    EXPECT_EQ(-1, SaveFileNameListInFile(Path("old.bdf"), BATCH_LIST_FILENAMES, {"a.spe"}));
+    EXPECT_EQ(old, ReadAll(Path("old.bdf")));
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ("Error during saving a filename list, in SaveFileNameListInFile(): The number of files should be at least 2",
+              Messages()[0]);
+    EXPECT_EQ(-1, SaveFileParameterListInFile(Path("old.bdf"), {1.0}));
+    EXPECT_EQ(-1, SaveFileNameListInFile(Path("old.bdf"), 3, {"a.spe", "b.spe"}));
+    EXPECT_EQ(old, ReadAll(Path("old.bdf")));
+    EXPECT_EQ(3u, Messages().size());
+    EXPECT_EQ(0u, std::distance(fs::directory_iterator(dir_ / "bdf"), fs::directory_iterator()) - 1);
+}
+
+TEST_F(BatchLists, ValuesAreWrittenInTheExponentFormAndReadBack) {
+    EXPECT_EQ("  1.50000000e-03", ExponentFormOfValue(0.0015));
+    const std::vector<double> values = {0.0015, -2.0, 6.02214076e23};
+    ASSERT_EQ(3, SaveFileParameterListInFile(Path("v.bdf"), values));
+    const std::string text = ReadAll(Path("v.bdf"));
+    EXPECT_NE(std::string::npos, text.find("\n\n  1.50000000e-03\n -2.00000000e+00\n  6.02214076e+23\n")) << text;
+    std::vector<std::string> names;
+    std::vector<double> back;
+    std::string why;
+    ASSERT_EQ(3, ReadBatchListFile(Path("v.bdf"), false, names, back, why)) << why;
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], back[i], 5e-9 * std::fabs(values[i]));
+}
+
+TEST_F(BatchLists, TheTextBoxShowsEveryValueInOneForm) {
+    // Expected texts from the rule, written out with Python's "%16.8f" and "%16.8e".
+    EXPECT_EQ("      0.50000000\n      2.00000000\n    300.00000000", DisplayFormOfValues({0.5, 2.0, 300.0}));
+    EXPECT_EQ("  5.00000000e-01\n  2.00000000e+00\n  3.00000000e+02\n  0.00000000e+00",
+              DisplayFormOfValues({0.5, 2.0, 300.0, 0.0}));
+    EXPECT_EQ("  5.00000000e-01\n  2.00000000e+00\n  3.00000000e+02\n  1.00000000e+07",
+              DisplayFormOfValues({0.5, 2.0, 300.0, 1e7}));
+    EXPECT_EQ("", DisplayFormOfValues({}));
+}
+
+TEST_F(BatchLists, UpdateKeepsTheNumbersInTheirOrderOrSortsThem) {
+    std::vector<double> v = ValuesOfLines({"3", "x", "1", "2"});
+    EXPECT_EQ((std::vector<double>{3.0, 1.0, 2.0}), v);
+    SortBatchValues(v, 1);
+    EXPECT_EQ((std::vector<double>{1.0, 2.0, 3.0}), v);
+    SortBatchValues(v, -1);
+    EXPECT_EQ((std::vector<double>{3.0, 2.0, 1.0}), v);
+}
+
+TEST_F(BatchLists, UnknownKindsShareOneDescription) {
+    EXPECT_EQ("files of unknown type", KindWordsOf(-1));
+    EXPECT_EQ("files of unknown type", KindWordsOf(17));
+    EXPECT_EQ("spectrum files", KindWordsOf(1));
+}
+
+// The panels: a value table without values, the file-name list and its list files.
+TEST_F(BatchLists, AnEmptyValueTableIsRefusedAtClosing) {
+    theBatch.nbp = 1;
+    theBatch.bp[0].valuelist = {4.0, 5.0};
+    theBatch.bp[0].nparameters = theBatch.bp[0].numberofsteps = 2;
+    ui::SetCtrlVal(batchfiletablepanelhandle, BATCHFILETABLEPANEL_ROW, 0);
+    ui::ResetTextBox(batchfiletablepanelhandle, BATCHFILETABLEPANEL_TEXTBOX, "no numbers here");
+    EXPECT_EQ(-1, CloseBatchParameterInputPanel(batchfiletablepanelhandle, BATCHFILETABLEPANEL_OK, ui::EVENT_COMMIT,
+                                                nullptr, 0, 0));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ("Error in CloseBatchParameterInputPanel(): You should set at least one value", Messages().back());
+    EXPECT_EQ((std::vector<double>{4.0, 5.0}), theBatch.bp[0].valuelist);
+    EXPECT_EQ(2, theBatch.bp[0].numberofsteps);
+    // One value makes a row of one step.
+    ui::ResetTextBox(batchfiletablepanelhandle, BATCHFILETABLEPANEL_TEXTBOX, "7.5");
+    EXPECT_EQ(0, CloseBatchParameterInputPanel(batchfiletablepanelhandle, BATCHFILETABLEPANEL_OK, ui::EVENT_COMMIT,
+                                               nullptr, 0, 0));
+    EXPECT_EQ((std::vector<double>{7.5}), theBatch.bp[0].valuelist);
+    EXPECT_EQ(1, theBatch.bp[0].numberofsteps);
+}
+
+TEST_F(BatchLists, AListNamingADirectoryShowsAndSavesBareNames) {
+    WriteAll(Path("sub.bdf"), "file: sub/a.spe\nfile: b.spe\n");
+    theBatch.nbp = 1;
+    const int panel = batchfilelistpanelhandle;
+    ui::SetCtrlVal(panel, BATCHFILELISTPANEL_ROW, 0);
+    ui::SetCtrlVal(panel, BATCHFILELISTPANEL_KIND, 1);
+    ui::Headless()->pushFile(ui::FILE_EXISTING, Path("sub.bdf"));
+    ASSERT_EQ(0, LoadFileNameList(panel, BATCHFILELISTPANEL_LOAD, ui::EVENT_COMMIT, nullptr, 0, 0));
+    EXPECT_EQ((std::vector<std::string>{"a.spe", "b.spe"}), Labels(panel, BATCHFILELISTPANEL_LIST));
+    ui::Value full;
+    ui::GetValueFromIndex(panel, BATCHFILELISTPANEL_LIST, 0, full);
+    EXPECT_EQ("sub/a.spe", std::get<std::string>(full));
+    EXPECT_EQ(1, theBatch.bp[0].listsaved);
+
+    ui::Headless()->pushFile(ui::FILE_NEW, Path("saved.bdf"));
+    ASSERT_EQ(0, SaveFileNameList(panel, BATCHFILELISTPANEL_SAVE, ui::EVENT_COMMIT, nullptr, 0, 0));
+    const std::string text = ReadAll(Path("saved.bdf"));
+    EXPECT_NE(std::string::npos, text.find("\nfile: a.spe\nfile: b.spe\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find("sub/"));
+    EXPECT_EQ(0, CloseBatchFilePanel(panel, BATCHFILELISTPANEL_CLOSE, ui::EVENT_COMMIT, nullptr, 0, 0));
+    EXPECT_EQ((std::vector<std::string>{"a.spe", "b.spe"}), theBatch.bp[0].valuelistChartype);
+    EXPECT_EQ(2, theBatch.bp[0].numberofsteps);
+}
+
+TEST_F(BatchLists, AHostileFileLeavesTheNameListPanelAsItWas) {
+    WriteAll(Path("good.bdf"), "file: a.spe\nfile: b.spe\nfile: c.spe\n");
+    WriteAll(Path("bad.bdf"), Lines(2501, true));
+    theBatch.nbp = 1;
+    const int panel = batchfilelistpanelhandle;
+    ui::SetCtrlVal(panel, BATCHFILELISTPANEL_ROW, 0);
+    ui::SetCtrlVal(panel, BATCHFILELISTPANEL_KIND, 1);
+    ui::Headless()->pushFile(ui::FILE_EXISTING, Path("good.bdf"));
+    ASSERT_EQ(0, LoadFileNameList(panel, BATCHFILELISTPANEL_LOAD, ui::EVENT_COMMIT, nullptr, 0, 0));
+    const BatchParameter before = theBatch.bp[0];
+    ui::Headless()->clearTranscript();
+    ui::Headless()->pushFile(ui::FILE_EXISTING, Path("bad.bdf"));
+    EXPECT_EQ(-1, LoadFileNameList(panel, BATCHFILELISTPANEL_LOAD, ui::EVENT_COMMIT, nullptr, 0, 0));
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_NE(std::string::npos, Messages()[0].find("The file holds more than 2500 entries"));
+    EXPECT_EQ((std::vector<std::string>{"a.spe", "b.spe", "c.spe"}), Labels(panel, BATCHFILELISTPANEL_LIST));
+    std::string shown;
+    ui::GetCtrlVal(panel, BATCHFILELISTPANEL_LISTFILE, shown);
+    EXPECT_EQ("good.bdf", shown);
+    EXPECT_EQ(before.valuelistChartype, theBatch.bp[0].valuelistChartype);
+    EXPECT_EQ(before.filepath, theBatch.bp[0].filepath);
+    EXPECT_EQ(before.nfilenames, theBatch.bp[0].nfilenames);
+}
+
+// A batch over definition files.
+class DefinitionFileBatch : public BatchLists {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(BatchLists::SetUp());
+        for (const char* name : {"x.def", "y.def", "z.def"}) WriteAll(dir_ / "def" / name, "");
+        ui::ClearListCtrl(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST);
+    }
+    static void SwitchOn() {
+        ui::SetCtrlVal(batchpanelhandle, BATCHPANEL_VARY_DEFFILES, 1);
+        BatchWithDefinitionFiles(batchpanelhandle, BATCHPANEL_VARY_DEFFILES, ui::EVENT_COMMIT, nullptr, 0, 0);
+    }
+};
+
+TEST_F(DefinitionFileBatch, SwitchingOnWithoutAListTakesTheFirstTwoDefinitionFiles) {
+    SwitchOn();
+    EXPECT_EQ((std::vector<std::string>{"x.def", "y.def"}), Labels(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST));
+    EXPECT_TRUE(theBatch.deffilenamelist.empty());
+    EXPECT_EQ(0, theBatch.deflistsaved);
+    int visible = 0;
+    ui::GetCtrlAttributeInt(batchpanelhandle, BATCHPANEL_NUMBER_OF_DEFFILES, ui::ATTR_VISIBLE, visible);
+    EXPECT_EQ(1, visible);
+}
+
+TEST_F(DefinitionFileBatch, SwitchingOnWithoutAListReadsTheDefaultListFile) {
+    WriteAll(Path("default definition file list.bdf"), "> list\n\nfile: z.def\nfile: x.def\nfile: y.def\n");
+    SwitchOn();
+    EXPECT_EQ((std::vector<std::string>{"z.def", "x.def", "y.def"}),
+              Labels(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST));
+    EXPECT_EQ((std::vector<std::string>{"z.def", "x.def", "y.def"}), theBatch.deffilenamelist);
+    EXPECT_EQ(1, theBatch.deflistsaved);
+    int count = 0;
+    ui::GetCtrlVal(batchpanelhandle, BATCHPANEL_NUMBER_OF_DEFFILES, count);
+    EXPECT_EQ(3, count);
+}
+
+TEST_F(DefinitionFileBatch, MovingTheFirstItemUpChangesNothing) {
+    SwitchOn();
+    ui::SetCtrlIndex(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST, 0);
+    InsertDeffileInBatch(batchdeffilepanelhandle, BATCHDEFFILEPANEL_UP, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"x.def", "y.def"}), Labels(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST));
+    InsertDeffileInBatch(batchdeffilepanelhandle, BATCHDEFFILEPANEL_DOWN, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"y.def", "x.def"}), Labels(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST));
+}
+
+TEST_F(DefinitionFileBatch, AListOfTwoCannotLoseOne) {
+    SwitchOn();
+    ui::Headless()->clearTranscript();
+    RemoveDeffileFromBatch(batchdeffilepanelhandle, BATCHDEFFILEPANEL_REMOVE, ui::EVENT_COMMIT, nullptr, 0, 0);
+    ASSERT_EQ(1u, Messages().size());
+    EXPECT_EQ("Warning: Number of files: At least 2 definition files should be present in the list.", Messages()[0]);
+    EXPECT_EQ(2u, Labels(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST).size());
+}
+
+// A row's file list taken over from the default list of its kind.
+class SpectrumFileRow : public BatchLists {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(BatchLists::SetUp());
+        wp_ = wp;
+        generation_ = Generation_Mode;
+        wp.generationspecified = 0;
+        Generation_Mode = 0;
+        SetShortCellInfoFor({std::string(VELDO_SOURCE_DIR) + "/data/def/example.def"}, true);
+        ui::SetCtrlVal(batchpanelhandle, BATCHPANEL_VARY_DEFFILES, 0);
+        theBatch.nbp = 1;
+        theBatch.bp[0].BP1 = 0;
+        theBatch.bp[0].BP2 = 53;
+        UpdateBatch(&theBatch, &cell_for_batch);
+    }
+    void TearDown() override {
+        wp = wp_;
+        Generation_Mode = generation_;
+        BatchLists::TearDown();
+    }
+    static void Pick(int column, int code) {
+        const int control = batchControls[0][column];
+        ui::SetCtrlVal(batchpanelhandle, control, code);
+        ChangeBatchParas(batchpanelhandle, control, ui::EVENT_COMMIT, nullptr, 0, 0);
+    }
+    static int Attribute(int column, int attribute) {
+        int v = 0;
+        ui::GetCtrlAttributeInt(batchpanelhandle, batchControls[0][column], attribute, v);
+        return v;
+    }
+    WorkPoint wp_;
+    int generation_ = 0;
+};
+
+TEST_F(SpectrumFileRow, ChoosingSpectrumFileTakesTheKindsFirstTwoFiles) {
+    for (const char* name : {"c.spe", "a.spe", "b.spe"}) WriteAll(dir_ / "spectrum" / name, "500 1\n");
+    Pick(BATCHCOL_RING1, 20);
+    ASSERT_EQ(20, theBatch.bp[0].BP1);
+    Pick(BATCHCOL_RING2, 307);
+    const BatchParameter& row = theBatch.bp[0];
+    EXPECT_EQ(307, row.BP2);
+    EXPECT_EQ(1, row.fromlist);
+    EXPECT_EQ(1, row.filenamevalues);
+    EXPECT_EQ(1, row.filekind);
+    EXPECT_EQ((std::vector<std::string>{"a.spe", "b.spe"}), row.valuelistChartype);
+    EXPECT_EQ(2, row.numberofsteps);
+    std::string description;
+    ui::GetCtrlVal(batchpanelhandle, batchControls[0][BATCHCOL_DESCRIPTION], description);
+    EXPECT_EQ("unsaved list of 2 spectrum files", description);
+    int listSwitch = 0;
+    ui::GetCtrlVal(batchpanelhandle, batchControls[0][BATCHCOL_LISTSWITCH], listSwitch);
+    EXPECT_EQ(1, listSwitch);
+    EXPECT_EQ(1, Attribute(BATCHCOL_LISTSWITCH, ui::ATTR_DIMMED));
+    for (int c : {BATCHCOL_START, BATCHCOL_STOP, BATCHCOL_STEPS, BATCHCOL_LOG, BATCHCOL_RANGE})
+        EXPECT_EQ(0, Attribute(c, ui::ATTR_VISIBLE)) << c;
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SpectrumFileRow, ADirectoryWithOneFileGivesAListThatCannotBeTaken) {
+    WriteAll(dir_ / "spectrum" / "only.spe", "500 1\n");
+    Pick(BATCHCOL_RING1, 20);
+    Pick(BATCHCOL_RING2, 307);
+    EXPECT_EQ((std::vector<std::string>{"only.spe"}), Labels(batchfilelistpanelhandle, BATCHFILELISTPANEL_LIST));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ("Error in CloseBatchFilePanel(): You should set at least two filenames", Messages().back());
+}
+
+}  // namespace
