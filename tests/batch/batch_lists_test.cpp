@@ -87,7 +87,8 @@ protected:
 };
 
 TEST_F(BatchLists, NamesAreTakenFromLinesThatBeginWithTheFileWord) {
-    WriteAll(Path("names.bdf"), "> header line\n\nFILE: a.spe\nFile: b.spe\n file: c.spe\nfile:   d e.spe  \r\nfiles\n");
+    WriteAll(Path("names.bdf"),
+             "> header line\n\nFILE: a.spe\nFile: b.spe\n file: c.spe\nfile:   d e.spe  \r\nfiles\n");
     std::vector<std::string> names;
     std::vector<double> values;
     std::string why;
@@ -110,10 +111,10 @@ TEST_F(BatchLists, OnlyFiniteNumbersAreValues) {
         int result;
         double value;
     };
-    for (const Case& c : {Case{"2.5 volts", 1, 2.5}, Case{"\t42", 1, 42.0}, Case{"1e-300", 1, 1e-300},
-                          Case{"nan", -1, 0.0}, Case{"-inf", -1, 0.0}, Case{"Infinity", -1, 0.0},
-                          Case{"1e999", -1, 0.0}, Case{"information", 0, 0.0}, Case{"> 3", 0, 0.0}, Case{"", 0, 0.0},
-                          Case{"+-1", 0, 0.0}}) {
+    for (const Case& c :
+         {Case{"2.5 volts", 1, 2.5}, Case{"\t42", 1, 42.0}, Case{"1e-300", 1, 1e-300}, Case{"nan", -1, 0.0},
+          Case{"-inf", -1, 0.0}, Case{"Infinity", -1, 0.0}, Case{"1e999", -1, 0.0}, Case{"information", 0, 0.0},
+          Case{"> 3", 0, 0.0}, Case{"", 0, 0.0}, Case{"+-1", 0, 0.0}}) {
         SCOPED_TRACE(c.line);
         double v = -12345.0;
         EXPECT_EQ(c.result, ValueOfListLine(c.line, v));
@@ -202,8 +203,9 @@ TEST_F(BatchLists, WritersRefuseFewerThanTwoEntriesAndKeepTheOldFile) {
     EXPECT_EQ(-1, SaveFileNameListInFile(Path("old.bdf"), BATCH_LIST_FILENAMES, {"a.spe"}));
     EXPECT_EQ(old, ReadAll(Path("old.bdf")));
     ASSERT_EQ(1u, Messages().size());
-    EXPECT_EQ("Error during saving a filename list, in SaveFileNameListInFile(): The number of files should be at least 2",
-              Messages()[0]);
+    EXPECT_EQ(
+        "Error during saving a filename list, in SaveFileNameListInFile(): The number of files should be at least 2",
+        Messages()[0]);
     EXPECT_EQ(-1, SaveFileParameterListInFile(Path("old.bdf"), {1.0}));
     EXPECT_EQ(-1, SaveFileNameListInFile(Path("old.bdf"), 3, {"a.spe", "b.spe"}));
     EXPECT_EQ(old, ReadAll(Path("old.bdf")));
@@ -318,6 +320,53 @@ TEST_F(BatchLists, AHostileFileLeavesTheNameListPanelAsItWas) {
     EXPECT_EQ(before.nfilenames, theBatch.bp[0].nfilenames);
 }
 
+TEST_F(BatchLists, TheTableTakesTheNumbersOfTheTextBox) {
+    theBatch.nbp = 1;
+    const int panel = batchfiletablepanelhandle;
+    ui::SetCtrlVal(panel, BATCHFILETABLEPANEL_ROW, 0);
+    theBatch.bp[0].listsaved = 1;
+    struct Case {
+        int control;
+        std::vector<double> table;
+    };
+    for (const Case& c :
+         {Case{BATCHFILETABLEPANEL_UPDATE, {3.0, 1.0, 2.0}}, Case{BATCHFILETABLEPANEL_SORT_UP, {1.0, 2.0, 3.0}},
+          Case{BATCHFILETABLEPANEL_SORT_DOWN, {3.0, 2.0, 1.0}}}) {
+        SCOPED_TRACE(c.control);
+        ui::ResetTextBox(panel, BATCHFILETABLEPANEL_TEXTBOX, "3\nx\n1\n2");
+        UpdateTable(panel, c.control, ui::EVENT_COMMIT, nullptr, 0, 0);
+        int rows = 0;
+        ui::GetNumTableRows(panel, BATCHFILETABLEPANEL_TABLE, rows);
+        ASSERT_EQ(3, rows);
+        for (int r = 1; r <= rows; ++r) {
+            ui::Value v;
+            ui::GetTableCellVal(panel, BATCHFILETABLEPANEL_TABLE, r, 1, v);
+            EXPECT_EQ(c.table[static_cast<std::size_t>(r - 1)], std::get<double>(v));
+        }
+        std::string line;
+        ui::GetTextBoxLine(panel, BATCHFILETABLEPANEL_TEXTBOX, 0, line);
+        EXPECT_EQ(DisplayFormOfValues(c.table).substr(0, 16), line);
+        EXPECT_EQ(0, theBatch.bp[0].listsaved);
+    }
+}
+
+TEST_F(BatchLists, TheKindOfARowsFilesFollowsItsDeepestFileRing) {
+    struct Case {
+        int r1, r2, r3, r4, kind;
+    };
+    for (const Case& c :
+         {Case{24, -1, -1, -1, 30}, Case{0, 27, -1, -1, 2}, Case{0, 28, -1, -1, 2}, Case{0, 29, -1, -1, 26},
+          Case{0, 40, -1, -1, 31}, Case{7, 108, -1, -1, 3}, Case{20, 307, -1, -1, 1}, Case{28, 308, -1, -1, 4},
+          Case{0, 0, 29, -1, 21}, Case{0, 0, 30, -1, 22}, Case{0, 54, -1, 8, 26}, Case{0, 54, -1, 5, -1},
+          Case{10, -1, -1, 10, -1}}) {
+        SCOPED_TRACE(std::to_string(c.r1) + " " + std::to_string(c.r2) + " " + std::to_string(c.r3) + " " +
+                     std::to_string(c.r4));
+        std::string title;
+        EXPECT_EQ(c.kind, FileKindOfRings(c.r1, c.r2, c.r3, c.r4, &title));
+        EXPECT_EQ(c.kind == -1, title.empty());
+    }
+}
+
 // A batch over definition files.
 class DefinitionFileBatch : public BatchLists {
 protected:
@@ -370,6 +419,25 @@ TEST_F(DefinitionFileBatch, AListOfTwoCannotLoseOne) {
     ASSERT_EQ(1u, Messages().size());
     EXPECT_EQ("Warning: Number of files: At least 2 definition files should be present in the list.", Messages()[0]);
     EXPECT_EQ(2u, Labels(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST).size());
+}
+
+TEST_F(DefinitionFileBatch, ChosenFilesKeepTheDialogsOrder) {
+    const std::string d = (dir_ / "def").string() + "/";
+    ui::Headless()->pushFiles({d + "z.def", d + "x.def", d + "y.def"});
+    InsertDeffileInBatch(batchdeffilepanelhandle, BATCHDEFFILEPANEL_INSERT_BEFORE, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"z.def", "x.def", "y.def"}),
+              Labels(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST));
+    ui::SetCtrlIndex(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST, 2);
+    ui::Headless()->pushFiles({d + "a.def", d + "b.def"});
+    InsertDeffileInBatch(batchdeffilepanelhandle, BATCHDEFFILEPANEL_ADD_AFTER, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"z.def", "x.def", "y.def", "a.def", "b.def"}),
+              Labels(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST));
+    ui::SetCtrlIndex(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST, 1);
+    ui::Headless()->pushFiles({d + "p.def", d + "q.def"});
+    InsertDeffileInBatch(batchdeffilepanelhandle, BATCHDEFFILEPANEL_REPLACE, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ((std::vector<std::string>{"z.def", "p.def", "q.def", "y.def", "a.def", "b.def"}),
+              Labels(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST));
+    EXPECT_EQ(0, theBatch.deflistsaved);
 }
 
 // A row's file list taken over from the default list of its kind.
