@@ -123,8 +123,7 @@ void ForceSimultaneousSteps(BatchSetup& batch, int row, int deffiles, BatchRowVi
 
 }  // namespace
 
-int LayOutBatchRow(BatchSetup& batch, int row, const CellDefinition& cell, bool vary, int deffiles,
-                   BatchRowView& v) {
+int LayOutBatchRow(BatchSetup& batch, int row, const CellDefinition& cell, bool vary, int deffiles, BatchRowView& v) {
     v = BatchRowView{};
     if (row < 0 || row >= MAX_NUM_BATCHPARAMETERS) return 0;
     if (row >= batch.nbp) {
@@ -247,8 +246,7 @@ void LayOutBatch(BatchSetup& batch, const CellDefinition& cell, bool vary, int d
                  std::array<BatchRowView, MAX_NUM_BATCHPARAMETERS>& views) {
     for (int row = 0; row < MAX_NUM_BATCHPARAMETERS; ++row) {
         // Each removal shortens the batch by one row, so this ends.
-        while (LayOutBatchRow(batch, row, cell, vary, deffiles, views[static_cast<std::size_t>(row)]) == -1) {
-        }
+        while (LayOutBatchRow(batch, row, cell, vary, deffiles, views[static_cast<std::size_t>(row)]) == -1) {}
     }
 }
 

@@ -76,8 +76,7 @@ struct BatchRowView {
 // file-name rows their list, forces the steps of simultaneous rows. A row whose stored code is
 // offered but not listed by its ring is reported and removed (RemoveBatchParameter); the result
 // is then -1, else 0. `vary` is the definition-file switch, `deffiles` the definition-file count.
-int LayOutBatchRow(BatchSetup& batch, int row, const CellDefinition& cell, bool vary, int deffiles,
-                   BatchRowView& view);
+int LayOutBatchRow(BatchSetup& batch, int row, const CellDefinition& cell, bool vary, int deffiles, BatchRowView& view);
 // Lays out rows 0 to 8 in order, a row again as long as its layout removes it.
 void LayOutBatch(BatchSetup& batch, const CellDefinition& cell, bool vary, int deffiles,
                  std::array<BatchRowView, MAX_NUM_BATCHPARAMETERS>& views);

@@ -201,8 +201,8 @@ RingEntries Ring1Entries(const CellDefinition& cell) {
     if (n >= 1 && n <= MAX_NUM_LAYERS) {
         for (int k = n; k >= 1; --k) {
             if (!Offered(k - 1)) continue;
-            e.insert(e.begin() + 1, {cell.layer[static_cast<std::size_t>(k - 1)].name + " (L" + std::to_string(k) + ")",
-                                     k - 1});
+            e.insert(e.begin() + 1,
+                     {cell.layer[static_cast<std::size_t>(k - 1)].name + " (L" + std::to_string(k) + ")", k - 1});
             if (k > 1 && Offered(9 + k))
                 e.insert(e.begin() + 1, {cell.interface[static_cast<std::size_t>(k - 2)].interfacename + " (I" +
                                              std::to_string(k - 1) + ")",

@@ -81,7 +81,9 @@ int InsertDeffileInBatch(int, int control, int event, void*, int, int) {
     d.restrictExtension = true;
     std::vector<std::string> paths;
     if (ui::MultiFileSelectPopup(d, paths) == 1 && !paths.empty()) {
-        const int where = control == BATCHDEFFILEPANEL_INSERT_BEFORE ? -1 : control == BATCHDEFFILEPANEL_ADD_AFTER ? 1 : 0;
+        const int where = control == BATCHDEFFILEPANEL_INSERT_BEFORE ? -1
+                          : control == BATCHDEFFILEPANEL_ADD_AFTER   ? 1
+                                                                     : 0;
         PlaceChosenFiles(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST, paths, where);
     }
     ui::SetCtrlAttribute(batchdeffilepanelhandle, BATCHDEFFILEPANEL_SAVE, ui::ATTR_DIMMED, 0);

@@ -157,7 +157,8 @@ void WaitForClosing(int panel) {
             ui::GetNumListItems(panel, BATCHFILELISTPANEL_LIST, items);
             if (items >= 2) return;
         }
-        if (panel == batchfiletablepanelhandle && (c == BATCHFILETABLEPANEL_OK || c == BATCHFILETABLEPANEL_TAKE_TABLE)) {
+        if (panel == batchfiletablepanelhandle &&
+            (c == BATCHFILETABLEPANEL_OK || c == BATCHFILETABLEPANEL_TAKE_TABLE)) {
             int rows = 0;
             ui::GetNumTableRows(panel, BATCHFILETABLEPANEL_TABLE, rows);
             if (rows >= 1) return;
@@ -204,7 +205,8 @@ int PrepareNameList(int row, int kind, bool kindChanged, const std::string& titl
         }
     } else {
         ui::SetCtrlVal(panel, BATCHFILELISTPANEL_LISTFILE, bp.filename);
-        const std::size_t n = std::min(bp.valuelistChartype.size(), static_cast<std::size_t>(std::max(bp.nfilenames, 0)));
+        const std::size_t n =
+            std::min(bp.valuelistChartype.size(), static_cast<std::size_t>(std::max(bp.nfilenames, 0)));
         FillNameList(panel, BATCHFILELISTPANEL_LIST,
                      std::vector<std::string>(bp.valuelistChartype.begin(), bp.valuelistChartype.begin() + n), kind);
         DimSave(panel, BATCHFILELISTPANEL_SAVE, bp.listsaved == 1);
@@ -506,7 +508,9 @@ int UpdateTable(int panel, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     const int row = RowOn(panel, BATCHFILETABLEPANEL_ROW);
     std::vector<double> values = ValuesOfLines(TextBoxLines());
-    SortBatchValues(values, control == BATCHFILETABLEPANEL_SORT_UP ? 1 : control == BATCHFILETABLEPANEL_SORT_DOWN ? -1 : 0);
+    SortBatchValues(values, control == BATCHFILETABLEPANEL_SORT_UP     ? 1
+                            : control == BATCHFILETABLEPANEL_SORT_DOWN ? -1
+                                                                       : 0);
     SetTable(values);
     ui::SetTableColumnFormat(panel, BATCHFILETABLEPANEL_TABLE, 1, ui::FORMAT_DECIMAL, 8);
     ui::ResetTextBox(panel, BATCHFILETABLEPANEL_TEXTBOX, DisplayFormOfValues(values));
@@ -517,7 +521,8 @@ int UpdateTable(int panel, int control, int event, void*, int, int) {
 
 int CloseBatchParameterInputPanel(int panel, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
-    if (control == BATCHFILETABLEPANEL_OK) UpdateTable(panel, BATCHFILETABLEPANEL_UPDATE, ui::EVENT_COMMIT, nullptr, 0, 0);
+    if (control == BATCHFILETABLEPANEL_OK)
+        UpdateTable(panel, BATCHFILETABLEPANEL_UPDATE, ui::EVENT_COMMIT, nullptr, 0, 0);
     const int row = RowOn(panel, BATCHFILETABLEPANEL_ROW);
     std::vector<double> values = TableValues();
     if (values.empty()) {

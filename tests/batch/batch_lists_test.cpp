@@ -509,3 +509,56 @@ TEST_F(SpectrumFileRow, ADirectoryWithOneFileGivesAListThatCannotBeTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+// The add and remove buttons of the batch panel.
+class BatchPanelRows : public BatchLists {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(BatchLists::SetUp());
+        SetShortCellInfoFor({std::string(VELDO_SOURCE_DIR) + "/data/def/example.def"}, true);
+        ui::SetCtrlVal(batchpanelhandle, BATCHPANEL_VARY_DEFFILES, 0);
+        UpdateBatch(&theBatch, &cell_for_batch);
+    }
+    static int Visible(int control) {
+        int v = 0;
+        ui::GetCtrlAttributeInt(batchpanelhandle, control, ui::ATTR_VISIBLE, v);
+        return v;
+    }
+    static std::string Label(int control) {
+        std::string s;
+        ui::GetCtrlAttributeString(batchpanelhandle, control, ui::ATTR_LABEL_TEXT, s);
+        return s;
+    }
+    static void Press(int row) {
+        AddBatchParas(batchpanelhandle, batchControls[row][BATCHCOL_BUTTON], ui::EVENT_COMMIT, nullptr, 0, 0);
+    }
+};
+
+TEST_F(BatchPanelRows, RowsAreAddedAtTheEndAndRemovedWhereTheyStand) {
+    EXPECT_EQ(1, Visible(batchControls[0][BATCHCOL_BUTTON]));
+    EXPECT_EQ("Add", Label(batchControls[0][BATCHCOL_BUTTON]));
+    EXPECT_EQ(0, Visible(BATCHPANEL_FIRST_ROW));  // no row: the batch buttons of the action panel stay dimmed
+    for (int row = 1; row < MAX_NUM_BATCHPARAMETERS; ++row) EXPECT_EQ(0, Visible(batchControls[row][BATCHCOL_BUTTON]));
+
+    for (int row = 0; row < 3; ++row) Press(row);
+    ASSERT_EQ(3, theBatch.nbp);
+    EXPECT_EQ(0, theBatch.bp[0].BP1);  // a new row varies the thickness of the first layer
+    EXPECT_EQ(53, theBatch.bp[0].BP2);
+    EXPECT_EQ(1, Visible(BATCHPANEL_FIRST_ROW));
+    EXPECT_EQ("Remove", Label(batchControls[2][BATCHCOL_BUTTON]));
+    EXPECT_EQ("Add", Label(batchControls[3][BATCHCOL_BUTTON]));
+
+    theBatch.bp[1].startvalue = 0.2;
+    theBatch.bp[2].startvalue = 0.3;
+    Press(0);
+    ASSERT_EQ(2, theBatch.nbp);
+    EXPECT_EQ(0.2, theBatch.bp[0].startvalue);
+    EXPECT_EQ(0.3, theBatch.bp[1].startvalue);
+    EXPECT_EQ("Add", Label(batchControls[2][BATCHCOL_BUTTON]));
+    EXPECT_EQ(0, Visible(batchControls[2][BATCHCOL_RING1]));
+    EXPECT_EQ(0, Visible(batchControls[3][BATCHCOL_BUTTON]));
+}
+
+}  // namespace
