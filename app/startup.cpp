@@ -11,6 +11,7 @@
 #include "app/second_workpoint_file.h"
 #include "app/standins.h"
 #include "batch/labels.h"
+#include "batch/batch_panel.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/cv_sweep_panel.h"
@@ -147,6 +148,7 @@ void Initialise() {
     RegisterScaleSettingsCallbacks();
     RegisterSecondWorkpointFileCallbacks();
     RegisterActionListCallbacks();
+    RegisterBatchPanelCallbacks();
     RegisterRunHooks();
     InitialisePanels();
     f_tPlotMin = 1e30;
