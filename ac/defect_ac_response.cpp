@@ -142,8 +142,8 @@ ComplexMatrix3x3 DefectNodeBlock(const DefectNodeState& s, double omega, DefectR
             const double dTel[3] = {0.0, cc * s.ni2 * s.U * s.V, -cc * s.ni2 * s.U * s.V};
             const double y = tel * S / D;
             const cd dy = (dTel[c] * S + tel * dS) / D - y * dD[c] / D;
-            const double sizeY =
-                (std::fabs(dTel[c] * S) + std::fabs(tel) * (std::abs(nsK) + std::abs(nsK1))) / D + std::fabs(y * dD[c] / D);
+            const double sizeY = (std::fabs(dTel[c] * S) + std::fabs(tel) * (std::abs(nsK) + std::abs(nsK1))) / D +
+                                 std::fabs(y * dD[c] / D);
             // The change of the flow: -i omega times the change of the states below the level.
             const bool inChain = k >= lo && k < hi;
             const cd dF = inChain ? -jw * T : cd{};

@@ -25,14 +25,14 @@ struct DefectLevelRates {
 
 // The steady state at one node and the defect there.
 struct DefectNodeState {
-    int levels = 1;        // N, 1 to 4
-    bool charged = true;   // false for a defect whose first level is neutral: no charge, no delay
-    int q0 = 0;            // charge of the emptiest state, elementary charges
-    double Nt = 0.0;       // defect density
+    int levels = 1;       // N, 1 to 4
+    bool charged = true;  // false for a defect whose first level is neutral: no charge, no delay
+    int q0 = 0;           // charge of the emptiest state, elementary charges
+    double Nt = 0.0;      // defect density
     double n = 0.0, p = 0.0;
-    double U = 0.0, V = 0.0;  // u + an and v + ap
-    double ni2 = 0.0;         // Nc_ref Nv_ref
-    double box = 0.0;         // half the sum of the mesh steps beside the node
+    double U = 0.0, V = 0.0;                      // u + an and v + ap
+    double ni2 = 0.0;                             // Nc_ref Nv_ref
+    double box = 0.0;                             // half the sum of the mesh steps beside the node
     std::array<double, MAX_DEFECT_STATES> phi{};  // steady probabilities of the states
     std::array<DefectLevelRates, MAX_NUM_LEVELS> level{};
 };

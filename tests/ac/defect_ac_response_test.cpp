@@ -55,7 +55,9 @@ TEST_P(OneChargedLevel, ClosedForms) {
 
     const cd delta{alpha + beta, omega};
     const double W[3] = {s.phi[0] * r.cn * s.n + s.phi[1] * r.cp * s.p, s.phi[0] * r.cn * s.n, s.phi[1] * r.cp * s.p};
-    const auto near = [](cd expected, cd got, double rel) { return std::abs(got - expected) <= rel * std::abs(expected); };
+    const auto near = [](cd expected, cd got, double rel) {
+        return std::abs(got - expected) <= rel * std::abs(expected);
+    };
     for (int col = 0; col < 3; ++col) {
         SCOPED_TRACE(col);
         const cd ns = W[col] / delta;
@@ -94,7 +96,8 @@ std::vector<OneLevelCase> OneLevelCases() {
     const struct {
         const char* name;
         double U, V, E;
-    } states[] = {{"LowInjectionN", 1.0, 1.0, 1e4}, {"LowInjectionP", 2.0, 0.3, 1e-5}, {"HighInjection", 3e5, 2e5, 1.0}};
+    } states[] = {
+        {"LowInjectionN", 1.0, 1.0, 1e4}, {"LowInjectionP", 2.0, 0.3, 1e-5}, {"HighInjection", 3e5, 2e5, 1.0}};
     const struct {
         const char* name;
         double r;
@@ -106,7 +109,11 @@ std::vector<OneLevelCase> OneLevelCases() {
 
 INSTANTIATE_TEST_SUITE_P(Table, OneChargedLevel, ::testing::ValuesIn(OneLevelCases()), [](const auto& i) {
     const OneLevelCase& c = i.param;
-    const char* r = c.ratio == 0.0 ? "Zero" : c.ratio < 1e-3 ? "Slow" : c.ratio < 10 ? "Equal" : c.ratio < 1e9 ? "Fast" : "Far";
+    const char* r = c.ratio == 0.0   ? "Zero"
+                    : c.ratio < 1e-3 ? "Slow"
+                    : c.ratio < 10   ? "Equal"
+                    : c.ratio < 1e9  ? "Fast"
+                                     : "Far";
     return std::string(c.name) + r;
 });
 
@@ -173,8 +180,8 @@ std::array<cd, MAX_DEFECT_STATES> RecursionResponse(const DefectNodeState& s, do
 TEST(DefectChains, AgreeWithTheExactSolutionAtEveryFrequency) {
     int recursionMisses = 0;
     for (const ChainCase& c : ChainCases()) {
-        SCOPED_TRACE(::testing::Message() << c.levels << " levels, degeneracy " << c.degeneracy << ", n " << c.n
-                                          << ", omega " << c.omega);
+        SCOPED_TRACE(::testing::Message()
+                     << c.levels << " levels, degeneracy " << c.degeneracy << ", n " << c.n << ", omega " << c.omega);
         const DefectNodeState s = ChainState(c);
         DefectResponse out;
         const ComplexMatrix3x3 b = DefectNodeBlock(s, c.omega, &out);
