@@ -14,6 +14,9 @@ constexpr double SLOW = 10.0;
 
 Complex ToComplex(cd z) { return {z.real(), z.imag()}; }
 
+// A measure of size that needs no square root: |re| + |im|, within a factor sqrt 2 of the modulus.
+double Mag(cd z) { return std::fabs(z.real()) + std::fabs(z.imag()); }
+
 // Solves the m x m system `M` (row by row, m <= 5) for three right-hand sides in place, by
 // Gaussian elimination with partial pivoting. An exactly zero pivot leaves that unknown 0.
 void SolveSmall(int m, std::array<std::array<cd, MAX_DEFECT_STATES>, MAX_DEFECT_STATES>& M,
@@ -21,7 +24,7 @@ void SolveSmall(int m, std::array<std::array<cd, MAX_DEFECT_STATES>, MAX_DEFECT_
     for (int j = 0; j < m; ++j) {
         int pivot = j;
         for (int i = j + 1; i < m; ++i)
-            if (std::abs(M[i][j]) > std::abs(M[pivot][j])) pivot = i;
+            if (Mag(M[i][j]) > Mag(M[pivot][j])) pivot = i;
         if (pivot != j) {
             std::swap(M[pivot], M[j]);
             for (auto& r : rhs) std::swap(r[pivot], r[j]);
@@ -130,7 +133,7 @@ ComplexMatrix3x3 DefectNodeBlock(const DefectNodeState& s, double omega, DefectR
             const cd nsK{r.Ns[c][k].re, r.Ns[c][k].im};
             const cd nsK1{r.Ns[c][k + 1].re, r.Ns[c][k + 1].im};
             T += nsK;
-            sizeT += std::abs(nsK);
+            sizeT += Mag(nsK);
             const double D = alpha[k] + beta[k];
             if (D == 0.0) continue;  // an absent level carries no rate
             const DefectLevelRates& L = s.level[k];
@@ -142,8 +145,8 @@ ComplexMatrix3x3 DefectNodeBlock(const DefectNodeState& s, double omega, DefectR
             const double dTel[3] = {0.0, cc * s.ni2 * s.U * s.V, -cc * s.ni2 * s.U * s.V};
             const double y = tel * S / D;
             const cd dy = (dTel[c] * S + tel * dS) / D - y * dD[c] / D;
-            const double sizeY = (std::fabs(dTel[c] * S) + std::fabs(tel) * (std::abs(nsK) + std::abs(nsK1))) / D +
-                                 std::fabs(y * dD[c] / D);
+            const double sizeY =
+                (std::fabs(dTel[c] * S) + std::fabs(tel) * (Mag(nsK) + Mag(nsK1))) / D + std::fabs(y * dD[c] / D);
             // The change of the flow: -i omega times the change of the states below the level.
             const bool inChain = k >= lo && k < hi;
             const cd dF = inChain ? -jw * T : cd{};
@@ -154,10 +157,8 @@ ComplexMatrix3x3 DefectNodeBlock(const DefectNodeState& s, double omega, DefectR
             const double dCapP = c == 1 ? 0.0 : -L.cp * s.p;  // change of cp p
             const cd directN = dCapN * s.phi[k] + L.cn * s.n * nsK - (L.en + L.gn) * nsK1;
             const cd directP = dCapP * s.phi[k + 1] + L.cp * s.p * nsK1 - (L.ep + L.gp) * nsK;
-            const double sizeN =
-                std::fabs(dCapN * s.phi[k]) + L.cn * s.n * std::abs(nsK) + (L.en + L.gn) * std::abs(nsK1);
-            const double sizeP =
-                std::fabs(dCapP * s.phi[k + 1]) + L.cp * s.p * std::abs(nsK1) + (L.ep + L.gp) * std::abs(nsK);
+            const double sizeN = std::fabs(dCapN * s.phi[k]) + L.cn * s.n * Mag(nsK) + (L.en + L.gn) * Mag(nsK1);
+            const double sizeP = std::fabs(dCapP * s.phi[k + 1]) + L.cp * s.p * Mag(nsK1) + (L.ep + L.gp) * Mag(nsK);
             B += (w <= SLOW * D || sizeY + kn * sizeF <= sizeN) ? dy + kn * dF : directN;
             A += (w <= SLOW * D || sizeY + kp * sizeF <= sizeP) ? dy - kp * dF : directP;
         }
