@@ -111,11 +111,34 @@ INSTANTIATE_TEST_SUITE_P(Table, DeepAcceptorCharge,
 
 // The acceptor's emission rate e_n = sigma v NC exp(-0.40 / kT) = 5.4942e4 /s: where the level
 // crosses the Fermi level it relaxes at 2 e_n, so the capacitance falls from its low- to its
-// high-frequency value around omega = 2 e_n, and -omega dC/domega peaks at f = e_n / pi.
+// high-frequency value around omega = 2 e_n, and -omega dC/domega peaks near f = e_n / pi.
+//
+// More closely: across the crossing point n / n1 = u runs through all values, the traps there
+// relax at e_n (1 + u) and carry the weight u / (1 + u)^2 per unit of ln u, so -omega dC/domega is
+// the sum of their Debye peaks, which puts its maximum a little below 2 e_n.
+double DebyeSumPeak() {
+    const auto spectrum = [](double w) {  // omega in units of e_n
+        double sum = 0.0;
+        for (int k = 0; k <= 6000; ++k) {
+            const double u = std::exp(-30.0 + 0.01 * k), x = std::pow(w / (1.0 + u), 2);
+            sum += u / ((1.0 + u) * (1.0 + u)) * 2.0 * x / ((1.0 + x) * (1.0 + x));
+        }
+        return sum;
+    };
+    double best = 1.0;
+    for (double w = 1.0; w <= 3.0; w += 1e-3)
+        if (spectrum(w) > spectrum(best)) best = w;
+    return best;
+}
+
 TEST(DeepAcceptorStep, CapacitanceFallsAtTwiceTheEmissionRate) {
     const double en = 1e-19 * 1e5 * 2.8e25 * std::exp(-0.40 / 0.0259);
     EXPECT_NEAR(5.4942e4, en, 1e-4 * en);  // the closed form
-    auto input = JunctionJ();
+    const double theory = DebyeSumPeak() * en / (2.0 * kPi);
+    EXPECT_NEAR(0.91 * en / kPi, theory, 0.01 * en / kPi);
+    // Junction J with its n layer cut to 0.6 um (it holds the depletion region and the crossing
+    // point at 0 V), so that the mesh resolves the step of the occupation, about 10 nm wide.
+    auto input = FlatBandInput({Doped(0.2e-6, 0.0, 1e25), Doped(0.6e-6, 1e22, 0.0)}, 300.0);
     devicetest::AddDefect(*input, 1, DeepAcceptor());
     SolvedCell cell(std::move(input));
     ASSERT_TRUE(cell.ok);
@@ -140,10 +163,8 @@ TEST(DeepAcceptorStep, CapacitanceFallsAtTwiceTheEmissionRate) {
     const double a = slope[top - 1], b = slope[top], c = slope[top + 1];
     const double shift = 0.5 * (a - c) / (a - 2.0 * b + c);  // in steps of a tenth of a decade
     const double peak = std::sqrt(f[top] * f[top + 1]) * std::pow(10.0, shift / 10.0);
-    // The traps that follow relax between e_n (deep in the depletion region) and above 2 e_n (on
-    // the neutral side of the crossing point).
-    EXPECT_GT(peak, en / (2.0 * kPi));
-    EXPECT_LT(peak, en / kPi);
+    EXPECT_NEAR(en / kPi, peak, 0.1 * en / kPi);
+    EXPECT_NEAR(theory, peak, 0.03 * theory);
 }
 
 // ---------------------------------------------------------------------------------------------
