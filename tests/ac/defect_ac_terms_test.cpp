@@ -442,3 +442,37 @@ TEST(DefectDistributions, OneEnergyPointIsTheSingleLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The current extraction gathers the bulk terms a second time on the same state: the same record.
+TEST(DefectTotals, TheSecondGatheringGivesTheSameRecord) {
+    auto input = MakeInput({Doped(0.1e-6, 0.0, 1e22), Doped(0.1e-6, 1e22, 0.0)});
+    input->convParas.defectdiscretisations = 5;
+    DefectSpec defect;
+    defect.levels = {Level(DEFLEVTYPE_PLUS_0, 0.4, 1e-19, 2e-19), Level(DEFLEVTYPE_0_MIN, 0.7, 1e-19, 1e-19)};
+    defect.levels[0].distribution = ENERGYDISTR_GAUSS;
+    defect.levels[0].Ekar = 0.05;
+    AddDefect(*input, 0, defect);
+    AddDefect(*input, 1, defect);
+    Device dev(std::move(input));
+    ASSERT_EQ(0, dev.Build());
+    CalculationVariables& cv = *dev.cv;
+    ZeroPotential(cv);
+    for (int i = 0; i < cv.mesh.N; ++i) SetCarriers(cv, i, 1e3, 1e-2);
+    for (int l = 0; l < 2; ++l)
+        for (int e = 0; e < 5; ++e) ASSERT_EQ(1, rdcbijdrage_een_niveau_multilevel(cv, l, 0, e, dc));
+    omega = 10.0;
+    totale_acr_bijdrage_multilevel(cv, terms);
+    totale_acr_bijdrage_multilevel(cv, other);
+    bool any = false;
+    for (int i = 0; i < MAX_NUM_MESHPOINTS; ++i)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(Z(terms[i].m[r][c]), Z(other[i].m[r][c])) << i;
+                any = any || terms[i].m[0][c].im != 0.0;
+            }
+    EXPECT_TRUE(any);
+}
+
+}  // namespace
