@@ -1,10 +1,17 @@
 #include "ac/bulk_ac_terms.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
+#include "ac/ac_state.h"
 #include "ac/ac_terms.h"
+#include "ac/defect_ac_response.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/defect.h"
+#include "model/energy_grid.h"
+#include "model/recombination_data.h"
 
 namespace {
 
@@ -13,6 +20,9 @@ constexpr int H = 2;
 
 int NodeCount(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
 int LayerCount(const CalculationVariables& cv) { return std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS); }
+
+// Entry j of a per-layer-node array, 0 where the array is shorter.
+double At(const std::vector<double>& a, int j) { return j >= 0 && j < static_cast<int>(a.size()) ? a[j] : 0.0; }
 
 // Scratch records, made once: a defect's total, radiative or Auger terms, and the previous and
 // the present energy point of a distribution.
@@ -56,11 +66,47 @@ void ForInteriorNodes(const CalculationVariables& cv, F&& f) {
 
 int acr_bijdrage_een_niveau_multilevel(const CalculationVariables& cv, int layer, int defect, int energyPoint,
                                        ACTerms& terms) {
-    (void)cv;
-    (void)layer;
-    (void)defect;
-    (void)energyPoint;
     nul3x3xn(terms);
+    if (cv.calcParas == nullptr || layer < 0 || layer >= LayerCount(cv) || defect < 0 || defect >= MAX_NUM_DEFECTS ||
+        energyPoint < 0)
+        return 1;
+    const CalculationParameters& calc = *cv.calcParas;
+    const auto& levels = cv.rdata[layer][defect];
+    if (energyPoint >= static_cast<int>(levels[0].size())) return 1;
+    const int N = levels[0][energyPoint].numberoflevels;
+    if (N < 1 || N > MAX_NUM_LEVELS) return 1;
+    std::array<const RecData*, MAX_NUM_LEVELS> rd{};
+    for (int k = 0; k < N; ++k) {
+        if (energyPoint >= static_cast<int>(levels[k].size())) return 1;
+        rd[k] = &levels[k][energyPoint];
+    }
+    const RecData& first = *rd[0];
+    DefectNodeState s;
+    s.levels = N;
+    s.charged = first.aard != DEFLEVTYPE_NEUTRAL;
+    s.q0 = first.aard - 3;
+
+    const MeshData& m = cv.mesh;
+    const int nodes = NodeCount(cv);
+    const int firstNode = m.firstPoint[layer];
+    for (int i = firstNode + 1; i < m.lastPoint[layer] && i < nodes; ++i) {
+        const int j = i - firstNode;
+        s.Nt = first.Ntx[i];
+        s.U = cv.u[i] + cv.an;
+        s.V = cv.v[i] + cv.ap;
+        s.n = calc.n0_x[i] * cv.exp_psi[i] * s.U;
+        s.p = calc.p0_x[i] * cv.exp_min_psi[i] * s.V;
+        s.ni2 = calc.n0_x[i] * calc.p0_x[i];
+        s.box = 0.5 * (m.h[i - 1] + m.h[i]);
+        s.phi = {};
+        for (int k = 0; k < N; ++k) {
+            const RecData& r = *rd[k];
+            s.level[k] = {r.cn[i], r.cp[i], r.en[i], r.ep[i], At(r.g_n_max, j), At(r.g_p_max, j)};
+            s.phi[k] = At(r.een_min_f_t, j);
+        }
+        s.phi[N] = At(rd[N - 1]->f_t, j);
+        terms[i] = DefectNodeBlock(s, omega);
+    }
     return 1;
 }
 
@@ -68,10 +114,12 @@ int acr_bijdrage_distributie_multilevel(const CalculationVariables& cv, int laye
                                         int distributionType, ACTerms& terms) {
     const int N = NodeCount(cv);
     nul3x3xn(terms);
-    if (distributionType == 0) return acr_bijdrage_een_niveau_multilevel(cv, layer, defect, 0, terms);
+    // The energy points are those the defect's steady-state records were made with; one point is
+    // the single level at its energy with its whole density, as in the steady state.
+    const int n = DefectEnergyPoints(cv, layer, defect);
+    if (distributionType == 0 || n <= 1) return acr_bijdrage_een_niveau_multilevel(cv, layer, defect, 0, terms);
     nul3x3xn(previousPoint);
     nul3x3xn(presentPoint);
-    const int n = std::clamp(cv.calcParas->defectdiscretisations, 1, MAX_NUM_ENERGYPOINTS);
     acr_bijdrage_een_niveau_multilevel(cv, layer, defect, 0, presentPoint);
     for (int i = 1; i < n; ++i) {
         previousPoint = presentPoint;
@@ -123,12 +171,11 @@ int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& term
     return 1;
 }
 
-bool SmallSignalDefectRefusal(const CalculationVariables& cv) {
-    const CalculationParameters& calc = *cv.calcParas;
-    const int L = LayerCount(cv);
-    for (int l = 0; l < L; ++l)
-        if (calc.srhteller[l] > 0) return true;
-    for (int i = 0; i + 1 < L; ++i)
-        if (calc.numberofIFdefects[i] > 0) return true;
-    return false;
+int DefectEnergyPoints(const CalculationVariables& cv, int layer, int defect) {
+    if (layer < 0 || layer >= MAX_NUM_LAYERS || defect < 0 || defect >= MAX_NUM_DEFECTS) return 0;
+    const auto& levels = cv.rdata[layer][defect];
+    int n = std::clamp(cv.nenergies[layer][defect][0], 0, MAX_NUM_ENERGYPOINTS);
+    const int N = levels[0].empty() ? 0 : std::clamp(levels[0][0].numberoflevels, 1, MAX_NUM_LEVELS);
+    for (int k = 0; k < N; ++k) n = std::min(n, static_cast<int>(levels[k].size()));
+    return N == 0 ? 0 : n;
 }

@@ -14,15 +14,16 @@ struct EnergyAxis;
 int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& terms);
 
 // The terms of one defect: a single level (distributionType 0) at its one energy point, a
-// distribution as the trapezoidal sum over its energy points with the steps of `axis`. Returns 1.
+// distribution as the trapezoidal sum over its energy points with the steps of `axis`. The points
+// are those the defect's steady-state records were made with (DefectEnergyPoints); a distribution
+// of one point counts as the single level at its energy, as in the steady state. Returns 1.
 int acr_bijdrage_distributie_multilevel(const CalculationVariables& cv, int layer, int defect, const EnergyAxis& axis,
                                         int distributionType, ACTerms& terms);
 
-// The terms of all levels of one defect at one energy point, into a cleared `terms`. Returns 1.
-//
-// Temporary stand-in until the small-signal response of defect levels is built: the record stays
-// zero, and a small-signal solve of a cell with bulk or interface defects is refused before it
-// runs (SmallSignalDefectRefusal).
+// The terms of all levels of one defect at one energy point, into a cleared `terms`: the block of
+// every node strictly inside the layer (DefectNodeBlock, ac/defect_ac_response.h), from the steady
+// probabilities stored in the defect's records and the angular frequency `omega` of the
+// small-signal state. A defect or point without records leaves the record zero. Returns 1.
 int acr_bijdrage_een_niveau_multilevel(const CalculationVariables& cv, int layer, int defect, int energyPoint,
                                        ACTerms& terms);
 
@@ -31,6 +32,6 @@ int acr_bijdrage_een_niveau_multilevel(const CalculationVariables& cv, int layer
 void acr_bijdrage_radiative(const CalculationVariables& cv, ACTerms& terms);
 void acr_bijdrage_auger(const CalculationVariables& cv, ACTerms& terms);
 
-// 1 while the small-signal terms of defects are stand-ins and the cell of `cv` holds a bulk or an
-// interface defect: its small-signal solve is refused.
-bool SmallSignalDefectRefusal(const CalculationVariables& cv);
+// The energy points of the records of defect `defect` of layer `layer` (the count its first level's
+// records were made with, at most 100, and no more than any level holds); 0 without records.
+int DefectEnergyPoints(const CalculationVariables& cv, int layer, int defect);

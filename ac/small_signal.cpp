@@ -8,6 +8,7 @@
 #include "ac/ac_state.h"
 #include "ac/ac_terms.h"
 #include "ac/bulk_ac_terms.h"
+#include "ac/interface_ac_terms.h"
 #include "ac/small_signal_extraction.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -54,23 +55,20 @@ bool TunnellingSwitchedOn(const CalculationVariables& cv) {
 int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
     if (cv.calcParas == nullptr || cv.mesh.N < 2 || cv.mesh.N > MAX_NUM_MESHPOINTS) return -1;
     const CalculationParameters& calc = *cv.calcParas;
-    if (SmallSignalDefectRefusal(cv)) {
-        VELDOErrorMessage(kTitle, "Small-signal terms of defects are not calculated yet");
-        return -1;
-    }
     if (const std::string refusal = SmallSignalRefusal(calc); !refusal.empty()) {
         VELDOErrorMessage(kTitle, refusal);
         return -1;
     }
     if (issueSmallSignalTunnellingWarning != 0 && TunnellingSwitchedOn(cv)) {
         issueSmallSignalTunnellingWarning = 0;
-        VELDOErrorMessage(kTitle, "Tunnelling is not included in the small-signal (C-V, C-f) calculation");
+        VELDOErrorMessage(kTitle,
+                          "Tunnelling (also tunnelling to interface traps) is not included in the small-signal "
+                          "(C-V, C-f) calculation");
     }
 
     clear_ac();
     totale_acr_bijdrage_multilevel(cv, bulkTerms);
-    // Interface defects are refused above: their terms are zero.
-    ifracnulbijdrage(interfaceTerms, calc.numberoflayers);
+    totale_ifracbijdrage(cv, interfaceTerms);
     calculate_ac_jacobian(cv, bulkTerms, interfaceTerms);
     if (calculate_small_signal_ac_delta_phiuv(cv) != 0) return -1;
 

@@ -10,14 +10,15 @@ extern int issueSmallSignalTunnellingWarning;
 
 // Before the call the caller sets `omega_us` (rad/s), `omega` (`omega_us` x the time unit of the
 // solver) and `amplitude` (kT/q) of the small-signal state (ac/ac_state.h); `cv` holds a converged
-// steady state. The bulk terms of the state are gathered, the small-signal system is assembled and
-// solved, the responses go to del_Psi_re ... del_v_im at nodes 0 .. N-1 and the small-signal
-// current densities are extracted (extract_small_signal_ac_currents, with `redraw`); the
-// admittance is then in del_j_tot_re and del_j_tot_im.
+// steady state. The bulk terms (defects, radiative, Auger) and the interface-defect terms of the
+// state are gathered, the small-signal system is assembled and solved, the responses go to
+// del_Psi_re ... del_v_im at nodes 0 .. N-1 and the small-signal current densities are extracted
+// (extract_small_signal_ac_currents, with `redraw`); the admittance is then in del_j_tot_re and
+// del_j_tot_im.
 //
-// Returns 0, or -1 with a message when the cell cannot be calculated (defects, whose small-signal
-// terms are not calculated yet; an insulating middle layer in MIS mode) and -1 without one when
-// the system had a singular block or the solution is not finite: the response and current arrays
-// are then unchanged and the point is to be counted as failed. A cell with tunnelling switched on
-// is calculated without tunnelling, after one warning per calculation.
+// Returns 0, or -1 with a message when the cell cannot be calculated (an insulating middle layer in
+// MIS mode) and -1 without one when the system had a singular block or the solution is not finite:
+// the response and current arrays are then unchanged and the point is to be counted as failed. A
+// cell with tunnelling switched on (within layers, through interfaces, to contacts or to interface
+// traps) is calculated without tunnelling, after one warning per calculation.
 int calculate_small_signal_ac(CalculationVariables& cv, int redraw);

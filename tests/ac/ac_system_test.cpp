@@ -1,6 +1,6 @@
 // The assembled small-signal system and its block solve: the rows of contacts, interfaces and
 // MIS insulators, the right-hand side of the excitation, the variants of the system, the block
-// solve against a dense complex LU solve, singular blocks, and the driver's refusals.
+// solve against a dense complex LU solve, singular blocks, and the driver's refusals and warnings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "model/run_flags.h"
 #include "tests/ac/ac_fixture.h"
 #include "tests/ac/ac_test_support.h"
+#include "tests/support/defect_fixture.h"
 
 using namespace actest;
 using namespace acsystem;
@@ -501,16 +502,25 @@ TEST_F(DriverMessages, InsulatingMiddleLayerIsRefusedByName) {
     EXPECT_EQ(0.5, del_j_tot_re[3]);
 }
 
-TEST_F(DriverMessages, DefectsAreRefused) {
-    auto cell = Cell({Doped(1e-6, 1e22, 0.0)}, 0.0);
-    ASSERT_NE(nullptr, cell);
+TEST_F(DriverMessages, CellsWithBulkAndInterfaceDefectsAreCalculated) {
+    auto input = FlatBandInput({Doped(0.3e-6, 0.0, 1e23), Doped(1e-6, 1e22, 0.0)}, 300.0);
+    devicetest::AddDefect(*input, 1, devicetest::DefectSpec{});
+    devicetest::AddInterfaceDefect(*input, 0, devicetest::UnevenCaptureLevel(DEFTYPE_ACCEPTOR, 1e14, 0.0));
+    SolvedCell cell(std::move(input));
+    ASSERT_TRUE(cell.ok);
     ui::Headless()->clearTranscript();
-    CalculationVariables& cv = cell->cv();
-    cv.calcParas->srhteller[0] = 1;
-    EXPECT_EQ(-1, SmallSignalPoint(cv, 1e3).result);
-    cv.calcParas->srhteller[0] = 0;
+    const Admittance y = SmallSignalPoint(cell.cv(), 1e3);
+    EXPECT_EQ(0, y.result);
+    EXPECT_TRUE(std::isfinite(y.G) && std::isfinite(y.C));
+    EXPECT_GT(y.C, 0.0);
+    EXPECT_TRUE(Popups().empty());
+    // Tunnelling from the bands to the interface trap has no small-signal terms: warned by name.
+    cell.cv().calcParas->IFdefect[0][0].tunnelingToTrap = 1;
+    issueSmallSignalTunnellingWarning = 1;
+    EXPECT_EQ(0, SmallSignalPoint(cell.cv(), 1e3).result);
+    cell.cv().calcParas->IFdefect[0][0].tunnelingToTrap = 0;
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ("Small-signal calculation: Small-signal terms of defects are not calculated yet", Popups()[0]);
+    EXPECT_NE(std::string::npos, Popups()[0].find("tunnelling to interface traps")) << Popups()[0];
 }
 
 TEST_F(DriverMessages, TunnellingIsWarnedOncePerCalculation) {
@@ -527,8 +537,10 @@ TEST_F(DriverMessages, TunnellingIsWarnedOncePerCalculation) {
     EXPECT_EQ(0, SmallSignalPoint(cv, 1e4).result);
     parameterset1.cellParas.rightContact.tunnelingToContact = saved;
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ("Small-signal calculation: Tunnelling is not included in the small-signal (C-V, C-f) calculation",
-              Popups()[0]);
+    EXPECT_EQ(
+        "Small-signal calculation: Tunnelling (also tunnelling to interface traps) is not included in the "
+        "small-signal (C-V, C-f) calculation",
+        Popups()[0]);
 }
 
 }  // namespace
