@@ -8,6 +8,7 @@
 #include "app/scale_settings.h"
 #include "app/second_workpoint_file.h"
 #include "app/standins.h"
+#include "batch/recorder_settings_panel.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_sweep_panel.h"
@@ -129,6 +130,7 @@ void Initialise() {
     RegisterScaleSettingsCallbacks();
     RegisterSecondWorkpointFileCallbacks();
     RegisterActionListCallbacks();
+    RegisterRecorderSettingsCallbacks();
     RegisterRunHooks();
     InitialisePanels();
     f_tPlotMin = 1e30;
