@@ -6,12 +6,13 @@
 #include <limits>
 #include <numbers>
 
+#include "batch/graded_table.h"
 #include "model/calculation_variables.h"
 #include "model/simulation_record.h"
 #include "results/profile_writers.h"
 #include "results/writers.h"
 
-RecordingWriters recordingWriters;
+RecordingWriters recordingWriters{nullptr, RecordCellDefinition};
 void (*recordedResultsReset)() = nullptr;
 
 namespace {
