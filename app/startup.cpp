@@ -8,6 +8,7 @@
 #include "app/scale_settings.h"
 #include "app/second_workpoint_file.h"
 #include "app/standins.h"
+#include "batch/graded_table.h"
 #include "batch/recorder_settings_panel.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
@@ -131,6 +132,7 @@ void Initialise() {
     RegisterSecondWorkpointFileCallbacks();
     RegisterActionListCallbacks();
     RegisterRecorderSettingsCallbacks();
+    RegisterGradedTable();
     RegisterRunHooks();
     InitialisePanels();
     f_tPlotMin = 1e30;

@@ -10,6 +10,7 @@
 
 #include "batch/recorder_codes.h"
 #include "grading/laws.h"
+#include "grading/standins.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/defect.h"
@@ -255,6 +256,14 @@ int recceldef_naar_file(int mode, int file, CalculationVariables* state, Recordi
     if (mode == GRADED_TEXT_WINDOW || mode == GRADED_FILE) Table(mode, file, *state, TemperatureOf(wp.T));
     return 0;
 }
+
+namespace {
+int WriteTable(int mode, int file, CalculationVariables* state) {
+    return recceldef_naar_file(mode, file, state, nullptr, nullptr);
+}
+}  // namespace
+
+void RegisterGradedTable() { gradedTableWriter = WriteTable; }
 
 int RecordCellDefinition(CalculationVariables* state, RecordingResults* results, const SimulationRecord* record) {
     return recceldef_naar_file(GRADED_RECORDER, -1, state, results, record);

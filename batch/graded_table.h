@@ -17,3 +17,7 @@ int recceldef_naar_file(int mode, int file, CalculationVariables* state, Recordi
 
 // The recorder's writer of the cell-definition profiles (mode 2 above).
 int RecordCellDefinition(CalculationVariables* state, RecordingResults* results, const SimulationRecord* record);
+
+// Makes the table the one that the cell panel's show and save controls of the graded variables
+// write (called at start-up).
+void RegisterGradedTable();

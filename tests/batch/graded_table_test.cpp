@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include "batch/recording_files.h"
 #include "batch/recording_store.h"
 #include "grading/mesh_properties.h"
+#include "grading/standins.h"
+#include "model/ids_cellpanel.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
@@ -24,6 +27,7 @@
 #include "problemfiles/definition_file.h"
 #include "ui/files.h"
 #include "ui/headless.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -163,6 +167,21 @@ TEST_P(GradedTable, FileFormHasOneAlphaColumnPerWavelength) {
     EXPECT_EQ("  1.0000e+05", node[24]);  // 1e7 /m in 1/cm
     EXPECT_EQ("  1.0000e+03", node[26]);
     EXPECT_EQ(static_cast<std::size_t>(heading + 2 + cv->mesh.N), lines.size());
+}
+
+TEST_P(GradedTable, SaveControlOfTheCellPanelWritesTheFileForm) {
+    ASSERT_NO_FATAL_FAILURE(Build(GetParam(), 3));
+    RegisterGradedTable();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("veldo_graded_save_" + std::to_string(GetParam()) + ".grad")).string();
+    ui::Headless()->pushFile(ui::FILE_NEW, path);
+    EXPECT_EQ(0, ShowGradingData(0, CELLPANEL_GRADING_SAVE, ui::EVENT_COMMIT, cv.get(), 0, 0));
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    EXPECT_NE(std::string::npos, text.find(" Overview of graded variables\n"));
+    EXPECT_NE(std::string::npos, text.find("rightmost columns of the table: alpha [1/cm]"));
+    gradedTableWriter = nullptr;
 }
 
 }  // namespace
