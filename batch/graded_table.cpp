@@ -17,8 +17,8 @@
 #include "model/directories.h"
 #include "model/generation_parameters.h"
 #include "model/line_writer.h"
-#include "model/recorder.h"
 #include "model/recombination_data.h"
+#include "model/recorder.h"
 #include "model/simulation_record.h"
 #include "model/workpoint.h"
 #include "results/header.h"
@@ -56,15 +56,14 @@ double DefectDensity(const CalculationVariables& cv, int l, int d, int k) {
     const EnergyDistribution& e = level.energydistribution;
     const std::size_t at = e.type == 0 ? 0 : static_cast<std::size_t>(c.defectdiscretisations / 2);
     if (at >= points.size() || e.peaktototal == 0.0) return 0.0;
-    return schaal.density[static_cast<std::size_t>(l)] * points[at].Ntx[static_cast<std::size_t>(k)] /
-           e.peaktototal * 1e-6;
+    return schaal.density[static_cast<std::size_t>(l)] * points[at].Ntx[static_cast<std::size_t>(k)] / e.peaktototal *
+           1e-6;
 }
 
 // The energy of level v of defect d of layer l at node k, eV above the valence band.
 double LevelEnergy(const CalculationParameters& c, int l, int d, int v, int k) {
     const EnergyDistribution& e =
-        c.srh[static_cast<std::size_t>(l)][static_cast<std::size_t>(d)][static_cast<std::size_t>(v)]
-            .energydistribution;
+        c.srh[static_cast<std::size_t>(l)][static_cast<std::size_t>(d)][static_cast<std::size_t>(v)].energydistribution;
     const double Eg = c.Eg_x[static_cast<std::size_t>(k)];
     switch (e.reference) {
         case EREF_ABOVE_EV: return e.Et;
@@ -108,9 +107,8 @@ void Table(int mode, int file, const CalculationVariables& cv, const Temperature
     const int out = mode == GRADED_TEXT_WINDOW ? STANDARD_OUTPUT_HANDLE : file;
     if (mode == GRADED_TEXT_WINDOW) ui::ClearTextWindow();
     const GenerationParameters* gp = cv.gp;
-    const int nl = mode == GRADED_FILE && gp != nullptr
-                       ? std::min(gp->nlambda, static_cast<int>(gp->lambda.size()))
-                       : 0;
+    const int nl =
+        mode == GRADED_FILE && gp != nullptr ? std::min(gp->nlambda, static_cast<int>(gp->lambda.size())) : 0;
     WriteLine_RTE_dependent(out, VERSION);
     WriteLine_RTE_dependent(out, " Overview of graded variables");
     WriteLine_RTE_dependent(out, "");
@@ -125,8 +123,8 @@ void Table(int mode, int file, const CalculationVariables& cv, const Temperature
     WriteLine_RTE_dependent(out, "");
     WriteLine_RTE_dependent(out, " working point: temperature = \t" + F("%6.1f", t.T) + "\tK");
     if (mode == GRADED_FILE)
-        WriteLine_RTE_dependent(out,
-                                "rightmost columns of the table: alpha [1/cm] (the wavelength [nm] is in the column header)");
+        WriteLine_RTE_dependent(
+            out, "rightmost columns of the table: alpha [1/cm] (the wavelength [nm] is in the column header)");
     WriteLine_RTE_dependent(out, "");
     std::string heading =
         "i\tx(\xB5m)\ty\tEg (eV)\tChi (eV)\tNC (1/cm3)\tNV(/cm3)\tmu_n (cm2/Vs)\tmu_p (cm2/Vs)\tND - NA "
@@ -162,8 +160,8 @@ void Table(int mode, int file, const CalculationVariables& cv, const Temperature
                 line += "\talpha (1/cm)";
                 for (int i = 0; i < nl; ++i) {
                     const std::vector<double>& alpha = gp->alfa_us[K];
-                    const double a = static_cast<std::size_t>(i) < alpha.size() ? alpha[static_cast<std::size_t>(i)]
-                                                                                : NAN;
+                    const double a =
+                        static_cast<std::size_t>(i) < alpha.size() ? alpha[static_cast<std::size_t>(i)] : NAN;
                     line += "\t" + F("%12.4e", a * 0.01);
                 }
             }
@@ -231,8 +229,9 @@ void Store(CalculationVariables& cv, RecordingResults& results, const Temperatur
             const int v = row.level;
             const bool all = row.layer == REC_LAYER_ALL;
             fill([&](int l, int k) {
-                return (all || l == row.layer) && d < c.srhteller[static_cast<std::size_t>(l)] ? LevelEnergy(c, l, d, v, k)
-                                                                                              : 0.0;
+                return (all || l == row.layer) && d < c.srhteller[static_cast<std::size_t>(l)]
+                           ? LevelEnergy(c, l, d, v, k)
+                           : 0.0;
             });
             store(all ? step.defectenergyall[static_cast<std::size_t>(d)][static_cast<std::size_t>(v)]
                       : step.defectenergy[static_cast<std::size_t>(row.layer)][static_cast<std::size_t>(d)]

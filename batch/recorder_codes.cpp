@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/comment_header_panel.h"
 #include "datafiles/line_reader.h"
 #include "datafiles/paths.h"
-#include "app/comment_header_panel.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/line_writer.h"
@@ -409,9 +409,9 @@ int ReadRecorderFile(const std::string& path, Recorder& recorder, std::string& m
                     scratch->typeflag[t++] = static_cast<std::int16_t>(flag != 0 ? 1 : 0);
             continue;
         }
-        static constexpr const char* LABELS[] = {"recorder type :",      "recorder property :",  "recorder layer :",
-                                                 "recorder ac property :", "recorder interface :", "recorder defect :",
-                                                 "recorder level :"};
+        static constexpr const char* LABELS[] = {
+            "recorder type :",      "recorder property :", "recorder layer :", "recorder ac property :",
+            "recorder interface :", "recorder defect :",   "recorder level :"};
         int label = -1;
         for (int l = 0; l < 7 && label < 0; ++l)
             if (Contains(line, LABELS[l])) label = l;

@@ -94,8 +94,8 @@ struct PropertyText {
 };
 
 constexpr std::array<const char*, NUMBER_OF_RECORD_TYPES> TYPE_NAMES{
-    "Cell characteristics", "EB", "Generation", "Occupation", "AC", "General properties", "Interface",
-    "Cell definition"};
+    "Cell characteristics", "EB",        "Generation",     "Occupation", "AC",
+    "General properties",   "Interface", "Cell definition"};
 
 constexpr PropertyText PROPERTY_TEXTS[] = {
     {1, "eta", nullptr, "(%)"},
@@ -338,7 +338,8 @@ int MakeRecordText(Recorder& recorder, int index, std::string* axistext) {
     if (L >= 0 && L <= REC_LAYER_LAST && r.type == 6) {
         const bool named = L < layers - 1 && L < MAX_NUM_INTERFACES &&
                            !zonnecel.interface[static_cast<std::size_t>(L)].interfacename.empty();
-        layerPart = named ? zonnecel.interface[static_cast<std::size_t>(L)].interfacename : Numbered("interface", L + 1);
+        layerPart =
+            named ? zonnecel.interface[static_cast<std::size_t>(L)].interfacename : Numbered("interface", L + 1);
         count = 3;
         if (D >= 0 && (r.property == 120 || r.property == 121)) {
             defectPart = Numbered("defect", D + 1);
@@ -511,8 +512,7 @@ int record_naar_file(int mode, int file, int type, RecordingResults* results) {
             }
             for (int i = 0; i < M; ++i) {
                 std::string line = std::to_string(i + 1);
-                for (const RecordView& v : views)
-                    line += "\t" + Cell(v.assigned != 0 && i < v.count ? v.data[i] : NAN);
+                for (const RecordView& v : views) line += "\t" + Cell(v.assigned != 0 && i < v.count ? v.data[i] : NAN);
                 out.line(line);
             }
             if (incomplete) {

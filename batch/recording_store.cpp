@@ -177,8 +177,7 @@ int saveCalculationRecord(RecordingResults* results, const BatchSetup* batch) {
             if (p == 102) step.general[11] = GeneralPropertyOf(*R, p);
         }
     }
-    if (Uses(rec, 1) || Uses(rec, 6) || UsesProperty(rec, 69))
-        eb_naar_file(WRITER_RECORDER, -1, &werkpuntcv, results);
+    if (Uses(rec, 1) || Uses(rec, 6) || UsesProperty(rec, 69)) eb_naar_file(WRITER_RECORDER, -1, &werkpuntcv, results);
     if (Uses(rec, 7) && recordingWriters.cellDefinition != nullptr)
         recordingWriters.cellDefinition(&currentCalcVars, results, R);
     if (Uses(rec, 4)) ac_naar_file(WRITER_RECORDER, -1, &currentCalcVars, results);

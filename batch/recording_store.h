@@ -14,8 +14,8 @@ struct SimulationRecord;
 // not set stores nothing, so its slots stay unassigned.
 struct RecordingWriters {
     int (*generation)(CalculationVariables* state, RecordingResults* results) = nullptr;
-    int (*cellDefinition)(CalculationVariables* state, RecordingResults* results, const SimulationRecord* record) =
-        nullptr;
+    int (*cellDefinition)(CalculationVariables* state, RecordingResults* results,
+                          const SimulationRecord* record) = nullptr;
 };
 extern RecordingWriters recordingWriters;
 

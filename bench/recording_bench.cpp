@@ -66,7 +66,8 @@ int main() {
     fill();
     for (RecordedStep& s : resultsofrecording.steps) {
         s.mesh = mesh;
-        for (int k = 0; k < ROWS; ++k) assignRecordData(N, values.data(), 1.0, s.bandprofile[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < ROWS; ++k)
+            assignRecordData(N, values.data(), 1.0, s.bandprofile[static_cast<std::size_t>(k)]);
     }
     const std::string path = (std::filesystem::temp_directory_path() / "veldo_recording_bench.eb").string();
     const double write = bench::MedianMicroseconds(

@@ -171,7 +171,8 @@ int SaveResult(const ResultKind& kind, const std::string& first, const std::stri
 // whose switches are on there, or, without that panel, every type the recording holds.
 int SaveRecording(const std::string& first, const std::string& path, const std::string& header) {
     RecordingResults& r = resultsofrecording;
-    if (r.stepcount <= 0 || r.firstrecord == nullptr) return record_naar_file(WRITER_CALLER_FILE, -1, 0, &r) < 0 ? -1 : 0;
+    if (r.stepcount <= 0 || r.firstrecord == nullptr)
+        return record_naar_file(WRITER_CALLER_FILE, -1, 0, &r) < 0 ? -1 : 0;
     return WriteWhole(SAVE_TITLE, first, path, [&](ui::AtomicFile& file) {
         Line(file, header);
         for (int type : RECORDING_TYPE_ORDER) {

@@ -16,11 +16,11 @@
 #include "batch/recording_store.h"
 #include "grading/mesh_properties.h"
 #include "grading/standins.h"
-#include "model/ids_cellpanel.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
+#include "model/ids_cellpanel.h"
 #include "model/input_set.h"
 #include "model/simulation_record.h"
 #include "model/workpoint.h"
@@ -57,7 +57,8 @@ protected:
             mesh.firstPoint[static_cast<std::size_t>(l)] = next;
             mesh.lastPoint[static_cast<std::size_t>(l)] = next + perLayer - 1;
             mesh.pointsInLayer[static_cast<std::size_t>(l)] = perLayer;
-            for (int k = 0; k < perLayer; ++k) mesh.x_um[static_cast<std::size_t>(next + k)] = start + d * k / (perLayer - 1);
+            for (int k = 0; k < perLayer; ++k)
+                mesh.x_um[static_cast<std::size_t>(next + k)] = start + d * k / (perLayer - 1);
             start += d;
             next += perLayer;
         }
@@ -107,7 +108,8 @@ TEST_P(GradedTable, DefinitionValuesComeBack) {
     const MeshData& mesh = cv->mesh;
     ASSERT_EQ(static_cast<std::size_t>(mesh.N), NC.size());
     for (int l = 0; l < calc->numberoflayers; ++l)
-        for (int k = mesh.firstPoint[static_cast<std::size_t>(l)]; k <= mesh.lastPoint[static_cast<std::size_t>(l)]; ++k) {
+        for (int k = mesh.firstPoint[static_cast<std::size_t>(l)]; k <= mesh.lastPoint[static_cast<std::size_t>(l)];
+             ++k) {
             const auto K = static_cast<std::size_t>(k);
             const MaterialParameters& m = Material(l);
             EXPECT_NEAR(m.Nc.pureA * 1e-6, NC[K], 1e-12 * m.Nc.pureA * 1e-6) << "layer " << l;
@@ -173,7 +175,8 @@ TEST_P(GradedTable, SaveControlOfTheCellPanelWritesTheFileForm) {
     ASSERT_NO_FATAL_FAILURE(Build(GetParam(), 3));
     RegisterGradedTable();
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("veldo_graded_save_" + std::to_string(GetParam()) + ".grad")).string();
+        (std::filesystem::temp_directory_path() / ("veldo_graded_save_" + std::to_string(GetParam()) + ".grad"))
+            .string();
     ui::Headless()->pushFile(ui::FILE_NEW, path);
     EXPECT_EQ(0, ShowGradingData(0, CELLPANEL_GRADING_SAVE, ui::EVENT_COMMIT, cv.get(), 0, 0));
     std::ifstream in(path);

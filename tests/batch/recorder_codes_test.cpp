@@ -120,14 +120,15 @@ TEST(RecorderKeywords, EveryWrittenKeywordReadsBackButTheTwoThatMustNot) {
 
 TEST_F(RecorderFile, WriterLayoutOfThreeEntries) {
     Set({Row(1, 11), Row(3, 50, 0, 2, 1), Row(4, 83, 21)});
-    EXPECT_EQ("\nRecorder parameter   0 :\n\nrecorder type :energy bands\nrecorder property :conduction band energy\n"
-              "\nRecorder parameter   1 :\n\nrecorder type :occupation of defects\n"
-              "recorder property :occupation probability with electrons\n"
-              "recorder layer :  0\nrecorder defect :  2\nrecorder level :  1\n"
-              "\nRecorder parameter   2 :\n\nrecorder type :ac functions\nrecorder property :total ac current\n"
-              "recorder ac property :real part of ac property\n"
-              "\nRecorder type flag : \t 0\t 1\t 0\t 1\t 1\t 0\t 0\t 0\n",
-              Saved("three.srf"));
+    EXPECT_EQ(
+        "\nRecorder parameter   0 :\n\nrecorder type :energy bands\nrecorder property :conduction band energy\n"
+        "\nRecorder parameter   1 :\n\nrecorder type :occupation of defects\n"
+        "recorder property :occupation probability with electrons\n"
+        "recorder layer :  0\nrecorder defect :  2\nrecorder level :  1\n"
+        "\nRecorder parameter   2 :\n\nrecorder type :ac functions\nrecorder property :total ac current\n"
+        "recorder ac property :real part of ac property\n"
+        "\nRecorder type flag : \t 0\t 1\t 0\t 1\t 1\t 0\t 0\t 0\n",
+        Saved("three.srf"));
 }
 
 TEST_F(RecorderFile, SaveLoadSaveIsByteIdentical) {
@@ -211,16 +212,19 @@ TEST_F(RecorderFile, HostileFilesChangeNothing) {
         {"OnlyComments", "> one\n> two\n\n", "no recorder parameters"},
         {"TooManyHeaders", headers, "more than 150 recorder parameters"},
         {"LineBeforeHeader", "\nrecorder type :general\nRecorder parameter 0 :\n", "line 2 belongs to no recorder"},
-        {"Layer9", "Recorder parameter 0 :\nrecorder type :occupation of defects\n"
-                   "recorder property :occupation probability with electrons\n"
-                   "recorder layer :  9\nrecorder defect :  0\nrecorder level :  0\n",
+        {"Layer9",
+         "Recorder parameter 0 :\nrecorder type :occupation of defects\n"
+         "recorder property :occupation probability with electrons\n"
+         "recorder layer :  9\nrecorder defect :  0\nrecorder level :  0\n",
          "outside"},
-        {"Defect12", "Recorder parameter 0 :\nrecorder type :cell definition\nrecorder property :defect density\n"
-                     "recorder layer :  0\nrecorder defect : 12\n",
+        {"Defect12",
+         "Recorder parameter 0 :\nrecorder type :cell definition\nrecorder property :defect density\n"
+         "recorder layer :  0\nrecorder defect : 12\n",
          "outside"},
-        {"Level7", "Recorder parameter 0 :\nrecorder type :generation and recombination\n"
-                   "recorder property :thermal capture of holes\nrecorder layer :  0\nrecorder defect :  0\n"
-                   "recorder level :  7\n",
+        {"Level7",
+         "Recorder parameter 0 :\nrecorder type :generation and recombination\n"
+         "recorder property :thermal capture of holes\nrecorder layer :  0\nrecorder defect :  0\n"
+         "recorder level :  7\n",
          "outside"},
         {"TenMegabyteLine", std::string(10 * 1024 * 1024, 'x') + "\n", "no recorder parameters"},
         {"NulBytes", nul, "line 2 belongs to no recorder parameter"},

@@ -160,7 +160,9 @@ TEST_F(Recording, AccessorClearsTheSlotOfRowsWithoutOne) {
         RecordView view{v, 1, 1};
         EXPECT_EQ(-1.0, getRecordData(c.row, step, &view));
         EXPECT_EQ(c.assigned, view.assigned);
-        if (c.assigned == 0) EXPECT_EQ(nullptr, view.data);
+        if (c.assigned == 0) {
+            EXPECT_EQ(nullptr, view.data);
+        }
     }
     step.ifvalue[3][5] = 0.25;
     step.ifoccupation[1][2][2] = 0.75;
@@ -258,9 +260,15 @@ TEST_F(Recording, GeneralFileLayoutWithAFailedStep) {
         "*** The recorded data ***\n"
         "\n"
         "i\tbp 1\tbp 2\tC [total] (nF/cm2)           \tJrec [total bulk] (mA/cm2)   \n"
-        "1\t" + Cell(300) + "\t" + Cell(0.1) + "\t" + Cell(10) + "\t" + Cell(10) + "\n"
-        "2\t" + Cell(NAN) + "\t" + Cell(NAN) + "\t" + Cell(NAN) + "\t" + Cell(NAN) + "\n"
-        "3\t" + Cell(350) + "\t" + Cell(0.1 * 3) + "\t" + Cell(30) + "\t" + Cell(30) + "\n"
+        "1\t" +
+        Cell(300) + "\t" + Cell(0.1) + "\t" + Cell(10) + "\t" + Cell(10) +
+        "\n"
+        "2\t" +
+        Cell(NAN) + "\t" + Cell(NAN) + "\t" + Cell(NAN) + "\t" + Cell(NAN) +
+        "\n"
+        "3\t" +
+        Cell(350) + "\t" + Cell(0.1 * 3) + "\t" + Cell(30) + "\t" + Cell(30) +
+        "\n"
         "\n"
         "Warning: not all the requested data could be recorded, and have been put to NaN\n";
     EXPECT_EQ(expected, Tail(File(5)));
@@ -305,7 +313,8 @@ TEST_F(Recording, ProfileFileOfADefinitionFileBatch) {
     const std::size_t cb = text.find("* Parameter 1:\t" + Pad29("CB (eV)") + " *\n* EB: CB *\n\n" + block);
     ASSERT_NE(std::string::npos, cb);
     EXPECT_NE(std::string::npos, text.find("\n1\t" + Cell(1.0) + "\t" + Cell(1.0) + "\n", cb));
-    const std::size_t rate = text.find("* Parameter 2:\t" + Pad29("recombination (#/cm3.s)") + " *\n* EB: recombination *\n");
+    const std::size_t rate =
+        text.find("* Parameter 2:\t" + Pad29("recombination (#/cm3.s)") + " *\n* EB: recombination *\n");
     ASSERT_NE(std::string::npos, rate);
     EXPECT_NE(std::string::npos, text.find("\n1\t" + Cell(NAN) + "\t" + Cell(NAN) + "\n", rate));
     const std::string warning = "Warning: not all the requested data could be recorded, and have been put to NaN";
@@ -353,7 +362,9 @@ TEST_F(Recording, RowTexts) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(1, MakeRecordText(r, 0, c.axis != nullptr ? &axis : nullptr));
         EXPECT_EQ(c.text, r.text);
-        if (c.axis != nullptr) EXPECT_EQ(c.axis, axis);
+        if (c.axis != nullptr) {
+            EXPECT_EQ(c.axis, axis);
+        }
     }
     for (const RecorderParameter& group : {Row(1, 29), Row(0, 0), Row(4, 80, 23), Row(8, 1)}) {
         Recorder r;

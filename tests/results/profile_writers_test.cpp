@@ -321,8 +321,10 @@ TEST_F(ProfileWriterTest, CumulativeRecombinationBalances) {
     ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, t.s.cv.get(), &r));
     const RecordedStep& step = r.steps[0];
     const int N = t.s.cv->mesh.N;
-    const double JL = step.bandprofile[static_cast<std::size_t>(BandSlotOfCode(20))].values[0];      // p-type left: electrons
-    const double JR = step.bandprofile[static_cast<std::size_t>(BandSlotOfCode(21))].values[N - 1];  // n-type right: holes
+    const double JL =
+        step.bandprofile[static_cast<std::size_t>(BandSlotOfCode(20))].values[0];  // p-type left: electrons
+    const double JR =
+        step.bandprofile[static_cast<std::size_t>(BandSlotOfCode(21))].values[N - 1];  // n-type right: holes
     // Uniform rates over layers of 1e-6 m each.
     double bulk = 0.0;
     for (int l = 0; l < 2; ++l)
