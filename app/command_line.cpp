@@ -8,6 +8,7 @@
 
 #include "app/action_list.h"
 #include "app/second_workpoint_file.h"
+#include "batch/recorder_codes.h"
 #include "control/set_problem.h"
 #include "datafiles/paths.h"
 #include "model/error_log.h"
@@ -57,7 +58,6 @@ int Loaded(int result, const char* what, const std::string& name) {
 }
 int SetAllVELDOSettingsFromFile(const std::string& name) { return NotAvailableYet("Loading all settings", name); }
 int SetBatchFromFile(const std::string& name) { return NotAvailableYet("Loading batch settings", name); }
-int SetRecordFromFile(const std::string& name) { return NotAvailableYet("Loading recorder settings", name); }
 
 // The definition file through the cell panel's load callback, called as the commit of its load
 // command with the name as callback data. The load took when the input set now names the file.
@@ -186,7 +186,9 @@ int ProcessCommandLine(int argc, char** argv) {
     if (filled(SLOT_ALL_SETTINGS) && SetAllVELDOSettingsFromFile(name(SLOT_ALL_SETTINGS)) < 0) status = 1;
     if (filled(SLOT_GENERATION)) ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, name(SLOT_GENERATION));
     if (filled(SLOT_BATCH_SETTINGS) && SetBatchFromFile(name(SLOT_BATCH_SETTINGS)) < 0) status = 1;
-    if (filled(SLOT_RECORDER_SETTINGS) && SetRecordFromFile(name(SLOT_RECORDER_SETTINGS)) < 0) status = 1;
+    if (filled(SLOT_RECORDER_SETTINGS) &&
+        Loaded(SetRecordFromFile(name(SLOT_RECORDER_SETTINGS)), "recorder settings", name(SLOT_RECORDER_SETTINGS)) < 0)
+        status = 1;
     if (filled(SLOT_SCRIPT)) {
         std::string path = name(SLOT_SCRIPT);
         int running = 1;

@@ -11,7 +11,9 @@
 #include "app/second_workpoint_file.h"
 #include "app/standins.h"
 #include "batch/batch_panel.h"
+#include "batch/graded_table.h"
 #include "batch/labels.h"
+#include "batch/recorder_settings_panel.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/cv_sweep_panel.h"
@@ -149,6 +151,8 @@ void Initialise() {
     RegisterSecondWorkpointFileCallbacks();
     RegisterActionListCallbacks();
     RegisterBatchPanelCallbacks();
+    RegisterRecorderSettingsCallbacks();
+    RegisterGradedTable();
     RegisterRunHooks();
     InitialisePanels();
     f_tPlotMin = 1e30;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,14 +33,16 @@ struct Recorder {
     std::array<std::int16_t, NUMBER_OF_RECORD_TYPES> typeflag{};  // 1: some row has that type
 };
 
-// One recorded profile: its values, their count and whether this step has filled it.
-struct RecordSlot {
+// One recorded profile: its values, their count and whether this step has filled it. `count` and
+// `values` are only meaningful while `assigned` is 1.
+struct RecordData {
     std::vector<double> values;
     int count = 0;
     int assigned = 0;
 };
 
-// Band-quantity codes 10 to 28, 30 and 31 of the energy-band profile; 26 and 27 share a slot.
+// Band-quantity codes 10 to 28, 30 and 31 of the energy-band profile; 26 and 27 share a slot, and
+// the total recombination rate (69) shares the slot of the recombination rate (24).
 inline constexpr int NUMBER_OF_BAND_SLOTS = 20;
 // The slot of a band-quantity code, -1 for a code without one.
 int BandSlotOfCode(int code);
@@ -66,20 +69,61 @@ inline constexpr int NUMBER_OF_AC_SLOTS = 2 * NUMBER_OF_AC_RECORD_QUANTITIES;
 inline constexpr int FIRST_INTERFACE_CODE = 110;
 inline constexpr int NUMBER_OF_INTERFACE_CODES = 10;
 
-// The values recorded at one batch step: the mesh of the state they belong to, the band and AC
-// profiles and the interface values.
+// Scalars: the six cell characteristics (codes 1 to 6) and the general properties 90 to 100 and 102.
+inline constexpr int NUMBER_OF_CELL_CHARACTERISTICS = 6;
+inline constexpr int NUMBER_OF_GENERAL_VALUES = 12;
+// Cell-definition profiles 130 to 144, the three recombination coefficients 146 to 148.
+inline constexpr int NUMBER_OF_MATERIAL_SLOTS = 15;
+inline constexpr int NUMBER_OF_RECOMBINATION_COEFFICIENTS = 3;
+// Metastable transition kinds (level codes 20 to 24) and per-level rates (codes 61 to 68).
+inline constexpr int NUMBER_OF_TRANSITION_KINDS = 5;
+inline constexpr int NUMBER_OF_LEVEL_RATES = 8;
+// Profiles of the generation writer that are not per level: 60, 70, 71, 72.
+inline constexpr int NUMBER_OF_GENERATION_SLOTS = 4;
+
+template <typename T, std::size_t A, std::size_t B>
+using Array2 = std::array<std::array<T, B>, A>;
+template <typename T, std::size_t A, std::size_t B, std::size_t C>
+using Array3 = std::array<Array2<T, B, C>, A>;
+template <typename T, std::size_t A, std::size_t B, std::size_t C, std::size_t D>
+using Array4 = std::array<Array3<T, B, C, D>, A>;
+
+// The values recorded at one batch step: the mesh of the state whose profiles were stored last,
+// the scalars and one slot per recordable profile. Every index a recorder row can name has a
+// fixed place, so a code read from a file can be range-checked before it is used.
 struct RecordedStep {
+    static constexpr std::size_t L_ = MAX_NUM_LAYERS;
+    static constexpr std::size_t D_ = MAX_NUM_DEFECTS;
+    static constexpr std::size_t V_ = MAX_NUM_LEVELS;
+    static constexpr std::size_t M_ = MAX_NUM_METATRANSITIONS;
+
     MeshData mesh;
-    std::array<RecordSlot, NUMBER_OF_BAND_SLOTS> band;
-    std::array<RecordSlot, NUMBER_OF_AC_SLOTS> ac;
-    std::array<std::array<double, MAX_NUM_INTERFACES>, NUMBER_OF_INTERFACE_CODES> interfaceValue{};
-    std::array<std::array<std::array<double, MAX_NUM_IFDEFECTS>, MAX_NUM_INTERFACES>, 2> interfaceDefectValue{};
+    std::array<double, NUMBER_OF_CELL_CHARACTERISTICS> cellchar{};
+    std::array<double, NUMBER_OF_GENERAL_VALUES> general{};
+    std::array<RecordData, NUMBER_OF_BAND_SLOTS> bandprofile;
+    Array2<double, NUMBER_OF_INTERFACE_CODES, MAX_NUM_INTERFACES> ifvalue{};
+    Array3<double, 2, MAX_NUM_INTERFACES, MAX_NUM_IFDEFECTS> ifoccupation{};
+    std::array<RecordData, NUMBER_OF_MATERIAL_SLOTS> materialprofile;
+    Array2<RecordData, L_, D_> defectdensity;
+    std::array<RecordData, D_> defectdensityall;
+    std::array<RecordData, NUMBER_OF_RECOMBINATION_COEFFICIENTS> recombcoef;
+    Array3<RecordData, L_, D_, V_> defectenergy;
+    Array2<RecordData, D_, V_> defectenergyall;
+    Array3<RecordData, L_, M_, NUMBER_OF_TRANSITION_KINDS> activationenergy;
+    Array2<RecordData, L_, M_> metadensity;
+    Array2<RecordData, M_, NUMBER_OF_TRANSITION_KINDS> activationenergyall;
+    std::array<RecordData, M_> metadensityall;
+    Array4<RecordData, 2, L_, D_, V_> occupation;
+    Array3<RecordData, 2, L_, M_> metaoccupation;
+    std::array<RecordData, NUMBER_OF_GENERATION_SLOTS> cellgeneration;
+    Array4<RecordData, NUMBER_OF_LEVEL_RATES, L_, D_, V_> levelrate;
+    std::array<RecordData, NUMBER_OF_AC_SLOTS> acprofile;
 };
 
 // Fills an unassigned slot with `count` values times `factor` and marks it assigned; returns
 // count. A slot already assigned keeps its values: -1. A negative count or missing values with a
 // positive count store nothing and return -1.
-int assignRecordData(int count, const double* values, double factor, RecordSlot& slot);
+int assignRecordData(int count, const double* values, double factor, RecordData& slot);
 
 // The recording of the last recording batch.
 struct RecordingResults {

@@ -124,7 +124,7 @@ void Record(const CalculationVariables& cv, int N, const Densities& d, Recording
             if (source.property != row.property) continue;
             const bool re = row.layer == 21;
             const auto slot = static_cast<std::size_t>(2 * source.quantity + (re ? 0 : 1));
-            assignRecordData(N, re ? source.re : source.im, source.factor, step.ac[slot]);
+            assignRecordData(N, re ? source.re : source.im, source.factor, step.acprofile[slot]);
         }
     }
 }

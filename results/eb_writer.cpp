@@ -69,7 +69,8 @@ const double* QuantityOfCode(const BandProfile& b, int code) {
         case 21: return j_p.data();
         case 22: return j_tot.data();
         case 23: return b.G.data();
-        case 24: return b.R.data();
+        case 24:
+        case 69: return b.R.data();
         case 25: return b.Gc.data();
         case 26:
         case 27: return b.RcLR.data();
@@ -340,19 +341,19 @@ void Record(const CalculationVariables& cv, const BandProfile& b, RecordingResul
         const int code = row.property;
         const int slot = BandSlotOfCode(code);
         if (slot >= 0) {
-            assignRecordData(b.N, QuantityOfCode(b, code), 1.0, step.band[static_cast<std::size_t>(slot)]);
+            assignRecordData(b.N, QuantityOfCode(b, code), 1.0, step.bandprofile[static_cast<std::size_t>(slot)]);
             continue;
         }
         const int k = row.layer;
         if (k < 0 || k >= MAX_NUM_INTERFACES) continue;
         if (code >= FIRST_INTERFACE_CODE && code <= 118) {
-            step.interfaceValue[code - FIRST_INTERFACE_CODE][k] = b.currents[code - FIRST_INTERFACE_CODE][k];
+            step.ifvalue[code - FIRST_INTERFACE_CODE][k] = b.currents[code - FIRST_INTERFACE_CODE][k];
         } else if (code == 119) {
-            step.interfaceValue[9][k] = b.charge[k];
+            step.ifvalue[9][k] = b.charge[k];
         } else if (code == 120 || code == 121) {
             const int d = row.defect;
             if (d < 0 || d >= MAX_NUM_IFDEFECTS) continue;
-            step.interfaceDefectValue[code - 120][k][d] = MiddleOccupation(cv, k, d, code == 121);
+            step.ifoccupation[code - 120][k][d] = MiddleOccupation(cv, k, d, code == 121);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "batch/recorder_codes.h"
 #include "control/workpoint_panel.h"
 #include "datafiles/paths.h"
 #include "fitting/measurements.h"
@@ -243,7 +244,8 @@ int ProcessLoadCommand(const std::string& argument, const std::string& value) {
         case FILEKIND_BATCH_SETTINGS:
             return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The batch settings reader");
         case FILEKIND_RECORDER_SETTINGS:
-            return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The recorder settings reader");
+            // The reader names the file in its own message when it refuses it.
+            return SetRecordFromFile(path) < 0 ? -1 : 0;
         case FILEKIND_ALL_SETTINGS: return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The all-settings reader");
         default: break;
     }

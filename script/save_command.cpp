@@ -3,6 +3,8 @@
 #include <array>
 #include <functional>
 
+#include "batch/recorder_codes.h"
+#include "batch/recording_files.h"
 #include "datafiles/paths.h"
 #include "model/calculation_variables.h"
 #include "model/directories.h"
@@ -165,6 +167,23 @@ int SaveResult(const ResultKind& kind, const std::string& first, const std::stri
     });
 }
 
+// The recording, one table per record type in the order of the recorded-results panel: the types
+// whose switches are on there, or, without that panel, every type the recording holds.
+int SaveRecording(const std::string& first, const std::string& path, const std::string& header) {
+    RecordingResults& r = resultsofrecording;
+    if (r.stepcount <= 0 || r.firstrecord == nullptr)
+        return record_naar_file(WRITER_CALLER_FILE, -1, 0, &r) < 0 ? -1 : 0;
+    return WriteWhole(SAVE_TITLE, first, path, [&](ui::AtomicFile& file) {
+        Line(file, header);
+        for (int type : RECORDING_TYPE_ORDER) {
+            if (!RecordingWritesType(r, type)) continue;
+            if (record_naar_file(WRITER_CALLER_FILE, file.handle(), type, &r) < 0)
+                file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
+        }
+        return 0;
+    });
+}
+
 }  // namespace
 
 int ScriptGradingOriginOf(const std::string& level) {
@@ -274,6 +293,10 @@ int ProcessSaveCommand(const std::string& argument, const std::string& value, co
                 return 0;
             });
         }
+        if (kind->fileKind == FILEKIND_RECORDER_SETTINGS) {
+            if (!place(kind->fileKind)) return fail("No file name given");
+            return SaveRecordSettingsFile(path, 0, SAVE_TITLE) < 0 ? -1 : 0;
+        }
         if (kind->what != nullptr) return ScriptFileKindNotAvailable(SAVE_TITLE, first + kind->what);
         if (!place(kind->fileKind)) return fail("No file name given");
         return WriteWhole(SAVE_TITLE, first, path, [](ui::AtomicFile& file) {
@@ -282,8 +305,10 @@ int ProcessSaveCommand(const std::string& argument, const std::string& value, co
         });
     }
     if (BeginsWithKeyword(parts[0], "result")) {
-        if (BeginsWithKeyword(parts[1], "record"))
-            return ScriptFileKindNotAvailable(SAVE_TITLE, first + "The recorder result file");
+        if (BeginsWithKeyword(parts[1], "record")) {
+            if (!place(FILEKIND_RECORDER_RESULTS)) return fail("No file name given");
+            return SaveRecording(first, path, header);
+        }
         const ResultKind* kind = FindKind(ResultKinds(), parts[1]);
         if (kind == nullptr) return fail(kindWord);
         if (!place(kind->fileKind)) return fail("No file name given");

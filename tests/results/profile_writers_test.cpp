@@ -250,7 +250,7 @@ TEST_F(ProfileWriterTest, FieldIsExactForAQuadraticPotential) {
     MakeLive(t.s);
     RecordingResults r = Recording({{19, 0, 0}});
     ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, t.s.cv.get(), &r));
-    const RecordSlot& E = r.steps[0].band[static_cast<std::size_t>(BandSlotOfCode(19))];
+    const RecordData& E = r.steps[0].bandprofile[static_cast<std::size_t>(BandSlotOfCode(19))];
     ASSERT_EQ(t.s.cv->mesh.N, E.count);
     for (int i = 0; i < E.count; ++i) {
         const double expected = -0.01 * kTq / schaal.length * t.Slope(i);
@@ -265,7 +265,7 @@ TEST_F(ProfileWriterTest, FieldOfTwoNodeAndOneNodeLayers) {
     MakeLive(s);
     RecordingResults r = Recording({{19, 0, 0}});
     ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, s.cv.get(), &r));
-    const RecordSlot& E = r.steps[0].band[static_cast<std::size_t>(BandSlotOfCode(19))];
+    const RecordData& E = r.steps[0].bandprofile[static_cast<std::size_t>(BandSlotOfCode(19))];
     const auto& x = s.cv->mesh.x;
     const double slope = -0.01 * kTq / schaal.length * 10.0 * (x[1] * x[1] - x[0] * x[0]) / (x[1] - x[0]);
     for (int i = 0; i < E.count; ++i) EXPECT_TRUE(std::isfinite(E.values[i])) << i;
@@ -282,7 +282,7 @@ TEST_F(ProfileWriterTest, FieldOfTwoNodeAndOneNodeLayers) {
     MakeLive(one);
     RecordingResults r1 = Recording({{19, 0, 0}});
     ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, one.cv.get(), &r1));
-    EXPECT_EQ(0.0, r1.steps[0].band[static_cast<std::size_t>(BandSlotOfCode(19))].values[4]);
+    EXPECT_EQ(0.0, r1.steps[0].bandprofile[static_cast<std::size_t>(BandSlotOfCode(19))].values[4]);
 }
 
 // Uniform generation of 1e20 cm^-3 s^-1 over 2 um: the cumulative generation grows from 0 at the
@@ -298,8 +298,8 @@ TEST_F(ProfileWriterTest, CumulativeGenerationFromTheLitContact) {
         MakeLive(s);
         RecordingResults r = Recording({{25, 0, 0}, {23, 0, 0}});
         ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, s.cv.get(), &r));
-        const RecordSlot& Gc = r.steps[0].band[static_cast<std::size_t>(BandSlotOfCode(25))];
-        const RecordSlot& G = r.steps[0].band[static_cast<std::size_t>(BandSlotOfCode(23))];
+        const RecordData& Gc = r.steps[0].bandprofile[static_cast<std::size_t>(BandSlotOfCode(25))];
+        const RecordData& G = r.steps[0].bandprofile[static_cast<std::size_t>(BandSlotOfCode(23))];
         const int N = s.cv->mesh.N;
         for (int i = 0; i < N; ++i) EXPECT_NEAR(1e20, G.values[i], 1e20 * 1e-12);
         const int lit = side == -1 ? 0 : N - 1;
@@ -321,16 +321,18 @@ TEST_F(ProfileWriterTest, CumulativeRecombinationBalances) {
     ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, t.s.cv.get(), &r));
     const RecordedStep& step = r.steps[0];
     const int N = t.s.cv->mesh.N;
-    const double JL = step.band[static_cast<std::size_t>(BandSlotOfCode(20))].values[0];      // p-type left: electrons
-    const double JR = step.band[static_cast<std::size_t>(BandSlotOfCode(21))].values[N - 1];  // n-type right: holes
+    const double JL =
+        step.bandprofile[static_cast<std::size_t>(BandSlotOfCode(20))].values[0];  // p-type left: electrons
+    const double JR =
+        step.bandprofile[static_cast<std::size_t>(BandSlotOfCode(21))].values[N - 1];  // n-type right: holes
     // Uniform rates over layers of 1e-6 m each.
     double bulk = 0.0;
     for (int l = 0; l < 2; ++l)
         bulk += 0.1 * q * t.R[l] * schaal.density[l] * schaal.diffusion / (schaal.length * schaal.length) * 1e-6;
     const double js = 0.1 * q * schaal.velocity * (schaal.density[0] * 3e-4 + schaal.density[1] * 1e-4);
     const double total = JL + JR + bulk + js;
-    const double LR = step.band[static_cast<std::size_t>(BandSlotOfCode(26))].values[N - 1];
-    const double RL = step.band[static_cast<std::size_t>(BandSlotOfCode(28))].values[0];
+    const double LR = step.bandprofile[static_cast<std::size_t>(BandSlotOfCode(26))].values[N - 1];
+    const double RL = step.bandprofile[static_cast<std::size_t>(BandSlotOfCode(28))].values[0];
     EXPECT_NEAR(total, LR, std::fabs(total) * 1e-12);
     EXPECT_NEAR(total, RL, std::fabs(total) * 1e-12);
 }
@@ -365,7 +367,7 @@ TEST_F(ProfileWriterTest, CurrentSignFactorTurnsTheFileColumnsOnly) {
             else
                 EXPECT_EQ(plus[i][c], minus[i][c]) << i << " " << c;
         }
-        EXPECT_NEAR(r.steps[0].band[static_cast<std::size_t>(BandSlotOfCode(20))].values[i], plus[i][13],
+        EXPECT_NEAR(r.steps[0].bandprofile[static_cast<std::size_t>(BandSlotOfCode(20))].values[i], plus[i][13],
                     std::fabs(plus[i][13]) * 1e-8 + 1e-300);
     }
 }
@@ -395,7 +397,7 @@ TEST_F(ProfileWriterTest, ScriptGetPutsPositionsAndQuantity) {
     ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, t.s.cv.get(), &r));
     ASSERT_EQ(0, eb_naar_file(100 + 2000 + 1, -1, t.s.cv.get(), nullptr));
     EXPECT_EQ("Jn (mA/cm2)", theScript.name[1]);
-    EXPECT_EQ(r.steps[0].band[static_cast<std::size_t>(BandSlotOfCode(20))].values, theScript.svector[1]);
+    EXPECT_EQ(r.steps[0].bandprofile[static_cast<std::size_t>(BandSlotOfCode(20))].values, theScript.svector[1]);
     EXPECT_EQ(std::vector<double>(j_n.begin(), j_n.begin() + N), theScript.svector[1]);
     EXPECT_NE(0.0, theScript.svector[1][0]);  // a current to see the sign of
 
@@ -443,24 +445,24 @@ TEST_F(ProfileWriterTest, RecordingFillsEveryCode) {
     const RecordedStep& step = r.steps[0];
     const int N = t.s.cv->mesh.N;
     EXPECT_EQ(N, step.mesh.N);
-    for (const RecordSlot& slot : step.band) {
+    for (const RecordData& slot : step.bandprofile) {
         EXPECT_EQ(1, slot.assigned);
         EXPECT_EQ(N, slot.count);
     }
     const double a = q * schaal.velocity * schaal.density[0];
-    EXPECT_DOUBLE_EQ(0.1 * a * 2e-4, step.interfaceValue[0][0]);
-    EXPECT_DOUBLE_EQ(0.1 * a * 3e-4, step.interfaceValue[4][0]);
-    EXPECT_DOUBLE_EQ(1.602e-9, step.interfaceValue[9][0]);
-    EXPECT_DOUBLE_EQ(std::sqrt(0.2 * 0.3), step.interfaceDefectValue[0][0][1]);
-    EXPECT_DOUBLE_EQ(std::sqrt(0.8 * 0.7), step.interfaceDefectValue[1][0][1]);
+    EXPECT_DOUBLE_EQ(0.1 * a * 2e-4, step.ifvalue[0][0]);
+    EXPECT_DOUBLE_EQ(0.1 * a * 3e-4, step.ifvalue[4][0]);
+    EXPECT_DOUBLE_EQ(1.602e-9, step.ifvalue[9][0]);
+    EXPECT_DOUBLE_EQ(std::sqrt(0.2 * 0.3), step.ifoccupation[0][0][1]);
+    EXPECT_DOUBLE_EQ(std::sqrt(0.8 * 0.7), step.ifoccupation[1][0][1]);
 
     // A second step of the same codes after the state changed: the first row's values stay.
     RecordingResults twice = Recording({{11, 0, 0}, {11, 0, 0}});
     ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, t.s.cv.get(), &twice));
-    const std::vector<double> first = twice.steps[0].band[1].values;
+    const std::vector<double> first = twice.steps[0].bandprofile[1].values;
     t.s.cv->psi[2] += 1.0;
     ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, t.s.cv.get(), &twice));
-    EXPECT_EQ(first, twice.steps[0].band[1].values);
+    EXPECT_EQ(first, twice.steps[0].bandprofile[1].values);
 }
 
 // The recorder's step after a sweep that refined the mesh: the generation of the live state is
@@ -478,7 +480,7 @@ TEST_F(ProfileWriterTest, RecordedGenerationFollowsTheWrittenMesh) {
     MakeLive(live);
     RecordingResults r = Recording({{23, 0, 0}});
     ASSERT_EQ(0, eb_naar_file(WRITER_RECORDER, -1, written.cv.get(), &r));
-    const RecordSlot& G = r.steps[0].band[static_cast<std::size_t>(BandSlotOfCode(23))];
+    const RecordData& G = r.steps[0].bandprofile[static_cast<std::size_t>(BandSlotOfCode(23))];
     ASSERT_EQ(written.cv->mesh.N, G.count);
     for (int i = 0; i < G.count; ++i) {
         const double expected = 1e-6 * (1e25 + 4e31 * written.cv->mesh.x_m[i]);
@@ -527,7 +529,7 @@ TEST_F(ACWriterTest, RefusedWithoutASmallSignalSolve) {
     RecordingResults r = Recording({{84, 21, 0}});
     del_Psi_re[2] = 0.5;
     EXPECT_EQ(0, ac_naar_file(WRITER_RECORDER, -1, s.cv.get(), &r));
-    EXPECT_EQ(0.5, r.steps[0].ac[2 * AC_RECORD_PSI].values[2]);
+    EXPECT_EQ(0.5, r.steps[0].acprofile[2 * AC_RECORD_PSI].values[2]);
 }
 
 TEST_F(ACWriterTest, FileOfZeroResponsesAndDensityPhases) {
@@ -572,10 +574,10 @@ TEST_F(ACWriterTest, FileOfZeroResponsesAndDensityPhases) {
     // The rebuilt parts themselves, through the recorder.
     RecordingResults r = Recording({{890, 21, 0}, {890, 22, 0}, {893, 21, 0}, {893, 22, 0}});
     ASSERT_EQ(0, ac_naar_file(WRITER_RECORDER, -1, s.cv.get(), &r));
-    EXPECT_EQ(2.5e10, r.steps[0].ac[2 * AC_RECORD_N].values[1]);
-    EXPECT_NEAR(0.0, r.steps[0].ac[2 * AC_RECORD_N + 1].values[1], 1e-12 * 2.5e10);
-    EXPECT_NEAR(0.0, r.steps[0].ac[2 * AC_RECORD_RHO_TOTAL].values[4], 1e-12 * 4e9);
-    EXPECT_NEAR(4e9, r.steps[0].ac[2 * AC_RECORD_RHO_TOTAL + 1].values[4], 1e-12 * 4e9);
+    EXPECT_EQ(2.5e10, r.steps[0].acprofile[2 * AC_RECORD_N].values[1]);
+    EXPECT_NEAR(0.0, r.steps[0].acprofile[2 * AC_RECORD_N + 1].values[1], 1e-12 * 2.5e10);
+    EXPECT_NEAR(0.0, r.steps[0].acprofile[2 * AC_RECORD_RHO_TOTAL].values[4], 1e-12 * 4e9);
+    EXPECT_NEAR(4e9, r.steps[0].acprofile[2 * AC_RECORD_RHO_TOTAL + 1].values[4], 1e-12 * 4e9);
 }
 
 TEST_F(ACWriterTest, DataLineOfOrdinaryValues) {
@@ -617,23 +619,23 @@ TEST_F(ACWriterTest, RecordingTakesTheRequestedParts) {
     rows.push_back({80, 23, 0});
     RecordingResults r = Recording(rows);
     ASSERT_EQ(0, ac_naar_file(WRITER_RECORDER, -1, s.cv.get(), &r));
-    for (const RecordSlot& slot : r.steps[0].ac) {
+    for (const RecordData& slot : r.steps[0].acprofile) {
         EXPECT_EQ(1, slot.assigned);
         EXPECT_EQ(3, slot.count);
     }
-    EXPECT_DOUBLE_EQ(1.0, r.steps[0].ac[2 * AC_RECORD_JN].values[0]);
-    EXPECT_DOUBLE_EQ(-2.0, r.steps[0].ac[2 * AC_RECORD_JN + 1].values[0]);
-    EXPECT_DOUBLE_EQ(1.25, r.steps[0].ac[2 * AC_RECORD_FN].values[0]);
+    EXPECT_DOUBLE_EQ(1.0, r.steps[0].acprofile[2 * AC_RECORD_JN].values[0]);
+    EXPECT_DOUBLE_EQ(-2.0, r.steps[0].acprofile[2 * AC_RECORD_JN + 1].values[0]);
+    EXPECT_DOUBLE_EQ(1.25, r.steps[0].acprofile[2 * AC_RECORD_FN].values[0]);
 
     RecordingResults only = Recording({{87, 21, 0}, {88, 22, 0}, {80, 23, 0}});
     ASSERT_EQ(0, ac_naar_file(WRITER_RECORDER, -1, s.cv.get(), &only));
-    for (const RecordSlot& slot : only.steps[0].ac) EXPECT_EQ(0, slot.assigned);
+    for (const RecordData& slot : only.steps[0].acprofile) EXPECT_EQ(0, slot.assigned);
 
     RecordingResults twice = Recording({{80, 21, 0}});
     ASSERT_EQ(0, ac_naar_file(WRITER_RECORDER, -1, s.cv.get(), &twice));
     del_jn_re.fill(99.0);
     ASSERT_EQ(0, ac_naar_file(WRITER_RECORDER, -1, s.cv.get(), &twice));
-    EXPECT_DOUBLE_EQ(1.0, twice.steps[0].ac[2 * AC_RECORD_JN].values[0]);
+    EXPECT_DOUBLE_EQ(1.0, twice.steps[0].acprofile[2 * AC_RECORD_JN].values[0]);
 }
 
 }  // namespace
