@@ -5,6 +5,7 @@
 #include "app/action_panel.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
+#include "app/result_buttons_panel.h"
 #include "app/scale_settings.h"
 #include "app/second_workpoint_file.h"
 #include "app/standins.h"
@@ -22,8 +23,11 @@
 #include "fitting/measurements_panel.h"
 #include "fitting/standins.h"
 #include "graphs/axes.h"
+#include "graphs/eb_buttons_panel.h"
 #include "graphs/eb_panel.h"
 #include "graphs/linlog_panel.h"
+#include "graphs/result_images_panel.h"
+#include "graphs/scale_popup_panel.h"
 #include "model/batch_setup.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -85,6 +89,12 @@ constexpr std::array<int, NUMBER_OF_PLOT_COLOURS> kPlotColours = {
     MakeColour(0, 0, 0),        // black
 };
 
+// Clear-all's step on the script: its plots go and its variables return to their defaults.
+void ClearScriptResults() {
+    ClearScriptGraph(&theScript);
+    InitialiseScriptVariables(&theScript);
+}
+
 CalculationVariables* const kSolverStates[] = {&currentCalcVars, &evenwichtcv, &kortsluitcv, &werkpuntcv};
 
 }  // namespace
@@ -129,6 +139,11 @@ void Initialise() {
     RegisterScaleSettingsCallbacks();
     RegisterSecondWorkpointFileCallbacks();
     RegisterActionListCallbacks();
+    RegisterScalePopupCallbacks();
+    RegisterEBButtonCallbacks();
+    RegisterResultImageCallbacks();
+    RegisterResultButtonCallbacks();
+    clearScriptResults = ClearScriptResults;
     RegisterRunHooks();
     InitialisePanels();
     f_tPlotMin = 1e30;

@@ -48,3 +48,5 @@ int ProcessSetCellDefinitionCommand(const std::array<std::string, 4>& parts, con
     return NotAvailable("Error whilst processing set command in script", "set " + argument);
 }
 int ScriptFileKindNotAvailable(const char* title, const std::string& what) { return NotAvailable(title, what); }
+
+void ClearScriptGraph(ScriptState*) {}
