@@ -148,8 +148,7 @@ int wis_alles(int, int, int event, void*, int, int) {
         {&acpanelhandle, {ACPANEL_GRAPH_2, ACPANEL_GRAPH_1, ACPANEL_GRAPH_3, ACPANEL_GRAPH_4}},
         {&ivpanelhandle, {IVPANEL_GRAPH, IVPANEL_RECOMBINATION_GRAPH}},
         {&cvpanelhandle, {CVPANEL_MOTT_SCHOTTKY, CVPANEL_CAPACITANCE, CVPANEL_CONDUCTANCE, CVPANEL_DOPING}},
-        {&cfpanelhandle,
-         {CFPANEL_NYQUIST, CFPANEL_CAPACITANCE, CFPANEL_CONDUCTANCE, CFPANEL_CONDUCTANCE_OVER_OMEGA}},
+        {&cfpanelhandle, {CFPANEL_NYQUIST, CFPANEL_CAPACITANCE, CFPANEL_CONDUCTANCE, CFPANEL_CONDUCTANCE_OVER_OMEGA}},
         {&qepanelhandle, {QEPANEL_GRAPH}},
         {&generationpanelhandle, {GENERATIONPANEL_GENERATION, GENERATIONPANEL_OCCUPATIONS}},
         {&recresultpanelhandle, {5}},
@@ -233,8 +232,11 @@ int bewaar(int panel, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     constexpr int kFile = -1;
     const ShowSave modeButtons[] = {
-        {&ivpanelhandle, 34, 58}, {&cvpanelhandle, 16, 31}, {&cfpanelhandle, 20, 22},
-        {&qepanelhandle, 16, 19}, {&acpanelhandle, ACPANEL_SHOW, ACPANEL_SAVE},
+        {&ivpanelhandle, 34, 58},
+        {&cvpanelhandle, 16, 31},
+        {&cfpanelhandle, 20, 22},
+        {&qepanelhandle, 16, 19},
+        {&acpanelhandle, ACPANEL_SHOW, ACPANEL_SAVE},
     };
     for (const ShowSave& s : modeButtons) {
         if (panel != *s.panel) continue;

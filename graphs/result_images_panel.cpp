@@ -70,9 +70,9 @@ std::vector<Entry> EntriesOf(int panel) {
     if (panel == qepanelhandle) {
         int abscissa = 0;
         ui::GetCtrlVal(qepanelhandle, QEPANEL_ABSCISSA, abscissa);
-        return {{"Whole Spectral Response Panel", kWholePanel},
-                {abscissa == 1 ? "Quantum efficiency QE(lambda)" : "Quantum efficiency QE(photon energy)",
-                 QEPANEL_GRAPH}};
+        return {
+            {"Whole Spectral Response Panel", kWholePanel},
+            {abscissa == 1 ? "Quantum efficiency QE(lambda)" : "Quantum efficiency QE(photon energy)", QEPANEL_GRAPH}};
     }
     if (panel == recresultpanelhandle)
         return {{"Whole Recording Panel", kWholePanel}, {"Results graph only", kRecordGraph}};

@@ -38,20 +38,20 @@ constexpr double kZeroRange = 1e-15;
 // The user event that the Enter key queues for the OK button.
 constexpr int kEnterEvent = 1000;
 
-constexpr int kXGroup[] = {SCALEPANEL_X_NAME,        SCALEPANEL_X_MODE, SCALEPANEL_X_MIN, SCALEPANEL_X_MAX,
-                           SCALEPANEL_X_RANGE_LABEL, SCALEPANEL_X_LABEL};
-constexpr int kYGroup[] = {SCALEPANEL_Y_NAME,        SCALEPANEL_Y_MODE,  SCALEPANEL_Y_MIN,
-                           SCALEPANEL_Y_MAX,         SCALEPANEL_Y_RANGE_LABEL, SCALEPANEL_Y_LABEL,
-                           SCALEPANEL_SMALLEST_POSITIVE};
+constexpr int kXGroup[] = {SCALEPANEL_X_NAME, SCALEPANEL_X_MODE,        SCALEPANEL_X_MIN,
+                           SCALEPANEL_X_MAX,  SCALEPANEL_X_RANGE_LABEL, SCALEPANEL_X_LABEL};
+constexpr int kYGroup[] = {
+    SCALEPANEL_Y_NAME,  SCALEPANEL_Y_MODE,           SCALEPANEL_Y_MIN, SCALEPANEL_Y_MAX, SCALEPANEL_Y_RANGE_LABEL,
+    SCALEPANEL_Y_LABEL, SCALEPANEL_SMALLEST_POSITIVE};
 
 struct AxisFields {
     int name, mode, min, max, companion;
     int axis;
 };
-constexpr AxisFields kX{SCALEPANEL_X_NAME, SCALEPANEL_X_MODE, SCALEPANEL_X_MIN, SCALEPANEL_X_MAX,
-                        SCALEPANEL_X_RANGE_LABEL, ui::XAXIS};
-constexpr AxisFields kY{SCALEPANEL_Y_NAME, SCALEPANEL_Y_MODE, SCALEPANEL_Y_MIN, SCALEPANEL_Y_MAX,
-                        SCALEPANEL_Y_RANGE_LABEL, ui::YAXIS};
+constexpr AxisFields kX{SCALEPANEL_X_NAME, SCALEPANEL_X_MODE,        SCALEPANEL_X_MIN,
+                        SCALEPANEL_X_MAX,  SCALEPANEL_X_RANGE_LABEL, ui::XAXIS};
+constexpr AxisFields kY{SCALEPANEL_Y_NAME, SCALEPANEL_Y_MODE,        SCALEPANEL_Y_MIN,
+                        SCALEPANEL_Y_MAX,  SCALEPANEL_Y_RANGE_LABEL, ui::YAXIS};
 
 void DimRange(const AxisFields& f) {
     int manual = 0;
@@ -301,7 +301,8 @@ void Scale(int panel, int control, int graph) {
     if (c.x) {
         const Chosen x = ReadAxis(kX);
         ui::SetAxisRange(panel, graph, ui::XAXIS, x.scaling, x.min, x.max);
-        for (int g : PositionScaleGraphs(panel, control)) ui::SetAxisRange(panel, g, ui::XAXIS, x.scaling, x.min, x.max);
+        for (int g : PositionScaleGraphs(panel, control))
+            ui::SetAxisRange(panel, g, ui::XAXIS, x.scaling, x.min, x.max);
     }
     if (c.y) {
         const Chosen y = ReadAxis(kY);

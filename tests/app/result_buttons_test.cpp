@@ -47,13 +47,13 @@ struct Target {
 
 // Every panel with navigation buttons and what each of them leads to.
 TEST_F(StartedProgram, EveryNavigationButtonShowsItsTargetAndHidesItsPanel) {
-    const Target targets[] = {{&ebpanelhandle, "energy bands"},   {&generationpanelhandle, "generation-recombination"},
-                              {&ivpanelhandle, "I-V panel"},      {&cvpanelhandle, "C-V panel"},
+    const Target targets[] = {{&ebpanelhandle, "energy bands"},    {&generationpanelhandle, "generation-recombination"},
+                              {&ivpanelhandle, "I-V panel"},       {&cvpanelhandle, "C-V panel"},
                               {&acpanelhandle, "ac energy bands"}, {&cfpanelhandle, "C-f panel"},
                               {&qepanelhandle, "QE panel"}};
     int checked = 0;
-    for (int* from : {&actiepanelhandle, &ebpanelhandle, &acpanelhandle, &ivpanelhandle, &cvpanelhandle,
-                      &cfpanelhandle, &qepanelhandle, &generationpanelhandle}) {
+    for (int* from : {&actiepanelhandle, &ebpanelhandle, &acpanelhandle, &ivpanelhandle, &cvpanelhandle, &cfpanelhandle,
+                      &qepanelhandle, &generationpanelhandle}) {
         const NavigationButtons b = NavigationButtonsOf(*from);
         const int buttons[] = {b.eb, b.gen, b.iv, b.cv, b.ac, b.cf, b.qe};
         for (int k = 0; k < 7; ++k) {
@@ -125,11 +125,11 @@ protected:
         StartedProgram::TearDown();
     }
     static std::vector<std::pair<int*, int>> Graphs() {
-        return {{&ebpanelhandle, 22}, {&ebpanelhandle, 10}, {&ebpanelhandle, 24}, {&ebpanelhandle, 25},
-                {&acpanelhandle, 14}, {&acpanelhandle, 9},  {&acpanelhandle, 15}, {&acpanelhandle, 16},
-                {&ivpanelhandle, 3},  {&ivpanelhandle, 26}, {&cvpanelhandle, 2},  {&cvpanelhandle, 9},
-                {&cvpanelhandle, 12}, {&cvpanelhandle, 13}, {&cfpanelhandle, 10}, {&cfpanelhandle, 12},
-                {&cfpanelhandle, 11}, {&cfpanelhandle, 13}, {&qepanelhandle, 2},  {&generationpanelhandle, 12},
+        return {{&ebpanelhandle, 22},         {&ebpanelhandle, 10}, {&ebpanelhandle, 24}, {&ebpanelhandle, 25},
+                {&acpanelhandle, 14},         {&acpanelhandle, 9},  {&acpanelhandle, 15}, {&acpanelhandle, 16},
+                {&ivpanelhandle, 3},          {&ivpanelhandle, 26}, {&cvpanelhandle, 2},  {&cvpanelhandle, 9},
+                {&cvpanelhandle, 12},         {&cvpanelhandle, 13}, {&cfpanelhandle, 10}, {&cfpanelhandle, 12},
+                {&cfpanelhandle, 11},         {&cfpanelhandle, 13}, {&qepanelhandle, 2},  {&generationpanelhandle, 12},
                 {&generationpanelhandle, 10}, {&ASpanelhandle, 5}};
     }
     static std::vector<int> Navigation(int panel) {
@@ -152,8 +152,8 @@ protected:
             EXPECT_EQ(1, Dimmed(actiepanelhandle, c)) << c;
         EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_SET_PROBLEM));
         EXPECT_EQ(0, Dimmed(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT));
-        for (int p : {actiepanelhandle, ebpanelhandle, acpanelhandle, ivpanelhandle, qepanelhandle,
-                      generationpanelhandle})
+        for (int p :
+             {actiepanelhandle, ebpanelhandle, acpanelhandle, ivpanelhandle, qepanelhandle, generationpanelhandle})
             for (int c : Navigation(p)) EXPECT_EQ(1, Dimmed(p, c)) << ui::GetPanelTitle(p) << " " << c;
         EXPECT_EQ(1, Dimmed(ebpanelhandle, EBPANEL_RECORDRESULTS));
         for (int c : Navigation(cvpanelhandle)) EXPECT_EQ(c == 27 ? 1 : 0, Dimmed(cvpanelhandle, c)) << c;

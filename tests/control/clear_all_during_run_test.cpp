@@ -18,8 +18,8 @@ TEST_F(CalculationTest, ClearAllDuringAPausedSweepIsRefusedAndTheRecordSurvives)
     Lit(0.0);
     RequestIV(0.0, 0.1, 0.05);
     SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
-    Answer(ebpanelhandle, EBPANEL_CONTINUE);    // short circuit
-    Answer(ebpanelhandle, EBPANEL_CONTINUE);    // starting point
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);     // short circuit
+    Answer(ebpanelhandle, EBPANEL_CONTINUE);     // starting point
     Answer(actiepanelhandle, ACTIEPANEL_CLEAR);  // at the first point of the sweep
     Answer(ebpanelhandle, EBPANEL_CONTINUE);
     Answer(ebpanelhandle, EBPANEL_CONTINUE);

@@ -3,6 +3,7 @@
 // afterwards a dark single shot at 0 V, and the quit question. Clicks and typing go to the widgets
 // as a user's do. Every wait has a deadline; a watchdog ends the run when one is passed.
 // Usage: user_path_check <program directory> <directory for screenshots and files>
+#include <qcustomplot.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <qcustomplot.h>
 
 #include <atomic>
 #include <chrono>
@@ -193,8 +193,8 @@ void IlluminatedSweep() {
     // The curves drawn, without the outlines under light-coloured ones.
     std::vector<QCPCurve*> curves;
     for (int i = 0; i < plot->plottableCount(); ++i)
-        if (auto* c = qobject_cast<QCPCurve*>(plot->plottable(i)); c != nullptr && c->visible() &&
-                                                                   !c->property("veldoOutline").toBool())
+        if (auto* c = qobject_cast<QCPCurve*>(plot->plottable(i));
+            c != nullptr && c->visible() && !c->property("veldoOutline").toBool())
             curves.push_back(c);
     Check(curves.size() == 1, "the I-V graph holds " + std::to_string(curves.size()) + " curves");
     if (curves.empty()) return;
@@ -281,8 +281,8 @@ void QuitQuestion() {
     std::vector<std::string> seen = AnswerDialogs([a] { Click(a, ACTIEPANEL_QUIT); }, "", QMessageBox::No);
     Check(seen.size() == 1 && seen[0].find("Do you really want to quit VELDO 3.3.07 ?") != std::string::npos,
           "the quit question did not come as asked");
-    Check(Qt()->panelWidget(a)->isVisible(), "answering no closed the action panel (seen: " +
-                                                  std::to_string(seen.size()) + ")");
+    Check(Qt()->panelWidget(a)->isVisible(),
+          "answering no closed the action panel (seen: " + std::to_string(seen.size()) + ")");
 }
 
 }  // namespace

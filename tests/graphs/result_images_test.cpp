@@ -82,8 +82,8 @@ TEST_F(SavePopup, CVPanelListsTheWholePanelAndItsFourGraphsInOrder) {
 }
 
 TEST_F(SavePopup, QEGraphEntryFollowsTheAbscissa) {
-    for (const auto& [abscissa, label] : {std::pair{1, "Quantum efficiency QE(lambda)"},
-                                          std::pair{0, "Quantum efficiency QE(photon energy)"}}) {
+    for (const auto& [abscissa, label] :
+         {std::pair{1, "Quantum efficiency QE(lambda)"}, std::pair{0, "Quantum efficiency QE(photon energy)"}}) {
         ui::SetCtrlVal(qepanelhandle, QEPANEL_ABSCISSA, abscissa);
         Leave(SAVEPANEL_CANCEL);
         EXPECT_EQ(0, SavePanelControls(qepanelhandle, 61, ui::EVENT_COMMIT, nullptr, 0, 0));
@@ -95,7 +95,8 @@ TEST_F(SavePopup, QEGraphEntryFollowsTheAbscissa) {
 }
 
 TEST_F(SavePopup, QualityFieldOnlyForJpeg) {
-    for (const auto& [format, shown] : {std::pair{1, true}, std::pair{2, false}, std::pair{3, false}, std::pair{1, true}}) {
+    for (const auto& [format, shown] :
+         {std::pair{1, true}, std::pair{2, false}, std::pair{3, false}, std::pair{1, true}}) {
         ui::SetCtrlVal(savepanelhandle, SAVEPANEL_FORMAT, format);
         EXPECT_EQ(0, ui::DispatchControlEvent(savepanelhandle, SAVEPANEL_FORMAT, ui::EVENT_COMMIT));
         EXPECT_EQ(shown, QualityShown()) << format;

@@ -44,7 +44,9 @@ protected:
     static void Type(int control, ui::Value value) {
         ui::Headless()->pushUserAction({scalepanelhandle, control, ui::EVENT_COMMIT, true, value});
     }
-    static void Press(int control) { ui::Headless()->pushUserAction({scalepanelhandle, control, ui::EVENT_COMMIT, false, 0}); }
+    static void Press(int control) {
+        ui::Headless()->pushUserAction({scalepanelhandle, control, ui::EVENT_COMMIT, false, 0});
+    }
     static void Run(const char* callback, int panel, int control) {
         ui::ControlCallback fn = ui::FindControlCallback(callback);
         ASSERT_NE(nullptr, fn) << callback;
@@ -83,15 +85,15 @@ TEST_P(ScaleLimits, AreOrderedAndWidenedBeforeTheGraphTakesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScaleLimits,
-    ::testing::Values(LimitCase{"EqualXWidenedByOne", ui::XAXIS, 1, 3.0, 3.0, {ui::MANUAL, 3.0, 4.0}},
-                      LimitCase{"ReversedXSwapped", ui::XAXIS, 1, 5.0, 2.0, {ui::MANUAL, 2.0, 5.0}},
-                      LimitCase{"ZeroXBecomesZeroToOne", ui::XAXIS, 1, 0.0, 0.0, {ui::MANUAL, 0.0, 1.0}},
-                      LimitCase{"TinyYHeldAroundZeroEvenWhenAutomatic", ui::YAXIS, 0, 1e-16, -1e-16,
-                                {ui::MANUAL, -1e-15, 1e-15}},
-                      LimitCase{"EqualYWidenedByOne", ui::YAXIS, 1, -2.0, -2.0, {ui::MANUAL, -2.0, -1.0}},
-                      LimitCase{"AutomaticYKeepsItsLimits", ui::YAXIS, 0, 1.0, 7.0, {ui::AUTOSCALE, 1.0, 7.0}},
-                      // The popup does not look at the map: the graph takes a zero limit on a log axis.
-                      LimitCase{"NonPositiveLimitPassedOn", ui::YAXIS, 1, 0.0, 10.0, {ui::MANUAL, 0.0, 10.0}}),
+    ::testing::Values(
+        LimitCase{"EqualXWidenedByOne", ui::XAXIS, 1, 3.0, 3.0, {ui::MANUAL, 3.0, 4.0}},
+        LimitCase{"ReversedXSwapped", ui::XAXIS, 1, 5.0, 2.0, {ui::MANUAL, 2.0, 5.0}},
+        LimitCase{"ZeroXBecomesZeroToOne", ui::XAXIS, 1, 0.0, 0.0, {ui::MANUAL, 0.0, 1.0}},
+        LimitCase{"TinyYHeldAroundZeroEvenWhenAutomatic", ui::YAXIS, 0, 1e-16, -1e-16, {ui::MANUAL, -1e-15, 1e-15}},
+        LimitCase{"EqualYWidenedByOne", ui::YAXIS, 1, -2.0, -2.0, {ui::MANUAL, -2.0, -1.0}},
+        LimitCase{"AutomaticYKeepsItsLimits", ui::YAXIS, 0, 1.0, 7.0, {ui::AUTOSCALE, 1.0, 7.0}},
+        // The popup does not look at the map: the graph takes a zero limit on a log axis.
+        LimitCase{"NonPositiveLimitPassedOn", ui::YAXIS, 1, 0.0, 10.0, {ui::MANUAL, 0.0, 10.0}}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ScalePopup, StartsFromTheGraphsAxesAndDimsAnAutomaticRange) {
@@ -117,8 +119,7 @@ TEST_F(ScalePopup, StartsFromTheGraphsAxesAndDimsAnAutomaticRange) {
             ui::GetCtrlVal(scalepanelhandle, SCALEPANEL_X_MODE, i), seen->push_back(i);
             ui::GetCtrlVal(scalepanelhandle, SCALEPANEL_Y_MODE, i), seen->push_back(i);
             ui::GetCtrlAttributeInt(scalepanelhandle, SCALEPANEL_X_MIN, ui::ATTR_DIMMED, i), seen->push_back(i);
-            ui::GetCtrlAttributeInt(scalepanelhandle, SCALEPANEL_Y_RANGE_LABEL, ui::ATTR_DIMMED, i),
-                seen->push_back(i);
+            ui::GetCtrlAttributeInt(scalepanelhandle, SCALEPANEL_Y_RANGE_LABEL, ui::ATTR_DIMMED, i), seen->push_back(i);
             return 0;
         },
         &seen);
