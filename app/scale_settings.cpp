@@ -9,6 +9,7 @@
 #include "app/comment_header_panel.h"
 #include "app/settings_lines.h"
 #include "datafiles/paths.h"
+#include "graphs/scale_popup_panel.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/ids_scalepanel.h"
@@ -51,14 +52,6 @@ bool ApplyLine(const std::string& line, ScaleSettings& s) {
         return true;
     }
     return false;
-}
-
-void DimAxis(int panel, int modeControl, int minControl, int maxControl) {
-    int mode = 0;
-    ui::GetCtrlVal(panel, modeControl, mode);
-    const int dimmed = mode == 1 ? 0 : 1;
-    ui::SetCtrlAttribute(panel, minControl, ui::ATTR_DIMMED, dimmed);
-    ui::SetCtrlAttribute(panel, maxControl, ui::ATTR_DIMMED, dimmed);
 }
 
 ui::FileDialog ScaleDialog(const char* title, int mode) {
@@ -165,20 +158,7 @@ int LoadScaleSettings(int, int, int event, void*, int, int) {
     return 0;
 }
 
-// Stand-ins until the graph scaling popup is built with the graphs.
-int xScalingMode(int panel, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) DimAxis(panel, SCALEPANEL_X_MODE, SCALEPANEL_X_MIN, SCALEPANEL_X_MAX);
-    return 0;
-}
-
-int yScalingMode(int panel, int, int event, void*, int, int) {
-    if (event == ui::EVENT_COMMIT) DimAxis(panel, SCALEPANEL_Y_MODE, SCALEPANEL_Y_MIN, SCALEPANEL_Y_MAX);
-    return 0;
-}
-
 void RegisterScaleSettingsCallbacks() {
     ui::RegisterControlCallback("SaveScaleSettings", SaveScaleSettings);
     ui::RegisterControlCallback("LoadScaleSettings", LoadScaleSettings);
-    ui::RegisterControlCallback("xScalingMode", xScalingMode);
-    ui::RegisterControlCallback("yScalingMode", yScalingMode);
 }

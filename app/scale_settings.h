@@ -38,9 +38,4 @@ int SaveScaleSettingsFile(const std::string& path, const ScaleSettings& settings
 int SaveScaleSettings(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int LoadScaleSettings(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
-// Stand-ins of the graph scaling popup's mode callbacks until the graphs build theirs: a mode
-// other than 1 dims the axis' minimum and maximum.
-int xScalingMode(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int yScalingMode(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-
 void RegisterScaleSettingsCallbacks();

@@ -7,6 +7,7 @@
 #include "app/action_panel.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
+#include "app/result_buttons_panel.h"
 #include "app/scale_settings.h"
 #include "app/second_workpoint_file.h"
 #include "app/standins.h"
@@ -30,8 +31,11 @@
 #include "fitting/measurements_panel.h"
 #include "fitting/standins.h"
 #include "graphs/axes.h"
+#include "graphs/eb_buttons_panel.h"
 #include "graphs/eb_panel.h"
 #include "graphs/linlog_panel.h"
+#include "graphs/result_images_panel.h"
+#include "graphs/scale_popup_panel.h"
 #include "model/batch_setup.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -100,6 +104,12 @@ std::string BatchParameterLabel(const BatchParameter& row) {
     return label;
 }
 
+// Clear-all's step on the script: its plots go and its variables return to their defaults.
+void ClearScriptResults() {
+    ClearScriptGraph(&theScript);
+    InitialiseScriptVariables(&theScript);
+}
+
 CalculationVariables* const kSolverStates[] = {&currentCalcVars, &evenwichtcv, &kortsluitcv, &werkpuntcv};
 
 }  // namespace
@@ -153,6 +163,11 @@ void Initialise() {
     RegisterBatchPanelCallbacks();
     RegisterRecorderSettingsCallbacks();
     RegisterGradedTable();
+    RegisterScalePopupCallbacks();
+    RegisterEBButtonCallbacks();
+    RegisterResultImageCallbacks();
+    RegisterResultButtonCallbacks();
+    clearScriptResults = ClearScriptResults;
     RegisterRunHooks();
     InitialisePanels();
     f_tPlotMin = 1e30;

@@ -23,3 +23,4 @@ inline constexpr int ACPANEL_SAVE = 42;
 inline constexpr int ACPANEL_CONTINUE = 43;
 inline constexpr int ACPANEL_RIGHT_QUANTITY = 44;
 inline constexpr int ACPANEL_LEFT_QUANTITY = 45;
+inline constexpr int ACPANEL_POSITION_SCALE = 6;

@@ -84,3 +84,6 @@ inline constexpr int ACTIEPANEL_SCRIPT_RESULT = 127;
 inline constexpr int ACTIEPANEL_NUMERICAL_SETTINGS = 128;
 inline constexpr int ACTIEPANEL_LOAD_ACTION_LIST = 129;
 inline constexpr int ACTIEPANEL_SAVE_ACTION_LIST = 130;
+inline constexpr int ACTIEPANEL_SAVE_RESULTS = 131;
+inline constexpr int ACTIEPANEL_INFORMATION = 132;
+inline constexpr int ACTIEPANEL_INITIAL_STATE = 133;

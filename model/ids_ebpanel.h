@@ -28,3 +28,4 @@ inline constexpr int EBPANEL_DENSITIES_LINLOG = 48;
 inline constexpr int EBPANEL_CURRENTS_LINLOG = 49;
 inline constexpr int EBPANEL_SAVE = 51;
 inline constexpr int EBPANEL_SHOW = 32;
+inline constexpr int EBPANEL_POSITION_SCALE = 7;

@@ -14,3 +14,5 @@ inline constexpr int GENERATIONPANEL_GENERATION_LINLOG = 20;
 inline constexpr int GENERATIONPANEL_WORKPOINT_RESULT_34 = 34;
 inline constexpr int GENERATIONPANEL_SHOW = 37;
 inline constexpr int GENERATIONPANEL_SAVE = 38;
+inline constexpr int GENERATIONPANEL_TOTALS = 26;
+inline constexpr int GENERATIONPANEL_POSITION_SCALE = 5;

@@ -2,3 +2,4 @@
 #pragma once
 
 inline constexpr int INFOPANEL_VERSION = 3;
+inline constexpr int INFOPANEL_CLOSE = 2;

@@ -25,3 +25,4 @@ inline constexpr int SECONDWPPANEL_SPECTRUM_MODEL = 35;
 inline constexpr int SECONDWPPANEL_GENERATION_MODEL = 36;
 inline constexpr int SECONDWPPANEL_LOAD = 37;
 inline constexpr int SECONDWPPANEL_SAVE = 38;
+inline constexpr int SECONDWPPANEL_CLOSE = 17;

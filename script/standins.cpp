@@ -42,3 +42,5 @@ int ProcessActionModelKey(const std::string& key, const std::string&, ScriptStat
     return NotAvailable("Error whilst processing action command in script", "action " + key);
 }
 int ScriptFileKindNotAvailable(const char* title, const std::string& what) { return NotAvailable(title, what); }
+
+void ClearScriptGraph(ScriptState*) {}

@@ -37,3 +37,7 @@ int ProcessActionModelKey(const std::string& key, const std::string& value, Scri
 // What the load and save commands reach in subsystems that are not built yet. Stand-in: reports
 // "<what> is not available yet" under `title` and returns -1; nothing is read or written.
 int ScriptFileKindNotAvailable(const char* title, const std::string& what);
+
+// Deletes the plots of the script plot panel and forgets the plotted vectors. Stand-in: the
+// script has no plots yet, so there is nothing to delete.
+void ClearScriptGraph(ScriptState* script);

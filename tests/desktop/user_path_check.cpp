@@ -1,0 +1,331 @@
+// A new user's path through the program's windows at a real X server: the shipped example cell,
+// an illuminated I-V sweep started from the action panel, then the I-V and energy-band panels;
+// afterwards a dark single shot at 0 V, and the quit question. Clicks and typing go to the widgets
+// as a user's do. Every wait has a deadline; a watchdog ends the run when one is passed.
+// Usage: user_path_check <program directory> <directory for screenshots and files>
+#include <qcustomplot.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/startup.h"
+#include "control/calculate.h"
+#include "model/defaults.h"
+#include "model/directories.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_ivpanel.h"
+#include "model/panels.h"
+#include "model/plot_arrays.h"
+#include "ui/files.h"
+#include "ui/qt/qtbackend.h"
+#include "ui/ui.h"
+
+namespace {
+
+int failures = 0;
+std::string outDir;
+
+void Fail(const std::string& why) {
+    std::fprintf(stderr, "FAILED: %s\n", why.c_str());
+    ++failures;
+}
+void Check(bool ok, const std::string& what) {
+    if (!ok) Fail(what);
+}
+
+// Ends the run when the whole path takes longer than it may.
+void StartWatchdog(int seconds) {
+    std::thread([seconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        std::fprintf(stderr, "FAILED: the user path did not end within %d s\n", seconds);
+        std::fflush(nullptr);
+        std::_Exit(3);
+    }).detach();
+}
+
+ui::qt::QtBackend* Qt() { return ui::qt::Desktop(); }
+
+QWidget* Widget(int panel, int control) {
+    QWidget* w = Qt()->controlWidget(panel, control);
+    if (w == nullptr) Fail("no widget for control " + std::to_string(control) + " of " + ui::GetPanelTitle(panel));
+    return w;
+}
+
+// Waits until `done` holds, handling events, for at most `ms`.
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool Exposed(int panel) {
+    QWidget* w = Qt()->panelWidget(panel);
+    return w != nullptr && w->isVisible() && w->windowHandle() != nullptr && w->windowHandle()->isExposed();
+}
+
+void Screenshot(int panel, const std::string& name) {
+    const std::string path = outDir + "/" + name;
+    QWidget* w = Qt()->panelWidget(panel);
+    if (w != nullptr && w->isVisible()) {
+        Check(w->grab().save(QString::fromStdString(path), "PNG"), "screenshot " + path);
+    } else {
+        Check(ui::SavePanelImage(panel, path, ui::IMAGE_PNG) == ui::UI_OK, "picture " + path);
+    }
+}
+
+void Click(int panel, int control) {
+    QWidget* w = Widget(panel, control);
+    if (w == nullptr) return;
+    Check(w->isEnabled(), "control " + std::to_string(control) + " of " + ui::GetPanelTitle(panel) + " is dimmed");
+    // A check box takes a click on its box, at its left end; a button anywhere.
+    const QPoint at = qobject_cast<QCheckBox*>(w) != nullptr ? QPoint(8, w->height() / 2) : w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void SetTicked(int panel, int control, bool ticked) {
+    auto* box = qobject_cast<QAbstractButton*>(Widget(panel, control));
+    if (box == nullptr) return Fail("control " + std::to_string(control) + " is no check box");
+    if (box->isChecked() != ticked) Click(panel, control);
+    int value = -1;
+    ui::GetCtrlVal(panel, control, value);
+    Check(value == (ticked ? 1 : 0), "control " + std::to_string(control) + " did not take the click");
+}
+
+void Type(int panel, int control, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(Widget(panel, control));
+    if (edit == nullptr) return Fail("control " + std::to_string(control) + " is no field");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+double Number(int panel, int control) {
+    auto* edit = qobject_cast<QLineEdit*>(Widget(panel, control));
+    return edit == nullptr ? NAN : edit->text().toDouble();
+}
+
+// Answers the modal dialogs that come up while `act` runs: a file dialog gets `fileName`, a
+// question `answer`; every other message is noted and closed.
+std::vector<std::string> AnswerDialogs(const std::function<void()>& act, const std::string& fileName,
+                                       QMessageBox::StandardButton answer) {
+    std::vector<std::string> seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == nullptr) return;
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            seen.push_back("file: " + dialog->windowTitle().toStdString());
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (field != nullptr) field->setText(QString::fromStdString(fileName));
+            static_cast<QDialog*>(dialog)->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            seen.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+            QAbstractButton* b = box->button(answer);
+            if (b == nullptr) b = box->button(QMessageBox::Ok);
+            if (b != nullptr) b->click();
+        }
+    });
+    timer.start(50);
+    act();
+    timer.stop();
+    return seen;
+}
+
+void IlluminatedSweep() {
+    const int a = actiepanelhandle;
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come up");
+    Screenshot(a, "action-panel.png");
+    SetTicked(a, ACTIEPANEL_DARK, false);
+    SetTicked(a, ACTIEPANEL_IV_ON, true);
+    for (int c : {ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON}) SetTicked(a, c, false);
+    Type(a, ACTIEPANEL_IV_START, "-0.2");
+    Type(a, ACTIEPANEL_IV_STOP, "0.8");
+    Type(a, ACTIEPANEL_IV_POINTS, "51");
+    double start = 0, stop = 0;
+    int points = 0;
+    ui::GetCtrlVal(a, ACTIEPANEL_IV_START, start);
+    ui::GetCtrlVal(a, ACTIEPANEL_IV_STOP, stop);
+    ui::GetCtrlVal(a, ACTIEPANEL_IV_POINTS, points);
+    Check(start == -0.2 && stop == 0.8 && points == 51, "the I-V sweep fields did not take what was typed");
+
+    QElapsedTimer t;
+    t.start();
+    Click(a, ACTIEPANEL_CALCULATE_SINGLE_SHOT);
+    Check(WaitUntil([] { return CalculationIsRunning() == 0; }, 120000 - static_cast<int>(t.elapsed())),
+          "the calculation did not end");
+    Check(t.elapsed() <= 120000, "the calculation took more than 120 s");
+
+    Click(a, 62);  // "I-V panel"
+    const int iv = ivpanelhandle;
+    Check(WaitUntil([iv] { return Exposed(iv); }, 20000), "the I-V panel did not come up");
+    Check(!Qt()->panelWidget(a)->isVisible(), "the action panel is still shown");
+    Screenshot(iv, "iv-panel.png");
+    Screenshot(ebpanelhandle, "eb-panel.png");
+
+    // The I-V graph as drawn.
+    auto* plot = Qt()->graphWidget(iv, IVPANEL_GRAPH);
+    if (plot == nullptr) return Fail("no I-V graph");
+    // The curves drawn, without the outlines under light-coloured ones.
+    std::vector<QCPCurve*> curves;
+    for (int i = 0; i < plot->plottableCount(); ++i)
+        if (auto* c = qobject_cast<QCPCurve*>(plot->plottable(i));
+            c != nullptr && c->visible() && !c->property("veldoOutline").toBool())
+            curves.push_back(c);
+    Check(curves.size() == 1, "the I-V graph holds " + std::to_string(curves.size()) + " curves");
+    if (curves.empty()) return;
+    const auto data = curves.front()->data();
+    Check(data->size() == 51, "the I-V curve has " + std::to_string(data->size()) + " points");
+    if (data->isEmpty()) return;
+    double x0 = 1e300, x1 = -1e300, jmin = 1e300, jmax = -1e300;
+    for (auto p = data->constBegin(); p != data->constEnd(); ++p) {
+        x0 = std::min(x0, p->key);
+        x1 = std::max(x1, p->key);
+        jmin = std::min(jmin, p->value);
+        jmax = std::max(jmax, p->value);
+    }
+    Check(std::fabs(x0 + 0.2) < 1e-9 && std::fabs(x1 - 0.8) < 1e-9,
+          "the I-V curve runs from " + std::to_string(x0) + " to " + std::to_string(x1) + " V");
+    const QCPRange xr = plot->xAxis->range(), yr = plot->yAxis->range();
+    Check(xr.lower <= -0.2 + 1e-9 && xr.upper >= 0.8 - 1e-9, "the voltage axis does not cover the sweep");
+    const double span = jmax - jmin;
+    Check(yr.lower <= jmin + 0.05 * span && yr.upper >= jmax - 0.05 * span,
+          "the current axis does not cover the curve's J");
+    Check(yr.upper - yr.lower <= 2.0 * span, "the current axis is far wider than the curve");
+
+    // The save button writes what the fields show.
+    const std::string file = outDir + "/user-path.iv";
+    std::remove(file.c_str());
+    AnswerDialogs([iv] { Click(iv, 58); }, file, QMessageBox::Yes);
+    std::ifstream in(file);
+    std::string line;
+    double voc = NAN, jsc = NAN;
+    while (std::getline(in, line)) {
+        if (line.rfind("Voc =", 0) == 0) voc = std::strtod(line.c_str() + 5, nullptr);
+        if (line.rfind("Jsc =", 0) == 0) jsc = std::strtod(line.c_str() + 5, nullptr);
+    }
+    Check(!std::isnan(voc) && !std::isnan(jsc), "the saved file " + file + " holds no Voc and Jsc");
+    Check(std::fabs(Number(iv, IVPANEL_VOC) - voc) <= 5e-5 * std::max(1.0, std::fabs(voc)),
+          "Voc field " + std::to_string(Number(iv, IVPANEL_VOC)) + " against the file's " + std::to_string(voc));
+    Check(std::fabs(Number(iv, IVPANEL_JSC) - std::fabs(jsc)) <= 5e-6 * std::max(1.0, std::fabs(jsc)) ||
+              std::fabs(Number(iv, IVPANEL_JSC) - jsc) <= 5e-6 * std::max(1.0, std::fabs(jsc)),
+          "Jsc field " + std::to_string(Number(iv, IVPANEL_JSC)) + " against the file's " + std::to_string(jsc));
+
+    // The band diagram of the same run: the whole cell, and the band gap of each layer.
+    const int eb = ebpanelhandle;
+    const ui::PlotInfo* ec = ui::GetPlotInfo(eb, EBPANEL_BANDS, EBplots.EC_plothandle);
+    const ui::PlotInfo* ev = ui::GetPlotInfo(eb, EBPANEL_BANDS, EBplots.EV_plothandle);
+    if (ec == nullptr || ev == nullptr || ec->x.empty() || ec->y.size() != ev->y.size())
+        return Fail("the band diagram holds no band edges");
+    Check(std::fabs(ec->x.front()) < 1e-9 && std::fabs(ec->x.back() - 2.75) < 1e-9,
+          "the band diagram spans " + std::to_string(ec->x.front()) + " to " + std::to_string(ec->x.back()) + " um");
+    const double bounds[] = {0.0, 2.5, 2.55, 2.75}, gaps[] = {1.20, 2.40, 3.30};
+    for (std::size_t i = 0; i < ec->x.size(); ++i) {
+        const double x = ec->x[i], gap = ec->y[i] - ev->y[i];
+        bool fits = false;
+        for (int l = 0; l < 3; ++l)
+            if (x >= bounds[l] - 1e-9 && x <= bounds[l + 1] + 1e-9) fits = fits || std::fabs(gap - gaps[l]) <= 1e-6;
+        if (!fits) {
+            Fail("EC - EV = " + std::to_string(gap) + " eV at x = " + std::to_string(x) + " um");
+            break;
+        }
+    }
+}
+
+void DarkEquilibrium() {
+    const int a = actiepanelhandle;
+    Click(ivpanelhandle, 64);  // back to the action panel
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come back");
+    SetTicked(a, ACTIEPANEL_DARK, true);
+    SetTicked(a, ACTIEPANEL_IV_ON, false);
+    Type(a, ACTIEPANEL_VOLTAGE, "0");
+    Click(a, ACTIEPANEL_CALCULATE_SINGLE_SHOT);
+    Check(WaitUntil([] { return CalculationIsRunning() == 0; }, 120000), "the dark calculation did not end");
+    const ui::PlotInfo* fn = ui::GetPlotInfo(ebpanelhandle, EBPANEL_BANDS, EBplots.EFn_plothandle);
+    const ui::PlotInfo* fp = ui::GetPlotInfo(ebpanelhandle, EBPANEL_BANDS, EBplots.EFp_plothandle);
+    if (fn == nullptr || fp == nullptr || fn->y.empty() || fn->y.size() != fp->y.size())
+        return Fail("the band diagram holds no quasi-Fermi levels");
+    double worst = 0.0;
+    for (std::size_t i = 0; i < fn->y.size(); ++i) worst = std::max(worst, std::fabs(fn->y[i] - fp->y[i]));
+    Check(worst <= 1e-9, "EFn and EFp differ by " + std::to_string(worst) + " eV in the dark at 0 V");
+}
+
+void QuitQuestion() {
+    const int a = actiepanelhandle;
+    if (!Qt()->panelWidget(a)->isVisible()) Click(ebpanelhandle, 54);  // the calculation showed the bands
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come back for quitting");
+    std::vector<std::string> seen = AnswerDialogs([a] { Click(a, ACTIEPANEL_QUIT); }, "", QMessageBox::No);
+    Check(seen.size() == 1 && seen[0].find("Do you really want to quit VELDO 3.3.07 ?") != std::string::npos,
+          "the quit question did not come as asked");
+    Check(Qt()->panelWidget(a)->isVisible(),
+          "answering no closed the action panel (seen: " + std::to_string(seen.size()) + ")");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: user_path_check <program directory> <output directory>\n");
+        return 2;
+    }
+    const std::string programDir = argv[1];
+    outDir = argv[2];
+    StartWatchdog(240);
+    int qtArgc = 1;
+    if (!ui::qt::OpenDesktop(qtArgc, argv)) {
+        std::fprintf(stderr, "FAILED: no display could be opened\n");
+        return 1;
+    }
+    ui::SetProjectDirForTests(programDir);
+    SetVELDODirectories(programDir);
+    ui::SetDir(programDir);
+    SetDefaultValues();
+    Initialise();
+    char name[] = "veldo";
+    char def[] = "example.def";
+    char* args[] = {name, def, nullptr};
+    Check(ProcessCommandLine(2, args) == 0, "the example definition did not load");
+    ui::DisplayPanel(actiepanelhandle);
+
+    IlluminatedSweep();
+    DarkEquilibrium();
+    QuitQuestion();
+
+    // Yes ends the program's event loop with status 0.
+    QTimer::singleShot(100, [] {
+        const std::vector<std::string> seen =
+            AnswerDialogs([] { Click(actiepanelhandle, ACTIEPANEL_QUIT); }, "", QMessageBox::Yes);
+        Check(seen.size() == 1, "the quit question did not come a second time");
+    });
+    const int status = ui::RunUserInterface();
+    Check(status == 0, "the event loop ended with " + std::to_string(status) + " after yes to quitting");
+
+    Terminate();
+    ui::qt::CloseDesktop();
+    std::printf("%s\n", failures == 0 ? "the user path went through" : "the user path failed");
+    return failures == 0 ? 0 : 1;
+}
