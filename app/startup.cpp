@@ -9,8 +9,10 @@
 #include "app/second_workpoint_file.h"
 #include "app/standins.h"
 #include "characteristics/bias_steps_panel.h"
+#include "characteristics/cf_sweep_panel.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/iv_sweep_panel.h"
+#include "characteristics/qe_sweep_panel.h"
 #include "control/metastable_pass.h"
 #include "control/metastable_update.h"
 #include "control/pause.h"
@@ -85,6 +87,9 @@ constexpr std::array<int, NUMBER_OF_PLOT_COLOURS> kPlotColours = {
     MakeColour(0, 0, 0),        // black
 };
 
+// The loaded measurements drawn again after a QE curve.
+void RedrawMeasurements() { showAllMeasurements(&eerstemeting); }
+
 CalculationVariables* const kSolverStates[] = {&currentCalcVars, &evenwichtcv, &kortsluitcv, &werkpuntcv};
 
 }  // namespace
@@ -102,6 +107,8 @@ void RegisterRunHooks() {
     runHooks.sweepPoint = ShowIVPointStatus;
     runHooks.minorityLabels = LabelMinorityCurrentSwitches;
     runHooks.ivResults = ShowIVResults;
+    RegisterCfDisplay();
+    RegisterQEDisplay(RedrawMeasurements);
     metastableRoutines = &kMetastableUpdateRoutines;
 }
 
