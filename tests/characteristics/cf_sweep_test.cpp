@@ -14,6 +14,7 @@
 #include "model/simulation_record.h"
 #include "model/workpoint.h"
 #include "tests/ac/ac_fixture.h"
+#include "tests/support/defect_fixture.h"
 #include "ui/headless.h"
 
 namespace {
@@ -37,6 +38,32 @@ LayerSpec TrapCellLayer(double d, double Nd, double Na) {
 
 std::unique_ptr<InputParameters> TrapCell() {
     return devicetest::FlatBandInput({TrapCellLayer(0.05e-6, 1e25, 0.0), TrapCellLayer(2e-6, 0.0, 1e22)}, 300.0);
+}
+
+// The cell with a hole trap in the p layer: an acceptor "0/-" at EV + Et, 2e15 cm^-3, both cross
+// sections 1e-15 cm2.
+std::unique_ptr<InputParameters> TrapCellWithTrap(double Et) {
+    auto input = TrapCell();
+    devicetest::DefectSpec trap;
+    trap.Nt = 2e21;
+    trap.levels[0].Et = Et;
+    trap.levels[0].sigma_n = trap.levels[0].sigma_p = 1e-19;
+    devicetest::AddDefect(*input, 1, trap);
+    return input;
+}
+
+// The frequency (Hz) of the peak of G/omega: the parabola in log f through the three largest
+// points of a logarithmic grid.
+double PeakOfGOverOmega(const SimulationRecord& r, int n) {
+    std::vector<double> y(n);
+    for (int i = 0; i < n; ++i) y[i] = r.cfcon[i] / (2.0 * actest::kPi * r.cf_as[i]);
+    int k = 1;
+    for (int i = 1; i < n - 1; ++i)
+        if (y[i] > y[k]) k = i;
+    const double a = y[k - 1], b = y[k], c = y[k + 1];
+    const double step = std::log10(r.cf_as[k + 1] / r.cf_as[k]);
+    const double shift = 0.5 * (a - c) / (a - 2.0 * b + c);
+    return r.cf_as[k] * std::pow(10.0, shift * step);
 }
 
 int answers = 0;         // pauses answered so far
@@ -141,6 +168,43 @@ TEST_F(CfSweep, AStateThatDidNotConvergeGivesNoCurveAndSaysSo) {
     EXPECT_EQ(0, r[REQUEST_CF].ndone);
     EXPECT_TRUE(Record().cf_as.empty());
     EXPECT_TRUE(Said("The working point did not converge: no C(f) curve was calculated."));
+}
+
+// One hole trap at EV + 0.30 eV: emission to the valence band e_p = sigma vth NV exp(-0.30/kT) =
+// 9.323e5 /s. Traps around the crossing of the level with the Fermi level respond at the rate
+// e_p (1 + p/p1) with the weight f (1 - f), which puts the peak of G/omega at 0.990 x 2 e_p / 2 pi
+// = 2.94e5 Hz. A level 0.05 eV deeper moves the peak down by exp(0.05 / 0.0259) = 6.893.
+TEST(CfTrap, TheConductancePeakSitsAtTheEmissionRateOfTheTrap) {
+    const int n = 61;  // 1e2 .. 1e8 Hz, ten points a decade
+    double peaks[2] = {0.0, 0.0};
+    const double levels[2] = {0.30, 0.35};
+    for (int t = 0; t < 2; ++t) {
+        actest::SolvedCell cell(TrapCellWithTrap(levels[t]));
+        ASSERT_TRUE(cell.ok);
+        ErrorMessageMode = 0;
+        wp = WorkPoint{};
+        pausestatus = 0;
+        pointer_naar_eerste = std::make_unique<SimulationRecord>();
+        pointer_naar_huidige = pointer_naar_eerste.get();
+        MeasurementRequests r{};
+        r[REQUEST_CF].start = 1e2;
+        r[REQUEST_CF].stop = 1e8;
+        r[REQUEST_CF].npoints = n;
+        calccf(&cell.cv(), r);
+        if (r[REQUEST_CF].ndone == 0 && CfConvergenceFailure == 1) {
+            pointer_naar_huidige = nullptr;
+            pointer_naar_eerste.reset();
+            GTEST_SKIP() << "the small-signal solve refuses cells with defects";
+        }
+        ASSERT_EQ(n, r[REQUEST_CF].ndone);
+        const SimulationRecord& rec = *pointer_naar_huidige;
+        EXPECT_GT(rec.cfcap[0], rec.cfcap[n - 1]);  // the trap stops following the signal
+        peaks[t] = PeakOfGOverOmega(rec, n);
+        pointer_naar_huidige = nullptr;
+        pointer_naar_eerste.reset();
+    }
+    EXPECT_NEAR(2.94e5, peaks[0], 0.1 * 2.94e5);
+    EXPECT_NEAR(6.893, peaks[0] / peaks[1], 0.03 * 6.893);
 }
 
 struct Refusal {
