@@ -57,7 +57,14 @@ bool RequestIsUsable(const MeasurementRequest& r) {
 }  // namespace
 
 CfWorkArrays::CfWorkArrays(int n)
-    : f_as(n), mho_re(n), mho_im(n), Geleidbaarheid(n), Capaciteit(n), ohm_re(n), ohm_im(n), ohm_ampl(n),
+    : f_as(n),
+      mho_re(n),
+      mho_im(n),
+      Geleidbaarheid(n),
+      Capaciteit(n),
+      ohm_re(n),
+      ohm_im(n),
+      ohm_ampl(n),
       ohm_phase(n) {}
 
 double CfFrequency(double start, double stop, int i, int n) {

@@ -8,9 +8,7 @@
 
 namespace {
 
-int Count(const GenerationParameters* gp) {
-    return std::clamp(gp->nlambda, 0, static_cast<int>(gp->lambda.size()));
-}
+int Count(const GenerationParameters* gp) { return std::clamp(gp->nlambda, 0, static_cast<int>(gp->lambda.size())); }
 
 // Sum of the incident fluxes of the entries of `gp` at `wavelength`.
 double FluxAt(const GenerationParameters* gp, double wavelength) {

@@ -101,14 +101,16 @@ void CaptureTablesOnGrid(CalculationParameters& calc, const double* lambda, int 
 class SweepLights {
 public:
     explicit SweepLights(CalculationVariables* cv)
-        : cv_(cv), bias_(cv->gpBias != nullptr ? cv->gpBias : cv->gp), probe_(std::make_unique<GenerationParameters>()),
+        : cv_(cv),
+          bias_(cv->gpBias != nullptr ? cv->gpBias : cv->gp),
+          probe_(std::make_unique<GenerationParameters>()),
           total_(std::make_unique<GenerationParameters>()) {}
     ~SweepLights() {
         cv_->gpProbe = nullptr;
         cv_->gp = bias_;
         if (onCombinedGrid_ && cv_->calcParas != nullptr)
-            CaptureTablesOnGrid(*cv_->calcParas, bias_->lambda.data(), std::min(bias_->nlambda,
-                                                                                static_cast<int>(bias_->lambda.size())));
+            CaptureTablesOnGrid(*cv_->calcParas, bias_->lambda.data(),
+                                std::min(bias_->nlambda, static_cast<int>(bias_->lambda.size())));
         FreeGenerationParameters(probe_.get());
         FreeGenerationParameters(total_.get());
     }
@@ -182,8 +184,8 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
     AddSpectra(bias, probe, total);
     if (IPV_Mode == 1) lights.CaptureOnCombinedGrid();
     std::fill(total->watt_lambda.begin(), total->watt_lambda.end(), 0.0);
-    const int nb = std::min({bias->nlambda, static_cast<int>(bias->lambda.size()),
-                             static_cast<int>(bias->watt_lambda.size())});
+    const int nb =
+        std::min({bias->nlambda, static_cast<int>(bias->lambda.size()), static_cast<int>(bias->watt_lambda.size())});
     for (int j = 0; j < total->nlambda; ++j)
         for (int b = 0; b < nb; ++b)
             if (bias->lambda[b] == total->lambda[j]) total->watt_lambda[j] = bias->watt_lambda[b];
@@ -233,9 +235,10 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
         AddPower(probe, lambda, -P);
         if (QEConvergenceFailure == 1) {
             const std::string text =
-                i > 0 ? ui::Format("%s<Convergence failure at lambda = %f[p2] nm.\nQE calculation cut at lambda = "
-                                   "%f[p2] nm.",
-                                   lambda, probe->lambda[i - 1])
+                i > 0 ? ui::Format(
+                            "%s<Convergence failure at lambda = %f[p2] nm.\nQE calculation cut at lambda = "
+                            "%f[p2] nm.",
+                            lambda, probe->lambda[i - 1])
                       : ui::Format("%s<Convergence failure at lambda = %f[p2] nm.\nNo QE calculation was done", lambda);
             VELDOErrorMessage(kTitle, text);
             break;
@@ -245,8 +248,8 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
     StoreCurve(probe->lambda, response, done);
 }
 
-void QEPlotData(const std::vector<double>& qe_as, const std::vector<double>& hv_as, const std::vector<double>& qe, int k,
-                int quantity, int abscissa, int absolute, std::vector<double>& x, std::vector<double>& y) {
+void QEPlotData(const std::vector<double>& qe_as, const std::vector<double>& hv_as, const std::vector<double>& qe,
+                int k, int quantity, int abscissa, int absolute, std::vector<double>& x, std::vector<double>& y) {
     k = std::clamp(k, 0, static_cast<int>(std::min({qe_as.size(), hv_as.size(), qe.size()})));
     x.assign(k, 0.0);
     y.assign(k, 0.0);

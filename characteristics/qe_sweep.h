@@ -55,5 +55,5 @@ enum QEQuantity : int {
 // `qe` %): the abscissa the photon energy when `abscissa` is 0, else the wavelength; the ordinate
 // the quantity `quantity` (an unknown code shows the QE in %), its absolute value when `absolute`
 // is non-zero. A curve whose largest QE is not positive normalises to 0.
-void QEPlotData(const std::vector<double>& qe_as, const std::vector<double>& hv_as, const std::vector<double>& qe, int k,
-                int quantity, int abscissa, int absolute, std::vector<double>& x, std::vector<double>& y);
+void QEPlotData(const std::vector<double>& qe_as, const std::vector<double>& hv_as, const std::vector<double>& qe,
+                int k, int quantity, int abscissa, int absolute, std::vector<double>& x, std::vector<double>& y);

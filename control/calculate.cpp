@@ -10,8 +10,8 @@
 #include "ac/small_signal.h"
 #include "characteristics/bias_steps.h"
 #include "characteristics/bias_steps_panel.h"
-#include "characteristics/cf_sweep.h"
 #include "characteristics/cell_conversion_panel.h"
+#include "characteristics/cf_sweep.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
 #include "characteristics/qe_sweep.h"
@@ -56,8 +56,8 @@
 #include "results/generation_extraction.h"
 #include "solver/current_extraction.h"
 #include "solver/mesh_refinement.h"
-#include "solver/solved_state.h"
 #include "solver/solve_hook.h"
+#include "solver/solved_state.h"
 #include "solver/solver_state.h"
 #include "ui/files.h"
 #include "ui/format.h"
@@ -94,14 +94,14 @@ const PanelControl kOpenIVPanel[] = {{&ebpanelhandle, 44},   {&acpanelhandle, 17
                                      {&actiepanelhandle, 62}};
 
 // The buttons that open the small-signal, C-f and QE panels, from the other panels.
-const PanelControl kOpenACPanel[] = {{&ebpanelhandle, 47}, {&ivpanelhandle, 59},         {&cvpanelhandle, 28},
-                                     {&cfpanelhandle, 24}, {&qepanelhandle, 20},         {&generationpanelhandle, 42},
+const PanelControl kOpenACPanel[] = {{&ebpanelhandle, 47},   {&ivpanelhandle, 59}, {&cvpanelhandle, 28},
+                                     {&cfpanelhandle, 24},   {&qepanelhandle, 20}, {&generationpanelhandle, 42},
                                      {&actiepanelhandle, 63}};
-const PanelControl kOpenCfPanel[] = {{&ebpanelhandle, 45}, {&acpanelhandle, 35},         {&ivpanelhandle, 54},
-                                     {&cvpanelhandle, 27}, {&qepanelhandle, 14},         {&generationpanelhandle, 40},
+const PanelControl kOpenCfPanel[] = {{&ebpanelhandle, 45},   {&acpanelhandle, 35}, {&ivpanelhandle, 54},
+                                     {&cvpanelhandle, 27},   {&qepanelhandle, 14}, {&generationpanelhandle, 40},
                                      {&actiepanelhandle, 60}};
-const PanelControl kOpenQEPanel[] = {{&ebpanelhandle, 31}, {&acpanelhandle, 33},         {&ivpanelhandle, 52},
-                                     {&cvpanelhandle, 24}, {&cfpanelhandle, 15},         {&generationpanelhandle, 39},
+const PanelControl kOpenQEPanel[] = {{&ebpanelhandle, 31},   {&acpanelhandle, 33}, {&ivpanelhandle, 52},
+                                     {&cvpanelhandle, 24},   {&cfpanelhandle, 15}, {&generationpanelhandle, 39},
                                      {&actiepanelhandle, 45}};
 
 void Enable(const PanelControl& c) { ui::SetCtrlAttribute(*c.panel, c.control, ui::ATTR_DIMMED, 0); }

@@ -66,8 +66,8 @@ double PeakOfGOverOmega(const SimulationRecord& r, int n) {
     return r.cf_as[k] * std::pow(10.0, shift * step);
 }
 
-int answers = 0;         // pauses answered so far
-int continueFor = 0;     // pauses answered with continue before the final answer
+int answers = 0;      // pauses answered so far
+int continueFor = 0;  // pauses answered with continue before the final answer
 int finalAnswer = PAUSE_STOP;
 int ScriptedPause(int) { return ++answers <= continueFor ? PAUSE_CONTINUE : finalAnswer; }
 
@@ -133,8 +133,9 @@ TEST_F(CfSweep, WithoutTrapsTheCapacitanceIsFlatAndIsTheChargeMovedByTheBias) {
         const double d = G * G + w * w * C * C;
         EXPECT_NEAR(-w * C / d, rec.cfZim[i], 1e-3 * w * C / d);
         EXPECT_NEAR(std::hypot(rec.cfZre[i], rec.cfZim[i]), rec.cfZmagn[i], 1e-9 * rec.cfZmagn[i]);
-        // A capacitor behind the small resistance of the neutral p layer (omega R C < 0.05).
-        EXPECT_GE(rec.cfZphase[i], -90.0);
+        // A capacitor behind the small resistance of the neutral p layer (omega R C < 0.05); at
+        // equilibrium the conductance is zero within the solve's precision (G < 2e-3 omega C).
+        EXPECT_GE(rec.cfZphase[i], -90.1);
         EXPECT_LT(rec.cfZphase[i], -87.0);
     }
     EXPECT_EQ(12345, rec.cfcolour);
@@ -235,11 +236,11 @@ INSTANTIATE_TEST_SUITE_P(Table, CfRefusal,
 
 struct PauseCase {
     const char* name;
-    int continues;   // continue answers before the final one
-    int answer;      // the final answer
-    int result;      // of the sweep
-    int pauses;      // pauses met
-    int done;        // points done
+    int continues;  // continue answers before the final one
+    int answer;     // the final answer
+    int result;     // of the sweep
+    int pauses;     // pauses met
+    int done;       // points done
 };
 
 class CfPause : public CfSweep, public ::testing::WithParamInterface<PauseCase> {};

@@ -48,10 +48,15 @@ TEST_P(ProbeMerge, GivesTheAscendingUnionAndTheSummedFluxes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ProbeMerge,
     ::testing::Values(
-        MergeCase{"SharedWavelengthLitOnce", {400, 500, 600}, {1, 2, 3}, {500, 550}, {10, 20}, {400, 500, 550, 600},
+        MergeCase{"SharedWavelengthLitOnce",
+                  {400, 500, 600},
+                  {1, 2, 3},
+                  {500, 550},
+                  {10, 20},
+                  {400, 500, 550, 600},
                   {1, 12, 20, 3}},
-        MergeCase{"ProbeOutsideTheBiasGrid", {400, 500}, {1, 2}, {300, 900}, {5, 7}, {300, 400, 500, 900},
-                  {5, 1, 2, 7}},
+        MergeCase{
+            "ProbeOutsideTheBiasGrid", {400, 500}, {1, 2}, {300, 900}, {5, 7}, {300, 400, 500, 900}, {5, 1, 2, 7}},
         MergeCase{"DescendingProbe", {450}, {1}, {600, 500, 400}, {3, 2, 1}, {400, 450, 500, 600}, {1, 1, 2, 3}},
         MergeCase{"EmptyBias", {}, {}, {700, 600, 600}, {1, 2, 0}, {600, 700}, {2, 1}}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -105,8 +110,9 @@ TEST_P(QEQuantities, AreComputedFromTheCurve) {
 
 double H(double l) { return 1239.977 / l; }
 // Slopes of the parabola through (400, 50), (500, 80), (800, -20) per nm, at the three points.
-const double s0 = (50.0 * (2 * 400.0 - 500 - 800) / ((800.0 - 400) * (500 - 400)) +
-                   80.0 * (800.0 - 400) / ((500.0 - 400) * (800 - 500)) - 20.0 * (400.0 - 500) / ((800.0 - 500) * (800 - 400)));
+const double s0 =
+    (50.0 * (2 * 400.0 - 500 - 800) / ((800.0 - 400) * (500 - 400)) +
+     80.0 * (800.0 - 400) / ((500.0 - 400) * (800 - 500)) - 20.0 * (400.0 - 500) / ((800.0 - 500) * (800 - 400)));
 
 INSTANTIATE_TEST_SUITE_P(
     Table, QEQuantities,
@@ -114,10 +120,17 @@ INSTANTIATE_TEST_SUITE_P(
         QuantityCase{"Percent", 0, 1, 0, {50, 80, -20}}, QuantityCase{"Four", 4, 1, 0, {50, 80, -20}},
         QuantityCase{"Unknown", 11, 1, 0, {50, 80, -20}}, QuantityCase{"Squared", 1, 1, 0, {0.25, 0.64, 0.04}},
         QuantityCase{"HvTimesQE", 2, 0, 0, {0.5 * H(400), 0.8 * H(500), -0.2 * H(800)}},
-        QuantityCase{"HvTimesQESquared", 3, 0, 0, {0.25 * H(400) * H(400), 0.64 * H(500) * H(500), 0.04 * H(800) * H(800)}},
+        QuantityCase{
+            "HvTimesQESquared", 3, 0, 0, {0.25 * H(400) * H(400), 0.64 * H(500) * H(500), 0.04 * H(800) * H(800)}},
         QuantityCase{"Fraction", 5, 1, 0, {0.5, 0.8, -0.2}}, QuantityCase{"Normalised", 6, 1, 0, {0.625, 1.0, -0.25}},
         QuantityCase{"NormalisedAbsolute", 6, 1, 1, {0.625, 1.0, 0.25}},
-        QuantityCase{"DerivativeFirstPoint", 7, 1, 0, {0.01 * s0, 0.01 * (-50.0 * 300 / (400.0 * 100) + 80.0 * 200 / (100.0 * 300) - 20.0 * 100 / (300.0 * 400)), 0.01 * (50.0 * 300 / (400.0 * 100) - 80.0 * 400 / (100.0 * 300) - 20.0 * (1600.0 - 900) / (300.0 * 400))}},
+        QuantityCase{
+            "DerivativeFirstPoint",
+            7,
+            1,
+            0,
+            {0.01 * s0, 0.01 * (-50.0 * 300 / (400.0 * 100) + 80.0 * 200 / (100.0 * 300) - 20.0 * 100 / (300.0 * 400)),
+             0.01 * (50.0 * 300 / (400.0 * 100) - 80.0 * 400 / (100.0 * 300) - 20.0 * (1600.0 - 900) / (300.0 * 400))}},
         QuantityCase{"SpectralResponse", 9, 1, 1, {0.5 / H(400), 0.8 / H(500), 0.2 / H(800)}}),
     [](const auto& i) { return std::string(i.param.name); });
 

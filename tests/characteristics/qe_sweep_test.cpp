@@ -82,9 +82,9 @@ protected:
             std::ofstream out(file);
             for (int l = 400; l <= 1000; l += 10) out << l << "\t" << Alpha(l) << "\n";
         }
-        auto input = devicetest::FlatBandInput({devicetest::Doped(1e-6, 0.0, 1e22), devicetest::Doped(1e-6, 1e23, 0.0)},
-                                               300.0, devicetest::ContactSpec{0, 0.0, 1e5},
-                                               devicetest::ContactSpec{0, 1e5, 0.0});
+        auto input =
+            devicetest::FlatBandInput({devicetest::Doped(1e-6, 0.0, 1e22), devicetest::Doped(1e-6, 1e23, 0.0)}, 300.0,
+                                      devicetest::ContactSpec{0, 0.0, 1e5}, devicetest::ContactSpec{0, 1e5, 0.0});
         for (int l = 0; l < 2; ++l) {
             LayerAbsorption& a = input->cellParas.layer[l].material.absorption;
             a.absorptionsourceA = 1;
@@ -256,13 +256,12 @@ TEST_P(QERefused, BeforeAnyWavelength) {
     EXPECT_EQ(Bias(), cell->cv().gp);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, QERefused,
-    ::testing::Values(QERefusal{"OnePoint", 400, 600, 1, 0, 1.0, 1e20, "not 1"},
-                      QERefusal{"TooMany", 400, 600, 2002, 0, 1.0, 1e20, "not 2002"},
-                      QERefusal{"ZeroWavelength", 0, 600, 3, 0, 1.0, 1e20, "wavelength 0.00 nm"},
-                      QERefusal{"NoPower", 400, 600, 3, 0, 0.0, 1e20, "probe power"},
-                      QERefusal{"NoPhotons", 400, 600, 3, 1, 1.0, -1.0, "probe photon flux"}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, QERefused,
+                         ::testing::Values(QERefusal{"OnePoint", 400, 600, 1, 0, 1.0, 1e20, "not 1"},
+                                           QERefusal{"TooMany", 400, 600, 2002, 0, 1.0, 1e20, "not 2002"},
+                                           QERefusal{"ZeroWavelength", 0, 600, 3, 0, 1.0, 1e20, "wavelength 0.00 nm"},
+                                           QERefusal{"NoPower", 400, 600, 3, 0, 0.0, 1e20, "probe power"},
+                                           QERefusal{"NoPhotons", 400, 600, 3, 1, 1.0, -1.0, "probe photon flux"}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

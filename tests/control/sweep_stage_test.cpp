@@ -42,9 +42,9 @@ protected:
             for (int l = 400; l <= 1000; l += 10) a << l << "\t" << Alpha(l) << "\n";
             for (int l = 400; l <= 1000; l += 30) s << l << "\t10\n";
         }
-        auto input = devicetest::FlatBandInput({devicetest::Doped(1e-6, 0.0, 1e22), devicetest::Doped(1e-6, 1e23, 0.0)},
-                                               300.0, devicetest::ContactSpec{0, 0.0, 1e5},
-                                               devicetest::ContactSpec{0, 1e5, 0.0});
+        auto input =
+            devicetest::FlatBandInput({devicetest::Doped(1e-6, 0.0, 1e22), devicetest::Doped(1e-6, 1e23, 0.0)}, 300.0,
+                                      devicetest::ContactSpec{0, 0.0, 1e5}, devicetest::ContactSpec{0, 1e5, 0.0});
         for (int l = 0; l < 2; ++l) {
             LayerAbsorption& a = input->cellParas.layer[l].material.absorption;
             a.absorptionsourceA = 1;
