@@ -86,6 +86,14 @@ void CorrectAdmittance(const WorkPoint& point, double& G, double& B) {
     }
 }
 
+void CfImpedance(double G, double C, double omega, double& re, double& im) {
+    re = im = 0.0;
+    if (G == 0.0 && C == 0.0) return;
+    const std::complex<double> Z = ui::CxDiv({1.0, 0.0}, {G, C * omega});
+    re = Z.real();
+    im = Z.imag();
+}
+
 void ScaleCfPoints(CfWorkArrays& w, int k) {
     for (int i = 0; i < k; ++i) {
         w.Capaciteit[i] *= 1e5;
@@ -146,11 +154,7 @@ int calccf(CalculationVariables* cv, MeasurementRequests& requests) {
         w.mho_im[i] = B;
         w.Geleidbaarheid[i] = G;
         w.Capaciteit[i] = B / omega_us;
-        if (G != 0.0 || w.Capaciteit[i] != 0.0) {
-            const std::complex<double> Z = ui::CxDiv({1.0, 0.0}, {G, w.Capaciteit[i] * omega_us});
-            w.ohm_re[i] = Z.real();
-            w.ohm_im[i] = Z.imag();
-        }
+        CfImpedance(G, w.Capaciteit[i], omega_us, w.ohm_re[i], w.ohm_im[i]);
         Progress(ui::Format("%s<Calculating C(f) at %f[p3] V from %f[w8p2e2] Hz to %f[w8p2e2] Hz: f = %f[w8p2e2] Hz",
                             Vshown, request.start, request.stop, f));
     }

@@ -31,6 +31,10 @@ double CfFrequency(double start, double stop, int i, int n);
 // conductance added first when enabled, then the series resistance in series with both.
 void CorrectAdmittance(const WorkPoint& point, double& G, double& B);
 
+// The impedance 1/(G + j omega C) (Ohm m2) of a point with conductance G (S/m2) and capacitance C
+// (F/m2); 0 for a point with neither.
+void CfImpedance(double G, double C, double omega, double& re, double& im);
+
 // The final scaling of the first `k` points: units for the record, the conductance bounded below
 // by 1e-12 S/cm2 (the impedance keeps the value of the unbounded one), magnitude and phase.
 void ScaleCfPoints(CfWorkArrays& w, int k);

@@ -288,6 +288,19 @@ TEST(CfCircuit, ShuntFirstThenSeriesResistance) {
     EXPECT_EQ(4.0, B);
 }
 
+TEST(CfImpedancePoint, IsTheInverseAdmittanceAndZeroWithoutOne) {
+    double re = -1.0, im = -1.0;
+    CfImpedance(0.0, 0.0, 1e3, re, im);
+    EXPECT_EQ(0.0, re);
+    EXPECT_EQ(0.0, im);
+    CfImpedance(3.0, 4e-3, 1e3, re, im);  // Y = 3 + 4j S/m2
+    EXPECT_NEAR(3.0 / 25.0, re, 1e-15);
+    EXPECT_NEAR(-4.0 / 25.0, im, 1e-15);
+    CfImpedance(0.0, 2e-3, 1e3, re, im);  // a capacitor alone
+    EXPECT_EQ(0.0, re);
+    EXPECT_NEAR(-0.5, im, 1e-15);
+}
+
 // Units of the record; the conductance floor leaves the impedance of the unbounded value; a point
 // without admittance has no impedance.
 TEST(CfScaling, UnitsFloorAndAnEmptyPoint) {

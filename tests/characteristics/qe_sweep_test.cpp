@@ -130,6 +130,7 @@ protected:
         ui::Headless()->clearTranscript();
     }
     void TearDown() override {
+        IPV_Mode = 0;
         pointer_naar_huidige = nullptr;
         pointer_naar_eerste.reset();
         InitialiseCalculationVariables(&werkpuntcv);
@@ -231,6 +232,34 @@ TEST_F(QESweep, AFailedStateComputesNothing) {
     EXPECT_EQ(0, r.ndone);
     EXPECT_EQ(std::vector<double>(3, 0.0), Record().qe);
     EXPECT_EQ(Bias(), cell->cv().gp);
+}
+
+// With optical capture by the levels the capture tables follow the grid of the light in use: the
+// combined grid during the sweep, the bias grid again afterwards.
+TEST_F(QESweep, CaptureTablesAreOnTheBiasGridAfterTheSweep) {
+    GenerationParameters& bias = *Bias();
+    bias.nlambda = 4;
+    bias.lambda = {200.0, 500.0, 700.0, 5000.0};
+    bias.watt_lambda.assign(4, 0.0);
+    BerekenFilterSpectra(&bias, &parameterset1);
+    LayerParameters& layer = parameterset1.cellParas.layer[0];
+    layer.srhteller = 1;
+    OpticalCaptureProperties& table = layer.srh[0][0].optCaptElectrons;
+    table.wavelengths = {300.0, 900.0};
+    table.sigmas = {1e-20, 1e-21};
+    table.npoints = 2;
+    table.enabled = 1;
+    IPV_Mode = 1;
+    cell->cv().iter_all = -1;  // no wavelength is solved: only the lights are laid out
+    MeasurementRequest r = Request(400.0, 800.0, 3);
+    calcqe(&cell->cv(), r, 1, Jwp);
+    const OpticalCaptureProperties& after = cell->dev->calc->srh[0][0][0].optCaptElectrons;
+    ASSERT_EQ(2, after.npoints);
+    EXPECT_EQ(std::vector<double>({500.0, 700.0}), after.wavelengths);
+    EXPECT_EQ(1, after.firstIndex);
+    // In the calculation's unit of cross sections, interpolated logarithmically.
+    const double sigma500 = std::exp(std::log(1e-20) + (std::log(1e-21) - std::log(1e-20)) / 3.0);
+    EXPECT_NEAR(sigma500 / schaal.sigma[0], after.sigmas[0], 1e-9 * sigma500 / schaal.sigma[0]);
 }
 
 struct QERefusal {
