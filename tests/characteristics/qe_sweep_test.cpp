@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
 #include "characteristics/qe_sweep.h"
+#include "model/calculation_parameters.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
@@ -131,6 +134,7 @@ protected:
     }
     void TearDown() override {
         IPV_Mode = 0;
+        Generation_Mode = 0;
         pointer_naar_huidige = nullptr;
         pointer_naar_eerste.reset();
         InitialiseCalculationVariables(&werkpuntcv);
@@ -180,6 +184,35 @@ TEST_F(QESweep, FullCollectionGivesTheAbsorbedFraction) {
     // The lights of the sweep are gone; the state uses the bias light again.
     EXPECT_EQ(Bias(), cell->cv().gp);
     EXPECT_EQ(nullptr, cell->cv().gpProbe);
+}
+
+// A bias light given as a generation profile (1e20 cm^-3 s^-1 throughout): the probe's generation is
+// added to it, and the QE of this linear cell stays the absorbed fraction.
+TEST_F(QESweep, UnderAGivenGenerationProfileTheQEIsTheSame) {
+    CalculationVariables& cv = cell->cv();
+    GenerationParameters& bias = *Bias();
+    Generation_Mode = 1;
+    // A refined mesh would take its generation from a file or a model, of which there is none here.
+    cv.calcParas->convParas.recalculate_mesh = 0;
+    parameterset1.convParas.recalculate_mesh = 0;
+    for (int l = 0; l < cv.calcParas->numberoflayers; ++l)
+        for (int k = cv.mesh.firstPoint[l]; k <= cv.mesh.lastPoint[l]; ++k)
+            bias.G[k] = 1e26 * schaal.length * schaal.length / (schaal.diffusion * schaal.density[l]);
+    onder_belichting(&cv);
+    ASSERT_EQ(0, CONVERGENTIEFALING);
+    CopyCalculationVariables(&werkpuntcv, &cv);
+    RedrawSolvedState(&cv, -2);
+    ASSERT_GT(std::fabs(cv.J_median), 3.0);  // q G W = 3.204 mA/cm2 leaves the cell
+    // The given profile is laid over the nodes of the live state, as in a calculation.
+    CopyCalculationVariables(&currentCalcVars, &cv);
+    MeasurementRequest r = Request(400.0, 1000.0, 4);
+    calcqe(&currentCalcVars, r, 1, cv.J_median);
+    InitialiseCalculationVariables(&currentCalcVars);
+    ASSERT_EQ(4, r.ndone);
+    for (int i = 0; i < 4; ++i) {
+        const double lambda = 400.0 + 200.0 * i;
+        EXPECT_NEAR(FullCollection(lambda), Record().qe[i], 0.005 * FullCollection(lambda)) << lambda;
+    }
 }
 
 // A constant power P and a constant photon flux P 5.035e15 lambda give the same QE at lambda.
