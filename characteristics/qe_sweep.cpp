@@ -3,6 +3,7 @@
 #include "characteristics/qe_sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -160,6 +161,66 @@ void StoreCurve(const std::vector<double>& lambda, const std::vector<double>& re
     if (qeDisplay.measurements != nullptr) qeDisplay.measurements();
 }
 
+// The combined light with the probe off, kept for the sweep: the light of every wavelength but the
+// probe's is the same at each wavelength (without optical capture by the levels, which makes the
+// fluxes depend on the state), so that only the probe's wavelength needs its fluxes again.
+class BiasShare {
+public:
+    // Lays the bias light out on the combined grid; false when it cannot be kept (optical capture,
+    // a given generation profile).
+    bool Prepare(CalculationVariables* cv, const GenerationParameters* bias, const GenerationParameters* probe,
+                 GenerationParameters* total) {
+        if (IPV_Mode == 1 || Generation_Mode != 0) return false;
+        AddIncomingFluxes(bias, probe, total);  // the probe is dark yet
+        CalculateFluxes(cv, total, 0);
+        CalculateGeneration(cv, total);
+        incoming_ = total->incomingFlux_us;
+        G_ = total->G;
+        mesh_ = cv->mesh.x_m;
+        N_ = cv->mesh.N;
+        return true;
+    }
+    // True while the state is on the mesh the bias light was laid out on (a refined mesh needs all
+    // fluxes anew).
+    bool Holds(const CalculationVariables* cv) const { return cv->mesh.N == N_ && cv->mesh.x_m == mesh_; }
+    // The combined light with the probe's flux `probeFlux` added at grid entry `j`.
+    void Light(CalculationVariables* cv, GenerationParameters* total, int j, double probeFlux) {
+        const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
+        const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(N);
+        saved_.assign(total->flux.begin() + at, total->flux.begin() + at + N);
+        total->incomingFlux_us[j] = incoming_[j] + probeFlux;
+        CalculateFluxesEverywhere(cv, total, j, 0);
+        total->G = G_;
+        for (int k = 0; k < N; ++k) {
+            const std::vector<double>& alfa = total->alfa[k];
+            if (static_cast<std::size_t>(j) < alfa.size()) total->G[k] += alfa[j] * (total->flux[at + k] - saved_[k]);
+        }
+        j_ = j;
+    }
+    // The probe's light taken away again; after a refined mesh the next wavelength lays out all
+    // the light anew.
+    void Dark(const CalculationVariables* cv, GenerationParameters* total) {
+        if (j_ < 0) return;
+        if (!Holds(cv)) {
+            j_ = -1;
+            return;
+        }
+        const std::size_t at = static_cast<std::size_t>(j_) * saved_.size();
+        std::copy(saved_.begin(), saved_.end(), total->flux.begin() + at);
+        total->incomingFlux_us[j_] = incoming_[j_];
+        total->G = G_;
+        j_ = -1;
+    }
+
+private:
+    std::vector<double> incoming_;
+    std::array<double, MAX_NUM_MESHPOINTS> G_{};
+    std::array<double, MAX_NUM_MESHPOINTS> mesh_{};
+    std::vector<double> saved_;
+    int N_ = 0;
+    int j_ = -1;
+};
+
 }  // namespace
 
 void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, double Jwp) {
@@ -195,6 +256,8 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
     BerekenFilterSpectra(probe, &parameterset1);
 
     const int layers = std::clamp(cv->calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    BiasShare share;
+    bool fast = QEConvergenceFailure == 0 && share.Prepare(cv, bias, probe, total);
     int done = 0;
     for (int i = 0; i < n && QEConvergenceFailure == 0; ++i) {
         const double lambda = probe->lambda[i];
@@ -212,12 +275,22 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
         CalculateIncomingFluxes(cv, probe, PHOTON_CONVERSION, INCOMING_QE_PROBE);
         CalculateFluxes(cv, probe, 0);
         CalculateGeneration(cv, probe);
-        AddIncomingFluxes(bias, probe, total);
-        CalculateFluxes(cv, total, Generation_Mode);
-        if (Generation_Mode == 0)
-            CalculateGeneration(cv, total);
-        else
-            AddQEGeneration(bias, probe, total);
+        fast = fast && share.Holds(cv);
+        const auto j = std::lower_bound(total->lambda.begin(), total->lambda.end(), lambda) - total->lambda.begin();
+        if (fast) {
+            // The probe's flux at its wavelength (its power sits on the first of equal entries).
+            double probeFlux = 0.0;
+            for (int m = 0; m < n; ++m)
+                if (probe->lambda[m] == lambda) probeFlux += probe->incomingFlux_us[m];
+            share.Light(cv, total, static_cast<int>(j), probeFlux);
+        } else {
+            AddIncomingFluxes(bias, probe, total);
+            CalculateFluxes(cv, total, Generation_Mode);
+            if (Generation_Mode == 0)
+                CalculateGeneration(cv, total);
+            else
+                AddQEGeneration(bias, probe, total);
+        }
         InterpolateAndCopy(cv->psi.data(), werkpuntcv.psi.data(), cv->mesh, werkpuntcv.mesh, layers);
         InterpolateAndCopy(cv->u.data(), werkpuntcv.u.data(), cv->mesh, werkpuntcv.mesh, layers);
         InterpolateAndCopy(cv->v.data(), werkpuntcv.v.data(), cv->mesh, werkpuntcv.mesh, layers);
@@ -232,6 +305,7 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
             response[i] = -1000.0 * sign * (cv->J_median - Jwp) / (CHARGE * Phi);
         }
         if (Generation_Mode != 0) RemoveQEGeneration(bias, probe, total);
+        if (fast) share.Dark(cv, total);
         AddPower(probe, lambda, -P);
         if (QEConvergenceFailure == 1) {
             const std::string text =
