@@ -78,7 +78,9 @@ private:
 class QESweep : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::path(::testing::TempDir()) / "qe_sweep_test";
+        // One directory per test: ctest runs the tests of a fixture side by side.
+        dir = std::filesystem::path(::testing::TempDir()) /
+              (std::string("qe_sweep_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         const std::string file = (dir / "alpha.abs").string();
         {

@@ -33,7 +33,9 @@ class SweepStage : public controltest::ControlTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ControlTest::SetUp());
-        dir = std::filesystem::path(::testing::TempDir()) / "sweep_stage_test";
+        // One directory per test: ctest runs the tests of a fixture side by side.
+        dir = std::filesystem::path(::testing::TempDir()) /
+              (std::string("sweep_stage_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         const std::string absorption = (dir / "alpha.abs").string();
         const std::string spectrum = (dir / "bands.spe").string();
