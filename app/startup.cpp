@@ -16,9 +16,11 @@
 #include "batch/labels.h"
 #include "batch/recorder_settings_panel.h"
 #include "characteristics/bias_steps_panel.h"
+#include "characteristics/cf_sweep_panel.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/cv_sweep_panel.h"
 #include "characteristics/iv_sweep_panel.h"
+#include "characteristics/qe_sweep_panel.h"
 #include "control/batch_setter.h"
 #include "control/metastable_pass.h"
 #include "control/metastable_update.h"
@@ -110,6 +112,9 @@ void ClearScriptResults() {
     InitialiseScriptVariables(&theScript);
 }
 
+// The loaded measurements drawn again after a QE curve.
+void RedrawMeasurements() { showAllMeasurements(&eerstemeting); }
+
 CalculationVariables* const kSolverStates[] = {&currentCalcVars, &evenwichtcv, &kortsluitcv, &werkpuntcv};
 
 }  // namespace
@@ -130,6 +135,8 @@ void RegisterRunHooks() {
     runHooks.cvPoint = ShowCVPointStatus;
     runHooks.removeIVCurve = RemoveIVCurve;
     runHooks.cvResults = ShowCVResults;
+    RegisterCfDisplay();
+    RegisterQEDisplay(RedrawMeasurements);
     metastableRoutines = &kMetastableUpdateRoutines;
     batchSetterServices.readMaterial = ReadMaterialFromFile;
     batchSetterServices.loadSecondWorkpoint = SetWP2FromFile;

@@ -4,15 +4,18 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ac/small_signal.h"
 #include "characteristics/bias_steps.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/cell_conversion_panel.h"
+#include "characteristics/cf_sweep.h"
 #include "characteristics/cv_sweep.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
+#include "characteristics/qe_sweep.h"
 #include "control/metastable_pass.h"
 #include "control/pause.h"
 #include "control/requests.h"
@@ -27,11 +30,14 @@
 #include "model/conversions.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
+#include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_cfpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/ids_numericalpanel.h"
+#include "model/ids_qepanel.h"
 #include "model/input_set.h"
 #include "model/light_settings.h"
 #include "model/panels.h"
@@ -52,6 +58,7 @@
 #include "solver/current_extraction.h"
 #include "solver/mesh_refinement.h"
 #include "solver/solve_hook.h"
+#include "solver/solved_state.h"
 #include "solver/solver_state.h"
 #include "ui/files.h"
 #include "ui/format.h"
@@ -61,6 +68,7 @@ double JShortCircuit = 0.0;
 double JWorkingPoint = 0.0;
 int workpointFromPreviousBatch = 0;
 int RequestedSweepIncomplete = 0;
+int ShortCircuitConvergenceFailure = 0;
 
 namespace {
 
@@ -85,6 +93,17 @@ struct PanelControl {
 const PanelControl kOpenIVPanel[] = {{&ebpanelhandle, 44},   {&acpanelhandle, 17}, {&cvpanelhandle, 26},
                                      {&cfpanelhandle, 17},   {&qepanelhandle, 13}, {&generationpanelhandle, 30},
                                      {&actiepanelhandle, 62}};
+
+// The buttons that open the small-signal, C-f and QE panels, from the other panels.
+const PanelControl kOpenACPanel[] = {{&ebpanelhandle, 47},   {&ivpanelhandle, 59}, {&cvpanelhandle, 28},
+                                     {&cfpanelhandle, 24},   {&qepanelhandle, 20}, {&generationpanelhandle, 42},
+                                     {&actiepanelhandle, 63}};
+const PanelControl kOpenCfPanel[] = {{&ebpanelhandle, 45},   {&acpanelhandle, 35}, {&ivpanelhandle, 54},
+                                     {&cvpanelhandle, 27},   {&qepanelhandle, 14}, {&generationpanelhandle, 40},
+                                     {&actiepanelhandle, 60}};
+const PanelControl kOpenQEPanel[] = {{&ebpanelhandle, 31},   {&acpanelhandle, 33}, {&ivpanelhandle, 52},
+                                     {&cvpanelhandle, 24},   {&cfpanelhandle, 15}, {&generationpanelhandle, 39},
+                                     {&actiepanelhandle, 45}};
 
 void Enable(const PanelControl& c) { ui::SetCtrlAttribute(*c.panel, c.control, ui::ATTR_DIMMED, 0); }
 
@@ -309,6 +328,175 @@ int CVStep(SimulationRecord* record) {
     return 0;
 }
 
+// The optics of the working point built again: spectrum, filters, optical capture data, the
+// calculation set and the absorption on the live state's mesh. Returns 0, or -1 when a step
+// refused (and said why).
+int OpticalSetUp() {
+    GenerationParameters& gp = generatieparameters;
+    gp.nlambda = bepaal_spectrum(&wp, gp.lambda, gp.watt_lambda);
+    if (gp.nlambda < 1) return -1;
+    BerekenFilterSpectra(&gp, &parameterset1);
+    ReadOpticalCaptureParameters(&parameterset1);
+    if (parameterset1_to_3(&parameterset1, &parameterset3, wp.T, gp.lambda.data(), gp.nlambda) != 0) return -1;
+    return bepaal_alfa(&currentCalcVars, &gp) < 0 ? -1 : 0;
+}
+
+// The generation of the live state under the set `gp`, from the light or from the given G(x).
+// Returns 0, or -1 when the file or model of a given G(x) fails.
+int GenerationRefresh(GenerationParameters* gp) {
+    CalculationVariables& cv = currentCalcVars;
+    if (wp.generationspecified != 0) return CalculateGenerationFromFileOrFromModel(&cv, gp) == 0 ? -1 : 0;
+    if (bepaal_alfa(&cv, gp) < 0) return -1;
+    CalculateIncomingFluxes(&cv, gp, PHOTON_FLUX_FACTOR, 0);
+    CalculateFluxes(&cv, gp, 0);
+    CalculateGeneration(&cv, gp);
+    return 0;
+}
+
+bool PanelVisible(int panel) {
+    ui::Value v;
+    return ui::GetPanelAttribute(panel, ui::PATTR_VISIBLE, v) == ui::UI_OK && std::holds_alternative<int>(v) &&
+           std::get<int>(v) != 0;
+}
+
+// Shows `show` in place of `hide` when `hide` is on the screen.
+void ShowInPlaceOf(int show, int hide) {
+    if (!PanelVisible(hide)) return;
+    ui::DisplayPanel(show);
+    ui::HidePanel(hide);
+}
+
+void EnableClearAll() {
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CLEAR, ui::ATTR_DIMMED, 0);
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_CLEAR_COMPANION, ui::ATTR_DIMMED, 0);
+}
+
+// The C-f step of the sweep stage. Returns 0 to go on, -1 to end the calculation.
+int CfStep(SimulationRecord* record) {
+    CalculationVariables& cv = currentCalcVars;
+    MeasurementRequest& request = actie[REQUEST_CF];
+    if (PauseSaysStop(acpanelhandle)) return -1;
+    CopyCalculationVariables(&cv, &werkpuntcv);
+    if (Full_x_Dependence(cv) != 0 || GenerationRefresh(cv.gp) != 0) return Refused();
+    RedrawSolvedState(&cv, 0);
+    for (const PanelControl& c : {kOpenACPanel[0], kOpenACPanel[1], kOpenACPanel[6]}) Enable(c);
+    ShowInPlaceOf(acpanelhandle, ebpanelhandle);
+    ShowInPlaceOf(acpanelhandle, actiepanelhandle);
+    StatusMessage(STATUS_CALCULATING);
+    issueMeshWarning = 1;
+    const int result = calccf(&cv, actie);
+    if (result == PAUSE_QUIT) return -1;
+    if (result == 0 && request.ndone > 0) {
+        // Stopped at a pause inside the sweep: the points are discarded and the calculation ends,
+        // as a stop at any other pause ends it.
+        if (record != nullptr) record->requests[REQUEST_CF].ndone = 0;
+        RequestedSweepIncomplete = 1;
+        DimAndUndimButtonsAfterCalculationsAreDone();
+        ui::ProcessDrawEvents();
+        return -1;
+    }
+    StatusMessage(STATUS_OK);
+    if (record != nullptr) record->requests[REQUEST_CF].ndone = request.ndone;
+    if (request.ndone < request.npoints) RequestedSweepIncomplete = 1;
+    if (SuppressDisplayUpdating == 0) {
+        if (request.ndone == 0)
+            WriteStateLines("C(f) not calculated");
+        else
+            WriteStateLines(ui::Format("%s[w79q]<C(f) done; Vdc = %f Volt; f = %f[w8p2e2] Hz", wp.V * zonnecel.signV,
+                                       request.stop));
+    }
+    ChangeTextBoxLine(cfpanelhandle, CFPANEL_REMARKS, 2, SimulationDoneLine());
+    ChangeTextBoxLine(acpanelhandle, ACPANEL_REMARKS, 2, SimulationDoneLine());
+    for (const PanelControl& c : kOpenCfPanel) Enable(c);
+    for (const PanelControl& c : kOpenACPanel) Enable(c);
+    EnableClearAll();
+    return 0;
+}
+
+// The short circuit under the full, unfiltered light of a dark working point, which tells the sign
+// of the photocurrent; the working point is dark again afterwards. Returns the sign (+1 for a
+// negative short-circuit current), or 0 when the calculation ends.
+int ProbeShortCircuitSign() {
+    CalculationVariables& cv = currentCalcVars;
+    GenerationParameters& gp = generatieparameters;
+    wp.dark = 0;
+    JShortCircuit = 0.0;
+    gp.spectrumcutoff = 0;
+    gp.transmissionND = 1.0;
+    if (OpticalSetUp() != 0) return 0;
+    CopyCalculationVariables(&cv, &evenwichtcv);
+    CalculateIncomingFluxes(&cv, cv.gp, PHOTON_FLUX_FACTOR, 0);
+    CalculateFluxes(&cv, cv.gp, 0);
+    CalculateGeneration(&cv, cv.gp);
+    ExtractGeneration(&cv, cv.gp, 1.0);
+    Progress("calculating short circuit ...");
+    issueMeshWarning = 1;
+    if (Full_x_Dependence(cv) != 0) return 0;
+    int adaptive = 0;
+    ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, adaptive);
+    if (adaptive == 0) {
+        int steps = 0;
+        ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_LIGHT_RAMP_STEPS, steps);
+        RampUpTheLight(&cv, steps);
+    } else {
+        onder_belichting(&cv);
+    }
+    if (CONVERGENTIEFALING == 1) {
+        ShortCircuitConvergenceFailure = 1;
+        JShortCircuit = 0.0;
+    } else {
+        ShortCircuitConvergenceFailure = 0;
+        JShortCircuit = StateCurrent(cv);
+        CopyCalculationVariables(&kortsluitcv, &cv);
+    }
+    if (CheckConvergenceFailure("short circuit", 0, 0.0, 0.0, &cv) == 0 || CONVERGENTIEFALING == 1) return 0;
+    const int sign = JShortCircuit < 0.0 ? 1 : -1;
+    wp.dark = 1;
+    JShortCircuit = 0.0;
+    gp.spectrumcutoff = wp.spectrumcutoff;
+    gp.transmissionND = std::pow(10.0, -wp.ND);
+    if (OpticalSetUp() != 0) return 0;
+    return sign;
+}
+
+// The QE step of the sweep stage. Returns 0 to go on, -1 to end the calculation.
+int QEStep(SimulationRecord* record) {
+    CalculationVariables& cv = currentCalcVars;
+    MeasurementRequest& request = actie[REQUEST_QE];
+    if (PauseSaysStop(ebpanelhandle)) return -1;
+    int sign = JShortCircuit < 0.0 ? 1 : -1;
+    if (wp.dark != 0) {
+        sign = ProbeShortCircuitSign();
+        if (sign == 0) return Refused();
+    }
+    CopyCalculationVariables(&cv, &werkpuntcv);
+    if (Full_x_Dependence(cv) != 0 || GenerationRefresh(cv.gp) != 0) return Refused();
+    if (cv.gpBias != nullptr && cv.gpBias != cv.gp) GenerationRefresh(cv.gpBias);
+    onder_belichting(&cv);
+    RedrawSolvedState(&cv, 0);
+    ShowInPlaceOf(ebpanelhandle, acpanelhandle);
+    ShowInPlaceOf(ebpanelhandle, actiepanelhandle);
+    Progress("calculating quantum efficiency ...");
+    issueMeshWarning = 1;
+    calcqe(&cv, request, sign, JWorkingPoint);
+    StatusMessage(STATUS_OK);
+    if (record != nullptr) record->requests[REQUEST_QE].ndone = request.ndone;
+    if (request.ndone < request.npoints) RequestedSweepIncomplete = 1;
+    if (cv.iter_all == -1) {
+        VELDOErrorMessage("Calculating quantum efficiency...", "Convergence failure");
+        if (SuppressDisplayUpdating == 0) WriteStateLines("convergence failure");
+        DimAndUndimButtonsAfterCalculationsAreDone();
+        ui::ProcessDrawEvents();
+    } else {
+        if (SuppressDisplayUpdating == 0)
+            WriteStateLines(ui::Format("%s[w79q]<quantum efficiency done; V = %f Volt", wp.V * zonnecel.signV));
+        ChangeTextBoxLine(qepanelhandle, QEPANEL_REMARKS, 2, SimulationDoneLine());
+    }
+    for (const PanelControl& c : kOpenQEPanel) Enable(c);
+    EnableClearAll();
+    return 0;
+}
+
 // The sweep stage: the new record, the requested sweeps in the order I-V, C-V, C-f, QE, and the
 // end of the calculation.
 int SweepStage(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int metastablePass) {
@@ -324,8 +512,8 @@ int SweepStage(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int
         SimulationRecord* record = AppendSimulationRecord(batchSetup, curveFitter);
         if (actie[REQUEST_IV].enabled != 0 && IVStep(record) != 0) return -1;
         if (actie[REQUEST_CV].enabled != 0 && CVStep(record) != 0) return -1;
-        if (actie[REQUEST_CF].enabled != 0) ReportNotAvailable("C(f)");
-        if (actie[REQUEST_QE].enabled != 0) ReportNotAvailable("quantum efficiency");
+        if (actie[REQUEST_CF].enabled != 0 && CfStep(record) != 0) return -1;
+        if (actie[REQUEST_QE].enabled != 0 && QEStep(record) != 0) return -1;
     }
     DimAndUndimButtonsAfterCalculationsAreDone();
     ui::ProcessDrawEvents();

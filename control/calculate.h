@@ -17,6 +17,9 @@ extern int workpointFromPreviousBatch;
 // reported it and went on. 0 when every requested sweep ran to its end ("stop after Voc" ends a
 // sweep too) or none was requested.
 extern int RequestedSweepIncomplete;
+// 1 when the short circuit under light that a QE sweep at a dark working point needs did not
+// converge.
+extern int ShortCircuitConvergenceFailure;
 
 // Runs one calculation of the active cell at the working point of the action panel (the normal
 // pass, `metastablePass` 0) or of the second-working-point panel (the metastable pass, 1, which

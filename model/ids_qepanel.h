@@ -10,3 +10,6 @@ inline constexpr int QEPANEL_WORKPOINT_RESULT_12 = 12;
 inline constexpr int QEPANEL_ABSCISSA = 31;
 inline constexpr int QEPANEL_MODE = 32;
 inline constexpr int QEPANEL_MEASUREMENTS = 33;
+inline constexpr int QEPANEL_QUANTITY = 22;
+inline constexpr int QEPANEL_PLOT_ABSCISSA = 23;
+inline constexpr int QEPANEL_ABSOLUTE = 24;

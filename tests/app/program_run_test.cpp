@@ -115,6 +115,24 @@ TEST_F(ProgramRun, ASweepCutFarPastVocKeepsItsOtherBranchAndEndsWithStatusOne) {
     EXPECT_LT(std::fabs(std::strtod(text.c_str() + at + point.size(), nullptr)), 1e-3);
 }
 
+TEST_F(ProgramRun, AScriptCalculatesCfAndQEAndSavesBoth) {
+    const std::string cf = "cfqe_" + tag_ + ".cf", qe = "cfqe_" + tag_ + ".qe";
+    const std::filesystem::path results = std::filesystem::path(VELDO_TEST_BIN_DIR) / "results";
+    made_.push_back(results / cf);
+    made_.push_back(results / qe);
+    const RunResult r = RunProgram(
+        script("load definition example.def\naction dark\naction workingpoint.voltage 0\naction iv.checkaction 0\n"
+               "action cv.checkaction 0\naction cf.startf 1e3\naction cf.stopf 1e5\naction cf.totalpoints 3\n"
+               "action cf.checkaction 1\naction qe.startlambda 400\naction qe.stoplambda 800\naction qe.points 3\n"
+               "action qe.checkaction 1\ncalculate\nsave result.cf " +
+               cf + "\nsave result.qe " + qe + "\nset quitscript.quitveldo\n"));
+    ASSERT_TRUE(std::filesystem::exists(results / cf)) << r.err;
+    ASSERT_TRUE(std::filesystem::exists(results / qe)) << r.err;
+    // The QE file holds the three wavelengths of the request.
+    const std::string text = ReadAll(results / qe);
+    for (const char* lambda : {"400.0", "600.0", "800.0"}) EXPECT_NE(std::string::npos, text.find(lambda)) << text;
+}
+
 TEST_F(ProgramRun, ACleanScriptEndsWithStatusZero) {
     const RunResult r = RunProgram(script("\n"));
     EXPECT_EQ(0, r.status) << r.err;

@@ -1,0 +1,213 @@
+// Cost of a C-f sweep: 41 frequencies from 1e2 to 1e6 Hz around the dark equilibrium of an n+/p
+// junction (n+ 0.05 um ND 1e19 cm^-3, p 2 um NA 1e16 cm^-3, Eg 1.2 eV), with and without a hole
+// trap in the p layer (acceptor at EV + 0.30 eV, 2e15 cm^-3, cross sections 1e-15 cm2), on meshes
+// of 100, 300 and 1000 nodes built directly; display suppressed. Prints the frequency points per
+// second beside the aims (without the trap: >= 3000 at 100 nodes, >= 500 at 1000) and the share of
+// the sweep's time spent in the small-signal solves. A cell the small-signal solve refuses is
+// named and skipped.
+// Then the QE sweep of the cell that collects every absorbed photon (p 1 um NA 1e16 cm^-3 / n 1 um
+// ND 1e17 cm^-3, no recombination, selective contacts, alpha = 1e7 exp(-(lambda - 400 nm) / 80 nm)
+// /m) on 1000 nodes under the AM1.5G spectrum as bias light: 21 wavelengths from 400 to 1000 nm,
+// the time per wavelength split into the steady-state solve and the rest (the optics of the probe
+// and of the combined light); aim: the optics take no longer than the solve.
+//
+// Run by hand: build-release/bench/cf_bench
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "ac/ac_state.h"
+#include "ac/small_signal.h"
+#include "bench/bench_cells.h"
+#include "characteristics/bias_steps.h"
+#include "characteristics/cf_sweep.h"
+#include "characteristics/equilibrium.h"
+#include "characteristics/qe_sweep.h"
+#include "grading/mesh_properties.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/defaults.h"
+#include "model/directories.h"
+#include "model/error_log.h"
+#include "model/generation_parameters.h"
+#include "model/input_set.h"
+#include "model/run_flags.h"
+#include "model/simulation_record.h"
+#include "model/workpoint.h"
+#include "optics/filters.h"
+#include "optics/fluxes.h"
+#include "optics/generation.h"
+#include "optics/layer_alpha.h"
+#include "optics/spectrum.h"
+#include "physics/bernoulli.h"
+#include "solver/mesh_refinement.h"
+#include "solver/solved_state.h"
+#include "solver/solver_state.h"
+#include "ui/files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// The QE part; returns 1 when the cell cannot be set up.
+int QEBench() {
+    const std::string data = VELDO_BENCH_DATA_DIR;
+    ui::SetProjectDirForTests(data);
+    SetVELDODirectories(data);
+    const std::string alpha = "/tmp/cf_bench_alpha.abs";
+    {
+        std::ofstream out(alpha);
+        for (int l = 400; l <= 1000; l += 10) out << l << "\t" << 1e7 * std::exp(-(l - 400.0) / 80.0) << "\n";
+    }
+    const std::vector<bench::Layer> layers = {{1e-6, 1.12, 4.05, 0.0, 1e22}, {1e-6, 1.12, 4.05, 1e23, 0.0}};
+    bench::SetCell(parameterset1, layers);
+    CellDefinition& cell = parameterset1.cellParas;
+    for (int l = 0; l < 2; ++l) {
+        bench::Uniform(cell.layer[l].material.K_rad, 0.0);
+        cell.layer[l].material.absorption.absorptionsourceA = 1;
+        cell.layer[l].material.absorption.absorptionfileA = alpha;
+    }
+    cell.leftContact.Sn = 0.0;
+    cell.rightContact.Sp = 0.0;
+    cell.rightContact.opticalFilter = 1;
+    cell.rightContact.wavelengthIndependent = 1;
+    cell.rightContact.transmission = 1;
+    cell.rightContact.filterValue = 0.9;
+    parameterset1.convParas.recalculate_mesh = 0;
+    wp = WorkPoint{};
+    wp.dark = 0;
+    wp.spectrumfromfile = 1;
+    wp.spectrumfile = data + "/spectrum/AM1_5G 1 sun.spe";
+    auto calc = std::make_unique<CalculationParameters>();
+    auto cv = std::make_unique<CalculationVariables>();
+    auto gp = std::make_unique<GenerationParameters>();
+    InitialiseGenerationParameters(gp.get(), nullptr);
+    InitialiseCalculationVariables(cv.get());
+    gp->side = 1;
+    gp->nlambda = bepaal_spectrum(&wp, gp->lambda, gp->watt_lambda);
+    if (gp->nlambda < 2) return 1;
+    BerekenFilterSpectra(gp.get(), &parameterset1);
+    if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, gp->lambda.data(), gp->nlambda) != 0) return 1;
+    CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 1, 1);
+    bench::BuildMesh(*cv, layers, {500, 500});
+    if (Full_x_Dependence(*cv) != 0) return 1;
+    CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
+    cv->gp = cv->gpBias = gp.get();
+    equilibrium(*cv);
+    if (bepaal_alfa(cv.get(), gp.get()) < 0) return 1;
+    CalculateIncomingFluxes(cv.get(), gp.get(), PHOTON_CONVERSION, INCOMING_WORKING_POINT);
+    CalculateFluxes(cv.get(), gp.get(), 0);
+    CalculateGeneration(cv.get(), gp.get());
+    const std::array<double, MAX_NUM_MESHPOINTS> full = gp->G;
+    for (int k = 0; k < 5; ++k) {  // the light raised from 1e-10 of its generation
+        for (int i = 0; i < cv->mesh.N; ++i) gp->G[i] = full[i] * std::pow(10.0, -10.0 + 2.5 * k);
+        onder_belichting(cv.get());
+    }
+    if (CONVERGENTIEFALING != 0) return 1;
+    CopyCalculationVariables(&werkpuntcv, cv.get());
+    CopyCalculationVariables(&currentCalcVars, cv.get());
+    RedrawSolvedState(cv.get(), -2);
+    const double Jwp = cv->J_median;
+    MeasurementRequest r;
+    r.start = 400.0;
+    r.stop = 1000.0;
+    r.npoints = 21;
+    pointer_naar_eerste = std::make_unique<SimulationRecord>();
+    pointer_naar_huidige = pointer_naar_eerste.get();
+    const Clock::time_point a = Clock::now();
+    calcqe(&currentCalcVars, r, 1, Jwp);
+    const Clock::time_point b = Clock::now();
+    // The solves alone: from the working point under the bias light, as each wavelength starts.
+    const int layersInUse = calc->numberoflayers;
+    for (int i = 0; i < 21; ++i) {
+        InterpolateAndCopy(cv->psi.data(), werkpuntcv.psi.data(), cv->mesh, werkpuntcv.mesh, layersInUse);
+        InterpolateAndCopy(cv->u.data(), werkpuntcv.u.data(), cv->mesh, werkpuntcv.mesh, layersInUse);
+        InterpolateAndCopy(cv->v.data(), werkpuntcv.v.data(), cv->mesh, werkpuntcv.mesh, layersInUse);
+        update_psivar(*cv);
+        onder_belichting(cv.get());
+        RedrawSolvedState(cv.get(), -2);
+    }
+    const Clock::time_point c = Clock::now();
+    const double perWavelength = 1e3 * Seconds(a, b) / 21.0, solve = 1e3 * Seconds(b, c) / 21.0;
+    std::printf(
+        "\nQE, AM1.5G bias (%d wavelengths), 1000 nodes, %d of 21 points: %.2f ms per wavelength, "
+        "solve %.2f ms, optics %.2f ms (aim: optics <= solve)\n",
+        gp->nlambda, r.ndone, perWavelength, solve, perWavelength - solve);
+    pointer_naar_huidige = nullptr;
+    pointer_naar_eerste.reset();
+    std::remove(alpha.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    SetDefaultValues();
+    ErrorMessageMode = 1;
+    SuppressDisplayUpdating = 1;
+    const std::vector<bench::Layer> layers = {{0.05e-6, 1.2, 4.05, 1e25, 0.0}, {2e-6, 1.2, 4.05, 0.0, 1e22}};
+    std::printf("%-10s %6s %12s %8s %16s\n", "cell", "nodes", "points/s", "aim", "small-signal %");
+    for (int trap = 0; trap < 2; ++trap)
+        for (int N : {100, 300, 1000}) {
+            auto calc = std::make_unique<CalculationParameters>();
+            auto cv = std::make_unique<CalculationVariables>();
+            auto gp = std::make_unique<GenerationParameters>();
+            InitialiseGenerationParameters(gp.get(), nullptr);
+            InitialiseCalculationVariables(cv.get());
+            bench::SetCell(parameterset1, layers);
+            if (trap == 1) {
+                bench::AddNeutralLevel(parameterset1.cellParas.layer[1], 0.30, 2e21, 1e-19);
+                parameterset1.cellParas.layer[1].srh[0][0].defecttype = DEFTYPE_ACCEPTOR;
+            }
+            if (parameterset1_to_3(&parameterset1, calc.get(), 300.0, nullptr, 0) != 0) return 1;
+            CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 1, 1);
+            const int front = N / 10;
+            bench::BuildMesh(*cv, layers, {front, N - front});
+            if (Full_x_Dependence(*cv) != 0) return 1;
+            CreateCalculationVariables(cv.get(), gp.get(), calc.get(), 0, 1);
+            cv->gp = cv->gpBias = gp.get();
+            equilibrium(*cv);
+            if (cv->iter_all < 0) {
+                std::printf("%-10s %6d   equilibrium did not converge\n", trap ? "trap" : "no trap", N);
+                continue;
+            }
+            MeasurementRequests r{};
+            r[REQUEST_CF].start = 1e2;
+            r[REQUEST_CF].stop = 1e6;
+            r[REQUEST_CF].npoints = 41;
+            pointer_naar_eerste = std::make_unique<SimulationRecord>();
+            pointer_naar_huidige = pointer_naar_eerste.get();
+            const Clock::time_point a = Clock::now();
+            calccf(cv.get(), r);
+            const Clock::time_point b = Clock::now();
+            if (r[REQUEST_CF].ndone < 41) {
+                std::printf("%-10s %6d   refused by the small-signal solve\n", trap ? "trap" : "no trap", N);
+                continue;
+            }
+            // The small-signal solves alone, at the same frequencies.
+            amplitude = 1.0;
+            const Clock::time_point c = Clock::now();
+            for (int i = 0; i < 41; ++i) {
+                omega_us = 6.283185307179586 * CfFrequency(1e2, 1e6, i, 41);
+                omega = omega_us * schaal.time;
+                calculate_small_signal_ac(*cv, 1);
+            }
+            const Clock::time_point d = Clock::now();
+            const double rate = 41.0 / Seconds(a, b);
+            const char* aim = trap ? "-" : N <= 100 ? ">= 3000" : N >= 1000 ? ">= 500" : "-";
+            std::printf("%-10s %6d %12.0f %8s %16.1f\n", trap ? "trap" : "no trap", N, rate, aim,
+                        100.0 * Seconds(c, d) / Seconds(a, b));
+            pointer_naar_huidige = nullptr;
+            pointer_naar_eerste.reset();
+        }
+    if (QEBench() != 0) std::printf("\nQE: the cell could not be set up\n");
+    return 0;
+}
