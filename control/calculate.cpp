@@ -230,12 +230,6 @@ std::string SimulationDoneLine() {
                       t.second);
 }
 
-void ReportNotAvailable(const char* curve) {
-    RequestedSweepIncomplete = 1;
-    VELDOErrorMessage(ui::Format("Calculating %s...", curve),
-                      ui::Format("%s<The %s sweep is not available yet: it is skipped.", curve));
-}
-
 // The I-V step of the sweep stage. Returns 0 to go on, -1 to end the calculation.
 int IVStep(SimulationRecord* record) {
     CalculationVariables& cv = currentCalcVars;

@@ -400,12 +400,13 @@ TEST_F(CalculationTest, IncompleteSweepsAreNoted) {
          {Case{"cut on its first branch", -0.1, 0.8, 0.5, 0, 0, 1}, Case{"complete", -0.1, 0.8, 0.0, 0, 0, 0},
           Case{"cut on its second branch", -0.1, 0.8, -0.05, 0, 0, 1}, Case{"ended after Voc", -0.1, 0.8, 0.0, 1, 0, 0},
           Case{"starting point not reached", 0.2, 0.5, 0.2, 0, 0, 1},
-          Case{"a sweep not available", -0.1, 0.8, 0.0, 0, 1, 1}}) {
+          Case{"a C(f) request refused", -0.1, 0.8, 0.0, 0, 1, 1}}) {
         SCOPED_TRACE(c.what);
         Lit(0.0);
         RequestIV(c.start, c.stop, 0.025);
         SetI(actiepanelhandle, ACTIEPANEL_IV_STOP_AFTER_VOC, c.stopAfterVoc);
         SetI(actiepanelhandle, ACTIEPANEL_CF_ON, c.cf);
+        Set(actiepanelhandle, ACTIEPANEL_CF_START, 0.0);  // a C(f) request that cannot be swept
         fake.failures.clear();
         if (c.failAt != 0.0) fake.FailAtVoltage(c.failAt);
         ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
@@ -413,13 +414,14 @@ TEST_F(CalculationTest, IncompleteSweepsAreNoted) {
     }
 }
 
-TEST_F(CalculationTest, UnavailableSweepIsReportedAndTheIVCurveStored) {
+TEST_F(CalculationTest, RefusedSweepIsReportedAndTheIVCurveStored) {
     Lit(0.0);
     RequestIV(-0.1, 0.8, 0.025);
     SetI(actiepanelhandle, ACTIEPANEL_CF_ON, 1);
+    Set(actiepanelhandle, ACTIEPANEL_CF_START, 0.0);
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ(0u, Popups()[0].rfind("Calculating C(f)...: ", 0));
+    EXPECT_EQ(0u, Popups()[0].rfind("While calculating C(f)...: ", 0)) << Popups()[0];
     EXPECT_EQ(37, pointer_naar_huidige->requests[REQUEST_IV].ndone);
 }
 
