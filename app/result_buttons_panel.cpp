@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/action_panel.h"
-#include "batch/recording_files.h"
 #include "characteristics/curve_names.h"
 #include "control/calculate.h"
 #include "fitting/measurements_panel.h"
@@ -38,6 +37,8 @@
 #include "ui/ui.h"
 
 void (*clearScriptResults)() = nullptr;
+int (*recordingFileWriter)(int, int, int, RecordingResults*) = nullptr;
+void (*forgetRecording)(RecordingResults*) = nullptr;
 
 namespace {
 
@@ -138,6 +139,7 @@ int wis_alles(int, int, int event, void*, int, int) {
         pointer_naar_eerste = std::move(next);
     }
     pointer_naar_huidige = nullptr;
+    if (forgetRecording != nullptr) forgetRecording(&resultsofrecording);
 
     kleurindex = 0;
     SingleShotSimulationNumber = BatchSimulationNumber = CurveFitSimulationNumber = 0;
@@ -263,7 +265,12 @@ int bewaar(int panel, int control, int event, void*, int, int) {
         for (const RecordBox& b : kRecordBoxes) {
             int checked = 0;
             if (ui::ControlExists(panel, b.box)) ui::GetCtrlVal(panel, b.box, checked);
-            if (checked != 0) record_naar_file(mode, kFile, b.kind, &resultsofrecording);
+            if (checked == 0) continue;
+            if (recordingFileWriter == nullptr) {
+                VELDOErrorMessage("Function Save or Show", "Saving recorded results is not available");
+                return 0;
+            }
+            recordingFileWriter(mode, kFile, b.kind, &resultsofrecording);
         }
     } else if (panel == actiepanelhandle) {
         iv_naar_file(1, kFile);

@@ -7,6 +7,13 @@
 // the program registers the routine at start-up; without one clear-all leaves the script alone.
 extern void (*clearScriptResults)();
 
+struct RecordingResults;
+// The recording's file writer and its forgetting, which stand above this library: registered at
+// start-up. Without a writer the recorded-results panel's show and save say it is not available;
+// clear-all forgets the recording, whose steps point into the result list it deletes.
+extern int (*recordingFileWriter)(int mode, int file, int type, RecordingResults* results);
+extern void (*forgetRecording)(RecordingResults* results);
+
 // Clears every result of the result list and every result graph and dims the buttons that lead to
 // results; refused while a calculation runs (commit only).
 int wis_alles(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -15,6 +15,8 @@
 #include "batch/graded_table.h"
 #include "batch/labels.h"
 #include "batch/recorder_settings_panel.h"
+#include "batch/recording_files.h"
+#include "batch/recording_store.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/cf_sweep_panel.h"
 #include "characteristics/curve_names.h"
@@ -175,6 +177,8 @@ void Initialise() {
     RegisterResultImageCallbacks();
     RegisterResultButtonCallbacks();
     clearScriptResults = ClearScriptResults;
+    recordingFileWriter = record_naar_file;
+    forgetRecording = ForgetRecording;
     RegisterRunHooks();
     InitialisePanels();
     f_tPlotMin = 1e30;

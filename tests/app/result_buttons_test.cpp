@@ -17,6 +17,7 @@
 #include "model/ids_secondwppanel.h"
 #include "model/measurement.h"
 #include "model/panels.h"
+#include "model/recorder.h"
 #include "model/run_flags.h"
 #include "model/simulation_record.h"
 #include "ui/headless.h"
@@ -94,6 +95,10 @@ protected:
         pointer_naar_eerste = std::make_unique<SimulationRecord>();
         pointer_naar_eerste->next = std::make_unique<SimulationRecord>();
         pointer_naar_huidige = pointer_naar_eerste->next.get();
+        // A recording whose steps point into that list.
+        resultsofrecording.steps.resize(2);
+        resultsofrecording.stepcount = 2;
+        resultsofrecording.firstrecord = pointer_naar_eerste.get();
         kleurindex = 3;
         SingleShotSimulationNumber = 2;
         BatchSimulationNumber = 4;
@@ -142,6 +147,10 @@ protected:
     void ExpectCleared() {
         EXPECT_EQ(nullptr, pointer_naar_eerste);
         EXPECT_EQ(nullptr, pointer_naar_huidige);
+        // The recording is forgotten with the records it pointed to.
+        EXPECT_EQ(nullptr, resultsofrecording.firstrecord);
+        EXPECT_EQ(0, resultsofrecording.stepcount);
+        EXPECT_TRUE(resultsofrecording.steps.empty());
         EXPECT_EQ(0, kleurindex);
         EXPECT_EQ(0, SingleShotSimulationNumber);
         EXPECT_EQ(0, BatchSimulationNumber);
