@@ -312,7 +312,7 @@ CellFieldLocation InterfaceDefect(int* kind, InterfaceRecombinationParameters& d
         }
     }
     if (!set && Begins(part3, "energydistribution")) return Integer(kind, integerValue, &e.type, -1);
-    if (Begins(part3, "neutral")) {
+    if (set && Begins(part3, "neutral")) {
         d.defecttype = 0;
         return Nothing(kind);
     }

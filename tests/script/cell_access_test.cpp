@@ -247,6 +247,12 @@ TEST_F(ScriptCellFields, InterfaceGets) {
     ui::Headless()->clearTranscript();
     Get("interface1.IFdefect1.capture.both");
     EXPECT_TRUE(said("Argument not recognised: both"));
+    // A get reads: asking for "neutral" leaves a charged defect charged.
+    ui::Headless()->clearTranscript();
+    zonnecel.interface[0].IFdefect[0].defecttype = 1;
+    Get("interface1.IFdefect1.neutral");
+    EXPECT_TRUE(said("Argument not recognised: neutral"));
+    EXPECT_EQ(1, zonnecel.interface[0].IFdefect[0].defecttype);
     zonnecel.interface[0].IFdefect[0].sigma_nright = 4e-16;
     EXPECT_EQ(Get("interface1.IFdefect1.capture.electron").number, 4e-16);
     zonnecel.interface[0].interfacename = "p/n";
