@@ -162,6 +162,7 @@ void Initialise() {
     RegisterBacktrackingCallbacks();
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
+    RegisterCVPanelCallbacks();
     RegisterProfileWriterCallbacks();
     RegisterMeasurementCallbacks();
     RegisterLinLogCallbacks();

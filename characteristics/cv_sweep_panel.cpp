@@ -87,3 +87,5 @@ int RedrawNWplot(int panel, int /*control*/, int event, void* /*callbackData*/, 
     ui::RefreshGraph(panel, CVPANEL_DOPING);
     return 0;
 }
+
+void RegisterCVPanelCallbacks() { ui::RegisterControlCallback("RedrawNWplot", RedrawNWplot); }

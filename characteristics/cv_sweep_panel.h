@@ -19,3 +19,6 @@ void ShowCVResults(const double* v, const double* C, const double* mott, const d
 // that holds one, against the depletion edge for records analysed with the permittivity profile,
 // else against the width.
 int RedrawNWplot(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Binds the C-V panel's doping-plot switches to RedrawNWplot by the names the panel resource uses.
+void RegisterCVPanelCallbacks();

@@ -14,4 +14,6 @@ inline constexpr int CVPANEL_CONDUCTANCE_LINLOG = 21;
 inline constexpr int CVPANEL_CAPACITANCE_V_LINLOG = 22;
 inline constexpr int CVPANEL_CAPACITANCE_LINLOG = 23;
 inline constexpr int CVPANEL_WORKPOINT_RESULT_25 = 25;
+inline constexpr int CVPANEL_DOPING_ORDINATE = 32;
+inline constexpr int CVPANEL_DOPING_ABSCISSA = 33;
 inline constexpr int CVPANEL_MEASUREMENTS = 34;

@@ -148,9 +148,25 @@ TEST(CVPhysics, SchottkyDiodeFollowsTheFirstIntegralOfPoisson) {
     EXPECT_NEAR(Vbi - kT, -l.a / l.b, 0.010);
 }
 
-// p 0.5 um NA 1e17 / n 3 um ND 1e16 cm^-3 between flat-band contacts.
-std::unique_ptr<InputParameters> PNJunction() {
-    return devicetest::FlatBandInput({Doped(0.5e-6, 0.0, 1e23), Doped(3e-6, 1e22, 0.0)}, 300.0);
+// p 0.5 um NA (1e17 cm^-3 unless given) / n 3 um ND 1e16 cm^-3 between flat-band contacts.
+std::unique_ptr<InputParameters> PNJunction(double NA = 1e23) {
+    return devicetest::FlatBandInput({Doped(0.5e-6, 0.0, NA), Doped(3e-6, 1e22, 0.0)}, 300.0);
+}
+
+// The capacitance of a p/n sweep from -3 to 0 V in 13 points at -3, -1 and 0 V, nF/cm2, within 1 %.
+// The expected values come from the exact first integral of Poisson's equation across both sides
+// (Boltzmann carriers of both kinds, flat quasi-Fermi levels), not from the depletion formula.
+void ExpectJunctionCapacitance(const SimulationRecord& r, double at3, double at1, double at0) {
+    ASSERT_EQ(13u, r.cvcap.size());
+    const struct {
+        std::size_t i;
+        double V, C;
+    } cases[] = {{0, -3.0, at3}, {8, -1.0, at1}, {12, 0.0, at0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.V);
+        EXPECT_NEAR(c.V, r.cv_as[c.i], 1e-12);
+        EXPECT_NEAR(c.C, r.cvcap[c.i], 0.01 * c.C);
+    }
 }
 
 TEST(CVPhysics, PNJunctionAnalysedWithThePermittivityProfile) {
@@ -158,6 +174,7 @@ TEST(CVPhysics, PNJunctionAnalysedWithThePermittivityProfile) {
     ASSERT_EQ(1, constant.result);
     const SimulationRecord& c = *constant.record;
     ASSERT_EQ(13u, c.cvN.size());
+    ExpectJunctionCapacitance(c, 14.32, 20.98, 32.18);
     // The line through 1/C^2 gives the series doping NA ND / (NA + ND).
     std::vector<double> V, mott;
     for (std::size_t i = 0; i < c.cvMott.size(); ++i) V.push_back(c.cv_as[i]), mott.push_back(c.cvMott[i] * 1e10);
@@ -208,6 +225,20 @@ TEST(CVPhysics, PNJunctionAnalysedWithThePermittivityProfile) {
         EXPECT_NEAR(c.cvW[i] * 10.0 / 11.9, ten->cvW[i], 1e-9 * c.cvW[i]);
         EXPECT_NEAR(c.cvN[i] * 11.9 / 10.0, ten->cvN[i], 1e-9 * std::fabs(c.cvN[i]));
     }
+}
+
+// A heavily doped p side: its holes spill into the n layer, so the capacitance lies above the
+// depletion formula's (14.78, 21.28, 31.28 nF/cm2) by up to 5 %, and the Mott-Schottky line meets
+// zero well below the built-in voltage less 2kT/q.
+TEST(CVPhysics, HeavilyDopedPSideSpillsHolesIntoTheJunction) {
+    SweptCell s = Sweep(PNJunction(1e25), -3.0, 0.0, 13, ConstantEpsilon(11.9));
+    ASSERT_EQ(1, s.result);
+    const SimulationRecord& r = *s.record;
+    ExpectJunctionCapacitance(r, 14.86, 21.64, 32.91);
+    std::vector<double> V, mott;
+    for (std::size_t i = 0; i < r.cvMott.size(); ++i) V.push_back(r.cv_as[i]), mott.push_back(r.cvMott[i] * 1e10);
+    const Line l = FitLine(V, mott);
+    EXPECT_NEAR(0.775, -l.a / l.b, 0.010);
 }
 
 // Each point's capacitance against a fresh small-signal solve of that point's state, while the
