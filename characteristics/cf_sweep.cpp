@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <vector>
 
 #include "ac/ac_state.h"
 #include "ac/small_signal.h"
@@ -124,6 +125,7 @@ int calccf(CalculationVariables* cv, MeasurementRequests& requests) {
     amplitude = 1.0;
     const double VT = cv->calcParas->kTq;
     const int N = std::clamp(cv->mesh.N, 1, MAX_NUM_MESHPOINTS);
+    std::vector<double> medianWork(static_cast<std::size_t>(MAX_NUM_MESHPOINTS));
     const double Vshown = wp.V * zonnecel.signV;
     int k = 0;
     for (int i = 0; i < n; ++i) {
@@ -142,13 +144,14 @@ int calccf(CalculationVariables* cv, MeasurementRequests& requests) {
         }
         request.ndone = i + 1;
         k = i + 1;
-        double sumRe = 0.0, sumIm = 0.0;
-        for (int j = 0; j < N; ++j) {
-            sumRe += del_j_tot_re[j];
-            sumIm += del_j_tot_im[j];
-        }
-        double G = sumRe / amplitude / VT / N;
-        double B = sumIm / amplitude / VT / N;
+        // The medians over the nodes, as the C-V sweep takes them. In a thin, heavily doped layer the
+        // real part of the small-signal current is a difference of large neighbouring terms, and its
+        // rounding (of the order of 1e-3 A/m2 at 1e19 cm^-3) would swamp a mean at low frequency.
+        double re = 0.0, im = 0.0;
+        ui::Median(del_j_tot_re.data(), N, re, medianWork.data());
+        ui::Median(del_j_tot_im.data(), N, im, medianWork.data());
+        double G = re / amplitude / VT;
+        double B = im / amplitude / VT;
         CorrectAdmittance(wp, G, B);
         w.mho_re[i] = G;
         w.mho_im[i] = B;
