@@ -129,7 +129,7 @@ int SavePanelControls(int panel, int, int event, void*, int, int) {
     const ImageFileType type = ImageFileTypeOf(formatValue);
     ui::FileDialog dialog;
     dialog.directory = "";
-    dialog.defaultSpec = type.spec;
+    dialog.defaultSpec = type.pattern;
     dialog.title = type.title;
     dialog.mode = ui::FILE_SAVE;
     dialog.restrictDirectory = false;

@@ -5,9 +5,9 @@
 
 // The file kind of a format value of the save popup: 1 JPEG, 2 BMP, any other value PNG.
 struct ImageFileType {
-    const char* spec;   // default file specification of the file dialog
-    const char* title;  // title of the file dialog
-    int format;         // ui::ImageFormat
+    const char* pattern;  // default file pattern of the file dialog
+    const char* title;    // title of the file dialog
+    int format;           // ui::ImageFormat
 };
 ImageFileType ImageFileTypeOf(int formatValue);
 

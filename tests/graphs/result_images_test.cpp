@@ -105,12 +105,12 @@ TEST_F(SavePopup, QualityFieldOnlyForJpeg) {
 
 TEST_F(SavePopup, AnyFormatButJpegAndBmpIsPng) {
     EXPECT_EQ(ui::IMAGE_JPEG, ImageFileTypeOf(1).format);
-    EXPECT_STREQ("*.jpg", ImageFileTypeOf(1).spec);
+    EXPECT_STREQ("*.jpg", ImageFileTypeOf(1).pattern);
     EXPECT_EQ(ui::IMAGE_BMP, ImageFileTypeOf(2).format);
-    EXPECT_STREQ("*.bmp", ImageFileTypeOf(2).spec);
+    EXPECT_STREQ("*.bmp", ImageFileTypeOf(2).pattern);
     for (int other : {0, 3, 7, -1}) {
         EXPECT_EQ(ui::IMAGE_PNG, ImageFileTypeOf(other).format) << other;
-        EXPECT_STREQ("*.png", ImageFileTypeOf(other).spec);
+        EXPECT_STREQ("*.png", ImageFileTypeOf(other).pattern);
         EXPECT_STREQ("Select a filename to save the graph in PNG-format", ImageFileTypeOf(other).title);
     }
 }
