@@ -62,18 +62,7 @@ void SortWithIndices(std::vector<double>& key, std::vector<int>& positions) {
 }  // namespace
 
 CVWorkArrays::CVWorkArrays(int n, double constantEpsilon)
-    : v_as(n),
-      v_cell(n),
-      dcstroom(n),
-      ifrdcstroom(n),
-      recdcstroom(n),
-      left_contact_minority_current(n),
-      right_contact_minority_current(n),
-      recSRH(n),
-      recRadiative(n),
-      recAuger(n),
-      TotalRec(n),
-      TotalGen(n),
+    : IVWorkArrays(n),
       mho_re(n),
       mho_im(n),
       Capaciteit(n),
@@ -300,30 +289,14 @@ int MergeIntoIVCurve(SimulationRecord& record, CVWorkArrays& w, int nCV) {
         if (source[k] == 1) {
             m.v_as[k] = record.iv_as[i];
             m.v_cell[k] = i < record.rec_v_as.size() ? record.rec_v_as[i] : record.iv_as[i];
-            const auto at = [&](const std::vector<double>& a) { return i < a.size() ? a[i] : 0.0; };
-            m.dcstroom[k] = at(record.ivcurrent);
-            m.recdcstroom[k] = at(record.ivbulk);
-            m.left_contact_minority_current[k] = at(record.ivleftcontact);
-            m.right_contact_minority_current[k] = at(record.ivrightcontact);
-            m.ifrdcstroom[k] = at(record.ivifr);
-            m.recSRH[k] = at(record.recSRH);
-            m.recRadiative[k] = at(record.recRadiative);
-            m.recAuger[k] = at(record.recAuger);
-            m.TotalRec[k] = at(record.TotalRec);
-            m.TotalGen[k] = at(record.TotalGen);
+            for (const CurveComponent& c : kCurveComponents) {
+                const std::vector<double>& a = record.*c.record;
+                (m.*c.work)[k] = i < a.size() ? a[i] : 0.0;
+            }
         } else {
             m.v_as[k] = w.v_as[i];
             m.v_cell[k] = w.v_as[i];
-            m.dcstroom[k] = w.dcstroom[i];
-            m.recdcstroom[k] = w.recdcstroom[i];
-            m.left_contact_minority_current[k] = w.left_contact_minority_current[i];
-            m.right_contact_minority_current[k] = w.right_contact_minority_current[i];
-            m.ifrdcstroom[k] = w.ifrdcstroom[i];
-            m.recSRH[k] = w.recSRH[i];
-            m.recRadiative[k] = w.recRadiative[i];
-            m.recAuger[k] = w.recAuger[i];
-            m.TotalRec[k] = w.TotalRec[i];
-            m.TotalGen[k] = w.TotalGen[i];
+            for (const CurveComponent& c : kCurveComponents) (m.*c.work)[k] = (w.*c.work)[i];
         }
     }
     SortCurveByVoltage(m, nmerged);
@@ -435,15 +408,7 @@ int calccv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
             break;
         }
         request.ndone = i + 1;
-        w.dcstroom[i] = p.current;
-        w.v_as[i] = p.terminalVoltage;
-        w.ifrdcstroom[i] = p.interfaceRec;
-        w.left_contact_minority_current[i] = p.leftMinority;
-        w.right_contact_minority_current[i] = p.rightMinority;
-        w.recdcstroom[i] = p.bulkRec;
-        w.recSRH[i] = p.SRH;
-        w.recRadiative[i] = p.radiative;
-        w.recAuger[i] = p.Auger;
+        StoreIVPoint(w, i, p);
         w.TotalRec[i] = 0.1 * p.bulkRec + 0.1 * p.interfaceRec + p.leftMinority + p.rightMinority;
         const GenerationParameters* gp = cv->gp != nullptr ? cv->gp : cv->gpBias;
         w.TotalGen[i] = gp != nullptr ? gp->Jgen : 0.0;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "characteristics/iv_sweep.h"
 #include "model/simulation_record.h"
 
 struct CalculationVariables;
@@ -18,10 +19,9 @@ extern int CVConvergenceFailure;
 extern int FirstCVPointConvergenceFailure;
 
 // The work arrays of the sweep, one element per planned point, in the order of computation.
-struct CVWorkArrays {
-    std::vector<double> v_as, v_cell, dcstroom, ifrdcstroom, recdcstroom, left_contact_minority_current,
-        right_contact_minority_current, recSRH, recRadiative, recAuger, TotalRec, TotalGen, mho_re, mho_im, Capaciteit,
-        Geleidbaarheid, een_op_C2, SCL_Width, schijndotering, x_depletion_edge, eps_eff_W, eps_eff_N, slope;
+struct CVWorkArrays : IVWorkArrays {
+    std::vector<double> mho_re, mho_im, Capaciteit, Geleidbaarheid, een_op_C2, SCL_Width, schijndotering,
+        x_depletion_edge, eps_eff_W, eps_eff_N, slope;
     CVWorkArrays(int n, double constantEpsilon);
 };
 

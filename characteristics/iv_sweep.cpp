@@ -117,9 +117,7 @@ IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
     return r;
 }
 
-namespace {
-
-void StorePoint(IVWorkArrays& w, int i, const IVPointValues& p) {
+void StoreIVPoint(IVWorkArrays& w, int i, const IVPointValues& p) {
     w.dcstroom[i] = p.current;
     w.v_as[i] = p.terminalVoltage;
     w.ifrdcstroom[i] = p.interfaceRec;
@@ -130,6 +128,8 @@ void StorePoint(IVWorkArrays& w, int i, const IVPointValues& p) {
     w.recRadiative[i] = p.radiative;
     w.recAuger[i] = p.Auger;
 }
+
+namespace {
 
 // The record's twelve I-V arrays from the k computed points of n; the work arrays are turned into
 // displayed voltages and currents and the components into mA/cm2 on the way.
@@ -149,42 +149,24 @@ void StoreInRecord(SimulationRecord& record, IVWorkArrays& w, int n, int k, doub
 }  // namespace
 
 void SortCurveByVoltage(IVWorkArrays& w, int k) {
-    std::vector<double>* arrays[] = {&w.v_as,
-                                     &w.v_cell,
-                                     &w.dcstroom,
-                                     &w.left_contact_minority_current,
-                                     &w.right_contact_minority_current,
-                                     &w.recdcstroom,
-                                     &w.ifrdcstroom,
-                                     &w.recSRH,
-                                     &w.recRadiative,
-                                     &w.recAuger,
-                                     &w.TotalRec,
-                                     &w.TotalGen};
     for (int a = 0; a + 1 < k; ++a)
         for (int b = a + 1; b < k; ++b)
-            if (w.v_as[b] < w.v_as[a])
-                for (std::vector<double>* v : arrays) std::swap((*v)[a], (*v)[b]);
+            if (w.v_as[b] < w.v_as[a]) {
+                std::swap(w.v_as[a], w.v_as[b]);
+                std::swap(w.v_cell[a], w.v_cell[b]);
+                for (const CurveComponent& c : kCurveComponents) std::swap((w.*c.work)[a], (w.*c.work)[b]);
+            }
 }
 
 void CopyCurveToRecord(SimulationRecord& record, const IVWorkArrays& w, int k, int size) {
-    for (std::vector<double>* a : {&record.iv_as, &record.rec_v_as, &record.ivcurrent, &record.ivleftcontact,
-                                   &record.ivrightcontact, &record.ivbulk, &record.ivifr, &record.recSRH,
-                                   &record.recRadiative, &record.recAuger, &record.TotalRec, &record.TotalGen})
-        a->assign(static_cast<std::size_t>(std::max(size, k)), 0.0);
+    const std::size_t length = static_cast<std::size_t>(std::max(size, k));
+    record.iv_as.assign(length, 0.0);
+    record.rec_v_as.assign(length, 0.0);
+    for (const CurveComponent& c : kCurveComponents) (record.*c.record).assign(length, 0.0);
     for (int i = 0; i < k; ++i) {
         record.iv_as[i] = w.v_as[i];
         record.rec_v_as[i] = w.v_as[i];
-        record.ivcurrent[i] = w.dcstroom[i];
-        record.ivleftcontact[i] = w.left_contact_minority_current[i];
-        record.ivrightcontact[i] = w.right_contact_minority_current[i];
-        record.ivbulk[i] = w.recdcstroom[i];
-        record.ivifr[i] = w.ifrdcstroom[i];
-        record.recSRH[i] = w.recSRH[i];
-        record.recRadiative[i] = w.recRadiative[i];
-        record.recAuger[i] = w.recAuger[i];
-        record.TotalRec[i] = w.TotalRec[i];
-        record.TotalGen[i] = w.TotalGen[i];
+        for (const CurveComponent& c : kCurveComponents) (record.*c.record)[i] = (w.*c.work)[i];
     }
 }
 
@@ -276,7 +258,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         }
         request.ndone = i + 1;
         const IVPointValues p = ExtractIVPoint(*cv, w.v_cell[i], stroomfactor);
-        StorePoint(w, i, p);
+        StoreIVPoint(w, i, p);
         if (runHooks.minorityLabels != nullptr)
             runHooks.minorityLabels(p.leftMinorityIsHoles, p.rightMinorityIsElectrons);
         // Stop after Voc: the point after a change of sign of the current ends its branch.

@@ -67,6 +67,28 @@ struct IVWorkArrays {
     explicit IVWorkArrays(int n);
 };
 
+// The ten arrays of a curve's current and its components, as the work arrays and the record name
+// them, pair by pair.
+struct CurveComponent {
+    std::vector<double> IVWorkArrays::*work;
+    std::vector<double> SimulationRecord::*record;
+};
+inline const std::array<CurveComponent, 10> kCurveComponents{{
+    {&IVWorkArrays::dcstroom, &SimulationRecord::ivcurrent},
+    {&IVWorkArrays::left_contact_minority_current, &SimulationRecord::ivleftcontact},
+    {&IVWorkArrays::right_contact_minority_current, &SimulationRecord::ivrightcontact},
+    {&IVWorkArrays::recdcstroom, &SimulationRecord::ivbulk},
+    {&IVWorkArrays::ifrdcstroom, &SimulationRecord::ivifr},
+    {&IVWorkArrays::recSRH, &SimulationRecord::recSRH},
+    {&IVWorkArrays::recRadiative, &SimulationRecord::recRadiative},
+    {&IVWorkArrays::recAuger, &SimulationRecord::recAuger},
+    {&IVWorkArrays::TotalRec, &SimulationRecord::TotalRec},
+    {&IVWorkArrays::TotalGen, &SimulationRecord::TotalGen},
+}};
+
+// Stores the values extracted at one point as point i of `w` (current, terminal voltage and the
+// recombination components; the totals are the caller's).
+void StoreIVPoint(IVWorkArrays& w, int i, const IVPointValues& p);
 // Puts the k points of `w` into ascending order of `v_as`, every array along (an exchange sort,
 // equal voltages never exchanged with each other).
 void SortCurveByVoltage(IVWorkArrays& w, int k);
