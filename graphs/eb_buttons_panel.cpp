@@ -11,6 +11,7 @@
 #include "model/ids_generationpanel.h"
 #include "model/panels.h"
 #include "model/plot_arrays.h"
+#include "results/extraction_panel.h"
 #include "ui/ui.h"
 
 namespace {
@@ -30,43 +31,9 @@ constexpr Twin kOccupationOptions[] = {
 
 int AbsoluteJx(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
-    const int panel = ebpanelhandle;
-    const CalculationVariables& cv = currentCalcVars;
-    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-    int absolute = 0;
-    ui::GetCtrlVal(panel, EBPANEL_ABSOLUTE_J, absolute);
-
-    struct Curve {
-        const NodeArray& shown;
-        int colour;
-        int& handle;
-        bool tunnel;
-    };
-    const Curve curves[] = {
-        {EBplots.jn, 0x0000FF, EBplots.jn_plothandle, false},
-        {EBplots.jp, 0xFF0000, EBplots.jp_plothandle, false},
-        {EBplots.jntunnel, 0x00FFFF, EBplots.jntunnel_plothandle, true},
-        {EBplots.jptunnel, 0xFF00FF, EBplots.jptunnel_plothandle, true},
-        {EBplots.jtot, 0x00FF00, EBplots.jtot_plothandle, false},
-    };
-    std::vector<std::vector<double>> toplot(std::size(curves), std::vector<double>(static_cast<std::size_t>(N), 0.0));
-    for (std::size_t c = 0; c < std::size(curves); ++c)
-        for (int i = 0; i < N; ++i) toplot[c][i] = absolute != 0 ? std::fabs(curves[c].shown[i]) : curves[c].shown[i];
-
-    ui::DeleteGraphPlot(panel, EBPANEL_CURRENTS, -1, false);
-    int significant = 0;
-    for (std::size_t c : {0u, 1u, 4u})
-        SetAutoYaxisScalingWithPrecaution(panel, EBPANEL_CURRENTS, toplot[c].data(), N, 1e-15, &significant);
-
-    const bool tunnelling = cv.tunneling_active != 0;
-    for (std::size_t c = 0; c < std::size(curves); ++c) {
-        if (curves[c].tunnel && !tunnelling) continue;
-        curves[c].handle = ui::PlotXY(panel, EBPANEL_CURRENTS, cv.mesh.x_um.data(), toplot[c].data(), N, ui::FAT_LINE,
-                                      ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, curves[c].colour);
-    }
-    ui::SetCtrlAttribute(panel, EBPANEL_JN_TUNNEL_LABEL, ui::ATTR_VISIBLE, tunnelling ? 1 : 0);
-    ui::SetCtrlAttribute(panel, EBPANEL_JP_TUNNEL_LABEL, ui::ATTR_VISIBLE, tunnelling ? 1 : 0);
-    ui::RefreshGraph(panel, EBPANEL_CURRENTS);
+    ui::DeleteGraphPlot(ebpanelhandle, EBPANEL_CURRENTS, -1, false);
+    RedrawCurrentDensities(currentCalcVars);
+    ui::RefreshGraph(ebpanelhandle, EBPANEL_CURRENTS);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 // The current-density graph of the energy-band panel.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,39 +12,37 @@
 #include "results/extraction_panel.h"
 #include "ui/ui.h"
 
-void PlotCurrentDensities(const CalculationVariables& cv) {
-    const int N = std::min(cv.mesh.N, MAX_NUM_MESHPOINTS);
+void RedrawCurrentDensities(const CalculationVariables& cv) {
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const int panel = ebpanelhandle;
-    ui::SetCtrlAttribute(panel, EBPANEL_CURRENTS, 674, ui::TRANSPARENT_COLOR);
     int absolute = 0;
     ui::GetCtrlVal(panel, EBPANEL_ABSOLUTE_J, absolute);
     const double sign = zonnecel.signJ;
 
     struct Curve {
-        const NodeArray& values;
-        NodeArray& copy;
+        const NodeArray& stored;
         int colour;
         int& handle;
         bool tunnel;
     };
     const Curve curves[] = {
-        {j_n, EBplots.jn, 0x0000FF, EBplots.jn_plothandle, false},
-        {j_p, EBplots.jp, 0xFF0000, EBplots.jp_plothandle, false},
-        {jn_tunnel, EBplots.jntunnel, 0x00FFFF, EBplots.jntunnel_plothandle, true},
-        {jp_tunnel, EBplots.jptunnel, 0xFF00FF, EBplots.jptunnel_plothandle, true},
-        {j_tot, EBplots.jtot, 0x00FF00, EBplots.jtot_plothandle, false},
+        {EBplots.jn, 0x0000FF, EBplots.jn_plothandle, false},
+        {EBplots.jp, 0xFF0000, EBplots.jp_plothandle, false},
+        {EBplots.jntunnel, 0x00FFFF, EBplots.jntunnel_plothandle, true},
+        {EBplots.jptunnel, 0xFF00FF, EBplots.jptunnel_plothandle, true},
+        {EBplots.jtot, 0x00FF00, EBplots.jtot_plothandle, false},
     };
     std::vector<std::vector<double>> toplot(std::size(curves), std::vector<double>(static_cast<std::size_t>(N)));
     for (std::size_t c = 0; c < std::size(curves); ++c)
         for (int i = 0; i < N; ++i) {
-            const double v = curves[c].values[i];
-            curves[c].copy[i] = v;
+            const double v = curves[c].stored[i];
             toplot[c][i] = sign * (absolute != 0 ? std::fabs(v) : v);
         }
 
+    // The tunnelling curves have no say in the scaling.
     int significant = 0;
-    for (const NodeArray* a : {&j_n, &j_p, &j_tot})
-        SetAutoYaxisScalingWithPrecaution(panel, EBPANEL_CURRENTS, a->data(), N, 1e-15, &significant);
+    for (std::size_t c : {0u, 1u, 4u})
+        SetAutoYaxisScalingWithPrecaution(panel, EBPANEL_CURRENTS, toplot[c].data(), N, 1e-15, &significant);
 
     const bool tunnelling = cv.tunneling_active != 0;
     for (std::size_t c = 0; c < std::size(curves); ++c) {
@@ -53,4 +52,17 @@ void PlotCurrentDensities(const CalculationVariables& cv) {
     }
     ui::SetCtrlAttribute(panel, EBPANEL_JN_TUNNEL_LABEL, ui::ATTR_VISIBLE, tunnelling ? 1 : 0);
     ui::SetCtrlAttribute(panel, EBPANEL_JP_TUNNEL_LABEL, ui::ATTR_VISIBLE, tunnelling ? 1 : 0);
+}
+
+void PlotCurrentDensities(const CalculationVariables& cv) {
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    ui::SetCtrlAttribute(ebpanelhandle, EBPANEL_CURRENTS, 674, ui::TRANSPARENT_COLOR);
+    for (int i = 0; i < N; ++i) {
+        EBplots.jn[i] = j_n[i];
+        EBplots.jp[i] = j_p[i];
+        EBplots.jntunnel[i] = jn_tunnel[i];
+        EBplots.jptunnel[i] = jp_tunnel[i];
+        EBplots.jtot[i] = j_tot[i];
+    }
+    RedrawCurrentDensities(cv);
 }

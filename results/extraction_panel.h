@@ -13,6 +13,9 @@ struct CalculationVariables;
 // Current densities: copies into EBplots and the curves of the current graph, with the display
 // sign of the active cell and the absolute-value switch.
 void PlotCurrentDensities(const CalculationVariables& cv);
+// The curves of the current graph drawn again from the copies in EBplots, with the display sign and
+// the absolute-value switch; the caller deletes the old curves.
+void RedrawCurrentDensities(const CalculationVariables& cv);
 
 // Band diagram: the band edges and quasi-Fermi levels, one curve per bulk defect level and
 // metastable transition (as the extraction stored them in EBplots), unless display updating is

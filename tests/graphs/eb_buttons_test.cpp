@@ -9,6 +9,7 @@
 #include "../support/started_program.h"
 #include "graphs/eb_buttons_panel.h"
 #include "model/calculation_variables.h"
+#include "model/cell.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"
 #include "model/panels.h"
@@ -95,6 +96,23 @@ TEST_F(CurrentSwitch, OnDrawsMagnitudesAndOffRestoresTheStoredValuesExactly) {
         }
         Flip(1);
     }
+}
+
+// A cell shown with the opposite current sign: on and off, the switch draws the curves in the display
+// sign, as the graph was first drawn.
+TEST_F(CurrentSwitch, TheDisplaySignIsKeptBothWays) {
+    currentCalcVars.tunneling_active = 1;
+    const double savedSign = zonnecel.signJ;
+    zonnecel.signJ = -1.0;
+    Flip(1);
+    std::vector<double> jn = Drawn(EBplots.jn_plothandle);
+    ASSERT_EQ(static_cast<std::size_t>(N), jn.size());
+    for (int i = 0; i < N; ++i) EXPECT_EQ(-std::fabs(EBplots.jn[i]), jn[i]) << i;
+    Flip(0);
+    jn = Drawn(EBplots.jn_plothandle);
+    ASSERT_EQ(static_cast<std::size_t>(N), jn.size());
+    for (int i = 0; i < N; ++i) EXPECT_EQ(-EBplots.jn[i], jn[i]) << i;
+    zonnecel.signJ = savedSign;
 }
 
 TEST_F(CurrentSwitch, WithoutTunnellingThreeCurvesAndTheCompanionsHidden) {
