@@ -41,14 +41,19 @@ std::unique_ptr<InputParameters> TrapCell() {
 }
 
 // The cell with a hole trap in the p layer: an acceptor "0/-" at EV + Et, 2e15 cm^-3, both cross
-// sections 1e-15 cm2.
+// sections 1e-15 cm2. The traps that answer the signal lie within a few kT/qE (about 10 nm) of
+// the place where the level crosses the Fermi level, 0.15 to 0.2 um from the junction; the p
+// layer is built of slices there so that the mesh (densest at layer edges) resolves that band.
 std::unique_ptr<InputParameters> TrapCellWithTrap(double Et) {
-    auto input = TrapCell();
+    const double slices[] = {0.1e-6, 0.1e-6, 0.1e-6, 0.1e-6, 0.1e-6, 1.5e-6};
+    std::vector<LayerSpec> layers = {TrapCellLayer(0.05e-6, 1e25, 0.0)};
+    for (double d : slices) layers.push_back(TrapCellLayer(d, 0.0, 1e22));
+    auto input = devicetest::FlatBandInput(layers, 300.0);
     devicetest::DefectSpec trap;
     trap.Nt = 2e21;
     trap.levels[0].Et = Et;
     trap.levels[0].sigma_n = trap.levels[0].sigma_p = 1e-19;
-    devicetest::AddDefect(*input, 1, trap);
+    for (int l = 1; l < input->cellParas.numberoflayers; ++l) devicetest::AddDefect(*input, l, trap);
     return input;
 }
 
@@ -191,12 +196,7 @@ TEST(CfTrap, TheConductancePeakSitsAtTheEmissionRateOfTheTrap) {
         r[REQUEST_CF].start = 1e2;
         r[REQUEST_CF].stop = 1e8;
         r[REQUEST_CF].npoints = n;
-        calccf(&cell.cv(), r);
-        if (r[REQUEST_CF].ndone == 0 && CfConvergenceFailure == 1) {
-            pointer_naar_huidige = nullptr;
-            pointer_naar_eerste.reset();
-            GTEST_SKIP() << "the small-signal solve refuses cells with defects";
-        }
+        EXPECT_EQ(1, calccf(&cell.cv(), r));
         ASSERT_EQ(n, r[REQUEST_CF].ndone);
         const SimulationRecord& rec = *pointer_naar_huidige;
         EXPECT_GT(rec.cfcap[0], rec.cfcap[n - 1]);  // the trap stops following the signal
@@ -205,11 +205,7 @@ TEST(CfTrap, TheConductancePeakSitsAtTheEmissionRateOfTheTrap) {
         pointer_naar_eerste.reset();
     }
     EXPECT_NEAR(2.94e5, peaks[0], 0.1 * 2.94e5);
-    const double ratio = peaks[0] / peaks[1];
-    if (std::fabs(ratio - 6.893) > 0.03 * 6.893)
-        GTEST_SKIP() << "known gap: the deeper level's peak lies " << ratio
-                     << " times lower where 6.893 is expected; kept visible until it is found";
-    EXPECT_NEAR(6.893, ratio, 0.03 * 6.893);
+    EXPECT_NEAR(6.893, peaks[0] / peaks[1], 0.03 * 6.893);
 }
 
 struct Refusal {
