@@ -176,6 +176,22 @@ TEST_F(CfSweep, AStateThatDidNotConvergeGivesNoCurveAndSaysSo) {
     EXPECT_TRUE(Said("The working point did not converge: no C(f) curve was calculated."));
 }
 
+// A small-signal solve that fails after the first point (at 1e308 Hz the angular frequency
+// overflows): the points before it stay, the rest of the record is zero, the message names the
+// frequency, and the calculation goes on (1).
+TEST_F(CfSweep, AFailedSolveAfterTheFirstPointKeepsThePointsBeforeIt) {
+    MeasurementRequests r = Request(1e4, 1e308, 2);
+    EXPECT_EQ(1, calccf(&cell->cv(), r));
+    EXPECT_EQ(1, CfConvergenceFailure);
+    EXPECT_EQ(1, r[REQUEST_CF].ndone);
+    const SimulationRecord& rec = Record();
+    ASSERT_EQ(2u, rec.cfcap.size());
+    EXPECT_GT(rec.cfcap[0], 0.0);
+    EXPECT_EQ(0.0, rec.cfcap[1]);
+    EXPECT_EQ(0.0, rec.cfZmagn[1]);
+    EXPECT_TRUE(Said("Small-signal solve failed at f = ")) << ::testing::PrintToString(Popups());
+}
+
 // One hole trap at EV + 0.30 eV: emission to the valence band e_p = sigma vth NV exp(-0.30/kT) =
 // 9.323e5 /s. Traps around the crossing of the level with the Fermi level respond at the rate
 // e_p (1 + p/p1) with the weight f (1 - f), which puts the peak of G/omega at 0.990 x 2 e_p / 2 pi

@@ -25,7 +25,9 @@
 #include "model/workpoint.h"
 #include "optics/filters.h"
 #include "optics/fluxes.h"
+#include "optics/generation.h"
 #include "optics/layer_alpha.h"
+#include "solver/current_balance.h"
 #include "solver/current_extraction.h"
 #include "solver/outer_iteration.h"
 #include "solver/poisson_iteration.h"
@@ -186,6 +188,40 @@ TEST_F(QESweep, FullCollectionGivesTheAbsorbedFraction) {
     // The lights of the sweep are gone; the state uses the bias light again.
     EXPECT_EQ(Bias(), cell->cv().gp);
     EXPECT_EQ(nullptr, cell->cv().gpProbe);
+}
+
+// The QE is the current that the probe light adds: in a cell that collects every carrier,
+// QE q Phi is the generation current of the probe's own G(x), as the optics lay it on the mesh.
+TEST_F(QESweep, TheQETimesTheProbeFluxIsTheProbesGenerationCurrent) {
+    MeasurementRequest r = Request(500.0, 800.0, 2);
+    calcqe(&cell->cv(), r, 1, Jwp);
+    ASSERT_EQ(2, r.ndone);
+    CalculationVariables& cv = cell->cv();
+    for (int i = 0; i < 2; ++i) {
+        const double lambda = Record().qe_as[i];
+        GenerationParameters probe;
+        InitialiseGenerationParameters(&probe, Bias());
+        probe.nlambda = 1;
+        probe.lambda = {lambda};
+        probe.watt_lambda = {Bias()->incidentpower};
+        probe.incomingFlux_us = {0.0};
+        ASSERT_EQ(1, bepaal_alfa(&cv, &probe));
+        BerekenFilterSpectra(&probe, &parameterset1);
+        CalculateIncomingFluxes(&cv, &probe, PHOTON_CONVERSION, INCOMING_QE_PROBE);
+        CalculateFluxes(&cv, &probe, 0);
+        CalculateGeneration(&cv, &probe);
+        cv.gp = &probe;
+        RefreshSolvedStateTerms(&cv);
+        const CurrentBalance balance = BalanceCurrent(cv);
+        cv.gp = Bias();
+        RefreshSolvedStateTerms(&cv);
+        FreeGenerationParameters(&probe);
+        ASSERT_EQ(1, balance.applicable);
+        // QE in %, the flux in photons / (m2 s), the current in mA/cm2 (1 A/m2 = 0.1 mA/cm2).
+        const double phi = Bias()->incidentpower * PHOTON_CONVERSION * lambda;
+        const double fromQE = Record().qe[i] / 100.0 * 1.602e-19 * phi * 0.1;
+        EXPECT_NEAR(fromQE, std::fabs(balance.generation), 1e-5 * fromQE) << lambda;
+    }
 }
 
 // A bias light given as a generation profile (1e20 cm^-3 s^-1 throughout): the probe's generation is
