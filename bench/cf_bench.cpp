@@ -7,14 +7,16 @@
 // named and skipped.
 // Then the QE sweep of the cell that collects every absorbed photon (p 1 um NA 1e16 cm^-3 / n 1 um
 // ND 1e17 cm^-3, no recombination, selective contacts, alpha = 1e7 exp(-(lambda - 400 nm) / 80 nm)
-// /m) on 1000 nodes under the AM1.5G spectrum as bias light: 21 wavelengths from 400 to 1000 nm,
-// the time per wavelength split into the steady-state solve and the rest (the optics of the probe
-// and of the combined light); aim: the optics take no longer than the solve.
+// /m) on 1000 nodes under the AM1.5G spectrum as bias light: a sweep of 21 wavelengths from 400
+// to 1000 nm in processor time, per wavelength its steady-state solve and its optics (timed alone),
+// and what the sweep spends once; aim: the optics of a wavelength take no longer than its solve.
 //
 // Run by hand: build-release/bench/cf_bench
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "characteristics/bias_steps.h"
 #include "characteristics/cf_sweep.h"
 #include "characteristics/equilibrium.h"
+#include "characteristics/qe_probe.h"
 #include "characteristics/qe_sweep.h"
 #include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
@@ -46,7 +49,11 @@
 #include "optics/layer_alpha.h"
 #include "optics/spectrum.h"
 #include "physics/bernoulli.h"
+#include "solver/current_extraction.h"
 #include "solver/mesh_refinement.h"
+#include "solver/outer_iteration.h"
+#include "solver/poisson_iteration.h"
+#include "solver/solve_hook.h"
 #include "solver/solved_state.h"
 #include "solver/solver_state.h"
 #include "ui/files.h"
@@ -56,6 +63,91 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Processor time of this process in seconds: the QE split compares parts of one sweep, which the
+// load of other programs on the machine would blur in wall-clock time.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The solver itself, its steady-state solves and the evaluation of their states timed: what a QE
+// point spends beside them is the optics of its light.
+class TimedSolves : public SolveHook {
+public:
+    TimedSolves() { solveHook = this; }
+    ~TimedSolves() override { solveHook = nullptr; }
+    TimedSolves(const TimedSolves&) = delete;
+    TimedSolves& operator=(const TimedSolves&) = delete;
+    int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
+        return Timed([&] { return dc_Gummel_iteration_psi(cv, equilibrium, steps); });
+    }
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        return Timed([&] { return dc_Gummel_iteration_all(cv); });
+    }
+    void EvaluateSolvedState(CalculationVariables& cv) override {
+        Timed([&] {
+            RefreshSolvedStateTerms(&cv);
+            extraheer_stroom(&cv, -2);
+            return 0;
+        });
+    }
+    double seconds = 0.0;
+
+private:
+    template <class F>
+    int Timed(F f) {
+        solveHook = nullptr;
+        const double a = ProcessSeconds();
+        const int r = f();
+        seconds += ProcessSeconds() - a;
+        solveHook = this;
+        return r;
+    }
+};
+
+// The optics of one wavelength of a QE sweep of n points, as the sweep lays them out: the probe's
+// fluxes and generation, and the combined light's fluxes at the probe's wavelength with the
+// generation they change. Milliseconds of processor time per wavelength.
+double OpticsPerWavelength(CalculationVariables* cv, GenerationParameters* bias, int n) {
+    GenerationParameters probe, total;
+    InitialiseGenerationParameters(&probe, bias);
+    probe.nlambda = n;
+    probe.lambda.resize(n);
+    for (int i = 0; i < n; ++i) probe.lambda[i] = 400.0 + 600.0 * i / (n - 1);
+    probe.watt_lambda.assign(n, 0.0);
+    probe.incomingFlux_us.assign(n, 0.0);
+    InitialiseGenerationParameters(&total, bias);
+    AddSpectra(bias, &probe, &total);
+    for (int j = 0; j < total.nlambda; ++j) total.watt_lambda[j] = 0.0;
+    bepaal_alfa(cv, &total);
+    bepaal_alfa(cv, &probe);
+    BerekenFilterSpectra(&total, &parameterset1);
+    BerekenFilterSpectra(&probe, &parameterset1);
+    AddIncomingFluxes(bias, &probe, &total);
+    CalculateFluxes(cv, &total, 0);
+    CalculateGeneration(cv, &total);
+    const int N = cv->mesh.N;
+    const double a = ProcessSeconds();
+    for (int i = 0; i < n; ++i) {
+        const double lambda = probe.lambda[i];
+        AddPower(&probe, lambda, 1.0);
+        CalculateIncomingFluxes(cv, &probe, PHOTON_CONVERSION, INCOMING_QE_PROBE);
+        CalculateFluxes(cv, &probe, 0);
+        CalculateGeneration(cv, &probe);
+        const int j = static_cast<int>(std::lower_bound(total.lambda.begin(), total.lambda.end(), lambda) -
+                                       total.lambda.begin());
+        total.incomingFlux_us[j] += probe.incomingFlux_us[i];
+        CalculateFluxesEverywhere(cv, &total, j, 0);
+        for (int k = 0; k < N; ++k) total.G[k] += total.alfa[k][j] * total.flux[j * N + k];
+        AddPower(&probe, lambda, -1.0);
+    }
+    const double ms = 1e3 * (ProcessSeconds() - a) / n;
+    FreeGenerationParameters(&probe);
+    FreeGenerationParameters(&total);
+    return ms;
+}
 
 // The QE part; returns 1 when the cell cannot be set up.
 int QEBench() {
@@ -116,31 +208,29 @@ int QEBench() {
     CopyCalculationVariables(&currentCalcVars, cv.get());
     RedrawSolvedState(cv.get(), -2);
     const double Jwp = cv->J_median;
-    MeasurementRequest r;
-    r.start = 400.0;
-    r.stop = 1000.0;
-    r.npoints = 21;
     pointer_naar_eerste = std::make_unique<SimulationRecord>();
     pointer_naar_huidige = pointer_naar_eerste.get();
-    const Clock::time_point a = Clock::now();
-    calcqe(&currentCalcVars, r, 1, Jwp);
-    const Clock::time_point b = Clock::now();
-    // The solves alone: from the working point under the bias light, as each wavelength starts.
-    const int layersInUse = calc->numberoflayers;
-    for (int i = 0; i < 21; ++i) {
-        InterpolateAndCopy(cv->psi.data(), werkpuntcv.psi.data(), cv->mesh, werkpuntcv.mesh, layersInUse);
-        InterpolateAndCopy(cv->u.data(), werkpuntcv.u.data(), cv->mesh, werkpuntcv.mesh, layersInUse);
-        InterpolateAndCopy(cv->v.data(), werkpuntcv.v.data(), cv->mesh, werkpuntcv.mesh, layersInUse);
-        update_psivar(*cv);
-        onder_belichting(cv.get());
-        RedrawSolvedState(cv.get(), -2);
+    // A first sweep is not counted: it pays for the first touch of the memory.
+    double total = 0.0, solves = 0.0;
+    int done = 0;
+    for (int s = 0; s < 2; ++s) {
+        MeasurementRequest r;
+        r.start = 400.0;
+        r.stop = 1000.0;
+        r.npoints = 21;
+        TimedSolves timed;
+        const double a = ProcessSeconds();
+        calcqe(&currentCalcVars, r, 1, Jwp);
+        total = 1e3 * (ProcessSeconds() - a);
+        solves = 1e3 * timed.seconds;
+        done = r.ndone;
     }
-    const Clock::time_point c = Clock::now();
-    const double perWavelength = 1e3 * Seconds(a, b) / 21.0, solve = 1e3 * Seconds(b, c) / 21.0;
+    const double solve = solves / 21.0, optics = OpticsPerWavelength(cv.get(), gp.get(), 21);
     std::printf(
-        "\nQE, AM1.5G bias (%d wavelengths), 1000 nodes, %d of 21 points: %.2f ms per wavelength, "
-        "solve %.2f ms, optics %.2f ms (aim: optics <= solve)\n",
-        gp->nlambda, r.ndone, perWavelength, solve, perWavelength - solve);
+        "\nQE, AM1.5G bias (%d wavelengths), 1000 nodes, %d of 21 points in %.1f ms: per wavelength the solve "
+        "%.2f ms and its optics %.3f ms (aim: optics <= solve); once per sweep (the combined light laid out) "
+        "%.1f ms\n",
+        gp->nlambda, done, total, solve, optics, total - 21.0 * (solve + optics));
     pointer_naar_huidige = nullptr;
     pointer_naar_eerste.reset();
     std::remove(alpha.c_str());
