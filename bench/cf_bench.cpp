@@ -14,7 +14,6 @@
 // Run by hand: build-release/bench/cf_bench
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -59,10 +58,6 @@
 #include "ui/files.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // Processor time of this process in seconds: the QE split compares parts of one sweep, which the
 // load of other programs on the machine would blur in wall-clock time.
@@ -275,26 +270,34 @@ int main() {
             r[REQUEST_CF].npoints = 41;
             pointer_naar_eerste = std::make_unique<SimulationRecord>();
             pointer_naar_huidige = pointer_naar_eerste.get();
-            const Clock::time_point a = Clock::now();
-            calccf(cv.get(), r);
-            const Clock::time_point b = Clock::now();
+            // The best of three sweeps in processor time: the first pays for the first touch of
+            // the memory, and other programs on the machine do not count.
+            double sweep = 1e300;
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                const double a = ProcessSeconds();
+                calccf(cv.get(), r);
+                sweep = std::min(sweep, ProcessSeconds() - a);
+            }
             if (r[REQUEST_CF].ndone < 41) {
                 std::printf("%-10s %6d   refused by the small-signal solve\n", trap ? "trap" : "no trap", N);
                 continue;
             }
             // The small-signal solves alone, at the same frequencies.
             amplitude = 1.0;
-            const Clock::time_point c = Clock::now();
-            for (int i = 0; i < 41; ++i) {
-                omega_us = 6.283185307179586 * CfFrequency(1e2, 1e6, i, 41);
-                omega = omega_us * schaal.time;
-                calculate_small_signal_ac(*cv, 1);
+            double solves = 1e300;
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                const double c = ProcessSeconds();
+                for (int i = 0; i < 41; ++i) {
+                    omega_us = 6.283185307179586 * CfFrequency(1e2, 1e6, i, 41);
+                    omega = omega_us * schaal.time;
+                    calculate_small_signal_ac(*cv, 1);
+                }
+                solves = std::min(solves, ProcessSeconds() - c);
             }
-            const Clock::time_point d = Clock::now();
-            const double rate = 41.0 / Seconds(a, b);
+            const double rate = 41.0 / sweep;
             const char* aim = trap ? "-" : N <= 100 ? ">= 3000" : N >= 1000 ? ">= 500" : "-";
             std::printf("%-10s %6d %12.0f %8s %16.1f\n", trap ? "trap" : "no trap", N, rate, aim,
-                        100.0 * Seconds(c, d) / Seconds(a, b));
+                        100.0 * solves / sweep);
             pointer_naar_huidige = nullptr;
             pointer_naar_eerste.reset();
         }
