@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "characteristics/cf_sweep.h"
+#include "characteristics/cv_sweep.h"
+#include "characteristics/iv_sweep.h"
+#include "model/cell.h"
 #include "model/run_flags.h"
 #include "model/run_hooks.h"
 #include "model/simulation_record.h"
@@ -148,6 +151,25 @@ TEST_F(CfSweep, WithoutTrapsTheCapacitanceIsFlatAndIsTheChargeMovedByTheBias) {
     EXPECT_NEAR(1e2, rec.cf_as[0], 1e-9);
     EXPECT_NEAR(1e3, rec.cf_as[10], 1e-9);
     EXPECT_NEAR(1e8, rec.cf_as[60], 1e-3);
+}
+
+// The C-f sweep and the C-V sweep take one small-signal solve of one state: at the C-V sweep's
+// frequency the two capacitances of the 0 V state are the same.
+TEST_F(CfSweep, WithoutTrapsTheCapacitanceIsTheCVSweepsAtZeroVolt) {
+    MeasurementRequests r = Request(1e4, 1e6, 3);
+    ASSERT_EQ(1, calccf(&cell->cv(), r));
+    const double Cf = Record().cfcap[2];
+    wp.f = 1e6;
+    wp.shuntconductance = 0;
+    wp.seriesresistance = 0;
+    zonnecel.signV = 1;
+    zonnecel.signJ = 1;
+    MeasurementRequests cv{};
+    cv[REQUEST_CV] = MeasurementRequest{1, 0.0, -0.1, 2, 0};
+    ASSERT_EQ(1, calccv(&cell->cv(), cv, START_AT_FIRST_VOLTAGE));
+    ASSERT_EQ(2, cv[REQUEST_CV].ndone);
+    EXPECT_EQ(0.0, Record().cv_as[0]);
+    EXPECT_NEAR(Cf, Record().cvcap[0], 1e-4 * Cf);
 }
 
 TEST_F(CfSweep, EqualEndsGiveEqualPointsAndADescendingRequestADescendingGrid) {
