@@ -26,12 +26,13 @@ struct RunResult {
     std::string err;
 };
 
-RunResult RunProgram(const std::string& arguments) {
+// `environment` is put before the command as the shell reads it ("NAME=value ").
+RunResult RunProgram(const std::string& arguments, const std::string& environment = "") {
     RunResult r;
     const std::string program = std::string(VELDO_TEST_BIN_DIR) + "/veldo";
     const std::filesystem::path err =
         std::filesystem::temp_directory_path() / ("veldo_run_" + std::to_string(::getpid()) + ".err");
-    const std::string command = program + " --headless " + arguments + " 2>" + err.string();
+    const std::string command = environment + program + " --headless " + arguments + " 2>" + err.string();
     std::FILE* p = ::popen(command.c_str(), "r");
     if (p == nullptr) return r;
     char buf[256];
@@ -68,6 +69,17 @@ protected:
 TEST_F(ProgramRun, NothingNamedEndsWithStatusZero) {
     const RunResult r = RunProgram("");
     EXPECT_EQ(0, r.status) << r.err;
+}
+
+// A run without windows loads a cell and ends without ever loading a Qt library: the desktop
+// lives in its own module, opened only when windows are shown. The dynamic loader names every
+// library it loads on standard error.
+TEST_F(ProgramRun, AHeadlessRunLoadsNoQtLibrary) {
+    const RunResult r = RunProgram("example.def", "LD_DEBUG=libs ");
+    EXPECT_EQ(0, r.status) << r.err.substr(0, 2000);
+    EXPECT_NE(std::string::npos, r.err.find("calling init")) << "the loader's trace is missing";
+    EXPECT_EQ(std::string::npos, r.err.find("libQt")) << "a Qt library was loaded";
+    EXPECT_EQ(std::string::npos, r.err.find("libveldo_desktop"));
 }
 
 TEST_F(ProgramRun, AMissingDefinitionEndsWithStatusOneAndIsNamed) {
