@@ -5,12 +5,13 @@
 # Usage: xvfb_check.sh <program> <x11_window_check> <output directory> <lsan suppressions>
 set -u
 program=$1 checker=$2 out=$3 supp=$4
+. "$(dirname "$0")/xvfb_start.sh"
 work=$(mktemp -d)
-xvfb_pid="" program_pid=""
+program_pid=""
 
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -21,24 +22,9 @@ fail() {
   exit 1
 }
 
-command -v Xvfb >/dev/null || fail "Xvfb cannot start: it is not installed (bash scripts/setup.sh installs it)"
 mkdir -p "$out"
 rm -f "$out/action-panel.png"
-
-# Xvfb picks a free display number and writes it once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 300); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-display=$(head -n1 "$work/display" 2>/dev/null)
-[ -n "$display" ] || fail "Xvfb could not start: $(cat "$work/xvfb.log")"
-echo "Xvfb on :$display"
-
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+start_xvfb "$work" || fail "$xvfb_error"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=suppressions=$supp
 "$program" >"$work/program.log" 2>&1 &

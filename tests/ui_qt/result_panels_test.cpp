@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -93,6 +94,23 @@ TEST_F(QtResultGraph, DecimalFormatHoldsOnALogAxis) {
     const std::set<QString> shown(texts.begin(), texts.end());
     EXPECT_TRUE(shown.count(QStringLiteral("0.100"))) << QStringList(texts.begin(), texts.end()).join(' ').toStdString();
     EXPECT_TRUE(shown.count(QStringLiteral("1.000")));
+}
+
+// A title of several lines (a curve's provenance) is drawn whole above the graph: every line, in
+// a title element as high as its lines.
+TEST_F(QtResultGraph, ATitleOfSeveralLinesIsDrawnWhole) {
+    ASSERT_EQ(ui::SetGraphTitle(panel_, GRAPH, "Single shot simulation # 1\nDefinition file: example.def"),
+              ui::UI_OK);
+    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    QCPTextElement* title = nullptr;
+    for (int i = 0; i < plot_->plotLayout()->elementCount() && title == nullptr; ++i)
+        title = qobject_cast<QCPTextElement*>(plot_->plotLayout()->elementAt(i));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Single shot simulation # 1\nDefinition file: example.def"));
+    const QFontMetrics metrics(title->font());
+    EXPECT_GE(title->outerRect().height(), 2 * metrics.height());
+    EXPECT_GE(title->outerRect().width(), metrics.horizontalAdvance(QStringLiteral("Definition file: example.def")));
+    EXPECT_LT(title->outerRect().bottom(), plot_->axisRect()->rect().top());
 }
 
 TEST_F(QtResultGraph, ScientificWithoutDigitsGivesWholeMantissasThatDiffer) {
@@ -286,6 +304,14 @@ TEST(QtResultPanels, GraphsSideBySideReadableAndNothingCovered) {
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(ui::SavePanelImage(panel, (shots / (std::string(p.name) + ".png")).string(), ui::IMAGE_PNG),
                   ui::UI_OK);
+        // At a real X server the window is mapped and drawn by the server: the screenshot is what
+        // the server shows, grabbed from the screen.
+        if (QGuiApplication::platformName() == "xcb") {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 10000));
+            const QPixmap shown = window->screen()->grabWindow(window->winId());
+            EXPECT_EQ(shown.size(), window->size());
+            EXPECT_TRUE(shown.save(QString::fromStdString((shots / (std::string(p.name) + "-x11.png")).string())));
+        }
 
         // The window fits the screen and needs no scrollbar.
         EXPECT_LE(window->width(), avail.width());
