@@ -14,6 +14,7 @@
 #include "batch/batch_panel.h"
 #include "batch/graded_table.h"
 #include "batch/labels.h"
+#include "batch/recorder_panel.h"
 #include "batch/recorder_settings_panel.h"
 #include "batch/recording_files.h"
 #include "batch/recording_store.h"
@@ -172,6 +173,7 @@ void Initialise() {
     RegisterActionListCallbacks();
     RegisterBatchPanelCallbacks();
     RegisterRecorderSettingsCallbacks();
+    RegisterRecorderPanelCallbacks();
     RegisterGradedTable();
     RegisterScalePopupCallbacks();
     RegisterEBButtonCallbacks();

@@ -73,6 +73,20 @@ double LevelEnergy(const CalculationParameters& c, int l, int d, int v, int k) {
     }
 }
 
+// Where the state keeps the activation energy of a transition kind (20 "TR", 21 "EC", 22 "EE",
+// 23 "HC", 24 "HE"): its rows hold EE, HC, EC, HE and then the transition level above the valence
+// band. -1 for any other code.
+int ActivationEnergyIndex(int kind) {
+    switch (kind) {
+        case 20: return 4;
+        case 21: return 2;
+        case 22: return 0;
+        case 23: return 1;
+        case 24: return 3;
+        default: return -1;
+    }
+}
+
 struct Converted {
     double NC, NV, mun, mup, vthn, vthp, doping, Krad, Cn, Cp;
 };
@@ -236,9 +250,30 @@ void Store(CalculationVariables& cv, RecordingResults& results, const Temperatur
             store(all ? step.defectenergyall[static_cast<std::size_t>(d)][static_cast<std::size_t>(v)]
                       : step.defectenergy[static_cast<std::size_t>(row.layer)][static_cast<std::size_t>(d)]
                                          [static_cast<std::size_t>(v)]);
+        } else if (P == 145 || P == 150) {
+            // A metastable defect (REC_DEFECT_METADEFECT1/2): the total density of the transition's
+            // two configurations, or one of its five activation energies, on the nodes of its layer.
+            const int m = row.defect - REC_DEFECT_METADEFECT1;
+            if (m < 0 || m >= MAX_NUM_METATRANSITIONS) continue;
+            const bool all = row.layer == REC_LAYER_ALL;
+            const int kind = P == 150 ? ActivationEnergyIndex(row.level) : 0;
+            fill([&](int l, int k) {
+                if (!all && l != row.layer) return 0.0;
+                const MetaRecData* t = cv.mrdata[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)].get();
+                if (t == nullptr || (all && t->inuse == 0)) return 0.0;
+                const auto K = static_cast<std::size_t>(k);
+                if (P == 145) return schaal.density[static_cast<std::size_t>(l)] * t->NtTotal[K] * 1e-6;
+                return kind < 0 ? -10.0 : t->Eact_x[static_cast<std::size_t>(kind)][K];
+            });
+            if (P == 145)
+                store(all ? step.metadensityall[static_cast<std::size_t>(m)]
+                          : step.metadensity[static_cast<std::size_t>(row.layer)][static_cast<std::size_t>(m)]);
+            else if (row.level >= 20 && row.level < 20 + NUMBER_OF_TRANSITION_KINDS)
+                store(all ? step.activationenergyall[static_cast<std::size_t>(m)]
+                                                    [static_cast<std::size_t>(row.level - 20)]
+                          : step.activationenergy[static_cast<std::size_t>(row.layer)][static_cast<std::size_t>(m)]
+                                                 [static_cast<std::size_t>(row.level - 20)]);
         }
-        // Metastable densities and activation energies: no profile of a metastable transition is
-        // kept in the state in display units yet; their slots stay unassigned.
     }
 }
 

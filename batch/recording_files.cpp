@@ -239,23 +239,6 @@ constexpr std::array<TypeFile, NUMBER_OF_RECORD_TYPES> TYPE_FILES{{
 
 constexpr const char* INCOMPLETE = "Warning: not all the requested data could be recorded, and have been put to NaN";
 
-// The simulation record of each step: records are matched to steps by their step number, so a
-// step whose calculation made no record cannot shift the later ones. Steps after the last one with
-// a record are left out.
-std::vector<const SimulationRecord*> RecordsOfSteps(const RecordingResults& r) {
-    std::vector<const SimulationRecord*> records(static_cast<std::size_t>(std::max(r.stepcount, 0)), nullptr);
-    std::size_t last = 0;
-    for (const SimulationRecord* rec = r.firstrecord; rec != nullptr; rec = rec->next.get()) {
-        if (rec->recording == 0) continue;
-        const int s = rec->batchstepnumber - 1;
-        if (s < 0 || s >= r.stepcount || records[static_cast<std::size_t>(s)] != nullptr) continue;
-        records[static_cast<std::size_t>(s)] = rec;
-        last = std::max(last, static_cast<std::size_t>(s) + 1);
-    }
-    records.resize(last);
-    return records;
-}
-
 int BatchRows(const RecordingResults& r) { return std::clamp(r.batchdef.nbp, 0, MAX_NUM_BATCHPARAMETERS); }
 
 void WriteBlock(int file, const RecordingResults& r, const std::vector<const SimulationRecord*>& records) {
@@ -281,6 +264,23 @@ void Rows(RecordingResults& r, int type, std::vector<int>& rows) {
 }
 
 }  // namespace
+
+// The simulation record of each step: records are matched to steps by their step number, so a
+// step whose calculation made no record cannot shift the later ones. Steps after the last one with
+// a record are left out.
+std::vector<const SimulationRecord*> RecordsOfRecordedSteps(const RecordingResults& r) {
+    std::vector<const SimulationRecord*> records(static_cast<std::size_t>(std::max(r.stepcount, 0)), nullptr);
+    std::size_t last = 0;
+    for (const SimulationRecord* rec = r.firstrecord; rec != nullptr; rec = rec->next.get()) {
+        if (rec->recording == 0) continue;
+        const int s = rec->batchstepnumber - 1;
+        if (s < 0 || s >= r.stepcount || records[static_cast<std::size_t>(s)] != nullptr) continue;
+        records[static_cast<std::size_t>(s)] = rec;
+        last = std::max(last, static_cast<std::size_t>(s) + 1);
+    }
+    records.resize(last);
+    return records;
+}
 
 int (*recordingTypeTicked)(int type) = nullptr;
 
@@ -381,7 +381,7 @@ int MakeRecordText(Recorder& recorder, int index, std::string* axistext) {
 
 void WriteParameterBlok(int file, const RecordingResults* results) {
     if (results == nullptr) return;
-    WriteBlock(file, *results, RecordsOfSteps(*results));
+    WriteBlock(file, *results, RecordsOfRecordedSteps(*results));
 }
 
 int record_naar_file(int mode, int file, int type, RecordingResults* results) {
@@ -440,7 +440,7 @@ int record_naar_file(int mode, int file, int type, RecordingResults* results) {
     out.line("");
     out.line("*** The recorded data ***");
     out.line("");
-    const std::vector<const SimulationRecord*> records = RecordsOfSteps(r);
+    const std::vector<const SimulationRecord*> records = RecordsOfRecordedSteps(r);
     if (type == 0 || type == 5 || type == 6) {
         std::string heading = "i";
         for (int j = 1; j <= nbp + (deffiles ? 1 : 0); ++j) heading += "\tbp " + std::to_string(j);

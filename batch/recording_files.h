@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/recorder.h"
 
@@ -30,6 +31,11 @@ int MakeRecordText(Recorder& recorder, int index, std::string* axistext);
 int record_naar_file(int mode, int file, int type, RecordingResults* results);
 // The block of batch values of every recorded step ("bp 1:" ...), written before every table.
 void WriteParameterBlok(int file, const RecordingResults* results);
+
+// The simulation record of each step of the recording (null for a step without one): records are
+// matched to steps by their step number, so a step whose calculation made no record cannot shift
+// the later ones. Steps after the last one with a record are left out.
+std::vector<const SimulationRecord*> RecordsOfRecordedSteps(const RecordingResults& results);
 
 // The order in which the record types are written one after another.
 inline constexpr int RECORDING_TYPE_ORDER[NUMBER_OF_RECORD_TYPES] = {0, 5, 1, 7, 6, 2, 3, 4};

@@ -33,6 +33,7 @@ inline constexpr int ACTIEPANEL_AFTER_SET_PROBLEM = 49;
 inline constexpr int ACTIEPANEL_BATCH_SETTINGS = 50;
 inline constexpr int ACTIEPANEL_FITRESULTS = 52;
 inline constexpr int ACTIEPANEL_RECORDRESULTS = 53;
+inline constexpr int ACTIEPANEL_RECORDER = 51;
 inline constexpr int ACTIEPANEL_QUIT = 55;
 inline constexpr int ACTIEPANEL_AFTER_RESULTS = 57;
 inline constexpr int ACTIEPANEL_CLEAR = 58;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/graded_table.h"
+#include "batch/recorder_codes.h"
 #include "batch/recording_files.h"
 #include "batch/recording_store.h"
 #include "grading/mesh_properties.h"
@@ -22,8 +23,10 @@
 #include "model/generation_parameters.h"
 #include "model/ids_cellpanel.h"
 #include "model/input_set.h"
+#include "model/profile.h"
 #include "model/simulation_record.h"
 #include "model/workpoint.h"
+#include "physics/recombination_data.h"
 #include "problemfiles/definition_file.h"
 #include "ui/files.h"
 #include "ui/headless.h"
@@ -86,6 +89,22 @@ protected:
         EXPECT_EQ(1, view.assigned);
         return view.assigned != 0 ? std::vector<double>(view.data, view.data + view.count) : std::vector<double>();
     }
+    // The recorded profile of one recorder row, empty when nothing was stored.
+    std::vector<double> RecordedRow(const RecorderParameter& row, double T) {
+        Recorder r;
+        r.rp[0] = row;
+        r.rpteller = 1;
+        BatchSetup b;
+        b.totalsteps = 1;
+        InitialiseRecordResults(b, r, &resultsofrecording);
+        resultsofrecording.currentstep = 0;
+        SimulationRecord record;
+        record.workpoint.T = T;
+        EXPECT_EQ(0, recceldef_naar_file(GRADED_RECORDER, -1, cv.get(), &resultsofrecording, &record));
+        RecordView view;
+        getRecordData(r.rp[0], resultsofrecording.steps[0], &view);
+        return view.assigned != 0 ? std::vector<double>(view.data, view.data + view.count) : std::vector<double>();
+    }
     const MaterialParameters& Material(int l) const {
         return input->cellParas.layer[static_cast<std::size_t>(l)].material;
     }
@@ -120,6 +139,72 @@ TEST_P(GradedTable, DefinitionValuesComeBack) {
                 EXPECT_NEAR(m.v_th_n.pureA * 100.0, vthn[K], 1e-12 * m.v_th_n.pureA * 100.0);
             }
         }
+}
+
+// A metastable transition of the absorber with a uniform density and given activation energies:
+// its density comes back in 1/cm3 on the absorber's nodes, its energies as given, the transition
+// level (given below the conduction band) as the node's band gap minus it; zero on other layers,
+// and, for "all layers", zero for a transition that is not in use.
+TEST_P(GradedTable, MetastableDensityAndActivationEnergies) {
+    const double T = GetParam();
+    auto set = [&](int t, double Nt, int inUse) {
+        MetaStableDefectParameters& m = input->cellParas.layer[0].metadefect[static_cast<std::size_t>(t)];
+        m.allowmeta = inUse;
+        m.NtProfile.law = LAW_UNIFORM;
+        m.NtProfile.dependence = 2;
+        m.NtProfile.pureA = m.NtProfile.pureB = m.NtProfile.left = m.NtProfile.right = Nt;  // 1/m3
+        m.Eactderived.fill(0);
+        m.Eact_EE = 0.9;
+        m.Eact_HC = 0.7;
+        m.Eact_EC = 0.5;
+        m.Eact_HE = 0.3;
+        m.Eact_TR = 0.2;
+        m.referencelevel = 2;  // below the conduction band
+    };
+    set(0, 1e21, 1);
+    set(1, 5e20, 0);
+    ASSERT_NO_FATAL_FAILURE(Build(T));
+    CreateMetaRecDataStructure(cv.get(), nullptr);
+    const MeshData& mesh = cv->mesh;
+    auto inAbsorber = [&](int k) { return k >= mesh.firstPoint[0] && k <= mesh.lastPoint[0]; };
+
+    const std::vector<double> first = RecordedRow({7, 145, 0, REC_DEFECT_METADEFECT1, -1}, T);
+    const std::vector<double> second = RecordedRow({7, 145, 0, REC_DEFECT_METADEFECT2, -1}, T);
+    const std::vector<double> allSecond = RecordedRow({7, 145, REC_LAYER_ALL, REC_DEFECT_METADEFECT2, -1}, T);
+    const std::vector<double> allFirst = RecordedRow({7, 145, REC_LAYER_ALL, REC_DEFECT_METADEFECT1, -1}, T);
+    const std::vector<double> buffer = RecordedRow({7, 145, 1, REC_DEFECT_METADEFECT1, -1}, T);
+    ASSERT_EQ(static_cast<std::size_t>(mesh.N), first.size());
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_EQ(first.size(), allSecond.size());
+    ASSERT_EQ(first.size(), allFirst.size());
+    ASSERT_EQ(first.size(), buffer.size());
+    for (int k = 0; k < mesh.N; ++k) {
+        const auto K = static_cast<std::size_t>(k);
+        EXPECT_NEAR(inAbsorber(k) ? 1e15 : 0.0, first[K], 1e15 * 1e-12) << k;
+        EXPECT_NEAR(inAbsorber(k) ? 5e14 : 0.0, second[K], 5e14 * 1e-12) << k;
+        EXPECT_EQ(0.0, allSecond[K]) << k;  // not in use
+        EXPECT_NEAR(inAbsorber(k) ? 1e15 : 0.0, allFirst[K], 1e15 * 1e-12) << k;
+        if (inAbsorber(k)) {
+            EXPECT_EQ(0.0, buffer[K]) << k;  // the buffer's transition: zero on the absorber
+        }
+    }
+
+    // Transition kinds 20 to 24: "TR", "EC", "EE", "HC", "HE".
+    const double given[5] = {-1.0, 0.5, 0.9, 0.7, 0.3};
+    for (int kind = 20; kind <= 24; ++kind) {
+        const std::vector<double> e = RecordedRow({7, 150, 0, REC_DEFECT_METADEFECT1, kind}, T);
+        const std::vector<double> all = RecordedRow({7, 150, REC_LAYER_ALL, REC_DEFECT_METADEFECT1, kind}, T);
+        ASSERT_EQ(static_cast<std::size_t>(mesh.N), e.size()) << kind;
+        ASSERT_EQ(e.size(), all.size());
+        for (int k = 0; k < mesh.N; ++k) {
+            const auto K = static_cast<std::size_t>(k);
+            const double expected = !inAbsorber(k) ? 0.0 : kind == 20 ? calc->Eg_x[K] - 0.2 : given[kind - 20];
+            EXPECT_NEAR(expected, e[K], 1e-12) << kind << " " << k;
+            EXPECT_NEAR(expected, all[K], 1e-12) << kind << " " << k;
+        }
+    }
+    // A defect code other than the two metastable ones has no activation energy: nothing stored.
+    EXPECT_TRUE(RecordedRow({7, 150, 0, 2, 20}, T).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Temperatures, GradedTable, ::testing::Values(300.0, 350.0));
