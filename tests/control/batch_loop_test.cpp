@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "control/simulate.h"
 #include "model/batch_setup.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_batchdeffilepanel.h"
 #include "model/ids_batchpanel.h"
 #include "model/ids_numericalpanel.h"
 #include "model/recorder.h"
@@ -273,3 +275,63 @@ TEST_F(BatchRunTest, RecorderRowsChooseTheSweeps) {
 }
 
 }  // namespace
+
+class DefinitionFileBatchTest : public BatchRunTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(BatchRunTest::SetUp());
+        dir_ = std::filesystem::temp_directory_path() /
+               ("veldo_deffile_batch_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_);
+        const auto example = std::filesystem::path(VELDO_SOURCE_DIR) / "data" / "def" / "example.def";
+        for (const char* name : {"one.def", "two.def", "three.def"})
+            std::filesystem::copy_file(example, dir_ / name, std::filesystem::copy_options::overwrite_existing);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        BatchRunTest::TearDown();
+    }
+    void Files(const std::vector<std::string>& names) {
+        ui::ClearListCtrl(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST);
+        for (const std::string& n : names)
+            ui::InsertListItem(batchdeffilepanelhandle, BATCHDEFFILEPANEL_LIST, -1, n, (dir_ / n).string());
+        SetI(batchpanelhandle, BATCHPANEL_VARY_DEFFILES, 1);
+        SetI(batchpanelhandle, BATCHPANEL_NUMBER_OF_DEFFILES, static_cast<int>(names.size()));
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(DefinitionFileBatchTest, EachFileTakesTheValueOfItsIndex) {
+    Rows({Range(10, 0, 300.0, 320.0, 2)});
+    theBatch.bp[0].simultaneous = 1;
+    for (const auto& [files, values] :
+         {std::pair{std::vector<std::string>{"one.def", "two.def"}, std::vector<std::string>{"3.00e+02", "3.20e+02"}},
+          {std::vector<std::string>{"one.def", "two.def", "three.def"},
+           std::vector<std::string>{"3.00e+02", "3.20e+02", "3.00e+02"}}}) {
+        texts.clear();
+        Files(files);
+        Click(ACTIEPANEL_CALCULATE_BATCH);
+        ASSERT_EQ(files.size(), texts.size());
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            const std::string& t = texts[static_cast<int>(k) + 1];
+            EXPECT_NE(t.find("Problem definition file # " + std::to_string(k + 1) + ": \"" + files[k] + "\"\n"),
+                      std::string::npos)
+                << t;
+            EXPECT_NE(t.find(values[k] + "; "), std::string::npos) << t;
+        }
+    }
+}
+
+TEST_F(DefinitionFileBatchTest, AnUnreadableFileEndsTheBatchAndTheStateIsPutBack) {
+    Rows({Range(17, 0, 0.0, 0.1, 2)});
+    Files({"one.def", "missing.def", "two.def"});
+    const std::string before = parameterset1.deffilename;
+    Click(ACTIEPANEL_CALCULATE_BATCH);
+    EXPECT_EQ(2, theBatch.stepnumber);
+    bool reported = false;
+    for (const std::string& p : Popups())
+        reported = reported || p == "Batch error:: Unable to read " + (dir_ / "missing.def").string() + ".";
+    EXPECT_TRUE(reported) << (Popups().empty() ? "" : Popups().back());
+    EXPECT_EQ(before, parameterset1.deffilename);
+    EXPECT_EQ(0, lastSimulateResult);
+}
