@@ -222,9 +222,11 @@ int SetAllVELDOSettingsFromFile(const std::string& name) {
         CheckVELDOPaths(&temporary, nullptr, section.temporary, section.fileKind);
         std::string text;
         bool empty = true;
-        for (std::size_t n = f.first; n <= f.last && n < lines.size(); ++n) {
+        // The end marker stays out: a loader that keeps comment lines as remarks would otherwise
+        // take it in, and every save and load would add one more.
+        for (std::size_t n = f.first; n < f.last && n < lines.size(); ++n) {
             text += lines[n] + "\n";
-            if (n < f.last && lines[n].find_first_not_of(" \t") != std::string::npos) empty = false;
+            if (lines[n].find_first_not_of(" \t") != std::string::npos) empty = false;
         }
         // Nothing to hand over for an empty curve-fitting section.
         if (section.fileKind == FILEKIND_CURVEFIT_SETTINGS && empty) continue;
