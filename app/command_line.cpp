@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/action_list.h"
+#include "app/all_settings.h"
 #include "app/second_workpoint_file.h"
+#include "batch/batch_settings_panel.h"
 #include "batch/recorder_codes.h"
 #include "control/set_problem.h"
 #include "datafiles/paths.h"
@@ -41,13 +43,6 @@ constexpr Kind kKinds[] = {
     {SLOT_RECORDER_SETTINGS, {"srf", "record"}}, {SLOT_SECOND_WORKPOINT, {"wp2", nullptr}},
 };
 
-// Loaders of settings files that are not built yet. Stand-ins: each reports that its kind cannot
-// be loaded yet and fails, so that a one-shot run ends with status 1.
-int NotAvailableYet(const char* what, const std::string& name) {
-    VELDOErrorMessage("Error whilst processing the command line",
-                      std::string(what) + " is not available yet; not loaded:\n" + name);
-    return -1;
-}
 // A settings file named on the command line that does not exist: its reader keeps quiet, the
 // command line says so.
 int Loaded(int result, const char* what, const std::string& name) {
@@ -56,8 +51,6 @@ int Loaded(int result, const char* what, const std::string& name) {
                           std::string("The ") + what + " file was not found; not loaded:\n" + name);
     return result;
 }
-int SetAllVELDOSettingsFromFile(const std::string& name) { return NotAvailableYet("Loading all settings", name); }
-int SetBatchFromFile(const std::string& name) { return NotAvailableYet("Loading batch settings", name); }
 
 // The definition file through the cell panel's load callback, called as the commit of its load
 // command with the name as callback data. The load took when the input set now names the file.
@@ -183,9 +176,13 @@ int ProcessCommandLine(int argc, char** argv) {
     if (filled(SLOT_SECOND_WORKPOINT) &&
         Loaded(SetWP2FromFile(name(SLOT_SECOND_WORKPOINT)), "second working point", name(SLOT_SECOND_WORKPOINT)) < 0)
         status = 1;
-    if (filled(SLOT_ALL_SETTINGS) && SetAllVELDOSettingsFromFile(name(SLOT_ALL_SETTINGS)) < 0) status = 1;
+    if (filled(SLOT_ALL_SETTINGS) &&
+        Loaded(SetAllVELDOSettingsFromFile(name(SLOT_ALL_SETTINGS)), "all settings", name(SLOT_ALL_SETTINGS)) < 0)
+        status = 1;
     if (filled(SLOT_GENERATION)) ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, name(SLOT_GENERATION));
-    if (filled(SLOT_BATCH_SETTINGS) && SetBatchFromFile(name(SLOT_BATCH_SETTINGS)) < 0) status = 1;
+    if (filled(SLOT_BATCH_SETTINGS) &&
+        Loaded(SetBatchFromFile(name(SLOT_BATCH_SETTINGS)), "batch settings", name(SLOT_BATCH_SETTINGS)) < 0)
+        status = 1;
     if (filled(SLOT_RECORDER_SETTINGS) &&
         Loaded(SetRecordFromFile(name(SLOT_RECORDER_SETTINGS)), "recorder settings", name(SLOT_RECORDER_SETTINGS)) < 0)
         status = 1;

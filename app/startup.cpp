@@ -5,6 +5,7 @@
 
 #include "app/action_list.h"
 #include "app/action_panel.h"
+#include "app/all_settings.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
 #include "app/result_buttons_panel.h"
@@ -12,6 +13,7 @@
 #include "app/second_workpoint_file.h"
 #include "app/standins.h"
 #include "batch/batch_panel.h"
+#include "batch/batch_settings_panel.h"
 #include "batch/graded_table.h"
 #include "batch/labels.h"
 #include "batch/recorder_panel.h"
@@ -24,6 +26,7 @@
 #include "characteristics/cv_sweep_panel.h"
 #include "characteristics/iv_sweep_panel.h"
 #include "characteristics/qe_sweep_panel.h"
+#include "control/batch_loop.h"
 #include "control/batch_setter.h"
 #include "control/metastable_pass.h"
 #include "control/metastable_update.h"
@@ -144,6 +147,11 @@ void RegisterRunHooks() {
     batchSetterServices.readMaterial = ReadMaterialFromFile;
     batchSetterServices.loadSecondWorkpoint = SetWP2FromFile;
     batchSetterServices.label = BatchParameterLabel;
+    batchLoopHooks.readDefinition = lees_structuurfile;
+    batchLoopHooks.makeLabel = MakeBatchParasString;
+    batchLoopHooks.initialiseRecording = InitialiseRecordResults;
+    batchLoopHooks.saveRecord = saveCalculationRecord;
+    batchLoopHooks.updateNumberOfPoints = UpdateNumberOfPoints;
 }
 
 void Initialise() {
@@ -174,6 +182,8 @@ void Initialise() {
     RegisterBatchPanelCallbacks();
     RegisterRecorderSettingsCallbacks();
     RegisterRecorderPanelCallbacks();
+    RegisterBatchSettingsCallbacks();
+    RegisterAllSettingsCallbacks();
     RegisterGradedTable();
     RegisterScalePopupCallbacks();
     RegisterEBButtonCallbacks();

@@ -3,17 +3,21 @@
 
 // The callback of the calculate controls 103 to 107 of the action panel. A single shot (107)
 // counts itself, shows the run-information boxes unless the display is suppressed, runs one
-// calculation and puts the run controls to rest. The batch (106), the batch with recording (105)
-// and the curve fit (103) are reported as not available; 104 and any other control only set
-// `Calculationmode` to -1. A click (`eventData2` 0 or more) clears the display suppression first.
-// While a calculation runs (a callback fired during a pause) nothing happens.
+// calculation and puts the run controls to rest. The batch (106) and the batch with recording (105)
+// check the batch set-up (at least two definition files when they are varied, equal steps of
+// simultaneous rows), keep the calculation state (and, when recording, the action panel) for the
+// run, walk the batch through ChangeBatchParameters and put back what they kept. A refused
+// recording keeps the recording it would have replaced. The curve fit (103) is reported as not
+// available; 104 and any other control only set `Calculationmode` to -1. A click (`eventData2` 0 or
+// more) clears the display suppression first. While a calculation runs (a callback fired during a
+// pause) nothing happens.
 int Simulate(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // The outcome of the last run that Simulate was asked for: 0 when it ran to its end with every
-// requested sweep complete (or nothing was started), -1 when the run mode is not available, the
-// calculation ended early (a refused problem, a failed stage, a stop in a pause) or a requested
-// sweep was cut by a convergence failure or gave no point. The script's calculate command fails
-// on -1.
+// requested sweep complete (or nothing was started), and for every batch that ran, whatever its
+// steps gave; -1 when the run mode is not available, a batch was refused, or a single shot ended
+// early (a refused problem, a failed stage, a stop in a pause) or had a requested sweep cut by a
+// convergence failure or without a point. The script's calculate command fails on -1.
 extern int lastSimulateResult;
 
 // Makes Simulate the callback of the calculate controls in the panel resource.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "batch/batch_settings_panel.h"
 #include "batch/recorder_codes.h"
 #include "control/workpoint_panel.h"
 #include "datafiles/paths.h"
@@ -215,7 +216,7 @@ int ProcessLoadCommand(const std::string& argument, const std::string& value) {
         double temperature = 0.0;
         ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_TEMPERATURE, temperature);
         if (WriteSingleShotBatchFile(path, temperature) < 0) return -1;
-        return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The batch settings reader");
+        return SetBatchFromFile(path) < 0 ? -1 : 0;
     }
     const LoadKind* kind = nullptr;
     for (const LoadKind& k : LOAD_KINDS)
@@ -242,11 +243,15 @@ int ProcessLoadCommand(const std::string& argument, const std::string& value) {
             // The reader names the file in its own message when it refuses it.
             return scriptSettingsLoaders.secondWorkpoint(path) < 0 ? -1 : 0;
         case FILEKIND_BATCH_SETTINGS:
-            return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The batch settings reader");
+            // The reader names the file in its own message when it refuses it.
+            return SetBatchFromFile(path) < 0 ? -1 : 0;
         case FILEKIND_RECORDER_SETTINGS:
             // The reader names the file in its own message when it refuses it.
             return SetRecordFromFile(path) < 0 ? -1 : 0;
-        case FILEKIND_ALL_SETTINGS: return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The all-settings reader");
+        case FILEKIND_ALL_SETTINGS:
+            if (scriptSettingsLoaders.allSettings == nullptr)
+                return ScriptFileKindNotAvailable(LOAD_TITLE, first + "The all-settings reader");
+            return scriptSettingsLoaders.allSettings(path) < 0 ? -1 : 0;
         default: break;
     }
     // Measurements: the curve kind follows "measurement." in the argument. The file enters the
@@ -266,4 +271,10 @@ int ProcessLoadCommand(const std::string& argument, const std::string& value) {
             return loaded == 1 ? 0 : -1;
         }
     return fail("No kind of measured curve recognised (should be measurement.iv, .cv, .cf or .qe)");
+}
+
+int LoadSingleShotBatch(int, int, int event, void*, int, int) {
+    if (event != ui::EVENT_LEFT_CLICK) return 0;
+    ProcessLoadCommand("singleshotbatch", "0");
+    return 0;
 }

@@ -23,3 +23,6 @@ int PickFileFromFilenamelistFile(const std::string& commandWord, const std::stri
 // Writes the single-shot batch file (one batch step at `temperature` K) at `path`, whole or not
 // at all. Returns 0, or -1 after a reported failure.
 int WriteSingleShotBatchFile(const std::string& path, double temperature);
+
+// Callback of the single-shot batch control (left click): the load command for "singleshotbatch".
+int LoadSingleShotBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);

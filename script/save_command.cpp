@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include "batch/batch_settings_panel.h"
 #include "batch/recorder_codes.h"
 #include "batch/recording_files.h"
 #include "datafiles/paths.h"
@@ -292,6 +293,14 @@ int ProcessSaveCommand(const std::string& argument, const std::string& value, co
                 if (ui::GetFmtIOError() != ui::FMT_IO_OK) file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
                 return 0;
             });
+        }
+        if (kind->fileKind == FILEKIND_BATCH_SETTINGS) {
+            if (!place(kind->fileKind)) return fail("No file name given");
+            return SaveBatchSettingsFile(path, 0, SAVE_TITLE) < 0 ? -1 : 0;
+        }
+        if (kind->fileKind == FILEKIND_ALL_SETTINGS && scriptSettingsLoaders.saveAllSettings != nullptr) {
+            if (!place(kind->fileKind)) return fail("No file name given");
+            return scriptSettingsLoaders.saveAllSettings(path, SAVE_TITLE) < 0 ? -1 : 0;
         }
         if (kind->fileKind == FILEKIND_RECORDER_SETTINGS) {
             if (!place(kind->fileKind)) return fail("No file name given");

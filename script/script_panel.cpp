@@ -1,6 +1,7 @@
 #include "script/script_panel.h"
 
 #include "script/interpreter.h"
+#include "script/load_command.h"
 #include "script/script_display.h"
 #include "script/script_state.h"
 #include "script/standins.h"
@@ -24,4 +25,7 @@ int ExecuteScript(int panel, int control, int event, void* callbackData, int eve
     return 0;
 }
 
-void RegisterScriptCallbacks() { ui::RegisterControlCallback("ExecuteScript", ExecuteScript); }
+void RegisterScriptCallbacks() {
+    ui::RegisterControlCallback("ExecuteScript", ExecuteScript);
+    ui::RegisterControlCallback("LoadSingleShotBatch", LoadSingleShotBatch);
+}

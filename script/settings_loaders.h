@@ -12,6 +12,10 @@ struct ScriptSettingsLoaders {
     int (*actionList)(const std::string& name) = nullptr;
     // Writes the action list into an open file (withHeader 1: after a comment header).
     void (*saveActionList)(int file, int withHeader) = nullptr;
+    // Reads an all-settings file; a negative result is a failed load.
+    int (*allSettings)(const std::string& path) = nullptr;
+    // Writes an all-settings file whole, reporting a failure under `title`; 0 or -1.
+    int (*saveAllSettings)(const std::string& path, const std::string& title) = nullptr;
 };
 
 extern ScriptSettingsLoaders scriptSettingsLoaders;

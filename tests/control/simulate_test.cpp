@@ -97,8 +97,8 @@ TEST_F(SimulateTest, OtherEventsAndPanelsChangeNothing) {
     EXPECT_TRUE(fake.log.empty());
 }
 
-TEST_F(SimulateTest, BatchAndFitRunsAreReportedAsNotAvailable) {
-    for (int control : {ACTIEPANEL_CALCULATE_CURVEFIT, ACTIEPANEL_CALCULATE_RECORDING, ACTIEPANEL_CALCULATE_BATCH}) {
+TEST_F(SimulateTest, FitRunsAreReportedAsNotAvailable) {
+    for (int control : {ACTIEPANEL_CALCULATE_CURVEFIT}) {
         ui::Headless()->clearTranscript();
         Click(control);
         EXPECT_EQ(1u, Popups().size()) << control;
@@ -120,7 +120,7 @@ TEST_F(SimulateTest, OutcomeOfTheRunIsKeptForTheScript) {
                           Case{"failed equilibrium", ACTIEPANEL_CALCULATE_SINGLE_SHOT, true, false, 0.0, -1},
                           Case{"complete sweep", ACTIEPANEL_CALCULATE_SINGLE_SHOT, false, true, 0.0, 0},
                           Case{"sweep cut", ACTIEPANEL_CALCULATE_SINGLE_SHOT, false, true, 0.5, -1},
-                          Case{"batch", ACTIEPANEL_CALCULATE_BATCH, false, false, 0.0, -1},
+                          Case{"batch", ACTIEPANEL_CALCULATE_BATCH, false, false, 0.0, 0},
                           Case{"curve fit", ACTIEPANEL_CALCULATE_CURVEFIT, false, false, 0.0, -1}}) {
         fake.failPotential = c.failEquilibrium;
         fake.failures.clear();

@@ -1,0 +1,138 @@
+#include "app/all_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_settings_panel.h"
+#include "model/batch_setup.h"
+#include "model/directories.h"
+#include "model/recorder.h"
+#include "model/run_flags.h"
+#include "tests/support/settings_file_fixture.h"
+#include "ui/headless.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class AllSettingsFile : public programtest::SettingsFileTest {
+protected:
+    AllSettingsFile() : SettingsFileTest("veldo_all_") {}
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SettingsFileTest::SetUp());
+        for (const char* d : {"bdf", "def"}) std::filesystem::create_directories(dir_ / d);
+        SetVELDODirectories(dir_.string());
+        // The version text as the program forms it: the definition writer knows its own header by it.
+        version_ = VERSION;
+        VERSION = "VELDO 3.3.07 test";
+        InitialiseBatch(&theBatch);
+        theBatch.nbp = 1;
+        theBatch.bp[0].BP1 = 10;
+        theBatch.bp[0].BP2 = theBatch.bp[0].BP3 = theBatch.bp[0].BP4 = -1;
+        theBatch.bp[0].startvalue = 290.0;
+        theBatch.bp[0].stopvalue = 310.0;
+        theBatch.bp[0].numberofsteps = 3;
+        theRecorder = Recorder{};
+        theRecorder.rpteller = 1;
+        theRecorder.rp[0] = {0, 3, -1, -1, -1};
+        BatchDisplayMode = 0;
+    }
+    void TearDown() override {
+        VERSION = version_;
+        InitialiseBatch(&theBatch);
+        theRecorder = Recorder{};
+        SettingsFileTest::TearDown();
+    }
+    std::string version_;
+    std::string BatchNow() {
+        EXPECT_EQ(0, SaveBatchSettingsFile(Path("batch-now.sbf"), 0, "test"));
+        return Bytes(Path("batch-now.sbf"));
+    }
+};
+
+TEST_F(AllSettingsFile, SavedLoadedAndSavedAgainIsByteIdentical) {
+    ASSERT_EQ(0, SaveAllVELDOSettingsFile(Path("first.veldo"), 1, "test"));
+    const std::string first = Bytes(Path("first.veldo"));
+    for (const char* marker : {">> begin of problem definition file", ">> end of action list file",
+                               ">> begin of batch settings file", ">> end of recorder settings file",
+                               ">> begin of curve fitting settings file\n\n\n>> end of curve fitting settings file",
+                               ">> end of general VELDO settings file"})
+        EXPECT_NE(first.find(marker), std::string::npos) << marker;
+    InitialiseBatch(&theBatch);
+    theRecorder = Recorder{};
+    ui::Headless()->clearTranscript();
+    ASSERT_EQ(0, SetAllVELDOSettingsFromFile(Path("first.veldo")));
+    ASSERT_EQ(1, theBatch.nbp);
+    EXPECT_EQ(310.0, theBatch.bp[0].stopvalue);
+    EXPECT_EQ(1, theRecorder.rpteller);
+    EXPECT_EQ(Path("first.veldo"), wp.deffilename);
+    // Once loaded, the settings go round unchanged; the comment header names the file loaded. (The
+    // definition section is its own writer's and reader's matter and is left out here.)
+    ASSERT_EQ(0, SaveAllVELDOSettingsFile(Path("second.veldo"), 1, "test"));
+    ASSERT_EQ(0, SetAllVELDOSettingsFromFile(Path("second.veldo")));
+    ASSERT_EQ(0, SaveAllVELDOSettingsFile(Path("third.veldo"), 1, "test"));
+    const auto sections = [](const std::string& text) {
+        return text.substr(text.find("\n>> begin of action list file"));
+    };
+    EXPECT_EQ(sections(Bytes(Path("second.veldo"))), sections(Bytes(Path("third.veldo"))));
+    for (const std::string& said : ui::Headless()->transcript())
+        EXPECT_EQ(said.find("All settings file"), std::string::npos) << said;
+}
+
+TEST_F(AllSettingsFile, LongLinesReachTheSectionWhole) {
+    const std::string remark = "> " + std::string(200, 'r');
+    const std::string path =
+        Write("long.veldo", ">> begin of batch settings file\n" + remark +
+                                "\nbatch display mode = suppressed\n>> end of batch settings file\n");
+    ASSERT_EQ(0, SetAllVELDOSettingsFromFile(path));
+    const std::string copied = Bytes((dir_ / "bdf" / "temporary batch settings file.sbf").string());
+    EXPECT_EQ(remark + "\nbatch display mode = suppressed\n", copied);
+    EXPECT_EQ(1, BatchDisplayMode);
+}
+
+TEST_F(AllSettingsFile, HostileFilesAreRefusedBeforeAnySectionIsLoaded) {
+    const std::string batch = ">> begin of batch settings file\nbatch display mode = suppressed\n";
+    const std::string recorder = ">> begin of recorder settings file\n>> end of recorder settings file\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"a section without end marker", batch + recorder,
+         "The batch settings section has no end marker before line 3"},
+        {"the last section without end marker", recorder + batch, "The batch settings section has no end marker"},
+        {"a 10 MB line", batch + std::string(10 * 1024 * 1024, 'x') + "\n>> end of batch settings file\n",
+         "line 3: longer than"},
+        {"a NUL byte", batch + "a\0b\n>> end of batch settings file\n"s, "line 3: holds a NUL byte"},
+    };
+    const std::string before = BatchNow();
+    for (const Case& c : cases) {
+        ui::Headless()->clearTranscript();
+        const std::string path = Write("hostile.veldo", c.bytes);
+        EXPECT_EQ(-1, SetAllVELDOSettingsFromFile(path)) << c.what;
+        const auto& said = ui::Headless()->transcript();
+        ASSERT_EQ(1u, said.size()) << c.what;
+        EXPECT_NE(said[0].find("All settings file: " + path + "\n"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(c.reason), std::string::npos) << c.what << ": " << said[0];
+        EXPECT_EQ(0, BatchDisplayMode) << c.what;
+        EXPECT_EQ(1, theRecorder.rpteller) << c.what;
+        EXPECT_EQ(before, BatchNow()) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "bdf" / "temporary batch settings file.sbf")) << c.what;
+    }
+}
+
+TEST_F(AllSettingsFile, ACurveFittingSectionIsReportedAndChangesNothing) {
+    const std::string path = Write("fit.veldo",
+                                   ">> begin of curve fitting settings file\nnumber of fit parameters : 1\n"
+                                   ">> end of curve fitting settings file\n");
+    const std::string before = BatchNow();
+    ASSERT_EQ(0, SetAllVELDOSettingsFromFile(path));
+    ASSERT_EQ(1u, ui::Headless()->transcript().size());
+    EXPECT_NE(ui::Headless()->transcript()[0].find("Curve fitting settings are not available yet"), std::string::npos);
+    EXPECT_EQ(before, BatchNow());
+}
+
+}  // namespace
