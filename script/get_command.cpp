@@ -440,7 +440,10 @@ int Recorded(const GetLine& g) {
     v.ylabel = label;
     const int steps = std::min(rec.stepcount, static_cast<int>(rec.steps.size()));
     if (row.type == 0 || row.type == 5 || row.type == 6) {
-        const SimulationRecord* record = rec.firstrecord;
+        // The recording's first record, while the result list still holds it.
+        const SimulationRecord* record = nullptr;
+        for (const SimulationRecord* r = pointer_naar_eerste.get(); r != nullptr; r = r->next.get())
+            if (r == rec.firstrecord) record = r;
         for (int i = 0; record != nullptr && record->recording != 0 && i < steps; ++i, record = record->next.get()) {
             v.ownX.push_back(i);
             v.ownY.push_back(getRecordData(row, rec.steps[static_cast<std::size_t>(i)], nullptr));

@@ -112,8 +112,11 @@ TEST_F(ScriptActionModels, ModelWithoutParameterSwitchesOnly) {
     EXPECT_EQ(0, action("generationmodel.rectangular.width", "0.3"));
     EXPECT_EQ(24, Shown(actiepanelhandle, ACTIEPANEL_GENERATION_MODEL));
     ExpectTableChangedOnlyAt(0, 0, 0.0);
-    EXPECT_EQ(-1, action("generationmodel.gaussian.width", "-1"));
-    EXPECT_EQ(24, Shown(actiepanelhandle, ACTIEPANEL_GENERATION_MODEL));
+    EXPECT_EQ(0, action("generationmodel.gaussian.width", "0.3"));
+    EXPECT_EQ(25, Shown(actiepanelhandle, ACTIEPANEL_GENERATION_MODEL));
+    ExpectTableChangedOnlyAt(0, 0, 0.0);
+    EXPECT_EQ(-1, action("generationmodel.rectangular.width", "-1"));
+    EXPECT_EQ(25, Shown(actiepanelhandle, ACTIEPANEL_GENERATION_MODEL));
     EXPECT_TRUE(messages().size() == 1u);
 }
 

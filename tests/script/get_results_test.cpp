@@ -315,6 +315,14 @@ TEST_F(ScriptGetDiode, RecordedNumbersOneAStep) {
     first.next->next->recording = 0;
     EXPECT_EQ(0, get("recorder", "uv"));
     EXPECT_EQ((std::vector<double>{10, 11}), Slot(4));
+    // A first record that the result list no longer holds gives empty vectors with their names.
+    SimulationRecord gone;
+    rec.firstrecord = &gone;
+    EXPECT_EQ(0, get("recorder", "uv"));
+    EXPECT_EQ(0, theScript.dimension[3]);
+    EXPECT_EQ(0, theScript.dimension[4]);
+    EXPECT_EQ("batch simulation no.", Name(3));
+    rec.firstrecord = nullptr;
     EXPECT_TRUE(Said().empty());
 }
 
