@@ -14,6 +14,15 @@ struct ScriptState;
 int ProcessActionCommand(const std::string& key, const std::string& value, ScriptState* script,
                          const std::string& line);
 
+// The generation and spectrum model keys: "[initialwp.]generationmodel.<model>[.<parameter>]",
+// "[initialwp.]spectrummodel.<model>[.<parameter>]", "[initialwp.]generationmodel.nx" and
+// "[initialwp.]spectrummodel.nwavelengths". The key switches its panel to the model, as a user
+// would, and writes a named parameter or the point count into the shared model table. The value
+// has been found to be a number not below 0 where the key takes one. Returns 0, or -1 after a
+// reported error.
+int ProcessActionModelKey(const std::string& key, const std::string& value, ScriptState* script,
+                          const std::string& line);
+
 // The side of illumination: a word beginning with "fromleft" (0) or "fromright" (1) is stored in
 // `wp`, shown on the action panel and handed to the side callback. Returns 0, or -1 after a
 // reported error for any other word. The value is not used.

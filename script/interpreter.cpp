@@ -18,6 +18,7 @@
 #include "model/run_flags.h"
 #include "model/status.h"
 #include "script/action_command.h"
+#include "script/get_command.h"
 #include "script/load_command.h"
 #include "script/save_command.h"
 #include "script/script_display.h"

@@ -23,9 +23,6 @@ int NotAvailable(const char* title, const std::string& command) {
 
 }  // namespace
 
-int ProcessGetCommand(const std::string&, const std::string&, ScriptState*) {
-    return NotAvailable("Error whilst processing get command in script", "get");
-}
 int ProcessExtractCommand(const std::string&, const std::string&, ScriptState*) {
     return NotAvailable("Error whilst processing extract command in script", "extract");
 }
@@ -37,9 +34,6 @@ int ProcessPlotCommand(const std::string&, const std::string&, ScriptState*, con
 }
 int ProcessClearScriptCommand(const std::string&, ScriptState*) {
     return NotAvailable("Error whilst processing clear command in script", "clear");
-}
-int ProcessActionModelKey(const std::string& key, const std::string&, ScriptState*, const std::string&) {
-    return NotAvailable("Error whilst processing action command in script", "action " + key);
 }
 int ScriptFileKindNotAvailable(const char* title, const std::string& what) { return NotAvailable(title, what); }
 

@@ -177,9 +177,9 @@ TEST_F(ScriptAction, IlluminationSide) {
     EXPECT_TRUE(said("Script command: set illumination.top\nillumination variable not recognised"));
 }
 
-TEST_F(ScriptAction, ModelKeysAreNotAvailableYet) {
-    EXPECT_EQ(action("generationmodel.gaussian.width", "1"), -1);
-    EXPECT_TRUE(said("action generationmodel.gaussian.width is not available yet"));
+TEST_F(ScriptAction, ModelKeysReachTheModelTable) {
+    EXPECT_EQ(action("generationmodel.gaussian.width", "1"), 0);
+    EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_MODE), 1);
     EXPECT_EQ(action("spectrummodel.nwavelengths", "-3"), -1);
     EXPECT_TRUE(said("Value not recognised as a positive number"));
 }

@@ -302,7 +302,7 @@ TEST_F(ScriptInterpreter, ExecuteScriptWithoutAWorkingCopySaysSo) {
 
 TEST_F(ScriptInterpreter, LaterCommandsAreNotAvailableYet) {
     EXPECT_EQ(run("get x y\nextract a\nmath add\nplot draw xy\nclear all\n"), 5);
-    EXPECT_TRUE(said("get is not available yet"));
+    EXPECT_TRUE(said("No calculations are made yet") || said("Get-command: get x y\nArgument not recognised"));
     EXPECT_TRUE(said("clear is not available yet"));
 }
 
