@@ -69,6 +69,7 @@
 #include "problemfiles/material_panel.h"
 #include "results/extraction_panel.h"
 #include "results/profile_writers_panel.h"
+#include "script/script_graph.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"
@@ -180,6 +181,7 @@ void Initialise() {
     clearScriptResults = ClearScriptResults;
     recordingFileWriter = record_naar_file;
     forgetRecording = ForgetRecording;
+    scriptResultsWriter = scriptresults_naar_file;
     RegisterRunHooks();
     InitialisePanels();
     f_tPlotMin = 1e30;

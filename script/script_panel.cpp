@@ -2,6 +2,7 @@
 
 #include "script/interpreter.h"
 #include "script/script_display.h"
+#include "script/script_graph.h"
 #include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/files.h"
@@ -24,4 +25,10 @@ int ExecuteScript(int panel, int control, int event, void* callbackData, int eve
     return 0;
 }
 
-void RegisterScriptCallbacks() { ui::RegisterControlCallback("ExecuteScript", ExecuteScript); }
+void RegisterScriptCallbacks() {
+    ui::RegisterControlCallback("ExecuteScript", ExecuteScript);
+    ui::RegisterControlCallback("show_scriptresult_panel", show_scriptresult_panel);
+    ui::RegisterControlCallback("RefreshScriptGraph", RefreshScriptGraph);
+    ui::RegisterControlCallback("show_script_variables", show_script_variables);
+    ui::RegisterControlCallback("SaveScriptVariables", SaveScriptVariables);
+}

@@ -26,21 +26,7 @@ int NotAvailable(const char* title, const std::string& command) {
 int ProcessGetCommand(const std::string&, const std::string&, ScriptState*) {
     return NotAvailable("Error whilst processing get command in script", "get");
 }
-int ProcessExtractCommand(const std::string&, const std::string&, ScriptState*) {
-    return NotAvailable("Error whilst processing extract command in script", "extract");
-}
-int ProcessMathCommand(const std::string&, const std::string&, ScriptState*, const std::string&) {
-    return NotAvailable("Error whilst processing math command in script", "math");
-}
-int ProcessPlotCommand(const std::string&, const std::string&, ScriptState*, const std::string&) {
-    return NotAvailable("Error whilst processing plot command in script: ", "plot");
-}
-int ProcessClearScriptCommand(const std::string&, ScriptState*) {
-    return NotAvailable("Error whilst processing clear command in script", "clear");
-}
 int ProcessActionModelKey(const std::string& key, const std::string&, ScriptState*, const std::string&) {
     return NotAvailable("Error whilst processing action command in script", "action " + key);
 }
 int ScriptFileKindNotAvailable(const char* title, const std::string& what) { return NotAvailable(title, what); }
-
-void ClearScriptGraph(ScriptState*) {}
