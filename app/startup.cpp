@@ -181,7 +181,6 @@ void Initialise() {
     clearScriptResults = ClearScriptResults;
     recordingFileWriter = record_naar_file;
     forgetRecording = ForgetRecording;
-    scriptResultsWriter = scriptresults_naar_file;
     RegisterRunHooks();
     InitialisePanels();
     f_tPlotMin = 1e30;

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cctype>
 
+#include "app/result_buttons_panel.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/ids_actiepanel.h"
@@ -57,6 +58,17 @@ std::string DateAndTime() {
     return ui::Format("%i[w2p0]-%i[w2p0]-%i[w4p0] at %i[w2p0]:%i[w2p0]:%i[w2p0]", day, month, year, hours, minutes,
                       seconds);
 }
+
+// Clear-all's step on the script: its plots go and its variables return to their defaults.
+void ClearScriptResults() {
+    ClearScriptGraph(&theScript);
+    InitialiseScriptVariables(&theScript);
+}
+
+// Clear-all and the script plot panel's show and save buttons stand below the script: they reach
+// it through these hooks.
+const bool kHooksRegistered =
+    (clearScriptResults = &ClearScriptResults, scriptResultsWriter = &scriptresults_naar_file, true);
 
 }  // namespace
 
