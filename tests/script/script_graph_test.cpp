@@ -10,6 +10,7 @@
 
 #include "app/result_buttons_panel.h"
 #include "model/calculation_variables.h"
+#include "model/error_log.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_scripteditorpanel.h"
@@ -408,6 +409,29 @@ TEST_F(ScriptGraph, ScriptThatPlottedEndsOnItsGraph) {
     ui::HidePanel(scriptplotpanelhandle);
     EXPECT_EQ(0, run("plot clear\n"));
     EXPECT_EQ(0, shown(scriptplotpanelhandle));
+}
+
+TEST_F(ScriptGraph, ShowOfALongVectorWithErrorsToTheLogIsAbbreviated) {
+    Vec x;
+    for (int i = 0; i < 20; ++i) x.push_back(i);
+    set('x', x);
+    const std::string previous = ui::GetDir();
+    CloseErrorLog();
+    ui::SetDir(dir_.string());
+    EXPECT_EQ(0, run("set errorhandling.appendtofile\nshow\n"));
+    CloseErrorLog();
+    ui::SetDir(previous);
+    std::ifstream log(dir_ / "VELDOErrorLogFile.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    const std::string dump = text.str();
+    EXPECT_NE(std::string::npos, dump.find("Dump of the script variables"));
+    EXPECT_NE(std::string::npos, dump.find("\n5\t  5.000000e+00\t"));
+    EXPECT_EQ(std::string::npos, dump.find("\n6\t"));
+    EXPECT_EQ(std::string::npos, dump.find("\n14\t"));
+    EXPECT_NE(std::string::npos, dump.find("\n...\n15\t  1.500000e+01\t-\t"));
+    EXPECT_NE(std::string::npos, dump.find("\n19\t  1.900000e+01\t-\t"));
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(ScriptGraph, SavingTheScriptVariables) {
