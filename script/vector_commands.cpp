@@ -69,10 +69,10 @@ int ProcessExtractCommand(const std::string& argument, const std::string& value,
     // Targets and sources: position target, property target, position source, property source.
     std::array<int, 4> slots = {0, 1, 0, 1};
     std::array<int, 4> read{};
-    if (value.size() >= 4 && checkMathValue(value, 4, read.data()) == 1) {
-        slots = read;
-    } else if (value.size() >= 2 && checkMathValue(value, 2, read.data()) == 1) {
-        slots = {read[0], read[1], read[0], read[1]};
+    if (value.size() >= 4) {
+        if (checkMathValue(value, 4, read.data()) == 1) slots = read;
+    } else if (value.size() >= 2) {
+        if (checkMathValue(value, 2, read.data()) == 1) slots = {read[0], read[1], read[0], read[1]};
     }
     const auto k = [&](int i) { return static_cast<std::size_t>(slots[static_cast<std::size_t>(i)]); };
     if (s.dimension[k(2)] != N) {

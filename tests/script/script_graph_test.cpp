@@ -347,7 +347,8 @@ TEST_F(ScriptGraph, ExtractOneLayer) {
         const char* value;
         char position, property;
     };
-    for (const Case& c : {Case{"xy", 'x', 'y'}, Case{"x", 'x', 'y'}, Case{"uvxy", 'u', 'v'}, Case{"", 'x', 'y'}}) {
+    for (const Case& c : {Case{"xy", 'x', 'y'}, Case{"x", 'x', 'y'}, Case{"uvxy", 'u', 'v'}, Case{"", 'x', 'y'},
+                          Case{"uvxq", 'x', 'y'}, Case{"uq", 'x', 'y'}}) {
         SCOPED_TRACE(c.value);
         InitialiseScriptVariables(&theScript);
         set('x', {0, 0.1, 0.2, 0.3, 0.5, 0.9});
