@@ -39,6 +39,7 @@
 void (*clearScriptResults)() = nullptr;
 int (*recordingFileWriter)(int, int, int, RecordingResults*) = nullptr;
 void (*forgetRecording)(RecordingResults*) = nullptr;
+int (*scriptResultsWriter)(int, int) = nullptr;
 
 namespace {
 
@@ -257,7 +258,10 @@ int bewaar(int panel, int control, int event, void*, int, int) {
     } else if (panel == ASpanelhandle) {
         AS_naar_file(control == 14 ? 1 : 0, kFile);
     } else if (panel == scriptplotpanelhandle) {
-        scriptresults_naar_file(control == 13 ? 1 : 0, kFile);
+        if (scriptResultsWriter == nullptr)
+            VELDOErrorMessage("Function Save or Show", "Saving script results is not available");
+        else
+            scriptResultsWriter(control == 13 ? 1 : 0, kFile);
     } else if (panel == curvefitplotpanelhandle) {
         curvefittingresults_naar_file(control == 13 ? 1 : 0, kFile);
     } else if (panel == recresultpanelhandle) {

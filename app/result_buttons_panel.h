@@ -13,6 +13,9 @@ struct RecordingResults;
 // clear-all forgets the recording, whose steps point into the result list it deletes.
 extern int (*recordingFileWriter)(int mode, int file, int type, RecordingResults* results);
 extern void (*forgetRecording)(RecordingResults* results);
+// The script results table, which stands above this library: registered at start-up; without it
+// the script plot panel's show and save say it is not available.
+extern int (*scriptResultsWriter)(int mode, int file);
 
 // Clears every result of the result list and every result graph and dims the buttons that lead to
 // results; refused while a calculation runs (commit only).

@@ -73,6 +73,7 @@
 #include "problemfiles/material_panel.h"
 #include "results/extraction_panel.h"
 #include "results/profile_writers_panel.h"
+#include "script/script_graph.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
 #include "script/standins.h"

@@ -4,6 +4,7 @@
 inline constexpr int SCRIPTVARIABLESPANEL_SCALARS = 2;
 inline constexpr int SCRIPTVARIABLESPANEL_CONTINUE = 3;
 inline constexpr int SCRIPTVARIABLESPANEL_STOP = 4;
+inline constexpr int SCRIPTVARIABLESPANEL_SAVE = 5;
 inline constexpr int SCRIPTVARIABLESPANEL_XINDEX = 10;
 inline constexpr int SCRIPTVARIABLESPANEL_YINDEX = 11;
 inline constexpr int SCRIPTVARIABLESPANEL_ZINDEX = 12;

@@ -15,6 +15,4 @@ int NotAvailable(const std::string& what) {
 
 int AS_naar_file(int, int) { return NotAvailable("Saving admittance-spectroscopy results"); }
 
-int scriptresults_naar_file(int, int) { return NotAvailable("Saving script results"); }
-
 int curvefittingresults_naar_file(int, int) { return NotAvailable("Saving curve-fitting results"); }

@@ -14,19 +14,23 @@
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_scriptplotpanel.h"
 #include "model/panels.h"
 #include "model/run_flags.h"
 #include "model/status.h"
 #include "script/action_command.h"
 #include "script/get_command.h"
 #include "script/load_command.h"
+#include "script/math_command.h"
 #include "script/save_command.h"
 #include "script/script_display.h"
+#include "script/script_graph.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"
 #include "script/set_command.h"
 #include "script/standins.h"
+#include "script/vector_commands.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -114,6 +118,7 @@ int RunScriptFile(std::string& path, int* continueFlag) {
     ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_SCRIPT_RESULT, ui::ATTR_DIMMED, 0);
 
     int failures = 0;
+    bool plotted = false;
     int loopCounter = 0;
     long loopStart = -1;
     int result = 0;
@@ -148,7 +153,7 @@ int RunScriptFile(std::string& path, int* continueFlag) {
             case SCRIPT_ACTION: status = ProcessActionCommand(argument, value, &s, copy); break;
             case SCRIPT_MATH: status = ProcessMathCommand(argument, value, &s, copy); break;
             case SCRIPT_PLOT:
-                // Opening the script graph after the run comes with the plot command.
+                plotted = true;
                 status = ProcessPlotCommand(argument, value, &s, copy);
                 break;
             case SCRIPT_CALCULATE: status = ProcessCalculateCommand(argument, value, &s, copy); break;
@@ -190,6 +195,15 @@ int RunScriptFile(std::string& path, int* continueFlag) {
     }
     ErrorMessageMode = savedErrorMode;
     ui::CloseFile(file);
+    // A script that plotted ends on its graph.
+    int entries = 0;
+    int dimmed = 1;
+    ui::GetNumListItems(scriptplotpanelhandle, SCRIPTPLOTPANEL_PLOTS, entries);
+    ui::GetCtrlAttributeInt(actiepanelhandle, ACTIEPANEL_SCRIPT_GRAPH, ui::ATTR_DIMMED, dimmed);
+    if (plotted && s.plotlist != nullptr && entries >= 1 && dimmed == 0) {
+        ui::HidePanel(ebpanelhandle);
+        show_scriptresult_panel(actiepanelhandle, ACTIEPANEL_SCRIPT_GRAPH, ui::EVENT_COMMIT, nullptr, 0, 0);
+    }
     TurnOffScriptMessage();
     SuppressDisplayUpdating = 0;
     DimScreenUpdatingPanels(2);

@@ -1,10 +1,13 @@
 #include "script/script_display.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "model/directories.h"
 #include "model/error_log.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_ebpanel.h"
+#include "model/ids_scripteditorpanel.h"
 #include "model/ids_scriptvariablespanel.h"
 #include "model/line_writer.h"
 #include "model/panels.h"
@@ -12,6 +15,7 @@
 #include "script/interpreter.h"
 #include "script/script_state.h"
 #include "script/standins.h"
+#include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/headless.h"
@@ -167,4 +171,63 @@ int ShowScriptVariables(ScriptState* script, int file, int fromButton) {
     }
     ui::HidePanel(panel);
     return result;
+}
+
+int show_script_variables(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
+    (void)control;
+    (void)callbackData;
+    (void)eventData1;
+    (void)eventData2;
+    if (event != ui::EVENT_COMMIT) return 0;
+    ui::HidePanel(panel);
+    ShowScriptVariables(&theScript, -1, 1);
+    ui::DisplayPanel(panel);
+    return 0;
+}
+
+std::string ScriptVariablesFileName(const std::string& editorName) {
+    if (editorName.empty()) return "*.xls";
+    // The extension: letters and digits after the last full stop.
+    const std::size_t dot = editorName.rfind('.');
+    std::string name = editorName;
+    if (dot != std::string::npos &&
+        std::all_of(editorName.begin() + static_cast<long>(dot) + 1, editorName.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        name = editorName.substr(0, dot);
+    return name + ".xls";
+}
+
+int SaveScriptVariables(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
+    (void)panel;
+    (void)control;
+    (void)callbackData;
+    (void)eventData1;
+    (void)eventData2;
+    if (event != ui::EVENT_COMMIT) return 0;
+    std::string editorName;
+    if (ui::ControlExists(scripteditorpanelhandle, SCRIPTEDITORPANEL_FILENAME))
+        ui::GetCtrlVal(scripteditorpanelhandle, SCRIPTEDITORPANEL_FILENAME, editorName);
+    ui::FileDialog dialog;
+    dialog.directory = VELDO_RESULTS_DIRECTORY;
+    dialog.defaultSpec = ScriptVariablesFileName(editorName);
+    dialog.typeList = "*.xls";
+    dialog.title = "Select a file to save the script variables";
+    dialog.mode = ui::FILE_SAVE;
+    dialog.restrictDirectory = false;
+    dialog.restrictExtension = false;
+    dialog.allowCancel = true;
+    dialog.allowMakeDirectory = true;
+    std::string path;
+    if (ui::FileSelectPopup(dialog, path) <= 0) return 0;
+    constexpr const char* title = "Error during saving the script variables, in SaveScriptVariables()";
+    ui::AtomicFile file;
+    if (file.Open(path) < 0) {
+        VELDOErrorMessage(title, "Unable to open file " + path);
+        return 0;
+    }
+    ShowScriptVariables(&theScript, file.handle(), 0);
+    if (ui::GetFmtIOError() != ui::FMT_IO_OK) file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
+    if (file.failed() || file.Commit() < 0)
+        VELDOErrorMessage(title, "Unable to write file " + path + "\n" + file.error());
+    return 0;
 }

@@ -24,3 +24,13 @@ int ShowScriptVariables(ScriptState* script, int file, int fromButton);
 // gives every row and the dimension line; otherwise rows in the middle of a long table are left
 // out.
 std::string ScriptVariablesDump(const ScriptState& script, bool withDimensions, bool full);
+
+// Callback of a button: shows the script variables on their panel (or, while errors go to the
+// log, as a dump there) with an "OK" button only, and shows the calling panel again (commit only).
+int show_script_variables(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// Callback of a button: saves the dump of the script variables into a file chosen in a dialog in
+// the results directory (commit only). A file that cannot be opened is reported and left as it was.
+int SaveScriptVariables(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// The name the save dialog of the script variables proposes for the editor's script `editorName`
+// (a bare name): its name without the extension and ".xls", or "*.xls" without a name.
+std::string ScriptVariablesFileName(const std::string& editorName);

@@ -3,6 +3,7 @@
 #include "script/interpreter.h"
 #include "script/load_command.h"
 #include "script/script_display.h"
+#include "script/script_graph.h"
 #include "script/script_state.h"
 #include "script/standins.h"
 #include "ui/files.h"
@@ -28,4 +29,8 @@ int ExecuteScript(int panel, int control, int event, void* callbackData, int eve
 void RegisterScriptCallbacks() {
     ui::RegisterControlCallback("ExecuteScript", ExecuteScript);
     ui::RegisterControlCallback("LoadSingleShotBatch", LoadSingleShotBatch);
+    ui::RegisterControlCallback("show_scriptresult_panel", show_scriptresult_panel);
+    ui::RegisterControlCallback("RefreshScriptGraph", RefreshScriptGraph);
+    ui::RegisterControlCallback("show_script_variables", show_script_variables);
+    ui::RegisterControlCallback("SaveScriptVariables", SaveScriptVariables);
 }

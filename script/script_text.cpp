@@ -41,6 +41,13 @@ bool BeginsWithKeyword(const std::string& text, const std::string& keyword) {
     return ui::CompareStrings(std::string_view(text).substr(0, keyword.size()), 0, keyword, 0, false) == 0;
 }
 
+long FindKeywordNoCase(const std::string& text, const std::string& keyword) {
+    if (keyword.empty() || text.size() < keyword.size()) return -1;
+    for (std::size_t i = 0; i + keyword.size() <= text.size(); ++i)
+        if (BeginsWithKeyword(text.substr(i, keyword.size()), keyword)) return static_cast<long>(i);
+    return -1;
+}
+
 void ReadFirstWord(std::string& text, std::string* word) {
     std::size_t start = 0;
     while (start < text.size() && IsWhite(text[start])) ++start;

@@ -27,6 +27,8 @@ enum ScriptCommandCode : int {
 
 // True when `text` begins with `keyword`, blind to case.
 bool BeginsWithKeyword(const std::string& text, const std::string& keyword);
+// Position of the first occurrence of `keyword` in `text`, blind to case; -1 when it has none.
+long FindKeywordNoCase(const std::string& text, const std::string& keyword);
 
 // Removes the white space at the start of `text`; then moves the run of non-white characters at
 // its start into `word` (when given) and leaves in `text` what follows, without its leading white

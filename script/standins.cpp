@@ -23,18 +23,4 @@ int NotAvailable(const char* title, const std::string& command) {
 
 }  // namespace
 
-int ProcessExtractCommand(const std::string&, const std::string&, ScriptState*) {
-    return NotAvailable("Error whilst processing extract command in script", "extract");
-}
-int ProcessMathCommand(const std::string&, const std::string&, ScriptState*, const std::string&) {
-    return NotAvailable("Error whilst processing math command in script", "math");
-}
-int ProcessPlotCommand(const std::string&, const std::string&, ScriptState*, const std::string&) {
-    return NotAvailable("Error whilst processing plot command in script: ", "plot");
-}
-int ProcessClearScriptCommand(const std::string&, ScriptState*) {
-    return NotAvailable("Error whilst processing clear command in script", "clear");
-}
 int ScriptFileKindNotAvailable(const char* title, const std::string& what) { return NotAvailable(title, what); }
-
-void ClearScriptGraph(ScriptState*) {}

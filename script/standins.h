@@ -20,19 +20,6 @@ extern std::string uirscriptfile;
 // the path of the working copy only; nothing uses the editor's tables yet.
 void InitialiseScriptEditor();
 
-// Script commands of later issues. Stand-ins: each reports "<command> is not available yet"
-// under its command's error title and returns -1 (a failed line).
-int ProcessExtractCommand(const std::string& argument, const std::string& value, ScriptState* script);
-int ProcessMathCommand(const std::string& argument, const std::string& value, ScriptState* script,
-                       const std::string& line);
-int ProcessPlotCommand(const std::string& argument, const std::string& value, ScriptState* script,
-                       const std::string& line);
-int ProcessClearScriptCommand(const std::string& argument, ScriptState* script);
-
 // What the load and save commands reach in subsystems that are not built yet. Stand-in: reports
 // "<what> is not available yet" under `title` and returns -1; nothing is read or written.
 int ScriptFileKindNotAvailable(const char* title, const std::string& what);
-
-// Deletes the plots of the script plot panel and forgets the plotted vectors. Stand-in: the
-// script has no plots yet, so there is nothing to delete.
-void ClearScriptGraph(ScriptState* script);

@@ -301,9 +301,9 @@ TEST_F(ScriptInterpreter, ExecuteScriptWithoutAWorkingCopySaysSo) {
 }
 
 TEST_F(ScriptInterpreter, LaterCommandsAreNotAvailableYet) {
-    EXPECT_EQ(run("get x y\nextract a\nmath add\nplot draw xy\nclear all\n"), 5);
+    EXPECT_EQ(run("get x y\nextract a\nmath add\nplot draw xq\nclear foo\n"), 5);
     EXPECT_TRUE(said("No calculations are made yet") || said("Get-command: get x y\nArgument not recognised"));
-    EXPECT_TRUE(said("clear is not available yet"));
+    EXPECT_TRUE(said("Argument of clear not recognised\nargument = foo"));
 }
 
 }  // namespace
