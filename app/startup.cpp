@@ -22,6 +22,7 @@
 #include "characteristics/curve_names.h"
 #include "characteristics/cv_sweep_panel.h"
 #include "characteristics/iv_sweep_panel.h"
+#include "characteristics/nw_panel.h"
 #include "characteristics/qe_sweep_panel.h"
 #include "control/batch_setter.h"
 #include "control/metastable_pass.h"
@@ -163,6 +164,7 @@ void Initialise() {
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
     RegisterCVPanelCallbacks();
+    RegisterNWPanelCallbacks();
     RegisterProfileWriterCallbacks();
     RegisterMeasurementCallbacks();
     RegisterLinLogCallbacks();
