@@ -473,6 +473,33 @@ TEST_F(NWPanel, OpenedInJunctionModeMarksTheStoredChoice) {
     EXPECT_EQ(1, NW.layer);
 }
 
+// Settings a file or a script left apart: a junction layer the cell does not have is searched again
+// on opening in junction mode; a record whose fit window is clamped is recalculated and drawn.
+TEST_F(NWPanel, HostileSettingsAreMendedOnOpening) {
+    auto r = CVRecord(6, 11.9, 7);
+    SimulationRecord* record = r.get();
+    record->cvNplothandle = -2;
+    pointer_naar_eerste = std::move(r);
+    pointer_naar_huidige = record;
+    NW.epsilonMode = 1;
+    NW.layer = 9;
+    NW.side = -1;
+    NW.points = 0;
+    NW.order_edge = NW.order_middle = 3;
+    Close();
+    OpenFromCVPanel();
+    EXPECT_EQ(1, NW.layer);
+    EXPECT_EQ(-1, NW.side);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 2}}), Marks());
+    ASSERT_EQ(6u, record->cvW.size());
+    for (double v : record->cvN) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_NE(-2, record->cvNplothandle);
+    // The fields keep their ranges: what comes back lies within them.
+    EXPECT_EQ(2, NW.points);
+    EXPECT_EQ(2, NW.order_edge);
+    EXPECT_EQ(2, NW.order_middle);
+}
+
 // The left button of row 1 in constant mode stores layer 0, its left side and its permittivity;
 // the side button clears both equal-to-defaults flags.
 TEST_F(NWPanel, ASideButtonChoosesLayerSideAndPermittivity) {
