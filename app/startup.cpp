@@ -25,6 +25,7 @@
 #include "characteristics/curve_names.h"
 #include "characteristics/cv_sweep_panel.h"
 #include "characteristics/iv_sweep_panel.h"
+#include "characteristics/nw_panel.h"
 #include "characteristics/qe_sweep_panel.h"
 #include "control/batch_loop.h"
 #include "control/batch_setter.h"
@@ -173,6 +174,7 @@ void Initialise() {
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
     RegisterCVPanelCallbacks();
+    RegisterNWPanelCallbacks();
     RegisterProfileWriterCallbacks();
     RegisterMeasurementCallbacks();
     RegisterLinLogCallbacks();

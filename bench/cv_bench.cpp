@@ -17,6 +17,7 @@
 #include "bench/bench_cells.h"
 #include "characteristics/cv_sweep.h"
 #include "characteristics/iv_sweep.h"
+#include "model/defaults.h"
 #include "model/run_flags.h"
 #include "model/simulation_record.h"
 #include "model/workpoint.h"
@@ -41,6 +42,8 @@ double Median(std::vector<double> t) {
 }  // namespace
 
 int main() {
+    // The cell takes its convergence settings from the defaults, which exist only after this.
+    SetDefaultValues();
     SuppressDisplayUpdating = 1;
     wp.f = 1e6;
     const std::vector<bench::Layer> layers = {{0.5e-6, 1.12, 4.05, 0.0, 1e23}, {3e-6, 1.12, 4.05, 1e22, 0.0}};
@@ -50,6 +53,7 @@ int main() {
         CalculationParameters calc;
         CalculationVariables cv;
         GenerationParameters gp;
+        InitialiseCalculationVariables(&cv);
         if (!bench::SetUpCoupledCell(layers, {N / 4, N - N / 4}, calc, cv, gp)) {
             std::printf("%6d  the cell could not be set up\n", N);
             continue;

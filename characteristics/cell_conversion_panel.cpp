@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "characteristics/junction_search.h"
+#include "characteristics/nw_panel.h"
 #include "model/defaults.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_nwanalysispanel.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "characteristics/cv_sweep.h"
 #include "model/cell.h"
 #include "model/ids_cvpanel.h"
 #include "model/ids_ivpanel.h"
@@ -78,7 +79,8 @@ int RedrawNWplot(int panel, int /*control*/, int event, void* /*callbackData*/, 
     ui::DeleteGraphPlot(panel, CVPANEL_DOPING, -1, false);
     for (SimulationRecord* r = pointer_naar_eerste.get(); r != nullptr; r = r->next.get()) {
         const int n = static_cast<int>(r->cvN.size());
-        if (n < 1 || r->cvW.size() != r->cvN.size() || r->requests[REQUEST_CV].ndone <= r->nwsettings.points) continue;
+        if (n < 1 || r->cvW.size() != r->cvN.size() || r->requests[REQUEST_CV].ndone <= LocalFitPoints(r->nwsettings))
+            continue;
         const bool againstEdge = r->nwsettings.epsilonMode == 1 && r->cvx.size() == r->cvN.size();
         r->cvNplothandle =
             ui::PlotXY(panel, CVPANEL_DOPING, againstEdge ? r->cvx.data() : r->cvW.data(), r->cvN.data(), n,

@@ -2,39 +2,48 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstddef>
 
-// Stand-in until the simulated characteristics are in place: the search itself, without the
-// recolouring of the N(W) analysis panel's rows.
-void VELDOSearchOfJunctionAndSCLSide(const CellDefinition* cell, NWAnalysisSettings* nw) {
-    struct Side {
-        int layer;
-        int side;
-        double net;  // Nd - Na at that side
-        double eps;  // permittivity at that side
+void SearchJunctionAndSCLSide(const CellDefinition& cell, NWAnalysisSettings& nw) {
+    const int layers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
+    const auto material = [&](int l) -> const MaterialParameters& {
+        return cell.layer[static_cast<std::size_t>(l)].material;
     };
-    const int layers = std::clamp(cell->numberoflayers, 0, MAX_NUM_LAYERS);
+    double best = 1e99;
+    int layer = -1;
+    int side = 0;
     bool found = false;
-    Side best{0, 1, 0.0, 0.0};
-    double bestMeasure = std::numeric_limits<double>::infinity();
     for (int i = 0; i + 1 < layers; ++i) {
-        const MaterialParameters& l = cell->layer[static_cast<std::size_t>(i)].material;
-        const MaterialParameters& r = cell->layer[static_cast<std::size_t>(i + 1)].material;
-        const Side left{i, +1, l.Nd.right - l.Na.right, l.eps.right};
-        const Side right{i + 1, -1, r.Nd.left - r.Na.left, r.eps.left};
-        if (!(left.net * right.net < 0.0)) continue;
-        for (const Side& s : {left, right}) {
-            const double measure = std::fabs(s.net * s.eps);
-            if (measure < bestMeasure) {
-                bestMeasure = measure;
-                best = s;
-                found = true;
-            }
+        const MaterialParameters& l = material(i);
+        const MaterialParameters& r = material(i + 1);
+        const double Nr = l.Nd.right - l.Na.right;
+        const double Nl = r.Nd.left - r.Na.left;
+        if (Nr * Nl < 0.0) found = true;
+        if (!found) continue;
+        const double ar = std::fabs(Nr * l.eps.right);
+        const double al = std::fabs(Nl * r.eps.left);
+        if (!(ar < best || al < best)) continue;
+        if (al <= ar) {
+            layer = i + 1;
+            side = -1;
+            best = al;
+        } else {
+            layer = i;
+            side = 1;
+            best = ar;
         }
     }
-    nw->side = best.side;
-    nw->layer = best.layer;
-    if (!found) return;
-    nw->ehType = best.net > 0.0 ? -1 : 1;
-    if (nw->epsilonMode == 0) nw->constant_epsilon = best.eps;
+    if (layer < 0) {
+        layer = 0;
+        side = 1;
+    }
+    nw.layer = layer;
+    nw.side = side;
+    if (layers < 1) return;  // no layer to take a carrier or a permittivity from
+    const MaterialParameters& m = material(layer);
+    const bool left = side == -1;
+    const double Nd = left ? m.Nd.left : m.Nd.right;
+    const double Na = left ? m.Na.left : m.Na.right;
+    nw.ehType = Nd > Na ? -1 : 1;
+    if (nw.epsilonMode == 0) nw.constant_epsilon = left ? m.eps.left : m.eps.right;
 }

@@ -21,11 +21,14 @@ bool JunctionAtLeft(const NWAnalysisSettings& nw) { return nw.side == -1; }
 }  // namespace
 
 void SetNW_Epsilon_x(NWAnalysisSettings& nw, const CalculationVariables& cv) {
-    const MeshData& mesh = cv.mesh;
+    if (cv.calcParas == nullptr) return;
+    SetNW_Epsilon_x(nw, cv.mesh, cv.calcParas->Eps_x.data());
+}
+
+void SetNW_Epsilon_x(NWAnalysisSettings& nw, const MeshData& mesh, const double* eps) {
     const int N = std::min(mesh.N, MAX_NUM_MESHPOINTS);
-    if (N < 1 || mesh.numberOfLayers < 1 || cv.calcParas == nullptr) return;
+    if (N < 1 || mesh.numberOfLayers < 1 || eps == nullptr) return;
     const auto& x = mesh.x_um;
-    const auto& eps = cv.calcParas->Eps_x;
 
     if (nw.epsilonMode == 0) {
         nw.numEpsPoints = N;

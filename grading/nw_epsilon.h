@@ -15,6 +15,9 @@ struct NWAnalysisSettings;
 // the last one. An empty mesh, or in junction mode a `layer` the mesh does not hold, leaves `nw`
 // unchanged.
 void SetNW_Epsilon_x(NWAnalysisSettings& nw, const CalculationVariables& cv);
+// The same from a mesh and its relative permittivity per node (`eps`, mesh.N values), such as the
+// profiles a simulation record keeps of the cell it was made on.
+void SetNW_Epsilon_x(NWAnalysisSettings& nw, const MeshData& mesh, const double* eps);
 
 // The apparent doping (cm^-3) of a Mott-Schottky slope d(1/C^2)/dV (SI units) at the width W (um)
 // of a junction at xJunction (um): -2e-6 / (q eps0 eps slope) with eps the constant permittivity

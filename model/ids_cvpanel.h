@@ -17,3 +17,4 @@ inline constexpr int CVPANEL_WORKPOINT_RESULT_25 = 25;
 inline constexpr int CVPANEL_DOPING_ORDINATE = 32;
 inline constexpr int CVPANEL_DOPING_ABSCISSA = 33;
 inline constexpr int CVPANEL_MEASUREMENTS = 34;
+inline constexpr int CVPANEL_NW_ANALYSIS = 71;

@@ -2,6 +2,24 @@
 // them.
 #pragma once
 
+inline constexpr int NWANALYSISPANEL_DEFECT_GROUP = 4;
+inline constexpr int NWANALYSISPANEL_DOPING_TEXT = 5;
+inline constexpr int NWANALYSISPANEL_DEFECT_TYPE_TEXT = 6;
+inline constexpr int NWANALYSISPANEL_MESSAGE = 7;
+inline constexpr int NWANALYSISPANEL_INSTRUCTION = 8;
+inline constexpr int NWANALYSISPANEL_HEADING_LEFT = 10;
+inline constexpr int NWANALYSISPANEL_HEADING_RIGHT = 12;
+inline constexpr int NWANALYSISPANEL_CLOSE = 19;
+inline constexpr int NWANALYSISPANEL_FIT_POINTS = 20;
+inline constexpr int NWANALYSISPANEL_CONSTANT_MODE = 22;
+inline constexpr int NWANALYSISPANEL_ORDER_EDGES = 27;
+inline constexpr int NWANALYSISPANEL_ORDER_MIDDLE = 28;
+inline constexpr int NWANALYSISPANEL_CONSTANT_EPSILON = 32;
+inline constexpr int NWANALYSISPANEL_HEADING_NAME = 46;
+inline constexpr int NWANALYSISPANEL_SMOOTH_EPSILON = 65;
+inline constexpr int NWANALYSISPANEL_SMOOTH_TEXT = 66;
+inline constexpr int NWANALYSISPANEL_RECALCULATION_SCOPE = 67;
+inline constexpr int NWANALYSISPANEL_JUNCTION_SEARCH = 71;
 inline constexpr int NWANALYSISPANEL_LAYER7_RIGHT_EPS = 14;
 inline constexpr int NWANALYSISPANEL_LEVEL = 15;
 inline constexpr int NWANALYSISPANEL_LAYER = 16;

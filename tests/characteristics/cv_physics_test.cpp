@@ -15,6 +15,7 @@
 #include "characteristics/cv_sweep.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
+#include "characteristics/junction_search.h"
 #include "grading/nw_epsilon.h"
 #include "model/calculation_parameters.h"
 #include "model/cell.h"
@@ -65,6 +66,8 @@ SweptCell Sweep(std::unique_ptr<InputParameters> input, double start, double sto
     pausestatus = 0;
     SuppressDisplayUpdating = 1;
     NW = nw;
+    // The effective permittivity seen from the junction, as evaluating the cell on its mesh gives it.
+    SetNW_Epsilon_x(NW, cv);
     s.record = std::make_unique<SimulationRecord>();
     pointer_naar_huidige = s.record.get();
     actie = MeasurementRequests{};
@@ -225,6 +228,75 @@ TEST(CVPhysics, PNJunctionAnalysedWithThePermittivityProfile) {
         EXPECT_NEAR(c.cvW[i] * 10.0 / 11.9, ten->cvW[i], 1e-9 * c.cvW[i]);
         EXPECT_NEAR(c.cvN[i] * 11.9 / 10.0, ten->cvN[i], 1e-9 * std::fabs(c.cvN[i]));
     }
+}
+
+// The p/n junction loaded without Mott-Schottky settings and analysed with the permittivity
+// profile: the search of the cell puts the space-charge layer at the left side of the n layer, where
+// electrons are the majority; W and N equal those of the constant permittivity of the material, the
+// junction lies at 0.5 um and the edge W beyond it.
+TEST(CVPhysics, PNJunctionFoundByTheSearchAndAnalysedWithTheProfile) {
+    auto input = PNJunction();
+    NWAnalysisSettings profile = ConstantEpsilon(11.9);
+    profile.epsilonMode = 1;
+    profile.constant_epsilon = 10.0;  // the profile mode does not use it
+    SearchJunctionAndSCLSide(input->cellParas, profile);
+    EXPECT_EQ(1, profile.layer);
+    EXPECT_EQ(-1, profile.side);
+    EXPECT_EQ(-1, profile.ehType);
+    EXPECT_EQ(10.0, profile.constant_epsilon);
+    SweptCell s = Sweep(std::move(input), -3.0, 0.0, 13, profile);
+    SweptCell c = Sweep(PNJunction(), -3.0, 0.0, 13, ConstantEpsilon(11.9));
+    ASSERT_EQ(1, s.result);
+    ASSERT_EQ(1, c.result);
+    const SimulationRecord& r = *s.record;
+    ASSERT_EQ(13u, r.cvN.size());
+    ASSERT_EQ(13u, c.record->cvN.size());
+    EXPECT_NEAR(0.5, r.cvxref, 1e-12);
+    for (std::size_t i = 0; i < r.cvN.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(c.record->cvW[i], r.cvW[i], 1e-9 * c.record->cvW[i]);
+        EXPECT_NEAR(c.record->cvN[i], r.cvN[i], 1e-9 * std::fabs(c.record->cvN[i]));
+        EXPECT_NEAR(0.5 + r.cvW[i], r.cvx[i], 1e-9);
+    }
+}
+
+// A Schottky diode on a doping step: n 3 um ND 1e15 cm^-3 on n 3 um ND 1e16 under a barrier of
+// 0.80 eV, swept from 0 towards reverse bias, the junction at the left side of the first layer
+// (x = 0) with the permittivity profile. The apparent doping reads 1e15 while the depletion edge
+// lies in the first layer (up to -3.6 V, W 0.82 to 2.32 um) and rises through the step as the edge
+// approaches it. (The 1e16 of the second layer is read only below -11.3 V; the steady-state steps of
+// this cell do not converge beyond -9.15 V, so the sweep ends at -9 V.)
+TEST(CVPhysics, DopingStepReadFromTheSchottkyContact) {
+    auto input = devicetest::FlatBandInput({Doped(3e-6, 1e21, 0.0), Doped(3e-6, 1e22, 0.0)}, 300.0);
+    input->cellParas.leftContact.flatband = 0;
+    input->cellParas.leftContact.Fi_m = 4.85;
+    NWAnalysisSettings nw = ConstantEpsilon(10.0);
+    nw.epsilonMode = 1;
+    nw.layer = 0;
+    nw.side = -1;
+    SweptCell s = Sweep(std::move(input), 0.0, -9.0, 91, nw);
+    ASSERT_EQ(1, s.result);
+    const SimulationRecord& r = *s.record;
+    ASSERT_EQ(91u, r.cvN.size());
+    EXPECT_EQ(0.0, r.cvxref);
+    // C at 0 V from the first integral of Poisson's equation.
+    EXPECT_NEAR(12.88, r.cvcap[0], 0.01 * 12.88);
+    for (std::size_t i = 0; i < r.cvN.size(); ++i) {
+        SCOPED_TRACE(r.cv_as[i]);
+        EXPECT_NEAR(-0.1 * i, r.cv_as[i], 1e-9);
+        EXPECT_EQ(r.cvW[i], r.cvx[i]);
+        EXPECT_NEAR(11.9, r.cveps_eff_W[i], 1e-9);
+        if (r.cv_as[i] >= -3.6 + 1e-9) {
+            EXPECT_NEAR(1e15, r.cvN[i], 0.02e15);
+        } else {
+            // Through the step: each value at least the one 0.5 V before it.
+            EXPECT_GE(r.cvN[i], r.cvN[i - 5]);
+        }
+    }
+    EXPECT_NEAR(0.82, r.cvW[0], 0.01);
+    EXPECT_NEAR(2.32, r.cvW[36], 0.02);
+    // Half-way up the step at the end of the sweep.
+    EXPECT_GT(r.cvN.back(), 5e15);
 }
 
 // A heavily doped p side: its holes spill into the n layer, so the capacitance lies above the

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "characteristics/cell_conversion_panel.h"
-#include "characteristics/junction_search.h"
+#include "characteristics/nw_panel.h"
 #include "model/conversions.h"
 #include "model/defaults.h"
 #include "model/directories.h"
