@@ -15,6 +15,7 @@
 #include "control/set_problem.h"
 #include "control/workpoint_panel.h"
 #include "datafiles/paths.h"
+#include "graphs/cell_picture_panel.h"
 #include "model/cell.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
@@ -52,9 +53,6 @@ void DimLightSourceBlocks(int mode, int panel) {
     (void)mode;
     (void)panel;
 }
-
-// Redraws the cell picture of the cell panel. Stand-in until the cell picture exists.
-void Calc_Graph() {}
 
 void ShowPowers(int panel, const LightControls& c, const WorkPoint& point) {
     ui::SetCtrlVal(panel, c.pSpectrum, point.P_spectrum);
@@ -116,7 +114,7 @@ int SideIllumination(int panel, int control, int event, void*, int, int) {
         ui::SetCtrlAttribute(c, mark, ui::ATTR_VISIBLE, right ? 0 : 1);
     for (int mark : {CELLPANEL_LIGHT_RIGHT_1, CELLPANEL_LIGHT_RIGHT_2})
         ui::SetCtrlAttribute(c, mark, ui::ATTR_VISIBLE, right ? 1 : 0);
-    Calc_Graph();
+    Calc_Graph(&current_cell, cellpanelhandle, CELLPANEL_PICTURE);
     return 0;
 }
 

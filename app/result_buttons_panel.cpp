@@ -8,7 +8,8 @@
 #include "fitting/measurements_panel.h"
 #include "graphs/axes.h"
 #include "graphs/eb_buttons_panel.h"
-#include "graphs/standins.h"
+#include "graphs/generation_panel.h"
+#include "results/generation_profiles.h"
 #include "model/calculation_variables.h"
 #include "model/directories.h"
 #include "model/error_log.h"
@@ -215,7 +216,7 @@ int show_gen_panel(int panel, int, int event, void*, int, int) {
     const int target = generationpanelhandle;
     ui::SetCtrlVal(target, kGenerationTotals, 1);
     FillDefectTree();
-    Calc_Generation(&currentCalcVars, 0, 0, 15);
+    Calc_Generation(&currentCalcVars, 0, nullptr, 15);
     Redraw_ft(target, GENERATIONPANEL_DEFECT_TREE, ui::EVENT_COMMIT, nullptr, 0, 0);
     if (panel != target) ui::HidePanel(panel);
     ui::DisplayPanel(target);

@@ -40,8 +40,10 @@
 #include "fitting/measurements_panel.h"
 #include "fitting/standins.h"
 #include "graphs/axes.h"
+#include "graphs/cell_picture_panel.h"
 #include "graphs/eb_buttons_panel.h"
 #include "graphs/eb_panel.h"
+#include "graphs/generation_panel.h"
 #include "graphs/linlog_panel.h"
 #include "graphs/result_images_panel.h"
 #include "graphs/scale_popup_panel.h"
@@ -72,6 +74,7 @@
 #include "problemfiles/definition_panel.h"
 #include "problemfiles/material_file.h"
 #include "problemfiles/material_panel.h"
+#include "results/ac_panel.h"
 #include "results/extraction_panel.h"
 #include "results/profile_writers_panel.h"
 #include "script/script_graph.h"
@@ -176,6 +179,9 @@ void Initialise() {
     RegisterCVPanelCallbacks();
     RegisterNWPanelCallbacks();
     RegisterProfileWriterCallbacks();
+    RegisterACPanelCallbacks();
+    RegisterCellPictureCallbacks();
+    RegisterGenerationPanelCallbacks();
     RegisterMeasurementCallbacks();
     RegisterLinLogCallbacks();
     RegisterRunCallbacks();

@@ -9,10 +9,11 @@
 #include "batch/graded_table.h"
 #include "model/calculation_variables.h"
 #include "model/simulation_record.h"
+#include "results/generation_profiles.h"
 #include "results/profile_writers.h"
 #include "results/writers.h"
 
-RecordingWriters recordingWriters{nullptr, RecordCellDefinition};
+RecordingWriters recordingWriters{RecordGenerationProfiles, RecordCellDefinition};
 void (*recordedResultsReset)() = nullptr;
 
 namespace {

@@ -3,7 +3,11 @@
 // the platform Qt picks (QT_QPA_PLATFORM=offscreen, or xcb when a display is set). Exits 1 when
 // the median redraw of 4 curves takes longer than one frame at 60 Hz (16 ms).
 //
+// Then the AC panel's redraw of its four graphs from 4 curves of 1000 points each, 100 redraws;
+// exits 1 as well when its median takes longer than 16 ms.
+//
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/graph_redraw_bench
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,9 +16,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "app/panel_loading.h"
+#include "model/calculation_variables.h"
+#include "model/directories.h"
+#include "model/ids_acpanel.h"
+#include "model/panels.h"
+#include "model/plot_arrays.h"
+#include "results/ac_panel.h"
+#include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/qt/graphview.h"
 #include "ui/qt/qtbackend.h"
@@ -26,6 +37,23 @@ const char* const kResource = R"json({"panels": [
  {"resource": 1, "name": "BENCH", "title": "Redraw", "width": 800, "height": 600,
   "controls": [{"id": 2, "kind": "graph", "label": "curves", "xname": "x (um)", "yname": "y"}]}
 ]})json";
+
+// The median of 100 redraws of the AC panel with both columns on `left` and `right`.
+double ACRedrawMedian(ui::qt::QtBackend* qt, int left, int right) {
+    ui::SetCtrlVal(acpanelhandle, ACPANEL_LEFT_QUANTITY, left);
+    ui::SetCtrlVal(acpanelhandle, ACPANEL_RIGHT_QUANTITY, right);
+    std::vector<double> ms;
+    for (int r = 0; r < 100; ++r) {
+        ACplots.jn_amplitude[0] = 1.0 + r;  // a new solution at every frequency point
+        const auto start = std::chrono::steady_clock::now();
+        RedrawACPanel(acpanelhandle, ACPANEL_LEFT_QUANTITY, ui::EVENT_COMMIT, nullptr, 1000, 0);
+        for (int g : {ACPANEL_GRAPH_1, ACPANEL_GRAPH_2, ACPANEL_GRAPH_3, ACPANEL_GRAPH_4})
+            qt->graphWidget(acpanelhandle, g)->replot(QCustomPlot::rpImmediateRefresh);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
 
 }  // namespace
 
@@ -74,6 +102,28 @@ int main(int argc, char** argv) {
         if (curves == 4) median4 = median;
         std::printf("%6d  %11.2f  %10.2f\n", curves, median, ms.back());
     }
+
+    // The AC panel of the program, its stored profiles filled for 1000 points.
+    ui::SetProjectDirForTests(VELDO_BENCH_DATA_DIR);
+    SetVELDODirectories(VELDO_BENCH_DATA_DIR);
+    InitialisePanels();
+    ui::DisplayPanel(acpanelhandle);
+    currentCalcVars.mesh.N = kPoints;
+    for (int i = 0; i < kPoints; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        ACplots.x_um[k] = 1e-3 * i;
+        for (NodeArray* a :
+             {&ACplots.jn_amplitude, &ACplots.jp_amplitude, &ACplots.jdispl_amplitude, &ACplots.j_amplitude,
+              &ACplots.n_amplitude, &ACplots.p_amplitude, &ACplots.rho_defect_amplitude, &ACplots.rho_total_amplitude})
+            (*a)[k] = 1e10 * (2.0 + std::sin(0.01 * i));
+        for (NodeArray* a : {&ACplots.jn_phase, &ACplots.jp_phase, &ACplots.jdispl_phase, &ACplots.j_phase,
+                             &ACplots.n_phase, &ACplots.p_phase, &ACplots.rho_defect_phase, &ACplots.rho_total_phase})
+            (*a)[k] = 170.0 * std::cos(0.003 * i);
+    }
+    const double acCurrents = ACRedrawMedian(qt, 0, 1);
+    const double acCharges = ACRedrawMedian(qt, 4, 5);
+    std::printf("AC panel, four graphs of 4 curves: median %.2f ms (currents), %.2f ms (charges)\n", acCurrents,
+                acCharges);
     ui::InstallBackend(std::make_unique<ui::HeadlessBackend>());
-    return median4 <= 16.0 ? 0 : 1;
+    return median4 <= 16.0 && acCurrents <= 16.0 && acCharges <= 16.0 ? 0 : 1;
 }

@@ -23,3 +23,4 @@ inline constexpr int CELLPANEL_LEFT_CONTACT = 31;
 inline constexpr int CELLPANEL_LOAD = 39;
 inline constexpr int CELLPANEL_SAVE = 40;
 inline constexpr int CELLPANEL_NEW_PROBLEM = 41;
+inline constexpr int CELLPANEL_PICTURE = 7;

@@ -25,6 +25,7 @@
 #include "optics/layer_alpha.h"
 #include "results/batch_info.h"
 #include "results/generation_extraction.h"
+#include "results/generation_profiles.h"
 #include "results/header.h"
 #include "results/occupation_extraction.h"
 #include "results/profile_writers.h"
@@ -46,59 +47,6 @@ const ResultWriterKind kABS{"*.abs", "Select a file to save absorption data", &V
 using Line = std::function<void(const std::string&)>;
 
 int Layers(const CalculationVariables& cv) { return std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS); }
-
-// A rate of the solver (scaled) in cm^-3 s^-1 at every node of the state.
-std::vector<double> RateOf(const CalculationVariables& cv, const std::array<double, MAX_NUM_MESHPOINTS>& scaled) {
-    const MeshData& m = cv.mesh;
-    std::vector<double> rate(static_cast<std::size_t>(std::clamp(m.N, 0, MAX_NUM_MESHPOINTS)), 0.0);
-    const double L = schaal.length;
-    for (int k = 0; k < Layers(cv); ++k) {
-        const LayerNodes nodes = NodesOfLayer(m, k);
-        const double factor = schaal.density[k] * schaal.diffusion * 1e-6 / (L * L);
-        for (int i = nodes.first; i < nodes.first + nodes.count && i < m.N; ++i) rate[i] = scaled[i] * factor;
-    }
-    return rate;
-}
-
-// The optical generation of the state in cm^-3 s^-1, raised to 1e-20 wherever smaller once some
-// node reaches 1e-20.
-std::vector<double> FlooredGeneration(CalculationVariables& cv) {
-    std::vector<double> G;
-    if (cv.gp != nullptr) G = ExtractGeneration(&cv, cv.gp, 1e-6);
-    G.resize(static_cast<std::size_t>(std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS)), 0.0);
-    if (std::any_of(G.begin(), G.end(), [](double g) { return g >= 1e-20; }))
-        for (double& g : G) g = std::max(g, 1e-20);
-    return G;
-}
-
-// Stand-in for the generation panel's table writer until it comes with that panel: the
-// two-column form in full, and of the table the six columns of generation and recombination (the
-// eight columns per defect level follow with the panel's own table writer).
-void GenerationTable(ResultOutput& out, CalculationVariables& cv, int type) {
-    const MeshData& m = cv.mesh;
-    const int N = std::clamp(m.N, 0, MAX_NUM_MESHPOINTS);
-    const std::vector<double> G = FlooredGeneration(cv);
-    if (type == GENERATION_OUTPUT_TWO_COLUMN) {
-        out.line("");
-        std::string text = "x (\xB5m)\tGeh (#/m3.s)";
-        for (int i = 0; i < N; ++i) {
-            out.text(text);
-            text = ui::Format("\n%f[w14p6]\t%f[w13p6e2]", m.x_um[i], 1e6 * G[i]);
-        }
-        out.text(text);
-        return;
-    }
-    const std::vector<double> total = RateOf(cv, cv.dc_total.rec);
-    const std::vector<double> srh = RateOf(cv, cv.dc_SRH.rec);
-    const std::vector<double> radiative = RateOf(cv, cv.dc_radiative.rec);
-    const std::vector<double> auger = RateOf(cv, cv.dc_Auger.rec);
-    out.line(
-        "x (\xB5m)\tGeh (#/cm3.s)\tTotal recombination (#/cm3.s)\tSRH recombination (#/cm3.s)\t"
-        "Radiative recombination (#/cm3.s)\tAuger recombination (#/cm3.s)\t");
-    for (int i = 0; i < N; ++i)
-        out.line(ui::Format("%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t%f[w16p8e2]\t", m.x_um[i],
-                            G[i], total[i], srh[i], radiative[i], auger[i]));
-}
 
 const char* LevelKindName(int kind) {
     return kind >= 0 && kind < NDEFLEVTYPE ? deflevTypeStringsSaveAndLoad[kind] : "";
@@ -272,7 +220,9 @@ int WriteGenerationProfiles(int mode, int file, int outputType, int kind) {
         OccupationTable(cv, [&out](const std::string& text) { out.line(text); });
     } else {
         if (outputType == GENERATION_OUTPUT_TABLE) GenerationLegend(out);
-        GenerationTable(out, cv, outputType);
+        GenerationText(
+            cv, outputType, [&out](const std::string& text) { out.line(text); },
+            [&out](const std::string& text) { out.text(text); });
     }
     return out.finish();
 }

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -28,14 +29,17 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "control/calculate.h"
+#include "model/calculation_variables.h"
 #include "model/defaults.h"
 #include "model/directories.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ebpanel.h"
+#include "model/ids_generationpanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/panels.h"
 #include "model/plot_arrays.h"
 #include "ui/files.h"
+#include "ui/format.h"
 #include "ui/qt/qtbackend.h"
 #include "ui/ui.h"
 
@@ -274,6 +278,48 @@ void DarkEquilibrium() {
     Check(worst <= 1e-9, "EFn and EFp differ by " + std::to_string(worst) + " eV in the dark at 0 V");
 }
 
+// The generation-recombination panel of the dark state at 0 V: its text box, its cell picture, and
+// every level of the example in detailed balance (net generation zero against the thermal one).
+void GenerationPanel() {
+    const int g = generationpanelhandle;
+    Click(ebpanelhandle, EBPANEL_WORKPOINT_RESULT_43);  // "generation-recombination"
+    Check(WaitUntil([g] { return Exposed(g); }, 20000), "the generation-recombination panel did not come up");
+    Screenshot(g, "generation-panel.png");
+    std::vector<std::string> text;
+    int lines = 0;
+    ui::GetNumTextBoxLines(g, GENERATIONPANEL_TEXT, lines);
+    for (int i = 0; i < lines; ++i) {
+        std::string line;
+        ui::GetTextBoxLine(g, GENERATIONPANEL_TEXT, i, line);
+        text.push_back(line);
+    }
+    Check(text.size() == 7, "the generation text box holds " + std::to_string(text.size()) + " lines");
+    if (text.size() == 7) {
+        Check(text[3] == "Actual voltage: 0.000000 V", "the voltage line reads " + text[3]);
+        const double P = Number(actiepanelhandle, ACTIEPANEL_P_INCIDENT);
+        const std::string power = P <= 0.001 ? ui::Format("at %f[p2e2] W/m2 incoming power", P)
+                                             : ui::Format("at %f[p3] W/m2 incoming power", P);
+        Check(text[6] == power, "the power line reads " + text[6] + " instead of " + power);
+    }
+    Check(ui::GetGraphPlots(g, GENERATIONPANEL_PICTURE).size() >= 5, "the cell picture is empty");
+    // The example's one defect level, ticked when the panel opened.
+    const int nodes = currentCalcVars.mesh.pointsInLayer[0];
+    Check(nodes > 2, "the absorber has no nodes");
+    double worst = 0.0;
+    for (int k = 0; k < nodes; ++k) {
+        const double gnth = Genplots.Gnth[k][0][0][0], gpth = Genplots.Gpth[k][0][0][0];
+        if (!(gnth > 0.0) || !(gpth > 0.0)) {
+            Fail("no thermal emission at node " + std::to_string(k));
+            break;
+        }
+        worst = std::max(
+            {worst, std::fabs(Genplots.netGn[k][0][0][0]) / gnth, std::fabs(Genplots.netGp[k][0][0][0]) / gpth});
+    }
+    Check(worst <= 1e-6, "net generation of the level is " + std::to_string(worst) + " of the thermal one in the dark");
+    Click(g, 45);  // back to the action panel
+    Check(WaitUntil([] { return Exposed(actiepanelhandle); }, 20000), "the action panel did not come back");
+}
+
 void QuitQuestion() {
     const int a = actiepanelhandle;
     if (!Qt()->panelWidget(a)->isVisible()) Click(ebpanelhandle, 54);  // the calculation showed the bands
@@ -313,6 +359,7 @@ int main(int argc, char** argv) {
 
     IlluminatedSweep();
     DarkEquilibrium();
+    GenerationPanel();
     QuitQuestion();
 
     // Yes ends the program's event loop with status 0.
