@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/standins.h"
+#include "editor/navigator.h"
 #include "editor/standins.h"
 #include "model/capacities.h"
 #include "model/directories.h"

@@ -35,6 +35,7 @@
 #include "control/resistance_panel.h"
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
+#include "editor/navigator_panel.h"
 #include "editor/split_panel.h"
 #include "editor/standins.h"
 #include "fitting/measurements_panel.h"
@@ -168,6 +169,7 @@ void Initialise() {
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
     RegisterSplitPanelCallbacks();
+    RegisterNavigatorCallbacks();
     RegisterActionPanelCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();

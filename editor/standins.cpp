@@ -25,6 +25,43 @@ void prepare_interfacedef_panel(InterfaceParameters* interface, int interfaceNum
     (void)interfaceNumber;
 }
 
-void InitialiseBlueButton() {
-    // Stand-in until the cell definition editor exists: no navigator list, nothing open.
+int prepare_bulkrecombinationdef_panel(BulkRecombinationParameters* levels, int type, int level) {
+    // Stand-in until the bulk-defect panel exists.
+    (void)levels, (void)type, (void)level;
+    return DEFPANEL_SINGLE;
+}
+
+int refresh_bulkrecombinationdef_panel(BulkRecombinationParameters* levels, int type, int level) {
+    // Stand-in until the bulk-defect panel exists.
+    (void)levels, (void)type, (void)level;
+    return DEFPANEL_SINGLE;
+}
+
+void prepare_multideflev_panel() {
+    // Stand-in until the multi-level defect panel exists.
+}
+
+void refresh_multideflev_panel() {
+    // Stand-in until the multi-level defect panel exists.
+}
+
+void prepare_ifrdef_panel(InterfaceRecombinationParameters* defect) {
+    // Stand-in until the interface-defect panel exists.
+    (void)defect;
+}
+
+void PossibleNtGradingModes(int compositionLaw) {
+    // Stand-in until the defect panels carry their density-grading rings.
+    (void)compositionLaw;
+}
+
+void IdentifyGradedVariable(GradedVariable* record, int panel, int control, LayerParameters* layer) {
+    // Stand-in until the grading panel exists: the record is kept, bound to the layer.
+    (void)panel, (void)control;
+    record->layernumber = layer->layernumber;
+}
+
+void PrepareGradingPanel(GradedVariable* record, LayerParameters* layer) {
+    // Stand-in until the grading panel exists.
+    (void)record, (void)layer;
 }

@@ -20,5 +20,29 @@ struct InterfaceParameters;
 // Fills the interface panel from the interface record. Stand-in: the panel is left as it is.
 void prepare_interfacedef_panel(InterfaceParameters* interface, int interfaceNumber);
 
-// Resets the cell editor's navigator. Stand-in: no navigator yet, so nothing is open.
-void InitialiseBlueButton();
+#include <array>
+
+struct BulkRecombinationParameters;
+struct InterfaceRecombinationParameters;
+struct GradedVariable;
+
+// Fills the bulk-defect panel from the four levels of a defect for its type and the level shown
+// (-1: the panel's own choice); gives the kind of defect panel used. Stand-in: the panel is left
+// as it is and the defect is shown on the bulk-defect panel (DEFPANEL_SINGLE).
+int prepare_bulkrecombinationdef_panel(BulkRecombinationParameters* levels, int type, int level);
+// Sets the bulk-defect panel's visibility, dimming, title and accept label for a defect type and
+// level; gives the kind of defect panel. Stand-in: DEFPANEL_SINGLE, the panel left as it is.
+int refresh_bulkrecombinationdef_panel(BulkRecombinationParameters* levels, int type, int level);
+// Fills and refreshes the multi-level defect panel from current_defect. Stand-ins: nothing.
+void prepare_multideflev_panel();
+void refresh_multideflev_panel();
+// Fills the interface-defect panel from the record. Stand-in: the panel is left as it is.
+void prepare_ifrdef_panel(InterfaceRecombinationParameters* defect);
+// Refills the density-grading rings of the two defect panels for a composition law. Stand-in.
+void PossibleNtGradingModes(int compositionLaw);
+// Fills a graded-variable record for the property whose grading control of the panel was used.
+// Stand-in until the grading panel exists: the record keeps its profile and quantity code and
+// takes the layer's number.
+void IdentifyGradedVariable(GradedVariable* record, int panel, int control, LayerParameters* layer);
+// Builds the grading panel for a graded-variable record. Stand-in: the panel is left as it is.
+void PrepareGradingPanel(GradedVariable* record, LayerParameters* layer);

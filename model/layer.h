@@ -40,6 +40,11 @@ struct LayerParameters {
     int functionalLayer = 0;  // role of the layer
 };
 
+// Kinds of defect panel: a one-level defect on the bulk-defect panel, a multi-level defect shown
+// whole on the multi-level panel, one level of a multi-level defect on the bulk-defect panel (the
+// last is never stored in temppaneltype).
+enum DefectPanelKind : int { DEFPANEL_SINGLE = 0, DEFPANEL_MULTIWHOLE = 1, DEFPANEL_MULTILEVEL = 2 };
+
 // Editor state: which defect panel each defect of each layer uses (0 the single-level panel).
 extern int temppaneltype[MAX_NUM_LAYERS][MAX_NUM_DEFECTS];
 

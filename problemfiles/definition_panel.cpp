@@ -7,6 +7,7 @@
 #include "datafiles/line_reader.h"
 #include "datafiles/paths.h"
 #include "editor/flatband_contacts.h"
+#include "editor/navigator.h"
 #include "editor/standins.h"
 #include "model/cell.h"
 #include "model/conversions.h"

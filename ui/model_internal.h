@@ -82,7 +82,7 @@ struct Model {
     std::string textWindow;
     bool textWindowShown = false;
     // Panel states kept in memory: (resource number, index) -> saved state (JSON text).
-    std::map<std::pair<int, int>, std::string> memoryStates;
+    std::map<std::pair<std::string, int>, std::string> memoryStates;  // by key and index
 };
 
 // The most cells a table may hold (rows times columns, a row without columns counting as one).

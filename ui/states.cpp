@@ -180,7 +180,34 @@ int restorePanelState(Panel& p, const json& state) {
     return UI_OK;
 }
 
+// The memory key of the states saved without a name: the panel's resource number.
+std::string resourceKey(const Panel& p) { return "#" + std::to_string(p.resourceNumber); }
+
+int recallFromMemory(Panel& p, const std::string& key, int index) {
+    auto it = model().memoryStates.find({key, index});
+    if (it == model().memoryStates.end()) return UI_ERR_NOT_FOUND;
+    return restorePanelState(p, json::parse(it->second, nullptr, false));  // a damaged text fails in `at`
+}
+
 }  // namespace
+
+int SavePanelState(int panel, const StateInMemory& key, int index) {
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_BAD_PANEL;
+    if (index < 0 || key.name.empty()) return UI_ERR_BAD_INDEX;
+    model().memoryStates[{key.name, index}] = panelState(*p).dump();
+    return UI_OK;
+}
+
+int RecallPanelState(int panel, const StateInMemory& key, int index) {
+    Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_BAD_PANEL;
+    if (index < 0 || key.name.empty()) return UI_ERR_BAD_INDEX;
+    const int st = recallFromMemory(*p, key.name, index);
+    if (st < 0) return st;
+    for (int id : PanelControls(panel)) backend().controlChanged(panel, id);
+    return UI_OK;
+}
 
 int SavePanelState(int panel, const std::string& file, int index) {
     Panel* p = findPanel(panel);
@@ -188,7 +215,7 @@ int SavePanelState(int panel, const std::string& file, int index) {
     if (index < 0) return UI_ERR_BAD_INDEX;
     json state = panelState(*p);
     if (file.empty()) {
-        model().memoryStates[{p->resourceNumber, index}] = state.dump();
+        model().memoryStates[{resourceKey(*p), index}] = state.dump();
         return UI_OK;
     }
     bool ok = true;
@@ -225,9 +252,7 @@ int RecallPanelState(int panel, const std::string& file, int index) {
     if (index < 0) return UI_ERR_BAD_INDEX;
     int st = UI_OK;
     if (file.empty()) {
-        auto it = model().memoryStates.find({p->resourceNumber, index});
-        if (it == model().memoryStates.end()) return UI_ERR_NOT_FOUND;
-        st = restorePanelState(*p, json::parse(it->second, nullptr, false));  // a damaged text fails in `at`
+        st = recallFromMemory(*p, resourceKey(*p), index);
     } else {
         if (!std::filesystem::exists(file)) return UI_ERR_NOT_FOUND;
         bool ok = true;

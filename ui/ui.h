@@ -498,6 +498,14 @@ int SetSleepPolicy(int policy);
 // Panel states: every control's value under an index (kept in memory, or in a file when named).
 int SavePanelState(int panel, const std::string& file, int index);
 int RecallPanelState(int panel, const std::string& file, int index);
+// States kept in memory under a name of their own instead of a file: nothing is written to disk,
+// and a state saved under one name is recalled under that name only (on any panel of the same
+// controls). The name must not be empty.
+struct StateInMemory {
+    std::string name;
+};
+int SavePanelState(int panel, const StateInMemory& key, int index);
+int RecallPanelState(int panel, const StateInMemory& key, int index);
 
 // The text window.
 int ClearTextWindow();

@@ -336,6 +336,47 @@ TEST_F(PanelTest, PanelStatesInMemoryAndInAFile) {
     EXPECT_EQ(RecallPanelState(panel, dir.write("bad.state", "{ not json"), 3), UI_ERR_IO);
 }
 
+TEST_F(PanelTest, NamedStatesInMemoryAreKeptApartAndWriteNoFile) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.file(""));
+    const auto files = [] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
+            names.push_back(e.path().filename().string());
+        return names;
+    };
+    const std::vector<std::string> filesBefore = files();
+    SetCtrlVal(panel, 3, 1.5);
+    EXPECT_EQ(SavePanelState(panel, StateInMemory{"First.panel"}, 2), UI_OK);
+    SetCtrlVal(panel, 3, 0.5);
+    EXPECT_EQ(SavePanelState(panel, StateInMemory{"Second.panel"}, 2), UI_OK);
+    EXPECT_EQ(SavePanelState(panel, "", 2), UI_OK);  // the unnamed memory state of the panel
+    SetCtrlVal(panel, 3, 1.0);
+    EXPECT_EQ(SavePanelState(panel, StateInMemory{""}, 2), UI_ERR_BAD_INDEX);
+    EXPECT_EQ(SavePanelState(panel, StateInMemory{"First.panel"}, -1), UI_ERR_BAD_INDEX);
+    double d = 0;
+    ASSERT_EQ(RecallPanelState(panel, StateInMemory{"First.panel"}, 2), UI_OK);
+    GetCtrlVal(panel, 3, d);
+    EXPECT_EQ(d, 1.5);
+    ASSERT_EQ(RecallPanelState(panel, StateInMemory{"Second.panel"}, 2), UI_OK);
+    GetCtrlVal(panel, 3, d);
+    EXPECT_EQ(d, 0.5);
+    SetCtrlVal(panel, 3, 0.0);
+    EXPECT_EQ(RecallPanelState(panel, StateInMemory{"First.panel"}, 3), UI_ERR_NOT_FOUND);
+    EXPECT_EQ(RecallPanelState(panel, StateInMemory{"Third.panel"}, 2), UI_ERR_NOT_FOUND);
+    GetCtrlVal(panel, 3, d);
+    EXPECT_EQ(d, 0.0);  // a state not found changes nothing
+    // A copy of the panel recalls a state saved from the panel.
+    const int copy = DuplicatePanel(panel);
+    ASSERT_EQ(RecallPanelState(copy, StateInMemory{"Second.panel"}, 2), UI_OK);
+    GetCtrlVal(copy, 3, d);
+    EXPECT_EQ(d, 0.5);
+    EXPECT_EQ(files(), filesBefore);
+    std::filesystem::current_path(before);
+    ResetModel();
+    EXPECT_EQ(RecallPanelState(panel, StateInMemory{"First.panel"}, 2), UI_ERR_BAD_PANEL);
+}
+
 TEST_F(PanelTest, RunTimeControlsAndCallbacks) {
     NewControl spec;
     spec.kind = ControlKind::TextMessage;

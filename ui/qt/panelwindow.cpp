@@ -737,7 +737,9 @@ void PanelWindow::syncValue(int control, const View& view) {
                     item = new QTreeWidgetItem(tree);
                 item->setText(0, FromCp1252(parsed.text));
                 item->setData(0, Qt::UserRole, i);
-                if (parsed.textColor >= 0) item->setForeground(0, ToColor(parsed.textColor));
+                int labelColor = parsed.textColor;
+                if (labelColor < 0) GetTreeItemLabelColor(p, control, i, labelColor);
+                if (labelColor >= 0) item->setForeground(0, ToColor(labelColor));
                 if (checks) {
                     int checked = 0;
                     IsListItemChecked(p, control, i, checked);
