@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "characteristics/equilibrium.h"
+#include "characteristics/starting_points.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
@@ -15,10 +17,16 @@
 #include "physics/intraband_tunnelling.h"
 #include "solver/outer_iteration.h"
 #include "solver/reference_densities.h"
+#include "solver/solver_state.h"
 
 namespace {
 
 constexpr double kSameVoltage = 1e-9;  // V
+// A voltage sub-step that fails is halved at most this often before the walk gives up; a sub-step
+// below 0.1 mV (a solve again at the same voltage) is not halved.
+constexpr int kStepHalvings = 4;
+constexpr double kSmallestHalvedStep = 1e-4;  // V
+constexpr int kFullyCoupled = 13, kGummelThenCoupled = 14;
 
 int Nodes(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
 
@@ -60,6 +68,43 @@ void ShiftElectronLevel(CalculationVariables& cv, double V, double dV) {
     }
 }
 
+bool Failed(const CalculationVariables& cv, int result) { return cv.iter_all == -1 || result == -1; }
+
+// A copy of the state before a solve, to go back to when the solve fails.
+std::unique_ptr<CalculationVariables> Keep(const CalculationVariables& cv) {
+    auto kept = std::make_unique<CalculationVariables>();
+    CopyCalculationVariables(kept.get(), &cv);
+    return kept;
+}
+
+// Puts back the state kept before a failed solve. When the failed solve refined the mesh, the
+// material, the defect records and the generation go back onto the kept mesh with it.
+void GoBack(CalculationVariables& cv, const CalculationVariables& kept) {
+    const bool sameMesh = cv.mesh.N == kept.mesh.N &&
+                          std::equal(kept.mesh.x.begin(), kept.mesh.x.begin() + Nodes(kept), cv.mesh.x.begin());
+    if (sameMesh)
+        CopyCalculationVariables(&cv, &kept);
+    else
+        ReturnToAKnownStartingPoint(&cv, &kept, 1);
+}
+
+// One steady-state solve at the state's bias. Under the fully coupled scheme a solve that fails
+// is made once more from the same start with Gummel iterations before the coupling (the Newton
+// iteration of the coupled system converges only close to the solution), so that it converges
+// wherever the Gummel scheme does. Returns as dc_Gummel_iteration_all.
+int SteadyStateSolve(CalculationVariables& cv) {
+    ConvergenceParameters& s = cv.calcParas->convParas;
+    if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
+    const auto kept = Keep(cv);
+    const int r = dc_Gummel_iteration_all(cv);
+    if (!Failed(cv, r)) return r;
+    GoBack(cv, *kept);
+    s.couplingscheme = kGummelThenCoupled;
+    const int again = dc_Gummel_iteration_all(cv);
+    s.couplingscheme = kFullyCoupled;
+    return again;
+}
+
 }  // namespace
 
 int onder_belichting(CalculationVariables* state) {
@@ -79,8 +124,8 @@ int onder_belichting(CalculationVariables* state) {
         return -1;
     }
     CONVERGENTIEFALING = 0;
-    const int r = dc_Gummel_iteration_all(cv);
-    if (cv.iter_all == -1 || r == -1) CONVERGENTIEFALING = 1;
+    const int r = SteadyStateSolve(cv);
+    if (Failed(cv, r)) CONVERGENTIEFALING = 1;
     if (runHooks.solvedStateControls != nullptr) runHooks.solvedStateControls();
     return 0;
 }
@@ -148,13 +193,31 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     // One point or fewer between two different voltages: one step, straight to V2.
     const int points = std::max(n, 2);
     const double step = (V2 - V1) / (points - 1);
+    double from = V1;
     for (int i = 1; i <= points - 1; ++i) {
         const double V = V1 + (V2 - V1) * i / (points - 1);
-        volgende_schatting(&cv, V, step);
-        const int r = dc_Gummel_iteration_all(cv);
-        if (cv.iter_all == -1 || r == -1) {
-            CONVERGENTIEFALING = 1;
-            return;
+        // A sub-step that fails goes back to where it started and is made in halves, down to
+        // 1/16 of the sub-step; the halves that converge are kept.
+        double h = step;
+        int halvings = 0;
+        std::unique_ptr<CalculationVariables> kept;
+        while (std::fabs(V - from) >= kSameVoltage) {
+            const double to = std::fabs(V - from) <= std::fabs(h) + kSameVoltage ? V : from + h;
+            if (halvings < kStepHalvings) kept = Keep(cv);
+            // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
+            volgende_schatting(&cv, to, halvings == 0 ? step : to - from);
+            const int r = SteadyStateSolve(cv);
+            if (!Failed(cv, r)) {
+                from = to;
+                continue;
+            }
+            if (halvings == kStepHalvings || !kept || std::fabs(to - from) < kSmallestHalvedStep) {
+                CONVERGENTIEFALING = 1;
+                return;
+            }
+            GoBack(cv, *kept);
+            h = 0.5 * (to - from);
+            ++halvings;
         }
     }
 }

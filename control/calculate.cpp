@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
 #include "characteristics/qe_sweep.h"
+#include "characteristics/starting_points.h"
 #include "control/metastable_pass.h"
 #include "control/pause.h"
 #include "control/requests.h"
@@ -534,8 +536,7 @@ void RampUpTheLight(CalculationVariables* cv, int steps) {
     // of the levels and the generation from the light that enters the cell: that light is raised.
     const bool trapLight = IPV_Mode == 1 && Generation_Mode == 0;
     const std::vector<double> incoming = trapLight ? gp.incomingFlux_us : std::vector<double>{};
-    for (int k = 0; k < steps; ++k) {
-        const double f = std::pow(10.0, -10.0 + 10.0 * k / (steps - 1));
+    auto setLight = [&](double f) {
         if (trapLight) {
             for (std::size_t w = 0; w < incoming.size(); ++w) gp.incomingFlux_us[w] = f * incoming[w];
             CalculateFluxes(cv, &gp, 0);
@@ -543,10 +544,56 @@ void RampUpTheLight(CalculationVariables* cv, int steps) {
         } else {
             for (int i = 0; i < N; ++i) gp.G[static_cast<std::size_t>(i)] = f * full[static_cast<std::size_t>(i)];
         }
-        onder_belichting(cv);
-        if (CONVERGENTIEFALING != 0) return;
+    };
+    // A step that fails goes back to the state of the last step and is made in halves of its
+    // exponent, down to 1/16 of the step; the ramp is left when the smallest step fails.
+    constexpr int halvingsAllowed = 4;
+    const auto kept = std::make_unique<CalculationVariables>();
+    double done = -10.0;  // exponent of the light of the last solved step
+    for (int k = 0; k < steps; ++k) {
+        const double target = -10.0 + 10.0 * k / (steps - 1);
+        double h = k == 0 ? 0.0 : target - done;
+        int halvings = 0;
+        for (;;) {
+            const double e = k == 0 || std::fabs(target - done) <= h + 1e-12 ? target : done + h;
+            if (halvings < halvingsAllowed) CopyCalculationVariables(kept.get(), cv);
+            setLight(std::pow(10.0, e));
+            onder_belichting(cv);
+            if (CONVERGENTIEFALING == 0) {
+                done = e;
+                if (e == target) break;
+                continue;
+            }
+            if (k == 0 || halvings == halvingsAllowed) return;
+            CopyCalculationVariables(cv, kept.get());
+            h *= 0.5;
+            ++halvings;
+        }
     }
 }
+
+namespace {
+
+// The short circuit of a cell that does not converge when the whole light is switched on at once:
+// from the equilibrium, the light ramp on the equilibrium's mesh, then the whole light once more
+// on the adaptive mesh. CONVERGENTIEFALING tells the outcome.
+void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveControl) {
+    ReturnToAKnownStartingPoint(&cv, &evenwichtcv, 1);
+    if (cv.gp == nullptr) {
+        CONVERGENTIEFALING = 1;
+        return;
+    }
+    int& adaptive = cv.calcParas->convParas.recalculate_mesh;
+    const int kept = adaptive;
+    adaptive = 0;
+    ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
+    RampUpTheLight(&cv, std::max(steps, 2));
+    adaptive = kept;
+    ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, adaptiveControl);
+    if (CONVERGENTIEFALING == 0) onder_belichting(&cv);
+}
+
+}  // namespace
 
 int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int metastablePass) {
     const RunningCalculation running;
@@ -613,11 +660,12 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
             if (Full_x_Dependence(cv) != 0) return Refused();
             int adaptive = 0;
             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, adaptive);
+            int steps = 0;
+            ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_LIGHT_RAMP_STEPS, steps);
             if (adaptive != 0) {
                 onder_belichting(&cv);
+                if (CONVERGENTIEFALING == 1) SwitchOnTheLightInSteps(cv, steps, adaptive);
             } else {
-                int steps = 0;
-                ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_LIGHT_RAMP_STEPS, steps);
                 RampUpTheLight(&cv, steps);
             }
             if (CONVERGENTIEFALING == 1) {

@@ -30,8 +30,10 @@ extern int ShortCircuitConvergenceFailure;
 int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int metastablePass);
 
 // Raises the generation profile of `cv` from 1e-10 of its value to its full value in `steps`
-// logarithmic steps (10^(-10 + 10 k / (steps - 1))), solving under each, and leaves at the first
-// failed solve with the profile of that step; fewer than 2 steps is one solve under full light.
+// logarithmic steps (10^(-10 + 10 k / (steps - 1))), solving under each. A step that fails is made
+// again from the state of the step before in halves of its exponent, down to 1/16 of the step; the
+// ramp is left when that fails too (or the first step fails), with the profile of the last try.
+// Fewer than 2 steps is one solve under full light.
 // With optical capture by defect levels (and the generation computed from the light) the light that
 // enters the cell is raised instead, and the fluxes and the profile follow it.
 void RampUpTheLight(CalculationVariables* cv, int steps);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "characteristics/bias_steps.h"
@@ -80,8 +81,10 @@ TEST_F(Stepping, FivePointsFromZeroTo04) {
     EXPECT_NEAR(cv.psi[N - 1], (c.Fi_m_left - c.Fi_m_right - 0.4) / c.kT, 1e-12);
 }
 
-// A failed solve at 0.2 V on the way from 0 to 0.4 V in 5 points stops the stepping there: the
-// failure is reported, nothing beyond 0.2 V is solved, whichever way the solve fails.
+// A solve that always fails at 0.2 V on the way from 0 to 0.4 V in 5 points stops the stepping
+// there: the sub-step from 0.1 V is made again in halves down to 1/16 of it, each half that
+// converges is kept, and after the fourth halving the failure is reported; nothing beyond 0.2 V is
+// solved, whichever way the solve fails.
 struct StepFailureCase {
     const char* name;
     fakesolver::FakeDiodeSolver::FailureKind kind;
@@ -101,12 +104,86 @@ TEST_P(SteppingFailure, StopsAtTheFailedVoltage) {
     CalculationVariables& cv = *dev->cv;
     volgende_iv_punt(&cv, 0.0, 0.4, 5);
     EXPECT_EQ(CONVERGENTIEFALING, 1);
-    ASSERT_EQ(fake.log.size(), 2u);
-    EXPECT_DOUBLE_EQ(fake.log[0].V, 0.1);
-    EXPECT_DOUBLE_EQ(fake.log[1].V, 0.2);
-    EXPECT_TRUE(fake.log[1].failed);
+    const double tried[] = {0.1, 0.2, 0.15, 0.2, 0.175, 0.2, 0.1875, 0.2, 0.19375, 0.2};
+    ASSERT_EQ(fake.log.size(), std::size(tried));
+    for (std::size_t i = 0; i < std::size(tried); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(fake.log[i].V, tried[i], 1e-12);
+        EXPECT_EQ(fake.log[i].failed, i % 2 == 1);
+    }
     EXPECT_DOUBLE_EQ(cv.Va, 0.2);
 }
+
+// A solver that converges only for steps of at most `limit` volts from its last converged voltage:
+// the fake diode otherwise.
+class StepLimitedSolver : public fakesolver::FakeDiodeSolver {
+public:
+    explicit StepLimitedSolver(double limit) : limit_(limit) {}
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        if (std::fabs(cv.Va - lastConverged_) > limit_ + 1e-12) {
+            log.push_back({cv.Va, Scale(cv), false, true});
+            cv.iter_all = -1;
+            return -1;
+        }
+        const int r = FakeDiodeSolver::SteadyStateSolve(cv);
+        lastConverged_ = cv.Va;
+        return r;
+    }
+
+private:
+    double limit_;
+    double lastConverged_ = 0.0;
+};
+
+// A step the solver cannot take at once is halved until it can, as long as 1/16 of the step is
+// enough; the state then ends solved at the target voltage with the diode's current, and each
+// failed try left no trace in the state (the estimate of the next try starts from the last solved
+// voltage).
+struct HalvingCase {
+    double limit;  // V
+    int failures;  // failed tries
+    bool reaches;  // whether 0.1 V is reached
+};
+
+class SteppingInHalves : public ::testing::TestWithParam<HalvingCase> {};
+
+TEST_P(SteppingInHalves, HalvesAFailedStepDownToASixteenth) {
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    versieschatting = 0;
+    StepLimitedSolver fake(GetParam().limit);
+    fakesolver::FakeDiodeSolver::Installed installed(fake);
+    CalculationVariables& cv = *dev->cv;
+    cv.J_median = 0.0;
+    volgende_iv_punt(&cv, 0.0, 0.1, 2);
+    EXPECT_EQ(CONVERGENTIEFALING, GetParam().reaches ? 0 : 1);
+    int failures = 0;
+    double last = 0.0;
+    for (const auto& s : fake.log) {
+        EXPECT_LE(s.V, 0.1 + 1e-12);
+        if (s.failed) {
+            ++failures;
+            EXPECT_GT(s.V - last, GetParam().limit);
+        } else {
+            EXPECT_LE(s.V - last, GetParam().limit + 1e-12);
+            EXPECT_GE(s.V - last, 0.1 / 16 - 1e-12);
+            last = s.V;
+        }
+    }
+    EXPECT_EQ(failures, GetParam().failures);
+    if (GetParam().reaches) {
+        EXPECT_DOUBLE_EQ(cv.Va, 0.1);
+        EXPECT_NEAR(last, 0.1, 1e-12);
+        EXPECT_GE(cv.iter_all, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SteppingInHalves,
+                         ::testing::Values(HalvingCase{0.2, 0, true},     // the whole step
+                                           HalvingCase{0.06, 1, true},    // halves of 50 mV
+                                           HalvingCase{0.03, 2, true},    // quarters
+                                           HalvingCase{0.0065, 4, true},  // sixteenths
+                                           HalvingCase{0.006, 5, false}));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SteppingFailure,

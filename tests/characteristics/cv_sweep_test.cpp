@@ -94,7 +94,7 @@ TEST_F(CVSweep, PointOrdersOfTheStartCodes) {
          START_AT_FIRST_VOLTAGE,
          0.0,
          0.3,
-         {0.1, 0.2, 0.3},
+         sweeptest::Joined({{0.1, 0.2}, sweeptest::FailingStep(0.2, 0.3)}),
          {0.0, 0.1, 0.2},
          3},
         {"downward",

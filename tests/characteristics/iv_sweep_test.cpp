@@ -23,6 +23,8 @@
 #include "ui/files.h"
 
 using sweeptest::ExpectVoltages;
+using sweeptest::FailingStep;
+using sweeptest::Joined;
 
 namespace {
 
@@ -65,8 +67,9 @@ TEST_F(IVSweep, FailureOnTheUpwardBranchStillComputesTheDownwardBranch) {
     fake.FailAtVoltage(0.3);
     Request(-0.2, 0.3, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
-    // Up from 0 V until 0.3 V fails; back at the short circuit for the 0 V point, then down.
-    ExpectVoltages({0.1, 0.2, 0.3, -0.1, -0.2}, SolvedVoltages());
+    // Up from 0 V until 0.3 V fails, also in halves; back at the short circuit for the 0 V point,
+    // then down.
+    ExpectVoltages(Joined({{0.1, 0.2}, FailingStep(0.2, 0.3), {-0.1, -0.2}}), SolvedVoltages());
     EXPECT_EQ(5, actie[REQUEST_IV].ndone);
     EXPECT_EQ(1, IVConvergenceFailure);
     EXPECT_NEAR(0.3, IVFailureVoltage, 1e-12);
@@ -90,7 +93,7 @@ TEST_F(IVSweep, FailuresOnBothBranchesAreEachReportedInTheDisplayedSign) {
     fake.FailAtVoltage(-0.2);
     Request(-0.2, 0.3, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
-    ExpectVoltages({0.1, 0.2, 0.3, -0.1, -0.2}, SolvedVoltages());
+    ExpectVoltages(Joined({{0.1, 0.2}, FailingStep(0.2, 0.3), {-0.1}, FailingStep(-0.1, -0.2)}), SolvedVoltages());
     EXPECT_EQ(4, actie[REQUEST_IV].ndone);
     EXPECT_EQ(1, IVConvergenceFailure);
     EXPECT_NEAR(-0.2, IVFailureVoltage, 1e-12);  // where the sweep stopped, in the solver's sign
@@ -112,7 +115,7 @@ TEST_F(IVSweep, WorkingPointStartAndFailureAtTheRestart) {
     fake.FailAtVoltage(0.4, fakesolver::FakeDiodeSolver::RESULT_MINUS_ONE);
     Request(0.1, 0.9, 9);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_WORKING_POINT));
-    ExpectVoltages({0.5, 0.6, 0.7, 0.8, 0.9, 0.4}, SolvedVoltages());
+    ExpectVoltages(Joined({{0.5, 0.6, 0.7, 0.8, 0.9}, FailingStep(0.45, 0.4)}), SolvedVoltages());
     ASSERT_EQ(1u, Popups().size());
     // The downward branch starts at the working point: that is where it was cut.
     EXPECT_EQ(
@@ -128,7 +131,7 @@ TEST_F(IVSweep, FailingFirstPointStillComputesTheOtherBranch) {
     Request(-0.2, 0.3, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
     // The step before the loop fails at 0.1 V; the whole upward branch is given up.
-    ExpectVoltages({0.1, -0.1, -0.2}, SolvedVoltages());
+    ExpectVoltages(Joined({FailingStep(0.0, 0.1), {-0.1, -0.2}}), SolvedVoltages());
     EXPECT_EQ(3, actie[REQUEST_IV].ndone);
     EXPECT_EQ(1, IVConvergenceFailure);
     ASSERT_EQ(1u, Popups().size());
@@ -142,7 +145,7 @@ TEST_F(IVSweep, FailingFirstPointOfOneBranchEndsTheSweep) {
     LiveAt(0.1);
     Request(0.1, 0.4, 4);
     ASSERT_EQ(1, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
-    ExpectVoltages({0.2}, SolvedVoltages());
+    ExpectVoltages(FailingStep(0.1, 0.2), SolvedVoltages());
     EXPECT_EQ(1, actie[REQUEST_IV].ndone);
     ASSERT_EQ(1u, Popups().size());
     EXPECT_EQ(
@@ -160,7 +163,7 @@ TEST_F(IVSweep, StopAfterVocOnTheBranchThatFollowsACut) {
     fake.FailAtVoltage(0.3);
     Request(-0.1, 0.4, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_WORKING_POINT));
-    ExpectVoltages({0.3, 0.2, 0.1}, SolvedVoltages());
+    ExpectVoltages(Joined({FailingStep(0.25, 0.3), {0.2, 0.1}}), SolvedVoltages());
     EXPECT_EQ(2, actie[REQUEST_IV].ndone);
     ExpectVoltages({0.1, 0.2, 0.0, 0.0}, Record().iv_as);
     EXPECT_EQ(4, Record().requests[REQUEST_IV].npoints);

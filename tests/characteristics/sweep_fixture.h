@@ -115,4 +115,25 @@ inline void ExpectVoltages(const std::vector<double>& expected, const std::vecto
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], 1e-12) << i;
 }
 
+// The solves of a step from `from` to `to` that fails at `to` every time: the step, and after each
+// failure a try from the last solved voltage over half the remaining way, then the step's end
+// again, until the fourth halving (1/16 of the step) has failed too.
+inline std::vector<double> FailingStep(double from, double to) {
+    std::vector<double> v = {to};
+    double h = to - from;
+    for (int k = 0; k < 4; ++k) {
+        h *= 0.5;
+        v.push_back(to - h);
+        v.push_back(to);
+    }
+    return v;
+}
+
+// The voltages of `parts` one after the other.
+inline std::vector<double> Joined(std::initializer_list<std::vector<double>> parts) {
+    std::vector<double> v;
+    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+}
+
 }  // namespace sweeptest

@@ -180,18 +180,36 @@ struct RampFailure {
     fakesolver::FakeDiodeSolver::FailureKind kind;
 };
 
-class FailingRamp : public CalculationTest, public ::testing::WithParamInterface<RampFailure> {};
+class FailingRamp : public CalculationTest, public ::testing::WithParamInterface<RampFailure> {
+protected:
+    std::size_t PotentialSolves() const {
+        std::size_t n = 0;
+        for (const auto& s : fake.log) n += s.potentialOnly ? 1 : 0;
+        return n;
+    }
+    // The light scale of the k-th steady-state solve.
+    double SteadyLight(int k) const {
+        int seen = 0;
+        for (const auto& s : fake.log)
+            if (!s.potentialOnly && seen++ == k) return s.g;
+        return -1.0;
+    }
+};
 
+// The third step of the ramp (1e-7.5 to 1e-5 of the light) fails, and so do its halves down to 1/16
+// of the step: the calculation ends with the profile of the last half tried.
 TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     Lit(0.6);
-    fake.FailAtCall(2, GetParam().kind);
+    for (int call = 2; call <= 6; ++call) fake.FailAtCall(call, GetParam().kind);
     kortsluitcv.J_median = 123.0;
     JShortCircuit = 5.0;
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
-    EXPECT_EQ(3u, SolvedVoltages().size());
+    ASSERT_EQ(7u, fake.log.size() - PotentialSolves());
+    const double exponents[] = {-10.0, -7.5, -5.0, -6.25, -6.875, -7.1875, -7.34375};
+    for (int k = 0; k < 7; ++k) EXPECT_NEAR(std::pow(10.0, exponents[k]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
     EXPECT_EQ(0.0, JShortCircuit);
     EXPECT_EQ(123.0, kortsluitcv.J_median);
-    EXPECT_NEAR(1e-5, generatieparameters.G[0] / fake.Gfull, 1e-12);
+    EXPECT_NEAR(std::pow(10.0, -7.34375), generatieparameters.G[0] / fake.Gfull, 1e-12);
     EXPECT_EQ(
         (std::vector<std::string>{"Calculating short circuit...: Convergence failure calculating for V = 0.000 Volt"}),
         Popups());

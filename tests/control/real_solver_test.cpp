@@ -5,6 +5,7 @@
 // from the short-circuit state (0 V lies inside the range).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -66,6 +67,49 @@ public:
 
 private:
     double V_;
+};
+
+// The real solver, except that a steady-state solve fails when the (uniform) generation has risen
+// more than 30-fold since the last converged solve; from the dark it may rise to 1e17 m^-3 s^-1,
+// 1e-9 of the fixture's light. Installed for its own lifetime.
+class RealSolverWithLightStepLimit : public SolveHook {
+public:
+    RealSolverWithLightStepLimit() { solveHook = this; }
+    ~RealSolverWithLightStepLimit() override { solveHook = nullptr; }
+    RealSolverWithLightStepLimit(const RealSolverWithLightStepLimit&) = delete;
+    RealSolverWithLightStepLimit& operator=(const RealSolverWithLightStepLimit&) = delete;
+
+    int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
+        solveHook = nullptr;
+        const int r = dc_Gummel_iteration_psi(cv, equilibrium, steps);
+        solveHook = this;
+        return r;
+    }
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        const double light = cv.gp == nullptr
+                                 ? 0.0
+                                 : cv.gp->G[0] * schaal.diffusion * schaal.density[0] / (schaal.length * schaal.length);
+        if (light > (lastConverged > 0.0 ? 30.0 * lastConverged : 1e17)) {
+            ++refused;
+            cv.iter_all = -1;
+            return -1;
+        }
+        solveHook = nullptr;
+        const int r = dc_Gummel_iteration_all(cv);
+        solveHook = this;
+        if (cv.iter_all != -1 && r != -1) lastConverged = light;
+        return r;
+    }
+    void EvaluateSolvedState(CalculationVariables& cv) override {
+        solveHook = nullptr;
+        RefreshSolvedStateTerms(&cv);
+        extraheer_stroom(&cv, -2);
+        solveHook = this;
+    }
+    int refused = 0;
+
+private:
+    double lastConverged = 0.0;
 };
 
 class RealSolver : public controltest::ControlTest {
@@ -173,5 +217,31 @@ TEST_F(RealSolver, SweepCutAboveTheShortCircuitKeepsJscAndTheReverseBranch) {
         EXPECT_NEAR(std::fabs(r.ivcurrent[i]), std::fabs(r.TotalRec[i] - r.TotalGen[i]), 0.01 * r.TotalGen[i]);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// A short circuit that does not converge when the light comes at once, or in the ramp's steps of
+// 2.5 decades, is reached in smaller steps of the light, on the fixed mesh and on the adaptive one
+// (where the whole light is tried first, then the ramp on the equilibrium's mesh): the photocurrent
+// of the cell is q G W.
+class LightInSmallerSteps : public RealSolver, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LightInSmallerSteps, ShortCircuitIsReached) {
+    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, GetParam());
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
+    RealSolverWithLightStepLimit limited;
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+    EXPECT_GT(limited.refused, 0);
+    EXPECT_NEAR(1.0, std::fabs(JShortCircuit) / qGW, 0.01);
+    // The mesh setting is the user's again.
+    int adaptive = -1;
+    ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, adaptive);
+    EXPECT_EQ(GetParam(), adaptive);
+    EXPECT_EQ(parameterset1.convParas.recalculate_mesh, kortsluitcv.calcParas->convParas.recalculate_mesh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mesh, LightInSmallerSteps, ::testing::Values(0, 1));
 
 }  // namespace

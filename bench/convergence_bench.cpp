@@ -1,0 +1,515 @@
+// Completion of I-V sweeps on cells as users define them. A seeded generator makes cells of five
+// classes (p-n, n-p and p-i-n heterojunctions of 1 to 4 layers, single-layer Schottky cells):
+// 10 nm to 50 um, band gaps 0.9 to 3.5 eV, affinities 3.5 to 4.5 eV, dopings 1e14 to 1e20 cm^-3,
+// 0 to 2 single-level defects per layer, an interface defect in a third of the cells, flat-band or
+// fixed contacts, 200 to 400 K, AM1.5G through the program's optics. Each cell is written as a
+// definition file and a script (dark and illuminated sweeps from -0.5 V to past the open-circuit
+// voltage estimate) and run in-process under the coupling schemes 11 and 13; the table gives per
+// class and scheme the cells whose both sweeps complete, those with a cut sweep, those with a sweep
+// without any point, and the causes (the stage or voltage where the first failure happened).
+//
+// Run by hand in a copy of the program directory (it writes def/, script/ and results/ files):
+//   convergence_bench --dir PROGRAMDIR [--cells 200] [--seed 1] [--first 0] [--schemes 11,13]
+//   convergence_bench --dir PROGRAMDIR --scheme 13 CELL ...
+// The second form runs the named scripts CELL.script of the script directory (each loading its
+// definition file on one line) under the scheme given.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/startup.h"
+#include "characteristics/iv_sweep.h"
+#include "control/calculate.h"
+#include "model/defaults.h"
+#include "model/directories.h"
+#include "model/error_log.h"
+#include "model/input_set.h"
+#include "model/panels.h"
+#include "model/run_flags.h"
+#include "model/simulation_record.h"
+#include "script/interpreter.h"
+#include "ui/files.h"
+#include "ui/headless.h"
+#include "ui/ui.h"
+
+namespace {
+
+// ---- The generated cells ----------------------------------------------------------------------
+
+const char* const kClasses[] = {"pn", "np", "pin", "Schottky"};
+constexpr int kClassCount = 4;
+
+struct Defect {
+    int type;  // 0 neutral, 1 donor, 2 acceptor
+    double Et, N, sigma_n, sigma_p;
+};
+
+struct Layer {
+    std::string name;
+    double d, Eg, chi, eps, Nc, Nv, mu_n, mu_p, Nd, Na, alpha;
+    std::vector<Defect> defects;
+};
+
+struct Contact {
+    bool flatband;
+    double Fi_m, Sn, Sp;
+};
+
+struct Cell {
+    int cls = 0;
+    std::vector<Layer> layers;  // from the back (left) contact
+    bool interfaceDefect = false;
+    int interfaceAt = 0;  // the interface defect lies between layers interfaceAt and interfaceAt + 1
+    Defect ifDefect{};
+    Contact back{}, front{};
+    double T = 300.0;
+    bool lightFromLeft = false;
+    int voltageOnRight = 1;
+    double Vstop = 1.0;
+};
+
+class Draw {
+public:
+    explicit Draw(std::uint64_t seed) : g_(seed) {}
+    double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(g_); }
+    double Log(double a, double b) { return std::exp(Uniform(std::log(a), std::log(b))); }
+    int Int(int a, int b) { return std::uniform_int_distribution<int>(a, b)(g_); }
+    bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
+
+private:
+    std::mt19937_64 g_;
+};
+
+constexpr double kT300 = 0.025852;  // eV
+
+Layer MakeLayer(Draw& r, const std::string& name, double dMin, double dMax, double EgMin, double EgMax, char type,
+                double dopMin, double dopMax) {
+    Layer l;
+    l.name = name;
+    l.d = r.Log(dMin, dMax);
+    l.Eg = r.Uniform(EgMin, EgMax);
+    l.chi = r.Uniform(3.5, 4.5);
+    l.eps = r.Uniform(5.0, 14.0);
+    l.Nc = r.Log(1e24, 3e25);
+    l.Nv = r.Log(1e24, 3e25);
+    l.mu_n = r.Log(1e-4, 1e-1);
+    l.mu_p = r.Log(1e-5, 1e-2);
+    const double doping = r.Log(dopMin, dopMax);
+    l.Nd = type == 'n' ? doping : 0.0;
+    l.Na = type == 'p' ? doping : 0.0;
+    if (type == 'i') l.Nd = r.Log(1e20, 1e21);
+    l.alpha = r.Log(1e4, 1e5);
+    const int defects = r.Int(0, 2);
+    for (int k = 0; k < defects; ++k)
+        l.defects.push_back(
+            {r.Int(0, 2), r.Uniform(-0.4, 0.4) * l.Eg, r.Log(1e18, 1e22), r.Log(1e-20, 1e-17), r.Log(1e-20, 1e-17)});
+    return l;
+}
+
+// The work function of a flat-band contact on `l` (eV), at 300 K from the doping alone.
+double FlatBandWorkFunction(const Layer& l) {
+    if (l.Na > l.Nd) return l.chi + l.Eg - kT300 * std::log(l.Nv / l.Na);
+    return l.chi + kT300 * std::log(l.Nc / std::max(l.Nd, 1.0));
+}
+
+Cell MakeCell(std::uint64_t seed, int index) {
+    Draw r(seed * 1000003ULL + static_cast<std::uint64_t>(index));
+    Cell c;
+    c.cls = r.Int(0, kClassCount - 1);
+    const double lowDoping = 1e20, highDoping = 1e26;  // m^-3: 1e14 to 1e20 cm^-3
+    switch (c.cls) {
+        case 0:    // p absorber under n windows
+        case 1: {  // n absorber under p windows
+            const char absorber = c.cls == 0 ? 'p' : 'n', window = c.cls == 0 ? 'n' : 'p';
+            c.layers.push_back(
+                MakeLayer(r, std::string(1, absorber) + "-absorber1", 1e-7, 5e-5, 0.9, 2.0, absorber, lowDoping, 1e23));
+            const int windows = r.Int(0, 3);  // a homojunction when 0: the absorber is split
+            if (windows == 0) {
+                Layer top = c.layers[0];
+                top.name = std::string(1, window) + "-emitter2";
+                top.d = r.Log(1e-8, 5e-7);
+                top.Nd = window == 'n' ? r.Log(1e23, highDoping) : 0.0;
+                top.Na = window == 'p' ? r.Log(1e23, highDoping) : 0.0;
+                top.defects.clear();
+                c.layers.push_back(top);
+            }
+            for (int w = 0; w < windows; ++w)
+                c.layers.push_back(MakeLayer(r, std::string(1, window) + "-window" + std::to_string(w + 2), 1e-8, 5e-7,
+                                             1.5, 3.5, window, 1e22, highDoping));
+            break;
+        }
+        case 2: {  // p-i-n
+            c.layers.push_back(MakeLayer(r, "p-htl1", 1e-8, 5e-7, 1.5, 3.5, 'p', 1e22, highDoping));
+            c.layers.push_back(MakeLayer(r, "i-absorber2", 1e-7, 5e-6, 0.9, 2.0, 'i', lowDoping, lowDoping));
+            c.layers.push_back(MakeLayer(r, "n-etl3", 1e-8, 5e-7, 1.5, 3.5, 'n', 1e22, highDoping));
+            if (r.Chance(0.5)) c.layers.push_back(MakeLayer(r, "n-tco4", 1e-8, 5e-7, 3.0, 3.5, 'n', 1e24, highDoping));
+            break;
+        }
+        default: {  // a Schottky cell: one layer under a blocking front contact
+            const char type = r.Chance(0.5) ? 'p' : 'n';
+            c.layers.push_back(
+                MakeLayer(r, std::string(1, type) + "-absorber1", 1e-7, 5e-5, 0.9, 2.0, type, lowDoping, 1e23));
+            break;
+        }
+    }
+    const int L = static_cast<int>(c.layers.size());
+    if (L > 1 && r.Chance(1.0 / 3.0)) {
+        c.interfaceAt = c.cls == 2 ? r.Int(0, 1) : 0;
+        const Layer &a = c.layers[c.interfaceAt], &b = c.layers[c.interfaceAt + 1];
+        const double gap = std::min(-a.chi, -b.chi) - std::max(-(a.chi + a.Eg), -(b.chi + b.Eg));
+        if (gap > 0.2) {
+            c.interfaceDefect = true;
+            c.ifDefect = {r.Int(0, 2), r.Uniform(0.1, gap - 0.1), r.Log(1e13, 1e17), r.Log(1e-20, 1e-17),
+                          r.Log(1e-20, 1e-17)};
+        }
+    }
+    c.back = {true, 0.0, r.Log(1e2, 1e7), r.Log(1e2, 1e7)};
+    c.front = {true, 0.0, r.Log(1e2, 1e7), r.Log(1e2, 1e7)};
+    const Layer& top = c.layers.back();
+    if (c.cls == 3) {
+        // A barrier of 0.3 to 0.8 eV for the majority carriers of the layer.
+        const double barrier = r.Uniform(0.3, 0.8);
+        c.front.flatband = false;
+        c.front.Fi_m = top.Na > top.Nd ? top.chi + top.Eg - barrier : top.chi + barrier;
+    } else if (r.Chance(1.0 / 3.0)) {
+        c.front.flatband = false;
+        const double shift = r.Uniform(0.0, 0.3);
+        c.front.Fi_m = FlatBandWorkFunction(top) + (top.Na > top.Nd ? -shift : shift);
+    }
+    c.T = r.Uniform(200.0, 400.0);
+    c.lightFromLeft = r.Chance(0.25);
+    c.voltageOnRight = r.Chance(0.5) ? 1 : -1;
+    double absorberGap = c.layers[0].Eg;
+    for (const Layer& l : c.layers) absorberGap = std::min(absorberGap, l.Eg);
+    c.Vstop = std::min(1.6, std::round(absorberGap / 0.02) * 0.02);
+    return c;
+}
+
+std::string Fmt(const char* format, double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, format, v);
+    return b;
+}
+
+// A line of a uniform layer property in the definition file's form.
+std::string Property(const std::string& name, double v, const char* unit) {
+    std::string t = name + " :";
+    const std::string value = Fmt("\t %.6e", v);
+    for (int k = 0; k < 3; ++k) t += value;
+    t += "\t 1.000000e+00\t 1.000000e+00";
+    for (int k = 0; k < 2; ++k) t += value;
+    return t + "\t 0\t 2\t[" + unit + "]\n";
+}
+
+std::string ContactText(const char* title, const Contact& k) {
+    std::string t = std::string(title) + "\n\n";
+    t += k.flatband ? "flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)\n"
+                      "recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)\n"
+                    : "flatband : 0 (1: flatband contact imposed; 0: fixed Phi_m value)\n"
+                      "recalculate : 0 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)\n" +
+                          Fmt("Fi_m :  %.4f [eV]\n", k.Fi_m);
+    t += Fmt("Sn :  %.3e [m/s]\n", k.Sn) + Fmt("Sp :  %.3e [m/s]\n", k.Sp);
+    t += "Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)\nRelative electron mass :  1.00e+00\n"
+         "Relative hole mass :  1.00e+00\n\n\n";
+    return t;
+}
+
+const char* const kDefectTypes[] = {"neutral", "donor", "acceptor"};
+const char* const kLevelTypes[] = {"neutral", "+/0", "0/-"};
+
+std::string LayerText(const Layer& l) {
+    std::string t = "layer\n\nname : " + l.name + "\n" + Fmt("d : %.3e [m]\n", l.d);
+    t += "composition grading :\t  0.00000\t  1.00000\t  0.00000\t  1.00000\t  1.00000\t  0.00000\t  0.00000\t 0\t "
+         "1\t[-]\n";
+    t += Property("v_th_n", 1e5, "m/s") + Property("v_th_p", 1e5, "m/s") + Property("eps", l.eps, "-");
+    t += Property("chi", l.chi, "eV") + Property("Eg", l.Eg, "eV") + Property("Nc", l.Nc, "/m^3") +
+         Property("Nv", l.Nv, "/m^3") + Property("mu_n", l.mu_n, "m^2/Vs") + Property("mu_p", l.mu_p, "m^2/Vs");
+    t += "Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)\n";
+    t += Property("Relative electron mass", 1.0, "-") + Property("Relative hole mass", 1.0, "-");
+    t += Property("K_rad", 0.0, "m^3/s") + Property("c_n_auger", 0.0, "m^6/s") + Property("c_p_auger", 0.0, "m^6/s");
+    t += Property("Na(uniform)", l.Na, "/m^3") + Property("Nd(uniform)", l.Nd, "/m^3");
+    for (const char* m : {"A", "B"}) {
+        t += std::string(m[0] == 'A' ? "absorptionmodel pure A material (y=0) : from model\n"
+                                     : "absorption pure B material (y=1), model : from model\n");
+        t += std::string("absorption model ") + m + ", model : sqrt(hv-Eg) law (VELDO traditional)\n";
+        t += std::string("absorption model ") + m + Fmt(", value of parameter 1 :   %.6e\n", l.alpha);
+        t += std::string("absorption model ") + m + ", value of parameter 2 :   0.000000e+00\n";
+    }
+    if (!l.defects.empty()) t += "\nsrhrecombination\n\n";
+    for (std::size_t k = 0; k < l.defects.size(); ++k) {
+        const Defect& d = l.defects[k];
+        if (k > 0) t += "\nnext\n\n";
+        t += std::string("type : ") + kDefectTypes[d.type] + " ( 1 level(s) )\nenergy distribution : single\n";
+        t += "Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC\n";
+        t += "Ekar :  0.1000 [eV]\n" + Property("Nt(uniform)", d.N, "/m^3");
+        t += std::string("leveltype : ") + kLevelTypes[d.type] + "\t\n";
+        t += Fmt("sigma_n : %.3e\t[m^2]\n", d.sigma_n) + Fmt("sigma_p : %.3e\t[m^2]\n", d.sigma_p);
+        t += Fmt("Et :  %.3f\t[eV]\n", d.Et);
+    }
+    return t + "\n";
+}
+
+std::string InterfaceText(const Cell& c, int i) {
+    std::string t = "interface properties\n\ninterfacename : " + c.layers[i].name + "/" + c.layers[i + 1].name + "\n";
+    t += "Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)\nRelative electron mass :  1.00e+00\n"
+         "Relative hole mass :  1.00e+00\n\n";
+    if (c.interfaceDefect && c.interfaceAt == i) {
+        const Defect& d = c.ifDefect;
+        t += std::string("interface recombination\n\ntype : ") + kDefectTypes[d.type] + "\n";
+        t += Fmt("sigma_nleft :  %.3e [m^2]\n", d.sigma_n) + Fmt("sigma_nright :  %.3e [m^2]\n", d.sigma_n);
+        t += Fmt("sigma_pleft :  %.3e [m^2]\n", d.sigma_p) + Fmt("sigma_pright :  %.3e [m^2]\n", d.sigma_p);
+        t += "Tunneling to trap: 0 (0: no tunneling, 1: with tunneling)\nRelative electron mass : 1.00e+00\n"
+             "Relative hole mass : 1.00e+00\nenergy distribution : single\n"
+             "Reference for defect energy :  3 ; 3 = above highest EV\n";
+        t += Fmt("Et :  %.2f [eV]\n", d.Et) + "Ekar :  0.10 [eV]\n" + Fmt("N :  %.3e [/m^2]\n", d.N);
+    }
+    return t + "\n";
+}
+
+std::string DefinitionText(const Cell& c, const std::string& name) {
+    std::string t = "> VELDO 3.3.07 Problem definition file\n> generated cell " + name + ", class " + kClasses[c.cls] +
+                    ", " + std::to_string(c.layers.size()) + " layer(s)\n> \n";
+    t += ContactText("back contact", c.back);
+    for (std::size_t i = 0; i < c.layers.size(); ++i) {
+        t += LayerText(c.layers[i]);
+        if (i + 1 < c.layers.size()) t += InterfaceText(c, static_cast<int>(i));
+    }
+    t += ContactText("front contact", c.front);
+    t += std::string("working point\n\nilluminated from : ") + (c.lightFromLeft ? "left" : "right") + "\n";
+    t += "internal Rfront :   0.00000000\ninternal Tfront :  1.0000e+00\n";
+    t += Fmt("voltage V applied to : %.0f (+1: right contact; -1: left contact)\n", c.voltageOnRight);
+    t += "cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = "
+         "+VJ) )\n";
+    return t;
+}
+
+// The three scripts of a cell: the set-up up to its definition file, the dark and the lit sweep.
+void WriteScripts(const Cell& c, const std::string& name) {
+    const std::string dir = VELDO_SCRIPT_DIRECTORY + "/";
+    std::ofstream(dir + name + "_a.script")
+        << "set errorhandling.overwritefile\nset errorhandling.outputlist.truncate\n"
+           "set script_display_mode.fully_suppressed\nload definition "
+        << name << ".def\n";
+    const int points = static_cast<int>(std::lround((c.Vstop + 0.5) / 0.02)) + 1;
+    std::string sweep = Fmt("action workingpoint.temperature %.1f\n", c.T) + "action workingpoint.voltage 0\n";
+    sweep += c.lightFromLeft ? "action illumination.fromleft\n" : "action illumination.fromright\n";
+    sweep +=
+        "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
+        "action spectrumcutoff.off\naction iv.startV -0.5\n";
+    sweep += Fmt("action iv.stopV %.2f\n", c.Vstop) + "action iv.increment 0.02\n" + "action iv.points " +
+             std::to_string(points) + "\n";
+    sweep += "action iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\n";
+    std::ofstream(dir + name + "_dark.script")
+        << sweep << "action dark\ncalculate\nsave result.iv " << name << "_dark.iv\n";
+    std::ofstream(dir + name + "_light.script")
+        << sweep << "action light\ncalculate\nsave result.iv " << name << "_light.iv\n";
+}
+
+// ---- Running and telling the outcome ----------------------------------------------------------
+
+enum Outcome { COMPLETE = 0, CUT = 1, NO_POINT = 2 };
+
+struct SweepResult {
+    Outcome outcome = NO_POINT;
+    std::string cause;
+};
+
+// The stage of the first convergence message of the run since message `from`.
+std::string Cause(std::size_t from) {
+    const ui::HeadlessBackend* h = ui::Headless();
+    if (h == nullptr) return "?";
+    const std::vector<std::string>& t = h->transcript();
+    for (std::size_t i = from; i < t.size(); ++i) {
+        const std::string& m = t[i];
+        if (m.find("equilibrium") != std::string::npos) return "equilibrium";
+        if (m.find("short circuit") != std::string::npos) return "short circuit";
+        if (m.find("working point") != std::string::npos) return "working point";
+        if (m.find("Convergence failure at V") != std::string::npos) return "sweep";
+    }
+    return t.size() > from ? "other: " + t[from].substr(0, 60) : "none";
+}
+
+std::size_t TranscriptSize() { return ui::Headless() != nullptr ? ui::Headless()->transcript().size() : 0; }
+
+SweepResult RunSweep(const std::string& script) {
+    const std::size_t before = TranscriptSize();
+    std::string path = script;
+    int running = 1;
+    RunScriptFile(path, &running);
+    SweepResult r;
+    const SimulationRecord* record = pointer_naar_huidige;
+    const int done = record != nullptr ? record->requests[REQUEST_IV].ndone : 0;
+    const int planned = record != nullptr ? record->requests[REQUEST_IV].npoints : 0;
+    const bool fresh = TranscriptSize() > before || RequestedSweepIncomplete != 0;
+    if (!fresh && done > 0 && done == planned) {
+        r.outcome = COMPLETE;
+        return r;
+    }
+    r.outcome = RequestedSweepIncomplete != 0 && done > 0 && IVConvergenceFailure != 0 ? CUT : NO_POINT;
+    if (RequestedSweepIncomplete == 0 && done == planned && done > 0) r.outcome = COMPLETE;
+    r.cause = Cause(before);
+    return r;
+}
+
+struct Tally {
+    int cells = 0;
+    std::array<int, 3> outcomes{};
+    std::map<std::string, int> causes;
+};
+
+struct Options {
+    std::string dir;
+    int scheme = 11;
+    std::vector<int> schemes = {11, 13};
+    int cells = 200;
+    int first = 0;
+    std::uint64_t seed = 1;
+    std::vector<std::string> named;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--dir" && more)
+            o.dir = argv[++i];
+        else if (a == "--scheme" && more)
+            o.scheme = std::atoi(argv[++i]);
+        else if (a == "--schemes" && more) {
+            o.schemes.clear();
+            std::stringstream list(argv[++i]);
+            std::string item;
+            while (std::getline(list, item, ',')) o.schemes.push_back(std::atoi(item.c_str()));
+        } else if (a == "--cells" && more)
+            o.cells = std::atoi(argv[++i]);
+        else if (a == "--first" && more)
+            o.first = std::atoi(argv[++i]);
+        else if (a == "--seed" && more)
+            o.seed = std::strtoull(argv[++i], nullptr, 10);
+        else
+            o.named.push_back(a);
+    }
+    return o;
+}
+
+// Splits the script of `cell` at its definition-file line into two scripts of the script directory:
+// the lines up to and including it, and the rest, so that the coupling scheme can be set between
+// them (loading a definition file restores the default settings).
+bool SplitScript(const std::string& cell, std::string& first, std::string& rest) {
+    std::ifstream in(VELDO_SCRIPT_DIRECTORY + "/" + cell + ".script");
+    if (!in) return false;
+    std::ostringstream a, b;
+    std::string line;
+    bool loaded = false;
+    while (std::getline(in, line)) {
+        (loaded ? b : a) << line << "\n";
+        if (!loaded && line.rfind("load definition", 0) == 0) loaded = true;
+    }
+    first = cell + "_bench_a.script";
+    rest = cell + "_bench_b.script";
+    std::ofstream(VELDO_SCRIPT_DIRECTORY + "/" + first) << a.str();
+    std::ofstream(VELDO_SCRIPT_DIRECTORY + "/" + rest) << b.str();
+    return loaded;
+}
+
+void RunNamedCells(const Options& o) {
+    for (const std::string& cell : o.named) {
+        std::string first, rest;
+        if (!SplitScript(cell, first, rest)) {
+            std::printf("%s: no script with a definition-file line\n", cell.c_str());
+            continue;
+        }
+        int running = 1;
+        int failed = RunScriptFile(first, &running);
+        parameterset1.convParas.couplingscheme = o.scheme;
+        running = 1;
+        failed += RunScriptFile(rest, &running);
+        std::printf("%s scheme %d: %d failed script lines\n", cell.c_str(), o.scheme, failed);
+    }
+}
+
+void RunGeneratedCells(const Options& o) {
+    std::map<std::pair<int, int>, Tally> table;  // (scheme, class)
+    for (int i = o.first; i < o.first + o.cells; ++i) {
+        const Cell c = MakeCell(o.seed, i);
+        char name[32];
+        std::snprintf(name, sizeof name, "bench%04d", i);
+        std::ofstream(VELDO_DEFINITION_DIRECTORY + "/" + name + ".def") << DefinitionText(c, name);
+        WriteScripts(c, name);
+        for (int scheme : o.schemes) {
+            std::string setUp = std::string(name) + "_a.script";
+            int running = 1;
+            RunScriptFile(setUp, &running);
+            parameterset1.convParas.couplingscheme = scheme;
+            const SweepResult dark = RunSweep(std::string(name) + "_dark.script");
+            const SweepResult light = RunSweep(std::string(name) + "_light.script");
+            const Outcome worst = std::max(dark.outcome, light.outcome);
+            Tally& t = table[{scheme, c.cls}];
+            ++t.cells;
+            ++t.outcomes[worst];
+            if (dark.outcome != COMPLETE) ++t.causes["dark: " + dark.cause];
+            if (light.outcome != COMPLETE) ++t.causes["light: " + light.cause];
+            std::printf("%s %-8s %zu layer(s) scheme %d: dark %s, light %s%s%s\n", name, kClasses[c.cls],
+                        c.layers.size(), scheme,
+                        dark.outcome == COMPLETE ? "complete"
+                        : dark.outcome == CUT    ? "cut"
+                                                 : "no point",
+                        light.outcome == COMPLETE ? "complete"
+                        : light.outcome == CUT    ? "cut"
+                                                  : "no point",
+                        dark.cause.empty() ? "" : (" [dark " + dark.cause + "]").c_str(),
+                        light.cause.empty() ? "" : (" [light " + light.cause + "]").c_str());
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\n| scheme | class | cells | both complete | cut | no point |\n|---|---|---|---|---|---|\n");
+    for (int scheme : o.schemes) {
+        Tally all;
+        for (int k = 0; k < kClassCount; ++k) {
+            const Tally& t = table[{scheme, k}];
+            std::printf("| %d | %s | %d | %d (%.1f %%) | %d | %d |\n", scheme, kClasses[k], t.cells, t.outcomes[0],
+                        t.cells > 0 ? 100.0 * t.outcomes[0] / t.cells : 0.0, t.outcomes[1], t.outcomes[2]);
+            all.cells += t.cells;
+            for (int q = 0; q < 3; ++q) all.outcomes[q] += t.outcomes[q];
+            for (const auto& [cause, n] : t.causes) all.causes[cause] += n;
+        }
+        std::printf("| %d | all | %d | %d (%.1f %%) | %d | %d |\n", scheme, all.cells, all.outcomes[0],
+                    all.cells > 0 ? 100.0 * all.outcomes[0] / all.cells : 0.0, all.outcomes[1], all.outcomes[2]);
+        for (const auto& [cause, n] : all.causes) std::printf("  scheme %d, %s: %d\n", scheme, cause.c_str(), n);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = Parse(argc, argv);
+    if (o.dir.empty()) {
+        std::fprintf(stderr,
+                     "usage: convergence_bench --dir PROGRAMDIR [--cells N] [--first I] [--seed S] "
+                     "[--schemes 11,13]\n       convergence_bench --dir PROGRAMDIR [--scheme 11|13] CELL ...\n");
+        return 2;
+    }
+    ui::ResetModel();
+    ui::SetProjectDirForTests(o.dir);
+    SetVELDODirectories(o.dir);
+    ui::SetDir(VELDO_DIRECTORY);
+    SetDefaultValues();
+    Initialise();
+    if (o.named.empty())
+        RunGeneratedCells(o);
+    else
+        RunNamedCells(o);
+    Terminate();
+    return 0;
+}
