@@ -3,6 +3,7 @@
 # the action panel is mapped and drawn, saves a screenshot of it, closes it as a user does and
 # checks that the program ends with status 0.
 # Usage: xvfb_check.sh <program> <x11_window_check> <output directory> <lsan suppressions>
+# The output directory is its own: the user-path check, which may run at the same time, clears its.
 set -u
 program=$1 checker=$2 out=$3 supp=$4
 . "$(dirname "$0")/xvfb_start.sh"
