@@ -70,11 +70,16 @@ void ShiftElectronLevel(CalculationVariables& cv, double V, double dV) {
 
 bool Failed(const CalculationVariables& cv, int result) { return cv.iter_all == -1 || result == -1; }
 
-// A copy of the state before a solve, to go back to when the solve fails.
-std::unique_ptr<CalculationVariables> Keep(const CalculationVariables& cv) {
-    auto kept = std::make_unique<CalculationVariables>();
-    CopyCalculationVariables(kept.get(), &cv);
-    return kept;
+// The states kept before a solve, to go back to when the solve fails: one for the voltage steps and
+// one for the fully coupled solve inside them. Each is made once and reused: a sweep keeps a state
+// at every step, and making a new one each time would cost more than the step's solve on a small mesh.
+enum KeptSlot { KEPT_STEP = 0, KEPT_SOLVE = 1 };
+CalculationVariables& Keep(const CalculationVariables& cv, KeptSlot slot) {
+    static std::array<std::unique_ptr<CalculationVariables>, 2> kept;
+    std::unique_ptr<CalculationVariables>& state = kept[slot];
+    if (!state) state = std::make_unique<CalculationVariables>();
+    CopyCalculationVariables(state.get(), &cv);
+    return *state;
 }
 
 // Puts back the state kept before a failed solve. When the failed solve refined the mesh, the
@@ -95,10 +100,10 @@ void GoBack(CalculationVariables& cv, const CalculationVariables& kept) {
 int SteadyStateSolve(CalculationVariables& cv) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
-    const auto kept = Keep(cv);
+    const CalculationVariables& kept = Keep(cv, KEPT_SOLVE);
     const int r = dc_Gummel_iteration_all(cv);
     if (!Failed(cv, r)) return r;
-    GoBack(cv, *kept);
+    GoBack(cv, kept);
     s.couplingscheme = kGummelThenCoupled;
     const int again = dc_Gummel_iteration_all(cv);
     s.couplingscheme = kFullyCoupled;
@@ -200,10 +205,10 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
         // 1/16 of the sub-step; the halves that converge are kept.
         double h = step;
         int halvings = 0;
-        std::unique_ptr<CalculationVariables> kept;
+        const CalculationVariables* kept = nullptr;
         while (std::fabs(V - from) >= kSameVoltage) {
             const double to = std::fabs(V - from) <= std::fabs(h) + kSameVoltage ? V : from + h;
-            if (halvings < kStepHalvings) kept = Keep(cv);
+            if (halvings < kStepHalvings) kept = &Keep(cv, KEPT_STEP);
             // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
             volgende_schatting(&cv, to, halvings == 0 ? step : to - from);
             const int r = SteadyStateSolve(cv);
@@ -211,7 +216,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 from = to;
                 continue;
             }
-            if (halvings == kStepHalvings || !kept || std::fabs(to - from) < kSmallestHalvedStep) {
+            if (halvings == kStepHalvings || kept == nullptr || std::fabs(to - from) < kSmallestHalvedStep) {
                 CONVERGENTIEFALING = 1;
                 return;
             }

@@ -934,13 +934,15 @@ TEST(CoupledIteration, LongDiodeTakesThreeUpdatesPerHundredthVolt) {
         EXPECT_LE(most, 5);
 
         // From the far estimate the step factor collapses after the first update and stays tiny: the
-        // iteration fails long before its limit (the default, 1000 steps), with the failed records.
+        // coupled iteration fails long before its limit (the default, 1000 steps), with the failed
+        // records.
         Device far{FlatBandInput(layers, 300.0)};
         build(far);
         far.cv->calcParas->convParas.maxiter_psi = 1000;
         const long before = solverCounters.newtonSteps;
-        volgende_iv_punt(far.cv.get(), 0.0, sign * 0.05, 2);
-        EXPECT_EQ(CONVERGENTIEFALING, 1);
+        volgende_schatting(far.cv.get(), sign * 0.05, sign * 0.05);
+        dc_Gummel_iteration_all(*far.cv);
+        EXPECT_EQ(far.cv->iter_all, -1);
         EXPECT_EQ(far.cv->iter_psi, -1);
         EXPECT_EQ(far.cv->iter_u, -1);
         EXPECT_EQ(far.cv->iter_v, -1);
@@ -950,5 +952,12 @@ TEST(CoupledIteration, LongDiodeTakesThreeUpdatesPerHundredthVolt) {
             ASSERT_TRUE(std::isfinite(far.cv->u[k])) << k;
             ASSERT_TRUE(std::isfinite(far.cv->v[k])) << k;
         }
+        // The voltage step does not stop there: it is made again from its start, first with Gummel
+        // iterations before the coupling, then in halves, and reaches 0.05 V.
+        Device stepped{FlatBandInput(layers, 300.0)};
+        build(stepped);
+        volgende_iv_punt(stepped.cv.get(), 0.0, sign * 0.05, 2);
+        EXPECT_EQ(CONVERGENTIEFALING, 0);
+        EXPECT_NEAR(stepped.cv->Va, sign * 0.05, 1e-12);
     }
 }
