@@ -5,12 +5,6 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 
-namespace {
-
-int Layers(const CalculationParameters& calc) { return std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS); }
-
-}  // namespace
-
 void FreeRecdataStructures(CalculationVariables* cv) {
     for (int i = 0; i < MAX_NUM_LAYERS; ++i)
         for (int j = 0; j < MAX_NUM_DEFECTS; ++j)
@@ -29,7 +23,8 @@ void FreeIFRecdataStructures(CalculationVariables* cv) {
 }
 
 void FreeMetaRecDataStructure(CalculationVariables* cv) {
-    if (cv->calcParas == nullptr) return;
-    for (int i = 0; i < Layers(*cv->calcParas); ++i)
-        for (int j = 0; j < MAX_NUM_METATRANSITIONS; ++j) cv->mrdata[i][j].reset();
+    // Every slot, not only the layers of the state's calculation set: a state that is copied into
+    // may still name a set that no longer exists.
+    for (auto& layer : cv->mrdata)
+        for (auto& transition : layer) transition.reset();
 }

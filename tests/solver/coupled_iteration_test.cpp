@@ -357,19 +357,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<JacobianCase>& i) { return std::string(i.param.name); });
 
 // From the estimate of a 0.1 V step the pure Newton iteration runs away on this cell (its first
-// potential updates overshoot); it fails within its limit and the state stays finite. In 0.01 V
-// steps it converges in a few steps, and the hybrid scheme copes with 0.05 V.
+// potential updates overshoot); it fails within its limit and the state stays finite, and the voltage
+// step then reaches 0.1 V by starting again with Gummel iterations. In 0.01 V steps the coupled
+// iteration converges in a few steps, and the hybrid scheme copes with 0.05 V.
 TEST(CoupledIteration, RunsAwayFromAFarEstimateAndFailsFinite) {
     Cell coupled(13);
     CalculationVariables& cv = *coupled.dev.cv;
     cv.calcParas->convParas.maxiter_psi = 60;
-    volgende_iv_punt(&cv, 0.0, 0.1, 2);
-    EXPECT_EQ(CONVERGENTIEFALING, 1);
+    volgende_schatting(&cv, 0.1, 0.1);
+    EXPECT_EQ(dc_Gummel_iteration_all(cv), -1);
     for (int k = 0; k < cv.mesh.N; ++k) {
         ASSERT_TRUE(std::isfinite(cv.psi[k])) << k;
         ASSERT_TRUE(std::isfinite(cv.u[k])) << k;
         ASSERT_TRUE(std::isfinite(cv.v[k])) << k;
     }
+    // The voltage step goes on from there: it is made again from its start with Gummel iterations
+    // before the coupling.
+    Cell stepped(13);
+    stepped.dev.cv->calcParas->convParas.maxiter_psi = 60;
+    volgende_iv_punt(stepped.dev.cv.get(), 0.0, 0.1, 2);
+    EXPECT_EQ(CONVERGENTIEFALING, 0);
     Cell small(13);
     const long before = solverCounters.newtonSteps;
     volgende_iv_punt(small.dev.cv.get(), 0.0, 0.05, 6);
@@ -941,8 +948,7 @@ TEST(CoupledIteration, LongDiodeTakesThreeUpdatesPerHundredthVolt) {
         far.cv->calcParas->convParas.maxiter_psi = 1000;
         const long before = solverCounters.newtonSteps;
         volgende_schatting(far.cv.get(), sign * 0.05, sign * 0.05);
-        dc_Gummel_iteration_all(*far.cv);
-        EXPECT_EQ(far.cv->iter_all, -1);
+        EXPECT_EQ(dc_Gummel_iteration_all(*far.cv), -1);
         EXPECT_EQ(far.cv->iter_psi, -1);
         EXPECT_EQ(far.cv->iter_u, -1);
         EXPECT_EQ(far.cv->iter_v, -1);
@@ -952,12 +958,5 @@ TEST(CoupledIteration, LongDiodeTakesThreeUpdatesPerHundredthVolt) {
             ASSERT_TRUE(std::isfinite(far.cv->u[k])) << k;
             ASSERT_TRUE(std::isfinite(far.cv->v[k])) << k;
         }
-        // The voltage step does not stop there: it is made again from its start, first with Gummel
-        // iterations before the coupling, then in halves, and reaches 0.05 V.
-        Device stepped{FlatBandInput(layers, 300.0)};
-        build(stepped);
-        volgende_iv_punt(stepped.cv.get(), 0.0, sign * 0.05, 2);
-        EXPECT_EQ(CONVERGENTIEFALING, 0);
-        EXPECT_NEAR(stepped.cv->Va, sign * 0.05, 1e-12);
     }
 }
