@@ -1,6 +1,8 @@
 #include "editor/panel_copies.h"
 
+#include <algorithm>
 #include <cassert>
+#include <span>
 
 #include "editor/control_maps.h"
 #include "editor/graded_parameter_codes.h"
@@ -75,18 +77,17 @@ void MakeCopy(int& slot, int master, int placeFrom, bool centred = false) {
 }
 
 // Every copy of a table dimmed and shown, below the panel that serves the request.
-template <std::size_t N>
-void ShowCopies(const std::array<int, N>& table, std::size_t copies) {
-    for (std::size_t k = 0; k < copies; ++k) {
+void ShowCopies(std::span<const int> table, std::size_t copies) {
+    for (std::size_t k = 0; k < std::min(copies, table.size()); ++k) {
         if (table[k] <= 0) continue;
         Dim(table[k], 1);
         ui::DisplayPanel(table[k]);
     }
 }
 
-template <std::size_t N>
-bool OtherCopyExists(const std::array<int, N>& table, std::size_t copies, std::size_t except) {
-    for (std::size_t k = 0; k < copies; ++k)
+bool OtherCopyExists(std::span<const int> table, std::size_t copies, std::size_t except) {
+    if (except >= table.size()) return false;
+    for (std::size_t k = 0; k < std::min(copies, table.size()); ++k)
         if (k != except && table[k] >= 1 && table[k] != table[except]) return true;
     return false;
 }
