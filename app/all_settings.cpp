@@ -12,6 +12,7 @@
 #include "app/comment_header_panel.h"
 #include "app/general_settings.h"
 #include "app/standins.h"
+#include "batch/batch_settings_file.h"
 #include "batch/batch_settings_panel.h"
 #include "batch/recorder_codes.h"
 #include "datafiles/paths.h"
@@ -39,7 +40,6 @@ constexpr const char* SAVE_TITLE = "Error during saving all veldo settings, in S
 // The action panel's display of the all-settings file's name.
 constexpr int ACTIEPANEL_ALL_SETTINGS_NAME = 7;
 // The longest line a section may hold (bytes), and the largest file taken.
-constexpr std::size_t LINE_LIMIT = 4096;
 constexpr long FILE_LIMIT = 64L * 1024 * 1024;
 
 int LoadDefinitionSection(const std::string& path) {
@@ -105,26 +105,7 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::st
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    const std::string bytes = buffer.str();
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string where = "line " + std::to_string(lines.size() + 1) + ": ";
-        if (line.size() > LINE_LIMIT) {
-            why = where + "longer than " + std::to_string(LINE_LIMIT) + " characters";
-            return false;
-        }
-        if (line.find('\0') != std::string::npos) {
-            why = where + "holds a NUL byte";
-            return false;
-        }
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return true;
+    return SplitSettingsLines(buffer.str(), lines, why);
 }
 
 // The sections of the file in order; false with `why` naming the section whose end marker does

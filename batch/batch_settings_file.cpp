@@ -86,29 +86,6 @@ std::string Real(double value) {
     return buffer;
 }
 
-// Splits the file into lines (LF or CR LF); false with `why` when a line is too long or holds a
-// NUL byte.
-bool SplitLines(const std::string& bytes, std::vector<std::string>& lines, std::string& why) {
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string where = "line " + std::to_string(lines.size() + 1) + ": ";
-        if (line.size() > BATCH_FILE_LINE_LENGTH) {
-            why = where + "longer than " + std::to_string(BATCH_FILE_LINE_LENGTH) + " characters";
-            return false;
-        }
-        if (line.find('\0') != std::string::npos) {
-            why = where + "holds a NUL byte";
-            return false;
-        }
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return true;
-}
 
 bool Skipped(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos || line[0] == '>'; }
 
@@ -215,6 +192,28 @@ bool ReadRowBlock(const std::vector<std::string>& lines, std::size_t first, std:
 
 }  // namespace
 
+bool SplitSettingsLines(const std::string& bytes, std::vector<std::string>& lines, std::string& why) {
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string where = "line " + std::to_string(lines.size() + 1) + ": ";
+        if (line.size() > BATCH_FILE_LINE_LENGTH) {
+            why = where + "longer than " + std::to_string(BATCH_FILE_LINE_LENGTH) + " characters";
+            return false;
+        }
+        if (line.find('\0') != std::string::npos) {
+            why = where + "holds a NUL byte";
+            return false;
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return true;
+}
+
 int FileKindOfBatchCodes(int bp1, int bp2, int bp3, int bp4) {
     int kind = -1;
     if (bp1 == 24) kind = 30;
@@ -242,7 +241,7 @@ int ReadBatchSettingsFile(const std::string& path, BatchFileContents& contents, 
     buffer << in.rdbuf();
     if (in.bad()) return -2;
     std::vector<std::string> lines;
-    if (!SplitLines(buffer.str(), lines, why)) return -1;
+    if (!SplitSettingsLines(buffer.str(), lines, why)) return -1;
 
     BatchFileContents read;
     bool sawDisplayMode = false;

@@ -29,6 +29,10 @@ inline constexpr const char* BATCH_READ_TITLE = "Error whilst reading batch sett
 // The longest line the reader accepts (bytes).
 inline constexpr std::size_t BATCH_FILE_LINE_LENGTH = 4096;
 
+// Splits the bytes of a settings file into lines (LF or CR LF). False, with `why` naming the line,
+// when a line is longer than BATCH_FILE_LINE_LENGTH or holds a NUL byte.
+bool SplitSettingsLines(const std::string& bytes, std::vector<std::string>& lines, std::string& why);
+
 // Reads the batch settings file `path` whole into `contents`. Returns 0 when it was read; -3 when
 // no such file exists; -2 when it cannot be opened; -1 when it is refused, with `why` naming the
 // reason (and the line where there is one): a line longer than BATCH_FILE_LINE_LENGTH or holding

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 
 #include "characteristics/equilibrium.h"
-#include "characteristics/starting_points.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
@@ -70,27 +68,56 @@ void ShiftElectronLevel(CalculationVariables& cv, double V, double dV) {
 
 bool Failed(const CalculationVariables& cv, int result) { return cv.iter_all == -1 || result == -1; }
 
-// The states kept before a solve, to go back to when the solve fails: one for the voltage steps and
-// one for the fully coupled solve inside them. Each is made once and reused: a sweep keeps a state
-// at every step, and making a new one each time would cost more than the step's solve on a small mesh.
+// What a retry starts from again when a solve fails: the potential, the carrier variables and the
+// quasi-Fermi levels of every node, the bias and the mesh they lie on. Two fixed buffers, the voltage
+// step's and the fully coupled solve's inside it: where the solve converges (the normal path) a step
+// copies a few arrays of the mesh's length and allocates nothing.
+struct KeptSolution {
+    int N = 0;
+    std::array<double, MAX_NUM_MESHPOINTS> x{}, psi{}, u{}, v{}, EFn{}, EFp{};
+    double Va = 0.0, an = 0.0, ap = 0.0;
+    int iter_all = 0, iter_psi = 0, iter_u = 0, iter_v = 0;
+};
 enum KeptSlot { KEPT_STEP = 0, KEPT_SOLVE = 1 };
-CalculationVariables& Keep(const CalculationVariables& cv, KeptSlot slot) {
-    static std::array<std::unique_ptr<CalculationVariables>, 2> kept;
-    std::unique_ptr<CalculationVariables>& state = kept[slot];
-    if (!state) state = std::make_unique<CalculationVariables>();
-    CopyCalculationVariables(state.get(), &cv);
-    return *state;
+
+const KeptSolution& Keep(const CalculationVariables& cv, KeptSlot slot) {
+    static std::array<KeptSolution, 2> kept;
+    KeptSolution& k = kept[slot];
+    k.N = Nodes(cv);
+    std::copy_n(cv.mesh.x.begin(), k.N, k.x.begin());
+    std::copy_n(cv.psi.begin(), k.N, k.psi.begin());
+    std::copy_n(cv.u.begin(), k.N, k.u.begin());
+    std::copy_n(cv.v.begin(), k.N, k.v.begin());
+    std::copy_n(cv.EFn.begin(), k.N, k.EFn.begin());
+    std::copy_n(cv.EFp.begin(), k.N, k.EFp.begin());
+    k.Va = cv.Va;
+    k.an = cv.an;
+    k.ap = cv.ap;
+    k.iter_all = cv.iter_all;
+    k.iter_psi = cv.iter_psi;
+    k.iter_u = cv.iter_u;
+    k.iter_v = cv.iter_v;
+    return k;
 }
 
-// Puts back the state kept before a failed solve. When the failed solve refined the mesh, the
-// material, the defect records and the generation go back onto the kept mesh with it.
-void GoBack(CalculationVariables& cv, const CalculationVariables& kept) {
-    const bool sameMesh = cv.mesh.N == kept.mesh.N &&
-                          std::equal(kept.mesh.x.begin(), kept.mesh.x.begin() + Nodes(kept), cv.mesh.x.begin());
-    if (sameMesh)
-        CopyCalculationVariables(&cv, &kept);
-    else
-        ReturnToAKnownStartingPoint(&cv, &kept, 1);
+// Puts back what was kept before a failed solve. False when the failed solve refined the mesh:
+// the kept values no longer lie on it, and the failure stands.
+bool GoBack(CalculationVariables& cv, const KeptSolution& k) {
+    if (cv.mesh.N != k.N || !std::equal(k.x.begin(), k.x.begin() + k.N, cv.mesh.x.begin())) return false;
+    std::copy_n(k.psi.begin(), k.N, cv.psi.begin());
+    std::copy_n(k.u.begin(), k.N, cv.u.begin());
+    std::copy_n(k.v.begin(), k.N, cv.v.begin());
+    std::copy_n(k.EFn.begin(), k.N, cv.EFn.begin());
+    std::copy_n(k.EFp.begin(), k.N, cv.EFp.begin());
+    SetVoltage(cv, k.Va);
+    cv.an = k.an;
+    cv.ap = k.ap;
+    cv.iter_all = k.iter_all;
+    cv.iter_psi = k.iter_psi;
+    cv.iter_u = k.iter_u;
+    cv.iter_v = k.iter_v;
+    update_psivar(cv);
+    return true;
 }
 
 // One steady-state solve at the state's bias. Under the fully coupled scheme a solve that fails
@@ -100,10 +127,9 @@ void GoBack(CalculationVariables& cv, const CalculationVariables& kept) {
 int SteadyStateSolve(CalculationVariables& cv) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
-    const CalculationVariables& kept = Keep(cv, KEPT_SOLVE);
+    const KeptSolution& kept = Keep(cv, KEPT_SOLVE);
     const int r = dc_Gummel_iteration_all(cv);
-    if (!Failed(cv, r)) return r;
-    GoBack(cv, kept);
+    if (!Failed(cv, r) || !GoBack(cv, kept)) return r;
     s.couplingscheme = kGummelThenCoupled;
     const int again = dc_Gummel_iteration_all(cv);
     s.couplingscheme = kFullyCoupled;
@@ -205,7 +231,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
         // 1/16 of the sub-step; the halves that converge are kept.
         double h = step;
         int halvings = 0;
-        const CalculationVariables* kept = nullptr;
+        const KeptSolution* kept = nullptr;
         while (std::fabs(V - from) >= kSameVoltage) {
             const double to = std::fabs(V - from) <= std::fabs(h) + kSameVoltage ? V : from + h;
             if (halvings < kStepHalvings) kept = &Keep(cv, KEPT_STEP);
@@ -216,11 +242,11 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 from = to;
                 continue;
             }
-            if (halvings == kStepHalvings || kept == nullptr || std::fabs(to - from) < kSmallestHalvedStep) {
+            if (halvings == kStepHalvings || kept == nullptr || std::fabs(to - from) < kSmallestHalvedStep ||
+                !GoBack(cv, *kept)) {
                 CONVERGENTIEFALING = 1;
                 return;
             }
-            GoBack(cv, *kept);
             h = 0.5 * (to - from);
             ++halvings;
         }
