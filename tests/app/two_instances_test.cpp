@@ -126,6 +126,18 @@ TEST(TwoInstances, RecordingBatchesRunSideBySide) {
     const std::string rb = Normalised(ReadAll(b / "results" / "run.iv"), b);
     EXPECT_FALSE(single.empty());
     EXPECT_EQ(single, ra);
+    // Each recording holds its three steps, numbered, with the value of its own batch row.
+    const std::vector<double> thickness{1.5, 2.0, 2.5}, temperature{300.0, 310.0, 320.0};
+    for (const auto& [text, values] : {std::pair{&ra, &thickness}, std::pair{&rb, &temperature}}) {
+        const std::vector<std::vector<double>> rows = programrun::RecordedRows(*text);
+        ASSERT_EQ(3u, rows.size()) << *text;
+        for (std::size_t s = 0; s < rows.size(); ++s) {
+            ASSERT_EQ(3u, rows[s].size());  // step, batch value, open-circuit voltage
+            EXPECT_EQ(static_cast<double>(s + 1), rows[s][0]);
+            EXPECT_DOUBLE_EQ((*values)[s], rows[s][1]);
+            EXPECT_TRUE(rows[s][2] > 0.0 && rows[s][2] < 1.2) << rows[s][2];
+        }
+    }
     EXPECT_NE(ra, rb);
     // Every new file lies in one of the two program directories.
     for (const std::string& name : Listing(root)) {

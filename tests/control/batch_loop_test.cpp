@@ -193,6 +193,59 @@ TEST_F(BatchRunTest, ShiftStopsAfterTheStepWhenConfirmed) {
     }
 }
 
+TEST_F(BatchRunTest, StopAtAPauseEndsOnlyThatStep) {
+    // Short-circuit current and open-circuit voltage recorded under light, the pause switch on:
+    // every pause is answered "continue" but one of step 3, a few points into its I-V sweep, which
+    // is answered "stop".
+    theRecorder.rpteller = 2;
+    theRecorder.rp[0].type = 0;
+    theRecorder.rp[0].property = 2;
+    theRecorder.rp[1].type = 0;
+    theRecorder.rp[1].property = 3;
+    SetI(actiepanelhandle, ACTIEPANEL_DARK, 0);
+    SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
+    ui::Headless()->setDefaultWait(ebpanelhandle, EBPANEL_CONTINUE);
+    bool stopped = false;
+    std::map<int, int> solves;  // step number: full solves made in it
+    fake.onSolve = [&] {
+        ++solves[theBatch.stepnumber];
+        if (theBatch.stepnumber == 3 && solves[3] == 5 && !stopped) {
+            stopped = true;
+            Answer(actiepanelhandle, ACTIEPANEL_AFTER_SET_PROBLEM);  // the pause's stop button
+        }
+    };
+    Rows({Range(0, 53, 1.5, 2.5, 3), Range(10, 0, 300.0, 320.0, 2)});
+    Click(ACTIEPANEL_CALCULATE_RECORDING);
+    EXPECT_EQ(0, lastSimulateResult);
+    EXPECT_EQ(6, theBatch.stepnumber);
+    ASSERT_EQ(6, resultsofrecording.stepcount);
+    ASSERT_EQ(6u, resultsofrecording.steps.size());
+    std::map<int, const SimulationRecord*> records;  // step number: the record it made
+    for (const SimulationRecord* r = pointer_naar_eerste.get(); r != nullptr; r = r->next.get())
+        records[r->batchstepnumber] = r;
+    ASSERT_EQ(6u, records.size());
+    for (int s = 1; s <= 6; ++s) {
+        const SimulationRecord& r = *records[s];
+        const RecordedStep& step = resultsofrecording.steps[static_cast<std::size_t>(s - 1)];
+        const double recorded = step.cellchar[2];
+        if (s == 3) {
+            // Stopped inside its sweep, past the point at 0 V: nothing of it is recorded.
+            EXPECT_TRUE(std::isnan(recorded)) << "step 3 is marked not stored, not " << recorded;
+            EXPECT_TRUE(std::isnan(step.cellchar[1])) << "step 3 is marked not stored, not " << step.cellchar[1];
+            EXPECT_LT(r.requests[REQUEST_IV].ndone, records[2]->requests[REQUEST_IV].ndone);
+            continue;
+        }
+        ASSERT_NE(0, r.ivparameters.Vocvalid) << "step " << s;
+        EXPECT_EQ(r.ivparameters.Voc, recorded) << "step " << s;
+        EXPECT_EQ(r.ivparameters.Jsc, step.cellchar[1]) << "step " << s;
+        // The fake diode's open circuit, n kT/q ln(g JL/J0 + 1), within the sweep's 0.02 V grid.
+        EXPECT_GT(recorded, 0.6) << "step " << s;
+    }
+    // Steps after the stopped one are calculated in full.
+    for (int s : {4, 5, 6}) EXPECT_GT(solves[s], 1) << s;
+    EXPECT_EQ(1, Int(actiepanelhandle, ACTIEPANEL_PAUSE));
+}
+
 TEST_F(BatchRunTest, WorkingPointIsReusedOnlyForVoltageSteps) {
     SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, 1);
     SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);

@@ -88,6 +88,24 @@ inline std::map<std::string, Block> ReadBlocks(const std::string& text) {
     return blocks;
 }
 
+// The rows of the recorded-data table of a recording result file: the step number, the batch
+// values and the recorded values, each row as its numbers.
+inline std::vector<std::vector<double>> RecordedRows(const std::string& text) {
+    std::vector<std::vector<double>> rows;
+    const std::size_t at = text.find("*** The recorded data ***");
+    if (at == std::string::npos) return rows;
+    std::istringstream in(text.substr(at));
+    std::string line;
+    std::getline(in, line);  // the title
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::vector<double> row;
+        for (double v; s >> v;) row.push_back(v);
+        if (row.size() >= 2 && s.eof()) rows.push_back(row);
+    }
+    return rows;
+}
+
 // A program directory laid out as the build lays out build*/bin: the program, its panel resource
 // and the shipped data; skips the test when the program is not built.
 class ProgramDirectory : public ::testing::Test {
