@@ -3,8 +3,11 @@
 // hook, so that the solver's cost is small and alike in both. Printed: the time per step of each
 // and their difference (the setter, the labels, the step text, the record and the panel writes),
 // without and with a recording of the six cell characteristics (target 2 ms and 3 ms per step).
+// Both run under the shipped AM1.5G spectrum with the same display setting, so that they make the
+// same solves; the bench says so when they do not.
 //
 // Run by hand: build-release/bench/batch_bench
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -21,6 +24,7 @@
 #include "model/defaults.h"
 #include "model/directories.h"
 #include "model/error_log.h"
+#include "model/workpoint.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_batchpanel.h"
 #include "model/input_set.h"
@@ -56,35 +60,59 @@ void TemperatureBatch() {
 
 fakesolver::FakeDiodeSolver* theFake = nullptr;
 
-// Per step: the direct calculation, the batch step and their difference.
-void Measure(const char* what, int control) {
-    Calculationmode = control == ACTIEPANEL_CALCULATE_RECORDING ? 2 : 1;
+// The direct calls: per step, in ms; `solves` receives the solves they made.
+double DirectRun(int& solves) {
     if (Calculationmode == 2) SetRecordingSweeps(theRecorder);
     TemperatureBatch();
     theBatch.totalsteps = STEPS;
     theFake->steadyCalls = 0;
-    auto start = Clock::now();
+    // The batch suppresses the display as the batch panel's display mode asks; so do these.
+    SuppressDisplayUpdating = BatchDisplayMode == 1 ? 1 : 0;
+    const auto start = Clock::now();
     for (int s = 1; s <= STEPS; ++s) {
         theBatch.stepnumber = s;
+        // Every step sets a new temperature: the batch loop makes each one a full calculation.
+        workpointFromPreviousBatch = 0;
         calculate_withMeta(&theBatch, nullptr);
     }
-    const double direct = Milliseconds(start) / STEPS;
-    const int directSolves = theFake->steadyCalls;
-    theFake->steadyCalls = 0;
+    const double ms = Milliseconds(start) / STEPS;
+    SuppressDisplayUpdating = 0;
+    solves = theFake->steadyCalls;
     pointer_naar_eerste.reset();
     pointer_naar_huidige = nullptr;
-    start = Clock::now();
+    return ms;
+}
+
+// The batch run: per step, in ms.
+double BatchRunOnce(int control, int& solves) {
+    TemperatureBatch();
+    theFake->steadyCalls = 0;
+    const auto start = Clock::now();
     Simulate(actiepanelhandle, control, ui::EVENT_COMMIT, nullptr, 0, -1);
-    const double batch = Milliseconds(start) / STEPS;
-    const int batchSolves = theFake->steadyCalls;
+    const double ms = Milliseconds(start) / STEPS;
+    solves = theFake->steadyCalls;
+    pointer_naar_eerste.reset();
+    pointer_naar_huidige = nullptr;
+    return ms;
+}
+
+// Per step: the direct calculation, the batch step and their difference, each the fastest of
+// three interleaved runs (a loaded machine slows single runs down).
+void Measure(const char* what, int control) {
+    constexpr int ROUNDS = 3;
+    double direct = 1e300, batch = 1e300;
+    int directSolves = 0, batchSolves = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        Calculationmode = control == ACTIEPANEL_CALCULATE_RECORDING ? 2 : 1;
+        direct = std::min(direct, DirectRun(directSolves));
+        batch = std::min(batch, BatchRunOnce(control, batchSolves));
+    }
     if (batchSolves != directSolves)
         std::printf("NOT COMPARABLE: the batch made %d solves, the direct calls %d; the overhead below does not hold\n",
                     batchSolves, directSolves);
     // A step that is refused says why; the first such message is shown.
     if (ui::Headless() != nullptr && !ui::Headless()->transcript().empty())
         std::printf("message: %s\n", ui::Headless()->transcript().front().c_str());
-    pointer_naar_eerste.reset();
-    pointer_naar_huidige = nullptr;
     std::printf(
         "%-22s direct %8.3f ms/step   batch %8.3f ms/step   overhead %8.3f ms/step (%d steps made; "
         "solves %d direct, %d batch)\n",
@@ -112,6 +140,13 @@ int main() {
     theFake = &fake;
     ui::SetCtrlVal(batchpanelhandle, BATCHPANEL_VARY_DEFFILES, 0);
     ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_IV_ON, 0);
+    // Both runs under the shipped AM1.5G spectrum: a recording of cell characteristics needs light,
+    // and the direct calls must solve the same cells as the batch.
+    wp.spectrumfromfile = 1;
+    wp.spectrumfile = ui::MakePathname(VELDO_BENCH_DATA_DIR "/spectrum", "AM1_5G 1 sun.spe");
+    wp.spectrumfilename = "AM1_5G 1 sun.spe";
+    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_SPECTRUM_SOURCE, 1);
+    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_DARK, 0);
     Measure("batch", ACTIEPANEL_CALCULATE_BATCH);
     theRecorder = Recorder{};
     for (int p = 1; p <= 6; ++p) theRecorder.rp[static_cast<std::size_t>(theRecorder.rpteller++)] = {0, p, -1, -1, -1};
