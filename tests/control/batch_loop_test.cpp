@@ -15,13 +15,16 @@
 #include "control/calculate.h"
 #include "control/requests.h"
 #include "control/simulate.h"
+#include "control/workpoint_panel.h"
 #include "model/batch_setup.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_batchdeffilepanel.h"
 #include "model/ids_batchpanel.h"
 #include "model/ids_numericalpanel.h"
+#include "model/ids_secondwppanel.h"
 #include "model/recorder.h"
 #include "model/run_flags.h"
+#include "model/panels.h"
 #include "model/simulation_record.h"
 #include "problemfiles/definition_file.h"
 #include "tests/control/calculation_fixture.h"
@@ -132,6 +135,10 @@ TEST_F(BatchRunTest, StepsRunInRowOrderAndAreNamedAndTheStateIsPutBack) {
     Rows({Range(0, 53, 1.5, 2.5, 3), Range(10, 0, 300.0, 320.0, 2)});
     const CellDefinition before = zonnecel;
     const double T = Dbl(actiepanelhandle, ACTIEPANEL_TEMPERATURE);
+    ui::SetCtrlVal(secondwppanelhandle, SECONDWPPANEL_TEMPERATURE, 250.0);
+    const WorkPoint first = ReadWorkPoint(actiepanelhandle), second = ReadWorkPoint(secondwppanelhandle);
+    const std::vector<double> sweep{Dbl(actiepanelhandle, ACTIEPANEL_IV_START), Dbl(actiepanelhandle, ACTIEPANEL_IV_STOP),
+                                    Dbl(actiepanelhandle, ACTIEPANEL_IV_INCREMENT)};
     Click(ACTIEPANEL_CALCULATE_BATCH);
     EXPECT_EQ(0, lastSimulateResult);
     EXPECT_EQ(1, Calculationmode);
@@ -148,6 +155,18 @@ TEST_F(BatchRunTest, StepsRunInRowOrderAndAreNamedAndTheStateIsPutBack) {
     for (int s = 1; s <= 6; ++s) EXPECT_EQ("Batch 1: step " + std::to_string(s) + "/6", names[s - 1]);
     EXPECT_EQ(T, Dbl(actiepanelhandle, ACTIEPANEL_TEMPERATURE));
     EXPECT_EQ(before.layer[0].material.d, zonnecel.layer[0].material.d);
+    // Both working points and the sweep on the action panel are as they were.
+    for (const auto& [was, panel] : {std::pair{&first, actiepanelhandle}, std::pair{&second, secondwppanelhandle}}) {
+        const WorkPoint now = ReadWorkPoint(panel);
+        EXPECT_EQ(was->T, now.T) << panel;
+        EXPECT_EQ(was->V, now.V) << panel;
+        EXPECT_EQ(was->dark, now.dark) << panel;
+        EXPECT_EQ(was->f, now.f) << panel;
+    }
+    EXPECT_EQ(250.0, ReadWorkPoint(secondwppanelhandle).T);
+    EXPECT_EQ(sweep, (std::vector<double>{Dbl(actiepanelhandle, ACTIEPANEL_IV_START),
+                                          Dbl(actiepanelhandle, ACTIEPANEL_IV_STOP),
+                                          Dbl(actiepanelhandle, ACTIEPANEL_IV_INCREMENT)}));
 }
 
 TEST_F(BatchRunTest, UnequalSimultaneousStepsAreRefusedAndTheRecordingKept) {
