@@ -39,13 +39,15 @@ bool counting = false;
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Kept out of line: inlined into the standard containers, the compiler would pair their
+// new-expressions with the free below and warn of a mismatch that is not there.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (counting) ++allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

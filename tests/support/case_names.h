@@ -29,7 +29,10 @@ struct PrintedCaseName {
         if (name.empty() || printed.find("-byte object") != std::string::npos) name = "case";
         if (name.size() > 60) name.resize(60);
         static std::set<std::string> given;
-        if (!given.insert(name).second) name += "_" + std::to_string(info.index);
+        if (!given.insert(name).second) {
+            name += '_';
+            name += std::to_string(info.index);
+        }
         given.insert(name);
         return name;
     }

@@ -24,7 +24,7 @@ struct LevelSpec {
 // A defect: its type, levels (1 to 4), total density (m^-3) and degeneracy switch.
 struct DefectSpec {
     int type = DEFTYPE_ACCEPTOR;
-    std::vector<LevelSpec> levels{LevelSpec{}};
+    std::vector<LevelSpec> levels = std::vector<LevelSpec>(1);  // one level of the defaults
     double Nt = 1e20;
     int degeneracyOne = 0;
 };

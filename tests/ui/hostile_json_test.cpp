@@ -169,14 +169,17 @@ TEST_P(HostileResourceFile, IsRefusedWithAMessage) {
 }
 
 std::string ThreeHugeResourceTables() {
-    const std::string table = R"({"id":ID,"kind":"table","rows":1,"columns":10000000})";
     std::string controls;
     for (int id = 1; id <= 3; ++id) {
-        std::string t = table;
-        t.replace(t.find("ID"), 2, std::to_string(id));
-        controls += (id > 1 ? "," : "") + t;
+        if (id > 1) controls += ',';
+        controls += R"({"id":)";
+        controls += std::to_string(id);
+        controls += R"(,"kind":"table","rows":1,"columns":10000000})";
     }
-    return R"({"panels":[{"resource":1,"controls":[)" + controls + "]}]}";
+    std::string json = R"({"panels":[{"resource":1,"controls":[)";
+    json += controls;
+    json += "]}]}";
+    return json;
 }
 
 INSTANTIATE_TEST_SUITE_P(
