@@ -238,6 +238,7 @@ TEST(BestSet, AStopDuringATrialLeavesItOut) {
     cf.running.ChiSqTotal[1] = totals[1];  // partial, not divided
     cf.running.iteration = 1;
     cf.running.lastcomplete = 0;
+    EXPECT_NEAR(2.1927e-4, totals[1], 1e-8);  // the illuminated curve alone, weighted
     ASSERT_LT(totals[1], totals[0]);
     ASSERT_GT(complete1, totals[0]);
     zonnecel.layer[1].srh[0][0].sigma_n = 0.0;
