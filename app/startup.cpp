@@ -38,8 +38,9 @@
 #include "editor/navigator_panel.h"
 #include "editor/split_panel.h"
 #include "editor/standins.h"
+#include "fitting/curve_fitter_panel.h"
+#include "fitting/master_slave_panel.h"
 #include "fitting/measurements_panel.h"
-#include "fitting/standins.h"
 #include "graphs/axes.h"
 #include "graphs/cell_picture_panel.h"
 #include "graphs/eb_buttons_panel.h"
@@ -185,6 +186,7 @@ void Initialise() {
     RegisterCellPictureCallbacks();
     RegisterGenerationPanelCallbacks();
     RegisterMeasurementCallbacks();
+    RegisterCurveFitterCallbacks();
     RegisterLinLogCallbacks();
     RegisterRunCallbacks();
     RegisterScaleSettingsCallbacks();

@@ -39,6 +39,7 @@ struct CurveFitRunState {
     std::vector<std::vector<double>> parameter;  // per fit parameter, its value at each iteration
     std::vector<std::vector<double>> ChiSq;      // per measurement, its chi-square at each iteration
     std::vector<double> ChiSqTotal;              // total weighted chi-square at each iteration
+    int lastcomplete = -1;                       // the last trial whose every measurement was run; -1 none
 };
 
 struct CurveFitter {

@@ -8,17 +8,6 @@
 
 #include "model/curve_math.h"
 
-// In the four interpolations the ordinate table comes first and the abscissa table third. The
-// abscissae are expected to run monotonically, up or down; an abscissa outside the table gives
-// the ordinate at the nearer end. A table of n <= 0 points gives not a number.
-double MathInterpolate(const double* Y, double x, const double* X, int n);
-// Linear in y against log |x|; on the non-logarithmic side of zero the ordinate at zero.
-double MathInterpolate_linlog(const double* Y, double x, const double* X, int n);
-// log y linear in x; 0 in an interval with a non-positive ordinate at either end.
-double MathInterpolate_loglin(const double* Y, double x, const double* X, int n);
-// log y linear in log x; Y[0] for x <= 0 inside the table, 0 for a non-positive ordinate.
-double MathInterpolate_loglog(const double* Y, double x, const double* X, int n);
-
 // Index of the table element closest to x; ties go to the lowest index; 0 for an empty table.
 int MathClosestIndex(double x, const double* T, int n);
 

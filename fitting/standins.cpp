@@ -1,5 +1,0 @@
-#include "fitting/standins.h"
-
-void InitialiseCurveFitter() {
-    // Stand-in until the curve fitter exists.
-}
