@@ -100,7 +100,7 @@ int main() {
     std::ifstream in(shipped);
     std::vector<std::string> rows;
     for (std::string line; std::getline(in, line);)
-        if (line.find(';') != std::string::npos) rows.push_back(line);
+        if (!line.empty() && line[0] != '!' && line.find(';') != std::string::npos) rows.push_back(line);
     const std::filesystem::path big = std::filesystem::temp_directory_path() / "veldo_editor_bench_780.txt";
     {
         std::ofstream out(big);

@@ -57,14 +57,24 @@ const Block* BlockOf(int level, int index) {
     return nullptr;
 }
 
-// The first row of the command whose argument indices of levels 0 to k agree; -1 when none.
-int FirstRowFor(int commandIndex, const std::array<int, 4>& argumentIndex, int k) {
+// The rows of one command, in table order.
+std::vector<int> RowsOfCommand(int commandIndex) {
+    std::vector<int> rows;
+    const std::vector<int>& commands = AllowedCommandArgumentCombinations[COLUMN_COMMAND];
+    for (int r = 0; r < NO_SCRIPT_COMMANDS_ARGUMENTS; ++r)
+        if (commands[r] == commandIndex) rows.push_back(r);
+    return rows;
+}
+
+// The first of `rows` whose argument indices of levels 0 to k agree with `argumentIndex` reduced
+// to the first entries of their blocks; -1 when none.
+int FirstRowFor(const std::vector<int>& rows, const std::array<int, 4>& argumentIndex, int k) {
+    std::array<int, 4> reduced{};
+    for (int m = 0; m <= k; ++m) reduced[m] = ReduceToFirst(m, argumentIndex[m]);
     const auto& table = AllowedCommandArgumentCombinations;
-    for (int r = 0; r < NO_SCRIPT_COMMANDS_ARGUMENTS; ++r) {
-        if (table[COLUMN_COMMAND][r] != commandIndex) continue;
+    for (int r : rows) {
         bool fits = true;
-        for (int m = 0; m <= k && fits; ++m)
-            fits = table[COLUMN_ARGUMENT0 + m][r] == ReduceToFirst(m, argumentIndex[m]);
+        for (int m = 0; m <= k && fits; ++m) fits = table[COLUMN_ARGUMENT0 + m][r] == reduced[m];
         if (fits) return r;
     }
     return -1;
@@ -257,6 +267,7 @@ void FillArgumentLists(int commandIndex, const std::array<std::string, 4>& parts
                        std::array<int, 4>& argumentIndex) {
     argumentIndex = {-1, -1, -1, -1};
     for (SuggestionList& l : lists) l.dimmed = true;
+    const std::vector<int> rows = RowsOfCommand(commandIndex);
     bool previousExact = true;
     for (int k = 0; k < 4 && previousExact; ++k) {
         previousExact = false;
@@ -269,7 +280,7 @@ void FillArgumentLists(int commandIndex, const std::array<std::string, 4>& parts
             if (!ScriptVectorCompare(entries[i], typed, display, vectorFlag)) continue;
             std::array<int, 4> trial = argumentIndex;
             trial[k] = i;
-            const int row = FirstRowFor(commandIndex, trial, k);
+            const int row = FirstRowFor(rows, trial, k);
             if (row < 0) continue;
             int itemValue = 0;
             if (k < 3) itemValue = AllowedCommandArgumentCombinations[COLUMN_ARGUMENT0 + k + 1][row] >= 0 ? 1 : 0;

@@ -181,7 +181,11 @@ bool IsSaveKey(int key) { return key == ui::KEY_MENU_CTRL + 'S' || key == ui::KE
 // ---- suggestion lists ----
 
 void PopulateScriptEditLists(const std::string& line) {
-    SuggestionLists lists = ReadLists();
+    // Only the dimming carries over from the last refill.
+    SuggestionLists lists;
+    lists.command.dimmed = Dimmed(Editor(), SCRIPTEDITORPANEL_COMMANDS);
+    for (int k = 0; k < 4; ++k) lists.arguments[k].dimmed = Dimmed(Editor(), ARGUMENT_LISTS[k]);
+    lists.value.dimmed = Dimmed(Editor(), SCRIPTEDITORPANEL_VALUES);
     FillSuggestionLists(line, lists);
     WriteLists(lists);
 }
