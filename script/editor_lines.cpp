@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "script/editor_tables.h"
 #include "script/script_text.h"
@@ -18,6 +19,19 @@ constexpr const char* INDEX_FORMAT_GENERAL = "[index]";
 constexpr const char* INDEX_FORMAT_NUMBER = "[number]";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Position of the first `keyword` (lower case) in `text`, case ignored; -1 when none.
+long FindNoCase(const std::string& text, std::string_view keyword) {
+    if (text.size() < keyword.size()) return -1;
+    for (std::size_t i = 0; i + keyword.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < keyword.size() && Lower(text[i + k]) == keyword[k]) ++k;
+        if (k == keyword.size()) return static_cast<long>(i);
+    }
+    return -1;
+}
 
 bool EqualNoCase(const std::string& a, const std::string& b) { return a.size() == b.size() && BeginsWithKeyword(a, b); }
 
@@ -129,7 +143,7 @@ void DecomposeScriptLine(const std::string& line, std::string& command, std::arr
 int isScriptVector(const std::string& word, std::string& name, std::string& index) {
     name = Cut(word, EDITOR_NAME_LENGTH);
     index.clear();
-    const long at = FindKeywordNoCase(word, "vector");
+    const long at = FindNoCase(word, "vector");
     if (at < 0) return 0;
     for (const char* keyword : VECTOR_COMMAND_KEYWORDS)
         if (BeginsWithKeyword(word, keyword)) return 0;
