@@ -352,8 +352,11 @@ TEST_F(ScriptEditor, ASaveThatCannotBeWrittenKeepsTheOldFileAndTheUnsavedState) 
     EXPECT_TRUE(said("Unable to write file " + blocked.string()));
     EXPECT_TRUE(unsaved());
     EXPECT_EQ(contents(uirscriptfile), "previous\n");
+}
 
+TEST_F(ScriptEditor, ASaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "a read-only directory does not stop root";
+    type("new text");
     const fs::path ro = dir_ / "ro";
     fs::create_directories(ro);
     std::ofstream(ro / "old.script") << "old\n";
