@@ -79,6 +79,7 @@
 #include "results/ac_panel.h"
 #include "results/extraction_panel.h"
 #include "results/profile_writers_panel.h"
+#include "script/editor_tables.h"
 #include "script/script_graph.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"

@@ -27,3 +27,10 @@ endforeach()
 file(WRITE ${VELDO_BIN_DIR}/gui3307.json.tmp "{\"panels\": [\n${_joined}\n]}\n")
 file(COPY_FILE ${VELDO_BIN_DIR}/gui3307.json.tmp ${VELDO_BIN_DIR}/gui3307.json ONLY_IF_DIFFERENT)
 file(REMOVE ${VELDO_BIN_DIR}/gui3307.json.tmp)
+
+# Files that lie in the program's directory itself (the script editor's language description).
+file(GLOB VELDO_PROGRAM_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/program/*)
+foreach(f IN LISTS VELDO_PROGRAM_FILES)
+  get_filename_component(_name ${f} NAME)
+  configure_file(${f} ${VELDO_BIN_DIR}/${_name} COPYONLY)
+endforeach()

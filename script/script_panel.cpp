@@ -1,5 +1,6 @@
 #include "script/script_panel.h"
 
+#include "script/editor_panel.h"
 #include "script/interpreter.h"
 #include "script/load_command.h"
 #include "script/script_display.h"
@@ -33,4 +34,5 @@ void RegisterScriptCallbacks() {
     ui::RegisterControlCallback("RefreshScriptGraph", RefreshScriptGraph);
     ui::RegisterControlCallback("show_script_variables", show_script_variables);
     ui::RegisterControlCallback("SaveScriptVariables", SaveScriptVariables);
+    RegisterScriptEditorCallbacks();
 }

@@ -6,14 +6,6 @@
 
 std::string uirscriptfile;
 
-void InitialiseScriptEditor() {
-    // Stand-in until the script editor exists. The real editor reads SCRIPT_DESCRIPTION_FILE from
-    // the program's directory and reports it when missing; only the editor uses that file, so until
-    // the editor and its description file ship the stand-in does not look for it, and a start
-    // leaves no error log. The working copy is not created yet.
-    uirscriptfile = ui::MakePathname(VELDO_SCRIPT_DIRECTORY, INTERNAL_SCRIPT_FILE);
-}
-
 namespace {
 
 int NotAvailable(const char* title, const std::string& command) {

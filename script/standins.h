@@ -15,11 +15,6 @@ inline constexpr const char* INTERNAL_SCRIPT_FILE = "internalVELDO.script";
 // Full path of the editor's working copy (set by InitialiseScriptEditor).
 extern std::string uirscriptfile;
 
-// Prepares the script editor: creates its internal script file and builds its tables from the
-// language description file, reporting a description file that cannot be opened. Stand-in: sets
-// the path of the working copy only; nothing uses the editor's tables yet.
-void InitialiseScriptEditor();
-
 // What the load and save commands reach in subsystems that are not built yet. Stand-in: reports
 // "<what> is not available yet" under `title` and returns -1; nothing is read or written.
 int ScriptFileKindNotAvailable(const char* title, const std::string& what);

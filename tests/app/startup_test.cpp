@@ -56,6 +56,7 @@ protected:
         const fs::path bin = VELDO_TEST_BIN_DIR;
         fs::copy_file(bin / PANEL_RESOURCE_FILE, dir_ / PANEL_RESOURCE_FILE);
         fs::copy_file(bin / "spectrum" / DEFAULT_SPECTRUM_NAME, dir_ / "spectrum" / DEFAULT_SPECTRUM_NAME);
+        fs::copy_file(bin / SCRIPT_DESCRIPTION_FILE, dir_ / SCRIPT_DESCRIPTION_FILE);
 
         ui::ResetModel();
         ui::Headless()->clearTranscript();
@@ -260,6 +261,17 @@ TEST_F(StartUp, CleanStartWritesNoLogAndLeavesAnOldOneAlone) {
     EXPECT_EQ("Set Problem", status);
     Terminate();
     EXPECT_EQ(entries, log());
+}
+
+TEST_F(StartUp, AMissingLanguageDescriptionIsLoggedAndTheWorkingCopyIsMade) {
+    fs::remove(dir_ / SCRIPT_DESCRIPTION_FILE);
+    Initialise();
+    EXPECT_TRUE(popups().empty()) << popups().front();
+    EXPECT_NE(std::string::npos, log().find("Error in InitialiseScriptEditor"));
+    EXPECT_NE(std::string::npos,
+              log().find("Could not find or open the languagedescriptionfile\nscriptdescription3307.txt"));
+    EXPECT_TRUE(fs::exists(dir_ / "script" / INTERNAL_SCRIPT_FILE));
+    EXPECT_EQ(0, ErrorMessageMode);
 }
 
 TEST_F(StartUp, TerminateClosesALogOpenedDuringTheSession) {
