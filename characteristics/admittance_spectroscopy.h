@@ -13,18 +13,18 @@ struct SimulationRecord;
 
 // The analysis settings, in the order the panel hands them in.
 struct ASSettings {
-    double nu0 = 1e12;              // attempt-to-escape frequency prefactor at 300 K, 1/s
-    double Vbi = 1.0;               // built-in voltage, V
-    double fref = 1e4;              // reference frequency of the space-charge width, Hz
-    int formula = 0;                // density formula 0, 1 or 2; any other value: Nt = -w dC/dw
-    double Er = 0.0;                // energy term of formulas 1 and 2, eV
-    int temperatureDependent = 0;   // 1: Vbi = E0 + kT ln(ratio) at the curve's temperature
-    double E0 = 1.0;                // 0 K energy of the built-in voltage, eV
-    double ratio = 1.0;             // density ratio
-    int twoPrefactors = 0;          // 1: a point takes nuLow or nuHigh by the switch energy
-    double nuLow = 1e12;            // prefactor below the switch energy, 1/s at 300 K
-    double nuHigh = 1e12;           // prefactor at and above it, 1/s at 300 K
-    double Es = 0.0;                // switch energy, eV
+    double nu0 = 1e12;             // attempt-to-escape frequency prefactor at 300 K, 1/s
+    double Vbi = 1.0;              // built-in voltage, V
+    double fref = 1e4;             // reference frequency of the space-charge width, Hz
+    int formula = 0;               // density formula 0, 1 or 2; any other value: Nt = -w dC/dw
+    double Er = 0.0;               // energy term of formulas 1 and 2, eV
+    int temperatureDependent = 0;  // 1: Vbi = E0 + kT ln(ratio) at the curve's temperature
+    double E0 = 1.0;               // 0 K energy of the built-in voltage, eV
+    double ratio = 1.0;            // density ratio
+    int twoPrefactors = 0;         // 1: a point takes nuLow or nuHigh by the switch energy
+    double nuLow = 1e12;           // prefactor below the switch energy, 1/s at 300 K
+    double nuHigh = 1e12;          // prefactor at and above it, 1/s at 300 K
+    double Es = 0.0;               // switch energy, eV
 };
 
 // Sources of Calculate_AS_single.
@@ -62,13 +62,13 @@ int ASFillDisplay(Measurement& measurement, int x, int y);
 // The estimates of the analysis settings from a calculation set (scaled, with its mesh and scale
 // factors) for the junction, defect, level and carrier of the N(W) settings.
 struct ASDefaults {
-    double nu0 = 0.0;        // sigma vth Nb at the temperature of the calculation, 1/s
-    double nu0At300 = 0.0;   // the same prefactor brought to 300 K: nu0 (300/T)^2
-    double xi = 0.0;         // T^2 prefactor 2 nu0At300 / 300^2
-    double E0 = 0.0;         // band gap at the probed node, eV
-    double ratio = 0.0;      // density ratio r
-    double S = 0.0;          // temperature coefficient, meV/K
-    double E = 0.0;          // built-in voltage estimate, V
+    double nu0 = 0.0;       // sigma vth Nb at the temperature of the calculation, 1/s
+    double nu0At300 = 0.0;  // the same prefactor brought to 300 K: nu0 (300/T)^2
+    double xi = 0.0;        // T^2 prefactor 2 nu0At300 / 300^2
+    double E0 = 0.0;        // band gap at the probed node, eV
+    double ratio = 0.0;     // density ratio r
+    double S = 0.0;         // temperature coefficient, meV/K
+    double E = 0.0;         // built-in voltage estimate, V
 };
 // Returns 0 with `out` filled, or -1 (nothing read out of a table, `out` unchanged) when there is no
 // calculation set, or the layer, defect or level is not one of the calculation set.

@@ -29,8 +29,7 @@ int ASanalyse(int panel, int control, int event, void* callbackData, int eventDa
 // is set only control 30 fills, without an analysis. Returns -1 when there is no calculation set,
 // or when the N(W) settings name a layer, defect or level it does not hold (nothing written; the
 // analysis still runs when one was asked for).
-int ASDataFromCellDefinition(int panel, int control, int event, void* callbackData, int eventData1,
-                             int eventData2);
+int ASDataFromCellDefinition(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Binds the callbacks above by the names the panel resources use.
 void RegisterASPanelCallbacks();

@@ -61,8 +61,7 @@ protected:
         eerstemeting.type = 0;
     }
     // A record at the end of the list with `done` of `n` C-f points at temperature T.
-    SimulationRecord& Add(const std::vector<double>& f, const std::vector<double>& C, double T = 300.0,
-                          int n = -1) {
+    SimulationRecord& Add(const std::vector<double>& f, const std::vector<double>& C, double T = 300.0, int n = -1) {
         auto fresh = std::make_unique<SimulationRecord>();
         SimulationRecord* r = fresh.get();
         const int done = static_cast<int>(f.size());
@@ -139,8 +138,8 @@ TEST_F(Admittance, DensityFormulas) {
     s.Vbi = 1.0;
     s.Er = 0.3;
     s.nu0 = kTwoPi * 1e3 / 2.0 * std::exp(0.5 / 0.0259);  // Et 0.5 eV at the first point
-    for (const Case& c : {Case{0, 2.4101e15}, Case{1, 2.0084e15}, Case{2, 4.4002e15}, Case{3, 1.0}, Case{-1, 1.0},
-                          Case{7, 1.0}}) {
+    for (const Case& c :
+         {Case{0, 2.4101e15}, Case{1, 2.0084e15}, Case{2, 4.4002e15}, Case{3, 1.0}, Case{-1, 1.0}, Case{7, 1.0}}) {
         SCOPED_TRACE(c.formula);
         Reset();
         s.formula = c.formula;
@@ -296,8 +295,8 @@ TEST_F(Admittance, TheListsAsTheAnalysisWalksThem) {
     EXPECT_EQ(-1, Calculate_AS_single(AS_SOURCE_RECORD, &none, nullptr, ASSettings{}));
     EXPECT_EQ(-1, Calculate_AS_single(5, &cut, nullptr, ASSettings{}));
     // The measured curve at its own temperature: the same points as the record's at 250 K.
-    EXPECT_NEAR(KT(250.0) * std::log(2e12 * (250.0 / 300.0) * (250.0 / 300.0) / (kTwoPi * f[0])),
-                m.cfmeasdata->Et[0], 1e-12);
+    EXPECT_NEAR(KT(250.0) * std::log(2e12 * (250.0 / 300.0) * (250.0 / 300.0) / (kTwoPi * f[0])), m.cfmeasdata->Et[0],
+                1e-12);
     EXPECT_NEAR(cut.AS_deriv[2], m.cfmeasdata->deriv[2], 1e-12);
     EXPECT_EQ(std::vector<double>(6, -5.0), m.next->cfmeasdata->Et);
 
@@ -345,8 +344,8 @@ TEST_F(Admittance, HostileSettingsAndCurves) {
         double fref;
         int formula;
         double V;
-        std::vector<int> nanEt;   // points whose Et is NaN
-        bool nanNt;               // every Nt NaN
+        std::vector<int> nanEt;  // points whose Et is NaN
+        bool nanNt;              // every Nt NaN
     };
     const std::vector<double> f = {1e2, 1e3, 1e4, 1e5, 1e6, 1e7}, C = {10, 9, 8, 7, 6, 5};
     const Case cases[] = {
@@ -466,8 +465,8 @@ TEST(AdmittanceDefaults, JunctionsContactsAndNone) {
         SCOPED_TRACE(c.name);
         HandSet set(c.types);
         ASDefaults d;
-        ASSERT_EQ(0, ASDefaultsFromCalculation(set.calc.get(), set.mesh, set.scale, Junction(c.layer, c.side, c.carrier),
-                                               d));
+        ASSERT_EQ(
+            0, ASDefaultsFromCalculation(set.calc.get(), set.mesh, set.scale, Junction(c.layer, c.side, c.carrier), d));
         EXPECT_NEAR(c.r, d.ratio, 1e-9 * c.r);
         EXPECT_NEAR(c.E, d.E, 1e-12);
         EXPECT_EQ(1.2, d.E0);

@@ -43,8 +43,9 @@ void Fill(SimulationRecord& r, double scale) {
 }
 
 std::string Block(double scale, int mode) {
-    std::string text = DarkHeader("Simulation of Admittance Spectroscopy\n"
-                                  "Attempt to escape frequency (Hz):\t   1.00000000e+11") +
+    std::string text = DarkHeader(
+                           "Simulation of Admittance Spectroscopy\n"
+                           "Attempt to escape frequency (Hz):\t   1.00000000e+11") +
                        kTitles + "\n\n";
     for (int i = 0; i < 6; ++i)
         text += " " + E(std::pow(10.0, 2 + i)) + "\t " + E(scale * (10.0 - i)) + "\t " + E(0.5 - 0.05 * i) + "\t " +
@@ -95,8 +96,9 @@ TEST_F(ASWriter, ARecordWithoutAnalysisArrays) {
     r.AS_Et.clear();
     r.AS_deriv.clear();
     r.AS_Nt.clear();
-    std::string expected = DarkHeader("Simulation of Admittance Spectroscopy\n"
-                                      "Attempt to escape frequency (Hz):\t   1.00000000e+11") +
+    std::string expected = DarkHeader(
+                               "Simulation of Admittance Spectroscopy\n"
+                               "Attempt to escape frequency (Hz):\t   1.00000000e+11") +
                            kTitles + "\n\n";
     for (int i = 0; i < 10; ++i) expected += "0.0\t0.0\t0.0\t0.0\t0.0\t0.0\t0.0\n";
     EXPECT_EQ(expected + "\n\n\n", Written(AS_naar_file));
