@@ -31,6 +31,7 @@
 #include "model/run_flags.h"
 #include "model/simulation_record.h"
 #include "optics/standins.h"
+#include "results/as_writer_panel.h"
 #include "results/profile_writers.h"
 #include "results/standins.h"
 #include "results/writers.h"

@@ -20,6 +20,7 @@
 #include "batch/recorder_settings_panel.h"
 #include "batch/recording_files.h"
 #include "batch/recording_store.h"
+#include "characteristics/as_panel.h"
 #include "characteristics/bias_steps_panel.h"
 #include "characteristics/cf_sweep_panel.h"
 #include "characteristics/curve_names.h"
@@ -182,6 +183,7 @@ void Initialise() {
     RegisterIVParameterDisplayCallbacks();
     RegisterCVPanelCallbacks();
     RegisterNWPanelCallbacks();
+    RegisterASPanelCallbacks();
     RegisterProfileWriterCallbacks();
     RegisterACPanelCallbacks();
     RegisterCellPictureCallbacks();

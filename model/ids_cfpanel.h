@@ -13,3 +13,4 @@ inline constexpr int CFPANEL_WORKPOINT_RESULT_16 = 16;
 inline constexpr int CFPANEL_CAPACITANCE_LINLOG = 28;
 inline constexpr int CFPANEL_ORDINATE = 29;
 inline constexpr int CFPANEL_MEASUREMENTS = 34;
+inline constexpr int CFPANEL_ADMITTANCE_SPECTROSCOPY = 67;

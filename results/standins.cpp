@@ -13,6 +13,4 @@ int NotAvailable(const std::string& what) {
 
 }  // namespace
 
-int AS_naar_file(int, int) { return NotAvailable("Saving admittance-spectroscopy results"); }
-
 int curvefittingresults_naar_file(int, int) { return NotAvailable("Saving curve-fitting results"); }

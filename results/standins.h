@@ -4,5 +4,4 @@
 
 // Stand-ins: each reports "<what> is not available yet" through the error routine, writes
 // nothing and returns -1.
-int AS_naar_file(int mode, int file);
 int curvefittingresults_naar_file(int mode, int file);

@@ -61,3 +61,6 @@ int iv_naar_file(int mode, int file);
 int cv_naar_file(int mode, int file);
 int cf_naar_file(int mode, int file);
 int qe_naar_file(int mode, int file);
+// The admittance-spectroscopy table of every record with a C-f request, its header showing the
+// attempt-to-escape frequency `escapeFrequency` (Hz).
+int as_naar_file_with(int mode, int file, double escapeFrequency);

@@ -26,6 +26,8 @@ const ResultWriterKind kCV{"*.cv", "Select a file to save CV-data", &VELDO_RESUL
                            "No CV-calculation is made yet: nothing to save or to show !"};
 const ResultWriterKind kCF{"*.cf", "Select a file to save Cf-data", &VELDO_RESULTS_DIRECTORY, kNothingTitle,
                            "No C-f calculation is made yet: nothing to save or to show !"};
+const ResultWriterKind kAS{"*.as", "Select a file to save AS-data", &VELDO_RESULTS_DIRECTORY, kNothingTitle,
+                           "No C-f calculation is made yet: nothing to save or to show !"};
 const ResultWriterKind kQE{"*.qe", "Select a file to save QE-data", &VELDO_RESULTS_DIRECTORY, kNothingTitle,
                            "No QE calculation is made yet: nothing to save or to show !"};
 
@@ -245,7 +247,29 @@ void QEBlock(ResultOutput& out, const SimulationRecord& r) {
     BlockEnd(out);
 }
 
+// ---- admittance spectroscopy ----
+
+void ASBlock(ResultOutput& out, const SimulationRecord& r, double escapeFrequency) {
+    WriteOutputHeaderWith(out.handle(), &r, HEADER_ADMITTANCE, 1, 0, escapeFrequency);
+    out.line("       f(Hz)\t   C(nF/cm2)\t  Et(eV)\t-w*dC/dw(nF/cm\xB2)\tNt(cm^-3/eV)");
+    out.line("");
+    const MeasurementRequest& q = r.requests[REQUEST_CF];
+    // A record the analysis has not reached holds no analysis arrays: its points count as not calculated.
+    const int held = HeldPoints(q.ndone, {&r.cf_as, &r.cfcap, &r.AS_Et, &r.AS_deriv, &r.AS_Nt});
+    PointLines(out, q.npoints, held, 7, [&r](std::size_t i) {
+        return ui::Format(" %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]\t %f[w16p8e2]", r.cf_as[i],
+                          r.cfcap[i], r.AS_Et[i], r.AS_deriv[i], r.AS_Nt[i]);
+    });
+    BlockEnd(out);
+}
+
 }  // namespace
+
+int as_naar_file_with(int mode, int file, double escapeFrequency) {
+    return WriteCharacteristic(
+        mode, file, kAS, [](const SimulationRecord& r) { return r.requests[REQUEST_CF].enabled != 0; },
+        [escapeFrequency](ResultOutput& out, const SimulationRecord& r) { ASBlock(out, r, escapeFrequency); });
+}
 
 int iv_naar_file(int mode, int file) {
     return WriteCharacteristic(

@@ -1,6 +1,7 @@
 // Small numerical routines: median, least-squares polynomial, sorting, 2x2 inverse, complex
 // helpers.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -33,9 +34,27 @@ int Median(const double* x, int n, double& median, double* work) {
 int PolyFit(const double* x, const double* y, int n, int order, double* fitted, double* coefficients, double& mse) {
     if (!x || !y || !coefficients || order < 0 || n < order + 1) return ANALYSIS_ERR_SIZE;
     const int m = order + 1;
-    std::vector<double> a(static_cast<std::size_t>(n) * m);  // column-major n x m
+    // Small fits (the local fits of the capacitance analyses, one per point) work in buffers on the
+    // stack and allocate nothing; larger ones in vectors.
+    constexpr int kSmallRows = 8;
+    constexpr int kSmallColumns = 4;
+    std::array<double, kSmallRows * kSmallColumns> aSmall{};
+    std::array<double, kSmallRows> bSmall{}, vSmall{};
+    std::array<double, kSmallColumns> coefSmall{};
+    std::vector<double> aLarge, bLarge, vLarge, coefLarge;
+    const bool small = n <= kSmallRows && m <= kSmallColumns;
+    if (!small) {
+        aLarge.assign(static_cast<std::size_t>(n) * m, 0.0);
+        bLarge.assign(static_cast<std::size_t>(n), 0.0);
+        vLarge.assign(static_cast<std::size_t>(n), 0.0);
+        coefLarge.assign(static_cast<std::size_t>(m), 0.0);
+    }
+    double* a = small ? aSmall.data() : aLarge.data();  // column-major n x m
+    double* b = small ? bSmall.data() : bLarge.data();
+    double* v = small ? vSmall.data() : vLarge.data();
+    double* coef = small ? coefSmall.data() : coefLarge.data();
     auto A = [&](int r, int c) -> double& { return a[static_cast<std::size_t>(c) * n + r]; };
-    std::vector<double> b(y, y + n);
+    std::copy(y, y + n, b);
     for (int r = 0; r < n; ++r) {
         double p = 1.0;
         for (int c = 0; c < m; ++c) {
@@ -44,43 +63,41 @@ int PolyFit(const double* x, const double* y, int n, int order, double* fitted, 
         }
     }
     double scale = 0.0;
-    for (double v : a) scale = std::max(scale, std::fabs(v));
+    for (int i = 0; i < n * m; ++i) scale = std::max(scale, std::fabs(a[i]));
     for (int c = 0; c < m; ++c) {
         double norm = 0.0;
         for (int r = c; r < n; ++r) norm = std::hypot(norm, A(r, c));
         if (norm <= 1e-13 * scale || norm == 0.0) return ANALYSIS_ERR_SINGULAR;
         double alpha = A(c, c) > 0 ? -norm : norm;
-        std::vector<double> v(static_cast<std::size_t>(n - c));
-        for (int r = c; r < n; ++r) v[static_cast<std::size_t>(r - c)] = A(r, c);
+        for (int r = c; r < n; ++r) v[r - c] = A(r, c);
         v[0] -= alpha;
         double vv = 0.0;
-        for (double e : v) vv += e * e;
+        for (int r = c; r < n; ++r) vv += v[r - c] * v[r - c];
         if (vv == 0.0) continue;
         for (int k = c; k < m; ++k) {
             double s = 0.0;
-            for (int r = c; r < n; ++r) s += v[static_cast<std::size_t>(r - c)] * A(r, k);
+            for (int r = c; r < n; ++r) s += v[r - c] * A(r, k);
             s = 2.0 * s / vv;
-            for (int r = c; r < n; ++r) A(r, k) -= s * v[static_cast<std::size_t>(r - c)];
+            for (int r = c; r < n; ++r) A(r, k) -= s * v[r - c];
         }
         double s = 0.0;
-        for (int r = c; r < n; ++r) s += v[static_cast<std::size_t>(r - c)] * b[static_cast<std::size_t>(r)];
+        for (int r = c; r < n; ++r) s += v[r - c] * b[r];
         s = 2.0 * s / vv;
-        for (int r = c; r < n; ++r) b[static_cast<std::size_t>(r)] -= s * v[static_cast<std::size_t>(r - c)];
+        for (int r = c; r < n; ++r) b[r] -= s * v[r - c];
     }
-    std::vector<double> coef(static_cast<std::size_t>(m));
     for (int c = m - 1; c >= 0; --c) {
-        double s = b[static_cast<std::size_t>(c)];
-        for (int k = c + 1; k < m; ++k) s -= A(c, k) * coef[static_cast<std::size_t>(k)];
-        coef[static_cast<std::size_t>(c)] = s / A(c, c);
+        double s = b[c];
+        for (int k = c + 1; k < m; ++k) s -= A(c, k) * coef[k];
+        coef[c] = s / A(c, c);
     }
     double sum = 0.0;
     for (int r = 0; r < n; ++r) {
         double f = 0.0;
-        for (int c = m - 1; c >= 0; --c) f = f * x[r] + coef[static_cast<std::size_t>(c)];
+        for (int c = m - 1; c >= 0; --c) f = f * x[r] + coef[c];
         if (fitted) fitted[r] = f;
         sum += (y[r] - f) * (y[r] - f);
     }
-    std::copy(coef.begin(), coef.end(), coefficients);
+    std::copy(coef, coef + m, coefficients);
     mse = sum / n;
     return ANALYSIS_OK;
 }

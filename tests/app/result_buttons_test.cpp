@@ -227,7 +227,8 @@ TEST_F(SaveOrShow, WithoutResultsEachWriterSaysSoInItsTurn) {
     for (const Button& b : {Button{&ivpanelhandle, 34, "No IV-calculation"}, Button{&ivpanelhandle, 58, "No IV-calc"},
                             Button{&cvpanelhandle, 16, "No CV-calculation"}, Button{&cvpanelhandle, 31, "No CV-calc"},
                             Button{&cfpanelhandle, 20, "No C-f"}, Button{&cfpanelhandle, 22, "No C-f"},
-                            Button{&qepanelhandle, 16, "No QE"}, Button{&qepanelhandle, 19, "No QE"}}) {
+                            Button{&qepanelhandle, 16, "No QE"}, Button{&qepanelhandle, 19, "No QE"},
+                            Button{&ASpanelhandle, 15, "No C-f"}, Button{&ASpanelhandle, 14, "No C-f"}}) {
         ui::Headless()->clearTranscript();
         std::string bound;
         ui::GetCtrlAttributeString(*b.panel, b.control, ui::ATTR_CALLBACK_NAME, bound);

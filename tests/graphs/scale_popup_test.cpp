@@ -274,7 +274,7 @@ TEST_F(ScalePopup, EveryScaleButtonOfTheResourceOpensThePopupForItsOwnGraph) {
         {&cfpanelhandle, 62, "ScaleGf_w"},
         {&cfpanelhandle, 63, "ScaleNyquist"},
         {&qepanelhandle, 60, "ScaleQE"},
-        {&ASpanelhandle, 18, "ScaleAS"},
+        {&ASpanelhandle, 42, "ScaleAS"},
         {&scriptplotpanelhandle, 17, "ScaleScript"},
         {&curvefitplotpanelhandle, 17, "ScaleCurveFit"},
     };
