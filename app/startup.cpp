@@ -37,11 +37,15 @@
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
 #include "editor/navigator_panel.h"
+#include "editor/panel_copies.h"
 #include "editor/split_panel.h"
 #include "editor/standins.h"
 #include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave_panel.h"
 #include "fitting/measurements_panel.h"
+#include "grading/grading_controls_panel.h"
+#include "grading/grading_panel.h"
+#include "grading/view_grading_panel.h"
 #include "graphs/axes.h"
 #include "graphs/cell_picture_panel.h"
 #include "graphs/eb_buttons_panel.h"
@@ -130,6 +134,20 @@ void ClearScriptResults() {
 // The loaded measurements drawn again after a QE curve.
 void RedrawMeasurements() { showAllMeasurements(&eerstemeting); }
 
+// The grading panel of a request is the editor's active input panel while the request is open.
+void OpenGradingRequest(const GradingInfo& r) {
+    if (r.quantity == QUANTITY_NT)
+        AssignActiveNtPanel(r.layerIndex, r.defectIndex >= 100 ? 100 : r.defectIndex);
+    else
+        AssignActiveParameterPanel(r.layerIndex, r.quantity);
+}
+void CloseGradingRequest(const GradingInfo& r) {
+    if (r.quantity == QUANTITY_NT)
+        UnAssignActiveNtPanel();
+    else
+        UnAssignActiveParameterPanel(r.layerIndex, r.quantity);
+}
+
 CalculationVariables* const kSolverStates[] = {&currentCalcVars, &evenwichtcv, &kortsluitcv, &werkpuntcv};
 
 }  // namespace
@@ -139,6 +157,8 @@ void RegisterRunHooks() {
     runHooks.redraw = update_eb_panel;
     runHooks.meshSettings = PanelMeshSettings;
     runHooks.gradingControls = ShowGradingControls;
+    gradingPanelHooks.open = OpenGradingRequest;
+    gradingPanelHooks.close = CloseGradingRequest;
     runHooks.plotCurrents = PlotCurrentDensities;
     runHooks.solvedStateControls = EnableSolvedStateControls;
     runHooks.bandDiagram = ShowBandDiagram;
@@ -184,6 +204,8 @@ void Initialise() {
     RegisterCVPanelCallbacks();
     RegisterNWPanelCallbacks();
     RegisterASPanelCallbacks();
+    RegisterViewGradingCallbacks();
+    RegisterGradingPanelCallbacks();
     RegisterProfileWriterCallbacks();
     RegisterACPanelCallbacks();
     RegisterCellPictureCallbacks();

@@ -10,7 +10,7 @@
 
 #include "batch/recorder_codes.h"
 #include "grading/laws.h"
-#include "grading/standins.h"
+#include "grading/view_grading_panel.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/defect.h"

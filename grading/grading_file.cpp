@@ -177,15 +177,31 @@ int ReadGradingFileKeywords(Profile& par, bool setUpRange) {
     return result;
 }
 
-void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
-    if (par.filestate == 0) CheckVELDOPaths(&par.gradingfile, nullptr, par.gradingfile, FILEKIND_GRADING);
+namespace {
 
+// The data of a grading file. While a GradingFileRequestScope lives the file read last is kept, so
+// that the curve redrawn at every keystroke of one grading request reads its file once.
+struct GradingFileData {
+    std::string path;
+    std::vector<double> x, y;
+};
+GradingFileData lastGradingFile;
+int requestScopes = 0;
+
+// The abscissae and values of the profile's grading file (path completed while `filestate` is 0),
+// or null after a message when the file has no usable data.
+const GradingFileData* LoadGradingFile(Profile& par) {
+    if (par.filestate == 0) CheckVELDOPaths(&par.gradingfile, nullptr, par.gradingfile, FILEKIND_GRADING);
+    if (requestScopes > 0 && !lastGradingFile.x.empty() && lastGradingFile.path == par.gradingfile) {
+        if (par.filestate == 0 || par.filestate == 1) ReadGradingFileKeywords(par);
+        return &lastGradingFile;
+    }
+    lastGradingFile = GradingFileData{};
     std::vector<double> xf, yf;
     const int m = ReadVELDOFile(par.gradingfile, xf, yf, FILEKIND_GRADING);
     if (m <= 0) {
         VELDOErrorMessage(GRADING_FILE_ERROR_TITLE, "No useful data available in " + par.gradingfile);
-        std::fill(y, y + n, 0.0);
-        return;
+        return nullptr;
     }
 
     if (par.filestate == 0 || par.filestate == 1) ReadGradingFileKeywords(par);
@@ -197,9 +213,34 @@ void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
                                                    : "composition values should be given in an increasing order.\n") +
             ui::Format("value[%i]=%f should be larger than value[%i]=%f!", k, xf[k], k - 1, xf[k - 1]);
         VELDOErrorMessage(GRADING_FILE_ERROR_TITLE, text);
+        return nullptr;
+    }
+    xf.resize(static_cast<std::size_t>(m));
+    yf.resize(static_cast<std::size_t>(m));
+    lastGradingFile.path = par.gradingfile;
+    lastGradingFile.x = std::move(xf);
+    lastGradingFile.y = std::move(yf);
+    return &lastGradingFile;
+}
+
+}  // namespace
+
+GradingFileRequestScope::GradingFileRequestScope() { ++requestScopes; }
+GradingFileRequestScope::~GradingFileRequestScope() {
+    if (--requestScopes == 0) lastGradingFile = GradingFileData{};
+}
+
+bool GradingFileUsable(Profile& par) { return LoadGradingFile(par) != nullptr; }
+
+void EvaluateGradingFile(Profile& par, const double x[], double y[], int n) {
+    const GradingFileData* data = LoadGradingFile(par);
+    if (data == nullptr) {
         std::fill(y, y + n, 0.0);
         return;
     }
+    std::vector<double> xf = data->x;
+    const std::vector<double>& yf = data->y;
+    const int m = static_cast<int>(xf.size());
 
     if (par.dependence == DEPENDENCE_POSITION) {
         SetSharedGradingFileParameters(par);

@@ -18,6 +18,19 @@ inline constexpr const char* GRADING_FILE_ERROR_TITLE = "Error whilst reading gr
 // keyword lines while it is 0 or 1. On a file without data, or with abscissae that do not rise
 // strictly, every y[i] becomes 0 after a message.
 void EvaluateGradingFile(Profile& par, const double x[], double y[], int n);
+// Whether the profile's grading file gives usable data (read once while it stays unchanged); after
+// false its reader has said why.
+bool GradingFileUsable(Profile& par);
+
+// While one lives (a grading request is open), a grading file is read once and its data kept for
+// the evaluations that follow; without one every evaluation reads the file.
+class GradingFileRequestScope {
+public:
+    GradingFileRequestScope();
+    ~GradingFileRequestScope();
+    GradingFileRequestScope(const GradingFileRequestScope&) = delete;
+    GradingFileRequestScope& operator=(const GradingFileRequestScope&) = delete;
+};
 
 // Reads the keyword lines of the profile's grading file into `loginterpolation`,
 // `relativeposition` and `sharedrange` (with `firstlayer` and `lastlayer`), filling the groups

@@ -13,6 +13,7 @@ inline constexpr int CELLPANEL_RIGHT_CONTACT = 15;
 inline constexpr int CELLPANEL_GRADING_LABEL = 22;
 inline constexpr int CELLPANEL_GRADING_SHOW = 23;
 inline constexpr int CELLPANEL_GRADING_SAVE = 24;
+inline constexpr int CELLPANEL_VIEW_GRADING = 42;
 inline constexpr int CELLPANEL_PROBLEM_FILE = 25;
 inline constexpr int CELLPANEL_LIGHT_LEFT_1 = 26;
 inline constexpr int CELLPANEL_LIGHT_RIGHT_1 = 27;

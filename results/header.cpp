@@ -34,8 +34,6 @@ const char* const kTypeLines[] = {
     "Curve fitting results",
 };
 
-bool IsNewProblem(const std::string& name) { return ui::CompareStrings(name, 0, NEW_PROBLEM_TEXT, 0, false) == 0; }
-
 // "dd-mm-yyyy at hh:mm:ss" of the definition file (two-digit day, month, hours, minutes,
 // seconds); a part that cannot be read is "unknown".
 std::string DefinitionFileStamp(const std::string& name) {
@@ -189,16 +187,6 @@ void WriteOutputHeaderWith(int file, const SimulationRecord* record, int headerT
     if (p.allowreferencechange == 1) ConventionLines(file, p);
     Line(file, "");
     if (writeBatchInfo != 0 && useWorkpoint == 0) WriteBatchInfo(file, record);
-}
-
-int GetVELDOFileDate(const std::string& fileName, int* month, int* day, int* year) {
-    if (IsNewProblem(fileName)) return ui::GetSystemDate(*month, *day, *year);
-    return ui::GetFileDate(fileName, *month, *day, *year);
-}
-
-int GetVELDOFileTime(const std::string& fileName, int* hours, int* minutes, int* seconds) {
-    if (IsNewProblem(fileName)) return ui::GetSystemTime(*hours, *minutes, *seconds);
-    return ui::GetFileTime(fileName, *hours, *minutes, *seconds);
 }
 
 void WriteHeaderDiagnosticsScriptEditor(int file) {

@@ -1,6 +1,7 @@
 // The common header of the result files, the file-date routines and the diagnostics headers.
 #pragma once
 
+#include "model/file_stamp.h"
 #include "model/run_flags.h"
 
 #include <string>
@@ -31,11 +32,6 @@ enum OutputHeaderType : int {
 // The admittance type shows `escapeFrequency` (Hz) under its type line; the other types ignore it.
 void WriteOutputHeaderWith(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
                            short useWorkpoint, double escapeFrequency);
-
-// The date (or time) of a file; for the name "new problem" (any case) today's date (the time now).
-// Returns the platform routine's status: 0, or negative when it cannot be read.
-int GetVELDOFileDate(const std::string& fileName, int* month, int* day, int* year);
-int GetVELDOFileTime(const std::string& fileName, int* hours, int* minutes, int* seconds);
 
 // Header of a script-editor diagnostics file.
 void WriteHeaderDiagnosticsScriptEditor(int file);

@@ -16,7 +16,7 @@
 #include "batch/recording_files.h"
 #include "batch/recording_store.h"
 #include "grading/mesh_properties.h"
-#include "grading/standins.h"
+#include "grading/view_grading_panel.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
