@@ -66,7 +66,9 @@ TEST_P(SchottkySolve, ConvergesWithAUniformCurrent) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SchottkySolve,
                          ::testing::Values(SchottkyCase{11, false, false}, SchottkyCase{11, true, false},
-                                           SchottkyCase{13, false, false}, SchottkyCase{13, true, false}),
+                                           SchottkyCase{13, false, false}, SchottkyCase{13, true, false},
+                                           SchottkyCase{11, false, true}, SchottkyCase{11, true, true},
+                                           SchottkyCase{13, false, true}, SchottkyCase{13, true, true}),
                          [](const ::testing::TestParamInfo<SchottkyCase>& i) {
                              return std::string(i.param.scheme == 11 ? "Gummel" : "Coupled") +
                                     (i.param.tunnelling ? "Tunnelling" : "Thermionic") +
