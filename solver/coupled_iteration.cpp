@@ -117,6 +117,9 @@ bool CarrierStepKeepsHalf(const CalculationVariables& cv, const Phiuv_row& D, in
     return true;
 }
 
+// Whether the last coupled step took intraband or contact tunnelling elements.
+bool intrabandTunnellingInStep = false;
+
 CoupledWork& Work() {
     static const std::unique_ptr<CoupledWork> work = std::make_unique<CoupledWork>();
     return *work;
@@ -146,6 +149,7 @@ int RefreshTerms(CalculationVariables& cv) {
 // Returns the count of the remaining hole elements (0 in the MIS mode).
 int TransferSparseElements(CalculationVariables& cv, CoupledWork& w) {
     if (MIS_mode == 1) return 0;
+    intrabandTunnellingInStep = cv.sparse_n.row >= 0 || cv.sparse_p.row >= 0;
     AdjustScalingSparseDiagonalElements(cv, -1, &cv.sparse_n);
     AdjustScalingSparseDiagonalElements(cv, +1, &cv.sparse_p);
     Transfer_SparseDiagonalElements_to_jac(cv, w.Ju, &cv.sparse_n);
@@ -361,6 +365,8 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps) {
     return result;
 }
 
+bool CoupledStepHadIntrabandTunnelling() { return intrabandTunnellingInStep; }
+
 int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     bool refine = false;
@@ -369,6 +375,7 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
     const int K = s.maxiter_psi;
     CoupledWork& w = Work();
     cv.iter_psi = 0;
+    intrabandTunnellingInStep = false;
     int stalledSteps = 0;
     // x += f dx, where J dx = R (the residues) and f <= 1 keeps the whole step within the clamp.
     for (int k = 0;; ++k) {

@@ -6,7 +6,6 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
-#include "model/run_flags.h"
 #include "model/run_hooks.h"
 #include "physics/bernoulli.h"
 #include "solver/clamping.h"
@@ -123,7 +122,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             // and a step below the tolerance can leave the current far from uniform. A pass of the
             // separate sub-iterations, each with its exact Jacobian, follows; the loop goes on until
             // neither changes the state.
-            if (cv.tunneling_active == 1 && MIS_mode != 1) {
+            if (CoupledStepHadIntrabandTunnelling()) {
                 if (dc_Gummel_iteration_psi(cv, 0, &psiSteps) == -1 || cv.iter_psi == -1) return -1;
                 psiChanged = psiChanged || cv.iter_psi > 0;
                 if (dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, &electronSteps) == -1 || cv.iter_u == -1)
