@@ -7,22 +7,29 @@
 // carrier iterations (Gummel) and of the coupled iterations, and the mesh changes per point. Then,
 // on 100 nodes with the fully coupled scheme and a fixed mesh, the same dark sweep with three
 // Gaussian interface defects (7 energy points each) at both interfaces, tunnelling to their traps
-// off and on, and the share of the time per point that the interface defects add. Last the time of
+// off and on, and the share of the time per point that the interface defects add. Then the time of
 // one fully coupled Newton step on 1000 nodes (fixed mesh, from the state at 0.5 V, dark and lit).
+// Last a Schottky contact (0.4 eV) on a 3 nm window whose conduction band drops 0.2 eV onto a 0.2 um
+// absorber, 300 and 1000 nodes, every tunnelling path on or every one off: the time of one fully
+// coupled Newton step in equilibrium (every path has its elements there, its current is zero) and
+// the allocations of the steps after the first.
 //
 // Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive] [--estimate 0|1|20]
-//   [--backtracking]
+//   [--backtracking] [--tunnelling]
+// --tunnelling runs the Schottky-window steps only.
 // --estimate picks the variant of the next-voltage estimate (the diagnostic switch; 0 the default).
 // --backtracking switches the line search of the Newton updates on.
 // With --adaptive the meshes built directly are the starting meshes of the refinement; the light
 // rows are left out then (a refinement recomputes G from the working point, which is dark here).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "bench/bench_cells.h"
@@ -40,10 +47,26 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/interface.h"
+#include "solver/coupled_iteration.h"
 #include "solver/current_extraction.h"
 #include "solver/solver_counters.h"
 #include "solver/solver_state.h"
 #include "ui/format.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+bool counting = false;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -124,13 +147,70 @@ SweepFigures Sweep(CalculationVariables& cv) {
     return f;
 }
 
+// The Schottky-window steps with every tunnelling path on and off (see the top of the file).
+int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, GenerationParameters& gp) {
+    std::printf("\nSchottky contact on a 3 nm window, fully coupled Newton step in equilibrium, fixed mesh\n");
+    std::printf("%6s %12s %12s %12s %14s %12s\n", "nodes", "tunnelling", "median us", "fastest us", "ratio to off",
+                "allocations");
+    const std::vector<Layer> schottky = {{3e-9, 1.12, 4.05, 1e24, 0.0}, {0.2e-6, 1.12, 4.25, 1e23, 0.0}};
+    for (int N : {300, 1000}) {
+        double off = 0.0;
+        for (int tunnelling : {0, 1}) {
+            SetCell(parameterset1, schottky);
+            CellDefinition& cell = parameterset1.cellParas;
+            cell.leftContact.flatband = 0;
+            cell.leftContact.Fi_m = 4.05 + 0.4;
+            ConvergenceParameters& conv = parameterset1.convParas;
+            conv.couplingscheme = 13;
+            conv.recalculate_mesh = 0;
+            conv.Tunnelcontact_allowed = conv.Tunnelintraband_allowed = tunnelling;
+            for (auto* c : {&cell.leftContact, &cell.rightContact}) {
+                c->tunnelingToContact = tunnelling;
+                c->me = c->mh = 0.1;
+            }
+            for (int i = 0; i + 1 < cell.numberoflayers; ++i) {
+                cell.interface[i].IBtunneling = tunnelling;
+                cell.interface[i].me = cell.interface[i].mh = 0.1;
+            }
+            for (int l = 0; l < cell.numberoflayers; ++l) cell.layer[l].material.TunnelingInLayer = tunnelling;
+            if (parameterset1_to_3(&parameterset1, &calc, 300.0, nullptr, 0) != 0) return 1;
+            cv.calcParas = &calc;
+            BuildMesh(cv, schottky, {N * 3 / 10, N - N * 3 / 10});
+            if (Full_x_Dependence(cv) != 0) return 1;
+            CreateCalculationVariables(&cv, &gp, &calc, 0, 1);
+            cv.gp = &gp;
+            for (int k = 0; k < cv.mesh.N; ++k) gp.G[k] = 0.0;
+            equilibrium(cv);
+            if (CONVERGENTIEFALING != 0) {
+                std::printf("%6d %12s  (no equilibrium)\n", N, tunnelling ? "on" : "off");
+                continue;
+            }
+            bench::CoupledStepTimes(cv, 1);  // the first step may size the work storage
+            allocations = 0;
+            counting = true;
+            const bench::StepTimes t = bench::CoupledStepTimes(cv, 101);
+            counting = false;
+            // The timing keeps its own list of times: 101 entries pushed, one allocation per growth.
+            if (tunnelling == 0) off = t.median;
+            std::printf("%6d %12s %12.1f %12.1f %14.2f %12ld%s\n", cv.mesh.N, tunnelling ? "on" : "off", t.median,
+                        t.fastest, off > 0.0 ? t.median / off : 0.0, allocations.load(),
+                        t.failed ? "  (a step failed)" : "");
+        }
+    }
+    std::printf("aims: a step with tunnelling within 2x of one without; no allocation per step beyond the timing's "
+                "own list (the same count on and off)\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int scheme = 11;
     int adaptive = 0;
     int backtracking = 0;
+    bool tunnellingOnly = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--tunnelling") == 0) tunnellingOnly = true;
         if (std::strcmp(argv[i], "--scheme") == 0 && i + 1 < argc) scheme = std::atoi(argv[++i]);
         if (std::strcmp(argv[i], "--adaptive") == 0) adaptive = 1;
         if (std::strcmp(argv[i], "--estimate") == 0 && i + 1 < argc) versieschatting = std::atoi(argv[++i]);
@@ -145,6 +225,7 @@ int main(int argc, char** argv) {
     auto gp = std::make_unique<GenerationParameters>();
     InitialiseGenerationParameters(gp.get(), nullptr);
     InitialiseCalculationVariables(cv.get());
+    if (tunnellingOnly) return SchottkyWindowSteps(*calc, *cv, *gp);
     std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh, estimate variant %d%s\n",
                 scheme, adaptive ? "adaptive" : "fixed", versieschatting, backtracking ? ", line search on" : "");
     std::printf("%6s %8s %12s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Gummel/pt",
@@ -240,5 +321,6 @@ int main(int argc, char** argv) {
         std::printf("%8s %12.1f %12.1f%s\n", light == 1 ? "light" : "dark", t.median, t.fastest,
                     t.failed ? "  (a step failed)" : "");
     }
-    return 0;
+
+    return SchottkyWindowSteps(*calc, *cv, *gp);
 }

@@ -9,6 +9,7 @@
 #include "model/run_flags.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
+#include "solver/off_band_solve.h"
 #include "solver/solver_counters.h"
 #include "solver/sparse_elements.h"
 #include "solver/term_updates.h"
@@ -16,8 +17,10 @@
 #include "ui/format.h"
 
 int calculate_dc_delta_u_or_v_sparse(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F,
-                                     const OffBandElements& /*offBand*/, std::vector<double>& delta) {
-    return calculate_dc_delta_u_or_v(cv, J, F, delta);  // stand-in: the off-band elements are left out
+                                     const OffBandElements& offBand, std::vector<double>& delta) {
+    // Without off-band elements the system is the band alone: the plain solve, to the last bit.
+    if (offBand.count == 0) return calculate_dc_delta_u_or_v(cv, J, F, delta);
+    return SolveScalarWithOffBand(J, F, offBand, delta, cv.mesh.N);
 }
 
 int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
@@ -30,7 +33,9 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
     const double damping = electrons ? s.damping_n : s.damping_p;
     const double clamp = electrons ? s.clamp_n : s.clamp_p;
     int& record = electrons ? cv.iter_u : cv.iter_v;
-    const bool mis = IsMISModeAllowed(*cv.calcParas);
+    // The MIS mode leaves tunnelling out, as the tunnelling update itself does, whether or not the
+    // cell has its insulator: the update then fills no Jacobian, and the plain one is formed here.
+    const bool mis = MIS_mode == 1;
 
     std::vector<double> R(N), D(N);
     trimatrix J(N);

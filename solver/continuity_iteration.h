@@ -17,9 +17,8 @@ struct OffBandElements;
 // not applied.
 int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps);
 
-// The linear solve of a carrier's Newton step with the off-band tunnelling elements.
-//
-// Temporary stand-in until the sparse solve is built: the off-band elements are left out and the
-// step is the plain tridiagonal solve.
+// The linear solve of a carrier's Newton step with the off-band tunnelling elements: the
+// tridiagonal band and the off-band elements solved together (see solver/off_band_solve.h); with
+// no off-band element, the plain tridiagonal solve. J and F may be left scaled.
 int calculate_dc_delta_u_or_v_sparse(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F,
                                      const OffBandElements& offBand, std::vector<double>& delta);

@@ -8,6 +8,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
+#include "model/run_flags.h"
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
@@ -19,6 +20,7 @@
 #include "solver/cross_derivatives.h"
 #include "solver/matrix_kit.h"
 #include "solver/mesh_refinement.h"
+#include "solver/off_band_solve.h"
 #include "solver/outer_iteration.h"
 #include "solver/poisson.h"
 #include "solver/solver_counters.h"
@@ -54,6 +56,7 @@ struct CoupledWork {
     ContinuityRows rowsP;
     OffBandElements offBandN;  // the tunnelling elements off the bands, kept between steps
     OffBandElements offBandP;
+    OffBandElements none;  // the elements of a carrier left out of the solve
 };
 
 // Carrier step of a Slotboom variable X (X = u + an or v + ap, density = X e^(+-psi)) whose
@@ -114,6 +117,9 @@ bool CarrierStepKeepsHalf(const CalculationVariables& cv, const Phiuv_row& D, in
     return true;
 }
 
+// Whether the last coupled step took intraband or contact tunnelling elements.
+bool intrabandTunnellingInStep = false;
+
 CoupledWork& Work() {
     static const std::unique_ptr<CoupledWork> work = std::make_unique<CoupledWork>();
     return *work;
@@ -127,7 +133,7 @@ int RefreshTerms(CalculationVariables& cv) {
     InitialiseTunnelCurrent(cv, CARRIER_BOTH);
     if (totale_rdcbijdrage_multilevel(cv) == -1) return -1;
     totale_ifrdcbijdrage(cv);
-    if (!IsMISModeAllowed(*cv.calcParas)) {
+    if (MIS_mode != 1) {
         IntrabandTunneling(cv, 1);
         IntrabandTunneling(cv, 0);
         tunnelingToContacts(cv, -1, 1, &cv.sparse_n);
@@ -142,13 +148,39 @@ int RefreshTerms(CalculationVariables& cv) {
 // Outside the MIS mode, moves the band elements of the sparse lists into the carrier Jacobians.
 // Returns the count of the remaining hole elements (0 in the MIS mode).
 int TransferSparseElements(CalculationVariables& cv, CoupledWork& w) {
-    if (IsMISModeAllowed(*cv.calcParas)) return 0;
+    if (MIS_mode == 1) return 0;
+    intrabandTunnellingInStep = cv.sparse_n.row >= 0 || cv.sparse_p.row >= 0;
     AdjustScalingSparseDiagonalElements(cv, -1, &cv.sparse_n);
     AdjustScalingSparseDiagonalElements(cv, +1, &cv.sparse_p);
     Transfer_SparseDiagonalElements_to_jac(cv, w.Ju, &cv.sparse_n);
     Transfer_SparseDiagonalElements_to_jac(cv, w.Jv, &cv.sparse_p);
     SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_n, &w.offBandN);
     return SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_p, &w.offBandP);
+}
+
+// Whether a carrier's off-band elements enter the linear solve: outside the MIS mode, when there are
+// any and the carrier's sparse mode is 1 or 3.
+bool SolvesWithOffBand(const OffBandElements& off, int mode) {
+    return off.count > 0 && (mode == 1 || mode == 3) && MIS_mode != 1;
+}
+
+// The linear solve of a fully coupled step: the block band alone, or with the off-band tunnelling
+// elements of the carriers whose sparse mode takes them.
+int SolveCoupledStep(CalculationVariables& cv, CoupledWork& w) {
+    const ConvergenceParameters& s = cv.calcParas->convParas;
+    const bool n = SolvesWithOffBand(w.offBandN, s.sparsesolver_n);
+    const bool p = SolvesWithOffBand(w.offBandP, s.sparsesolver_p);
+    if (!n && !p) return calculate_dc_delta_phiuv(cv, w.T3, w.I, w.R3, w.D3);
+    return SolveCoupledWithOffBand(w.T3, w.I, w.R3, n ? w.offBandN : w.none, p ? w.offBandP : w.none, w.D3, cv.mesh);
+}
+
+// The same for the lumped electron-hole step.
+int SolveLumpedStep(CalculationVariables& cv, CoupledWork& w) {
+    const ConvergenceParameters& s = cv.calcParas->convParas;
+    const bool n = SolvesWithOffBand(w.offBandN, s.sparsesolver_n);
+    const bool p = SolvesWithOffBand(w.offBandP, s.sparsesolver_p);
+    if (!n && !p) return calculate_dc_delta_uv(cv, w.T2, w.R2, w.D2);
+    return SolveLumpedWithOffBand(w.T2, w.R2, n ? w.offBandN : w.none, p ? w.offBandP : w.none, w.D2, cv.mesh.N);
 }
 
 // The coupled system of the present iterate: the 3x3 blocks from the three scalar Jacobians and
@@ -304,7 +336,7 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps) {
         calculate_dc_residue_u(cv, w.Ru);
         calculate_dc_residue_v(cv, w.Rv);
         for (int i = 0; i < N; ++i) w.R2.row[i] = {w.Ru[i], w.Rv[i]};
-        if (calculate_dc_delta_uv(cv, w.T2, w.R2, w.D2) == -1) {
+        if (SolveLumpedStep(cv, w) == -1) {
             k = -1;
             result = -1;
             break;
@@ -333,6 +365,8 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps) {
     return result;
 }
 
+bool CoupledStepHadIntrabandTunnelling() { return intrabandTunnellingInStep; }
+
 int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     bool refine = false;
@@ -341,12 +375,13 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
     const int K = s.maxiter_psi;
     CoupledWork& w = Work();
     cv.iter_psi = 0;
+    intrabandTunnellingInStep = false;
     int stalledSteps = 0;
     // x += f dx, where J dx = R (the residues) and f <= 1 keeps the whole step within the clamp.
     for (int k = 0;; ++k) {
         if (RefreshTerms(cv) < 0) return Ended(cv, -1, -1);
         const int S = AssembleCoupled(cv, w);  // blocks, interface blocks, residues
-        if (calculate_dc_delta_phiuv(cv, w.T3, w.I, w.R3, w.D3) == -1) return Ended(cv, -1, -1);
+        if (SolveCoupledStep(cv, w) == -1) return Ended(cv, -1, -1);
         ++solverCounters.newtonSteps;
         const CoupledLimit limit = LimitCoupledStep(cv, w, k, stalledSteps);
         if (limit.stalled) return Ended(cv, -1, -1);

@@ -16,3 +16,7 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps);
 // -1 as above and leaves the same record in iter_psi, iter_u and iter_v. A failed step keeps the
 // last finite iterate.
 int fully_coupled_iteration(CalculationVariables& cv, int* steps);
+
+// Whether the last step of the last fully coupled iteration took intraband or contact tunnelling
+// elements into its Jacobian.
+bool CoupledStepHadIntrabandTunnelling();

@@ -117,6 +117,20 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             // and one more step removes it.
             psiChanged = electronsChanged = holesChanged = cv.iter_psi > 0;
             trapsChanged = false;
+            // The coupled Jacobian holds the derivatives of the tunnelling terms in the carrier
+            // variables but not in the potential: near the solution its steps shrink only linearly,
+            // and a step below the tolerance can leave the current far from uniform. A pass of the
+            // separate sub-iterations, each with its exact Jacobian, follows; the loop goes on until
+            // neither changes the state.
+            if (CoupledStepHadIntrabandTunnelling()) {
+                if (dc_Gummel_iteration_psi(cv, 0, &psiSteps) == -1 || cv.iter_psi == -1) return -1;
+                psiChanged = psiChanged || cv.iter_psi > 0;
+                if (dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, &electronSteps) == -1 || cv.iter_u == -1)
+                    return -1;
+                electronsChanged = electronsChanged || cv.iter_u > 0;
+                if (dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, &holeSteps) == -1 || cv.iter_v == -1) return -1;
+                holesChanged = holesChanged || cv.iter_v > 0;
+            }
         } else {
             if (dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, &electronSteps) == -1 || cv.iter_u == -1) return -1;
             electronsChanged = cv.iter_u > 0;

@@ -24,13 +24,17 @@ void RefreshSolvedStateTerms(CalculationVariables* cv) {
     IterateFt(*cv);
     totale_rdcbijdrage_multilevel(*cv);
     totale_ifrdcbijdrage(*cv);
-    // Intraband and contact tunnelling for the display, in every mode; no elements are kept.
-    IntrabandTunneling(*cv, 1);
-    IntrabandTunneling(*cv, 0);
-    tunnelingToContacts(*cv, -1, 1, nullptr);
-    tunnelingToContacts(*cv, +1, 1, nullptr);
-    tunnelingToContacts(*cv, -1, 0, nullptr);
-    tunnelingToContacts(*cv, +1, 0, nullptr);
+    // Intraband and contact tunnelling for the display; no elements are kept. The MIS mode solves
+    // without tunnelling, and its state shows none: currents the solution does not carry would make
+    // its total current non-uniform.
+    if (MIS_mode != 1) {
+        IntrabandTunneling(*cv, 1);
+        IntrabandTunneling(*cv, 0);
+        tunnelingToContacts(*cv, -1, 1, nullptr);
+        tunnelingToContacts(*cv, +1, 1, nullptr);
+        tunnelingToContacts(*cv, -1, 0, nullptr);
+        tunnelingToContacts(*cv, +1, 0, nullptr);
+    }
     ClearSparseList(&cv->sparse_n);
     ClearSparseList(&cv->sparse_p);
 }

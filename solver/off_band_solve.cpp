@@ -1,0 +1,335 @@
+#include "solver/off_band_solve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "model/calculation_variables.h"
+#include "solver/block_tridiagonal.h"
+#include "solver/sparse_elements.h"
+#include "solver/tridiagonal.h"
+#include "ui/format.h"
+
+namespace {
+
+constexpr int kMaxUnknowns = 3 * MAX_NUM_MESHPOINTS;
+constexpr int kRestart = 40;             // Krylov vectors before a restart
+constexpr int kCycles = 4;               // restarts
+constexpr double kTolerance = 1e-12;     // scaled residue relative to the scaled right-hand side
+constexpr double kAcceptable = 1e-6;     // a residue the Newton step can still use when the iteration stalls
+
+// Storage of the iteration, made once.
+struct KrylovWork {
+    std::vector<double> V = std::vector<double>(static_cast<std::size_t>(kRestart + 1) * kMaxUnknowns);
+    std::vector<double> H = std::vector<double>(static_cast<std::size_t>(kRestart + 1) * kRestart);
+    std::vector<double> cs = std::vector<double>(kRestart), sn = std::vector<double>(kRestart);
+    std::vector<double> g = std::vector<double>(kRestart + 1), y = std::vector<double>(kRestart);
+    std::vector<double> scale = std::vector<double>(kMaxUnknowns);  // largest entry of each row
+    std::vector<double> x = std::vector<double>(kMaxUnknowns);
+    std::vector<double> r = std::vector<double>(kMaxUnknowns);
+    std::vector<double> t = std::vector<double>(kMaxUnknowns);
+    std::vector<double> z = std::vector<double>(kMaxUnknowns);
+    std::vector<double> f = std::vector<double>(kMaxUnknowns);  // right-hand side of a block system
+    // Tridiagonal factors of the scalar band.
+    std::vector<double> gamma = std::vector<double>(MAX_NUM_MESHPOINTS);
+    std::vector<double> beta = std::vector<double>(MAX_NUM_MESHPOINTS);
+    // Block rows handed to the block solves.
+    Phiuv_row F3{MAX_NUM_MESHPOINTS}, X3{MAX_NUM_MESHPOINTS};
+    uv_row F2{MAX_NUM_MESHPOINTS}, X2{MAX_NUM_MESHPOINTS};
+};
+
+KrylovWork& Work() {
+    static const std::unique_ptr<KrylovWork> work = std::make_unique<KrylovWork>();
+    return *work;
+}
+
+int lastSteps = 0;
+
+double Norm(const double* a, int n) {
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += a[i] * a[i];
+    return std::sqrt(s);
+}
+
+// Adds the off-band elements of one carrier to row scale `scale` (entry `stride` * row + `offset`).
+void ScaleOffBand(const OffBandElements& off, int N, int stride, int offset, double* scale) {
+    for (int k = 0; k < off.count; ++k) {
+        const int r = off.pairs[k][0];
+        if (r >= 0 && r < N) scale[stride * r + offset] = std::max(scale[stride * r + offset], std::fabs(off.values[k]));
+    }
+}
+
+// out += O in, for the off-band elements of one carrier in the same layout.
+void AddOffBandProduct(const OffBandElements& off, int N, int stride, int offset, const double* in, double* out) {
+    for (int k = 0; k < off.count; ++k) {
+        const int r = off.pairs[k][0], c = off.pairs[k][1];
+        if (r >= 0 && r < N && c >= 0 && c < N) out[stride * r + offset] += off.values[k] * in[stride * c + offset];
+    }
+}
+
+// Right-preconditioned restarted GMRES on the row-scaled system S^-1 A x = S^-1 F, the
+// preconditioner being the solve of the band part: `solveBand`(in, out) solves B out = in,
+// `apply`(in, out) writes A in. Starts from the band solution. Leaves the solution in w.x.
+// Returns 0, or -1 when a band solve fails or the iteration ends far from the solution.
+template <class SolveBand, class Apply>
+int Gmres(const double* F, int n, KrylovWork& w, SolveBand solveBand, Apply apply) {
+    lastSteps = 0;
+    double* x = w.x.data();
+    double* r = w.r.data();
+    double* t = w.t.data();
+    double* z = w.z.data();
+    const double* s = w.scale.data();
+    for (int i = 0; i < n; ++i) r[i] = F[i];
+    if (solveBand(r, x) != 0) return -1;
+    double fnorm = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double f = F[i] / s[i];
+        fnorm += f * f;
+    }
+    fnorm = std::sqrt(fnorm);
+    if (fnorm == 0.0) return 0;
+    double residue = 0.0;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        apply(x, t);
+        for (int i = 0; i < n; ++i) r[i] = (F[i] - t[i]) / s[i];
+        residue = Norm(r, n);
+        if (!std::isfinite(residue)) return -1;
+        if (residue <= kTolerance * fnorm) return 0;
+        double* v0 = w.V.data();
+        for (int i = 0; i < n; ++i) v0[i] = r[i] / residue;
+        std::fill(w.g.begin(), w.g.end(), 0.0);
+        w.g[0] = residue;
+        int m = 0;
+        for (int j = 0; j < kRestart; ++j) {
+            ++lastSteps;
+            const double* vj = w.V.data() + static_cast<std::size_t>(j) * n;
+            double* vn = w.V.data() + static_cast<std::size_t>(j + 1) * n;
+            for (int i = 0; i < n; ++i) t[i] = vj[i] * s[i];
+            if (solveBand(t, z) != 0) return -1;
+            apply(z, t);
+            for (int i = 0; i < n; ++i) vn[i] = t[i] / s[i];
+            double* h = w.H.data() + static_cast<std::size_t>(j) * (kRestart + 1);  // column j
+            for (int i = 0; i <= j; ++i) {
+                const double* vi = w.V.data() + static_cast<std::size_t>(i) * n;
+                double d = 0.0;
+                for (int q = 0; q < n; ++q) d += vi[q] * vn[q];
+                h[i] = d;
+                for (int q = 0; q < n; ++q) vn[q] -= d * vi[q];
+            }
+            h[j + 1] = Norm(vn, n);
+            if (!std::isfinite(h[j + 1])) return -1;
+            if (h[j + 1] > 0.0)
+                for (int q = 0; q < n; ++q) vn[q] /= h[j + 1];
+            for (int i = 0; i < j; ++i) {
+                const double a = w.cs[i] * h[i] + w.sn[i] * h[i + 1];
+                h[i + 1] = -w.sn[i] * h[i] + w.cs[i] * h[i + 1];
+                h[i] = a;
+            }
+            const double d = std::hypot(h[j], h[j + 1]);
+            w.cs[j] = d > 0.0 ? h[j] / d : 1.0;
+            w.sn[j] = d > 0.0 ? h[j + 1] / d : 0.0;
+            h[j] = d;
+            h[j + 1] = 0.0;
+            w.g[j + 1] = -w.sn[j] * w.g[j];
+            w.g[j] = w.cs[j] * w.g[j];
+            m = j + 1;
+            if (std::fabs(w.g[j + 1]) <= kTolerance * fnorm || d == 0.0) break;
+        }
+        // y from the triangle, then x += band solve of S (V y).
+        for (int i = m - 1; i >= 0; --i) {
+            double a = w.g[i];
+            for (int k = i + 1; k < m; ++k) a -= w.H[static_cast<std::size_t>(k) * (kRestart + 1) + i] * w.y[k];
+            const double diag = w.H[static_cast<std::size_t>(i) * (kRestart + 1) + i];
+            w.y[i] = diag != 0.0 ? a / diag : 0.0;
+        }
+        std::fill_n(t, n, 0.0);
+        for (int k = 0; k < m; ++k) {
+            const double* vk = w.V.data() + static_cast<std::size_t>(k) * n;
+            for (int q = 0; q < n; ++q) t[q] += w.y[k] * vk[q];
+        }
+        for (int q = 0; q < n; ++q) t[q] *= s[q];
+        if (solveBand(t, z) != 0) return -1;
+        for (int q = 0; q < n; ++q) x[q] += z[q];
+    }
+    apply(x, t);
+    for (int i = 0; i < n; ++i) r[i] = (F[i] - t[i]) / s[i];
+    residue = Norm(r, n);
+    return std::isfinite(residue) && residue <= kAcceptable * fnorm ? 0 : -1;
+}
+
+bool AllFinite(const double* a, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(a[i])) return false;
+    return true;
+}
+
+// A zero row scale (an empty row) counts as 1: the row is left as it is.
+void CompleteScale(double* scale, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!(scale[i] > 0.0) || !std::isfinite(scale[i])) scale[i] = 1.0;
+}
+
+}  // namespace
+
+int LastOffBandSolveSteps() { return lastSteps; }
+
+int SolveScalarWithOffBand(const trimatrix& J, const std::vector<double>& F, const OffBandElements& off,
+                           std::vector<double>& delta, int N) {
+    N = std::clamp(N, 0, std::min({MAX_NUM_MESHPOINTS, J.size(), static_cast<int>(F.size())}));
+    if (N == 0) return LUDecompositionError("calculate_dc_delta_u_or_v_Sparse");
+    KrylovWork& w = Work();
+    double* s = w.scale.data();
+    for (int k = 0; k < N; ++k) s[k] = std::max({std::fabs(J[k][0]), std::fabs(J[k][1]), std::fabs(J[k][2])});
+    ScaleOffBand(off, N, 1, 0, s);
+    CompleteScale(s, N);
+    // Factors of the scaled band, computed once: gamma the multipliers, beta the pivots.
+    double b = J[0][1] / s[0];
+    if (!(b != 0.0 && std::isfinite(b))) return LUDecompositionError("calculate_dc_delta_u_or_v_Sparse");
+    w.beta[0] = b;
+    w.gamma[0] = 0.0;
+    for (int k = 1; k < N; ++k) {
+        w.gamma[k] = J[k - 1][2] / s[k - 1] / b;
+        b = J[k][1] / s[k] - w.gamma[k] * J[k][0] / s[k];
+        if (!(b != 0.0 && std::isfinite(b))) return LUDecompositionError("calculate_dc_delta_u_or_v_Sparse");
+        w.beta[k] = b;
+    }
+    auto solveBand = [&](const double* in, double* out) {
+        out[0] = in[0] / s[0] / w.beta[0];
+        for (int k = 1; k < N; ++k) out[k] = (in[k] / s[k] - out[k - 1] * J[k][0] / s[k]) / w.beta[k];
+        for (int k = N - 2; k >= 0; --k) out[k] -= w.gamma[k + 1] * out[k + 1];
+        return AllFinite(out, N) ? 0 : -1;
+    };
+    auto apply = [&](const double* in, double* out) {
+        for (int k = 0; k < N; ++k) {
+            double a = J[k][1] * in[k];
+            if (k > 0) a += J[k][0] * in[k - 1];
+            if (k + 1 < N) a += J[k][2] * in[k + 1];
+            out[k] = a;
+        }
+        AddOffBandProduct(off, N, 1, 0, in, out);
+    };
+    if (Gmres(F.data(), N, w, solveBand, apply) != 0 || !AllFinite(w.x.data(), N))
+        return LUDecompositionError("calculate_dc_delta_u_or_v_Sparse");
+    std::copy_n(w.x.begin(), N, delta.begin());
+    return 0;
+}
+
+int SolveCoupledWithOffBand(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F,
+                            const OffBandElements& electrons, const OffBandElements& holes, Phiuv_row& X,
+                            const MeshData& mesh) {
+    const int N = std::clamp(mesh.N, 0,
+                             std::min({MAX_NUM_MESHPOINTS, static_cast<int>(J.diagonal.size()),
+                                       static_cast<int>(F.row.size()), static_cast<int>(X.row.size())}));
+    if (N == 0) return 0;
+    const int n = 3 * N;
+    const int L = std::clamp(mesh.numberOfLayers, 1, MAX_NUM_LAYERS);
+    KrylovWork& w = Work();
+    double* s = w.scale.data();
+    auto interfaceBlock = [&](int i) -> const matrix_3x3* {
+        if (i < 0 || i >= L - 1 || i >= static_cast<int>(E.size()) || E[i][0][0] == 0.0) return nullptr;
+        return &E[i];
+    };
+    for (int k = 0; k < N; ++k)
+        for (int a = 0; a < 3; ++a) {
+            double m = 0.0;
+            for (int c = 0; c < 3; ++c)
+                m = std::max({m, std::fabs(J.lower[k][a][c]), std::fabs(J.diagonal[k][a][c]),
+                              std::fabs(J.upper[k][a][c])});
+            s[3 * k + a] = m;
+        }
+    for (int i = 0; i < L - 1; ++i)
+        if (const matrix_3x3* e = interfaceBlock(i)) {
+            const int k = mesh.lastPoint[i];
+            if (k >= 0 && k + 2 < N)
+                for (int a = 0; a < 3; ++a)
+                    for (int c = 0; c < 3; ++c) s[3 * k + a] = std::max(s[3 * k + a], std::fabs((*e)[a][c]));
+        }
+    ScaleOffBand(electrons, N, 3, 1, s);
+    ScaleOffBand(holes, N, 3, 2, s);
+    CompleteScale(s, n);
+    auto solveBand = [&](const double* in, double* out) {
+        for (int k = 0; k < N; ++k) w.F3.row[k] = {in[3 * k], in[3 * k + 1], in[3 * k + 2]};
+        if (tridiagonal_3x3(J, E, w.F3, w.X3, mesh) != 0) return -1;
+        for (int k = 0; k < N; ++k)
+            for (int a = 0; a < 3; ++a) out[3 * k + a] = w.X3.row[k][a];
+        return 0;
+    };
+    auto apply = [&](const double* in, double* out) {
+        for (int k = 0; k < N; ++k)
+            for (int a = 0; a < 3; ++a) {
+                double v = 0.0;
+                for (int c = 0; c < 3; ++c) {
+                    v += J.diagonal[k][a][c] * in[3 * k + c];
+                    if (k > 0) v += J.lower[k][a][c] * in[3 * (k - 1) + c];
+                    if (k + 1 < N) v += J.upper[k][a][c] * in[3 * (k + 1) + c];
+                }
+                out[3 * k + a] = v;
+            }
+        for (int i = 0; i < L - 1; ++i)
+            if (const matrix_3x3* e = interfaceBlock(i)) {
+                const int k = mesh.lastPoint[i];
+                if (k >= 0 && k + 2 < N)
+                    for (int a = 0; a < 3; ++a)
+                        for (int c = 0; c < 3; ++c) out[3 * k + a] += (*e)[a][c] * in[3 * (k + 2) + c];
+            }
+        AddOffBandProduct(electrons, N, 3, 1, in, out);
+        AddOffBandProduct(holes, N, 3, 2, in, out);
+    };
+    double* rhs = w.f.data();
+    for (int k = 0; k < N; ++k)
+        for (int a = 0; a < 3; ++a) rhs[3 * k + a] = F.row[k][a];
+    if (Gmres(rhs, n, w, solveBand, apply) != 0 || !AllFinite(w.x.data(), n))
+        return LUDecompositionError("tridiagonal_3x3 with off-band elements: no solution");
+    for (int k = 0; k < N; ++k) X.row[k] = {w.x[3 * k], w.x[3 * k + 1], w.x[3 * k + 2]};
+    return 0;
+}
+
+int SolveLumpedWithOffBand(const uv_trimatrix& J, const uv_row& F, const OffBandElements& electrons,
+                           const OffBandElements& holes, uv_row& X, int N) {
+    N = std::clamp(N, 0,
+                   std::min({MAX_NUM_MESHPOINTS, static_cast<int>(J.diagonal.size()), static_cast<int>(F.row.size()),
+                             static_cast<int>(X.row.size())}));
+    if (N == 0) return 0;
+    const int n = 2 * N;
+    KrylovWork& w = Work();
+    double* s = w.scale.data();
+    for (int k = 0; k < N; ++k)
+        for (int a = 0; a < 2; ++a) {
+            double m = 0.0;
+            for (int c = 0; c < 2; ++c)
+                m = std::max({m, std::fabs(J.lower[k][a][c]), std::fabs(J.diagonal[k][a][c]),
+                              std::fabs(J.upper[k][a][c])});
+            s[2 * k + a] = m;
+        }
+    ScaleOffBand(electrons, N, 2, 0, s);
+    ScaleOffBand(holes, N, 2, 1, s);
+    CompleteScale(s, n);
+    auto solveBand = [&](const double* in, double* out) {
+        for (int k = 0; k < N; ++k) w.F2.row[k] = {in[2 * k], in[2 * k + 1]};
+        if (tridiagonal_2x2(J, w.F2, w.X2, N) != 0) return -1;
+        for (int k = 0; k < N; ++k)
+            for (int a = 0; a < 2; ++a) out[2 * k + a] = w.X2.row[k][a];
+        return 0;
+    };
+    auto apply = [&](const double* in, double* out) {
+        for (int k = 0; k < N; ++k)
+            for (int a = 0; a < 2; ++a) {
+                double v = 0.0;
+                for (int c = 0; c < 2; ++c) {
+                    v += J.diagonal[k][a][c] * in[2 * k + c];
+                    if (k > 0) v += J.lower[k][a][c] * in[2 * (k - 1) + c];
+                    if (k + 1 < N) v += J.upper[k][a][c] * in[2 * (k + 1) + c];
+                }
+                out[2 * k + a] = v;
+            }
+        AddOffBandProduct(electrons, N, 2, 0, in, out);
+        AddOffBandProduct(holes, N, 2, 1, in, out);
+    };
+    double* rhs = w.f.data();
+    for (int k = 0; k < N; ++k)
+        for (int a = 0; a < 2; ++a) rhs[2 * k + a] = F.row[k][a];
+    if (Gmres(rhs, n, w, solveBand, apply) != 0 || !AllFinite(w.x.data(), n))
+        return LUDecompositionError("tridiagonal_2x2 with off-band elements: no solution");
+    for (int k = 0; k < N; ++k) X.row[k] = {w.x[2 * k], w.x[2 * k + 1]};
+    return 0;
+}

@@ -1,0 +1,35 @@
+// The linear solves of the Newton steps whose Jacobian holds tunnelling elements off its bands: the
+// band part (tridiagonal, or block tridiagonal with its interface blocks) is solved as usual and
+// serves as the preconditioner of a restarted GMRES iteration on the whole matrix, rows scaled by
+// their largest entry. The correction from the off-band elements has the rank of their columns, so
+// the iteration ends after about that many steps. The work storage is made once for the largest
+// mesh: a solve allocates nothing.
+#pragma once
+
+#include <vector>
+
+#include "solver/matrix_kit.h"
+
+struct CalculationVariables;
+struct MeshData;
+struct OffBandElements;
+
+// Solves (J + O) delta = F over the first N nodes, O the off-band elements. J and F are not
+// changed. Returns 0, or -1 (through LUDecompositionError) when the band part cannot be factored
+// or the solution is not finite; `delta` is then not to be used.
+int SolveScalarWithOffBand(const trimatrix& J, const std::vector<double>& F, const OffBandElements& off,
+                           std::vector<double>& delta, int N);
+
+// The same for the fully coupled system (psi, u, v) with the interface blocks E of
+// tridiagonal_3x3; the off-band elements of the electrons act in the u rows on u, those of the
+// holes in the v rows on v.
+int SolveCoupledWithOffBand(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F,
+                            const OffBandElements& electrons, const OffBandElements& holes, Phiuv_row& X,
+                            const MeshData& mesh);
+
+// The same for the lumped electron-hole system (u, v).
+int SolveLumpedWithOffBand(const uv_trimatrix& J, const uv_row& F, const OffBandElements& electrons,
+                           const OffBandElements& holes, uv_row& X, int N);
+
+// Counters of the iteration, for tests and benchmarks: Krylov steps of the last solve.
+int LastOffBandSolveSteps();

@@ -1,0 +1,230 @@
+// The linear solves with off-band tunnelling elements against dense elimination of the same matrix:
+// scalar, lumped (u, v) and fully coupled (psi, u, v) systems, rows of very different size, few
+// and many off-band columns (more than one Krylov cycle), and the failures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/calculation_variables.h"
+#include "solver/block_tridiagonal.h"
+#include "solver/off_band_solve.h"
+#include "solver/sparse_elements.h"
+#include "tests/support/dense_solve.h"
+
+namespace {
+
+// A reproducible number in [-1, 1).
+double Noise(int i) { return std::sin(12.9898 * i + 78.233 * std::sin(0.37 * i)); }
+
+// Off-band elements at the given (row, column) positions with their mirrors, each value `size`
+// times a number in [0.5, 1.5).
+OffBandElements Pattern(const std::vector<std::array<int, 2>>& positions, double size) {
+    OffBandElements off;
+    for (const auto& p : positions)
+        for (const std::array<int, 2> q : {p, std::array<int, 2>{p[1], p[0]}}) {
+            off.pairs.push_back(q);
+            off.values.push_back(size * (1.0 + 0.5 * Noise(q[0] * 31 + q[1])));
+        }
+    off.count = static_cast<int>(off.values.size());
+    return off;
+}
+
+double MaxRelativeError(const std::vector<double>& x, const std::vector<double>& ref) {
+    double scale = 0.0, error = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        scale = std::max(scale, std::fabs(ref[i]));
+        error = std::max(error, std::fabs(x[i] - ref[i]));
+    }
+    return error / scale;
+}
+
+struct ScalarCase {
+    std::string name;
+    int N;
+    std::vector<std::array<int, 2>> positions;
+    double size;      // of the off-band elements, against a diagonal of about 2
+    double rowSpread; // decades between the largest and the smallest row
+};
+
+// Contact-like paths from node 1 to a node deep in the cell, a spike's paths from one source node
+// to several, every node coupled to the one 5 further on (more columns than one Krylov cycle holds).
+class ScalarOffBand : public ::testing::TestWithParam<ScalarCase> {};
+
+TEST_P(ScalarOffBand, MatchesDenseElimination) {
+    const ScalarCase& c = GetParam();
+    const int N = c.N;
+    trimatrix J(N);
+    std::vector<double> F(N), delta(N, 0.0);
+    std::vector<std::vector<double>> A(N, std::vector<double>(N, 0.0));
+    const OffBandElements off = Pattern(c.positions, c.size);
+    std::vector<double> rowScale(N);
+    for (int k = 0; k < N; ++k) rowScale[k] = std::pow(10.0, c.rowSpread * (0.5 + 0.5 * Noise(7 * k + 3)));
+    for (int k = 0; k < N; ++k) {
+        J[k] = {k > 0 ? -1.0 + 0.2 * Noise(k) : 0.0, 2.5 + 0.3 * Noise(k + 100), k + 1 < N ? -1.0 : 0.0};
+        F[k] = Noise(k + 500);
+    }
+    std::vector<OffBandElements> scaled(1, off);
+    for (int i = 0; i < off.count; ++i) scaled[0].values[i] *= rowScale[off.pairs[i][0]];
+    for (int k = 0; k < N; ++k) {
+        for (double& e : J[k]) e *= rowScale[k];
+        F[k] *= rowScale[k];
+        for (int d = -1; d <= 1; ++d)
+            if (k + d >= 0 && k + d < N) A[k][k + d] = J[k][d + 1];
+    }
+    for (int i = 0; i < off.count; ++i) A[off.pairs[i][0]][off.pairs[i][1]] += scaled[0].values[i];
+    const trimatrix band = J;
+    const std::vector<double> rhs = F;
+    ASSERT_EQ(SolveScalarWithOffBand(J, F, scaled[0], delta, N), 0);
+    EXPECT_LT(MaxRelativeError(delta, densetest::DenseSolve(A, F)), 1e-10);
+    // Nothing handed in is changed.
+    for (int k = 0; k < N; ++k) {
+        EXPECT_EQ(J[k], band[k]);
+        EXPECT_EQ(F[k], rhs[k]);
+    }
+}
+
+std::vector<std::array<int, 2>> EveryFifth(int N) {
+    std::vector<std::array<int, 2>> p;
+    for (int k = 0; k + 5 < N; ++k) p.push_back({k, k + 5});
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, ScalarOffBand,
+    ::testing::Values(ScalarCase{"ContactPath", 40, {{30, 1}}, 3.0, 0.0},
+                      ScalarCase{"ContactPathsFromFarRows", 60, {{20, 1}, {35, 1}, {50, 2}}, 40.0, 12.0},
+                      ScalarCase{"SpikeFan", 50, {{10, 14}, {10, 20}, {10, 31}, {11, 25}}, 0.8, 6.0},
+                      ScalarCase{"ManyColumns", 200, EveryFifth(200), 0.3, 8.0}),
+    [](const ::testing::TestParamInfo<ScalarCase>& i) { return i.param.name; });
+
+// A band that cannot be factored is refused; so is a system with no node.
+TEST(ScalarOffBand, SingularBandIsRefused) {
+    const int N = 6;
+    trimatrix J(N);
+    std::vector<double> F(N, 1.0), delta(N, 7.0);
+    for (int k = 0; k < N; ++k) J[k] = {0.0, k == 0 ? 0.0 : 1.0, 0.0};
+    const OffBandElements off = Pattern({{4, 1}}, 1.0);
+    EXPECT_EQ(SolveScalarWithOffBand(J, F, off, delta, N), -1);
+    EXPECT_EQ(delta[3], 7.0);
+    EXPECT_EQ(SolveScalarWithOffBand(J, F, off, delta, 0), -1);
+}
+
+// The coupled system of three layers with interface blocks, electron paths from the first layer to
+// the third and hole paths within the second, against dense elimination.
+TEST(CoupledOffBand, MatchesDenseElimination) {
+    MeshData mesh;
+    const int layers[3] = {12, 15, 13};
+    int k = 0;
+    for (int l = 0; l < 3; ++l) {
+        mesh.firstPoint[l] = k;
+        k += layers[l];
+        mesh.lastPoint[l] = k - 1;
+        mesh.pointsInLayer[l] = layers[l];
+    }
+    mesh.N = k;
+    mesh.numberOfLayers = 3;
+    const int N = k, n = 3 * N;
+    Phiuv_trimatrix J(N);
+    row_of_3x3_matrices E(3);
+    Phiuv_row F(N), X(N);
+    std::vector<std::vector<double>> A(n, std::vector<double>(n, 0.0));
+    int seed = 1;
+    for (int i = 0; i < N; ++i) {
+        const double rows[3] = {1.0, 1e8, 1e-5};  // psi, u and v rows in very different units
+        for (int a = 0; a < 3; ++a) {
+            for (int c = 0; c < 3; ++c) {
+                const double coupling = a == c ? 1.0 : 0.2;
+                J.lower[i][a][c] = i > 0 ? rows[a] * coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.upper[i][a][c] = i + 1 < N ? rows[a] * coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.diagonal[i][a][c] = rows[a] * (a == c ? 3.0 + 0.2 * Noise(seed++) : 0.2 * Noise(seed++));
+            }
+            F.row[i][a] = rows[a] * Noise(seed++);
+        }
+    }
+    // Interface blocks: the potential row of a layer's last node couples to the node two further on.
+    for (int l = 0; l < 2; ++l) {
+        E[l] = matrix_3x3{};
+        E[l][0][0] = 0.4;
+        E[l][0][1] = 0.1;
+    }
+    const OffBandElements electrons = Pattern({{20, 3}, {33, 2}}, 5e8);
+    const OffBandElements holes = Pattern({{14, 22}, {15, 25}}, 2e-5);
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a)
+            for (int c = 0; c < 3; ++c) {
+                A[3 * i + a][3 * i + c] += J.diagonal[i][a][c];
+                if (i > 0) A[3 * i + a][3 * (i - 1) + c] += J.lower[i][a][c];
+                if (i + 1 < N) A[3 * i + a][3 * (i + 1) + c] += J.upper[i][a][c];
+            }
+    for (int l = 0; l < 2; ++l)
+        for (int a = 0; a < 3; ++a)
+            for (int c = 0; c < 3; ++c) A[3 * mesh.lastPoint[l] + a][3 * (mesh.lastPoint[l] + 2) + c] += E[l][a][c];
+    for (int i = 0; i < electrons.count; ++i)
+        A[3 * electrons.pairs[i][0] + 1][3 * electrons.pairs[i][1] + 1] += electrons.values[i];
+    for (int i = 0; i < holes.count; ++i)
+        A[3 * holes.pairs[i][0] + 2][3 * holes.pairs[i][1] + 2] += holes.values[i];
+    std::vector<double> b(n);
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a) b[3 * i + a] = F.row[i][a];
+    const std::vector<double> ref = densetest::DenseSolve(A, b);
+
+    ASSERT_EQ(SolveCoupledWithOffBand(J, E, F, electrons, holes, X, mesh), 0);
+    for (int a = 0; a < 3; ++a) {  // each variable against its own size
+        std::vector<double> x, r;
+        for (int i = 0; i < N; ++i) {
+            x.push_back(X.row[i][a]);
+            r.push_back(ref[3 * i + a]);
+        }
+        EXPECT_LT(MaxRelativeError(x, r), 1e-9) << "variable " << a;
+    }
+    // Without off-band elements the answer is the block solve's.
+    const OffBandElements none;
+    Phiuv_row Y(N);
+    ASSERT_EQ(tridiagonal_3x3(J, E, F, Y, mesh), 0);
+    ASSERT_EQ(SolveCoupledWithOffBand(J, E, F, none, none, X, mesh), 0);
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(X.row[i][a], Y.row[i][a], 1e-12 * (std::fabs(Y.row[i][a]) + 1e-300));
+}
+
+// The lumped (u, v) system with electron paths against dense elimination.
+TEST(LumpedOffBand, MatchesDenseElimination) {
+    const int N = 30, n = 60;
+    uv_trimatrix J(N);
+    uv_row F(N), X(N);
+    std::vector<std::vector<double>> A(n, std::vector<double>(n, 0.0));
+    int seed = 3;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) {
+            for (int c = 0; c < 2; ++c) {
+                const double coupling = a == c ? 1.0 : 0.1;
+                J.lower[i][a][c] = i > 0 ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.upper[i][a][c] = i + 1 < N ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.diagonal[i][a][c] = a == c ? 2.6 + 0.2 * Noise(seed++) : 0.1 * Noise(seed++);
+            }
+            F.row[i][a] = Noise(seed++);
+        }
+    const OffBandElements electrons = Pattern({{25, 1}, {18, 2}}, 4.0);
+    const OffBandElements none;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a)
+            for (int c = 0; c < 2; ++c) {
+                A[2 * i + a][2 * i + c] += J.diagonal[i][a][c];
+                if (i > 0) A[2 * i + a][2 * (i - 1) + c] += J.lower[i][a][c];
+                if (i + 1 < N) A[2 * i + a][2 * (i + 1) + c] += J.upper[i][a][c];
+            }
+    for (int i = 0; i < electrons.count; ++i)
+        A[2 * electrons.pairs[i][0]][2 * electrons.pairs[i][1]] += electrons.values[i];
+    std::vector<double> b(n);
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) b[2 * i + a] = F.row[i][a];
+    const std::vector<double> ref = densetest::DenseSolve(A, b);
+    ASSERT_EQ(SolveLumpedWithOffBand(J, F, electrons, none, X, N), 0);
+    std::vector<double> x;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) x.push_back(X.row[i][a]);
+    EXPECT_LT(MaxRelativeError(x, ref), 1e-10);
+}
+
+}  // namespace
