@@ -46,39 +46,39 @@ struct Sizes {
     int of(Size s) const { return s == Size::Large ? large : s == Size::Normal ? normal : small; }
 };
 
-enum class Part { Label, Text };
+enum class TextPart { Label, Text };
 
 // A row of particular sizes: the panel, the base size, the part and the controls.
 struct Particular {
     int* panel;
     int base;
-    Part part;
+    TextPart part;
     std::vector<int> controls;
 };
 
 std::vector<Particular> ParticularSizes() {
     std::vector<Particular> rows = {
-        {&actiepanelhandle, TEXT_SIZE_PARTICULAR, Part::Label, {47, 46, 51, 50, 76, 78, 75, 77, 8}},
-        {&ivpanelhandle, TEXT_SIZE_SMALL, Part::Label, {35, 23, 16}},
-        {&cvpanelhandle, TEXT_SIZE_SMALL, Part::Label, {19, 18, 20, 7, 6}},
-        {&cfpanelhandle, TEXT_SIZE_SMALL, Part::Label, {27, 26, 8, 25}},
-        {&qepanelhandle, TEXT_SIZE_SMALL, Part::Label, {4}},
-        {&ebpanelhandle, TEXT_SIZE_SMALL, Part::Label, {35, 20, 34, 7}},
-        {&acpanelhandle, TEXT_SIZE_SMALL, Part::Label, {6, 29, 27}},
-        {&generationpanelhandle, TEXT_SIZE_SMALL, Part::Label, {11, 5}},
-        {&recresultpanelhandle, TEXT_SIZE_SMALL, Part::Label, {18}},
-        {&scriptplotpanelhandle, TEXT_SIZE_SMALL, Part::Label, {9}},
-        {&curvefitplotpanelhandle, TEXT_SIZE_SMALL, Part::Label, {5}},
-        {&ASpanelhandle, TEXT_SIZE_SMALL, Part::Label, {31}},
-        {&NWanalysispanelhandle, TEXT_SIZE_SMALL, Part::Label, {66}},
-        {&actiepanelhandle, TEXT_SIZE_LARGE, Part::Text, {82, 87, 83, 85, 73, 80}},
-        {&actiepanelhandle, TEXT_SIZE_SMALL, Part::Label, {66, 120, 119}},
-        {&actiepanelhandle, TEXT_SIZE_SMALL, Part::Text, {21}},
-        {&layerdefpanelhandle, TEXT_SIZE_NORMAL, Part::Label, {123, 124, 122, 35}},
-        {&multileveldefpanelhandle, TEXT_SIZE_LARGE, Part::Text, {22}},
+        {&actiepanelhandle, TEXT_SIZE_PARTICULAR, TextPart::Label, {47, 46, 51, 50, 76, 78, 75, 77, 8}},
+        {&ivpanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {35, 23, 16}},
+        {&cvpanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {19, 18, 20, 7, 6}},
+        {&cfpanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {27, 26, 8, 25}},
+        {&qepanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {4}},
+        {&ebpanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {35, 20, 34, 7}},
+        {&acpanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {6, 29, 27}},
+        {&generationpanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {11, 5}},
+        {&recresultpanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {18}},
+        {&scriptplotpanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {9}},
+        {&curvefitplotpanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {5}},
+        {&ASpanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {31}},
+        {&NWanalysispanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {66}},
+        {&actiepanelhandle, TEXT_SIZE_LARGE, TextPart::Text, {82, 87, 83, 85, 73, 80}},
+        {&actiepanelhandle, TEXT_SIZE_SMALL, TextPart::Label, {66, 120, 119}},
+        {&actiepanelhandle, TEXT_SIZE_SMALL, TextPart::Text, {21}},
+        {&layerdefpanelhandle, TEXT_SIZE_NORMAL, TextPart::Label, {123, 124, 122, 35}},
+        {&multileveldefpanelhandle, TEXT_SIZE_LARGE, TextPart::Text, {22}},
     };
     // The batch rows: the button and the description of each row.
-    Particular batch{&batchpanelhandle, TEXT_SIZE_PARTICULAR, Part::Label, {}};
+    Particular batch{&batchpanelhandle, TEXT_SIZE_PARTICULAR, TextPart::Label, {}};
     for (const auto& row : batchControls) {
         batch.controls.push_back(row[BATCHCOL_BUTTON]);
         batch.controls.push_back(row[BATCHCOL_DESCRIPTION]);
@@ -149,7 +149,8 @@ void SetTextAppearancesAllPanels(const PanelScales* scales) {
         for (int control : row.controls) {
             if (!ui::ControlExists(panel, control)) continue;  // the resource has no such control
             ui::SetCtrlAttribute(panel, control,
-                                 row.part == Part::Label ? ui::ATTR_LABEL_POINT_SIZE : ui::ATTR_TEXT_POINT_SIZE, size);
+                                 row.part == TextPart::Label ? ui::ATTR_LABEL_POINT_SIZE : ui::ATTR_TEXT_POINT_SIZE,
+                                 size);
         }
     }
 }
