@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "app/standins.h"
+#include "app/panel_sizes.h"
+#include "app/text_appearance.h"
 #include "editor/navigator.h"
 #include "editor/standins.h"
 #include "model/capacities.h"
@@ -120,9 +121,9 @@ void InitialisePanels() {
     scales.scale.assign(count, 1.0);
 
     // 16. Text appearance, panel sizes, and the text appearance again for the shrunk panels.
-    SetTextAppearancesAllPanels(scales);
+    SetTextAppearancesAllPanels(&scales);
     SetPanelDimensions(file, scales);
-    SetTextAppearancesAllPanels(scales);
+    SetTextAppearancesAllPanels(&scales);
 
     // 17.
     if (file >= 0) ui::CloseFile(file);

@@ -8,6 +8,7 @@
 #include "app/all_settings.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
+#include "app/panel_sizes.h"
 #include "app/result_buttons_panel.h"
 #include "app/scale_settings.h"
 #include "app/second_workpoint_file.h"
@@ -194,6 +195,7 @@ void Initialise() {
     RegisterSplitPanelCallbacks();
     RegisterNavigatorCallbacks();
     RegisterActionPanelCallbacks();
+    RegisterPanelSizeCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
     RegisterMaterialFileCallbacks();

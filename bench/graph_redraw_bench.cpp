@@ -4,7 +4,8 @@
 // the median redraw of 4 curves takes longer than one frame at 60 Hz (16 ms).
 //
 // Then the AC panel's redraw of its four graphs from 4 curves of 1000 points each, 100 redraws;
-// exits 1 as well when its median takes longer than 16 ms.
+// prints the curves the graphs built per redraw (16 when each curve is built once) and exits 1 as
+// well when its median takes longer than 16 ms.
 //
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/graph_redraw_bench
 #include <unistd.h>
@@ -38,19 +39,31 @@ const char* const kResource = R"json({"panels": [
   "controls": [{"id": 2, "kind": "graph", "label": "curves", "xname": "x (um)", "yname": "y"}]}
 ]})json";
 
-// The median of 100 redraws of the AC panel with both columns on `left` and `right`.
-double ACRedrawMedian(ui::qt::QtBackend* qt, int left, int right) {
+constexpr int kACGraphs[] = {ACPANEL_GRAPH_1, ACPANEL_GRAPH_2, ACPANEL_GRAPH_3, ACPANEL_GRAPH_4};
+
+// Curves built so far by the AC panel's four graphs.
+long long ACCurvesBuilt(ui::qt::QtBackend* qt) {
+    long long n = 0;
+    for (int g : kACGraphs)
+        if (auto* view = qobject_cast<ui::qt::GraphView*>(qt->graphWidget(acpanelhandle, g))) n += view->curvesBuilt();
+    return n;
+}
+
+// The median of 100 redraws of the AC panel with both columns on `left` and `right`; `built` gets
+// the curves built per redraw.
+double ACRedrawMedian(ui::qt::QtBackend* qt, int left, int right, double& built) {
     ui::SetCtrlVal(acpanelhandle, ACPANEL_LEFT_QUANTITY, left);
     ui::SetCtrlVal(acpanelhandle, ACPANEL_RIGHT_QUANTITY, right);
+    const long long first = ACCurvesBuilt(qt);
     std::vector<double> ms;
     for (int r = 0; r < 100; ++r) {
         ACplots.jn_amplitude[0] = 1.0 + r;  // a new solution at every frequency point
         const auto start = std::chrono::steady_clock::now();
         RedrawACPanel(acpanelhandle, ACPANEL_LEFT_QUANTITY, ui::EVENT_COMMIT, nullptr, 1000, 0);
-        for (int g : {ACPANEL_GRAPH_1, ACPANEL_GRAPH_2, ACPANEL_GRAPH_3, ACPANEL_GRAPH_4})
-            qt->graphWidget(acpanelhandle, g)->replot(QCustomPlot::rpImmediateRefresh);
+        for (int g : kACGraphs) qt->graphWidget(acpanelhandle, g)->replot(QCustomPlot::rpImmediateRefresh);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    built = static_cast<double>(ACCurvesBuilt(qt) - first) / static_cast<double>(ms.size());
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
 }
@@ -120,10 +133,12 @@ int main(int argc, char** argv) {
                              &ACplots.n_phase, &ACplots.p_phase, &ACplots.rho_defect_phase, &ACplots.rho_total_phase})
             (*a)[k] = 170.0 * std::cos(0.003 * i);
     }
-    const double acCurrents = ACRedrawMedian(qt, 0, 1);
-    const double acCharges = ACRedrawMedian(qt, 4, 5);
+    double builtCurrents = 0.0, builtCharges = 0.0;
+    const double acCurrents = ACRedrawMedian(qt, 0, 1, builtCurrents);
+    const double acCharges = ACRedrawMedian(qt, 4, 5, builtCharges);
     std::printf("AC panel, four graphs of 4 curves: median %.2f ms (currents), %.2f ms (charges)\n", acCurrents,
                 acCharges);
+    std::printf("curves built per redraw: %.1f (currents), %.1f (charges)\n", builtCurrents, builtCharges);
     ui::InstallBackend(std::make_unique<ui::HeadlessBackend>());
     return median4 <= 16.0 && acCurrents <= 16.0 && acCharges <= 16.0 ? 0 : 1;
 }

@@ -3,3 +3,4 @@
 
 inline constexpr int INFOPANEL_VERSION = 3;
 inline constexpr int INFOPANEL_CLOSE = 2;
+inline constexpr int INFOPANEL_RECORD_PANEL_SIZES = 4;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a desktop check on the xcb platform against its own X server (Xvfb, 1920x1080), within a
-# deadline. Without an Xvfb binary the check is skipped (exit 77) with the reason; otherwise the
-# exit status is the check's (124 when the deadline passed).
+# Runs a desktop check on the xcb platform against its own X server (Xvfb, 1920x1080 unless
+# VELDO_XVFB_SCREEN gives another size), within a deadline. Without an Xvfb binary the check is
+# skipped (exit 77) with the reason; otherwise the exit status is the check's (124 when the
+# deadline passed).
 # Usage: xvfb_run.sh <seconds> <lsan suppressions> <command> [arguments...]
 set -u
 seconds=$1 supp=$2

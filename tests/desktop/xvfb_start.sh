@@ -1,4 +1,5 @@
-# Starts an X server (Xvfb, 1920x1080, 24 bits) for the desktop checks. Sourced by their scripts.
+# Starts an X server (Xvfb, 1920x1080 or the size in VELDO_XVFB_SCREEN, 24 bits) for the desktop
+# checks. Sourced by their scripts.
 # start_xvfb <work directory>: Xvfb picks a free display number and writes it once it accepts
 # connections; on success DISPLAY is exported, the platform variables that would take Qt elsewhere
 # are unset, `xvfb_pid` holds the server's process and the status is 0. On failure `xvfb_error`
@@ -11,7 +12,7 @@ start_xvfb() {
     xvfb_error="Xvfb is not installed, so there is no X server to run the windows on (bash scripts/setup.sh installs it)"
     return 1
   fi
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${VELDO_XVFB_SCREEN:-1920x1080}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 1 300); do
     [ -s "$work/display" ] && break

@@ -229,4 +229,60 @@ TEST_F(QtGraph, CellPicturePrimitivesAndTitle) {
     EXPECT_GT(CountColour(image, qRgb(0, 0, 255)), 100);  // the filled oval
 }
 
+// A redraw that clears a graph and plots its curves anew, with its axes, title and format set
+// between the plots (as a result panel does at every point of a sweep), builds each curve once;
+// a curve that changes is built again with the ones after it, in the model's order.
+TEST_F(QtGraph, ARedrawBuildsEachCurveOnceAndKeepsTheModelsOrder) {
+    auto* plot = qobject_cast<ui::qt::GraphView*>(qt_->graphWidget(panel_, GRAPH));
+    ASSERT_NE(plot, nullptr);
+    ui::SetAxisMap(panel_, GRAPH, ui::YAXIS, ui::MAP_LINEAR);
+    const int n = static_cast<int>(x_.size());
+    const int colours[4] = {RED, BLUE, GREEN, 0x000000};
+    std::vector<std::vector<double>> ys(4);
+    for (int k = 0; k < 4; ++k)
+        for (double v : dashed_) ys[static_cast<size_t>(k)].push_back(v + 3.0 * k);  // four lines apart
+    std::vector<int> handles;
+    for (int round = 0; round < 3; ++round) {
+        ui::DeleteGraphPlot(panel_, GRAPH, -1, false);
+        const long long before = plot->curvesBuilt();
+        handles.clear();
+        for (int k = 0; k < 4; ++k) {
+            ui::SetAxisRange(panel_, GRAPH, ui::YAXIS, ui::AUTOSCALE, 0.0, 0.0);
+            ui::SetGraphTitle(panel_, GRAPH, "round " + std::to_string(round));
+            handles.push_back(ui::PlotXY(panel_, GRAPH, x_.data(), ys[static_cast<size_t>(k)].data(), n, ui::FAT_LINE,
+                                         ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, colours[k]));
+            ui::SetAxisFormat(panel_, GRAPH, ui::YAXIS, ui::FORMAT_SCIENTIFIC, -1);
+        }
+        ui::RefreshGraph(panel_, GRAPH);
+        EXPECT_EQ(plot->curvesBuilt() - before, 4) << "round " << round;
+        ASSERT_EQ(plot->plotCount(), 4);
+        for (int k = 0; k < 4; ++k) {
+            // The curves in the model's order, each with its own colour.
+            auto* curve = qobject_cast<QCPCurve*>(plot->plottable(k));
+            ASSERT_NE(curve, nullptr);
+            EXPECT_EQ(curve, plot->plottableOf(handles[static_cast<size_t>(k)]));
+            EXPECT_EQ(curve->pen().color().rgb() & 0xFFFFFF, static_cast<QRgb>(colours[k]));
+        }
+    }
+    // The third curve turns grey and hides: it and the fourth are built again, order kept.
+    long long before = plot->curvesBuilt();
+    ASSERT_EQ(ui::SetPlotColor(panel_, GRAPH, handles[2], 0x808080), ui::UI_OK);
+    EXPECT_EQ(plot->curvesBuilt() - before, 2);
+    EXPECT_EQ(plot->plottable(2), plot->plottableOf(handles[2]));
+    EXPECT_EQ(qobject_cast<QCPCurve*>(plot->plottable(2))->pen().color(), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(plot->plottable(3), plot->plottableOf(handles[3]));
+    before = plot->curvesBuilt();
+    ASSERT_EQ(ui::SetPlotVisible(panel_, GRAPH, handles[3], false), ui::UI_OK);
+    EXPECT_EQ(plot->curvesBuilt() - before, 1);
+    EXPECT_FALSE(plot->plottableOf(handles[3])->visible());
+    // The first curve deleted: the other three are built again, the picture has no red left.
+    ASSERT_EQ(ui::DeleteGraphPlot(panel_, GRAPH, handles[0], true), ui::UI_OK);
+    EXPECT_EQ(plot->plotCount(), 3);
+    EXPECT_EQ(plot->plottableOf(handles[0]), nullptr);
+    EXPECT_EQ(plot->plottable(0), plot->plottableOf(handles[1]));
+    const QImage image = render();
+    EXPECT_LT(CountColour(image, qRgb(255, 0, 0)), 5);
+    EXPECT_GT(CountColour(image, qRgb(0, 0, 255)), 50);
+}
+
 }  // namespace

@@ -308,60 +308,111 @@ GraphView::GraphView(int panel, int control, QWidget* parent) : QCustomPlot(pare
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setNoAntialiasingOnDrag(true);
+    // A fat solid curve is drawn a segment at a time rather than stroked as one polyline: the same
+    // picture at the scale of a pixel, in half the time for curves of many points.
+    setPlottingHint(QCP::phFastPolylines, true);
     rebuild();
 }
 
+void GraphView::buildCurve(int handle) {
+    const PlotInfo* info = GetPlotInfo(panel_, control_, handle);
+    BuiltCurve built;
+    built.handle = handle;
+    built.x = info->x.data();
+    built.y = info->y.data();
+    built.n = std::min(info->x.size(), info->y.size());
+    built.color = info->color;
+    built.plotStyle = info->plotStyle;
+    built.pointStyle = info->pointStyle;
+    built.lineStyle = info->lineStyle;
+    built.visible = info->visible;
+    built.label = info->label;
+
+    const QColor color = ToColor(info->color);
+    auto* curve = new QCPCurve(xAxis, yAxis);
+    const size_t n = built.n;
+    QVector<QCPCurveData> data;
+    data.reserve(static_cast<qsizetype>(n));
+    for (size_t i = 0; i < n; ++i) data.append(QCPCurveData(double(i), info->x[i], info->y[i]));
+    curve->data()->set(data, true);
+    const double width = info->plotStyle == FAT_LINE ? kFatLineWidth : 1.0;
+    QPen pen(color, width, ToPenStyle(info->lineStyle));
+    if (IsLight(color) && info->visible) {
+        // A light colour (yellow, cyan, light grey) stays readable on the white plot area
+        // through a thin darker outline drawn under it; the curve keeps its own colour.
+        auto* outline = new QCPCurve(xAxis, yAxis);
+        outline->setData(curve->data());
+        const QColor dark = color.darker(220);
+        if (info->plotStyle == SCATTER) {
+            outline->setLineStyle(QCPCurve::lsNone);
+            QCPScatterStyle under = ToScatter(info->pointStyle, dark);
+            under.setSize(under.size() + 2);
+            under.setPen(QPen(dark, 2.0));
+            outline->setScatterStyle(under);
+        } else {
+            outline->setPen(QPen(dark, width + 2.0, ToPenStyle(info->lineStyle)));
+        }
+        outline->setSelectable(QCP::stNone);
+        outline->setProperty(kOutlineProperty, true);
+        outline->setLayer(QStringLiteral("grid"));  // under every curve, over the grid lines
+        built.outline = outline;
+    }
+    curve->setPen(pen);
+    if (info->plotStyle == SCATTER) {
+        curve->setLineStyle(QCPCurve::lsNone);
+        curve->setScatterStyle(ToScatter(info->pointStyle, color));
+    } else if (info->plotStyle == CONNECTED_POINTS) {
+        curve->setScatterStyle(ToScatter(info->pointStyle, color));
+    }
+    curve->setVisible(info->visible);
+    curve->setName(FromCp1252(info->label));
+    curve->setSelectable(QCP::stNone);
+    built.curve = curve;
+    plottables_[handle] = curve;
+    curves_.push_back(std::move(built));
+    ++curvesBuilt_;
+}
+
 void GraphView::rebuild() {
-    clearPlottables();
+    // The model's XY plots in order. The curves built before that are still the model's, unchanged
+    // and in the same places stay; from the first difference on, the curves are built anew, so
+    // that the drawing order stays the model's. A plot's data never change under its handle, so
+    // handle, data and appearance tell whether a curve is still right.
+    const std::vector<int> handles = GetGraphPlots(panel_, control_);
+    std::vector<int> xyHandles;
+    for (int handle : handles) {
+        const PlotInfo* info = GetPlotInfo(panel_, control_, handle);
+        if (info != nullptr && info->kind == PlotInfo::Kind::XY) xyHandles.push_back(handle);
+    }
+    size_t keep = 0;
+    while (keep < curves_.size() && keep < xyHandles.size()) {
+        const BuiltCurve& b = curves_[keep];
+        const PlotInfo* info = GetPlotInfo(panel_, control_, xyHandles[keep]);
+        const bool same = b.handle == xyHandles[keep] && b.x == info->x.data() && b.y == info->y.data() &&
+                          b.n == std::min(info->x.size(), info->y.size()) && b.color == info->color &&
+                          b.plotStyle == info->plotStyle && b.pointStyle == info->pointStyle &&
+                          b.lineStyle == info->lineStyle && b.visible == info->visible && b.label == info->label;
+        if (!same) break;
+        ++keep;
+    }
+    for (size_t i = keep; i < curves_.size(); ++i) {
+        plottables_.erase(curves_[i].handle);
+        if (curves_[i].outline != nullptr) removePlottable(curves_[i].outline);
+        removePlottable(curves_[i].curve);
+    }
+    curves_.resize(keep);
     clearItems();
-    plottables_.clear();
     cursor_ = nullptr;
 
-    for (int handle : GetGraphPlots(panel_, control_)) {
+    size_t xyIndex = 0;
+    for (int handle : handles) {
         const PlotInfo* info = GetPlotInfo(panel_, control_, handle);
         if (info == nullptr) continue;
         const QColor color = ToColor(info->color);
         const QColor fill = ToColor(info->fillColor);
         using K = PlotInfo::Kind;
         if (info->kind == K::XY) {
-            auto* curve = new QCPCurve(xAxis, yAxis);
-            const size_t n = std::min(info->x.size(), info->y.size());
-            QVector<QCPCurveData> data;
-            data.reserve(static_cast<qsizetype>(n));
-            for (size_t i = 0; i < n; ++i) data.append(QCPCurveData(double(i), info->x[i], info->y[i]));
-            curve->data()->set(data, true);
-            const double width = info->plotStyle == FAT_LINE ? kFatLineWidth : 1.0;
-            QPen pen(color, width, ToPenStyle(info->lineStyle));
-            if (IsLight(color) && info->visible) {
-                // A light colour (yellow, cyan, light grey) stays readable on the white plot area
-                // through a thin darker outline drawn under it; the curve keeps its own colour.
-                auto* outline = new QCPCurve(xAxis, yAxis);
-                outline->setData(curve->data());
-                const QColor dark = color.darker(220);
-                if (info->plotStyle == SCATTER) {
-                    outline->setLineStyle(QCPCurve::lsNone);
-                    QCPScatterStyle under = ToScatter(info->pointStyle, dark);
-                    under.setSize(under.size() + 2);
-                    under.setPen(QPen(dark, 2.0));
-                    outline->setScatterStyle(under);
-                } else {
-                    outline->setPen(QPen(dark, width + 2.0, ToPenStyle(info->lineStyle)));
-                }
-                outline->setSelectable(QCP::stNone);
-                outline->setProperty(kOutlineProperty, true);
-                outline->setLayer(QStringLiteral("grid"));  // under every curve, over the grid lines
-            }
-            curve->setPen(pen);
-            if (info->plotStyle == SCATTER) {
-                curve->setLineStyle(QCPCurve::lsNone);
-                curve->setScatterStyle(ToScatter(info->pointStyle, color));
-            } else if (info->plotStyle == CONNECTED_POINTS) {
-                curve->setScatterStyle(ToScatter(info->pointStyle, color));
-            }
-            curve->setVisible(info->visible);
-            curve->setName(FromCp1252(info->label));
-            curve->setSelectable(QCP::stNone);
-            plottables_[handle] = curve;
+            if (xyIndex++ >= keep) buildCurve(handle);
             continue;
         }
         if (info->x.empty() || info->y.empty()) continue;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include <qcustomplot.h>
 
@@ -25,8 +27,11 @@ public:
     static constexpr int kMinimumWidth = 360;
     static constexpr int kMinimumHeight = 240;
 
-    // Redraws everything from the model.
+    // Draws the model's graph: the curves that the model still holds as they were built stay, the
+    // ones after the first that changed are built anew; primitives, axes and cursor from the model.
     void rebuild();
+    // Curves built since the view was made (a measure of the work the redraws did).
+    long long curvesBuilt() const { return curvesBuilt_; }
     // The plot handle and point index nearest to a widget position (false when the graph has no
     // visible point).
     bool nearestPoint(const QPointF& pos, int& plot, int& index) const;
@@ -44,12 +49,27 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // A curve as built from the model's plot: what it was built from, to tell whether it changed.
+    struct BuiltCurve {
+        int handle = 0;
+        const double* x = nullptr;
+        const double* y = nullptr;
+        size_t n = 0;
+        int color = 0, plotStyle = 0, pointStyle = 0, lineStyle = 0;
+        bool visible = true;
+        std::string label;
+        QCPCurve* curve = nullptr;
+        QCPCurve* outline = nullptr;  // the darker line under a light colour, or nullptr
+    };
+    void buildCurve(int handle);
     void applyAxes();
     void placeCursor();
 
     int panel_;
     int control_;
     std::map<int, QCPAbstractPlottable*> plottables_;
+    std::vector<BuiltCurve> curves_;  // in the model's order of its XY plots
+    long long curvesBuilt_ = 0;
     QCPItemTracer* cursor_ = nullptr;
     QCPTextElement* title_ = nullptr;
 };

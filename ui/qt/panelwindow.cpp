@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/appearance.h"
 #include "ui/qt/graphview.h"
 #include "ui/qt/text.h"
 
@@ -613,7 +614,10 @@ void PanelWindow::applyFont(int control, const View& view) {
     // Only what the model sets is fixed; the rest follows the panel's font. Sizes scale with
     // the window when the panel scales its contents.
     QFont f;
-    const int points = AttrInt(panel_, control, ATTR_TEXT_POINT_SIZE, 0);
+    // The sizes of the program's text appearance are pixel sizes for its dialog font, which the
+    // desktop does not show yet: a control with such a font keeps the desktop's size of 10 points.
+    const bool programFont = !AttrText(panel_, control, ATTR_TEXT_FONT).empty();
+    const int points = programFont ? 10 : AttrInt(panel_, control, ATTR_TEXT_POINT_SIZE, 0);
     if (points > 0 && points < 200) f.setPointSizeF(points * fontScale_);
     if (AttrInt(panel_, control, ATTR_TEXT_BOLD, 0) != 0) f.setBold(true);
     view.widget->setFont(f);
@@ -816,8 +820,10 @@ void PanelWindow::applyGeometry() {
     const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     placing_ = true;
     if (!placed_) {
-        // First showing: the model's size, grown to what the contents need, within the screen.
-        const QSize need = contentsNeed();
+        // First showing: the size the recorded panel sizes gave, or else the model's size grown to
+        // what the contents need; within the screen.
+        sizeFromFile_ = attr(PATTR_SIZE_FROM_FILE, 0) == 1;
+        const QSize need = sizeFromFile_ ? QSize(0, 0) : contentsNeed();
         const int w = std::min(std::max(width, need.width()), avail.width());
         const int h = std::min(std::max(height, need.height()), avail.height());
         resize(w, h);
@@ -834,8 +840,14 @@ void PanelWindow::applyGeometry() {
         appliedHeight_ = height;
     }
     if (left != appliedLeft_ || top != appliedTop_) {
-        const int x = left == AUTO_CENTER ? avail.x() + (avail.width() - this->width()) / 2 : left;
-        const int y = top == AUTO_CENTER ? avail.y() + (avail.height() - this->height()) / 2 : top;
+        // A place the model gives is kept within the screen (a window recorded on a larger screen
+        // may lie partly beyond this one's edge), as a window manager keeps a new window.
+        const int x = left == AUTO_CENTER
+                          ? avail.x() + (avail.width() - this->width()) / 2
+                          : std::max(avail.x(), std::min(left, avail.x() + avail.width() - this->width()));
+        const int y = top == AUTO_CENTER
+                          ? avail.y() + (avail.height() - this->height()) / 2
+                          : std::max(avail.y(), std::min(top, avail.y() + avail.height() - this->height()));
         move(x, y);
         appliedLeft_ = left;
         appliedTop_ = top;
@@ -857,6 +869,7 @@ QSize PanelWindow::contentsNeed() const {
 void PanelWindow::growToContents() {
     // The widgets' sizes are only known for certain once the window is on the screen: a window
     // opens wide and high enough for its contents, within the screen's available area.
+    if (sizeFromFile_) return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QSize need = contentsNeed();
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -74,10 +74,11 @@ private:
     int deliver(int control, int event, int data1 = 0, int data2 = 0);
 
     int panel_;
-    bool syncing_ = false;  // widgets are being set from the model
-    bool placing_ = false;  // the window is being moved or sized from the model
-    bool placed_ = false;   // shown at least once
-    bool grid_ = false;     // the resource places graphs in a grid
+    bool syncing_ = false;       // widgets are being set from the model
+    bool placing_ = false;       // the window is being moved or sized from the model
+    bool placed_ = false;        // shown at least once
+    bool grid_ = false;          // the resource places graphs in a grid
+    bool sizeFromFile_ = false;  // the first size came from the recorded panel sizes
     int appliedWidth_ = -1, appliedHeight_ = -1, appliedLeft_ = AUTO_CENTER, appliedTop_ = AUTO_CENTER;
     QSize naturalSize_;
     int baseFontSize_ = 0;
