@@ -6,6 +6,7 @@
 #include "app/action_list.h"
 #include "app/action_panel.h"
 #include "app/all_settings.h"
+#include "app/more_numerical_panel.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
 #include "app/result_buttons_panel.h"
@@ -35,6 +36,8 @@
 #include "control/resistance_panel.h"
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
+#include "editor/cell_inversion.h"
+#include "editor/level_insertion.h"
 #include "editor/navigator_panel.h"
 #include "editor/split_panel.h"
 #include "editor/standins.h"
@@ -168,8 +171,11 @@ void Initialise() {
 
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
+    RegisterMoreNumericalPanelCallbacks();
     RegisterSplitPanelCallbacks();
     RegisterNavigatorCallbacks();
+    RegisterCellInversionCallbacks();
+    RegisterLevelInsertionCallbacks();
     RegisterActionPanelCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
