@@ -143,13 +143,20 @@ void FillMorePanel() {
     for (const IntField& f : kStoredInts) ui::SetCtrlVal(m, f.control, c.*f.member);
 }
 
+// Reads the more panel's own settings into a settings block.
+void ReadMorePanel(CP& c) {
+    const int m = morenumericalpanelhandle;
+    for (const RealField& f : kStoredReals) ui::GetCtrlVal(m, f.control, c.*f.member);
+    for (const IntField& f : kStoredInts) ui::GetCtrlVal(m, f.control, c.*f.member);
+    ui::GetCtrlVal(m, MORENUMERICALPANEL_MAXITER_EQUILIBRIUM, c.maxiter_equilibrium);
+}
+
 void AcceptMorePanel() {
     const int m = morenumericalpanelhandle;
     CP& c = parameterset1.convParas;
     for (const Shared& s : kShared) CopyBetweenPanels(m, s.more, numericalpanelhandle, s.numerical, s.integer);
-    for (const RealField& f : kStoredReals) ui::GetCtrlVal(m, f.control, c.*f.member);
-    for (const IntField& f : kStoredInts) ui::GetCtrlVal(m, f.control, c.*f.member);
-    ui::GetCtrlVal(m, MORENUMERICALPANEL_MAXITER_EQUILIBRIUM, c.maxiter_equilibrium);
+    ReadMorePanel(c);
+    if (CP* kept = NumericalPanelCancelSettings()) ReadMorePanel(*kept);
 
     SetVisibilityChangeOfReferences(c.changeofreferences);
     if (c.changeofreferences == 0) {
@@ -360,6 +367,12 @@ int ShowEquation_an_ap(int panel, int control, int event, void*, int, int eventD
         ui::GetCtrlVal(u, AN_AP_PANEL_BETA, c.uv_beta);
         ui::GetCtrlVal(u, AN_AP_PANEL_GAMMA, c.uv_gamma);
         ui::GetCtrlVal(u, AN_AP_PANEL_CHOICE, c.uv_style);
+        if (CP* kept = NumericalPanelCancelSettings()) {
+            kept->uv_alpha = c.uv_alpha;
+            kept->uv_beta = c.uv_beta;
+            kept->uv_gamma = c.uv_gamma;
+            kept->uv_style = c.uv_style;
+        }
         ui::ResetTextBox(morenumericalpanelhandle, MORENUMERICALPANEL_UV_SUMMARY,
                          UVChoiceSummary(c.uv_style, c.uv_alpha, c.uv_beta, c.uv_gamma));
         ui::RemovePopup(u);

@@ -218,10 +218,18 @@ void UpdateNumericalPanels() {
     CheckNumericalParametersWithDefaultValues(parameterset1.convParas, generatieparameters);
 }
 
+namespace {
+// While the panel is open: the settings that Cancel puts back.
+CP* cancelSettings = nullptr;
+}  // namespace
+
+ConvergenceParameters* NumericalPanelCancelSettings() { return cancelSettings; }
+
 int Set_Convergence_Parameters(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     // What Cancel puts back: the callbacks of the panel's controls store some settings at once.
-    const CP settings = parameterset1.convParas;
+    CP settings = parameterset1.convParas;
+    cancelSettings = &settings;
     const int qeMode = generatieparameters.QEmode;
     const double photons = generatieparameters.numberofphotons;
     const double power = generatieparameters.incidentpower;
@@ -244,6 +252,7 @@ int Set_Convergence_Parameters(int, int, int event, void*, int, int) {
     } else {
         AcceptNumericalPanel();
     }
+    cancelSettings = nullptr;
     ui::RemovePopup(numericalpanelhandle);
     return 0;
 }

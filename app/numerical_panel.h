@@ -45,6 +45,11 @@ void UpdateNumericalPanels();
 // settings as they were when the panel opened and refreshes its controls. Returns 0.
 int Set_Convergence_Parameters(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
+// While the numerical settings panel is open, the settings its Cancel puts back; null otherwise.
+// The more panel and the u and v popup store their own settings here as well when they are
+// accepted, so that a cancel of the numerical panel keeps them.
+ConvergenceParameters* NumericalPanelCancelSettings();
+
 // The set-to-defaults button: the default settings and QE probe light, shown on the panel.
 int SetAllNumericalParametersToVELDODefaults(int panel, int control, int event, void* callbackData, int eventData1,
                                              int eventData2);

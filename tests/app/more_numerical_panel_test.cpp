@@ -333,3 +333,30 @@ TEST_F(MorePanel, FreshProgramShowsTheDefaultChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the more panel and the u and v popup accepted stays when the numerical panel is cancelled
+// afterwards; what only the numerical panel stored (the maximum number of iterations) goes back.
+TEST_F(MorePanel, AcceptedMoreSettingsOutliveACancelOfTheNumericalPanel) {
+    const int n = numericalpanelhandle;
+    const int u = an_ap_panelhandle;
+    Push(n, NUMERICALPANEL_MAXITER, ui::Value(500));
+    Push(n, NUMERICALPANEL_MORE);
+    Push(More(), MORENUMERICALPANEL_DAMPING_N, ui::Value(0.6));
+    Push(More(), MORENUMERICALPANEL_UV_CHOICE);
+    Push(u, AN_AP_PANEL_CHOICE, ui::Value(2));
+    Push(u, AN_AP_PANEL_OK);
+    Push(More(), MORENUMERICALPANEL_OK);
+    Push(n, NUMERICALPANEL_CANCEL);
+    Set_Convergence_Parameters(actiepanelhandle, 128, ui::EVENT_COMMIT, nullptr, 0, 0);
+    const ConvergenceParameters& c = parameterset1.convParas;
+    EXPECT_EQ(0.6, c.damping_n);
+    EXPECT_EQ(2, c.uv_style);
+    EXPECT_EQ("Choice of independent variables u and v:\n'ad-hoc style'", Text(More(), MORENUMERICALPANEL_UV_SUMMARY));
+    EXPECT_EQ(1000, c.maxiter);
+    EXPECT_EQ(500, c.maxiter_psi);  // shown on the more panel and accepted there
+    EXPECT_EQ(nullptr, NumericalPanelCancelSettings());
+}
+
+}  // namespace
