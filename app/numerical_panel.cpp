@@ -1,6 +1,8 @@
 #include "app/numerical_panel.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/diagnostics_panel.h"
 #include "editor/standins.h"
@@ -216,10 +218,18 @@ void UpdateNumericalPanels() {
     CheckNumericalParametersWithDefaultValues(parameterset1.convParas, generatieparameters);
 }
 
+namespace {
+// While the panel is open: the settings that Cancel puts back.
+CP* cancelSettings = nullptr;
+}  // namespace
+
+ConvergenceParameters* NumericalPanelCancelSettings() { return cancelSettings; }
+
 int Set_Convergence_Parameters(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     // What Cancel puts back: the callbacks of the panel's controls store some settings at once.
-    const CP settings = parameterset1.convParas;
+    CP settings = parameterset1.convParas;
+    cancelSettings = &settings;
     const int qeMode = generatieparameters.QEmode;
     const double photons = generatieparameters.numberofphotons;
     const double power = generatieparameters.incidentpower;
@@ -242,6 +252,7 @@ int Set_Convergence_Parameters(int, int, int event, void*, int, int) {
     } else {
         AcceptNumericalPanel();
     }
+    cancelSettings = nullptr;
     ui::RemovePopup(numericalpanelhandle);
     return 0;
 }
@@ -269,6 +280,20 @@ int SetNumberOfIterations(int panel, int control, int event, void*, int, int) {
     return 0;
 }
 
+int GovernMaxMinMesh(int panel, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT) return DimSetToVELDODefaultsButton(panel, control, event, nullptr, 0, 0);
+    if (event != ui::EVENT_VAL_CHANGED) return 0;
+    double maxRatio = 0.0, minRatio = 0.0;
+    ui::GetCtrlVal(panel, NUMERICALPANEL_MAX_RATIO, maxRatio);
+    ui::GetCtrlVal(panel, NUMERICALPANEL_MIN_RATIO, minRatio);
+    if (minRatio > maxRatio) std::swap(minRatio, maxRatio);
+    maxRatio = std::clamp(maxRatio, MESH_MAX_RATIO_LOWEST, MESH_MAX_RATIO_HIGHEST);
+    minRatio = std::clamp(minRatio, MESH_MIN_RATIO_LOWEST, MESH_MIN_RATIO_HIGHEST);
+    ui::SetCtrlVal(panel, NUMERICALPANEL_MAX_RATIO, maxRatio);
+    ui::SetCtrlVal(panel, NUMERICALPANEL_MIN_RATIO, minRatio);
+    return 0;
+}
+
 void RegisterNumericalPanelCallbacks() {
     ui::RegisterControlCallback("ToggleQECalculationModel", ToggleQECalculationModel);
     ui::RegisterControlCallback("Set_Convergence_Parameters", Set_Convergence_Parameters);
@@ -280,4 +305,5 @@ void RegisterNumericalPanelCallbacks() {
     ui::RegisterControlCallback("CDiagnostics", CDiagnostics);
     ui::RegisterControlCallback("DimSetToVELDODefaultsButton", DimSetToVELDODefaultsButton);
     ui::RegisterControlCallback("ToggleRecalculateMesh", ToggleRecalculateMesh);
+    ui::RegisterControlCallback("GovernMaxMinMesh", GovernMaxMinMesh);
 }

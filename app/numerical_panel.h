@@ -8,6 +8,12 @@
 inline constexpr int MAX_DEFECT_DISCRETISATIONS = 100;
 inline constexpr int MIN_DEFECT_DISCRETISATIONS = 2;
 
+// The limits that a change of the mesh ratios by the user holds them to.
+inline constexpr double MESH_MAX_RATIO_LOWEST = 1.1;
+inline constexpr double MESH_MAX_RATIO_HIGHEST = 3.0;
+inline constexpr double MESH_MIN_RATIO_LOWEST = 1.0;
+inline constexpr double MESH_MIN_RATIO_HIGHEST = 1.3;
+
 // True when the N(W) settings that the at-default flag covers (all but the smoothing switch and
 // the permittivity profile) equal their defaults.
 bool NWSettingsEqualDefaults(const NWAnalysisSettings& nw);
@@ -39,12 +45,23 @@ void UpdateNumericalPanels();
 // settings as they were when the panel opened and refreshes its controls. Returns 0.
 int Set_Convergence_Parameters(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
+// While the numerical settings panel is open, the settings its Cancel puts back; null otherwise.
+// The more panel and the u and v popup store their own settings here as well when they are
+// accepted, so that a cancel of the numerical panel keeps them.
+ConvergenceParameters* NumericalPanelCancelSettings();
+
 // The set-to-defaults button: the default settings and QE probe light, shown on the panel.
 int SetAllNumericalParametersToVELDODefaults(int panel, int control, int event, void* callbackData, int eventData1,
                                              int eventData2);
 
 // The maximum-iterations control: stores its value at once into every iteration limit it sets.
 int SetNumberOfIterations(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Value change of either mesh ratio (controls 63 and 60): puts the pair in order (the minimum
+// never above the maximum), then holds the maximum within 1.1 to 3.0 and the minimum within 1.0
+// to 1.3. Values the program writes into the controls raise no value change and stay as they are.
+// A commit only marks the settings as changed. Returns 0.
+int GovernMaxMinMesh(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Binds the callbacks above to their names for the panel resource.
 void RegisterNumericalPanelCallbacks();

@@ -6,6 +6,7 @@
 #include "app/action_list.h"
 #include "app/action_panel.h"
 #include "app/all_settings.h"
+#include "app/more_numerical_panel.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
 #include "app/panel_sizes.h"
@@ -37,6 +38,8 @@
 #include "control/resistance_panel.h"
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
+#include "editor/cell_inversion.h"
+#include "editor/level_insertion.h"
 #include "editor/navigator_panel.h"
 #include "editor/panel_copies.h"
 #include "editor/split_panel.h"
@@ -192,8 +195,11 @@ void Initialise() {
 
     RegisterErrorReportingCallbacks();
     RegisterNumericalPanelCallbacks();
+    RegisterMoreNumericalPanelCallbacks();
     RegisterSplitPanelCallbacks();
     RegisterNavigatorCallbacks();
+    RegisterCellInversionCallbacks();
+    RegisterLevelInsertionCallbacks();
     RegisterActionPanelCallbacks();
     RegisterPanelSizeCallbacks();
     RegisterResistanceCallbacks();

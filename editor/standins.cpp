@@ -41,6 +41,12 @@ void prepare_multideflev_panel() {
     // Stand-in until the multi-level defect panel exists.
 }
 
+int DefineLevel(BulkRecombinationParameters* levels, int level, int takeAtOnce) {
+    // Stand-in until the bulk-defect panel exists: taken as cancelled.
+    (void)levels, (void)level, (void)takeAtOnce;
+    return 0;
+}
+
 void refresh_multideflev_panel() {
     // Stand-in until the multi-level defect panel exists.
 }

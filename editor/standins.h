@@ -35,6 +35,10 @@ int prepare_bulkrecombinationdef_panel(BulkRecombinationParameters* levels, int 
 int refresh_bulkrecombinationdef_panel(BulkRecombinationParameters* levels, int type, int level);
 // Fills and refreshes the multi-level defect panel from current_defect. Stand-ins: nothing.
 void prepare_multideflev_panel();
+// Lets the user define one level of a defect on the bulk-defect panel (with takeAtOnce 0 it
+// waits for accept or cancel): 1 accepted and stored, 0 cancelled, -1 accepted while an optical
+// capture file is missing. Stand-in until the bulk-defect panel exists: 0, nothing stored.
+int DefineLevel(BulkRecombinationParameters* levels, int level, int takeAtOnce);
 void refresh_multideflev_panel();
 // Fills the interface-defect panel from the record. Stand-in: the panel is left as it is.
 void prepare_ifrdef_panel(InterfaceRecombinationParameters* defect);

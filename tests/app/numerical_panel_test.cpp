@@ -167,3 +167,59 @@ TEST_F(NumericalPanel, SetToDefaultsRestoresEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two mesh ratios after the user changed one of them: ordered first, then held within limits.
+TEST_F(NumericalPanel, ChangedMeshRatiosAreOrderedThenLimited) {
+    const struct {
+        double max, min, expectMax, expectMin;
+    } cases[] = {
+        {1.2, 1.5, 1.5, 1.2}, {5.0, 1.05, 3.0, 1.05},   {1.05, 1.02, 1.1, 1.02}, {1.6, 0.5, 1.6, 1.0},
+        {2.5, 2.0, 2.5, 1.3}, {1.05, 1.25, 1.25, 1.05}, {1.2, 1.2, 1.2, 1.2},    {1.6, 1.05, 1.6, 1.05},
+    };
+    const int n = numericalpanelhandle;
+    for (const auto& c : cases) {
+        for (int control : {NUMERICALPANEL_MAX_RATIO, NUMERICALPANEL_MIN_RATIO}) {
+            ui::SetCtrlVal(n, NUMERICALPANEL_MAX_RATIO, c.max);
+            ui::SetCtrlVal(n, NUMERICALPANEL_MIN_RATIO, c.min);
+            GovernMaxMinMesh(n, control, ui::EVENT_VAL_CHANGED, nullptr, 0, 0);
+            double max = 0.0, min = 0.0;
+            ui::GetCtrlVal(n, NUMERICALPANEL_MAX_RATIO, max);
+            ui::GetCtrlVal(n, NUMERICALPANEL_MIN_RATIO, min);
+            EXPECT_EQ(c.expectMax, max) << c.max << "/" << c.min << " through control " << control;
+            EXPECT_EQ(c.expectMin, min) << c.max << "/" << c.min << " through control " << control;
+        }
+    }
+}
+
+// Only a value change limits: a commit and the values the program writes leave 5 as it is; a
+// value change typed on the open panel reaches the routine through the panel resource.
+TEST_F(NumericalPanel, OnlyTheUsersValueChangeIsLimited) {
+    const int n = numericalpanelhandle;
+    parameterset1.convParas.max_ratio = 5.0;
+    UpdateNumericalPanels();
+    double max = 0.0;
+    ui::GetCtrlVal(n, NUMERICALPANEL_MAX_RATIO, max);
+    EXPECT_EQ(5.0, max);
+    GovernMaxMinMesh(n, NUMERICALPANEL_MAX_RATIO, ui::EVENT_COMMIT, nullptr, 0, 0);
+    ui::GetCtrlVal(n, NUMERICALPANEL_MAX_RATIO, max);
+    EXPECT_EQ(5.0, max);
+
+    ui::HeadlessBackend::UserAction typed;
+    typed.panel = n;
+    typed.control = NUMERICALPANEL_MIN_RATIO;
+    typed.event = ui::EVENT_VAL_CHANGED;
+    typed.hasValue = true;
+    typed.value = ui::Value(1.2);
+    ui::Headless()->pushUserAction(typed);
+    ui::HeadlessBackend::UserAction ok;
+    ok.panel = n;
+    ok.control = NUMERICALPANEL_OK;
+    ui::Headless()->pushUserAction(ok);
+    Set_Convergence_Parameters(actiepanelhandle, 128, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(3.0, parameterset1.convParas.max_ratio);
+    EXPECT_EQ(1.2, parameterset1.convParas.min_ratio);
+}
+
+}  // namespace
