@@ -20,7 +20,6 @@
 #include "ui/format.h"
 #include "ui/ui.h"
 
-Measurement eerstemeting;
 MeasurementDisplayHooks measurementDisplayHooks;
 int (*selectCurveFitMeasurementFile)(int type, std::string& path) = nullptr;
 

@@ -1,0 +1,3 @@
+#include "model/measurement.h"
+
+Measurement eerstemeting;
