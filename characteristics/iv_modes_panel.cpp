@@ -81,8 +81,8 @@ int SetCurrentMode(int /*panel*/, int /*control*/, int event, void* /*callbackDa
             if (IVModeNeedsJsc(mode) != 0 && p.Jscextrapolated != 0) extrapolated = 1;
             y.assign(static_cast<std::size_t>(P), 0.0);
             IVModeValues(r->ivcurrent.data(), P, mode, p.Jsc, absoluteJ, y.data());
-            r->ivplothandle = ui::PlotXY(iv, IVPANEL_GRAPH, x.data(), y.data(), P, ui::FAT_LINE,
-                                         ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, kleur[(drawn - 1) % 15 + 1]);
+            r->ivplothandle = ui::PlotXY(iv, IVPANEL_GRAPH, x.data(), y.data(), P, ui::FAT_LINE, ui::POINT_EMPTY_SQUARE,
+                                         ui::LINE_SOLID, kleur[(drawn - 1) % 15 + 1]);
         }
         IlluminationMessage(iv, wp.dark);
     }

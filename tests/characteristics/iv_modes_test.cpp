@@ -1,6 +1,7 @@
 // The I-V panel's current modes over all records and the recombination graph of the last record.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,6 +27,18 @@ const std::string kExtrapolated = "\n\nSome of the Jsc-values are obtained by ex
 
 class CurrentMode : public displaytest::DisplayTest {
 protected:
+    // Sixteen distinct colours, so that a wrong entry shows.
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(displaytest::DisplayTest::SetUp());
+        saved_ = kleur;
+        for (int i = 0; i < NUMBER_OF_PLOT_COLOURS; ++i) kleur[i] = MakeColour(16 * i, 255 - 16 * i, 7 * i);
+    }
+    void TearDown() override {
+        kleur = saved_;
+        displaytest::DisplayTest::TearDown();
+    }
+    std::array<int, NUMBER_OF_PLOT_COLOURS> saved_{};
+
     static SimulationRecord& Curve(const std::vector<double>& v, const std::vector<double>& j, double jsc, int valid,
                                    int extrapolated) {
         SimulationRecord& r = Append(REQUEST_IV);

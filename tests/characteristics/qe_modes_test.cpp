@@ -104,23 +104,16 @@ TEST_P(QEOrdinate, FollowsTheQuantity) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QEOrdinate,
-    ::testing::Values(ModeCase{"Percent", 0, {50, 80, 40}, "QE (%)", ui::MANUAL, 100.0, 1, "0 - 100 %"},
-                      ModeCase{"Four", 4, {50, 80, 40}, "QE (%)", ui::MANUAL, 100.0, 1, "0 - 100 %"},
-                      ModeCase{"Twelve", 12, {50, 80, 40}, "QE (%)", ui::MANUAL, 100.0, 1, "0 - 100 %"},
-                      ModeCase{"Squared", 1, {0.25, 0.64, 0.16}, "QE\xB2 (-)", ui::AUTOSCALE, 0, 0, ""},
-                      ModeCase{"EnergyTimesQE", 2, {1.5, 1.6, 0.6}, "hv x QE (eV)", ui::AUTOSCALE, 0, 0, ""},
-                      ModeCase{"SquaredProduct", 3, {2.25, 2.56, 0.36}, "(hv x QE)\xB2 (eV\xB2)", ui::AUTOSCALE, 0, 0,
-                               ""},
-                      ModeCase{"Fraction", 5, {0.5, 0.8, 0.4}, "QE (-)", ui::MANUAL, 1.0, 1, "0 - 1"},
-                      ModeCase{"Normalised", 6, {0.625, 1.0, 0.5}, "normalised QE (-)", ui::MANUAL, 1.0, 0, ""},
-                      ModeCase{"SpectralResponse",
-                               9,
-                               {0.5 / 3.0, 0.4, 0.4 / 1.5},
-                               "QE/hv = SR (A/W)",
-                               ui::AUTOSCALE,
-                               0,
-                               0,
-                               ""}),
+    ::testing::Values(
+        ModeCase{"Percent", 0, {50, 80, 40}, "QE (%)", ui::MANUAL, 100.0, 1, "0 - 100 %"},
+        ModeCase{"Four", 4, {50, 80, 40}, "QE (%)", ui::MANUAL, 100.0, 1, "0 - 100 %"},
+        ModeCase{"Twelve", 12, {50, 80, 40}, "QE (%)", ui::MANUAL, 100.0, 1, "0 - 100 %"},
+        ModeCase{"Squared", 1, {0.25, 0.64, 0.16}, "QE\xB2 (-)", ui::AUTOSCALE, 0, 0, ""},
+        ModeCase{"EnergyTimesQE", 2, {1.5, 1.6, 0.6}, "hv x QE (eV)", ui::AUTOSCALE, 0, 0, ""},
+        ModeCase{"SquaredProduct", 3, {2.25, 2.56, 0.36}, "(hv x QE)\xB2 (eV\xB2)", ui::AUTOSCALE, 0, 0, ""},
+        ModeCase{"Fraction", 5, {0.5, 0.8, 0.4}, "QE (-)", ui::MANUAL, 1.0, 1, "0 - 1"},
+        ModeCase{"Normalised", 6, {0.625, 1.0, 0.5}, "normalised QE (-)", ui::MANUAL, 1.0, 0, ""},
+        ModeCase{"SpectralResponse", 9, {0.5 / 3.0, 0.4, 0.4 / 1.5}, "QE/hv = SR (A/W)", ui::AUTOSCALE, 0, 0, ""}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 // The derivative is the slope of the parabola through three neighbouring points: for QE 50, 80, 40
@@ -206,8 +199,8 @@ TEST_F(QEModes, TheFastScaleSwitchSetsTheRangeOfThePlainQuantities) {
     struct Case {
         int mode, on, scaling;
         double top;
-    } cases[] = {{5, 0, ui::MANUAL, 1.0}, {0, 0, ui::MANUAL, 100.0}, {0, 1, ui::AUTOSCALE, 0.0},
-                 {5, 1, ui::AUTOSCALE, 0.0}};
+    } cases[] = {
+        {5, 0, ui::MANUAL, 1.0}, {0, 0, ui::MANUAL, 100.0}, {0, 1, ui::AUTOSCALE, 0.0}, {5, 1, ui::AUTOSCALE, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode * 10 + c.on);
         Set(QEPANEL_QUANTITY, c.mode);
