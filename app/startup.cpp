@@ -27,8 +27,10 @@
 #include "characteristics/cf_sweep_panel.h"
 #include "characteristics/curve_names.h"
 #include "characteristics/cv_sweep_panel.h"
+#include "characteristics/iv_modes_panel.h"
 #include "characteristics/iv_sweep_panel.h"
 #include "characteristics/nw_panel.h"
+#include "characteristics/qe_modes_panel.h"
 #include "characteristics/qe_sweep_panel.h"
 #include "control/batch_loop.h"
 #include "control/batch_setter.h"
@@ -210,6 +212,8 @@ void Initialise() {
     RegisterReflectionPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
     RegisterCVPanelCallbacks();
+    RegisterIVModeCallbacks(RedrawMeasurements);
+    RegisterQEModeCallbacks(RedrawMeasurements);
     RegisterNWPanelCallbacks();
     RegisterASPanelCallbacks();
     RegisterViewGradingCallbacks();

@@ -24,6 +24,7 @@
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/panels.h"
+#include "model/run_flags.h"
 #include "model/run_hooks.h"
 #include "model/status.h"
 #include "model/workpoint.h"
@@ -434,6 +435,7 @@ int calccv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         const bool hadCurve = !record.iv_as.empty();
         if (hadCurve && runHooks.removeIVCurve != nullptr) runHooks.removeIVCurve(oldPlot);
         if (hadCurve) record.ivplothandle = -2;
+        record.cvNcolour = kl;  // the N(W) curve keeps the colour of the calculation
         MergeIntoIVCurve(record, w, nCV);
         if (twoBranches) SortCVPoints(w, nCV);
         const int analysed = StoreCVResults(record, w, nCV, *cv, NW);

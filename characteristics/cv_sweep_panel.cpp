@@ -1,12 +1,16 @@
 // What the C-V sweep shows on the panels.
 #include "characteristics/cv_sweep_panel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "characteristics/cv_sweep.h"
 #include "model/cell.h"
 #include "model/ids_cvpanel.h"
 #include "model/ids_ivpanel.h"
+#include "model/measurement.h"
 #include "model/panels.h"
 #include "model/run_flags.h"
 #include "model/simulation_record.h"
@@ -28,7 +32,9 @@ constexpr int kActionToAC = 63;
 // The AC panel's quantity control whose commit redraws it.
 constexpr int kAcRedrawControl = 45;
 // The C-V panel's control of the permittivity-profile mode.
-constexpr int kCvEpsilonProfile = 33;
+constexpr int kCvEpsilonProfile = CVPANEL_DOPING_ABSCISSA;
+// The plot of a measured C-V curve on the N(W) graph, among its four plots.
+constexpr int kMeasuredDopingPlot = 3;
 
 int Plot(int graph, const double* x, const double* y, int n) {
     return ui::PlotXY(cvpanelhandle, graph, x, y, n, ui::FAT_LINE, ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, kl);
@@ -75,16 +81,50 @@ void ShowCVResults(const double* v, const double* C, const double* mott, const d
 
 int RedrawNWplot(int panel, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
                  int /*eventData2*/) {
-    if (event != ui::EVENT_COMMIT) return 0;
+    if (event != ui::EVENT_COMMIT || panel != cvpanelhandle) return 0;
+    int abscissa = 0, ordinate = 0;
+    ui::GetCtrlVal(panel, CVPANEL_DOPING_ABSCISSA, abscissa);
+    ui::GetCtrlVal(panel, CVPANEL_DOPING_ORDINATE, ordinate);
+    const bool againstW = abscissa == 1;
+    const bool magnitude = ordinate == 1;
+    ui::SetAxisName(panel, CVPANEL_DOPING, ui::XAXIS,
+                    againstW ? "depletion width W (\xB5m)" : "absolute position x (\xB5m)");
+    ui::SetAxisName(panel, CVPANEL_DOPING, ui::YAXIS, magnitude ? "|Napp| /cm3" : "Napp /cm3");
     ui::DeleteGraphPlot(panel, CVPANEL_DOPING, -1, false);
+
+    std::vector<double> y;
+    auto ordinates = [&](const std::vector<double>& napp, int n) {
+        y.assign(napp.begin(), napp.begin() + n);
+        if (magnitude)
+            for (double& v : y) v = std::fabs(v);
+    };
     for (SimulationRecord* r = pointer_naar_eerste.get(); r != nullptr; r = r->next.get()) {
-        const int n = static_cast<int>(r->cvN.size());
-        if (n < 1 || r->cvW.size() != r->cvN.size() || r->requests[REQUEST_CV].ndone <= LocalFitPoints(r->nwsettings))
+        r->cvNplothandle = ui::NO_PLOT;
+        if (pointer_naar_huidige == nullptr) continue;
+        const MeasurementRequest& request = r->requests[REQUEST_CV];
+        const int n = request.ndone;
+        if (request.enabled != 1 || n <= 0 || static_cast<int>(r->cvW.size()) < n ||
+            static_cast<int>(r->cvN.size()) < n)
             continue;
-        const bool againstEdge = r->nwsettings.epsilonMode == 1 && r->cvx.size() == r->cvN.size();
-        r->cvNplothandle =
-            ui::PlotXY(panel, CVPANEL_DOPING, againstEdge ? r->cvx.data() : r->cvW.data(), r->cvN.data(), n,
-                       ui::FAT_LINE, ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, r->cvNcolour != 0 ? r->cvNcolour : kl);
+        const std::vector<double>* x = &r->cvW;
+        if (!againstW) {
+            if (r->nwsettings.epsilonMode != 1 || static_cast<int>(r->cvx.size()) < n) continue;
+            x = &r->cvx;
+        }
+        ordinates(r->cvN, n);
+        r->cvNplothandle = ui::PlotXY(panel, CVPANEL_DOPING, x->data(), y.data(), n, ui::FAT_LINE,
+                                      ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, r->cvNcolour);
+    }
+    for (Measurement* m = &eerstemeting; m != nullptr && m->listindex >= 0; m = m->next.get()) {
+        if (!m->cvmeasdata) continue;
+        int& handle = m->cvmeasdata->plothandle[kMeasuredDopingPlot];
+        handle = ui::NO_PLOT;
+        const CVMeasData& data = *m->cvmeasdata;
+        const int n = std::min({m->npoints, static_cast<int>(data.W.size()), static_cast<int>(data.Napp.size())});
+        if (!againstW || m->type != MEAS_CV || m->show == 0 || n < 1) continue;
+        ordinates(data.Napp, n);
+        handle = ui::PlotXY(panel, CVPANEL_DOPING, data.W.data(), y.data(), n, ui::SCATTER, ui::POINT_EMPTY_SQUARE,
+                            ui::LINE_SOLID, MakeColour(0, 0, 0));
     }
     ui::RefreshGraph(panel, CVPANEL_DOPING);
     return 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "characteristics/curve_names.h"
+#include "characteristics/iv_modes_panel.h"
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters_panel.h"
 #include "graphs/axes.h"
@@ -25,30 +26,6 @@ namespace {
 // Status lines of the energy-band panel and the small-signal panel that name the point under way.
 constexpr int kEbPointStatus = 9;
 constexpr int kAcPointStatus = 25;
-
-// The components of the recombination graph: switch, colour and the record's plot handle.
-struct Component {
-    int toggle;
-    std::vector<double> IVWorkArrays::*values;
-    int colour;
-    int SimulationRecord::*handle;
-};
-const Component kComponents[] = {
-    {IVPANEL_SHOW_BULK, &IVWorkArrays::recdcstroom, MakeColour(0, 255, 0), &SimulationRecord::ivbulkplothandle},
-    {IVPANEL_SHOW_LEFT_CONTACT, &IVWorkArrays::left_contact_minority_current, MakeColour(255, 0, 0),
-     &SimulationRecord::ivleftcontactplothandle},
-    {IVPANEL_SHOW_RIGHT_CONTACT, &IVWorkArrays::right_contact_minority_current, MakeColour(0, 0, 255),
-     &SimulationRecord::ivrightcontactplothandle},
-    {IVPANEL_SHOW_INTERFACE, &IVWorkArrays::ifrdcstroom, MakeColour(255, 0, 255), &SimulationRecord::ivifrplothandle},
-    {IVPANEL_SHOW_SRH, &IVWorkArrays::recSRH, MakeColour(128, 128, 0), &SimulationRecord::recSRHplothandle},
-    {IVPANEL_SHOW_RADIATIVE, &IVWorkArrays::recRadiative, MakeColour(0, 128, 0),
-     &SimulationRecord::recRadiativeplothandle},
-    {IVPANEL_SHOW_AUGER, &IVWorkArrays::recAuger, MakeColour(128, 0, 0), &SimulationRecord::recAugerplothandle},
-    {IVPANEL_SHOW_TOTAL_RECOMBINATION, &IVWorkArrays::TotalRec, MakeColour(0, 0, 0),
-     &SimulationRecord::TotalRecplothandle},
-    {IVPANEL_SHOW_TOTAL_GENERATION, &IVWorkArrays::TotalGen, MakeColour(0, 255, 255),
-     &SimulationRecord::TotalGenplothandle},
-};
 
 int Switch(int control) {
     int v = 0;
@@ -100,9 +77,6 @@ void ShowIVResults(IVWorkArrays& w, int k, int found) {
         int mode = 0;
         ui::GetCtrlVal(iv, IVPANEL_CURRENT_MODE, mode);
         const int absoluteJ = Switch(IVPANEL_ABSOLUTE_J);
-        if (Switch(IVPANEL_ABSOLUTE_RECOMBINATION) == 1)
-            for (const Component& c : kComponents)
-                for (int i = 0; i < k; ++i) (w.*c.values)[i] = std::fabs((w.*c.values)[i]);
         bool filled = true;
         for (int i = 0; i < k; ++i) {
             double value = w.dcstroom[i];
@@ -139,8 +113,6 @@ void ShowIVResults(IVWorkArrays& w, int k, int found) {
         ui::DeleteGraphPlot(iv, IVPANEL_RECOMBINATION_GRAPH, -1, false);
         ui::SetAxisRange(iv, IVPANEL_RECOMBINATION_GRAPH, ui::XAXIS, ui::AUTOSCALE, 0.0, 1.0);
         ui::SetAxisRange(iv, IVPANEL_RECOMBINATION_GRAPH, ui::YAXIS, ui::AUTOSCALE, 0.0, 1.0);
-        for (const Component& c : kComponents)
-            if (Switch(c.toggle) == 1)
-                record.*c.handle = Plot(IVPANEL_RECOMBINATION_GRAPH, w.v_as.data(), (w.*c.values).data(), k, c.colour);
+        DrawRecombinationCurves(record, k);
     }
 }

@@ -3,6 +3,7 @@
 
 inline constexpr int QEPANEL_GRAPH = 2;
 inline constexpr int QEPANEL_LINLOG = 3;
+inline constexpr int QEPANEL_FAST_SCALE = 8;
 inline constexpr int QEPANEL_LAST_CURVE = 5;
 inline constexpr int QEPANEL_REMARKS = 7;
 inline constexpr int QEPANEL_WORKPOINT_RESULT_10 = 10;
