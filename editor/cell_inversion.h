@@ -8,7 +8,7 @@
 #include <vector>
 
 // The cell panel's button that turns the cell around.
-inline constexpr int CELLPANEL_INVERT = 42;
+inline constexpr int CELLPANEL_INVERT = 43;
 
 struct CellDefinition;
 struct InterfaceParameters;
