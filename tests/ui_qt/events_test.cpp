@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int NUMERIC = 2, BUTTON = 3, RING = 4, TOGGLE = 5, TEXT = 6;
+constexpr int NUMERIC = 2, BUTTON = 3, RING = 4, TOGGLE = 5, TEXT = 6, BOX = 7;
 
 const char* const kResource = R"json({"panels": [
  {"resource": 1, "name": "TESTPANEL", "title": "Test \u00b5 Panel", "callback": "RecordPanel",
@@ -24,7 +25,8 @@ const char* const kResource = R"json({"panels": [
    {"id": 4, "kind": "ring", "label": "axis", "callback": "Record",
     "items": [{"label": "f (Hz)", "value": 1}, {"label": "w (1/s)", "value": 2}, {"label": "Et (eV)", "value": 3}]},
    {"id": 5, "kind": "toggle", "label": "light", "callback": "Record"},
-   {"id": 6, "kind": "string", "label": "name", "value": "", "callback": "Record"}
+   {"id": 6, "kind": "string", "label": "name", "value": "", "callback": "Record"},
+   {"id": 7, "kind": "textbox", "label": "script"}
   ]}
 ]})json";
 
@@ -88,6 +90,49 @@ QPoint ClickPoint(QWidget* w) {
     return qobject_cast<QCheckBox*>(w) != nullptr ? QPoint(6, w->height() / 2) : w->rect().center();
 }
 QPoint Centre(QWidget* w) { return w->mapTo(w->window(), ClickPoint(w)); }
+
+TEST_F(QtEvents, TextBoxCursorIsKeptInTheModel) {
+    // The program reads the line under the user's cursor and may place the cursor itself.
+    ui::qt::QtBackend& qt = qttest::InstallQt();
+    const int panel = load();
+    ASSERT_GT(panel, 0);
+    ASSERT_EQ(ui::DisplayPanel(panel), ui::UI_OK);
+    auto* box = qobject_cast<QPlainTextEdit*>(qt.controlWidget(panel, BOX));
+    ASSERT_NE(box, nullptr);
+    ui::ResetTextBox(panel, BOX, "first\nsecond\nthird");
+    ASSERT_EQ(box->toPlainText(), QStringLiteral("first\nsecond\nthird"));
+    int start = -1, length = -1;
+
+    // The user puts the cursor into the second line, then selects two characters of it.
+    QTextCursor c = box->textCursor();
+    c.setPosition(8);
+    box->setTextCursor(c);
+    ui::GetTextBoxSelection(panel, BOX, start, length);
+    EXPECT_EQ(8, start);
+    EXPECT_EQ(0, length);
+    c.setPosition(9, QTextCursor::KeepAnchor);
+    box->setTextCursor(c);
+    ui::GetTextBoxSelection(panel, BOX, start, length);
+    EXPECT_EQ(8, start);
+    EXPECT_EQ(1, length);
+
+    // Typing keeps the cursor where the user types, in the widget and in the model.
+    c.setPosition(12);
+    box->setTextCursor(c);
+    QTest::keyClicks(box, QStringLiteral("XY"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("first\nsecondXY\nthird"));
+    ui::GetTextBoxSelection(panel, BOX, start, length);
+    EXPECT_EQ(14, start);
+    EXPECT_EQ(14, box->textCursor().position());
+    std::string line;
+    ui::GetTextBoxLine(panel, BOX, 1, line);
+    EXPECT_EQ("secondXY", line);
+
+    // The program places the cursor: the third line selected.
+    ASSERT_EQ(ui::UI_OK, ui::SetTextBoxSelection(panel, BOX, 15, 5));
+    EXPECT_EQ(15, box->textCursor().selectionStart());
+    EXPECT_EQ(20, box->textCursor().selectionEnd());
+}
 
 TEST_F(QtEvents, WidgetActionsGiveTheHeadlessCallbacks) {
     // At the desktop: type a value, click a button, step a ring, click a check box.

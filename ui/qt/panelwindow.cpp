@@ -200,13 +200,32 @@ QWidget* PanelWindow::makeWidget(int control, View& view) {
         case ControlKind::TextBox: {
             auto* box = new QPlainTextEdit;
             box->setMinimumHeight(60);
-            connect(box, &QPlainTextEdit::textChanged, this, [this, control, box] {
+            // The model keeps the text and the cursor (as a selection) of the box: the program
+            // reads the line under the cursor and may place the cursor itself.
+            const auto copyCursor = [this, control, box] {
+                const QTextCursor c = box->textCursor();
+                SetTextBoxSelection(panel_, control, c.selectionStart(), c.selectionEnd() - c.selectionStart());
+            };
+            connect(box, &QPlainTextEdit::textChanged, this, [this, control, box, copyCursor] {
                 if (syncing_) return;
-                syncing_ = true;
+                syncing_ = typing_ = true;
                 ResetTextBox(panel_, control, ToCp1252(box->toPlainText()));
-                syncing_ = false;
+                copyCursor();
+                syncing_ = typing_ = false;
                 box->setProperty("veldoEdited", true);
                 deliver(control, EVENT_VAL_CHANGED);
+            });
+            connect(box, &QPlainTextEdit::cursorPositionChanged, this, [this, copyCursor] {
+                if (syncing_) return;
+                syncing_ = typing_ = true;
+                copyCursor();
+                syncing_ = typing_ = false;
+            });
+            connect(box, &QPlainTextEdit::selectionChanged, this, [this, copyCursor] {
+                if (syncing_) return;
+                syncing_ = typing_ = true;
+                copyCursor();
+                syncing_ = typing_ = false;
             });
             w = box;
             break;
@@ -656,6 +675,9 @@ void PanelWindow::syncValue(int control, const View& view) {
             break;
         }
         case ControlKind::TextBox: {
+            // The box's own edit or cursor move is being copied into the model: the widget is
+            // ahead of the model until the copy is complete.
+            if (typing_) break;
             int lines = 0;
             GetNumTextBoxLines(p, control, lines);
             std::string all;
@@ -667,9 +689,22 @@ void PanelWindow::syncValue(int control, const View& view) {
             }
             auto* box = static_cast<QPlainTextEdit*>(w);
             const QString text = FromCp1252(all);
-            if (box->toPlainText() != text) {
+            const bool replaced = box->toPlainText() != text;
+            if (replaced) {
                 box->setPlainText(text);
                 box->moveCursor(QTextCursor::End);
+            }
+            // A cursor the program placed is shown; new text without one shows its end, as a log
+            // does. The box's own moves are in the model already.
+            int start = 0, length = 0;
+            GetTextBoxSelection(p, control, start, length);
+            const QTextCursor now = box->textCursor();
+            const bool differs = now.selectionStart() != start || now.selectionEnd() - now.selectionStart() != length;
+            if (differs && (!replaced || start > 0 || length > 0)) {
+                QTextCursor c(box->document());
+                c.setPosition(std::min(start, static_cast<int>(text.size())));
+                c.setPosition(std::min(start + length, static_cast<int>(text.size())), QTextCursor::KeepAnchor);
+                box->setTextCursor(c);
             }
             break;
         }

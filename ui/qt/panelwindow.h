@@ -75,6 +75,7 @@ private:
 
     int panel_;
     bool syncing_ = false;       // widgets are being set from the model
+    bool typing_ = false;        // a text box's own edit or cursor move is being copied into the model
     bool placing_ = false;       // the window is being moved or sized from the model
     bool placed_ = false;        // shown at least once
     bool grid_ = false;          // the resource places graphs in a grid
