@@ -38,7 +38,7 @@ int SetGradingPath(int panel, int control, int event, void* callbackData, int ev
 // values and names the file in the hint text.
 void CalculateGrading(Profile& profile, const double abscissae[], LayerParameters* layer);
 
-// The absorption specification of the grading panel into the layer's absorption grading.
+// The absorption settings of the grading panel into the layer's absorption grading.
 void ReadAbsorptionSpecificationsFromPanel(LayerParameters* layer);
 
 // Stores the request's profile into the layer (a band gap also sets the cut-off wavelengths of the
