@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -17,6 +19,7 @@
 #include "control/simulate.h"
 #include "control/workpoint_panel.h"
 #include "model/batch_setup.h"
+#include "model/directories.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_batchdeffilepanel.h"
 #include "model/ids_batchpanel.h"
@@ -94,6 +97,12 @@ class BatchRunTest : public controltest::CalculationTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(CalculationTest::SetUp());
+        // A recording keeps the action panel's state in a file of the program directory; the tests
+        // run in parallel processes, so each keeps it in a directory of its own.
+        savedDirectory_ = VELDO_DIRECTORY;
+        stateDirectory_ = std::filesystem::temp_directory_path() / ("veldo_batch_run_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(stateDirectory_);
+        VELDO_DIRECTORY = stateDirectory_.string();
         RegisterRunCallbacks();
         batchLoopHooks.readDefinition = lees_structuurfile;
         batchLoopHooks.makeLabel = MakeBatchParasString;
@@ -108,6 +117,9 @@ protected:
         };
     }
     void TearDown() override {
+        VELDO_DIRECTORY = savedDirectory_;
+        std::error_code ignored;
+        std::filesystem::remove_all(stateDirectory_, ignored);
         batchLoopHooks = BatchLoopHooks{};
         ui::Headless()->setShiftDown(false);
         theRecorder = Recorder{};
@@ -128,6 +140,8 @@ protected:
         return names;
     }
     std::map<int, std::string> texts;  // step number: its progress text at its calculation
+    std::string savedDirectory_;
+    std::filesystem::path stateDirectory_;
 };
 
 TEST_F(BatchRunTest, StepsRunInRowOrderAndAreNamedAndTheStateIsPutBack) {
