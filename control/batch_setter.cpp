@@ -10,6 +10,7 @@
 #include "control/resistance_panel.h"
 #include "datafiles/paths.h"
 #include "grading/batch_names.h"
+#include "model/batch_object_codes.h"
 #include "model/batch_setup.h"
 #include "model/capacities.h"
 #include "model/cell.h"
@@ -37,27 +38,8 @@ constexpr const char* kTitle = "Error whilst setting a batch value";
 
 // Object codes (first level).
 constexpr int kLastLayer = MAX_NUM_LAYERS - 1;
-constexpr int kLeftContact = 7;
-constexpr int kRightContact = 8;
-constexpr int kInternalRfront = 9;
-constexpr int kTemperature = 10;
-constexpr int kFirstInterface = 11;
-constexpr int kLastInterface = 16;
-constexpr int kVoltage = 17;
-constexpr int kFrequency = 18;
-constexpr int kSeriesResistance = 19;
-constexpr int kIllumination = 20;
-constexpr int kInternalTfront = 21;
-constexpr int kShuntResistance = 22;
-constexpr int kShuntConductance = 23;
-constexpr int kSecondWorkpointFile = 24;
-constexpr int kTunnelProcesses = 25;
-constexpr int kInitialTemperature = 26;
-constexpr int kInitialVoltage = 27;
-constexpr int kInitialIllumination = 28;
+using namespace batchobject;
 
-// Panel units to stored units of the photon flux of the QE light: cm^-2 s^-1 to m^-2 s^-1.
-constexpr double kPerCm2ToPerM2 = 1e4;
 
 std::string Number(double v) {
     char text[64];

@@ -9,6 +9,7 @@
 #include "model/generation_parameters.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_secondwppanel.h"
+#include "model/batch_object_codes.h"
 #include "model/light_settings.h"
 #include "model/panels.h"
 #include "model/profile.h"
@@ -18,23 +19,8 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-constexpr int kLeftContact = 7;
-constexpr int kRightContact = 8;
-constexpr int kInternalRfront = 9;
-constexpr int kTemperature = 10;
-constexpr int kFirstInterface = 11;
-constexpr int kLastInterface = 16;
-constexpr int kVoltage = 17;
-constexpr int kFrequency = 18;
-constexpr int kSeriesResistance = 19;
-constexpr int kIllumination = 20;
-constexpr int kInternalTfront = 21;
-constexpr int kShuntResistance = 22;
-constexpr int kShuntConductance = 23;
-constexpr int kTunnelProcesses = 25;
+using namespace batchobject;
 
-// Stored photon flux of the measurement working point per panel unit: m^-2 s^-1 per cm^-2 s^-1.
-constexpr double kPerCm2ToPerM2 = 1e4;
 
 double Control(int panel, int control) {
     double v = 0.0;
