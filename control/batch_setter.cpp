@@ -40,7 +40,6 @@ constexpr const char* kTitle = "Error whilst setting a batch value";
 constexpr int kLastLayer = MAX_NUM_LAYERS - 1;
 using namespace batchobject;
 
-
 std::string Number(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", v);
@@ -49,13 +48,22 @@ std::string Number(double v) {
 
 std::string LabelOf(const BatchParameter& row) {
     if (batchSetterServices.label != nullptr) return batchSetterServices.label(row);
-    return "(" + std::to_string(row.BP1) + ", " + std::to_string(row.BP2) + ", " + std::to_string(row.BP3) + ", " +
-           std::to_string(row.BP4) + ")";
+    std::string label = "(";
+    for (int code : {row.BP1, row.BP2, row.BP3, row.BP4}) {
+        if (label.size() > 1) label += ", ";
+        label += std::to_string(code);
+    }
+    label += ')';
+    return label;
 }
 
 // Reports why the value of `row` is not used. Returns 0, the result of a refused value.
 int Refuse(const BatchParameter& row, const std::string& why) {
-    VELDOErrorMessage(kTitle, "Batch parameter " + LabelOf(row) + ": " + why);
+    std::string text = "Batch parameter ";
+    text += LabelOf(row);
+    text += ": ";
+    text += why;
+    VELDOErrorMessage(kTitle, text);
     return 0;
 }
 

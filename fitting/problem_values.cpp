@@ -21,7 +21,6 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 using namespace batchobject;
 
-
 double Control(int panel, int control) {
     double v = 0.0;
     ui::GetCtrlVal(panel, control, v);
