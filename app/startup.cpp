@@ -6,6 +6,7 @@
 #include "app/action_list.h"
 #include "app/action_panel.h"
 #include "app/all_settings.h"
+#include "app/fit_setup_services.h"
 #include "app/more_numerical_panel.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
@@ -13,7 +14,6 @@
 #include "app/result_buttons_panel.h"
 #include "app/scale_settings.h"
 #include "app/second_workpoint_file.h"
-#include "app/standins.h"
 #include "batch/batch_panel.h"
 #include "batch/batch_settings_panel.h"
 #include "batch/graded_table.h"
@@ -187,6 +187,7 @@ void RegisterRunHooks() {
     batchLoopHooks.initialiseRecording = InitialiseRecordResults;
     batchLoopHooks.saveRecord = saveCalculationRecord;
     batchLoopHooks.updateNumberOfPoints = UpdateNumberOfPoints;
+    RegisterFitSetupServices();
 }
 
 void Initialise() {

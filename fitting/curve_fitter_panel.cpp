@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fitting/curve_fitter.h"
+#include "fitting/fixed_parameter_panel.h"
 #include "graphs/scale_popup_panel.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_curvefittingpanel.h"
@@ -108,4 +109,6 @@ void WriteCurvefitMeasurement(int row, const CurveFitMeasurement& measurement) {
         ui::SetCtrlAttribute(panel, c[At(col)], ui::ATTR_VISIBLE, 1);
     ui::SetCtrlAttribute(panel, c[CFMEAS_LINLOG], ui::ATTR_VISIBLE, 1);
     ui::SetCtrlAttribute(panel, c[CFMEAS_WEIGHT], ui::ATTR_VISIBLE, 1);
+    // The fixed-parameter controls follow the switch: rings, value and name from the record.
+    ChangeFixedParameter(panel, c[CFMEAS_FIXED], ui::EVENT_COMMIT);
 }

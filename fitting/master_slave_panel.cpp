@@ -6,6 +6,7 @@
 
 #include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave.h"
+#include "fitting/setup_panel.h"
 #include "model/batch_setup.h"
 #include "model/curve_fitter.h"
 #include "model/ids_curvefittingpanel.h"
@@ -111,4 +112,5 @@ int SaveBestParameterSetInCellDefinition(int panel, int control, int event, void
 
 void RegisterCurveFitterCallbacks() {
     ui::RegisterControlCallback("SaveBestParameterSetInCellDefinition", SaveBestParameterSetInCellDefinition);
+    RegisterCurveFitSetupCallbacks();
 }

@@ -7,6 +7,7 @@
 
 #include "batch/batch_settings_panel.h"
 #include "model/batch_setup.h"
+#include "model/curve_fitter.h"
 #include "model/directories.h"
 #include "model/recorder.h"
 #include "model/run_flags.h"
@@ -124,15 +125,21 @@ TEST_F(AllSettingsFile, HostileFilesAreRefusedBeforeAnySectionIsLoaded) {
     }
 }
 
-TEST_F(AllSettingsFile, ACurveFittingSectionIsReportedAndChangesNothing) {
+TEST_F(AllSettingsFile, ACurveFittingSectionSetsTheFitterAndNothingElse) {
+    theCurveFitter = CurveFitter{};
     const std::string path = Write("fit.veldo",
-                                   ">> begin of curve fitting settings file\nnumber of fit parameters : 1\n"
+                                   ">> begin of curve fitting settings file\n"
+                                   "Max number of steps whilst curve fitting :   40\n"
+                                   "Stop criterion for Chi square :   2.50000000e-05\n"
                                    ">> end of curve fitting settings file\n");
     const std::string before = BatchNow();
     ASSERT_EQ(0, SetAllVELDOSettingsFromFile(path));
-    ASSERT_EQ(1u, ui::Headless()->transcript().size());
-    EXPECT_NE(ui::Headless()->transcript()[0].find("Curve fitting settings are not available yet"), std::string::npos);
+    EXPECT_TRUE(ui::Headless()->transcript().empty());
+    EXPECT_EQ(40, theCurveFitter.maxsteps);
+    EXPECT_EQ(2.5e-5, theCurveFitter.chisqstop);
+    EXPECT_EQ(0.1, theCurveFitter.maxstepsize);
     EXPECT_EQ(before, BatchNow());
+    theCurveFitter = CurveFitter{};
 }
 
 }  // namespace
