@@ -192,7 +192,8 @@ void SettleFixedParameterCodes(std::array<int, 4>& codes, int startLevel) {
     int& c2 = codes[1];
     int& c3 = codes[2];
     int& c4 = codes[3];
-    if (startLevel <= 1 && (c1 < 0 || FitAvailable(c1, kAny, kAny, kAny) == 0)) c1 = kTemperature;
+    if (startLevel <= 1 && (c1 < 0 || c1 == FIXED_RING_SEPARATOR || FitAvailable(c1, kAny, kAny, kAny) == 0))
+        c1 = kTemperature;
     if (startLevel <= 2 && (c2 < 0 || FitAvailable(c1, c2, kAny, kAny) == 0)) {
         c2 = -1;
         if (fitSetupServices.defaultBP2 != nullptr) fitSetupServices.defaultBP2(&c2, c1);
