@@ -78,6 +78,7 @@ protected:
     BatchParameter& BatchRow(int row, int bp1) {
         BatchParameter& bp = theBatch.bp[At(row)];
         InitialiseBatchParameters(&bp);
+        bp.BP2 = bp.BP3 = bp.BP4 = -1;  // no choice below the object until the rings settle it
         SettleBatchCodes(bp, 1, bp1);
         theBatch.nbp = std::max(theBatch.nbp, row + 1);
         return bp;
