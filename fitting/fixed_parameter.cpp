@@ -142,7 +142,8 @@ FixedRingEntries FixedParameterRing4(const CellDefinition& cell, int c1, int c2,
             case 8: par3 = "exponent", par4.clear(); break;
             case 9: par3 = "x min (\xB5m)", par4 = "y min"; break;
             case 14:
-                par3 = "total dose (\xB5m/cm3)", par4 = "diffusion depth+side (\xB5m)", par5 = "projection range (\xB5m)";
+                par3 = "total dose (\xB5m/cm3)", par4 = "diffusion depth+side (\xB5m)",
+                par5 = "projection range (\xB5m)";
                 break;
             case 15: par3 = "surface density (1/cm3)", par4 = "diffusion depth+side (\xB5m)"; break;
             default: break;
@@ -209,7 +210,8 @@ void SettleFixedParameterCodes(std::array<int, 4>& codes, int startLevel) {
     }
 }
 
-std::string FixedParameterName(const CurveFitMeasurement& m, int intValue, double doubleValue, const std::string& file) {
+std::string FixedParameterName(const CurveFitMeasurement& m, int intValue, double doubleValue,
+                               const std::string& file) {
     BatchParameter bp;
     InitialiseBatchParameters(&bp);
     bp.BP1 = m.fixedBP_constant[0];
@@ -245,8 +247,10 @@ std::string FixedParameterIncompatibilityText(int row, const std::array<int, 4>&
                        "\nnot compatible with actual definition file(s) or action settings\nasked: ";
     for (int level = 1; level <= 4; ++level) {
         text += FitKeyword(codes[static_cast<std::size_t>(level - 1)], level);
-        if (level == 1) text += " ; ";
-        else if (level < 4) text += "; ";
+        if (level == 1)
+            text += " ; ";
+        else if (level < 4)
+            text += "; ";
     }
     return text + "\nFixed parameter replaced with an available one";
 }

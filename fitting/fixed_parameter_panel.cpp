@@ -112,7 +112,8 @@ int GetAndCheckParameter(int panel, int ring, int row, int level, int& code, int
     } else {
         bool any = false;
         for (int l = 0; l < level; ++l) any = any || m.fixedBP_constant[At(l)] != -1;
-        if (any) VELDOErrorMessage(FIXED_PARAMETER_ERROR_TITLE, FixedParameterIncompatibilityText(row, m.fixedBP_constant));
+        if (any)
+            VELDOErrorMessage(FIXED_PARAMETER_ERROR_TITLE, FixedParameterIncompatibilityText(row, m.fixedBP_constant));
         code = stored;
         int count = 0;
         ui::GetNumListItems(panel, ring, count);
@@ -152,7 +153,8 @@ int PopulateCurvefitFixedParameterRings(int row) {
         GetAndCheckParameter(panel, Ring(row, 2), row, 2, c2, m.fixedBP_constant[1]);
         if (PopulateCurvefitFixedParameterRing3(row, c1, c2) != 0)
             GetAndCheckParameter(panel, Ring(row, 3), row, 3, c3, m.fixedBP_constant[2]);
-        else c3 = -1;
+        else
+            c3 = -1;
     } else {
         c2 = c3 = -1;
         Visible(Ring(row, 3), 0);

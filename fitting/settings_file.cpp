@@ -61,7 +61,9 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool Has(const std::string& lowerLine, const char* keyword) { return lowerLine.find(Lower(keyword)) != std::string::npos; }
+bool Has(const std::string& lowerLine, const char* keyword) {
+    return lowerLine.find(Lower(keyword)) != std::string::npos;
+}
 
 // The text after the first colon, leading blanks skipped; empty without a colon.
 std::string TextValue(const std::string& line) {
@@ -147,8 +149,10 @@ void SettingsReader::Run() {
             EndMeasurementBlock();
             continue;
         }
-        if (block_ == Block::Parameter) ParameterLine();
-        else MeasurementLine();
+        if (block_ == Block::Parameter)
+            ParameterLine();
+        else
+            MeasurementLine();
         more = Next();
     }
     if (block_ == Block::Parameter) EndParameterBlock();
@@ -163,13 +167,15 @@ void SettingsReader::Outside() {
         if (!ValidMaxSteps(v))
             Report("Max number of steps " + Printf("%g", v) + " lies outside 1 to " + std::to_string(CF_MAX_STEPS) +
                    "\nThe present value " + std::to_string(cf.maxsteps) + " is kept");
-        else cf.maxsteps = static_cast<int>(v);
+        else
+            cf.maxsteps = static_cast<int>(v);
     } else if (Has(lower_, "Max step size")) {
         if (!Number(v)) return;
         if (!ValidMaxStepSize(v))
             Report("Max step size " + Printf("%g", v) + " lies outside (0, 1]\nThe present value " +
                    Printf("%g", cf.maxstepsize) + " is kept");
-        else cf.maxstepsize = v;
+        else
+            cf.maxstepsize = v;
     } else if (Has(lower_, "Stop criterion for step size")) {
         if (Number(v)) cf.stepstop = v;
     } else if (Has(lower_, "Stop criterion for Chi square")) {
@@ -224,9 +230,12 @@ void SettingsReader::MeasurementLine() {
                       : type.find("string") != std::string::npos ? 3
                                                                  : 0;
     } else if (Has(lower_, "fixed parameter value")) {
-        if (m.fixedtype == 1 && Number(v)) m.fixedint = static_cast<int>(v);
-        else if (m.fixedtype == 2 && Number(v)) m.fixeddouble = v;
-        else if (m.fixedtype == 3) m.fixedfile = TextValue(line_);
+        if (m.fixedtype == 1 && Number(v))
+            m.fixedint = static_cast<int>(v);
+        else if (m.fixedtype == 2 && Number(v))
+            m.fixeddouble = v;
+        else if (m.fixedtype == 3)
+            m.fixedfile = TextValue(line_);
     } else if (Has(lower_, "fixed parameter label")) {
         if (!Number(v)) return;
         const int level = static_cast<int>(v);
@@ -274,8 +283,8 @@ void SettingsReader::EndMeasurementBlock() {
     block_ = Block::None;
     CurveFitter& cf = theCurveFitter;
     CurveFitMeasurement& m = measurement_;
-    if (m.fixed != 0 && FitAvailable(m.fixedBP_constant[0], m.fixedBP_constant[1], m.fixedBP_constant[2],
-                                     m.fixedBP_constant[3]) != 1) {
+    if (m.fixed != 0 &&
+        FitAvailable(m.fixedBP_constant[0], m.fixedBP_constant[1], m.fixedBP_constant[2], m.fixedBP_constant[3]) != 1) {
         Report("Fixed parameter for measurement " + std::to_string(number_) +
                " not available with actual definitionfile(s) or action list\nFixed parameter properties: " +
                LastKeywords() + "\nFixed parameter discarded");
@@ -321,8 +330,8 @@ void SettingsReader::EndMeasurementBlock() {
     }
     if (pointsInFile_ >= 0 && pointsInFile_ != target.npoints)
         Report("Measurement file " + std::to_string(number_) + ": the settings file gives " +
-               std::to_string(pointsInFile_) + " points, " + target.file + " holds " +
-               std::to_string(target.npoints) + "\nThe points of the measured file are used");
+               std::to_string(pointsInFile_) + " points, " + target.file + " holds " + std::to_string(target.npoints) +
+               "\nThe points of the measured file are used");
     ++cf.nmeasurements;
     ShowReadCurvefitMeasurement(row);
 }
@@ -362,8 +371,8 @@ std::string CurveFittingSettingsText(const CurveFitter& cf) {
         Line(out, "measurement fixed parameter : " + Printf("%2d", m.fixed));
         if (m.fixed == 0) continue;
         for (int k = 1; k <= 4; ++k)
-            Line(out, "fixed parameter label " + std::to_string(k) + " : " +
-                          FitKeyword(m.fixedBP_constant[At(k - 1)], k));
+            Line(out,
+                 "fixed parameter label " + std::to_string(k) + " : " + FitKeyword(m.fixedBP_constant[At(k - 1)], k));
         if (m.fixedtype == 1) {
             const bool side = m.fixedBP_constant[0] == batchobject::kIllumination && m.fixedBP_constant[1] == 301;
             Line(out, std::string("fixed parameter type : ") +
@@ -431,8 +440,9 @@ int SetCurveFittingFromFile(const std::string& path) {
         if (!allNihil)
             VELDOErrorMessage(CF_SETTINGS_READ_TITLE,
                               "Curve Fitting Settings File: " + full + "\nCurve fitting parameter " +
-                                  std::to_string(k) + " not found as a batch parameter\nCurve fitting parameter: " +
-                                  keywords + "\nCurve fitting parameters from file replaced with present batch parameters");
+                                  std::to_string(k) +
+                                  " not found as a batch parameter\nCurve fitting parameter: " + keywords +
+                                  "\nCurve fitting parameters from file replaced with present batch parameters");
         break;
     }
     UpdateCurveFitting(theBatch);

@@ -17,8 +17,8 @@
 #include "fitting/settings_file.h"
 #include "fitting/setup.h"
 #include "model/batch_setup.h"
-#include "model/conversions.h"
 #include "model/cell.h"
+#include "model/conversions.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/ids_curvefittingpanel.h"
@@ -87,8 +87,7 @@ bool ClickOrCommit(int event) {
 // The type chosen in the measurement-type popup, or -1 when it was cancelled.
 int AskMeasurementType(int present) {
     const int popup = curvefittingselectmeasurementtypepanelhandle;
-    if (present >= 1 && present <= 20)
-        ui::SetCtrlVal(popup, CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_TYPE, present);
+    if (present >= 1 && present <= 20) ui::SetCtrlVal(popup, CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_TYPE, present);
     ui::InstallPopup(popup);
     int chosen = -1;
     for (;;) {
@@ -129,15 +128,14 @@ void UpdateCurveFitting(BatchSetup& batch) {
         cf.BP_constant[At(i)] = {bp.BP1, bp.BP2, bp.BP3, bp.BP4};
         for (int level = 1; level <= 4; ++level) {
             std::string label;
-            const int has = fitSetupServices.batchRingLabel != nullptr
-                                ? fitSetupServices.batchRingLabel(k, level, label)
-                                : 0;
+            const int has =
+                fitSetupServices.batchRingLabel != nullptr ? fitSetupServices.batchRingLabel(k, level, label) : 0;
             ui::SetCtrlVal(panel, c[At(level - 1)], has != 0 ? label : std::string());
             Visible(c[At(level - 1)], has != 0 ? 1 : 0);
         }
         for (int col = CFPAR_MIN; col <= CFPAR_ACTUAL; ++col) Visible(c[At(col)], 1);
-        const int log = fitSetupServices.batchLogSwitch != nullptr ? fitSetupServices.batchLogSwitch(k)
-                                                                   : bp.logarithmic;
+        const int log =
+            fitSetupServices.batchLogSwitch != nullptr ? fitSetupServices.batchLogSwitch(k) : bp.logarithmic;
         ui::SetCtrlAttribute(panel, c[CFPAR_LINLOG], ui::ATTR_LABEL_TEXT, std::string(log == 0 ? "Linear" : "Log."));
         cf.logarithmic[At(i)] = log;
         double lo = 0.0, hi = 0.0;
@@ -214,8 +212,10 @@ int StartCFParameterFromActualValue(int panel, int control, int event, void*, in
     ui::GetCtrlVal(panel, c[CFPAR_MIN], lo);
     ui::GetCtrlVal(panel, c[CFPAR_MAX], hi);
     double start = 0.0;
-    if (actual != 0) start = BP_To_Value(cf.BP_constant[At(r)]);
-    else start = MiddleOfRange(lo, hi, Lower(Caption(c[CFPAR_LINLOG])).rfind("lin", 0) != 0);
+    if (actual != 0)
+        start = BP_To_Value(cf.BP_constant[At(r)]);
+    else
+        start = MiddleOfRange(lo, hi, Lower(Caption(c[CFPAR_LINLOG])).rfind("lin", 0) != 0);
     ui::SetCtrlVal(panel, c[CFPAR_START], start);
     if (CheckRangeWithWarningColor(panel, c[CFPAR_START], lo, hi, 1) == 1) ui::SetCtrlVal(panel, c[CFPAR_ACTUAL], 0);
     PossiblyAdaptSlavesToMasterInGUI(r);
@@ -250,8 +250,10 @@ int LinLogToggleCurvefitParameter(int panel, int control, int event, void*, int,
         if (fitSetupServices.setBatchLogSwitch != nullptr) fitSetupServices.setBatchLogSwitch(k, flag);
     }
     cf.logarithmic[At(r)] = flag;
-    if (cf.simultaneous[At(r)] == 1) AdaptSlaveValuesToMasterValuesInGUI(r, cf.master[At(r)]);
-    else if (cf.simultaneous[At(r)] == 2) PossiblyAdaptSlavesToMasterInGUI(r);
+    if (cf.simultaneous[At(r)] == 1)
+        AdaptSlaveValuesToMasterValuesInGUI(r, cf.master[At(r)]);
+    else if (cf.simultaneous[At(r)] == 2)
+        PossiblyAdaptSlavesToMasterInGUI(r);
     return 0;
 }
 

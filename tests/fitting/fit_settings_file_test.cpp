@@ -50,11 +50,12 @@ protected:
 };
 
 TEST_F(FitSettingsFile, AnEmptyFitterWritesTheStopCriteriaOnly) {
-    EXPECT_EQ("Max number of steps whilst curve fitting :   25\n"
-              "Max step size whilst curve fitting :   1.00000000e-01\n"
-              "Stop criterion for step size :   1.00000000e-10\n"
-              "Stop criterion for Chi square :   1.00000000e-07\n",
-              CurveFittingSettingsText(theCurveFitter));
+    EXPECT_EQ(
+        "Max number of steps whilst curve fitting :   25\n"
+        "Max step size whilst curve fitting :   1.00000000e-01\n"
+        "Stop criterion for step size :   1.00000000e-10\n"
+        "Stop criterion for Chi square :   1.00000000e-07\n",
+        CurveFittingSettingsText(theCurveFitter));
 }
 
 TEST_F(FitSettingsFile, AFullSetUpWrittenReadAndWrittenAgainGivesTheSameBytes) {
@@ -102,13 +103,15 @@ TEST_F(FitSettingsFile, AFullSetUpWrittenReadAndWrittenAgainGivesTheSameBytes) {
 
     const std::string first = CurveFittingSettingsText(theCurveFitter);
     for (const std::string& line : std::vector<std::string>{
-             "\nCurve fitting parameter  0 :\n\nlabel 1 : " + Kw(10, 1) + "\n", std::string("\nlogarithmic variation :  1\n"),
-          std::string("\nCurve fitting parameter  1 :\n"), std::string("\nmeasurement file : a.iv\nmeasurement type :  1\n"),
-          std::string("\nmeasurement number of points :  21\nmeasurement linlog mode : 0\nmeasurement weight : 2.500000\n"),
-          std::string("\nfixed parameter type : integer (right=+1 / left=-1)\nfixed parameter value : -1\n"),
-          std::string("\nfixed parameter type : double (a value)\nfixed parameter value :   3.200000e+02\n"),
-          std::string("\nfixed parameter type : string (a filename)\nfixed parameter value : red.spe\n"),
-          std::string("minimum value :   2.50000000e+02\n")})
+             "\nCurve fitting parameter  0 :\n\nlabel 1 : " + Kw(10, 1) + "\n",
+             std::string("\nlogarithmic variation :  1\n"), std::string("\nCurve fitting parameter  1 :\n"),
+             std::string("\nmeasurement file : a.iv\nmeasurement type :  1\n"),
+             std::string(
+                 "\nmeasurement number of points :  21\nmeasurement linlog mode : 0\nmeasurement weight : 2.500000\n"),
+             std::string("\nfixed parameter type : integer (right=+1 / left=-1)\nfixed parameter value : -1\n"),
+             std::string("\nfixed parameter type : double (a value)\nfixed parameter value :   3.200000e+02\n"),
+             std::string("\nfixed parameter type : string (a filename)\nfixed parameter value : red.spe\n"),
+             std::string("minimum value :   2.50000000e+02\n")})
         EXPECT_NE(std::string::npos, first.find(line)) << line << "\nin\n" << first;
 
     // Saved with its header, then read into a fitter that has forgotten everything.
@@ -163,8 +166,9 @@ TEST_F(FitSettingsFile, UnavailableParametersAndFixedParametersAreReportedAndDro
     Read("Curve fitting parameter  3 :\nlabel 1 : " + Kw(6, 1) + "\nlabel 2 : " + Kw(53, 2) +
          "\nlabel 3 : nihil\nlabel 4 : nihil\n" +
          Block(4, MeasuredIV("a.iv", 5),
-               "measurement fixed parameter :  1\nfixed parameter label 1 : " + Kw(6, 1) + "\nfixed parameter label 2 : " +
-                   Kw(13, 2) + "\nfixed parameter label 3 : nihil\nfixed parameter label 4 : nihil\n"));
+               "measurement fixed parameter :  1\nfixed parameter label 1 : " + Kw(6, 1) +
+                   "\nfixed parameter label 2 : " + Kw(13, 2) +
+                   "\nfixed parameter label 3 : nihil\nfixed parameter label 4 : nihil\n"));
     const std::string keywords = Kw(6, 1) + "; " + Kw(53, 2) + "; nihil; nihil";
     EXPECT_TRUE(Said({"Curve Fitting Settings File: " + Path(),
                       "Curve fitting parameter 3 not available with actual definitionfile(s) or action list",
@@ -184,8 +188,8 @@ TEST_F(FitSettingsFile, MeasurementBlocksAndTheirFiles) {
     const std::string outside = (dir_ / "elsewhere.iv").string();
     const std::string longName(120, 'n');
     Read(Block(0, a) + Block(2, b, "Max number of steps whilst curve fitting : 99\nMEASUREMENT WEIGHT = 2.5\n") +
-         Block(3, "elsewhere.iv") + Block(5, c, "measurement fixed parameter : 0\nfixed parameter label 1 : " +
-                                                    Kw(10, 1) + "\n") +
+         Block(3, "elsewhere.iv") +
+         Block(5, c, "measurement fixed parameter : 0\nfixed parameter label 1 : " + Kw(10, 1) + "\n") +
          Block(6, outside) + Block(7, "C:\\data\\x.iv") + Block(8, longName) +
          "\nMeasurement to be fitted 9 :\nmeasurement type : 1\n");
     const CurveFitter& cf = theCurveFitter;

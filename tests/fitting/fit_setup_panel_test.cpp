@@ -250,13 +250,17 @@ TEST_F(FitSetupPanel, StopCriteriaAreHeldToTheirRanges) {
         {CURVEFITTINGPANEL_MAXSTEPSIZE, 5.0, 1.0, true}, {CURVEFITTINGPANEL_MAXSTEPSIZE, 0.25, 0.25, false},
     };
     for (const Case& c : cases) {
-        if (c.control == CURVEFITTINGPANEL_MAXSTEPS) ui::SetCtrlVal(Panel(), c.control, static_cast<int>(c.typed));
-        else ui::SetCtrlVal(Panel(), c.control, c.typed);
+        if (c.control == CURVEFITTINGPANEL_MAXSTEPS)
+            ui::SetCtrlVal(Panel(), c.control, static_cast<int>(c.typed));
+        else
+            ui::SetCtrlVal(Panel(), c.control, c.typed);
         EXPECT_EQ(0, Commit(CurveFitNumerical, c.control));
         EXPECT_EQ(c.kept, Number(c.control)) << c.typed;
         EXPECT_EQ(c.warned, Attr(c.control, ui::ATTR_TEXT_BGCOLOR) == WARNING_COLOR) << c.typed;
-        if (c.control == CURVEFITTINGPANEL_MAXSTEPS) EXPECT_EQ(c.kept, theCurveFitter.maxsteps) << c.typed;
-        else EXPECT_EQ(c.kept, theCurveFitter.maxstepsize) << c.typed;
+        if (c.control == CURVEFITTINGPANEL_MAXSTEPS)
+            EXPECT_EQ(c.kept, theCurveFitter.maxsteps) << c.typed;
+        else
+            EXPECT_EQ(c.kept, theCurveFitter.maxstepsize) << c.typed;
     }
     // A step size of 0 or below is no step: a small positive one is taken.
     ui::SetCtrlVal(Panel(), CURVEFITTINGPANEL_MAXSTEPSIZE, -0.1);

@@ -79,8 +79,15 @@ protected:
 
 TEST_F(FixedParameter, RingOneListsTheAvailableLayersWithTheirOwnNumbers) {
     const std::string sep = FIXED_RING_SEPARATOR_LABEL;
-    const std::vector<std::string> tail = {"right contact...",       sep,          sep, "T [K]", "V [V] (for C-f and QE)",
-                                           "f [Hz] (for CV)",        "Rs [Ohm.cm2]", "Rsh [Ohm.cm2]", "Gsh [S/cm2]",
+    const std::vector<std::string> tail = {"right contact...",
+                                           sep,
+                                           sep,
+                                           "T [K]",
+                                           "V [V] (for C-f and QE)",
+                                           "f [Hz] (for CV)",
+                                           "Rs [Ohm.cm2]",
+                                           "Rsh [Ohm.cm2]",
+                                           "Gsh [S/cm2]",
                                            "illumination..."};
     auto with = [&](std::vector<std::string> layers) {
         std::vector<std::string> all = {"left contact..."};
@@ -122,10 +129,12 @@ TEST_F(FixedParameter, RingTwoByObjectAvailabilityAndGeneration) {
     auto all = [](int, int, int, int) { return 1; };
     const Case cases[] = {
         {"layer with composition", 0, 0, all, {53, 13, 14, 20}},
-        {"layer with a composition file", 0, 0, [](int, int c2, int, int) { return c2 == 20 ? 0 : 1; },
+        {"layer with a composition file",
+         0,
+         0,
+         [](int, int c2, int, int) { return c2 == 20 ? 0 : 1; },
          {53, 13, 14, 29}},
-        {"layer with neither", 0, 0, [](int, int c2, int, int) { return c2 == 20 || c2 == 29 ? 0 : 1; },
-         {53, 13, 14}},
+        {"layer with neither", 0, 0, [](int, int c2, int, int) { return c2 == 20 || c2 == 29 ? 0 : 1; }, {53, 13, 14}},
         {"contact", 7, 0, all, {102, 108, 103, 104}},
         {"contact with nothing available", 8, 0, [](int, int, int, int) { return 0; }, {}},
         {"light from the spectrum", 20, 0, all, {301, 302, 303, 304, 305, 307}},
@@ -166,8 +175,10 @@ TEST_F(FixedParameter, RingFourLabelsFollowTheGradingLaw) {
         {2, 13, {A, B, B, L, R, "bowing factor", "minimal value", P5}},
         {4, 14, {A, B, B, L, R, "background", "charact. length left (\xB5m)", "charact. length right (\xB5m)"}},
         {5, 11, {A, B, B, L, R, "a", "b", P5}},
-        {7, 12, {"cut-off lambda A (nm)", "cut-off lambda B (nm)", B, L, R, "short lambda peak A (nm)",
-                 "short lambda peak B (nm)", P5}},
+        {7,
+         12,
+         {"cut-off lambda A (nm)", "cut-off lambda B (nm)", B, L, R, "short lambda peak A (nm)",
+          "short lambda peak B (nm)", P5}},
         {8, 13, {A, B, B, L, R, "exponent", "", P5}},
         {9, 13, {A, B, B, L, R, "x min (\xB5m)", "y min", P5}},
         {11, 20, {A, B, B, "uniform value", R, P3, P4, P5}},
@@ -206,15 +217,22 @@ TEST(FixedParameterRules, TypesAndFileKindsByCodes) {
         int type, kind;
     };
     const Case cases[] = {
-        {{0, 29, -1, -1}, 3, FILEKIND_GRADING},   {{6, 13, -1, 1}, 2, -1},
-        {{7, 108, -1, -1}, 3, FILEKIND_FILTER},   {{8, 102, -1, -1}, 2, -1},
-        {{20, 301, -1, -1}, 1, -1},               {{20, 304, 23, -1}, 1, -1},
-        {{20, 304, 24, -1}, 2, -1},               {{20, 307, -1, -1}, 3, FILEKIND_SPECTRUM},
-        {{20, 308, -1, -1}, 3, FILEKIND_GENERATION}, {{20, 302, -1, -1}, 2, -1},
-        {{10, -1, -1, 10}, 2, -1},                {{9, 29, -1, -1}, 2, -1},
+        {{0, 29, -1, -1}, 3, FILEKIND_GRADING},
+        {{6, 13, -1, 1}, 2, -1},
+        {{7, 108, -1, -1}, 3, FILEKIND_FILTER},
+        {{8, 102, -1, -1}, 2, -1},
+        {{20, 301, -1, -1}, 1, -1},
+        {{20, 304, 23, -1}, 1, -1},
+        {{20, 304, 24, -1}, 2, -1},
+        {{20, 307, -1, -1}, 3, FILEKIND_SPECTRUM},
+        {{20, 308, -1, -1}, 3, FILEKIND_GENERATION},
+        {{20, 302, -1, -1}, 2, -1},
+        {{10, -1, -1, 10}, 2, -1},
+        {{9, 29, -1, -1}, 2, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.type, FixedParameterTypeOfCodes(c.codes[0], c.codes[1], c.codes[2])) << c.codes[0] << "/" << c.codes[1];
+        EXPECT_EQ(c.type, FixedParameterTypeOfCodes(c.codes[0], c.codes[1], c.codes[2]))
+            << c.codes[0] << "/" << c.codes[1];
         int kind = -1;
         DetermineFixedParameterFileType(kind, c.codes[0], c.codes[1]);
         EXPECT_EQ(c.kind, kind) << c.codes[0] << "/" << c.codes[1];
@@ -360,8 +378,8 @@ TEST_F(FixedParameter, ACodeTheRingDoesNotOfferIsReportedAndReplacedByTheShownOn
     // What the ring shows is what the record holds, and so what a run applies.
     EXPECT_EQ(RingValue(2), m.fixedBP_constant[1]);
     EXPECT_EQ(53, m.fixedBP_constant[1]);
-    EXPECT_EQ(1, FitAvailable(m.fixedBP_constant[0], m.fixedBP_constant[1], m.fixedBP_constant[2],
-                              m.fixedBP_constant[3]));
+    EXPECT_EQ(1,
+              FitAvailable(m.fixedBP_constant[0], m.fixedBP_constant[1], m.fixedBP_constant[2], m.fixedBP_constant[3]));
     EXPECT_EQ(std::string::npos, m.fixedname.find("mobility")) << m.fixedname;
 }
 
