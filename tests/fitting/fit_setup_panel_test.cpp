@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "fitting/master_slave_panel.h"
+#include "fitting/measurements.h"
+#include "fitting/measurements_panel.h"
 #include "fitting/setup_panel.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_curvefittingpanel.h"
@@ -282,6 +284,37 @@ TEST_F(FitSetupPanel, TypePopupCancelledChangesNothing) {
     EXPECT_EQ(-3, Commit(SelectCurveFitMeasurement, MeasControl(0, CFMEAS_SELECT)));
     EXPECT_EQ(3, theCurveFitter.measurement[0].type);
     EXPECT_EQ(-2, Commit(SelectCurveFitMeasurement, MeasControl(0, CFMEAS_FILE)));
+}
+
+TEST_F(FitSetupPanel, ChoosingTypeAndFileFillsTheRow) {
+    const MeasurementDisplayHooks hooks = measurementDisplayHooks;
+    RegisterMeasurementCallbacks();  // the file dialog of the fitter's rows
+    const std::string cv = Write("measurements/light.cv", "VELDO\n-0.5 10\n0 20\n0.5 40\n");
+    CurveFitMeasurement& m = theCurveFitter.measurement[1];
+    m.fixed = 1;
+    m.show = 1;
+    theCurveFitter.nmeasurements = 2;
+    UpdateCurveFitting(theBatch);
+    ui::HeadlessBackend::UserAction accept;
+    accept.panel = curvefittingselectmeasurementtypepanelhandle;
+    accept.control = CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_ACCEPT;
+    ui::Headless()->pushUserAction(accept);
+    ui::SetCtrlVal(curvefittingselectmeasurementtypepanelhandle, CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_TYPE, 4);
+    ui::Headless()->pushFile(ui::FILE_EXISTING, cv);
+    EXPECT_EQ(0, Commit(SelectCurveFitMeasurement, MeasControl(1, CFMEAS_SELECT)));
+    selectCurveFitMeasurementFile = nullptr;
+    measurementDisplayHooks = hooks;
+    EXPECT_EQ(4, m.type);  // C (V), illuminated
+    EXPECT_EQ(cv, m.file);
+    EXPECT_EQ(cv, Text(MeasControl(1, CFMEAS_FILE)));
+    EXPECT_EQ("C (V)", Text(MeasControl(1, CFMEAS_TYPE)));
+    EXPECT_EQ(1, m.illumination);
+    EXPECT_EQ(1, Number(MeasControl(1, CFMEAS_LIGHT)));
+    EXPECT_EQ(0, m.fixed);
+    EXPECT_EQ(0, m.show);
+    EXPECT_FALSE(Shown(MeasControl(1, 8)));  // no fixed-parameter ring
+    EXPECT_EQ(3, m.npoints);
+    EXPECT_EQ(3u, m.xdata.size());
 }
 
 TEST_F(FitSetupPanel, TheActionPanelButtonOpensTheSetUpAndCloseReturns) {
