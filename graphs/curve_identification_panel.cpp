@@ -88,19 +88,13 @@ std::string SelectedLabel(int panel, int list) {
     return label;
 }
 
-// Where the window goes relative to the panel: the top of one control and the left of another
-// (with its width added when `plusWidth`).
+// Where the window goes relative to the panel. A listed graph has the window beside it, where
+// the back end laid the graph out; `fixed` offsets are the panel's own.
 struct Offsets {
     int top = 0;
     int left = 0;
+    bool fixed = false;
 };
-Offsets FromControls(int panel, int topControl, int leftControl, bool plusWidth = false) {
-    Offsets o;
-    o.top = CtrlAttr(panel, topControl, ui::ATTR_TOP);
-    o.left = CtrlAttr(panel, leftControl, ui::ATTR_LEFT);
-    if (plusWidth) o.left += CtrlAttr(panel, leftControl, ui::ATTR_WIDTH);
-    return o;
-}
 
 std::string AcTitle(int mode, bool top) {
     static const char* const kTop[6] = {
@@ -165,19 +159,15 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
         switch (control) {
             case EBPANEL_BANDS:
                 title = "Energy bands\n(EC, EV, EFn and EFp versus position x)";
-                o = FromControls(panel, 24, 20);
                 return true;
             case EBPANEL_DENSITIES:
                 title = "Carrier densities\n(n, p and |rho| versus position x)";
-                o = FromControls(panel, 22, 34);
                 return true;
             case EBPANEL_CURRENTS:
                 title = "Current densities\n(Jn, Jp and Jtotal versus position x)";
-                o = FromControls(panel, 25, 20);
                 return true;
             case EBPANEL_OCCUPATIONS:
                 title = "Occupation of traps\n(ft versus position x)";
-                o = FromControls(panel, 10, 34);
                 return true;
             default: return false;
         }
@@ -185,13 +175,11 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
     if (panel == ivpanelhandle) {
         if (control == IVPANEL_GRAPH) {
             title = IvTitle(panel) + OneToggle(panel, IVPANEL_LINLOG);
-            o = FromControls(panel, 26, 23);
             return true;
         }
         if (control == IVPANEL_RECOMBINATION_GRAPH) {
             title = "Recombination currents vs. voltage\n(for last simulated I-V curve)" +
                     OneToggle(panel, IVPANEL_RECOMBINATION_LINLOG);
-            o = FromControls(panel, 3, 35);
             return true;
         }
         return false;
@@ -201,16 +189,13 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
             case CVPANEL_CAPACITANCE:
                 title = "Capacitance-voltage curve: C(V)" +
                         TwoToggles(panel, CVPANEL_CAPACITANCE_V_LINLOG, CVPANEL_CAPACITANCE_LINLOG);
-                o = FromControls(panel, 12, 18);
                 return true;
             case CVPANEL_CONDUCTANCE:
                 title = "Conductance-voltage curve: G(V)" +
                         TwoToggles(panel, CVPANEL_CONDUCTANCE_V_LINLOG, CVPANEL_CONDUCTANCE_LINLOG);
-                o = FromControls(panel, 9, 19);
                 return true;
             case CVPANEL_MOTT_SCHOTTKY:
                 title = "Mott-Schottky plot: 1/C^2 (V)";
-                o = FromControls(panel, 13, 17);
                 return true;
             case CVPANEL_DOPING:
                 title = IntValue(panel, CVPANEL_DOPING_ABSCISSA) == 1
@@ -218,7 +203,6 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
                             : "Apparent doping profile N(x)\n(from the local slope of the Mott-Schottky plot\nand an "
                               "assumed position of the junction and side of the SCL)";
                 title += OneToggle(panel, CVPANEL_DOPING_LINLOG);
-                o = FromControls(panel, 2, 20);
                 return true;
             default: return false;
         }
@@ -227,20 +211,16 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
         switch (control) {
             case CFPANEL_CAPACITANCE:
                 title = "Capacitance-frequency curve: C(f)" + FrequencyToggle(panel, CFPANEL_CAPACITANCE_LINLOG);
-                o = FromControls(panel, 10, 25);
                 return true;
             case CFPANEL_NYQUIST:
                 title = "Nyquist plot of impedance: Im(Z) vs. Re(Z)";
-                o = FromControls(panel, 12, 27);
                 return true;
             case CFPANEL_CONDUCTANCE:
                 title = "Conductance-frequency curve: G(f)" + FrequencyToggle(panel, CFPANEL_CONDUCTANCE_LINLOG);
-                o = FromControls(panel, 13, 8);
                 return true;
             case CFPANEL_CONDUCTANCE_OVER_OMEGA:
                 // Its axis follows the conductance switch, so its suffix does too.
                 title = "Conductance in G/omega vs. f plot" + FrequencyToggle(panel, CFPANEL_CONDUCTANCE_LINLOG);
-                o = FromControls(panel, 11, 26);
                 return true;
             default: return false;
         }
@@ -248,33 +228,29 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
     if (panel == qepanelhandle) {
         if (control != QEPANEL_GRAPH) return false;
         title = QeTitle(panel);
-        o = FromControls(panel, 2, 2, true);
         return true;
     }
     if (panel == acpanelhandle) {
-        int partner = 0, ring = 0;
+        int ring = 0;
         bool top = false;
         switch (control) {
-            case ACPANEL_GRAPH_3: partner = ACPANEL_GRAPH_4, ring = ACPANEL_LEFT_QUANTITY, top = true; break;
-            case ACPANEL_GRAPH_1: partner = ACPANEL_GRAPH_2, ring = ACPANEL_LEFT_QUANTITY; break;
-            case ACPANEL_GRAPH_4: partner = ACPANEL_GRAPH_3, ring = ACPANEL_RIGHT_QUANTITY, top = true; break;
-            case ACPANEL_GRAPH_2: partner = ACPANEL_GRAPH_1, ring = ACPANEL_RIGHT_QUANTITY; break;
+            case ACPANEL_GRAPH_3: ring = ACPANEL_LEFT_QUANTITY, top = true; break;
+            case ACPANEL_GRAPH_1: ring = ACPANEL_LEFT_QUANTITY; break;
+            case ACPANEL_GRAPH_4: ring = ACPANEL_RIGHT_QUANTITY, top = true; break;
+            case ACPANEL_GRAPH_2: ring = ACPANEL_RIGHT_QUANTITY; break;
             default: return false;
         }
         const std::string t = AcTitle(IntValue(panel, ring), top);
         if (!t.empty()) title = t;
-        o = FromControls(panel, partner, partner);
         return true;
     }
     if (panel == generationpanelhandle) {
         if (control == GENERATIONPANEL_GENERATION) {
             title = "Generation-recombination profiles\n(various G and R functions versus position x)";
-            o = FromControls(panel, 10, 10);
             return true;
         }
         if (control == GENERATIONPANEL_OCCUPATIONS) {
             title = "Occupation of traps\n(ft versus position x)";
-            o = FromControls(panel, 12, 12);
             return true;
         }
         return false;
@@ -283,20 +259,17 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
         if (control != RECRESULTPANEL_GRAPH) return false;
         title = "Results of batch-recording\n" + SelectedLabel(panel, RECRESULTPANEL_PROPERTIES) +
                 "\nx-axis: " + SelectedLabel(panel, RECRESULTPANEL_ABSCISSA);
-        o = FromControls(panel, 5, 5, true);
         return true;
     }
     if (panel == scriptplotpanelhandle) {
         if (control != SCRIPTPLOTPANEL_GRAPH) return false;
         // The list of plotted script curves names the graph.
         title = "Visualisation of script variables\n" + SelectedLabel(panel, SCRIPTPLOTPANEL_PLOTS);
-        o = FromControls(panel, 3, 3, true);
         return true;
     }
     if (panel == ASpanelhandle) {
         if (control != ASPANEL_GRAPH) return false;
         title = "Results of Admittance Spectroscopy";
-        o = FromControls(panel, 5, 5, true);
         return true;
     }
     if (panel == curvefitplotpanelhandle) {
@@ -311,6 +284,7 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
         auto asInt = [](const ui::Value& v) { return std::holds_alternative<int>(v) ? std::get<int>(v) : 0; };
         o.top = asInt(h) - asInt(infoH);
         o.left = asInt(w) / 2;
+        o.fixed = true;
         return true;
     }
     return false;
@@ -1039,8 +1013,10 @@ void IdentifyGraph(int panel, int control, std::string& title, std::string& xAxi
     if (ui::GetAxisInfo(panel, control, ui::XAXIS, axis) >= 0) xAxisName = axis.name;
     if (ui::GetAxisInfo(panel, control, ui::YAXIS, axis) >= 0) yAxisName = axis.name;
     Offsets o;
+    bool listed = false;
     if (KnownPanel(panel)) {
-        if (!GraphTitle(panel, control, title, o)) {
+        listed = GraphTitle(panel, control, title, o);
+        if (!listed) {
             title = "Unidentified graph";
             o = Offsets{};
         }
@@ -1048,11 +1024,20 @@ void IdentifyGraph(int panel, int control, std::string& title, std::string& xAxi
         title += "\nUnidentified panel";
     }
     if (curveinfohandle <= 0 || !ui::PanelExists(curveinfohandle)) return;
-    // The window goes beside the graph, but never off the screen.
+    // The window goes beside the graph (right of it, or left of it where the screen ends), but
+    // never off the screen.
     int screenWidth = 0, screenHeight = 0;
     ui::GetScreenSize(screenWidth, screenHeight);
     const int width = PanelInt(curveinfohandle, ui::PATTR_WIDTH);
     const int height = PanelInt(curveinfohandle, ui::PATTR_HEIGHT);
+    if (listed && !o.fixed) {
+        const int graphLeft = CtrlAttr(panel, control, ui::ATTR_LEFT);
+        const int graphWidth = CtrlAttr(panel, control, ui::ATTR_WIDTH);
+        o.top = CtrlAttr(panel, control, ui::ATTR_TOP);
+        o.left = graphLeft + graphWidth;
+        if (panelLeft + o.left + width > screenWidth && panelLeft + graphLeft - width >= 0)
+            o.left = graphLeft - width;
+    }
     const int top = std::clamp(panelTop + o.top, 0, std::max(0, screenHeight - height));
     const int left = std::clamp(panelLeft + o.left, 0, std::max(0, screenWidth - width));
     ui::SetPanelAttribute(curveinfohandle, ui::PATTR_TOP, top);

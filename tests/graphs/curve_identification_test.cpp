@@ -229,6 +229,36 @@ TEST_F(CurveIdentification, TheWindowStaysOnTheScreen) {
     EXPECT_EQ(x, axis.name) << "the axis names are read from the graph";
 }
 
+TEST_F(CurveIdentification, TheWindowGoesBesideTheGraphAndNeverOverIt) {
+    int screenWidth = 0, screenHeight = 0;
+    ui::GetScreenSize(screenWidth, screenHeight);
+    ui::Value w = 0;
+    ui::GetPanelAttribute(curveinfohandle, ui::PATTR_WIDTH, w);
+    const int infoWidth = std::get<int>(w);
+    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_GRAPH, ui::ATTR_TOP, 30);
+    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_GRAPH, ui::ATTR_WIDTH, 400);
+    struct Case {
+        int panelLeft, graphLeft;
+        bool right;
+    };
+    // Room on the right; and a graph that ends at the screen's right edge, with room on its left.
+    for (const Case& c : {Case{10, 20, true}, Case{0, screenWidth - 400, false}}) {
+        ui::SetPanelAttribute(ivpanelhandle, ui::PATTR_TOP, 5);
+        ui::SetPanelAttribute(ivpanelhandle, ui::PATTR_LEFT, c.panelLeft);
+        ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_GRAPH, ui::ATTR_LEFT, c.graphLeft);
+        Title(ivpanelhandle, IVPANEL_GRAPH);
+        ui::Value top = 0, left = 0;
+        ui::GetPanelAttribute(curveinfohandle, ui::PATTR_TOP, top);
+        ui::GetPanelAttribute(curveinfohandle, ui::PATTR_LEFT, left);
+        EXPECT_EQ(std::get<int>(top), 35);
+        const int graphLeft = c.panelLeft + c.graphLeft, graphRight = graphLeft + 400;
+        if (c.right)
+            EXPECT_EQ(std::get<int>(left), graphRight);
+        else
+            EXPECT_EQ(std::get<int>(left) + infoWidth, graphLeft);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Curves of the energy-band, small-signal and generation panels
 // ---------------------------------------------------------------------------------------------
