@@ -112,7 +112,7 @@ bool ScriptPlotPoint(int plotHandle, int pointIndex, PlotListPoint& point) {
         const bool inside = pointIndex >= 0 && pointIndex < item->n;
         const auto at = [&](const std::vector<double>& v) {
             return inside && static_cast<std::size_t>(pointIndex) < v.size() ? v[static_cast<std::size_t>(pointIndex)]
-                                                                              : 0.0;
+                                                                             : 0.0;
         };
         point.x = at(item->x);
         point.y = at(item->y);

@@ -60,7 +60,9 @@ int CtrlAttr(int panel, int control, int attr) {
 double At(const std::vector<double>& v, int i) {
     return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : 0.0;
 }
-double At(const NodeArray& v, int i) { return i >= 0 && i < static_cast<int>(kNodes) ? v[static_cast<std::size_t>(i)] : 0.0; }
+double At(const NodeArray& v, int i) {
+    return i >= 0 && i < static_cast<int>(kNodes) ? v[static_cast<std::size_t>(i)] : 0.0;
+}
 bool NodeInRange(int i) { return i >= 0 && i < static_cast<int>(kNodes); }
 
 // ---------------------------------------------------------------------------------------------
@@ -157,18 +159,10 @@ std::string IvTitle(int panel) {
 bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
     if (panel == ebpanelhandle) {
         switch (control) {
-            case EBPANEL_BANDS:
-                title = "Energy bands\n(EC, EV, EFn and EFp versus position x)";
-                return true;
-            case EBPANEL_DENSITIES:
-                title = "Carrier densities\n(n, p and |rho| versus position x)";
-                return true;
-            case EBPANEL_CURRENTS:
-                title = "Current densities\n(Jn, Jp and Jtotal versus position x)";
-                return true;
-            case EBPANEL_OCCUPATIONS:
-                title = "Occupation of traps\n(ft versus position x)";
-                return true;
+            case EBPANEL_BANDS: title = "Energy bands\n(EC, EV, EFn and EFp versus position x)"; return true;
+            case EBPANEL_DENSITIES: title = "Carrier densities\n(n, p and |rho| versus position x)"; return true;
+            case EBPANEL_CURRENTS: title = "Current densities\n(Jn, Jp and Jtotal versus position x)"; return true;
+            case EBPANEL_OCCUPATIONS: title = "Occupation of traps\n(ft versus position x)"; return true;
             default: return false;
         }
     }
@@ -194,9 +188,7 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
                 title = "Conductance-voltage curve: G(V)" +
                         TwoToggles(panel, CVPANEL_CONDUCTANCE_V_LINLOG, CVPANEL_CONDUCTANCE_LINLOG);
                 return true;
-            case CVPANEL_MOTT_SCHOTTKY:
-                title = "Mott-Schottky plot: 1/C^2 (V)";
-                return true;
+            case CVPANEL_MOTT_SCHOTTKY: title = "Mott-Schottky plot: 1/C^2 (V)"; return true;
             case CVPANEL_DOPING:
                 title = IntValue(panel, CVPANEL_DOPING_ABSCISSA) == 1
                             ? "Apparent doping profile N(W)\n(from the local slope of the Mott-Schottky plot)"
@@ -212,9 +204,7 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
             case CFPANEL_CAPACITANCE:
                 title = "Capacitance-frequency curve: C(f)" + FrequencyToggle(panel, CFPANEL_CAPACITANCE_LINLOG);
                 return true;
-            case CFPANEL_NYQUIST:
-                title = "Nyquist plot of impedance: Im(Z) vs. Re(Z)";
-                return true;
+            case CFPANEL_NYQUIST: title = "Nyquist plot of impedance: Im(Z) vs. Re(Z)"; return true;
             case CFPANEL_CONDUCTANCE:
                 title = "Conductance-frequency curve: G(f)" + FrequencyToggle(panel, CFPANEL_CONDUCTANCE_LINLOG);
                 return true;
@@ -273,8 +263,8 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
         return true;
     }
     if (panel == curvefitplotpanelhandle) {
-        const bool listed = measurement_graph_duplicated == 0 ? control == CURVEFITPLOTPANEL_GRAPH
-                                                              : control == duplicatecontrol;
+        const bool listed =
+            measurement_graph_duplicated == 0 ? control == CURVEFITPLOTPANEL_GRAPH : control == duplicatecontrol;
         if (!listed) return false;
         ui::GetCtrlAttributeString(panel, CURVEFITPLOTPANEL_GRAPH, ui::ATTR_LABEL_TEXT, title);
         ui::Value h = 0, w = 0, infoH = 0;
@@ -291,9 +281,9 @@ bool GraphTitle(int panel, int control, std::string& title, Offsets& o) {
 }
 
 bool KnownPanel(int panel) {
-    for (int p : {ebpanelhandle, ivpanelhandle, cvpanelhandle, cfpanelhandle, qepanelhandle, acpanelhandle,
-                  generationpanelhandle, recresultpanelhandle, scriptplotpanelhandle, ASpanelhandle,
-                  curvefitplotpanelhandle})
+    for (int p :
+         {ebpanelhandle, ivpanelhandle, cvpanelhandle, cfpanelhandle, qepanelhandle, acpanelhandle,
+          generationpanelhandle, recresultpanelhandle, scriptplotpanelhandle, ASpanelhandle, curvefitplotpanelhandle})
         if (p != 0 && p == panel) return true;
     return false;
 }
@@ -308,8 +298,7 @@ int PanelInt(int panel, int attr) {
 // Point texts
 // ---------------------------------------------------------------------------------------------
 
-void AppendPoint(std::string& text, int index, double x, const std::string& xName, double y,
-                 const std::string& yName) {
+void AppendPoint(std::string& text, int index, double x, const std::string& xName, double y, const std::string& yName) {
     ui::Fmt(text, "%s[a]<point # %i", index);
     ui::Fmt(text, "%s[a]<\n%f[w13p4e2] %s", x, xName);
     ui::Fmt(text, "%s[a]<\n%f[w13p4e2] %s", y, yName);
@@ -342,10 +331,9 @@ const char* DistributionShort(int d) {
     return d >= 0 && d < 5 ? kNames[d] : "";
 }
 const char* DistributionLong(int d) {
-    static const char* const kNames[5] = {"single level", "uniform band (central level shown)",
-                                          "Gaussian band (central level shown)",
-                                          "conduction band tail (edge level shown)",
-                                          "valence band tail (edge level shown)"};
+    static const char* const kNames[5] = {
+        "single level", "uniform band (central level shown)", "Gaussian band (central level shown)",
+        "conduction band tail (edge level shown)", "valence band tail (edge level shown)"};
     return d >= 0 && d < 5 ? kNames[d] : "";
 }
 
@@ -461,7 +449,8 @@ Found EnergyBandCurve(int control, int plotHandle, int point, std::string& text)
                 for (int K = 0; K < counts.levels(L, D) && !f.found; ++K) {
                     if (eb.Et_plothandles[L][D][K] != plotHandle) continue;
                     f.found = true;
-                    ui::Fmt(text, "%s<trap level Et(x): layer %i, trap #%i, level #%i {%s}\nlayer = %s\n%s type; %s\n %s",
+                    ui::Fmt(text,
+                            "%s<trap level Et(x): layer %i, trap #%i, level #%i {%s}\nlayer = %s\n%s type; %s\n %s",
                             L + 1, D + 1, K + 1, LevelKind(eb.level_kind[L][D][K]), LayerName(L),
                             DefectType(eb.defect_type[L][D]), Optical(eb.optically_active[L][D][K]),
                             DistributionLong(eb.distribution[L][D]));
@@ -747,7 +736,8 @@ Owner FindOwner(int panel, int control, int plotHandle, int point) {
                       "interface recombination current (all interfaces):\nJifr (V)"},
                 Curve{r->TotalRecplothandle, &r->TotalRec, 1.0,
                       "total recombination current\n(all layers,contacts and interfaces)\nJtotal_rec (V)"},
-                Curve{r->TotalGenplothandle, &r->TotalGen, 1.0, "total generation current\n(but not IPV)\nJtotal_gen (V)"}};
+                Curve{r->TotalGenplothandle, &r->TotalGen, 1.0,
+                      "total generation current\n(but not IPV)\nJtotal_gen (V)"}};
             o.outcome = CURVE_RECOMBINATION;
             o.record = r;
             o.x = At(r->rec_v_as, point);
@@ -779,7 +769,8 @@ Owner FindOwner(int panel, int control, int plotHandle, int point) {
                     break;
             }
         } else if (const Measurement* m = FindMeasurement(plotHandle, MEAS_CV, [&](const Measurement& m) {
-                       return m.cvmeasdata ? m.cvmeasdata->plothandle[static_cast<std::size_t>(slot)] : MEAS_NOT_PLOTTED;
+                       return m.cvmeasdata ? m.cvmeasdata->plothandle[static_cast<std::size_t>(slot)]
+                                           : MEAS_NOT_PLOTTED;
                    })) {
             const CVMeasData& d = *m->cvmeasdata;
             switch (slot) {
@@ -818,7 +809,8 @@ Owner FindOwner(int panel, int control, int plotHandle, int point) {
                     break;
             }
         } else if (const Measurement* m = FindMeasurement(plotHandle, MEAS_CF, [&](const Measurement& m) {
-                       return m.cfmeasdata ? m.cfmeasdata->plothandle[static_cast<std::size_t>(slot)] : MEAS_NOT_PLOTTED;
+                       return m.cfmeasdata ? m.cfmeasdata->plothandle[static_cast<std::size_t>(slot)]
+                                           : MEAS_NOT_PLOTTED;
                    })) {
             const CfMeasData& d = *m->cfmeasdata;
             switch (slot) {
@@ -1035,8 +1027,7 @@ void IdentifyGraph(int panel, int control, std::string& title, std::string& xAxi
         const int graphWidth = CtrlAttr(panel, control, ui::ATTR_WIDTH);
         o.top = CtrlAttr(panel, control, ui::ATTR_TOP);
         o.left = graphLeft + graphWidth;
-        if (panelLeft + o.left + width > screenWidth && panelLeft + graphLeft - width >= 0)
-            o.left = graphLeft - width;
+        if (panelLeft + o.left + width > screenWidth && panelLeft + graphLeft - width >= 0) o.left = graphLeft - width;
     }
     const int top = std::clamp(panelTop + o.top, 0, std::max(0, screenHeight - height));
     const int left = std::clamp(panelLeft + o.left, 0, std::max(0, screenWidth - width));
@@ -1092,7 +1083,8 @@ void IdentifyCurve(int panel, int control, int plotHandle, std::string& curveTex
         outcome = f.found ? CURVE_IDENTIFIED : CURVE_NOT_FOUND;
     }
     if (f.found) AppendPoint(pointText, pointIndex, f.x, xAxisName, f.y, yAxisName);
-    if (outcome == CURVE_NOTHING || outcome == CURVE_NOT_FOUND) curveText = "curve not identified:\nplothandle not found";
+    if (outcome == CURVE_NOTHING || outcome == CURVE_NOT_FOUND)
+        curveText = "curve not identified:\nplothandle not found";
     if (!recognised) {
         curveText += "\nUnidentified panel/graph/curve";
         ui::Fmt(pointText, "%s[a]<coordinates of point # %i could not be identified", pointIndex);

@@ -284,8 +284,9 @@ void CurveInformationAndLegend() {
     for (std::size_t i = 0; i < rec->iv_as.size(); ++i)
         if (std::fabs(rec->iv_as[i] - 0.1) < 1e-9) index = static_cast<int>(i);
     if (index < 0) return Fail("the sweep has no point at 0.1 V");
-    const QPoint at(static_cast<int>(std::lround(plot->xAxis->coordToPixel(0.1))),
-                    static_cast<int>(std::lround(plot->yAxis->coordToPixel(rec->ivcurrent[static_cast<std::size_t>(index)]))));
+    const QPoint at(
+        static_cast<int>(std::lround(plot->xAxis->coordToPixel(0.1))),
+        static_cast<int>(std::lround(plot->yAxis->coordToPixel(rec->ivcurrent[static_cast<std::size_t>(index)]))));
     QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, at);
     const int info = curveinfohandle;
     Check(WaitUntil([info] { return Exposed(info); }, 20000), "the curve-information window did not come up");
@@ -320,7 +321,8 @@ void CurveInformationAndLegend() {
         const ui::PlotInfo* p = ui::GetPlotInfo(ivpanelhandle, IVPANEL_GRAPH, rec->ivplothandle);
         std::string swatch;
         ui::Fmt(swatch, "%s<\033bg%x[w6]   ", p != nullptr ? p->color : -1);
-        listed = items == 1 && label.rfind(swatch, 0) == 0 && label.find(": Single shot simulation # 1") != std::string::npos;
+        listed = items == 1 && label.rfind(swatch, 0) == 0 &&
+                 label.find(": Single shot simulation # 1") != std::string::npos;
         Screenshot(legend, "legend.png");
         auto* list = qobject_cast<QListWidget*>(Widget(legend, LEGENDPANEL_LIST));
         if (list != nullptr && list->count() == 1) list->item(0)->setCheckState(Qt::Unchecked);

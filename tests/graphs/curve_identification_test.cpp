@@ -186,8 +186,8 @@ TEST_F(CurveIdentification, CfTitlesAlwaysCallTheFrequencyAxisLogarithmic) {
                 EXPECT_EQ(t.find("lin-lin"), std::string::npos) << t;
             }
             // G/omega shares its axis map with the conductance graph, so its title follows that switch.
-            EXPECT_TRUE(Title(cf, CFPANEL_CONDUCTANCE_OVER_OMEGA)
-                            .ends_with(con == 1 ? "(log-log plot)" : "(lin-log plot)"));
+            EXPECT_TRUE(
+                Title(cf, CFPANEL_CONDUCTANCE_OVER_OMEGA).ends_with(con == 1 ? "(log-log plot)" : "(lin-log plot)"));
         }
 }
 
@@ -475,8 +475,8 @@ TEST_F(CurveIdentification, CharacteristicPointsAreConvertedAsTheGraphsShowThem)
     // G / omega at 1 mS and 1 kHz.
     EXPECT_TRUE(Identify(cfpanelhandle, CFPANEL_CONDUCTANCE_OVER_OMEGA, 52, 0).point.ends_with("\n   1.5915e-07 y"));
     EXPECT_EQ(Identify(cfpanelhandle, CFPANEL_NYQUIST, 53, 0, "Re(Z)", "-Im(Z)").point,
-              "point # 0:    1.2000e+01 Re(Z)\n" + std::string(17, ' ') + "  -3.0000e+00 -Im(Z)\n" + std::string(17, ' ') +
-                  "   1.0000e+03 f (Hz)");
+              "point # 0:    1.2000e+01 Re(Z)\n" + std::string(17, ' ') + "  -3.0000e+00 -Im(Z)\n" +
+                  std::string(17, ' ') + "   1.0000e+03 f (Hz)");
     ui::SetCtrlVal(cvpanelhandle, CVPANEL_DOPING_ABSCISSA, 1);
     EXPECT_EQ(Identify(cvpanelhandle, CVPANEL_DOPING, 54, 1, "W", "N").point,
               "point # 1 (at V = -0.500000 Volt)\n   4.0000e-01 W\n   2.0000e+16 N");

@@ -68,9 +68,7 @@ void Mark(int index, int mark) {
     LegendListClicking(legendpanelhandle, LEGENDPANEL_LIST, ui::EVENT_COMMIT, nullptr, 0, 0);
 }
 
-void Button(int control) {
-    AutomatedLegendChecking(legendpanelhandle, control, ui::EVENT_COMMIT, nullptr, 0, 0);
-}
+void Button(int control) { AutomatedLegendChecking(legendpanelhandle, control, ui::EVENT_COMMIT, nullptr, 0, 0); }
 
 class Legend : public programtest::ProgramTest {
 protected:
@@ -212,9 +210,9 @@ TEST_F(Legend, ARightClickOnPrintOpensTheLegendAndAppliesItsMarksOnClosing) {
 }
 
 TEST_F(Legend, CurveInformationTogglesMoveTogetherAndTheWindowClosesThemAll) {
-    const int panels[] = {ebpanelhandle, ivpanelhandle, cvpanelhandle, cfpanelhandle, qepanelhandle, acpanelhandle,
-                          generationpanelhandle, recresultpanelhandle, ASpanelhandle, scriptplotpanelhandle,
-                          curvefitplotpanelhandle};
+    const int panels[] = {ebpanelhandle, ivpanelhandle,         cvpanelhandle,          cfpanelhandle,
+                          qepanelhandle, acpanelhandle,         generationpanelhandle,  recresultpanelhandle,
+                          ASpanelhandle, scriptplotpanelhandle, curvefitplotpanelhandle};
     for (int p : panels) ASSERT_TRUE(ui::ControlExists(p, CurveInfoToggle(p))) << p;
     ui::SetCtrlVal(cvpanelhandle, CurveInfoToggle(cvpanelhandle), 1);
     ui::DispatchControlEvent(cvpanelhandle, CurveInfoToggle(cvpanelhandle), ui::EVENT_COMMIT);
