@@ -474,6 +474,9 @@ Found EnergyBandCurve(int control, int plotHandle, int point, std::string& text)
         simple(eb.jtot_plothandle, "Total current density: Jtot(x)", eb.jtot);
         simple(eb.jptunnel_plothandle, "Hole tunnelcurrent density: Jp(x) [tunnel]", eb.jptunnel);
         simple(eb.jntunnel_plothandle, "Electron tunnelcurrent density: Jn(x) [tunnel]", eb.jntunnel);
+        // The graph shows the currents in the cell's sign convention; the point keeps the sign also
+        // while the graph shows magnitudes.
+        f.y *= zonnecel.signJ;
     } else if (control == EBPANEL_OCCUPATIONS) {
         f = OccupationCurve(plotHandle, point, eb.ft_plothandles, eb.ftmeta_plothandles, text);
     }

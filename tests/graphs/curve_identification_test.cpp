@@ -391,6 +391,23 @@ TEST_F(CurveIdentification, HoleCaptureIsNamedRpthWithItsOwnValues) {
     EXPECT_EQ(n.point, "point # 3\n   7.5000e-01 x\n   4.5000e+18 y");
 }
 
+TEST_F(CurveIdentification, ACurrentPointKeepsItsSignInTheCellsConventionWhileTheGraphShowsMagnitudes) {
+    EBplots.jn_plothandle = 331;
+    EBplots.jn[1] = 12.5;
+    EBplots.x_um[1] = 0.5;
+    const int saved = zonnecel.signJ;
+    ui::SetCtrlVal(ebpanelhandle, EBPANEL_ABSOLUTE_J, 1);
+    for (int sign : {1, -1}) {
+        zonnecel.signJ = sign;
+        const Named n = Identify(ebpanelhandle, EBPANEL_CURRENTS, 331, 1);
+        EXPECT_EQ(n.curve, "Electron current density: Jn(x)");
+        EXPECT_EQ(n.point, sign > 0 ? "point # 1\n   5.0000e-01 x\n   1.2500e+01 y"
+                                    : "point # 1\n   5.0000e-01 x\n  -1.2500e+01 y");
+    }
+    zonnecel.signJ = saved;
+    EBplots.jn_plothandle = 0;
+}
+
 TEST_F(CurveIdentification, TheHoleFermiLevelCarriesItsSymbol) {
     EBplots.EFp_plothandle = 321;
     EXPECT_EQ(Identify(ebpanelhandle, EBPANEL_BANDS, 321, 0).curve, "Hole Fermi level: EFp(x)");
