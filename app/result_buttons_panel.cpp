@@ -9,6 +9,7 @@
 #include "graphs/axes.h"
 #include "graphs/eb_buttons_panel.h"
 #include "graphs/generation_panel.h"
+#include "graphs/legend_panel.h"
 #include "results/generation_profiles.h"
 #include "model/calculation_variables.h"
 #include "model/directories.h"
@@ -21,6 +22,7 @@
 #include "model/ids_generationpanel.h"
 #include "model/ids_infopanel.h"
 #include "model/ids_ivpanel.h"
+#include "model/ids_legendpanel.h"
 #include "model/ids_qepanel.h"
 #include "model/ids_secondwppanel.h"
 #include "model/light_settings.h"
@@ -288,6 +290,15 @@ int bewaar(int panel, int control, int event, void*, int, int) {
 }
 
 int plotten(int panel, int, int event, void*, int, int) {
+    if (event == ui::EVENT_RIGHT_CLICK) {
+        // The legend of the panel's graph, for as long as the user keeps it open.
+        if (FillLegendList(panel) < 0) return 0;
+        ui::InstallPopup(legendpanelhandle);
+        WaitFor(legendpanelhandle, LEGENDPANEL_CLOSE);
+        ui::RemovePopup(legendpanelhandle);
+        RefreshGraphsFromLegend(panel);
+        return 0;
+    }
     if (event != ui::EVENT_COMMIT) return 0;
     ui::FileDialog dialog;
     dialog.defaultSpec = "*.pdf";

@@ -36,7 +36,8 @@ int stoppen(int panel, int control, int event, void* callbackData, int eventData
 // Shows (show buttons) or saves (save buttons) the results of the calling panel (commit only).
 int bewaar(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // Prints the calling panel into a PDF file chosen in a file dialog, on a white background
-// (commit only).
+// (commit); a right click opens the legend of the panel's graph until its close button and then
+// shows and hides the curves as marked.
 int plotten(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // Opens the initial-state working-point panel until its close button (commit only).
 int GoToWP2Panel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -54,9 +54,12 @@
 #include "grading/view_grading_panel.h"
 #include "graphs/axes.h"
 #include "graphs/cell_picture_panel.h"
+#include "graphs/curve_identification_panel.h"
+#include "graphs/curve_info_panel.h"
 #include "graphs/eb_buttons_panel.h"
 #include "graphs/eb_panel.h"
 #include "graphs/generation_panel.h"
+#include "graphs/legend_panel.h"
 #include "graphs/linlog_panel.h"
 #include "graphs/result_images_panel.h"
 #include "graphs/scale_popup_panel.h"
@@ -101,6 +104,24 @@
 #include "ui/ui.h"
 
 namespace {
+
+// A curve of the script graph by its plot handle, for the naming of curves.
+bool ScriptPlotPoint(int plotHandle, int pointIndex, PlotListPoint& point) {
+    for (const ScriptPlotItem* item = theScript.plotlist; item != nullptr; item = item->next) {
+        if (item->plot <= 0 || item->plot != plotHandle) continue;
+        const bool inside = pointIndex >= 0 && pointIndex < item->n;
+        const auto at = [&](const std::vector<double>& v) {
+            return inside && static_cast<std::size_t>(pointIndex) < v.size() ? v[static_cast<std::size_t>(pointIndex)]
+                                                                             : 0.0;
+        };
+        point.x = at(item->x);
+        point.y = at(item->y);
+        point.xname = item->xtitle;
+        point.yname = item->ytitle;
+        return true;
+    }
+    return false;
+}
 
 // Second event datum of the illumination callback: its quiet mode 3.
 constexpr int QUIET_START_UP = -3;
@@ -240,6 +261,9 @@ void Initialise() {
     RegisterEBButtonCallbacks();
     RegisterResultImageCallbacks();
     RegisterResultButtonCallbacks();
+    RegisterCurveInfoCallbacks();
+    RegisterLegendCallbacks();
+    scriptPlotLookup = ScriptPlotPoint;
     clearScriptResults = ClearScriptResults;
     recordingFileWriter = record_naar_file;
     forgetRecording = ForgetRecording;

@@ -2,7 +2,7 @@
 #pragma once
 
 inline constexpr int QEPANEL_GRAPH = 2;
-inline constexpr int QEPANEL_LINLOG = 3;
+inline constexpr int QEPANEL_LINLOG = 64;
 inline constexpr int QEPANEL_FAST_SCALE = 8;
 inline constexpr int QEPANEL_LAST_CURVE = 5;
 inline constexpr int QEPANEL_REMARKS = 7;

@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -33,11 +35,14 @@
 #include "model/defaults.h"
 #include "model/directories.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_curveinfo.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"
 #include "model/ids_ivpanel.h"
+#include "model/ids_legendpanel.h"
 #include "model/panels.h"
 #include "model/plot_arrays.h"
+#include "model/simulation_record.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/qt/qtbackend.h"
@@ -260,6 +265,86 @@ void IlluminatedSweep() {
     }
 }
 
+std::string TextOf(int panel, int control) {
+    std::string text;
+    ui::GetCtrlVal(panel, control, text);
+    return text;
+}
+
+// Curve information on: a click on the I-V curve's point at 0.1 V names graph, run and point in a
+// window beside the graph. Then the legend of the I-V panel: unticking the curve hides it.
+void CurveInformationAndLegend() {
+    const int iv = ivpanelhandle;
+    SetTicked(iv, 7, true);  // "curve info"
+    Check(CurveInformation == 1, "the curve-information toggle did not switch it on");
+    auto* plot = Qt()->graphWidget(iv, IVPANEL_GRAPH);
+    const SimulationRecord* rec = pointer_naar_huidige;
+    if (plot == nullptr || rec == nullptr) return Fail("no I-V curve to click");
+    int index = -1;
+    for (std::size_t i = 0; i < rec->iv_as.size(); ++i)
+        if (std::fabs(rec->iv_as[i] - 0.1) < 1e-9) index = static_cast<int>(i);
+    if (index < 0) return Fail("the sweep has no point at 0.1 V");
+    const QPoint at(
+        static_cast<int>(std::lround(plot->xAxis->coordToPixel(0.1))),
+        static_cast<int>(std::lround(plot->yAxis->coordToPixel(rec->ivcurrent[static_cast<std::size_t>(index)]))));
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, at);
+    const int info = curveinfohandle;
+    Check(WaitUntil([info] { return Exposed(info); }, 20000), "the curve-information window did not come up");
+    Check(TextOf(info, CURVEINFO_GRAPH) == "J-V curve: J(V)\n(lin-lin plot)",
+          "curve information names the graph " + TextOf(info, CURVEINFO_GRAPH));
+    const std::string curve = TextOf(info, CURVEINFO_CURVE);
+    Check(curve.rfind("Single shot simulation # 1\n" + rec->starttime + "\nDefinition file: example.def", 0) == 0,
+          "curve information names the curve " + curve);
+    const std::string point = TextOf(info, CURVEINFO_POINT);
+    Check(point.find("\n   1.0000e-01 V (Volt)\n") != std::string::npos, "curve information gives the point " + point);
+    QWidget* window = Qt()->panelWidget(info);
+    WaitUntil([] { return false; }, 300);  // the window manager places the window
+    const QRect frame = window->frameGeometry();
+    const QRect screen = window->screen()->geometry();
+    Check(screen.contains(frame.topLeft()) && screen.contains(frame.bottomRight()),
+          "the curve-information window lies beyond the screen");
+    Check(!frame.contains(plot->mapToGlobal(at)), "the curve-information window covers the clicked point");
+    Screenshot(info, "curve-info.png");
+
+    // The legend: its one item carries the curve's colour; unticked, the curve goes.
+    const int legend = legendpanelhandle;
+    bool listed = false;
+    QTimer::singleShot(50, [legend, rec, &listed] {
+        if (!WaitUntil([legend] { return Exposed(legend); }, 20000)) {
+            Fail("the legend did not come up");
+            return;
+        }
+        int items = 0;
+        ui::GetNumListItems(legend, LEGENDPANEL_LIST, items);
+        std::string label;
+        ui::GetLabelFromIndex(legend, LEGENDPANEL_LIST, 0, label);
+        const ui::PlotInfo* p = ui::GetPlotInfo(ivpanelhandle, IVPANEL_GRAPH, rec->ivplothandle);
+        std::string swatch;
+        ui::Fmt(swatch, "%s<\033bg%x[w6]   ", p != nullptr ? p->color : -1);
+        listed = items == 1 && label.rfind(swatch, 0) == 0 &&
+                 label.find(": Single shot simulation # 1") != std::string::npos;
+        Screenshot(legend, "legend.png");
+        auto* list = qobject_cast<QListWidget*>(Widget(legend, LEGENDPANEL_LIST));
+        if (list != nullptr && list->count() == 1) list->item(0)->setCheckState(Qt::Unchecked);
+        Click(legend, LEGENDPANEL_CLOSE);
+    });
+    QTest::mouseClick(Widget(iv, 63), Qt::RightButton);  // "print": right click for the legend
+    Check(listed, "the legend does not list the I-V curve with its colour");
+    Check(WaitUntil([legend] { return !Qt()->panelWidget(legend)->isVisible(); }, 20000), "the legend did not close");
+    auto drawn = [plot] {
+        int n = 0;
+        for (int i = 0; i < plot->plottableCount(); ++i)
+            if (auto* c = qobject_cast<QCPCurve*>(plot->plottable(i)); c != nullptr && c->visible()) ++n;
+        return n;
+    };
+    Check(WaitUntil([drawn] { return drawn() == 0; }, 5000), "the unticked curve is still drawn");
+    WaitUntil([] { return false; }, 300);  // the graph's queued redraw
+    Screenshot(iv, "iv-panel-legend.png");
+    SetTicked(iv, 7, false);
+    Check(WaitUntil([info] { return !Qt()->panelWidget(info)->isVisible(); }, 20000),
+          "switching curve information off left its window up");
+}
+
 void DarkEquilibrium() {
     const int a = actiepanelhandle;
     Click(ivpanelhandle, 64);  // back to the action panel
@@ -358,6 +443,7 @@ int main(int argc, char** argv) {
     ui::DisplayPanel(actiepanelhandle);
 
     IlluminatedSweep();
+    CurveInformationAndLegend();
     DarkEquilibrium();
     GenerationPanel();
     QuitQuestion();

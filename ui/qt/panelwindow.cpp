@@ -150,6 +150,24 @@ int KeyCode(const QKeyEvent& e) {
     return code;
 }
 
+// Tells the model where the back end laid each control of `window` out: left, top, width and
+// height in the window's pixels. Only changed values are written.
+void ReportControlGeometry(QWidget* window, int panel) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QVariant prop = w->property(kControlProperty);
+        if (!prop.isValid() || !w->isVisible()) continue;
+        const int control = prop.toInt();
+        const QPoint at = w->mapTo(window, QPoint(0, 0));
+        const std::pair<int, int> values[] = {
+            {ATTR_LEFT, at.x()}, {ATTR_TOP, at.y()}, {ATTR_WIDTH, w->width()}, {ATTR_HEIGHT, w->height()}};
+        for (const auto& [attr, value] : values) {
+            int old = 0;
+            if (GetCtrlAttributeInt(panel, control, attr, old) == UI_OK && old != value)
+                SetCtrlAttribute(panel, control, attr, value);
+        }
+    }
+}
+
 }  // namespace
 
 PanelWindow::PanelWindow(int panel) : QWidget(nullptr, Qt::Window), panel_(panel) {
@@ -1054,6 +1072,7 @@ void PanelWindow::userCheck(int control, int index, bool checked) {
 void PanelWindow::userCursor(int control, int plot, int index) {
     syncing_ = true;
     SetGraphCursorIndex(panel_, control, 1, plot, index);
+    ReportControlGeometry(this, panel_);  // the cursor's callback places a window beside the graph
     syncing_ = false;
     syncGraph(control);
     deliver(control, EVENT_COMMIT);
