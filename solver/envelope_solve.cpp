@@ -17,6 +17,34 @@ void Size(std::vector<T>& v, std::size_t n) {
     if (v.size() < n) v.resize(n);
 }
 
+// The solve of the band alone, from the band arrays of `w`: no envelope to test for.
+int SolveBand(const std::vector<double>& F, std::vector<double>& delta, int N, EnvelopeWork& w) {
+    double* lo = w.lower.data();
+    const double* up = w.upper.data();
+    double* d = w.pivot.data();
+    double* y = w.y.data();
+    if (!Usable(d[0])) return LUDecompositionError(ui::Format("calculate_dc_delta_u_or_v_Sparse: pivot 0 = %f", d[0]));
+    y[0] = F[0];
+    for (int R = 1; R < N; ++R) {
+        lo[R - 1] /= d[R - 1];
+        d[R] -= lo[R - 1] * up[R - 1];
+        if (!Usable(d[R]))
+            return LUDecompositionError(ui::Format("calculate_dc_delta_u_or_v_Sparse: pivot %i = %f", R, d[R]));
+        y[R] = F[static_cast<std::size_t>(R)] - lo[R - 1] * y[R - 1];
+    }
+    double* x = w.x.data();
+    bool finite = true;
+    x[N - 1] = y[N - 1] / d[N - 1];
+    finite = finite && std::isfinite(x[N - 1]);
+    for (int j = N - 2; j >= 0; --j) {
+        x[j] = (y[j] - up[j] * x[j + 1]) / d[j];
+        finite &= std::isfinite(x[j]);
+    }
+    if (!finite) return LUDecompositionError("calculate_dc_delta_u_or_v_Sparse: no finite solution");
+    std::copy_n(x, N, delta.begin());
+    return 0;
+}
+
 }  // namespace
 
 int SolveEnvelope(const trimatrix& J, const std::vector<double>& F, const OffBandElements& off,
@@ -38,12 +66,15 @@ int SolveEnvelope(const trimatrix& J, const std::vector<double>& F, const OffBan
     int* profileOf = w.profileOf.data();
 
     // The band, and the first column of every row envelope.
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i + 1 < N; ++i) {
         d[i] = J[i][1];
-        lo[i] = i + 1 < N ? J[i + 1][0] : 0.0;
-        up[i] = i + 1 < N ? J[i][2] : 0.0;
-        first[i] = std::max(i - 1, 0);
+        lo[i] = J[i + 1][0];
+        up[i] = J[i][2];
     }
+    d[N - 1] = J[N - 1][1];
+    lo[N - 1] = up[N - 1] = 0.0;
+    if (off.count == 0) return SolveBand(F, delta, N, w);
+    for (int i = 0; i < N; ++i) first[i] = std::max(i - 1, 0);
     for (int k = 0; k < off.count; ++k) {
         const int r = off.pairs[k][0], s = off.pairs[k][1];
         if (r < 0 || r >= N || s < 0 || s >= N)

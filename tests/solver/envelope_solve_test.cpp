@@ -208,6 +208,8 @@ TEST(EnvelopeSolve, FailuresLeaveTheSolutionUnchanged) {
         {"zero first pivot", 8, -1, 0.0, {6, 1}},
         {"pivot not a number", 8, -1, nan, {6, 1}},
         {"pair outside", 8, -1, 1.0, {9, 1}},
+        {"band alone, zero pivot inside", 8, 3, 1.0, {-1, -1}},
+        {"band alone, pivot not a number", 8, -1, nan, {-1, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +226,7 @@ TEST(EnvelopeSolve, FailuresLeaveTheSolutionUnchanged) {
         OffBandElements off;
         off.pairs = {c.pair, {c.pair[1], c.pair[0]}};
         off.values = {0.0, 0.0};
-        off.count = c.N > 0 ? 2 : 0;
+        off.count = c.N > 0 && c.pair[0] >= 0 ? 2 : 0;
         std::vector<double> F(n, 1.0), delta(n, 42.0);
         EnvelopeWork work;
         EXPECT_EQ(SolveEnvelope(J, F, off, delta, c.N, work), -1);
