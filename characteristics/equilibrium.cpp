@@ -17,23 +17,9 @@
 int CONVERGENTIEFALING = 0;
 int EquilibriumConvergenceFailure = 0;
 
-std::string TermsNotCalculatedYet(const CalculationParameters& calc, const InputParameters& input) {
-    bool bandToBand = false;
-    const CellDefinition& cell = input.cellParas;
-    const int cellLayers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
-    if (calc.convParas.TunnelBtoB_allowed != 0)
-        for (int l = 0; l < cellLayers; ++l) bandToBand = bandToBand || cell.layer[l].material.TunnelingInLayer == 1;
-
-    std::vector<std::string> kinds;
-    if (bandToBand) kinds.push_back("band-to-band tunnelling");
-    if (kinds.empty()) return {};
-    std::string text;
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (i > 0) text += i + 1 == kinds.size() ? " and " : ", ";
-        text += kinds[i];
-    }
-    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    return text + (kinds.size() == 1 ? " is" : " are") + " not calculated yet";
+std::string TermsNotCalculatedYet(const CalculationParameters& /*calc*/, const InputParameters& /*input*/) {
+    // Every kind of term a cell can switch on is calculated, band-to-band tunnelling included.
+    return {};
 }
 
 void eerste_schatting(CalculationVariables& cv) {

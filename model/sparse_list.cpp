@@ -21,6 +21,43 @@ SparseElement* TakeElement(SparseList* list, int row, int column, double value) 
 
 bool Precedes(int r1, int c1, int r2, int c2) { return r1 < r2 || (r1 == r2 && c1 < c2); }
 
+// The elements of one list that the last few additions made or added to. The kernels add their
+// elements in increasing order along a path, alternating between a few rows (a contact's row and the
+// row where a slice emerges): an addition searches on from the nearest of them at or before its
+// position instead of from the head. Forgotten whenever that list is cleared or loses an element.
+constexpr int kCursors = 4;
+const SparseList* cursorList = nullptr;
+SparseElement* cursors[kCursors] = {};
+int nextCursor = 0;
+
+void Forget() {
+    cursorList = nullptr;
+    for (SparseElement*& c : cursors) c = nullptr;
+}
+
+void Remember(const SparseList* list, SparseElement* e) {
+    if (cursorList != list) {
+        Forget();
+        cursorList = list;
+    }
+    for (SparseElement* c : cursors)
+        if (c == e) return;
+    cursors[nextCursor] = e;
+    nextCursor = (nextCursor + 1) % kCursors;
+}
+
+// Where the search for (row, column) may start: the latest remembered element at or before it, or
+// the head.
+SparseElement* SearchStart(SparseList* list, int row, int column) {
+    SparseElement* start = list;
+    if (cursorList != list) return start;
+    for (SparseElement* c : cursors)
+        if (c != nullptr && !Precedes(row, column, c->row, c->column) &&
+            Precedes(start->row, start->column, c->row, c->column))
+            start = c;
+    return start;
+}
+
 }  // namespace
 
 SparseList::~SparseList() {
@@ -33,6 +70,7 @@ SparseList::~SparseList() {
 }
 
 void ClearSparseList(SparseList* list) {
+    if (cursorList == list) Forget();
     SparseElement* element = list->next;
     while (element != nullptr) {
         SparseElement* following = element->next;
@@ -49,6 +87,7 @@ void ClearSparseList(SparseList* list) {
 }
 
 void ReleaseSparseElement(SparseList* list, SparseElement* e) {
+    if (cursorList == list) Forget();
     if (e->previous != nullptr) e->previous->next = e->next;
     if (e->next != nullptr) e->next->previous = e->previous;
     e->previous = nullptr;
@@ -61,6 +100,7 @@ void AddSparseElementToList(SparseList* list, int row, int column, double value)
         list->row = row;
         list->column = column;
         list->value = value;
+        Remember(list, list);
         return;
     }
     if (Precedes(row, column, list->row, list->column)) {
@@ -72,16 +112,19 @@ void AddSparseElementToList(SparseList* list, int row, int column, double value)
         list->row = row;
         list->column = column;
         list->value = value;
+        Remember(list, list);
         return;
     }
-    SparseElement* at = list;
+    SparseElement* at = SearchStart(list, row, column);
     while (at->next != nullptr && at->row < row) at = at->next;
     while (at->next != nullptr && at->row == row && at->column < column) at = at->next;
     if (at->row == row && at->column == column) {
         at->value += value;
+        Remember(list, at);
         return;
     }
     SparseElement* e = TakeElement(list, row, column, value);
+    Remember(list, e);
     if (at->next == nullptr && Precedes(at->row, at->column, row, column)) {
         at->next = e;
         e->previous = at;

@@ -50,6 +50,8 @@ struct Carrier {
     double G(int k) const { return cv.gp != nullptr ? cv.gp->G[k] : 0.0; }
     double RmG(int k) const { return cv.dc_total.rec[k] - G(k); }
     double Tunnel(int k) const { return k >= 0 && k < MAX_NUM_MESHPOINTS - 1 ? T[k] : 0.0; }
+    // Band-to-band rates gained at node k, integrated over its box (or half box).
+    double B(int k) const { return Bin[k] - Bout[k]; }
 };
 
 Carrier Electrons(const CalculationVariables& cv) {
@@ -230,7 +232,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
         if (rows != nullptr) rows->weight[0] = omega;
         if (F != nullptr)
             (*F)[0] = -omega * c.K(0) * c.SL * (w[0] + c.a - 1.0 + c.CtL) - c.mu[1] * diff[1] +
-                      HalfBox(c, omega, h[0], 0, 1) + omega * c.End[0];
+                      HalfBox(c, omega, h[0], 0, 1) + omega * (c.End[0] + c.B(0));
         if (J != nullptr)
             (*J)[0] = {0.0, omega * c.K(0) * c.SL + c.mu[1] + half * 3.0 / 8.0 * omega * h[0] * c.r[0],
                        -c.mu[1] + half * 1.0 / 8.0 * omega * h[0] * c.r[1]};
@@ -245,7 +247,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
                 omega * c.K(f) * (schaal.density[i - 1] / schaal.density[i]) * (c.P[e] / c.P[f]) * c.nu[i - 1];
             if (F != nullptr)
                 (*F)[f] = -omega * c.UR[i - 1] + g * (c.thetaR[i] + diff[f]) + c.mu[f + 1] * Reversed(c, diff, f + 1) +
-                          HalfBox(c, omega, h[f], f, f + 1) + omega * c.End[f];
+                          HalfBox(c, omega, h[f], f, f + 1) + omega * (c.End[f] + c.B(f));
             if (J != nullptr)
                 (*J)[f] = {omega * c.dUR_dleft[i - 1] - g,
                            omega * c.dUR_dright[i - 1] + g + c.mu[f + 1] + half * 3.0 / 8.0 * omega * h[f] * c.r[f],
@@ -276,7 +278,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
             if (rows != nullptr) rows->weight[l] = omega;
             if (F != nullptr)
                 (*F)[l] = -omega * c.UL[i] - omega * c.K(l) * c.nu[i] * (c.thetaL[i] + diff[f]) +
-                          c.lambda[l] * diff[l] + HalfBox(c, omega, h[l - 1], l, l - 1) + omega * c.End[l];
+                          c.lambda[l] * diff[l] + HalfBox(c, omega, h[l - 1], l, l - 1) + omega * (c.End[l] + c.B(l));
             if (J != nullptr)
                 (*J)[l] = {-c.lambda[l] + half * 1.0 / 8.0 * omega * h[l - 1] * c.r[l - 1],
                            omega * c.dUL_dleft[i] + omega * c.K(l) * c.nu[i] + c.lambda[l] +
@@ -290,7 +292,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
         if (rows != nullptr) rows->weight[k] = omega;
         if (F != nullptr)
             (*F)[k] = c.lambda[k] * diff[k] - omega * c.K(k) * c.SR * (w[k] + c.a - c.ER + c.CtR) +
-                      HalfBox(c, omega, h[k - 1], k, k - 1) + omega * c.End[k];
+                      HalfBox(c, omega, h[k - 1], k, k - 1) + omega * (c.End[k] + c.B(k));
         if (J != nullptr)
             (*J)[k] = {-c.lambda[k] + half * 1.0 / 8.0 * omega * h[k - 1] * c.r[k - 1],
                        omega * c.K(k) * c.SR + c.lambda[k] + half * 3.0 / 8.0 * omega * h[k - 1] * c.r[k], 0.0};

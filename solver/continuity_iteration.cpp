@@ -9,7 +9,7 @@
 #include "model/run_flags.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
-#include "solver/off_band_solve.h"
+#include "solver/envelope_solve.h"
 #include "solver/solver_counters.h"
 #include "solver/sparse_elements.h"
 #include "solver/term_updates.h"
@@ -20,7 +20,16 @@ int calculate_dc_delta_u_or_v_sparse(const CalculationVariables& cv, trimatrix& 
                                      const OffBandElements& offBand, std::vector<double>& delta) {
     // Without off-band elements the system is the band alone: the plain solve, to the last bit.
     if (offBand.count == 0) return calculate_dc_delta_u_or_v(cv, J, F, delta);
-    return SolveScalarWithOffBand(J, F, offBand, delta, cv.mesh.N);
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    // A residue of exactly zero has the zero update, as in the plain solve.
+    if (N > 0 && std::all_of(F.begin(), F.begin() + N, [](double f) { return f == 0.0; })) {
+        std::fill_n(delta.begin(), N, 0.0);
+        return 0;
+    }
+    // The direct envelope factorisation: exact where the Krylov iteration of the block schemes
+    // stops at its tolerance, and several times faster for a scalar band.
+    static EnvelopeWork work;
+    return SolveEnvelope(J, F, offBand, delta, N, work);
 }
 
 int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {

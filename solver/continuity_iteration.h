@@ -18,7 +18,8 @@ struct OffBandElements;
 int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps);
 
 // The linear solve of a carrier's Newton step with the off-band tunnelling elements: the
-// tridiagonal band and the off-band elements solved together (see solver/off_band_solve.h); with
-// no off-band element, the plain tridiagonal solve. J and F may be left scaled.
+// tridiagonal band and the off-band elements factorised together in their envelope (see
+// solver/envelope_solve.h); with no off-band element, the plain tridiagonal solve, which may leave
+// J and F scaled. `delta` is written only on success.
 int calculate_dc_delta_u_or_v_sparse(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F,
                                      const OffBandElements& offBand, std::vector<double>& delta);

@@ -9,6 +9,7 @@
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
 #include "model/run_flags.h"
+#include "physics/band_to_band_tunnelling.h"
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
@@ -27,7 +28,6 @@
 #include "solver/sparse_elements.h"
 #include "solver/term_updates.h"
 #include "solver/trap_loop.h"
-#include "solver/tunnelling_standins.h"
 #include "ui/format.h"
 
 namespace {

@@ -239,6 +239,11 @@ void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T,
             I[1][0] += wn / 8.0 * dRdpsi[hb.inner];
             I[2][0] += wp / 8.0 * dRdpsi[hb.inner];
         }
+        // The band-to-band terms of a boundary row, through its row weight.
+        if (r != Role::Interior) {
+            D[1][0] += n.omega(k, i, r) * (cv.b2b_p_electrons[k] - cv.b2b_n_electrons[k]);
+            D[2][0] -= p.omega(k, i, r) * (cv.b2b_n_holes[k] - cv.b2b_p_holes[k]);
+        }
     });
 }
 

@@ -7,6 +7,7 @@
 #include "model/calculation_variables.h"
 #include "model/run_flags.h"
 #include "model/run_hooks.h"
+#include "physics/band_to_band_tunnelling.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
 #include "physics/intraband_tunnelling.h"
@@ -24,7 +25,7 @@ void RefreshSolvedStateTerms(CalculationVariables* cv) {
     IterateFt(*cv);
     totale_rdcbijdrage_multilevel(*cv);
     totale_ifrdcbijdrage(*cv);
-    // Intraband and contact tunnelling for the display; no elements are kept. The MIS mode solves
+    // Intraband, contact and band-to-band tunnelling for the display; no elements are kept. The MIS mode solves
     // without tunnelling, and its state shows none: currents the solution does not carry would make
     // its total current non-uniform.
     if (MIS_mode != 1) {
@@ -34,6 +35,7 @@ void RefreshSolvedStateTerms(CalculationVariables* cv) {
         tunnelingToContacts(*cv, +1, 1, nullptr);
         tunnelingToContacts(*cv, -1, 0, nullptr);
         tunnelingToContacts(*cv, +1, 0, nullptr);
+        BandToBandTunneling(*cv);
     }
     ClearSparseList(&cv->sparse_n);
     ClearSparseList(&cv->sparse_p);

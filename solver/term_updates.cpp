@@ -5,12 +5,12 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/run_flags.h"
+#include "physics/band_to_band_tunnelling.h"
 #include "physics/bulk_terms.h"
 #include "physics/interface_terms.h"
 #include "physics/intraband_tunnelling.h"
 #include "solver/continuity.h"
 #include "solver/sparse_elements.h"
-#include "solver/tunnelling_standins.h"
 
 void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier) {
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS - 1);

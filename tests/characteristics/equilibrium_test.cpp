@@ -309,9 +309,9 @@ TEST(FirstEstimate, PotentialFollowsPositionBetweenTheContacts) {
     }
 }
 
-// Terms the solver does not calculate yet stop the calculation with a message instead of a
-// silently wrong answer; interface defects, tunnelling to their traps included, and metastable
-// transitions are calculated.
+// Every kind of term a cell can switch on is calculated: interface defects, tunnelling to their
+// traps, metastable transitions, intraband, contact and band-to-band tunnelling. A cell with
+// band-to-band tunnelling reaches equilibrium without a message.
 TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
     Device dev(FlatBandInput(CellA(), 300.0));
     ASSERT_EQ(dev.Build(), 0);
@@ -326,11 +326,9 @@ TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
     equilibrium(*dev.cv);
     parameterset1.cellParas = *savedCell;
     dev.calc->convParas.TunnelBtoB_allowed = 0;
-    EXPECT_EQ(dev.cv->iter_all, -1);
-    EXPECT_EQ(CONVERGENTIEFALING, 1);
-    EXPECT_EQ(EquilibriumConvergenceFailure, 1);
-    ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
-    EXPECT_EQ(ui::Headless()->transcript()[0], "Equilibrium not calculated: Band-to-band tunnelling is not calculated yet");
+    EXPECT_NE(dev.cv->iter_all, -1);
+    EXPECT_EQ(EquilibriumConvergenceFailure, 0);
+    EXPECT_TRUE(ui::Headless()->transcript().empty());
 
     dev.calc->metadefect[0][0].allowmeta = 0;
     CalculationParameters calc = *dev.calc;
@@ -345,16 +343,15 @@ TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
     const int savedIPV = IPV_Mode;
     IPV_Mode = 1;
     EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
-    // Intraband and contact tunnelling are calculated; band-to-band tunnelling in a layer is not.
+    // Intraband, contact and band-to-band tunnelling are calculated.
     input.cellParas.leftContact.tunnelingToContact = 1;
     input.cellParas.interface[0].IBtunneling = 1;
     input.cellParas.layer[0].material.TunnelingInLayer = 1;
     EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
     calc.convParas.TunnelBtoB_allowed = 1;
-    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Band-to-band tunnelling is not calculated yet");
+    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
     calc.metadefect[0][1].allowmeta = 1;
-    // Metastable transitions are calculated: the refusal still names band-to-band tunnelling alone.
-    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "Band-to-band tunnelling is not calculated yet");
+    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
     IPV_Mode = savedIPV;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,57 @@ TEST(SparseList, ClearedElementsAreReused) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(list.spare, nullptr);
     ExpectLinked(list);
+}
+
+// Additions in the patterns of the tunnelling kernels (along a path, alternating between a fixed
+// row and the rows the path reaches, then backward and at random), with elements released and the
+// list cleared in between, and a second list filled alternately: the list always holds the sorted
+// sums of what was added.
+TEST(SparseList, AnyOrderOfAdditionsKeepsTheSortedSums) {
+    SparseList list, other;
+    std::map<Position, double> expected;
+    unsigned seed = 12345u;
+    auto random = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    auto add = [&](int r, int c, double v) {
+        AddSparseElementToList(&list, r, c, v);
+        expected[{r, c}] += v;
+    };
+    auto check = [&] {
+        std::vector<Position> keys;
+        for (const auto& [p, v] : expected) keys.push_back(p);
+        ASSERT_EQ(Positions(list), keys);
+        ExpectLinked(list);
+        for (const SparseElement* e = &list; e != nullptr && e->row >= 0; e = e->next)
+            EXPECT_EQ(e->value, (expected[{e->row, e->column}]));
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int m = 1; m < 40; ++m) {  // a contact row and the emergence rows along the path
+            add(0, m, 1.0);
+            add(0, m - 1, 0.5);
+            add(m, m, 0.25);
+            add(m, m - 1, 0.125);
+        }
+        check();
+        for (int m = 0; m < 30; ++m) AddSparseElementToList(&other, m % 7, m, 1.0);  // the other list between
+        for (int m = 60; m > 40; --m) add(39, m, 2.0);                               // backward
+        for (int i = 0; i < 200; ++i) add(random(70), random(70), 1.0 + random(4));
+        check();
+        // Release a few elements after the head, then add again around them.
+        for (int i = 0; i < 5; ++i) {
+            SparseElement* e = list.next;
+            for (int j = random(20); j > 0 && e != nullptr && e->next != nullptr; --j) e = e->next;
+            if (e == nullptr) break;
+            expected.erase({e->row, e->column});
+            ReleaseSparseElement(&list, e);
+            add(random(70), random(70), 3.0);
+        }
+        check();
+        ClearSparseList(&list);
+        expected.clear();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+#include "physics/band_to_band_tunnelling.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/input_set.h"
+#include "physics/tunnelling.h"
+
+namespace {
+
+using NodeArray = std::array<double, MAX_NUM_MESHPOINTS>;
+using NodeList = std::array<int, MAX_NUM_MESHPOINTS>;
+
+// Slices of a band rise at a layer edge are about this wide, kT.
+constexpr double kSliceWidth = 1.0;
+// A WKB exponent beyond which exp(-S) is exactly 0 in double precision: a path whose barrier has
+// passed it adds nothing, and its walk can stop.
+constexpr double kOpaque = 746.0;
+
+// Work storage kept between calls.
+struct BandToBandWork {
+    NodeArray Ec{};  // conduction-band edge, kT, electron axis
+    NodeArray Ev{};  // valence-band edge, kT, hole axis (sign reversed)
+    NodeArray Oc{};  // -Ev: the valence-band edge on the electron axis
+    NodeArray Ov{};  // -Ec: the conduction-band edge on the hole axis
+    NodeList cbPoints{};
+    NodeList vbPoints{};
+};
+
+BandToBandWork& Work() {
+    static BandToBandWork work;
+    return work;
+}
+
+bool LayerTunnels(int layer) { return parameterset1.cellParas.layer[layer].material.TunnelingInLayer == 1; }
+
+// One carrier's view of the state: the band its paths start in (E1) and the other band on the same
+// axis (O), the arrays it writes and what its rate reads.
+struct PathCarrier {
+    const NodeArray& E1;
+    const NodeArray& O;
+    const CalculationParameters::PerNode<double>& mass;
+    const CalculationParameters::PerNode<double>& vth;
+    const CalculationParameters::PerNode<double>& states;  // NC or NV, in the layer's density unit
+    const NodeArray& wStart;                               // u at the start (electrons), v (holes)
+    double aStart;
+    const NodeArray& wEnd;  // v at the end (electrons), u (holes)
+    double aEnd;
+    std::array<double, MAX_NUM_MESHPOINTS - 1>& flux;
+    NodeArray& start;
+    NodeArray& end;
+};
+
+class Walker {
+public:
+    Walker(CalculationVariables& cv, const PathCarrier& c)
+        : cv_(cv),
+          c_(c),
+          m_(cv.mesh),
+          N_(std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS)),
+          layers_(std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS)) {}
+
+    // Every path of start node i in direction d (layer Li), sliced at a rising layer edge.
+    void Start(int i, int d, int Li) {
+        if ((i == 0 && d == -1) || (i == N_ - 1 && d == 1)) return;
+        const auto& E1 = c_.E1;
+        const bool sliced = d == 1 ? i == m_.lastPoint[Li] && i + 1 < N_ && E1[i] < E1[i + 1]
+                                   : i == m_.firstPoint[Li] && i > 1 && E1[i] < E1[i - 1];
+        if (!sliced) {
+            Path(i, d, Li, E1[i], E1[i + d] - E1[i]);
+            return;
+        }
+        const double D = E1[i + d] - E1[i];
+        const int n = static_cast<int>(D / kSliceWidth);
+        if (n == 0) return;  // a window of 0: nothing
+        const double width = D / n;
+        double E = E1[i];
+        for (int s = 0; s < n; ++s, E += width) Path(i, d, Li, E, width);
+    }
+
+private:
+    // Width of the segment between node k - d and node k.
+    double Step(int k, int d) const { return d == 1 ? m_.h[k - 1] : m_.h[k]; }
+
+    void Path(int i, int d, int Li, double E, double dE) {
+        // A window of zero width, or one that falls (the first node lies below the energy), adds
+        // nothing.
+        if (!(dE > 0.0)) return;
+        const auto& E1 = c_.E1;
+        const auto& O = c_.O;
+        // The walk to the node j where the other band first lies above the energy; the barrier of
+        // the finished segments on the way (the zero-width segment of a sliced start has its near
+        // end below the energy: counted from 0, it adds 0).
+        double sum = 0.0;
+        const double K = TunnelConstant(c_.mass[i], cv_.calcParas->kTq) * schaal.length;
+        int j = -1;
+        for (int k = i + d; k >= 0 && k < N_; k += d) {
+            if (E1[k] < E) return;
+            if (O[k] > E) {
+                j = k;
+                break;
+            }
+            sum += WKBSegment(Step(k, d), std::max(0.0, E1[k - d] - E), E1[k] - E);
+            if (K * sum > kOpaque) return;
+        }
+        if (j < 0) return;
+        const double afst = (O[j] - E) / (O[j] - O[j - d]);
+        assert(afst >= 0.0 && afst <= 1.0);
+        sum += WKBSegment(Step(j, d) * (1.0 - afst), std::max(0.0, E1[j - d] - E), E1[j] - E);
+        const double S = K * sum;
+
+        // Both ends with the same nondegenerate statistics: zero when the quasi-Fermi levels of
+        // the start band and of the end band meet.
+        const auto& du = schaal.density;
+        const double occupation = (c_.wStart[i] + c_.aStart) * (c_.wEnd[j] + c_.aEnd) - 1.0;
+        const double R = c_.vth[i] * c_.states[i] * du[Li] * std::exp(-S) * dE * occupation;
+
+        int layer = Li;
+        for (int k = i + d; d == 1 ? k <= j : k >= j; k += d) {
+            if (d == 1 && layer + 1 < layers_ && k == m_.firstPoint[layer + 1]) ++layer;
+            if (d == -1 && layer - 1 >= 0 && k == m_.lastPoint[layer - 1]) --layer;
+            c_.flux[d == 1 ? k - 1 : k] += d * R / du[layer];
+        }
+        c_.start[i] += R / du[Li];
+        c_.end[j] -= R / du[layer];
+    }
+
+    CalculationVariables& cv_;
+    const PathCarrier& c_;
+    const MeshData& m_;
+    int N_;
+    int layers_;
+};
+
+}  // namespace
+
+void BandToBandTunneling(CalculationVariables& cv) {
+    if (cv.calcParas == nullptr) return;
+    const CalculationParameters& calc = *cv.calcParas;
+    if (calc.convParas.TunnelBtoB_allowed == 0) return;
+    const int layers = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
+    bool any = false;
+    for (int l = 0; l < layers; ++l) any = any || LayerTunnels(l);
+    if (!any) return;
+    cv.tunneling_active = 1;
+
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    if (N < 2) return;
+    BandToBandWork& w = Work();
+    double maxEv = -HUGE_VAL, minEc = HUGE_VAL;
+    for (int k = 0; k < N; ++k) {
+        w.Ec[k] = CarrierBandEdge(cv, 1, k);
+        w.Ev[k] = CarrierBandEdge(cv, 0, k);
+        w.Oc[k] = -w.Ev[k];
+        w.Ov[k] = -w.Ec[k];
+        maxEv = std::max(maxEv, w.Oc[k]);
+        minEc = std::min(minEc, w.Ec[k]);
+    }
+    int cb = 0, vb = 0;
+    for (int k = 0; k < N; ++k) {
+        if (w.Ec[k] < maxEv) w.cbPoints[cb++] = k;
+        if (w.Oc[k] > minEc) w.vbPoints[vb++] = k;
+    }
+    if (cb == 0 || vb == 0) return;
+
+    // The layer of each node: the last layer whose first node is at or before it.
+    std::array<int, MAX_NUM_MESHPOINTS> layerOf{};
+    for (int l = 0; l < layers; ++l)
+        for (int k = std::max(cv.mesh.firstPoint[l], 0); k < N; ++k) layerOf[k] = l;
+
+    const PathCarrier electrons{w.Ec,  w.Oc, calc.Massn_x, calc.vthn_x, calc.NC_x,          cv.u,
+                                cv.an, cv.v, cv.ap,        cv.J_b2b_n,  cv.b2b_n_electrons, cv.b2b_n_holes};
+    const PathCarrier holes{w.Ev,  w.Ov, calc.Massp_x, calc.vthp_x, calc.NV_x,      cv.v,
+                            cv.ap, cv.u, cv.an,        cv.J_b2b_p,  cv.b2b_p_holes, cv.b2b_p_electrons};
+    struct Pass {
+        const PathCarrier& carrier;
+        const NodeList& points;
+        int count;
+    };
+    for (const Pass& p : {Pass{electrons, w.cbPoints, cb}, Pass{holes, w.vbPoints, vb}}) {
+        Walker walker(cv, p.carrier);
+        for (int d : {-1, 1})
+            for (int s = 0; s < p.count; ++s) {
+                const int i = p.points[s];
+                const int Li = layerOf[i];
+                if (!LayerTunnels(Li)) continue;
+                walker.Start(i, d, Li);
+            }
+    }
+}

@@ -1,3 +1,0 @@
-#include "solver/tunnelling_standins.h"
-
-void BandToBandTunneling(CalculationVariables&) {}

@@ -1,0 +1,233 @@
+// Full solves with band-to-band tunnelling: a p+/n+ junction in reverse bias under the Gummel (11)
+// and the fully coupled (13) schemes converges with a uniform current (the boundary rows take their
+// share of the band-to-band terms), and its reverse current rises steeply with the field, as the
+// transmission of the gap does. The carrier iteration of a tunnelling cell reaches the same state
+// with the off-band elements in its solve and without them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "characteristics/bias_steps.h"
+#include "characteristics/equilibrium.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/input_set.h"
+#include "model/run_flags.h"
+#include "solver/clamping.h"
+#include "solver/continuity.h"
+#include "solver/continuity_iteration.h"
+#include "solver/current_extraction.h"
+#include "solver/solved_state.h"
+#include "solver/solver_state.h"
+#include "tests/support/device_fixture.h"
+
+using namespace devicetest;
+
+namespace {
+
+// A cell whose layers all tunnel band to band when `on`; masses 0.2.
+std::unique_ptr<Device> BandToBandCell(const std::vector<LayerSpec>& layers, bool on) {
+    auto input = FlatBandInput(layers, 300.0);
+    input->convParas.TunnelBtoB_allowed = on ? 1 : 0;
+    input->convParas.Tunnelcontact_allowed = 0;
+    input->convParas.Tunnelintraband_allowed = 0;
+    for (int l = 0; l < input->cellParas.numberoflayers; ++l) {
+        MaterialParameters& m = input->cellParas.layer[l].material;
+        m.TunnelingInLayer = on ? 1 : 0;
+        calcset_test::Uniform(m.Massn, 0.2);
+        calcset_test::Uniform(m.Massp, 0.2);
+    }
+    return std::make_unique<Device>(std::move(input));
+}
+
+// The input set of a device made current for the calculation, restored at the end of the scope.
+struct Current {
+    InputParameters saved = parameterset1;
+    explicit Current(const Device& dev) {
+        parameterset1.cellParas = dev.input->cellParas;
+        parameterset1.convParas = dev.input->convParas;
+    }
+    ~Current() { parameterset1 = saved; }
+};
+
+struct Point {
+    double V, J;
+    int failed, uniform;
+    double deviation;
+};
+
+// Equilibrium, then steps of `step` volts to `to`, the current extracted at every step.
+std::vector<Point> Sweep(Device& dev, int scheme, double to, double step) {
+    std::vector<Point> points;
+    dev.calc->convParas.couplingscheme = scheme;
+    equilibrium(*dev.cv);
+    if (dev.cv->iter_all < 0) return points;
+    dev.cv->gp = dev.gen.get();
+    const int n = static_cast<int>(std::lround(std::fabs(to / step)));
+    for (int i = 1; i <= n; ++i) {
+        const double from = to * (i - 1) / n, V = to * i / n;
+        volgende_iv_punt(dev.cv.get(), from, V, 2);
+        const int failed = CONVERGENTIEFALING;
+        RefreshSolvedStateTerms(dev.cv.get());
+        extraheer_stroom(dev.cv.get(), -2);
+        points.push_back({V, dev.cv->J_median, failed, dev.cv->J_converged, dev.cv->J_deviation});
+        if (failed != 0) break;
+    }
+    return points;
+}
+
+class ReverseBiasedJunction : public ::testing::TestWithParam<int> {};
+
+// p+ (NA 1e19 cm^-3) on n+ (ND 1e19), 0.2 um each, from 0 to -1 V in steps of 0.05 V. The largest
+// field grows from about 1.3e8 to 1.8e8 V/m, and exp(-B/F) with it by three decades.
+TEST_P(ReverseBiasedJunction, ConvergesUniformlyAndTheCurrentRisesSteeply) {
+    const int scheme = GetParam();
+    const std::vector<LayerSpec> layers{Doped(0.2e-6, 0.0, 1e25), Doped(0.2e-6, 1e25, 0.0)};
+    std::vector<Point> on, off;
+    {
+        auto dev = BandToBandCell(layers, true);
+        ASSERT_EQ(dev->Build(), 0);
+        Current current(*dev);
+        on = Sweep(*dev, scheme, -1.0, 0.05);
+        EXPECT_EQ(dev->cv->tunneling_active, 1);
+    }
+    ASSERT_EQ(on.size(), 20u);
+    // Uniform wherever the current is resolved: below about 1e-4 mA/cm2 the node currents of this
+    // cell scatter with the rounding of its large majority fluxes, with tunnelling or without (its
+    // current without tunnelling, about 1e-9 mA/cm2, is nowhere resolved).
+    int resolved = 0;
+    for (const Point& p : on) {
+        EXPECT_EQ(p.failed, 0) << p.V;
+        if (std::fabs(p.J) < 1e-4) continue;
+        ++resolved;
+        EXPECT_EQ(p.uniform, 1) << p.V << " J " << p.J << " deviation " << p.deviation;
+    }
+    EXPECT_GE(resolved, 15);
+    // Steep: more than tenfold from -0.5 to -1 V.
+    const double J05 = std::fabs(on[9].J), J1 = std::fabs(on[19].J);
+    EXPECT_GT(J1, 10.0 * J05) << J05 << " " << J1;
+    for (std::size_t i = 10; i < on.size(); ++i) EXPECT_GT(std::fabs(on[i].J), std::fabs(on[i - 1].J)) << on[i].V;
+    {
+        auto dev = BandToBandCell(layers, false);
+        ASSERT_EQ(dev->Build(), 0);
+        Current current(*dev);
+        off = Sweep(*dev, scheme, -1.0, 0.5);
+    }
+    ASSERT_EQ(off.size(), 2u);
+    // The reverse current is the tunnelling current: without it the junction passes far less.
+    EXPECT_GT(J1, 1e3 * std::fabs(off[1].J)) << off[1].J;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ReverseBiasedJunction, ::testing::Values(11, 13),
+                         [](const ::testing::TestParamInfo<int>& i) { return i.param == 11 ? "Gummel" : "Coupled"; });
+
+// Switched off by the layers' switches, band-to-band tunnelling allowed leaves the solution bit for
+// bit as it is with it not allowed.
+TEST(BandToBandSolve, LayerSwitchesOffLeaveTheSolutionAsItIs) {
+    const std::vector<LayerSpec> layers{Doped(0.2e-6, 0.0, 1e25), Doped(0.2e-6, 1e25, 0.0)};
+    std::vector<double> psi[2], u[2];
+    double J[2];
+    for (int allowed : {0, 1}) {
+        auto dev = BandToBandCell(layers, false);
+        dev->input->convParas.TunnelBtoB_allowed = allowed;
+        ASSERT_EQ(dev->Build(), 0);
+        Current current(*dev);
+        const std::vector<Point> p = Sweep(*dev, 13, -0.4, 0.2);
+        ASSERT_EQ(p.size(), 2u);
+        psi[allowed].assign(dev->cv->psi.begin(), dev->cv->psi.begin() + dev->cv->mesh.N);
+        u[allowed].assign(dev->cv->u.begin(), dev->cv->u.begin() + dev->cv->mesh.N);
+        J[allowed] = dev->cv->J_median;
+        EXPECT_EQ(dev->cv->tunneling_active, 0);
+    }
+    EXPECT_EQ(psi[0], psi[1]);
+    EXPECT_EQ(u[0], u[1]);
+    EXPECT_EQ(J[0], J[1]);
+}
+
+// The electron iteration of the Schottky contact on a thin window whose band drops onto the
+// absorber, from one disturbed state at -0.2 V, with the off-band tunnelling elements in its solve
+// (sparse mode 3) and without them (mode 0): the same state within the termination, and no more
+// Newton steps with them.
+TEST(BandToBandSolve, SparseModesReachTheSameStateOnTheWindowCell) {
+    LayerSpec absorber = Doped(0.2e-6, 1e23, 0.0);
+    absorber.chi = 4.25;
+    auto input = FlatBandInput({Doped(3e-9, 1e24, 0.0), absorber}, 300.0);
+    CellDefinition& cell = input->cellParas;
+    cell.leftContact.flatband = 0;
+    cell.leftContact.Fi_m = 4.05 + 0.4;
+    cell.leftContact.tunnelingToContact = 1;
+    cell.leftContact.me = cell.leftContact.mh = 0.1;
+    input->convParas.Tunnelcontact_allowed = 1;
+    Device dev(std::move(input));
+    ASSERT_EQ(dev.Build(), 0);
+    Current current(dev);
+    dev.calc->convParas.couplingscheme = 11;
+    equilibrium(*dev.cv);
+    ASSERT_GE(dev.cv->iter_all, 0);
+    dev.cv->gp = dev.gen.get();
+    volgende_iv_punt(dev.cv.get(), 0.0, -0.2, 5);
+    ASSERT_EQ(CONVERGENTIEFALING, 0);
+    const int N = dev.cv->mesh.N;
+    // Electrons a little off the solution: the plain solve, which leaves out the long contact
+    // paths, converges only from close by.
+    for (int k = 1; k + 1 < N; ++k) dev.cv->u[k] *= 1.0 + 1e-3 * std::sin(0.37 * k);
+    auto start = std::make_unique<CalculationVariables>();
+    CopyCalculationVariables(start.get(), dev.cv.get());
+    std::vector<double> EFn[2];
+    int steps[2] = {0, 0};
+    for (int mode : {3, 0}) {
+        CopyCalculationVariables(dev.cv.get(), start.get());
+        dev.calc->convParas.sparsesolver_n = mode;
+        int trials = 0;
+        EXPECT_EQ(dc_Gummel_iteration_u_or_v(*dev.cv, KIND_ELECTRONS, &trials), 0) << mode;
+        const int i = mode == 3 ? 0 : 1;
+        steps[i] = dev.cv->iter_u;
+        EFn[i].assign(dev.cv->EFn.begin(), dev.cv->EFn.begin() + N);
+    }
+    const double termination = dev.calc->convParas.termination_Fn;
+    for (int k = 0; k < N; ++k) EXPECT_NEAR(EFn[0][k], EFn[1][k], 2.0 * termination) << k;
+    EXPECT_LE(steps[0], steps[1]);
+    EXPECT_GT(steps[1], 0);
+}
+
+// Every row of the continuity equations takes the band-to-band terms of its node, the contact rows
+// and the two rows of an interface as the interior rows: gained B^in - B^out times the row weight.
+TEST(BandToBandSolve, EveryRowTakesTheTermsOfItsNode) {
+    auto dev = BandToBandCell({Doped(0.2e-6, 0.0, 1e25), Doped(0.2e-6, 1e25, 0.0)}, true);
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    equilibrium(*dev->cv);
+    ASSERT_GE(dev->cv->iter_all, 0);
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    std::vector<double> before[2], after[2];
+    for (int c = 0; c < 2; ++c) {
+        before[c].assign(N, 0.0);
+        after[c].assign(N, 0.0);
+    }
+    calculate_dc_residue_u(cv, before[0]);
+    calculate_dc_residue_v(cv, before[1]);
+    const int nodes[] = {0, cv.mesh.lastPoint[0] - 1, cv.mesh.lastPoint[0], cv.mesh.firstPoint[1], N - 1};
+    for (int k : nodes) {
+        cv.b2b_p_electrons[k] = 3e-3;  // gained electrons
+        cv.b2b_n_electrons[k] = 1e-3;  // lost electrons
+        cv.b2b_n_holes[k] = 5e-3;      // gained holes
+        cv.b2b_p_holes[k] = 2e-3;      // lost holes
+    }
+    calculate_dc_residue_u(cv, after[0]);
+    calculate_dc_residue_v(cv, after[1]);
+    for (int k : nodes) {
+        const double wn = ContinuityRowWeight(cv, KIND_ELECTRONS, k), wp = ContinuityRowWeight(cv, KIND_HOLES, k);
+        EXPECT_NEAR(after[0][k] - before[0][k], wn * 2e-3,
+                    1e-9 * std::fabs(wn * 2e-3) + 1e-12 * std::fabs(before[0][k]))
+            << k;
+        EXPECT_NEAR(after[1][k] - before[1][k], wp * 3e-3,
+                    1e-9 * std::fabs(wp * 3e-3) + 1e-12 * std::fabs(before[1][k]))
+            << k;
+    }
+}
+
+}  // namespace
