@@ -7,6 +7,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "solver/backtracking.h"
+#include "solver/carrier_difference.h"
 
 namespace {
 
@@ -85,6 +86,14 @@ void ApplyLevelChange(CalculationVariables& cv, const double* change, int kind) 
     auto& X = electrons ? cv.u : cv.v;
     const double offset = electrons ? cv.an : cv.ap;
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    if (StoredCarrierForm(electrons)) {
+        // The stored value leads: scaled by the factor the change stands for, it keeps its own digits.
+        for (int i = 0; i < N; ++i) {
+            EF[i] += change[i];
+            X[i] = (X[i] + offset) * std::exp(sign * change[i]) - offset;
+        }
+        return;
+    }
     for (int i = 0; i < N; ++i) {
         EF[i] += change[i];
         X[i] = std::exp(sign * EF[i]) - offset;

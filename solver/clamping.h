@@ -34,5 +34,6 @@ int clamping_u_or_v(CalculationVariables& cv, const double* update, double clamp
 // is set and returned.
 double CarrierLevelChange(CalculationVariables& cv, const double* update, int kind, int iteration, double* change);
 
-// Adds `change` to the quasi-Fermi level of the carrier and refreshes u or v from it.
+// Adds `change` to the quasi-Fermi level of the carrier and refreshes u or v from it (in the carrier's
+// stored form by scaling the stored value with exp(+-change)).
 void ApplyLevelChange(CalculationVariables& cv, const double* change, int kind);

@@ -1,12 +1,14 @@
 #include "solver/continuity_iteration.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
 #include "model/run_flags.h"
+#include "solver/carrier_difference.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
 #include "solver/envelope_solve.h"
@@ -32,6 +34,21 @@ int calculate_dc_delta_u_or_v_sparse(const CalculationVariables& cv, trimatrix& 
     return SolveEnvelope(J, F, offBand, delta, N, work);
 }
 
+namespace {
+
+// True when the unclamped change `change` (below the clamp) equals one of the last changes kept in
+// `recent`: an iteration whose largest change comes back to the bit has entered a cycle. The change
+// is kept.
+bool Cycling(std::array<double, 8>& recent, double change, double clamp) {
+    if (!(change > 0.0 && change < clamp)) return false;
+    if (std::find(recent.begin(), recent.end(), change) != recent.end()) return true;
+    std::rotate(recent.rbegin(), recent.rbegin() + 1, recent.rend());
+    recent[0] = change;
+    return false;
+}
+
+}  // namespace
+
 int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
     const ConvergenceParameters& s = cv.calcParas->convParas;
     const bool electrons = kind == KIND_ELECTRONS;
@@ -54,6 +71,7 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
     int result = 0;
     int k = 0;
     int S = 0;
+    std::array<double, 8> recent{};  // the last unclamped changes
     for (;;) {
         if (UpdateAllRecombination(cv, kind) < 0) {
             k = -1;
@@ -88,6 +106,14 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
         if (steps != nullptr) *steps += trials;
         if (c == 0) break;
         ++k;
+        const double change = electrons ? cv.max_dEFn : cv.max_dEFp;
+        if (StoredCarrierFormAllowed() && !StoredCarrierForm(electrons) &&
+            Cycling(recent, change, ClampOfIteration(s, k - 1, kind))) {
+            // The level leading, the iteration has come back to a change it made before, a cycle it
+            // cannot leave: the rest in the stored form, which the steady-state solve keeps for this
+            // carrier from here on.
+            SetStoredCarrierForm(electrons, true);
+        }
         if (k > K) {
             if (failureMode == 1 || failureMode == 3) {
                 const std::string text = ui::Format(

@@ -8,6 +8,7 @@
 #include "model/calculation_variables.h"
 #include "model/run_hooks.h"
 #include "physics/bernoulli.h"
+#include "solver/carrier_difference.h"
 #include "solver/clamping.h"
 #include "solver/continuity_iteration.h"
 #include "solver/coupled_iteration.h"
@@ -73,6 +74,7 @@ void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& c
 
 int dc_Gummel_iteration_all(CalculationVariables& cv) {
     if (solveHook != nullptr) return solveHook->SteadyStateSolve(cv);
+    const CarrierFormScope forms;
     ConvergenceParameters& s = cv.calcParas->convParas;
     bool adaptiveMesh = false;
     int meshOnlyLimit = 0;

@@ -264,8 +264,8 @@ TEST(CVPhysics, PNJunctionFoundByTheSearchAndAnalysedWithTheProfile) {
 // 0.80 eV, swept from 0 towards reverse bias, the junction at the left side of the first layer
 // (x = 0) with the permittivity profile. The apparent doping reads 1e15 while the depletion edge
 // lies in the first layer (up to -3.6 V, W 0.82 to 2.32 um) and rises through the step as the edge
-// approaches it. (The 1e16 of the second layer is read only below -11.3 V; the steady-state steps of
-// this cell do not converge beyond -9.15 V, so the sweep ends at -9 V.)
+// approaches it, reaching the 1e16 of the second layer from -11.3 V on (W 3.11 um), where the
+// quasi-Fermi level of the electrons spans some 440 kT across the depletion layer.
 TEST(CVPhysics, DopingStepReadFromTheSchottkyContact) {
     auto input = devicetest::FlatBandInput({Doped(3e-6, 1e21, 0.0), Doped(3e-6, 1e22, 0.0)}, 300.0);
     input->cellParas.leftContact.flatband = 0;
@@ -274,10 +274,10 @@ TEST(CVPhysics, DopingStepReadFromTheSchottkyContact) {
     nw.epsilonMode = 1;
     nw.layer = 0;
     nw.side = -1;
-    SweptCell s = Sweep(std::move(input), 0.0, -9.0, 91, nw);
+    SweptCell s = Sweep(std::move(input), 0.0, -12.0, 121, nw);
     ASSERT_EQ(1, s.result);
     const SimulationRecord& r = *s.record;
-    ASSERT_EQ(91u, r.cvN.size());
+    ASSERT_EQ(121u, r.cvN.size());
     EXPECT_EQ(0.0, r.cvxref);
     // C at 0 V from the first integral of Poisson's equation.
     EXPECT_NEAR(12.88, r.cvcap[0], 0.01 * 12.88);
@@ -292,11 +292,13 @@ TEST(CVPhysics, DopingStepReadFromTheSchottkyContact) {
             // Through the step: each value at least the one 0.5 V before it.
             EXPECT_GE(r.cvN[i], r.cvN[i - 5]);
         }
+        if (r.cv_as[i] <= -11.3 + 1e-9) {
+            EXPECT_NEAR(1e16, r.cvN[i], 0.02e16);
+            EXPECT_GT(r.cvW[i], 3.10);
+        }
     }
     EXPECT_NEAR(0.82, r.cvW[0], 0.01);
     EXPECT_NEAR(2.32, r.cvW[36], 0.02);
-    // Half-way up the step at the end of the sweep.
-    EXPECT_GT(r.cvN.back(), 5e15);
 }
 
 // A heavily doped p side: its holes spill into the n layer, so the capacitance lies above the

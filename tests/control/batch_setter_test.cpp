@@ -182,6 +182,9 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ControlTest::SetUp());
         ErrorMessageMode = 0;
+        // A material file with optical capture switches the model switches on for the session.
+        savedIPV = IPV_Mode;
+        savedGeneration = Generation_Mode;
         InitialiseCellRecords(&zonnecel);
         zonnecel.numberoflayers = 2;
         parameterset1.convParas.TunnelBtoB_allowed = 0;
@@ -198,10 +201,14 @@ protected:
         FreeGenerationParameters(&generatieparameters);
         FreeGenerationParameters(&secondgeneratieparameters);
         InitialiseModelParameters();
+        IPV_Mode = savedIPV;
+        Generation_Mode = savedGeneration;
         ControlTest::TearDown();
     }
     static const std::vector<std::string>& Messages() { return ui::Headless()->transcript(); }
     static LayerParameters& Layer(int i) { return zonnecel.layer[static_cast<std::size_t>(i)]; }
+
+    int savedIPV = 0, savedGeneration = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

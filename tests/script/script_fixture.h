@@ -35,7 +35,8 @@ protected:
             std::filesystem::create_directories(dir_ / sub);
         SetVELDODirectories(dir_.string());
         ui::SetProjectDirForTests(dir_.string());
-        ErrorMessageMode = 0;
+        // Errors as popups, the log not open: the first logged message of the test opens it anew.
+        ResetErrorReporting();
         ScriptDisplayMode = 0;
         SuppressDisplayUpdating = 0;
         zonnecel = CellDefinition{};
@@ -43,6 +44,7 @@ protected:
         ui::Headless()->clearTranscript();
     }
     void TearDown() override {
+        ResetErrorReporting();
         ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
         std::filesystem::remove_all(dir_);
         programtest::ProgramTest::TearDown();
