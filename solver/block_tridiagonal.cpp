@@ -128,8 +128,8 @@ struct Inverse3 {
 matrix_3x3 ReducedPivot(const matrix_3x3& D, const matrix_3x3& B, const Rows3& G) {
     matrix_3x3 r;
     for (int i = 0; i < 3; ++i) {
-        const Pair lo = Load(D[i].data()) - (Pair{0.0, 0.0} + Both(B[i][0]) * G.lo[0] + Both(B[i][1]) * G.lo[1] +
-                                             Both(B[i][2]) * G.lo[2]);
+        const Pair lo = Load(D[i].data()) -
+                        (Pair{0.0, 0.0} + Both(B[i][0]) * G.lo[0] + Both(B[i][1]) * G.lo[1] + Both(B[i][2]) * G.lo[2]);
         r[i][0] = lo[0];
         r[i][1] = lo[1];
         r[i][2] = D[i][2] - (0.0 + B[i][0] * G.hi[0] + B[i][1] * G.hi[1] + B[i][2] * G.hi[2]);
@@ -201,7 +201,8 @@ int tridiagonal_3x3(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, cons
     for (int k = N - 2; k >= 0; --k) {
         x[k] = subtract_3x1(x[k], multiply_3matrix_x_3vector(G[k + 1], x[k + 1]));
         for (int i = 0; i < L - 1; ++i)
-            if (hasH[i] && k == mesh.lastPoint[i] && k + 2 < N) x[k] = subtract_3x1(x[k], multiply_3matrix_x_3vector(H[i], x[k + 2]));
+            if (hasH[i] && k == mesh.lastPoint[i] && k + 2 < N)
+                x[k] = subtract_3x1(x[k], multiply_3matrix_x_3vector(H[i], x[k + 2]));
         if (!Finite3(x[k])) notFinite = k;
     }
     if (notFinite >= 0)

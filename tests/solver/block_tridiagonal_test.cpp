@@ -144,8 +144,8 @@ TEST(BlockTridiagonal, ThreeByThreeWithInterfaceBlocksEqualsDenseElimination) {
 
 // The block elimination written with the small-matrix operations one by one: the solve must give
 // the same numbers to the last bit (every product summed in the same order), with interface blocks.
-std::vector<vector_3x1> ReferenceElimination(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E,
-                                             const Phiuv_row& F, const MeshData& m) {
+std::vector<vector_3x1> ReferenceElimination(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F,
+                                             const MeshData& m) {
     const int N = m.N, L = m.numberOfLayers;
     std::vector<matrix_3x3> G(N), H(L);
     std::vector<bool> hasH(L, false);
@@ -156,12 +156,12 @@ std::vector<vector_3x1> ReferenceElimination(const Phiuv_trimatrix& J, const row
         for (int k = std::max(m.firstPoint[i], 1); k <= m.lastPoint[i]; ++k) {
             G[k] = multiply_3matrix_x_3matrix(inv, J.upper[k - 1]);
             if (i > 0 && k == m.firstPoint[i] + 1 && hasH[i - 1])
-                G[k] = subtract_3x3(G[k], multiply_3matrix_x_3matrix(multiply_3matrix_x_3matrix(inv, J.lower[k - 1]),
-                                                                     H[i - 1]));
+                G[k] = subtract_3x3(
+                    G[k], multiply_3matrix_x_3matrix(multiply_3matrix_x_3matrix(inv, J.lower[k - 1]), H[i - 1]));
             const matrix_3x3 beta = subtract_3x3(J.diagonal[k], multiply_3matrix_x_3matrix(J.lower[k], G[k]));
             inv = invert_3x3(beta, determinant_3x3(beta));
-            X[k] = multiply_3matrix_x_3vector(
-                inv, subtract_3x1(F.row[k], multiply_3matrix_x_3vector(J.lower[k], X[k - 1])));
+            X[k] = multiply_3matrix_x_3vector(inv,
+                                              subtract_3x1(F.row[k], multiply_3matrix_x_3vector(J.lower[k], X[k - 1])));
             if (k == m.lastPoint[i] && i < L - 1 && E[i][0][0] != 0.0) {
                 H[i] = multiply_3matrix_x_3matrix(inv, E[i]);
                 hasH[i] = true;
@@ -198,8 +198,7 @@ TEST(BlockTridiagonal, ThreeByThreeIsTheBlockEliminationToTheBit) {
         const std::vector<vector_3x1> ref = ReferenceElimination(J, s.E, F, m);
         for (int k = 0; k < m.N; ++k)
             EXPECT_EQ(std::memcmp(X.row[k].data(), ref[k].data(), sizeof(vector_3x1)), 0)
-                << layers << " layers, node " << k << ": " << X.row[k][0] << " " << X.row[k][1] << " "
-                << X.row[k][2];
+                << layers << " layers, node " << k << ": " << X.row[k][0] << " " << X.row[k][1] << " " << X.row[k][2];
     }
 }
 

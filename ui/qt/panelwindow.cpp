@@ -147,8 +147,7 @@ private:
 // The width of the items laid out row by row in `columns` columns: the widest of each column.
 int StripWidth(const std::vector<std::pair<QLayout*, int>>& items, int columns) {
     std::vector<int> widest(static_cast<size_t>(columns), 0);
-    for (size_t i = 0; i < items.size(); ++i)
-        widest[i % columns] = std::max(widest[i % columns], items[i].second);
+    for (size_t i = 0; i < items.size(); ++i) widest[i % columns] = std::max(widest[i % columns], items[i].second);
     int sum = 0;
     for (int w : widest) sum += w + kButtonGap;
     return sum - kButtonGap;
@@ -489,7 +488,8 @@ void PanelWindow::buildContents(int maxPairs) {
             int stripColumns = items.size() > 6 ? 2 : 3;
             while (stripColumns > 1 && graphWidth > 0 && StripWidth(items, stripColumns) > graphWidth) --stripColumns;
             for (size_t i = 0; i < items.size(); ++i)
-                strip->addLayout(items[i].first, static_cast<int>(i) / stripColumns, static_cast<int>(i) % stripColumns);
+                strip->addLayout(items[i].first, static_cast<int>(i) / stripColumns,
+                                 static_cast<int>(i) % stripColumns);
             grid->addLayout(cell, place.first, place.second);
             if (hasGraph) grid->setRowStretch(place.first, 1);
         }
@@ -733,7 +733,8 @@ void PanelWindow::applyFont(int control, const View& view) {
         return f;
     };
     // A button or a check box shows its label in the widget itself.
-    const bool ownLabel = view.label == nullptr && (view.kind == ControlKind::Command || view.kind == ControlKind::Toggle);
+    const bool ownLabel =
+        view.label == nullptr && (view.kind == ControlKind::Command || view.kind == ControlKind::Toggle);
     const bool labelFont = !AttrText(panel_, control, ATTR_LABEL_FONT).empty();
     const bool bold = AttrInt(panel_, control, ATTR_TEXT_BOLD, 0) != 0;
     // A font that changes after the contents were laid out changes the sizes they were laid out for.
