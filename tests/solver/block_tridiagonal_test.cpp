@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -138,6 +139,66 @@ TEST(BlockTridiagonal, ThreeByThreeWithInterfaceBlocksEqualsDenseElimination) {
         for (int k = 0; k < m.N; ++k)
             for (int a = 0; a < 3; ++a)
                 EXPECT_NEAR(X.row[k][a], ref[k * 3 + a], 1e-12 * (1 + std::fabs(ref[k * 3 + a]))) << layers << " " << k;
+    }
+}
+
+// The block elimination written with the small-matrix operations one by one: the solve must give
+// the same numbers to the last bit (every product summed in the same order), with interface blocks.
+std::vector<vector_3x1> ReferenceElimination(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F,
+                                             const MeshData& m) {
+    const int N = m.N, L = m.numberOfLayers;
+    std::vector<matrix_3x3> G(N), H(L);
+    std::vector<bool> hasH(L, false);
+    std::vector<vector_3x1> X(N);
+    matrix_3x3 inv = invert_3x3(J.diagonal[0], determinant_3x3(J.diagonal[0]));
+    X[0] = multiply_3matrix_x_3vector(inv, F.row[0]);
+    for (int i = 0; i < L; ++i)
+        for (int k = std::max(m.firstPoint[i], 1); k <= m.lastPoint[i]; ++k) {
+            G[k] = multiply_3matrix_x_3matrix(inv, J.upper[k - 1]);
+            if (i > 0 && k == m.firstPoint[i] + 1 && hasH[i - 1])
+                G[k] = subtract_3x3(
+                    G[k], multiply_3matrix_x_3matrix(multiply_3matrix_x_3matrix(inv, J.lower[k - 1]), H[i - 1]));
+            const matrix_3x3 beta = subtract_3x3(J.diagonal[k], multiply_3matrix_x_3matrix(J.lower[k], G[k]));
+            inv = invert_3x3(beta, determinant_3x3(beta));
+            X[k] = multiply_3matrix_x_3vector(inv,
+                                              subtract_3x1(F.row[k], multiply_3matrix_x_3vector(J.lower[k], X[k - 1])));
+            if (k == m.lastPoint[i] && i < L - 1 && E[i][0][0] != 0.0) {
+                H[i] = multiply_3matrix_x_3matrix(inv, E[i]);
+                hasH[i] = true;
+            }
+        }
+    for (int k = N - 2; k >= 0; --k) {
+        X[k] = subtract_3x1(X[k], multiply_3matrix_x_3vector(G[k + 1], X[k + 1]));
+        for (int i = 0; i < L - 1; ++i)
+            if (hasH[i] && k == m.lastPoint[i] && k + 2 < N)
+                X[k] = subtract_3x1(X[k], multiply_3matrix_x_3vector(H[i], X[k + 2]));
+    }
+    return X;
+}
+
+TEST(BlockTridiagonal, ThreeByThreeIsTheBlockEliminationToTheBit) {
+    for (int layers : {1, 3}) {
+        const MeshData m = Layers(layers, 9);
+        const BlockSystem<3> s(m, 40u + static_cast<unsigned>(layers), true);
+        Phiuv_row F(m.N), X(m.N);
+        Phiuv_trimatrix J = Fill3(s, F);
+        // Off-diagonal couplings of either sign of zero and of widely different sizes, as a Jacobian
+        // has them: the sign of a zero sum and every rounding depend on the order of the sums.
+        std::mt19937 rng(5u + static_cast<unsigned>(layers));
+        std::uniform_real_distribution<double> exponent(-12.0, 12.0);
+        for (int k = 0; k < m.N; ++k)
+            for (int a = 0; a < 3; ++a)
+                for (int c = 0; c < 3; ++c) {
+                    if (a == c) continue;
+                    J.lower[k][a][c] = (k + a + c) % 3 == 0 ? -0.0 : J.lower[k][a][c] * std::pow(10.0, exponent(rng));
+                    J.upper[k][a][c] = (k + a) % 4 == 0 ? -0.0 : J.upper[k][a][c];
+                    J.diagonal[k][a][c] *= std::pow(10.0, exponent(rng) / 4);
+                }
+        ASSERT_EQ(tridiagonal_3x3(J, s.E, F, X, m), 0) << layers;
+        const std::vector<vector_3x1> ref = ReferenceElimination(J, s.E, F, m);
+        for (int k = 0; k < m.N; ++k)
+            EXPECT_EQ(std::memcmp(X.row[k].data(), ref[k].data(), sizeof(vector_3x1)), 0)
+                << layers << " layers, node " << k << ": " << X.row[k][0] << " " << X.row[k][1] << " " << X.row[k][2];
     }
 }
 
