@@ -41,6 +41,7 @@
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
 #include "editor/cell_inversion.h"
+#include "editor/contact_panel.h"
 #include "editor/level_insertion.h"
 #include "editor/navigator_panel.h"
 #include "editor/panel_copies.h"
@@ -210,6 +211,7 @@ void Initialise() {
     RegisterScriptCallbacks();
     RegisterBacktrackingCallbacks();
     RegisterReflectionPanelCallbacks();
+    RegisterContactPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
     RegisterCVPanelCallbacks();
     RegisterIVModeCallbacks(RedrawMeasurements);
