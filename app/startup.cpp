@@ -6,6 +6,7 @@
 #include "app/action_list.h"
 #include "app/action_panel.h"
 #include "app/all_settings.h"
+#include "app/file_check_panel.h"
 #include "app/more_numerical_panel.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
@@ -81,6 +82,7 @@
 #include "model/run_hooks.h"
 #include "model/status.h"
 #include "model/workpoint.h"
+#include "optics/illumination_panel.h"
 #include "optics/layer_alpha_panel.h"
 #include "optics/model_table_panel.h"
 #include "optics/reflection_panel.h"
@@ -188,6 +190,7 @@ void RegisterRunHooks() {
     batchLoopHooks.initialiseRecording = InitialiseRecordResults;
     batchLoopHooks.saveRecord = saveCalculationRecord;
     batchLoopHooks.updateNumberOfPoints = UpdateNumberOfPoints;
+    illuminationFileCheck = [](int mode) { return CanAllFilesBeFound(mode); };
 }
 
 void Initialise() {
@@ -212,6 +215,7 @@ void Initialise() {
     RegisterBacktrackingCallbacks();
     RegisterReflectionPanelCallbacks();
     RegisterContactPanelCallbacks();
+    RegisterIlluminationCallbacks();
     RegisterIVParameterDisplayCallbacks();
     RegisterCVPanelCallbacks();
     RegisterIVModeCallbacks(RedrawMeasurements);
