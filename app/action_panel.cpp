@@ -26,6 +26,7 @@
 #include "model/panels.h"
 #include "model/run_flags.h"
 #include "model/workpoint.h"
+#include "optics/illumination_panel.h"
 #include "optics/spectrum.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -46,13 +47,6 @@ constexpr LightControls kSecondLight{
     SECONDWPPANEL_DARK,       SECONDWPPANEL_CUTOFF,        SECONDWPPANEL_CUTOFF_SHORT, SECONDWPPANEL_CUTOFF_LONG,
     SECONDWPPANEL_P_SPECTRUM, SECONDWPPANEL_P_AFTERCUTOFF, SECONDWPPANEL_P_INCIDENT,   SECONDWPPANEL_SPECTRUM_FILE,
     SECONDWPPANEL_ND,         SECONDWPPANEL_TRANSMISSION};
-
-// Dims or shows the light sources of a working-point panel after its dark switch changed.
-// Stand-in until the illumination-source controls exist: nothing is dimmed.
-void DimLightSourceBlocks(int mode, int panel) {
-    (void)mode;
-    (void)panel;
-}
 
 void ShowPowers(int panel, const LightControls& c, const WorkPoint& point) {
     ui::SetCtrlVal(panel, c.pSpectrum, point.P_spectrum);

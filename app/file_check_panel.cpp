@@ -15,7 +15,7 @@
 #include "model/panels.h"
 #include "model/run_flags.h"
 #include "model/workpoint.h"
-#include "optics/standins.h"
+#include "optics/illumination_panel.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 

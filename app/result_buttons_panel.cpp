@@ -32,7 +32,7 @@
 #include "model/result_list_element.h"
 #include "model/run_flags.h"
 #include "model/simulation_record.h"
-#include "optics/standins.h"
+#include "optics/illumination_panel.h"
 #include "results/as_writer_panel.h"
 #include "results/profile_writers.h"
 #include "results/standins.h"

@@ -21,7 +21,7 @@
 #include "model/panels.h"
 #include "model/run_flags.h"
 #include "model/workpoint.h"
-#include "optics/standins.h"
+#include "optics/illumination_panel.h"
 #include "script/settings_loaders.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"

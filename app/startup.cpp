@@ -6,6 +6,7 @@
 #include "app/action_list.h"
 #include "app/action_panel.h"
 #include "app/all_settings.h"
+#include "app/file_check_panel.h"
 #include "app/fit_setup_services.h"
 #include "app/more_numerical_panel.h"
 #include "app/numerical_panel.h"
@@ -41,6 +42,7 @@
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
 #include "editor/cell_inversion.h"
+#include "editor/contact_panel.h"
 #include "editor/level_insertion.h"
 #include "editor/navigator_panel.h"
 #include "editor/panel_copies.h"
@@ -83,6 +85,7 @@
 #include "model/run_hooks.h"
 #include "model/status.h"
 #include "model/workpoint.h"
+#include "optics/illumination_panel.h"
 #include "optics/layer_alpha_panel.h"
 #include "optics/model_table_panel.h"
 #include "optics/reflection_panel.h"
@@ -209,6 +212,7 @@ void RegisterRunHooks() {
     batchLoopHooks.saveRecord = saveCalculationRecord;
     batchLoopHooks.updateNumberOfPoints = UpdateNumberOfPoints;
     RegisterFitSetupServices();
+    illuminationFileCheck = [](int mode) { return CanAllFilesBeFound(mode); };
 }
 
 void Initialise() {
@@ -232,6 +236,8 @@ void Initialise() {
     RegisterScriptCallbacks();
     RegisterBacktrackingCallbacks();
     RegisterReflectionPanelCallbacks();
+    RegisterContactPanelCallbacks();
+    RegisterIlluminationCallbacks();
     RegisterIVParameterDisplayCallbacks();
     RegisterCVPanelCallbacks();
     RegisterIVModeCallbacks(RedrawMeasurements);

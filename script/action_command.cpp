@@ -14,7 +14,7 @@
 #include "model/panels.h"
 #include "model/status.h"
 #include "model/workpoint.h"
-#include "optics/standins.h"
+#include "optics/illumination_panel.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"

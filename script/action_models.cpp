@@ -9,7 +9,7 @@
 #include "model/model_table.h"
 #include "model/models.h"
 #include "model/panels.h"
-#include "optics/standins.h"
+#include "optics/illumination_panel.h"
 #include "script/action_command.h"
 #include "script/script_text.h"
 #include "script/script_values.h"

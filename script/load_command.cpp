@@ -15,7 +15,7 @@
 #include "model/panels.h"
 #include "model/workpoint.h"
 #include "optics/ideal_current.h"
-#include "optics/standins.h"
+#include "optics/illumination_panel.h"
 #include "problemfiles/definition_file.h"
 #include "problemfiles/definition_panel.h"
 #include "script/script_state.h"

@@ -172,7 +172,8 @@ TEST_F(FileCheckTest, GenerationAndSpectrumBothMissing) {
         << p[0];
     EXPECT_NE(p[1].find("not found; standard VELDO AM1.5G 1 sun spectrum set"), std::string::npos) << p[1];
     EXPECT_EQ(Generation_Mode, 0);
-    EXPECT_EQ(wp.spectrumfile, "AM1_5G 1 sun.spe");
+    // The standard spectrum, found in the spectrum directory by the illumination's own check.
+    EXPECT_EQ(wp.spectrumfile, VELDO_SPECTRUM_DIRECTORY + "/AM1_5G 1 sun.spe");
 }
 
 TEST_F(FileCheckTest, ExistingGenerationFileAndMissingSpectrumSayNothing) {

@@ -125,6 +125,10 @@ TEST_F(ScriptAction, MissingSpectrumFileKeepsTheSpectrum) {
 }
 
 TEST_F(ScriptAction, GenerationFileNamedInTheCommand) {
+    // The working points' standard spectrum is there, so that the source switch's check of every
+    // file of the problem keeps the generation file.
+    std::ofstream(dir_ / "spectrum" / DEFAULT_SPECTRUM_NAME) << "500 1\n";
+    wp.spectrumfile = secondwp.spectrumfile = DEFAULT_SPECTRUM_NAME;
     wp.generationfile = "old.gen";
     EXPECT_EQ(action("generationfile", "nothere.gen"), -1);
     EXPECT_EQ(wp.generationfile, "old.gen");
@@ -140,6 +144,8 @@ TEST_F(ScriptAction, GenerationFileNamedInTheCommand) {
 TEST_F(ScriptAction, NamedGenerationFileGivesItsIdealCurrent) {
     // 1e27 /m3/s over 1 um: q x 1e21 /m2/s = 16.02 mA/cm2.
     std::ofstream(dir_ / "generation" / "two.gen") << "0 1e27\n1 1e27\n";
+    std::ofstream(dir_ / "spectrum" / DEFAULT_SPECTRUM_NAME) << "500 1\n";  // every file is found
+    wp.spectrumfile = secondwp.spectrumfile = DEFAULT_SPECTRUM_NAME;
     wp.idealcurrent = 0.0;
     EXPECT_EQ(action("generationfile", "two.gen"), 0);
     EXPECT_NEAR(wp.idealcurrent, 16.02, 1e-10);
