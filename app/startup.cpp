@@ -41,6 +41,7 @@
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
 #include "editor/cell_inversion.h"
+#include "editor/defect_panels.h"
 #include "editor/level_insertion.h"
 #include "editor/navigator_panel.h"
 #include "editor/panel_copies.h"
@@ -202,6 +203,7 @@ void Initialise() {
     RegisterNavigatorCallbacks();
     RegisterCellInversionCallbacks();
     RegisterLevelInsertionCallbacks();
+    RegisterDefectPanelCallbacks();
     RegisterActionPanelCallbacks();
     RegisterPanelSizeCallbacks();
     RegisterResistanceCallbacks();

@@ -5,10 +5,32 @@
 #include "model/directories.h"
 #include "model/energy_distribution.h"
 #include "model/error_log.h"
+#include "model/ids_multileveldefpanel.h"
 #include "model/profile.h"
 #include "ui/format.h"
 
 int paneltype = DEFPANEL_SINGLE;
+
+const int groupLevelProps[MAX_NUM_LEVELS][4] = {
+    {MULTILEVELDEFPANEL_LEVEL_1_KIND, MULTILEVELDEFPANEL_LEVEL_1_ET, MULTILEVELDEFPANEL_LEVEL_1_TEXT,
+     MULTILEVELDEFPANEL_LEVEL_1_INSERT},
+    {MULTILEVELDEFPANEL_LEVEL_2_KIND, MULTILEVELDEFPANEL_LEVEL_2_ET, MULTILEVELDEFPANEL_LEVEL_2_TEXT,
+     MULTILEVELDEFPANEL_LEVEL_2_INSERT},
+    {MULTILEVELDEFPANEL_LEVEL_3_KIND, MULTILEVELDEFPANEL_LEVEL_3_ET, MULTILEVELDEFPANEL_LEVEL_3_TEXT,
+     MULTILEVELDEFPANEL_LEVEL_3_INSERT},
+    {MULTILEVELDEFPANEL_LEVEL_4_KIND, MULTILEVELDEFPANEL_LEVEL_4_ET, MULTILEVELDEFPANEL_LEVEL_4_TEXT,
+     MULTILEVELDEFPANEL_LEVEL_4_INSERT}};
+
+bool FindLevelControl(int control, int& row, int& role) {
+    for (int r = 0; r < MAX_NUM_LEVELS; ++r)
+        for (int k = 0; k < 4; ++k)
+            if (groupLevelProps[r][k] == control) {
+                row = r;
+                role = k;
+                return true;
+            }
+    return false;
+}
 
 int givePaneltype(int type, int level) {
     if (type < DEFTYPE_DOUBLEACCEPTOR || type > DEFTYPE_CUSTOMMULTILEVEL) return DEFPANEL_SINGLE;

@@ -17,6 +17,16 @@ using DefectLevels = std::array<BulkRecombinationParameters, MAX_NUM_LEVELS>;
 // The mode of the bulk-defect panel on screen (DEFPANEL_*).
 extern int paneltype;
 
+// The four level rows of the multi-level panel, in this order: the charge-transition ring, the
+// energy numeric, the level text and the insert-level button of the row.
+inline constexpr int LEVELPROP_KIND = 0;
+inline constexpr int LEVELPROP_ENERGY = 1;
+inline constexpr int LEVELPROP_TEXT = 2;
+inline constexpr int LEVELPROP_INSERT = 3;
+extern const int groupLevelProps[MAX_NUM_LEVELS][4];
+// The row (0 to 3) and role (LEVELPROP_*) of a control of the level rows; false for another control.
+bool FindLevelControl(int control, int& row, int& role);
+
 // The panel mode of a defect type shown at a level: one-level types (and unknown types) give
 // DEFPANEL_SINGLE; multi-level types give DEFPANEL_MULTIWHOLE for a negative level, else
 // DEFPANEL_MULTILEVEL.
