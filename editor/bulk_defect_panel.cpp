@@ -28,25 +28,37 @@
 #include "ui/ui.h"
 
 const int multiglobaldefprops[14] = {
-    DEFECTDEFPANEL_ENERGY_DISTRIBUTION, DEFECTDEFPANEL_ENERGY_REFERENCE, DEFECTDEFPANEL_EKAR,
-    DEFECTDEFPANEL_EKAR_LABEL,          DEFECTDEFPANEL_NT_MODE,          DEFECTDEFPANEL_NT_LAW,
-    DEFECTDEFPANEL_NT_TOTAL_1,          DEFECTDEFPANEL_NT_TOTAL_2,       DEFECTDEFPANEL_NT_PEAK_1,
-    DEFECTDEFPANEL_NT_PEAK_2,           DEFECTDEFPANEL_COMMON_TITLE,     DEFECTDEFPANEL_NT_LABEL,
+    DEFECTDEFPANEL_ENERGY_DISTRIBUTION, DEFECTDEFPANEL_ENERGY_REFERENCE,  DEFECTDEFPANEL_EKAR,
+    DEFECTDEFPANEL_EKAR_LABEL,          DEFECTDEFPANEL_NT_MODE,           DEFECTDEFPANEL_NT_LAW,
+    DEFECTDEFPANEL_NT_TOTAL_1,          DEFECTDEFPANEL_NT_TOTAL_2,        DEFECTDEFPANEL_NT_PEAK_1,
+    DEFECTDEFPANEL_NT_PEAK_2,           DEFECTDEFPANEL_COMMON_TITLE,      DEFECTDEFPANEL_NT_LABEL,
     DEFECTDEFPANEL_NT_PEAK_LABEL,       DEFECTDEFPANEL_DISTRIBUTION_LABEL};
 const int multisepardefprops[6] = {DEFECTDEFPANEL_SIGMA_N,     DEFECTDEFPANEL_SIGMA_P,     DEFECTDEFPANEL_ET,
                                    DEFECTDEFPANEL_LEVEL_TITLE, DEFECTDEFPANEL_SIGMA_LABEL, DEFECTDEFPANEL_ET_LABEL};
-const int optcaptdefpropselecs[12] = {
-    DEFECTDEFPANEL_ELECTRON_OPTCAPT,      DEFECTDEFPANEL_ELECTRON_OPTCAPT_MODEL_TITLE,
-    DEFECTDEFPANEL_ELECTRON_OPTCAPT_MODEL_UNITS, DEFECTDEFPANEL_ELECTRON_OPTCAPT_MODEL_NOTE,
-    DEFECTDEFPANEL_ELECTRON_OPTCAPT_MODEL_FRAME, DEFECTDEFPANEL_ELECTRON_OPTCAPT_N,
-    DEFECTDEFPANEL_ELECTRON_OPTCAPT_MEFF, DEFECTDEFPANEL_ELECTRON_OPTCAPT_EEFF,
-    DEFECTDEFPANEL_ELECTRON_OPTCAPT_EMAX, DEFECTDEFPANEL_ELECTRON_OPTCAPT_SELECT,
-    DEFECTDEFPANEL_ELECTRON_OPTCAPT_FILE, DEFECTDEFPANEL_ELECTRON_OPTCAPT_SOURCE};
-const int optcaptdefpropsholes[12] = {
-    DEFECTDEFPANEL_HOLE_OPTCAPT,      DEFECTDEFPANEL_HOLE_OPTCAPT_MODEL_TITLE, DEFECTDEFPANEL_HOLE_OPTCAPT_MODEL_UNITS,
-    DEFECTDEFPANEL_HOLE_OPTCAPT_MODEL_NOTE, DEFECTDEFPANEL_HOLE_OPTCAPT_MODEL_FRAME, DEFECTDEFPANEL_HOLE_OPTCAPT_N,
-    DEFECTDEFPANEL_HOLE_OPTCAPT_MEFF, DEFECTDEFPANEL_HOLE_OPTCAPT_EEFF,      DEFECTDEFPANEL_HOLE_OPTCAPT_EMAX,
-    DEFECTDEFPANEL_HOLE_OPTCAPT_SELECT, DEFECTDEFPANEL_HOLE_OPTCAPT_FILE,    DEFECTDEFPANEL_HOLE_OPTCAPT_SOURCE};
+const int optcaptdefpropselecs[12] = {DEFECTDEFPANEL_ELECTRON_OPTCAPT,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_MODEL_TITLE,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_MODEL_UNITS,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_MODEL_NOTE,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_MODEL_FRAME,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_N,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_MEFF,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_EEFF,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_EMAX,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_SELECT,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_FILE,
+                                      DEFECTDEFPANEL_ELECTRON_OPTCAPT_SOURCE};
+const int optcaptdefpropsholes[12] = {DEFECTDEFPANEL_HOLE_OPTCAPT,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_MODEL_TITLE,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_MODEL_UNITS,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_MODEL_NOTE,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_MODEL_FRAME,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_N,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_MEFF,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_EEFF,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_EMAX,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_SELECT,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_FILE,
+                                      DEFECTDEFPANEL_HOLE_OPTCAPT_SOURCE};
 
 namespace {
 
@@ -525,8 +537,9 @@ int refresh_bulkrecombinationdef_panel(BulkRecombinationParameters* levels, int 
     std::string title;
     if (oneLevel) {
         const int kind = levels[std::clamp(level, 0, MAX_NUM_LEVELS - 1)].aard;
-        title = ui::Format("%s<Level %i (%s) of Defect %i of %s", level + 1,
-                           kind >= 0 && kind < NDEFLEVTYPE ? deflevTypeStrings[kind] : "", slot + 1, current_layer.name);
+        title =
+            ui::Format("%s<Level %i (%s) of Defect %i of %s", level + 1,
+                       kind >= 0 && kind < NDEFLEVTYPE ? deflevTypeStrings[kind] : "", slot + 1, current_layer.name);
     } else {
         title = ui::Format("%s<Defect %i of %s", slot + 1, current_layer.name);
     }

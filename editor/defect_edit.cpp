@@ -11,15 +11,14 @@
 
 int paneltype = DEFPANEL_SINGLE;
 
-const int groupLevelProps[MAX_NUM_LEVELS][4] = {
-    {MULTILEVELDEFPANEL_LEVEL_1_KIND, MULTILEVELDEFPANEL_LEVEL_1_ET, MULTILEVELDEFPANEL_LEVEL_1_TEXT,
-     MULTILEVELDEFPANEL_LEVEL_1_INSERT},
-    {MULTILEVELDEFPANEL_LEVEL_2_KIND, MULTILEVELDEFPANEL_LEVEL_2_ET, MULTILEVELDEFPANEL_LEVEL_2_TEXT,
-     MULTILEVELDEFPANEL_LEVEL_2_INSERT},
-    {MULTILEVELDEFPANEL_LEVEL_3_KIND, MULTILEVELDEFPANEL_LEVEL_3_ET, MULTILEVELDEFPANEL_LEVEL_3_TEXT,
-     MULTILEVELDEFPANEL_LEVEL_3_INSERT},
-    {MULTILEVELDEFPANEL_LEVEL_4_KIND, MULTILEVELDEFPANEL_LEVEL_4_ET, MULTILEVELDEFPANEL_LEVEL_4_TEXT,
-     MULTILEVELDEFPANEL_LEVEL_4_INSERT}};
+const int groupLevelProps[MAX_NUM_LEVELS][4] = {{MULTILEVELDEFPANEL_LEVEL_1_KIND, MULTILEVELDEFPANEL_LEVEL_1_ET,
+                                                 MULTILEVELDEFPANEL_LEVEL_1_TEXT, MULTILEVELDEFPANEL_LEVEL_1_INSERT},
+                                                {MULTILEVELDEFPANEL_LEVEL_2_KIND, MULTILEVELDEFPANEL_LEVEL_2_ET,
+                                                 MULTILEVELDEFPANEL_LEVEL_2_TEXT, MULTILEVELDEFPANEL_LEVEL_2_INSERT},
+                                                {MULTILEVELDEFPANEL_LEVEL_3_KIND, MULTILEVELDEFPANEL_LEVEL_3_ET,
+                                                 MULTILEVELDEFPANEL_LEVEL_3_TEXT, MULTILEVELDEFPANEL_LEVEL_3_INSERT},
+                                                {MULTILEVELDEFPANEL_LEVEL_4_KIND, MULTILEVELDEFPANEL_LEVEL_4_ET,
+                                                 MULTILEVELDEFPANEL_LEVEL_4_TEXT, MULTILEVELDEFPANEL_LEVEL_4_INSERT}};
 
 bool FindLevelControl(int control, int& row, int& role) {
     for (int r = 0; r < MAX_NUM_LEVELS; ++r)
@@ -37,9 +36,7 @@ int givePaneltype(int type, int level) {
     return level < 0 ? DEFPANEL_MULTIWHOLE : DEFPANEL_MULTILEVEL;
 }
 
-int bepaalAboveBelow(int reference) {
-    return reference == EREF_BELOW_EC || reference == EREF_BELOW_LOWEST_EC ? 0 : 1;
-}
+int bepaalAboveBelow(int reference) { return reference == EREF_BELOW_EC || reference == EREF_BELOW_LOWEST_EC ? 0 : 1; }
 
 void DetermineLevelAards(DefectLevels& levels, int type) {
     if (type < 0 || type >= DEFTYPE_CUSTOMMULTILEVEL) return;

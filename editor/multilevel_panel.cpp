@@ -225,8 +225,7 @@ int changeDefectType(int panel, int control, int event, void*, int, int) {
     const int type = Int(panel, fromMulti ? MULTILEVELDEFPANEL_DEFECT_TYPE : DEFECTDEFPANEL_DEFECT_TYPE);
     ui::SetCtrlVal(fromMulti ? b : m, fromMulti ? DEFECTDEFPANEL_DEFECT_TYPE : MULTILEVELDEFPANEL_DEFECT_TYPE, type);
     const double Ekar = Double(panel, fromMulti ? MULTILEVELDEFPANEL_EKAR : DEFECTDEFPANEL_EKAR);
-    const int reference =
-        Int(panel, fromMulti ? MULTILEVELDEFPANEL_ENERGY_REFERENCE : DEFECTDEFPANEL_ENERGY_REFERENCE);
+    const int reference = Int(panel, fromMulti ? MULTILEVELDEFPANEL_ENERGY_REFERENCE : DEFECTDEFPANEL_ENERGY_REFERENCE);
     for (auto& level : current_defect) {
         level.defecttype = type;
         level.energydistribution.Ekar = Ekar;

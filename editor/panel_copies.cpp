@@ -143,7 +143,8 @@ int GetDefectPanel(LayerParameters* layer, std::array<BulkRecombinationParameter
         kind = defectPanelRoutines.prepareBulk
                    ? defectPanelRoutines.prepareBulk(levels.data(), levels[0].defecttype, -1)
                    : DEFPANEL_SINGLE;
-        if (kind == DEFPANEL_MULTIWHOLE && defectPanelRoutines.prepareMultiLevel) defectPanelRoutines.prepareMultiLevel();
+        if (kind == DEFPANEL_MULTIWHOLE && defectPanelRoutines.prepareMultiLevel)
+            defectPanelRoutines.prepareMultiLevel();
     } else if (kind == DEFPANEL_MULTIWHOLE) {
         RecallState(multileveldefpanelhandle, MULTIDEFECT_PANEL_STATE, defect);
         RecallState(defectdefpanelhandle, DEFECT_PANEL_STATE, defect);

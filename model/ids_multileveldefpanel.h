@@ -1,4 +1,5 @@
-// Control ids of the panel "Multiple Level Defects Properties Panel" (MULTILEVELDEFPANEL), as the panel resource defines them.
+// Control ids of the panel "Multiple Level Defects Properties Panel" (MULTILEVELDEFPANEL), as the panel resource
+// defines them.
 #pragma once
 
 inline constexpr int MULTILEVELDEFPANEL_TITLE = 4;

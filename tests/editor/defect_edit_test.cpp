@@ -33,9 +33,12 @@ TEST(DefectLevelKinds, TypesFixTheirLevels) {
     struct Case {
         int type, count, kind0, kind1;
     };
-    const Case cases[] = {{0, 1, DEFLEVTYPE_NEUTRAL, -1},         {1, 1, DEFLEVTYPE_0_MIN, -1},
-                          {2, 1, DEFLEVTYPE_PLUS_0, -1},          {3, 2, DEFLEVTYPE_0_MIN, DEFLEVTYPE_MIN_2MIN},
-                          {4, 2, DEFLEVTYPE_2PLUS_PLUS, DEFLEVTYPE_PLUS_0}, {5, 2, DEFLEVTYPE_PLUS_0, DEFLEVTYPE_0_MIN}};
+    const Case cases[] = {{0, 1, DEFLEVTYPE_NEUTRAL, -1},
+                          {1, 1, DEFLEVTYPE_0_MIN, -1},
+                          {2, 1, DEFLEVTYPE_PLUS_0, -1},
+                          {3, 2, DEFLEVTYPE_0_MIN, DEFLEVTYPE_MIN_2MIN},
+                          {4, 2, DEFLEVTYPE_2PLUS_PLUS, DEFLEVTYPE_PLUS_0},
+                          {5, 2, DEFLEVTYPE_PLUS_0, DEFLEVTYPE_0_MIN}};
     for (const Case& c : cases) {
         auto levels = std::make_unique<DefectLevels>();
         for (auto& l : *levels) l.aard = DEFLEVTYPE_3PLUS_2PLUS, l.numberoflevels = 3;
@@ -108,7 +111,8 @@ TEST(MultiLevelRules, EnergyOrderFollowsTheReference) {
     const LevelVerdict down = CheckEnergyOrder(rising, 2, EREF_BELOW_EC, "below EC");
     EXPECT_FALSE(down.ok);
     EXPECT_NE(std::string::npos, down.message.find("ascending order\nwhen the energyreference is set as \"below EC\""));
-    EXPECT_NE(std::string::npos, down.message.find("So the energy of Level 1 can't be smaller than the energy of Level 2"));
+    EXPECT_NE(std::string::npos,
+              down.message.find("So the energy of Level 1 can't be smaller than the energy of Level 2"));
     EXPECT_TRUE(CheckEnergyOrder(rising, 2, EREF_ABOVE_EV, "above EV").ok);
 
     const double equal[] = {0.4, 0.4, 0.4};
@@ -133,7 +137,7 @@ TEST(PeakAndTotal, RatiosOfTheDistributions) {
     };
     const double sqrtPi = std::sqrt(std::numbers::pi);
     const Case cases[] = {
-        {ENERGYDISTR_GAUSS, 0.1, 1e14, 1e15 / sqrtPi},  // 5.641896e14
+        {ENERGYDISTR_GAUSS, 0.1, 1e14, 1e15 / sqrtPi},        // 5.641896e14
         {ENERGYDISTR_GAUSS, 0.1, 1e15 * 0.1 * sqrtPi, 1e15},  // 1.772454e14
         {ENERGYDISTR_UNIFORM, 0.05, 5.0e13, 1e15},
         {ENERGYDISTR_CBTAIL, 0.03, 1e14, 1e14 / 0.03},  // 3.333333e15
@@ -151,7 +155,8 @@ TEST(PeakAndTotal, RatiosOfTheDistributions) {
 
 TEST(PeakAndTotal, CharacteristicEnergyMustBePositiveForADistribution) {
     for (int kind = 1; kind < NENERGYDISTRTYPE; ++kind)
-        for (double e : {0.0, -0.1, std::nan(""), double(INFINITY)}) EXPECT_FALSE(CharacteristicEnergyUsable(kind, e)) << kind;
+        for (double e : {0.0, -0.1, std::nan(""), double(INFINITY)})
+            EXPECT_FALSE(CharacteristicEnergyUsable(kind, e)) << kind;
     EXPECT_TRUE(CharacteristicEnergyUsable(ENERGYDISTR_SINGLE, 0.0));
     EXPECT_TRUE(CharacteristicEnergyUsable(ENERGYDISTR_GAUSS, 1e-3));
 }
