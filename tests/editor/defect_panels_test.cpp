@@ -15,6 +15,7 @@
 #include "editor/defect_edit.h"
 #include "editor/defect_panels.h"
 #include "editor/defect_summaries.h"
+#include "editor/level_insertion.h"
 #include "model/conversions.h"
 #include "model/defaults.h"
 #include "model/ids_defectdef2panel.h"
@@ -435,6 +436,31 @@ TEST_F(MultiLevelPanel, CorrelationEnergyOnThePanel) {
     EXPECT_NEAR(0.5, current_defect[0].energydistribution.Et, 1e-12);
     EXPECT_NEAR(0.7, current_defect[1].energydistribution.Et, 1e-12);
     EXPECT_NEAR(0.2, current_defect[1].energydistribution.Ecor, 1e-12);
+}
+
+// The insert buttons reach the level editor of the bulk-defect panel: accept keeps the new level,
+// cancel puts the defect back.
+TEST_F(MultiLevelPanel, InsertingALevelThroughTheLevelEditor) {
+    RegisterLevelInsertionCallbacks();
+    Custom({DEFLEVTYPE_PLUS_0}, {0.3});
+    const int m = multileveldefpanelhandle;
+    EXPECT_EQ(1, CtrlInt(m, groupLevelProps[1][LEVELPROP_INSERT], ui::ATTR_VISIBLE));
+    EXPECT_EQ(0, CtrlInt(m, groupLevelProps[2][LEVELPROP_INSERT], ui::ATTR_VISIBLE));
+    Set(defectdefpanelhandle, DEFECTDEFPANEL_SIGMA_N, ui::Value(5e-14));
+    Click(defectdefpanelhandle, DEFECTDEFPANEL_OK);
+    ui::DispatchControlEvent(m, groupLevelProps[1][LEVELPROP_INSERT], ui::EVENT_COMMIT);
+    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    EXPECT_EQ(2, current_defect[0].numberoflevels);
+    EXPECT_EQ(DEFLEVTYPE_0_MIN, current_defect[1].aard);
+    EXPECT_DOUBLE_EQ(5e-14, current_defect[1].sigma_n);
+    EXPECT_EQ(DEFPANEL_MULTIWHOLE, temppaneltype[1][0]);
+    EXPECT_EQ(1, CtrlInt(m, groupLevelProps[2][LEVELPROP_INSERT], ui::ATTR_VISIBLE));
+
+    Click(defectdefpanelhandle, DEFECTDEFPANEL_CANCEL);
+    ui::DispatchControlEvent(m, groupLevelProps[0][LEVELPROP_INSERT], ui::EVENT_COMMIT);
+    EXPECT_EQ(2, current_defect[0].numberoflevels);
+    EXPECT_EQ(DEFLEVTYPE_PLUS_0, current_defect[0].aard);
+    EXPECT_DOUBLE_EQ(5e-14, current_defect[1].sigma_n);
 }
 
 // Reading a level while the whole multi-level defect is shown is a fault of the program: it is
