@@ -106,6 +106,25 @@ protected:
     int savedLayerPanel_ = 0;
 };
 
+// Every control of the defect and interface panels that names a callback finds it.
+TEST_F(DefectEditors, EveryNamedCallbackIsThere) {
+    RegisterLevelInsertionCallbacks();
+    int named = 0;
+    for (int panel :
+         {defectdefpanelhandle, defectdef2panelhandle, editmenu2panelhandle, ifpanelhandle, multileveldefpanelhandle}) {
+        ASSERT_FALSE(ui::PanelControls(panel).empty()) << ui::GetPanelTitle(panel);
+        for (int control : ui::PanelControls(panel)) {
+            std::string name;
+            ui::GetCtrlAttributeString(panel, control, ui::ATTR_CALLBACK_NAME, name);
+            if (name.empty()) continue;
+            ++named;
+            EXPECT_NE(nullptr, ui::FindControlCallback(name)) << name;
+            EXPECT_EQ(ui::FindControlCallback(name), ui::GetCtrlCallback(panel, control)) << name;
+        }
+    }
+    EXPECT_GT(named, 30);
+}
+
 TEST_F(DefectEditors, ALayerWithoutDefectsOffersOnlyTheFirst) {
     current_layer = current_cell.layer[2];
     ASSERT_EQ(0, current_layer.srhteller);
