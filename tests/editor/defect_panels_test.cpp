@@ -138,6 +138,30 @@ TEST_F(DefectEditors, ALayerWithoutDefectsOffersOnlyTheFirst) {
         EXPECT_EQ(0, CtrlInt(p, id, ui::ATTR_VISIBLE));
 }
 
+// The summaries follow the rings: a defect's seven lines, or "none" for the index past the last.
+TEST_F(DefectEditors, SummaryTextsFollowTheirRings) {
+    EditLayer(1);
+    const int p = layerdefpanelhandle;
+    ASSERT_EQ(2, current_layer.srhteller);
+    update_defect_text(p, &current_layer, 0);
+    std::string line;
+    ui::GetTextBoxLine(p, LAYERDEFPANEL_SUMMARY_TEXT_2, 0, line);
+    EXPECT_EQ(BulkDefectSummaryLines(current_layer, 1)[0], line);
+    ui::GetTextBoxLine(p, LAYERDEFPANEL_SUMMARY_TEXT_1, 6, line);
+    EXPECT_EQ(BulkDefectSummaryLines(current_layer, 0)[6], line);
+
+    ui::InsertListItem(p, LAYERDEFPANEL_SUMMARY_RING_2, -1, "Defect 3", ui::Value(2));
+    ui::SetCtrlVal(p, LAYERDEFPANEL_SUMMARY_RING_2, 2);
+    RefreshDefectText(p, LAYERDEFPANEL_SUMMARY_RING_2, ui::EVENT_VAL_CHANGED, nullptr, 0, 0);
+    int lines = 0;
+    ui::GetNumTextBoxLines(p, LAYERDEFPANEL_SUMMARY_TEXT_2, lines);
+    ASSERT_EQ(2, lines);
+    ui::GetTextBoxLine(p, LAYERDEFPANEL_SUMMARY_TEXT_2, 1, line);
+    EXPECT_EQ("none", line);
+    ui::GetTextBoxLine(p, LAYERDEFPANEL_SUMMARY_TEXT_1, 0, line);
+    EXPECT_EQ(BulkDefectSummaryLines(current_layer, 0)[0], line);  // the other text is left alone
+}
+
 TEST_F(DefectEditors, SevenDefectsLeaveNoRoomToDuplicate) {
     current_layer = current_cell.layer[1];
     current_layer.srhteller = MAX_NUM_DEFECTS;
