@@ -6,6 +6,7 @@
 #include "app/action_list.h"
 #include "app/action_panel.h"
 #include "app/all_settings.h"
+#include "app/file_check_panel.h"
 #include "app/more_numerical_panel.h"
 #include "app/numerical_panel.h"
 #include "app/panel_loading.h"
@@ -205,6 +206,7 @@ void Initialise() {
     RegisterLevelInsertionCallbacks();
     RegisterDefectPanelCallbacks();
     RegisterActionPanelCallbacks();
+    RegisterFileCheckCallbacks();
     RegisterPanelSizeCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();
