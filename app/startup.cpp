@@ -43,6 +43,7 @@
 #include "datafiles/workpoint_files.h"
 #include "editor/cell_inversion.h"
 #include "editor/contact_panel.h"
+#include "editor/defect_panels.h"
 #include "editor/level_insertion.h"
 #include "editor/navigator_panel.h"
 #include "editor/panel_copies.h"
@@ -228,7 +229,9 @@ void Initialise() {
     RegisterNavigatorCallbacks();
     RegisterCellInversionCallbacks();
     RegisterLevelInsertionCallbacks();
+    RegisterDefectPanelCallbacks();
     RegisterActionPanelCallbacks();
+    RegisterFileCheckCallbacks();
     RegisterPanelSizeCallbacks();
     RegisterResistanceCallbacks();
     RegisterDefinitionFileCallbacks();

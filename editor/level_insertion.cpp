@@ -9,9 +9,8 @@ int LevelCount(const DefectLevels& levels) { return levels[0].numberoflevels; }
 }  // namespace
 
 int InsertButtonSlot(int control) {
-    for (int i = 0; i < MAX_NUM_LEVELS; ++i)
-        if (MULTILEVELDEFPANEL_INSERT_BUTTON[i] == control) return i;
-    return -1;
+    int row = -1, role = -1;
+    return FindLevelControl(control, row, role) && role == LEVELPROP_INSERT ? row : -1;
 }
 
 bool CanInsertLevel(const DefectLevels& levels, int slot) {

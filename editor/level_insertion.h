@@ -5,13 +5,9 @@
 
 #include <array>
 
+#include "editor/defect_edit.h"
 #include "model/capacities.h"
 #include "model/defect.h"
-
-using DefectLevels = std::array<BulkRecombinationParameters, MAX_NUM_LEVELS>;
-
-// The insert buttons of the multi-level panel's four level slots.
-inline constexpr int MULTILEVELDEFPANEL_INSERT_BUTTON[MAX_NUM_LEVELS] = {28, 27, 26, 25};
 
 // The slot of an insert button, -1 for any other control.
 int InsertButtonSlot(int control);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "editor/standins.h"
+#include "editor/defect_panels.h"
 #include "model/edit_buffers.h"
 #include "model/layer.h"
 #include "model/panels.h"

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "editor/control_maps.h"
+#include "editor/defect_panel_hooks.h"
 #include "editor/graded_parameter_codes.h"
 #include "editor/navigator.h"
 #include "editor/service_stack.h"
@@ -136,24 +137,27 @@ int GetDefectPanel(LayerParameters* layer, std::array<BulkRecombinationParameter
     SaveState(defectdefpanelhandle, DEFECT_PANEL_STATE, lastbulkdefect);
     SaveState(multileveldefpanelhandle, MULTIDEFECT_PANEL_STATE, lastbulkdefect);
     SaveState(layerdefpanelhandle, LAYER_PANEL_STATE, lastlayer);
-    PossibleNtGradingModes(layer->composition.law);
+    if (defectPanelRoutines.ntGradingModes) defectPanelRoutines.ntGradingModes(layer->composition.law);
     int& kind = temppaneltype[layer->layernumber][defect];
     if (!hasCopy) {
-        kind = prepare_bulkrecombinationdef_panel(levels.data(), levels[0].defecttype, -1);
-        if (kind == DEFPANEL_MULTIWHOLE) prepare_multideflev_panel();
+        kind = defectPanelRoutines.prepareBulk
+                   ? defectPanelRoutines.prepareBulk(levels.data(), levels[0].defecttype, -1)
+                   : DEFPANEL_SINGLE;
+        if (kind == DEFPANEL_MULTIWHOLE && defectPanelRoutines.prepareMultiLevel)
+            defectPanelRoutines.prepareMultiLevel();
     } else if (kind == DEFPANEL_MULTIWHOLE) {
         RecallState(multileveldefpanelhandle, MULTIDEFECT_PANEL_STATE, defect);
         RecallState(defectdefpanelhandle, DEFECT_PANEL_STATE, defect);
         if (defectdefpanelhandle > 0) ui::HidePanel(defectdefpanelhandle);
         Dim(multileveldefpanelhandle, 0);
-        refresh_multideflev_panel();
+        if (defectPanelRoutines.refreshMultiLevel) defectPanelRoutines.refreshMultiLevel();
     } else {
         RecallState(defectdefpanelhandle, DEFECT_PANEL_STATE, defect);
         Dim(defectdefpanelhandle, 0);
         int type = levels[0].defecttype, level = 0;
         ui::GetCtrlVal(defectdefpanelhandle, DEFECTDEFPANEL_DEFECT_TYPE, type);
         ui::GetCtrlVal(defectdefpanelhandle, DEFECTDEFPANEL_LEVEL, level);
-        refresh_bulkrecombinationdef_panel(levels.data(), type, level);
+        if (defectPanelRoutines.refreshBulk) defectPanelRoutines.refreshBulk(levels.data(), type, level);
     }
     lastbulkdefect = defect;
     return 0;
@@ -180,7 +184,7 @@ void GetInterfacePanel(InterfaceParameters* interface, int interfaceIndex) {
         RecallState(ifpanelhandle, INTERFACE_PANEL_STATE, interfaceIndex);
         Dim(ifpanelhandle, 0);
     } else {
-        prepare_interfacedef_panel(interface, interfaceIndex);
+        if (defectPanelRoutines.prepareInterface) defectPanelRoutines.prepareInterface(interface, interfaceIndex);
     }
     lastinterface = interfaceIndex;
 }
@@ -193,7 +197,7 @@ void GetIFdefectPanel(InterfaceRecombinationParameters* ifdefect, int ifdefectIn
         RecallState(defectdef2panelhandle, IFDEFECT_PANEL_STATE, ifdefectIndex);
         Dim(defectdef2panelhandle, 0);
     } else {
-        prepare_ifrdef_panel(ifdefect);
+        if (defectPanelRoutines.prepareInterfaceDefect) defectPanelRoutines.prepareInterfaceDefect(ifdefect);
     }
     lastifdefect = ifdefectIndex;
 }

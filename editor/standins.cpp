@@ -19,48 +19,6 @@ void prepare_layerdef_panel(LayerParameters* layer, int layerNumber) {
     (void)layerNumber;
 }
 
-void prepare_interfacedef_panel(InterfaceParameters* interface, int interfaceNumber) {
-    // Stand-in until the interface panel exists.
-    (void)interface;
-    (void)interfaceNumber;
-}
-
-int prepare_bulkrecombinationdef_panel(BulkRecombinationParameters* levels, int type, int level) {
-    // Stand-in until the bulk-defect panel exists.
-    (void)levels, (void)type, (void)level;
-    return DEFPANEL_SINGLE;
-}
-
-int refresh_bulkrecombinationdef_panel(BulkRecombinationParameters* levels, int type, int level) {
-    // Stand-in until the bulk-defect panel exists.
-    (void)levels, (void)type, (void)level;
-    return DEFPANEL_SINGLE;
-}
-
-void prepare_multideflev_panel() {
-    // Stand-in until the multi-level defect panel exists.
-}
-
-int DefineLevel(BulkRecombinationParameters* levels, int level, int takeAtOnce) {
-    // Stand-in until the bulk-defect panel exists: taken as cancelled.
-    (void)levels, (void)level, (void)takeAtOnce;
-    return 0;
-}
-
-void refresh_multideflev_panel() {
-    // Stand-in until the multi-level defect panel exists.
-}
-
-void prepare_ifrdef_panel(InterfaceRecombinationParameters* defect) {
-    // Stand-in until the interface-defect panel exists.
-    (void)defect;
-}
-
-void PossibleNtGradingModes(int compositionLaw) {
-    // Stand-in until the defect panels carry their density-grading rings.
-    (void)compositionLaw;
-}
-
 void IdentifyGradedVariable(GradedVariable* record, int panel, int control, LayerParameters* layer) {
     // Stand-in until the grading panel exists: the record is kept, bound to the layer.
     (void)panel, (void)control;

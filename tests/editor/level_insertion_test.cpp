@@ -62,7 +62,7 @@ protected:
         }
     }
     static void Press(int slot) {
-        InsertNewLevel(multileveldefpanelhandle, MULTILEVELDEFPANEL_INSERT_BUTTON[slot], ui::EVENT_COMMIT, nullptr, 0,
+        InsertNewLevel(multileveldefpanelhandle, groupLevelProps[slot][LEVELPROP_INSERT], ui::EVENT_COMMIT, nullptr, 0,
                        0);
     }
     static std::string Image() { return calcset_test::ImageOf(current_defect); }
@@ -167,9 +167,9 @@ TEST_F(LevelInsertion, NoInsertionWhereNoLevelCanGo) {
         int control, event;
     } cases[] = {
         {{P0, M0}, 24, ui::EVENT_COMMIT},
-        {{P2, P0, M0, M2}, MULTILEVELDEFPANEL_INSERT_BUTTON[3], ui::EVENT_COMMIT},
-        {{P0}, MULTILEVELDEFPANEL_INSERT_BUTTON[2], ui::EVENT_COMMIT},
-        {{P0, M0}, MULTILEVELDEFPANEL_INSERT_BUTTON[0], ui::EVENT_VAL_CHANGED},
+        {{P2, P0, M0, M2}, groupLevelProps[3][LEVELPROP_INSERT], ui::EVENT_COMMIT},
+        {{P0}, groupLevelProps[2][LEVELPROP_INSERT], ui::EVENT_COMMIT},
+        {{P0, M0}, groupLevelProps[0][LEVELPROP_INSERT], ui::EVENT_VAL_CHANGED},
     };
     for (const auto& c : cases) {
         Defect(c.kinds);

@@ -1,0 +1,3 @@
+#include "editor/defect_panel_hooks.h"
+
+DefectPanelRoutines defectPanelRoutines;
