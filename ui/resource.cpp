@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ui/control_hints.h"
 #include "ui/files.h"
 #include "ui/json_limits.h"
 #include "ui/model_internal.h"
@@ -187,6 +188,7 @@ Control buildControl(const json& j) {
     }
     c.callbackName = text(j, "callback");
     a[ATTR_CALLBACK_NAME] = c.callbackName;
+    if (std::string hint = text(j, "tooltip"); !hint.empty()) a[ATTR_TOOLTIP_TEXT] = hint;
     a[ATTR_CTRL_MODE] =
         choice(j, "mode",
                {{"normal", CTRL_NORMAL}, {"hot", CTRL_HOT}, {"indicator", CTRL_INDICATOR}, {"validate", CTRL_VALIDATE}},

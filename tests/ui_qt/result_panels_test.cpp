@@ -396,3 +396,33 @@ TEST(QtResultPanels, GraphsSideBySideReadableAndNothingCovered) {
 }
 
 }  // namespace
+
+// Each result panel's print button tells the user that its right click opens the legend; no
+// other control of those panels carries that hint.
+TEST(QtResultPanels, ThePrintButtonHintsAtTheLegend) {
+    ui::ResetModel();
+    ui::qt::QtBackend& qt = qttest::InstallQt();
+    ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
+    SetVELDODirectories(ui::GetProjectDir());
+    InitialisePanels();
+    ASSERT_TRUE(AllPanelsLoaded());
+    for (int* handle : {&ebpanelhandle, &acpanelhandle, &ivpanelhandle, &cvpanelhandle, &cfpanelhandle, &qepanelhandle,
+                        &generationpanelhandle}) {
+        ASSERT_EQ(ui::DisplayPanel(*handle), ui::UI_OK);
+        QWidget* window = qt.panelWidget(*handle);
+        ASSERT_NE(window, nullptr);
+        int hinted = 0;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->toolTip().isEmpty()) continue;
+            ++hinted;
+            auto* button = qobject_cast<QPushButton*>(w);
+            ASSERT_NE(button, nullptr) << w->toolTip().toStdString();
+            EXPECT_EQ(button->text().remove('&'), QStringLiteral("print"));
+            EXPECT_EQ(button->toolTip(), QStringLiteral("right click: legend"));
+        }
+        EXPECT_EQ(hinted, 1) << "panel " << *handle;
+        ui::HidePanel(*handle);
+    }
+    qttest::InstallHeadless();
+    ui::ResetModel();
+}

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ui/appearance.h"
+#include "ui/control_hints.h"
 #include "ui/qt/graphview.h"
 #include "ui/qt/text.h"
 
@@ -395,6 +396,8 @@ QWidget* PanelWindow::makeWidget(int control, View& view) {
         }
         case ControlKind::Timer: w = new QWidget; break;
     }
+    if (const std::string hint = AttrText(p, control, ATTR_TOOLTIP_TEXT); !hint.empty())
+        w->setToolTip(FromCp1252(hint));
     view.widget = w;
     watch(w, control);
     return w;
