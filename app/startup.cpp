@@ -40,11 +40,15 @@
 #include "control/resistance_panel.h"
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
+#include "app/file_check_panel.h"
 #include "editor/cell_inversion.h"
+#include "editor/cell_panel.h"
+#include "editor/layer_panel.h"
 #include "editor/level_insertion.h"
 #include "editor/navigator_panel.h"
 #include "editor/panel_copies.h"
 #include "editor/split_panel.h"
+#include "editor/cell_edit.h"
 #include "editor/standins.h"
 #include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave_panel.h"
@@ -199,6 +203,10 @@ void Initialise() {
     RegisterNumericalPanelCallbacks();
     RegisterMoreNumericalPanelCallbacks();
     RegisterSplitPanelCallbacks();
+    RegisterCellPanelCallbacks();
+    RegisterLayerPanelCallbacks();
+    editorPanelHooks.checkFiles = [](int mode, CellDefinition* cell) { return CanAllFilesBeFound(mode, cell); };
+    editorPanelHooks.sideIllumination = SideIllumination;
     RegisterNavigatorCallbacks();
     RegisterCellInversionCallbacks();
     RegisterLevelInsertionCallbacks();

@@ -8,6 +8,7 @@
 #include "editor/graded_parameter_codes.h"
 #include "editor/navigator.h"
 #include "editor/service_stack.h"
+#include "editor/cell_edit.h"
 #include "editor/standins.h"
 #include "model/error_log.h"
 #include "model/layer.h"

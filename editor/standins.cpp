@@ -3,22 +3,6 @@
 #include "model/edit_buffers.h"
 #include "model/layer.h"
 
-void prepare_celldef_panel(CellDefinition* cell) {
-    // Stand-in until the cell-definition editor exists.
-    (void)cell;
-}
-
-void ReadMaterialParametersFromLayerPanel(LayerParameters* layer, int copyEditLayer) {
-    // Stand-in until the layer panel exists: the record is taken as it stands.
-    if (copyEditLayer != 0 && layer != &current_layer) *layer = current_layer;
-}
-
-void prepare_layerdef_panel(LayerParameters* layer, int layerNumber) {
-    // Stand-in until the layer panel exists.
-    (void)layer;
-    (void)layerNumber;
-}
-
 void prepare_interfacedef_panel(InterfaceParameters* interface, int interfaceNumber) {
     // Stand-in until the interface panel exists.
     (void)interface;
@@ -70,4 +54,11 @@ void IdentifyGradedVariable(GradedVariable* record, int panel, int control, Laye
 void PrepareGradingPanel(GradedVariable* record, LayerParameters* layer) {
     // Stand-in until the grading panel exists.
     (void)record, (void)layer;
+}
+
+int AllowMeta(int panel, int control, int event, void* data, int eventData1, int eventData2) {
+    // Stand-in until the metastable transition panel exists: the switch keeps the state it shows;
+    // nothing is checked, dimmed or stored.
+    (void)panel, (void)control, (void)event, (void)data, (void)eventData1, (void)eventData2;
+    return 0;
 }

@@ -1,0 +1,34 @@
+// Showing a cell and a layer in the editor. The record steps happen here, free of panels, so a
+// cell loaded by a script or a test is numbered, named and brought up to date the same way; the
+// cell and layer panels, which stand above this library, register how they show the result.
+#pragma once
+
+struct CellDefinition;
+struct LayerParameters;
+
+struct EditorPanelHooks {
+    // Rebuilds the cell panel's buttons and picture from `cell`.
+    void (*showCell)(CellDefinition* cell) = nullptr;
+    // Fills the layer panel from the layer at position n.
+    void (*showLayer)(LayerParameters* layer, int n) = nullptr;
+    // The file check of a cell about to be committed (its interactive form with mode 1): 1 when
+    // every file it names was found.
+    int (*checkFiles)(int mode, CellDefinition* cell) = nullptr;
+    // The cell panel's illumination-side callback.
+    int (*sideIllumination)(int panel, int control, int event, void* data, int e1, int e2) = nullptr;
+};
+
+extern EditorPanelHooks editorPanelHooks;
+
+// Copies `cell` whole into current_cell, numbers its layers and names the interfaces that carry a
+// defect or tunnelling after their two layers (the others lose their name); then, when the program
+// shows cells, brings the layers' end values up to date and the cell panel shows it. `cell` may be
+// current_cell itself.
+void prepare_celldef_panel(CellDefinition* cell);
+
+// Brings the layer's end values up to date and clears its tunnelling switch when band-to-band
+// tunnelling is not allowed in the problem's numerical settings; then the layer panel shows it.
+void prepare_layerdef_panel(LayerParameters* layer, int layerNumber);
+
+// The name an interface without its own name goes by: its two layers' names joined by " / ".
+void NameInterfaceAfterLayers(CellDefinition& cell, int i);
