@@ -43,6 +43,7 @@
 #include "app/file_check_panel.h"
 #include "editor/cell_inversion.h"
 #include "editor/cell_panel.h"
+#include "editor/flatband_contacts.h"
 #include "editor/layer_panel.h"
 #include "editor/level_insertion.h"
 #include "editor/navigator_panel.h"
@@ -207,6 +208,7 @@ void Initialise() {
     RegisterLayerPanelCallbacks();
     editorPanelHooks.checkFiles = [](int mode, CellDefinition* cell) { return CanAllFilesBeFound(mode, cell); };
     editorPanelHooks.sideIllumination = SideIllumination;
+    editorPanelHooks.checkContact = CheckContactsWithActualLayerParameters;
     RegisterNavigatorCallbacks();
     RegisterCellInversionCallbacks();
     RegisterLevelInsertionCallbacks();

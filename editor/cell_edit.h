@@ -4,6 +4,7 @@
 #pragma once
 
 struct CellDefinition;
+struct ContactParameters;
 struct LayerParameters;
 
 struct EditorPanelHooks {
@@ -14,6 +15,8 @@ struct EditorPanelHooks {
     // The file check of a cell about to be committed (its interactive form with mode 1): 1 when
     // every file it names was found.
     int (*checkFiles)(int mode, CellDefinition* cell) = nullptr;
+    // Brings a contact in line with its adjacent layer at the temperature the program shows.
+    void (*checkContact)(int side, ContactParameters* contact, LayerParameters* layer, int control) = nullptr;
     // The cell panel's illumination-side callback.
     int (*sideIllumination)(int panel, int control, int event, void* data, int e1, int e2) = nullptr;
 };

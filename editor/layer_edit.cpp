@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <tuple>
 
+#include "editor/cell_edit.h"
 #include "editor/flatband_contacts.h"
 #include "model/capacities.h"
 #include "model/cell.h"
+#include "model/input_set.h"
+#include "model/workpoint.h"
 #include "model/layer.h"
 #include "model/profile.h"
 #include "optics/absorption_models.h"
@@ -209,8 +212,12 @@ void ApplyLayerEdit(LayerParameters& layer, const LayerEdit& e, CellDefinition& 
     layer.functionalLayer = e.kind;
     RecalculateLeftRightValues(layer, -1);
     // An outer layer (or one added behind the last) sets what its contact sees.
-    if (layer.layernumber == 0)
-        CheckContactsWithActualLayerParameters(-1, &cell.leftContact, &layer, kKeepWorkFunction);
-    if (layer.layernumber >= cell.numberoflayers - 1)
-        CheckContactsWithActualLayerParameters(+1, &cell.rightContact, &layer, kKeepWorkFunction);
+    auto check = [&](int side, ContactParameters& contact) {
+        if (editorPanelHooks.checkContact != nullptr)
+            editorPanelHooks.checkContact(side, &contact, &layer, kKeepWorkFunction);
+        else
+            ContactEnergiesAtTemperature(side, contact, layer, kKeepWorkFunction, wp.T, parameterset1.convParas);
+    };
+    if (layer.layernumber == 0) check(-1, cell.leftContact);
+    if (layer.layernumber >= cell.numberoflayers - 1) check(+1, cell.rightContact);
 }

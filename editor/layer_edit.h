@@ -73,7 +73,8 @@ bool ValidateLayerEdit(const LayerEdit& edit, std::string& message);
 // layer): values, laws and switches; a uniform density takes one value for both ends (the B
 // value in a pure-B layer, else the A value); the composition code; the end values of the
 // properties; the absorption cut-offs and the coefficients of a material read from a file; the
-// contacts of a first or last layer. The edit should have passed ValidateLayerEdit.
+// contacts of a first or last layer (at the temperature the program shows, or of the working point
+// without a program). The edit should have passed ValidateLayerEdit.
 void ApplyLayerEdit(LayerParameters& layer, const LayerEdit& edit, CellDefinition& cell);
 
 // The material part of an edit (thickness, name, values and laws as shown, tunnelling switch,

@@ -4,6 +4,7 @@
 #include "editor/layer_panel.h"
 
 #include <array>
+#include <utility>
 #include <string>
 
 #include "editor/cell_edit.h"
@@ -52,6 +53,21 @@ constexpr std::array<PropertyControls, NUMBER_OF_MATERIAL_PROFILES> kProperty = 
     {LAYERDEFPANEL_AUGN_A, LAYERDEFPANEL_AUGN_B, LAYERDEFPANEL_AUGN_LAW},
     {LAYERDEFPANEL_AUGP_A, LAYERDEFPANEL_AUGP_B, LAYERDEFPANEL_AUGP_LAW},
 }};
+
+// The graded quantity of each property, in the same order.
+constexpr std::array<int, NUMBER_OF_MATERIAL_PROFILES> kQuantity = {
+    QUANTITY_CHI,  QUANTITY_EG,    QUANTITY_EPS,   QUANTITY_NC,    QUANTITY_NV,    QUANTITY_ND,
+    QUANTITY_NA,   QUANTITY_MU_N,  QUANTITY_MU_P,  QUANTITY_MASSN, QUANTITY_MASSP, QUANTITY_VTH_N,
+    QUANTITY_VTH_P, QUANTITY_KRAD, QUANTITY_CN_AUGER, QUANTITY_CP_AUGER};
+
+// The property row of a control (its law ring or one of its numerics), -1 for none.
+int RowOfControl(int control) {
+    for (int i = 0; i < NUMBER_OF_MATERIAL_PROFILES; ++i) {
+        const auto& c = kProperty[static_cast<std::size_t>(i)];
+        if (control == c.a || control == c.b || control == c.law) return i;
+    }
+    return -1;
+}
 
 constexpr int kMagenta = MakeColour(255, 0, 255);
 constexpr int kBlack = 0;
@@ -174,9 +190,9 @@ void ShowLayerEdit(const LayerEdit& e, int n) {
             InsertDiffusionGradingOptions(p, c.law, mode == DEPENDENCE_POSITION ? 1 : 0);
         }
         ShowOnRing(p, c.law, q.law, LawText(q.law));
-        // A property graded from a file takes its end values from there.
-        Dim(c.a, q.law == LAW_FROM_FILE);
-        Dim(c.b, q.law == LAW_FROM_FILE);
+        Profile shown;
+        shown.law = q.law;
+        SetDimmingABControls(p, c.a, c.b, shown);
     }
     ShowOnRing(p, LAYERDEFPANEL_ABSORPTION_LAW, e.absorptionLaw, LawText(e.absorptionLaw));
     ui::SetCtrlVal(p, LAYERDEFPANEL_ABSORPTION_SOURCE_A, e.sourceA);
@@ -188,6 +204,7 @@ void ShowLayerEdit(const LayerEdit& e, int n) {
         AllowMeta(p, LAYERDEFPANEL_METASWITCH[t], ui::EVENT_COMMIT, nullptr, 0, 0);
     }
     FillKindRing(n, e.kind);
+    SetVisibilityGradingControls(e.compositionLaw);
     panelFilled = true;
 }
 
@@ -362,7 +379,138 @@ void ReadMaterialParametersFromLayerPanel(LayerParameters* layer, int copyEditLa
     ApplyMaterialEdit(*layer, ReadLayerEditFromPanel());
 }
 
+namespace {
+
+// Shows property row i of `layer` again (after its grading changed).
+void ShowPropertyRow(const LayerParameters& layer, int i) {
+    const LayerEdit e = ReadLayerEdit(layer);
+    const PropertyControls& c = kProperty[static_cast<std::size_t>(i)];
+    const PropertyEdit& q = e.property[static_cast<std::size_t>(i)];
+    ui::SetCtrlVal(P(), c.a, q.a);
+    ui::SetCtrlVal(P(), c.b, q.b);
+    ShowOnRing(P(), c.law, q.law, LawText(q.law));
+    SetDimmingABControls(P(), c.a, c.b, *MaterialProfile(layer.material, i));
+}
+
+}  // namespace
+
+int SetGradingParameters(int panel, int control, int event, void* data, int, int) {
+    if (event != ui::EVENT_COMMIT || panel != P()) return 0;
+    auto* layer = data != nullptr ? static_cast<LayerParameters*>(data) : &current_layer;
+    GradingRingState ring;
+    ring.panel = GRADING_FROM_LAYER;
+    ui::GetCtrlVal(panel, control, ring.law);
+    GetThicknessFromInterface(panel, LAYERDEFPANEL_THICKNESS, LAYERDEFPANEL_THICKNESS_UNIT, &ring.thickness);
+    ring.bandGapA = Double(LAYERDEFPANEL_EG_A);
+    ring.bandGapB = Double(LAYERDEFPANEL_EG_B);
+    ring.layerName = Text(LAYERDEFPANEL_NAME);
+    const int row = RowOfControl(control);
+    if (control == LAYERDEFPANEL_COMPOSITION_LAW) {
+        ring.quantity = QUANTITY_COMPOSITION;
+        ring.valueA = Double(LAYERDEFPANEL_COMPOSITION_LEFT);
+        ring.valueB = Double(LAYERDEFPANEL_COMPOSITION_RIGHT);
+    } else if (control == LAYERDEFPANEL_ABSORPTION_LAW) {
+        ring.quantity = QUANTITY_ALPHA;
+    } else if (row >= 0 && control == kProperty[static_cast<std::size_t>(row)].law) {
+        ring.quantity = kQuantity[static_cast<std::size_t>(row)];
+        ring.valueA = Double(kProperty[static_cast<std::size_t>(row)].a);
+        ring.valueB = Double(kProperty[static_cast<std::size_t>(row)].b);
+        if (row == PROPERTY_ND) ring.mode = Int(LAYERDEFPANEL_ND_MODE);
+        if (row == PROPERTY_NA) ring.mode = Int(LAYERDEFPANEL_NA_MODE);
+    } else {
+        return 0;
+    }
+    const GradingInfo done = GradeLayerProperty(ring, *layer);
+    if (ring.quantity == QUANTITY_COMPOSITION) {
+        // The composition may have regraded the densities as well.
+        const LayerEdit e = ReadLayerEdit(*layer);
+        ShowOnRing(panel, LAYERDEFPANEL_COMPOSITION_LAW, e.compositionLaw, LawText(e.compositionLaw));
+        ui::SetCtrlVal(panel, LAYERDEFPANEL_COMPOSITION_LEFT, e.compositionLeft);
+        ui::SetCtrlVal(panel, LAYERDEFPANEL_COMPOSITION_RIGHT, e.compositionRight);
+        for (int i : {PROPERTY_ND, PROPERTY_NA}) ShowPropertyRow(*layer, i);
+        PossibleDopingGradingModes(e.compositionLaw);
+        ui::SetCtrlVal(panel, LAYERDEFPANEL_ND_MODE, e.ndDependence);
+        ui::SetCtrlVal(panel, LAYERDEFPANEL_NA_MODE, e.naDependence);
+        SetVisibilityGradingControls(e.compositionLaw);
+    } else if (ring.quantity == QUANTITY_ALPHA) {
+        ShowOnRing(panel, control, done.profile.law, LawText(done.profile.law));
+    } else {
+        ShowPropertyRow(*layer, row);
+    }
+    return 0;
+}
+
+int AllowUniform(int panel, int control, int event, void*, int, int) {
+    if (event != ui::EVENT_COMMIT || panel != P()) return 0;
+    const int row = RowOfControl(control);
+    if (row < 0) return 0;
+    const PropertyControls& c = kProperty[static_cast<std::size_t>(row)];
+    if ((row == PROPERTY_ND && Int(LAYERDEFPANEL_ND_MODE) == DEPENDENCE_UNIFORM) ||
+        (row == PROPERTY_NA && Int(LAYERDEFPANEL_NA_MODE) == DEPENDENCE_UNIFORM))
+        return 0;  // a uniform density keeps its one law
+    Profile shown;
+    shown.law = Int(c.law);
+    AllowUniformOnRing(panel, c.law, shown, Double(c.a), Double(c.b));
+    return 0;
+}
+
+int SetDopingGradingMode(int panel, int control, int event, void*, int, int) {
+    if (event != ui::EVENT_COMMIT || panel != P()) return 0;
+    int row = -1;
+    if (control == LAYERDEFPANEL_ND_MODE) row = PROPERTY_ND;
+    if (control == LAYERDEFPANEL_NA_MODE) row = PROPERTY_NA;
+    if (row < 0) return 0;
+    const PropertyControls& c = kProperty[static_cast<std::size_t>(row)];
+    const int mode = Int(control);
+    SetDensityLawItems(panel, c.law, mode);
+    if (mode == DEPENDENCE_UNIFORM) {
+        ShowOnRing(panel, c.law, LAW_UNIFORM, LawText(LAW_UNIFORM));
+        ui::SetCtrlVal(panel, c.b, Double(c.a));
+    }
+    Profile shown;
+    shown.law = Int(c.law);
+    SetDimmingABControls(panel, c.a, c.b, shown);
+    return 0;
+}
+
+void PossibleDopingGradingModes(int compositionLaw) {
+    const int p = P();
+    for (auto [ring, symbol] : {std::pair{LAYERDEFPANEL_ND_MODE, "ND"}, std::pair{LAYERDEFPANEL_NA_MODE, "NA"}}) {
+        int shown = Int(ring);
+        const bool pure = compositionLaw == LAW_UNIFORM || compositionLaw == LAW_UNIFORM_PURE_B;
+        if (pure && shown == DEPENDENCE_COMPOSITION) shown = DEPENDENCE_UNIFORM;
+        FillDensityModeRing(p, ring, symbol, compositionLaw, shown);
+    }
+}
+
+void SetVisibilityGradingControls(int compositionLaw) {
+    const int p = P();
+    const bool a = compositionLaw != LAW_UNIFORM_PURE_B;
+    const bool b = compositionLaw != LAW_UNIFORM;
+    const bool laws = a && b;
+    auto show = [&](int control, bool visible) { ui::SetCtrlAttribute(p, control, ui::ATTR_VISIBLE, visible ? 1 : 0); };
+    for (int i = 0; i < NUMBER_OF_MATERIAL_PROFILES; ++i) {
+        const PropertyControls& c = kProperty[static_cast<std::size_t>(i)];
+        if (i == PROPERTY_ND || i == PROPERTY_NA) continue;  // the densities follow their mode rings
+        show(c.a, a);
+        show(c.b, b);
+        show(c.law, laws);
+    }
+    show(LAYERDEFPANEL_ABSORPTION_LAW, laws);
+    show(LAYERDEFPANEL_COMPOSITION_LEFT, a);
+    show(LAYERDEFPANEL_COMPOSITION_RIGHT, b);
+    const int colour = compositionLaw == LAW_UNIFORM || compositionLaw == LAW_UNIFORM_PURE_B ||
+                               compositionLaw == LAW_UNIFORM_Y
+                           ? kBlack
+                           : MakeColour(255, 0, 0);
+    for (int control : {LAYERDEFPANEL_COMPOSITION_LEFT, LAYERDEFPANEL_COMPOSITION_RIGHT})
+        ui::SetCtrlAttribute(p, control, ui::ATTR_TEXT_COLOR, colour);
+}
+
 void RegisterLayerPanelCallbacks() {
+    ui::RegisterControlCallback("SetGradingParameters", SetGradingParameters);
+    ui::RegisterControlCallback("AllowUniform", AllowUniform);
+    ui::RegisterControlCallback("SetDopingGradingMode", SetDopingGradingMode);
     ui::RegisterControlCallback("ThicknessUnit", ThicknessUnit);
     ui::RegisterControlCallback("FunctionalLayer", FunctionalLayer);
     ui::RegisterControlCallback("SetAbsorptionPath", SetAbsorptionPath);

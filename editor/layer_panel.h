@@ -31,5 +31,16 @@ int FunctionalLayer(int panel, int control, int event, void* data, int e1, int e
 int SetAbsorptionPath(int panel, int control, int event, void* data, int e1, int e2);
 int SetAbsorptionMode(int panel, int control, int event, void* data, int e1, int e2);
 
+// The grading controls of the layer panel: a law ring opens the grading of its property; a value
+// field offers "uniform" on its law ring while both values agree; a density's mode ring sets the
+// laws it may use.
+int SetGradingParameters(int panel, int control, int event, void* data, int e1, int e2);
+int AllowUniform(int panel, int control, int event, void* data, int e1, int e2);
+int SetDopingGradingMode(int panel, int control, int event, void* data, int e1, int e2);
+// Rebuilds the ND and NA mode rings for a composition law, keeping what they show where possible.
+void PossibleDopingGradingModes(int compositionLaw);
+// Shows the value columns and law rings that a composition law leaves meaningful.
+void SetVisibilityGradingControls(int compositionLaw);
+
 // Binds the layer panel's callbacks by name and lets the editor show layers on the panel.
 void RegisterLayerPanelCallbacks();

@@ -45,17 +45,6 @@ void PossibleNtGradingModes(int compositionLaw) {
     (void)compositionLaw;
 }
 
-void IdentifyGradedVariable(GradedVariable* record, int panel, int control, LayerParameters* layer) {
-    // Stand-in until the grading panel exists: the record is kept, bound to the layer.
-    (void)panel, (void)control;
-    record->layernumber = layer->layernumber;
-}
-
-void PrepareGradingPanel(GradedVariable* record, LayerParameters* layer) {
-    // Stand-in until the grading panel exists.
-    (void)record, (void)layer;
-}
-
 int AllowMeta(int panel, int control, int event, void* data, int eventData1, int eventData2) {
     // Stand-in until the metastable transition panel exists: the switch keeps the state it shows;
     // nothing is checked, dimmed or stored.

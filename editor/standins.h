@@ -33,12 +33,6 @@ void refresh_multideflev_panel();
 void prepare_ifrdef_panel(InterfaceRecombinationParameters* defect);
 // Refills the density-grading rings of the two defect panels for a composition law. Stand-in.
 void PossibleNtGradingModes(int compositionLaw);
-// Fills a graded-variable record for the property whose grading control of the panel was used.
-// Stand-in until the grading panel exists: the record keeps its profile and quantity code and
-// takes the layer's number.
-void IdentifyGradedVariable(GradedVariable* record, int panel, int control, LayerParameters* layer);
-// Builds the grading panel for a graded-variable record. Stand-in: the panel is left as it is.
-void PrepareGradingPanel(GradedVariable* record, LayerParameters* layer);
 
 // The layer panel's switch of a metastable transition (control 30 for the first, 28 for the
 // second). Stand-in until the metastable transition panel exists: the switch only shows its state.

@@ -2,6 +2,7 @@
 // popup, the layer panel's thickness, kind and read-back, and committing the edit with OK.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_editmenupanel.h"
+#include "model/ids_gradingpanel.h"
 #include "model/ids_layerdefpanel.h"
 #include "model/input_set.h"
 #include "model/panels.h"
@@ -173,16 +175,19 @@ TEST_F(CellPanelTest, CancelOnTheCellPanelCommitsNothingAndChecksNoContact) {
 }
 
 TEST_F(CellPanelTest, OKWithAMissingGradingFileCommitsNothingButChecksTheContacts) {
-    zonnecel.leftContact.Fi_m = 4.0;
-    const double na = zonnecel.layer[0].material.Na.pureA;
+    // The window's band gap is graded from a file that is not there.
+    zonnecel.layer[2].material.Eg.law = LAW_FROM_FILE;
+    zonnecel.layer[2].material.Eg.gradingfile = "missing-window.grd";
+    zonnecel.leftContact.Fi_m = 4.0;  // the check of the unchanged cell sets it again
+    parameterset2_to_1(zonnecel);
     Click(layercontrol(0));
-    Type(layerdefpanelhandle, LAYERDEFPANEL_EG_LAW, LAW_FROM_FILE);
+    Type(layerdefpanelhandle, LAYERDEFPANEL_NA_A, 1e18);
     Act(layerdefpanelhandle, LAYERDEFPANEL_ACCEPT);
     Act(cellpanelhandle, CELLPANEL_OK);
     SetProblemNow();
     EXPECT_EQ(AllFilesFound, 0);
-    EXPECT_EQ(zonnecel.layer[0].material.Eg.law, LAW_UNIFORM);
-    EXPECT_EQ(zonnecel.layer[0].material.Na.pureA, na);
+    EXPECT_EQ(zonnecel.layer[0].material.Na.pureA, 5e15);
+    EXPECT_EQ(parameterset1.cellParas.layer[0].material.Na.pureA, 5e21);  // the input set as it was
     EXPECT_NEAR(zonnecel.leftContact.Fi_m, 4.30 + 1.20 - kT300 * std::log(1.5e25 / 5e21), 1e-9);
 }
 
@@ -350,6 +355,74 @@ TEST_F(CellPanelTest, DensityModeRingsOfAPureLayerOfferNoComposition) {
     prepare_layerdef_panel(&current_layer, 0);
     EXPECT_EQ(RingValues(layerdefpanelhandle, LAYERDEFPANEL_ND_MODE),
               (std::vector<int>{DEPENDENCE_COMPOSITION, DEPENDENCE_POSITION, DEPENDENCE_UNIFORM}));
+}
+
+// A layer graded linearly in composition from y = 0.2 to 0.8, shown on the layer panel.
+void ShowGradedAbsorber() {
+    current_layer = zonnecel.layer[0];
+    Profile& y = current_layer.composition;
+    y.law = LAW_LINEAR, y.dependence = DEPENDENCE_POSITION;
+    y.left = y.pureA = 0.2;
+    y.right = y.pureB = 0.8;
+    current_layer.compositionMode = 1;
+    current_layer.material.Eg.pureA = 1.0;
+    current_layer.material.Eg.pureB = 1.6;
+    current_layer.material.Eg.dependence = DEPENDENCE_COMPOSITION;
+    current_layer.material.Eg.law = LAW_LINEAR;
+    prepare_layerdef_panel(&current_layer, 0);
+}
+
+TEST_F(CellPanelTest, ALawRingGradesItsPropertyThroughTheGradingPanel) {
+    ShowGradedAbsorber();
+    Type(layerdefpanelhandle, LAYERDEFPANEL_EG_LAW, LAW_PARABOLIC);
+    Act(gradingpanelhandle, GRADINGPANEL_OK);
+    ASSERT_EQ(ui::Headless()->runLoop(), 0);
+    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    const Profile& eg = current_layer.material.Eg;
+    EXPECT_EQ(eg.law, LAW_PARABOLIC);
+    EXPECT_EQ(Val<int>(layerdefpanelhandle, LAYERDEFPANEL_EG_LAW), LAW_PARABOLIC);
+    EXPECT_EQ(Val<double>(layerdefpanelhandle, LAYERDEFPANEL_EG_A), 1.0);
+    EXPECT_EQ(Val<double>(layerdefpanelhandle, LAYERDEFPANEL_EG_B), 1.6);
+    // Back to linear: the end values follow the composition, Eg = 1.0 + 0.6 y.
+    Type(layerdefpanelhandle, LAYERDEFPANEL_EG_LAW, LAW_LINEAR);
+    Act(gradingpanelhandle, GRADINGPANEL_OK);
+    ASSERT_EQ(ui::Headless()->runLoop(), 0);
+    EXPECT_NEAR(current_layer.material.Eg.left, 1.12, 1e-12);
+    EXPECT_NEAR(current_layer.material.Eg.right, 1.48, 1e-12);
+}
+
+TEST_F(CellPanelTest, UniformIsOfferedWhileBothValuesAgree) {
+    ShowGradedAbsorber();
+    struct Row {
+        double a, b;
+        bool uniform;
+    };
+    for (const Row& r : {Row{1.0, 1.6, false}, Row{1.3, 1.3, true}, Row{1.3, 1.4, false}}) {
+        SCOPED_TRACE(std::to_string(r.a) + " " + std::to_string(r.b));
+        Type(layerdefpanelhandle, LAYERDEFPANEL_EG_A, r.a);
+        Type(layerdefpanelhandle, LAYERDEFPANEL_EG_B, r.b);
+        ASSERT_EQ(ui::Headless()->runLoop(), 0);
+        const std::vector<int> laws = RingValues(layerdefpanelhandle, LAYERDEFPANEL_EG_LAW);
+        ASSERT_FALSE(laws.empty());
+        EXPECT_EQ(laws.front() == LAW_UNIFORM, r.uniform);
+        EXPECT_EQ(std::count(laws.begin(), laws.end(), LAW_UNIFORM), r.uniform ? 1 : 0);
+    }
+}
+
+TEST_F(CellPanelTest, AUniformDensityModeTakesTheUniformLawAndOneValue) {
+    ShowGradedAbsorber();
+    Type(layerdefpanelhandle, LAYERDEFPANEL_NA_MODE, DEPENDENCE_POSITION);
+    ASSERT_EQ(ui::Headless()->runLoop(), 0);
+    std::vector<int> laws = RingValues(layerdefpanelhandle, LAYERDEFPANEL_NA_LAW);
+    EXPECT_EQ(std::count(laws.begin(), laws.end(), LAW_DIFFUSION_GAUSS), 1);
+    EXPECT_EQ(std::count(laws.begin(), laws.end(), LAW_EFFECTIVE_MEDIUM), 0);
+    Type(layerdefpanelhandle, LAYERDEFPANEL_NA_B, 3e16);
+    Type(layerdefpanelhandle, LAYERDEFPANEL_NA_MODE, DEPENDENCE_UNIFORM);
+    ASSERT_EQ(ui::Headless()->runLoop(), 0);
+    laws = RingValues(layerdefpanelhandle, LAYERDEFPANEL_NA_LAW);
+    EXPECT_EQ(std::count(laws.begin(), laws.end(), LAW_DIFFUSION_GAUSS), 0);
+    EXPECT_EQ(Val<int>(layerdefpanelhandle, LAYERDEFPANEL_NA_LAW), LAW_UNIFORM);
+    EXPECT_EQ(Val<double>(layerdefpanelhandle, LAYERDEFPANEL_NA_B), Val<double>(layerdefpanelhandle, LAYERDEFPANEL_NA_A));
 }
 
 TEST_F(CellPanelTest, TheGradingInformationIsWrittenOnce) {
