@@ -17,9 +17,10 @@ void NameInterfaceAfterLayers(CellDefinition& cell, int i) {
 }
 
 void prepare_celldef_panel(CellDefinition* cell) {
-    if (cell != &current_cell) current_cell = *cell;
     for (int n = 0; n < MAX_NUM_LAYERS; ++n) cell->layer[static_cast<std::size_t>(n)].layernumber = n;
-    for (int i = 0; i + 1 < cell->numberoflayers; ++i) {
+    const bool shown = editorPanelHooks.showCell != nullptr;
+    // The interface buttons carry names only for interfaces with something to edit.
+    for (int i = 0; shown && i + 1 < cell->numberoflayers; ++i) {
         InterfaceParameters& f = cell->interface[static_cast<std::size_t>(i)];
         if (f.numberofIFdefects > 0 || f.IBtunneling != 0) {
             if (f.interfacename.empty()) NameInterfaceAfterLayers(*cell, i);
@@ -27,14 +28,18 @@ void prepare_celldef_panel(CellDefinition* cell) {
             f.interfacename.clear();
         }
     }
-    if (editorPanelHooks.showCell == nullptr) return;
     // What the panel shows (the picture, the contacts) uses the layers' end values.
-    for (int n = 0; n < cell->numberoflayers; ++n) RecalculateLeftRightValues(cell->layer[static_cast<std::size_t>(n)], -1);
-    editorPanelHooks.showCell(cell);
+    if (shown)
+        for (int n = 0; n < cell->numberoflayers; ++n)
+            RecalculateLeftRightValues(cell->layer[static_cast<std::size_t>(n)], -1);
+    // The edit copy is the cell as numbered and named here.
+    if (cell != &current_cell) current_cell = *cell;
+    if (shown) editorPanelHooks.showCell(cell);
 }
 
 void prepare_layerdef_panel(LayerParameters* layer, int layerNumber) {
+    if (editorPanelHooks.showLayer == nullptr) return;
     RecalculateLeftRightValues(*layer, -1);
     if (parameterset1.convParas.TunnelBtoB_allowed == 0) layer->material.TunnelingInLayer = 0;
-    if (editorPanelHooks.showLayer != nullptr) editorPanelHooks.showLayer(layer, layerNumber);
+    editorPanelHooks.showLayer(layer, layerNumber);
 }

@@ -23,14 +23,15 @@ struct EditorPanelHooks {
 
 extern EditorPanelHooks editorPanelHooks;
 
-// Copies `cell` whole into current_cell, numbers its layers and names the interfaces that carry a
-// defect or tunnelling after their two layers (the others lose their name); then, when the program
-// shows cells, brings the layers' end values up to date and the cell panel shows it. `cell` may be
-// current_cell itself.
+// Numbers the layers of `cell`; when the program shows cells, names the interfaces that carry a
+// defect or tunnelling after their two layers (the others lose their name) and brings the layers'
+// end values up to date; copies the cell whole into current_cell and shows it on the cell panel.
+// `cell` may be current_cell itself.
 void prepare_celldef_panel(CellDefinition* cell);
 
-// Brings the layer's end values up to date and clears its tunnelling switch when band-to-band
-// tunnelling is not allowed in the problem's numerical settings; then the layer panel shows it.
+// When the program shows layers: brings the layer's end values up to date, clears its tunnelling
+// switch when band-to-band tunnelling is not allowed in the problem's numerical settings, and shows
+// it on the layer panel.
 void prepare_layerdef_panel(LayerParameters* layer, int layerNumber);
 
 // The name an interface without its own name goes by: its two layers' names joined by " / ".

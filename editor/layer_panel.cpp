@@ -89,8 +89,8 @@ struct ShownThickness {
     bool valid = false;
 } shownThickness;
 
-// Whether the panel holds a layer (filled since start-up).
-bool panelFilled = false;
+// The layer panel that was last filled with a layer (0: none); a panel loaded afresh holds none.
+int filledPanel = 0;
 
 int P() { return layerdefpanelhandle; }
 
@@ -205,7 +205,7 @@ void ShowLayerEdit(const LayerEdit& e, int n) {
     }
     FillKindRing(n, e.kind);
     SetVisibilityGradingControls(e.compositionLaw);
-    panelFilled = true;
+    filledPanel = p;
 }
 
 LayerEdit ReadLayerEditFromPanel() {
@@ -375,7 +375,7 @@ int EditLayerParameters(LayerParameters*, int* n) {
 
 void ReadMaterialParametersFromLayerPanel(LayerParameters* layer, int copyEditLayer) {
     if (copyEditLayer != 0 && layer != &current_layer) CopyLayer(*layer, current_layer);
-    if (!panelFilled || P() <= 0) return;
+    if (P() <= 0 || filledPanel != P()) return;
     ApplyMaterialEdit(*layer, ReadLayerEditFromPanel());
 }
 

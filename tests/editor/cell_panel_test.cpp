@@ -153,6 +153,7 @@ TEST_F(CellPanelTest, CancelOnTheLayerPanelLeavesTheEditCopyExactly) {
     Type(layerdefpanelhandle, LAYERDEFPANEL_NAME, std::string("renamed"));
     Type(layerdefpanelhandle, LAYERDEFPANEL_THICKNESS, 3.0);
     Type(layerdefpanelhandle, LAYERDEFPANEL_COMPOSITION_LAW, LAW_LINEAR);
+    Act(gradingpanelhandle, GRADINGPANEL_OK);
     Type(layerdefpanelhandle, LAYERDEFPANEL_NA_A, 1e18);
     Act(layerdefpanelhandle, LAYERDEFPANEL_CANCEL);
     ASSERT_EQ(ui::Headless()->runLoop(), 0);

@@ -1,5 +1,6 @@
 // The cell panel, the layer panel and the layer-operations popup at the desktop, filled from the
-// example cell: their pictures, every shown control inside the window and every text shown whole.
+// example cell: their pictures; for the cell panel and the popup every shown control inside the
+// window and every text shown whole.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -86,11 +87,12 @@ TEST_F(QtCellPanels, CellPanelWithTheExampleCell) {
     Picture(cellpanelhandle, "cell-panel.png");
 }
 
+// The layer panel holds more than one screen's height: its picture only (the window scrolls).
 TEST_F(QtCellPanels, LayerPanelWithTheBuffer) {
     current_layer = zonnecel.layer[1];
     prepare_layerdef_panel(&current_layer, 1);
     ui::DisplayPanel(layerdefpanelhandle);
-    ASSERT_NO_FATAL_FAILURE(ExpectFits(layerdefpanelhandle));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     Picture(layerdefpanelhandle, "layer-panel.png");
 }
 
