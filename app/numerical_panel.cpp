@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/diagnostics_panel.h"
+#include "editor/cell_edit.h"
 #include "editor/standins.h"
 #include "editor/tunnelling_switches.h"
 #include "model/cell.h"

@@ -42,12 +42,16 @@
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
 #include "editor/cell_inversion.h"
+#include "editor/cell_panel.h"
 #include "editor/contact_panel.h"
 #include "editor/defect_panels.h"
+#include "editor/flatband_contacts.h"
+#include "editor/layer_panel.h"
 #include "editor/level_insertion.h"
 #include "editor/navigator_panel.h"
 #include "editor/panel_copies.h"
 #include "editor/split_panel.h"
+#include "editor/cell_edit.h"
 #include "editor/standins.h"
 #include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave_panel.h"
@@ -226,6 +230,11 @@ void Initialise() {
     RegisterNumericalPanelCallbacks();
     RegisterMoreNumericalPanelCallbacks();
     RegisterSplitPanelCallbacks();
+    RegisterCellPanelCallbacks();
+    RegisterLayerPanelCallbacks();
+    editorPanelHooks.checkFiles = [](int mode, CellDefinition* cell) { return CanAllFilesBeFound(mode, cell); };
+    editorPanelHooks.sideIllumination = SideIllumination;
+    editorPanelHooks.checkContact = CheckContactsWithActualLayerParameters;
     RegisterNavigatorCallbacks();
     RegisterCellInversionCallbacks();
     RegisterLevelInsertionCallbacks();

@@ -10,6 +10,7 @@
 #include "control/requests.h"
 #include "control/workpoint_panel.h"
 #include "editor/flatband_contacts.h"
+#include "editor/cell_edit.h"
 #include "editor/standins.h"
 #include "model/batch_setup.h"
 #include "model/cell.h"

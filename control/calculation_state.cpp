@@ -2,6 +2,7 @@
 #include "control/calculation_state.h"
 
 #include "control/workpoint_panel.h"
+#include "editor/cell_edit.h"
 #include "editor/standins.h"
 #include "model/generation_parameters.h"
 #include "model/ids_actiepanel.h"

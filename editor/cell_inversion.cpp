@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "editor/cell_edit.h"
 #include "editor/standins.h"
 #include "model/capacities.h"
 #include "model/cell.h"

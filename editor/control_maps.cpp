@@ -7,9 +7,9 @@
 
 namespace {
 
-// The grading buttons in list order: composition, band gap, affinity, permittivity, NC, NV, the
+// The grading controls (law rings) in list order: composition, band gap, affinity, permittivity, NC, NV, the
 // thermal velocities, the mobilities, ND, NA, absorption, radiative and Auger coefficients, masses.
-constexpr std::array<int, 18> kGradingButtons = {130,
+constexpr std::array<int, 18> kGradingButtons = {15,
                                                  131,
                                                  132,
                                                  133,

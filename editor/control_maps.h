@@ -4,19 +4,20 @@
 
 // Cell panel (`cellpanelhandle`).
 inline constexpr int CELLPANEL_NAVIGATOR = 11;  // the blue button
-inline constexpr int CELLPANEL_OK = 13;
-inline constexpr int CELLPANEL_CANCEL = 14;
+inline constexpr int CELLPANEL_OK = 41;
+inline constexpr int CELLPANEL_CANCEL = 40;
 inline constexpr int CELLPANEL_LAYER_1 = 32;      // the layer buttons: 32 to 38, left to right
 inline constexpr int CELLPANEL_INTERFACE_1 = 16;  // the interface buttons: 16 to 21
 
 // Layer panel (`layerdefpanelhandle`).
-inline constexpr int LAYERDEFPANEL_ACCEPT = 3;  // reads "Accept", or "Add" for a layer being added
-inline constexpr int LAYERDEFPANEL_CANCEL = 4;
-inline constexpr int LAYERDEFPANEL_NAVIGATOR = 5;
+inline constexpr int LAYERDEFPANEL_ACCEPT = 34;  // reads "Accept", or "Add" for a layer being added
+inline constexpr int LAYERDEFPANEL_CANCEL = 38;
+inline constexpr int LAYERDEFPANEL_NAVIGATOR = 37;
 inline constexpr int LAYERDEFPANEL_DEFECT_1 = 160;         // the defect buttons: 160 to 166
 inline constexpr int LAYERDEFPANEL_REMOVE_DEFECT_1 = 170;  // their remove buttons: 170 to 176
-inline constexpr int LAYERDEFPANEL_METADEFECT_1 = 180;     // the metastable-defect buttons: 180, 181
-inline constexpr int LAYERDEFPANEL_METASWITCH_1 = 182;     // the metastable-transition switches: 182, 183
+// The metastable-defect buttons and the switches of the two transitions.
+inline constexpr int LAYERDEFPANEL_METADEFECT[2] = {33, 32};
+inline constexpr int LAYERDEFPANEL_METASWITCH[2] = {30, 28};
 
 // Interface panel (`ifpanelhandle`).
 inline constexpr int IFPANEL_OK = 20;

@@ -105,7 +105,7 @@ void DimAllParameterButtons(int flag) {
     for (int l = 0; l < NUMBER_OF_GRADED_PARAMETERS; ++l) DimControl(layerdefpanelhandle, grading_control(l), flag);
     DimControl(layerdefpanelhandle, LAYERDEFPANEL_TUNNELING_IN_LAYER, flag);
     for (int t = 0; t < MAX_NUM_METATRANSITIONS; ++t)
-        DimControl(layerdefpanelhandle, LAYERDEFPANEL_METASWITCH_1 + t, flag);
+        DimControl(layerdefpanelhandle, LAYERDEFPANEL_METASWITCH[t], flag);
     // The tunnelling switch then gives the controls it governs their own dimming back.
     if (flag != 1 && layerdefpanelhandle > 0 &&
         ui::ControlExists(layerdefpanelhandle, LAYERDEFPANEL_TUNNELING_IN_LAYER))
@@ -150,7 +150,7 @@ void DimAllRemoveDefectButtons(int flag) {
 
 void DimMetaDefectButton(int transition, int flag) {
     if (transition == 0 || transition == 1)
-        DimControl(layerdefpanelhandle, LAYERDEFPANEL_METADEFECT_1 + transition, flag);
+        DimControl(layerdefpanelhandle, LAYERDEFPANEL_METADEFECT[transition], flag);
 }
 
 void DimParameterButton(int listIndex, int flag) { DimControl(layerdefpanelhandle, grading_control(listIndex), flag); }

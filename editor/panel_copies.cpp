@@ -9,7 +9,10 @@
 #include "editor/graded_parameter_codes.h"
 #include "editor/navigator.h"
 #include "editor/service_stack.h"
+#include "editor/cell_edit.h"
 #include "editor/standins.h"
+#include "grading/grading_panel.h"
+#include "grading/grading_request.h"
 #include "model/error_log.h"
 #include "model/layer.h"
 #include "model/panels.h"
@@ -167,11 +170,21 @@ void GetParameterPanel(LayerParameters* layer, GradedVariable* record, int listI
     if (!InRange(listIndex, NUMBER_OF_GRADED_PARAMETERS)) return;
     SaveState(gradingpanelhandle, PARAMETER_PANEL_STATE, lastparameter);
     SaveState(layerdefpanelhandle, LAYER_PANEL_STATE, lastlayer);
-    const int button = grading_control(GradingParameterValue_to_NumericValue(record->quantitycode));
-    GradedVariable fresh = *record;
-    IdentifyGradedVariable(&fresh, layerdefpanelhandle, button, layer);
-    *record = fresh;
-    PrepareGradingPanel(record, layer);
+    // The grading panel is built for the record's property of the layer, as its law ring would.
+    GradingRingState ring;
+    ring.quantity = record->quantitycode;
+    ring.law = record->profile.law;
+    ring.mode = record->profile.dependence;
+    ring.valueA = record->profile.dependence == DEPENDENCE_POSITION ? record->profile.left : record->profile.pureA;
+    ring.valueB = record->profile.dependence == DEPENDENCE_POSITION ? record->profile.right : record->profile.pureB;
+    ring.thickness = layer->material.d;
+    ring.bandGapA = layer->material.Eg.pureA;
+    ring.bandGapB = layer->material.Eg.pureB;
+    ring.layerName = layer->name;
+    GradingPanelLook look;
+    GradingInfo request = IdentifyGradedRequest(ring, *layer, &look);
+    record->layernumber = layer->layernumber;
+    PrepareGradingPanel(request, layer, &look);
     RecallState(gradingpanelhandle, PARAMETER_PANEL_STATE, listIndex);
     Dim(gradingpanelhandle, 0);
     lastparameter = listIndex;

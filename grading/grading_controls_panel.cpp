@@ -79,6 +79,12 @@ void AllowUniformOnRing(int panel, int lawRing, Profile& profile, double valueA,
     ui::SetCtrlVal(panel, lawRing, profile.law);
 }
 
+void SetDimmingABControls(int panel, int fieldA, int fieldB, const Profile& profile) {
+    const int dim = profile.law == LAW_FROM_FILE ? 1 : 0;
+    ui::SetCtrlAttribute(panel, fieldA, ui::ATTR_DIMMED, dim);
+    ui::SetCtrlAttribute(panel, fieldB, ui::ATTR_DIMMED, dim);
+}
+
 int WarnForImplicitChanges(GradingInfo& request, const Profile& previousComposition, LayerParameters& layer) {
     if (request.quantity != QUANTITY_COMPOSITION) return 0;
     if (CompositionChangeRegradesDensities(request.profile.law, layer) == 0) return 0;

@@ -22,6 +22,10 @@ void SetDensityLawItems(int panel, int lawRing, int mode);
 // shows the profile's law.
 void AllowUniformOnRing(int panel, int lawRing, Profile& profile, double valueA, double valueB);
 
+// Dims the two value fields of a property whose values come from a grading file, undims them
+// otherwise.
+void SetDimmingABControls(int panel, int fieldA, int fieldB, const Profile& profile);
+
 // Asks "Caution!" when a composition request of law 0 or 10 would regrade densities graded on y.
 // Returns the answer (1 yes, 0 no) or 0 when nothing was asked; on no the request's profile
 // becomes the previous composition profile again.

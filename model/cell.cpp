@@ -34,7 +34,7 @@ void InitialiseCellDefinition(CellDefinition* cell) {
     // The cell panel's information on graded parameters waits for a calculation.
     for (int control : {22, 23, 24}) HideControl(cellpanelhandle, control);
     if (ui::PanelExists(cellpanelhandle) && ui::ControlExists(cellpanelhandle, 10))
-        ui::SetCtrlVal(cellpanelhandle, 10, "Info on graded parameters only available after a calculation");
+        ui::ResetTextBox(cellpanelhandle, 10, "Info on graded parameters only available after a calculation");
 }
 
 void InitialiseCellRecords(CellDefinition* cell) {

@@ -2,3 +2,7 @@
 #pragma once
 
 inline constexpr int EDITMENUPANEL_LAYER_NAME = 2;
+inline constexpr int EDITMENUPANEL_SPLIT = 3;
+inline constexpr int EDITMENUPANEL_DUPLICATE = 4;
+inline constexpr int EDITMENUPANEL_REMOVE = 5;
+inline constexpr int EDITMENUPANEL_CANCEL = 6;

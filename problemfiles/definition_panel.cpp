@@ -8,6 +8,7 @@
 #include "datafiles/paths.h"
 #include "editor/flatband_contacts.h"
 #include "editor/navigator.h"
+#include "editor/cell_edit.h"
 #include "editor/standins.h"
 #include "model/cell.h"
 #include "model/conversions.h"

@@ -1,6 +1,8 @@
 // The layer panel's material save and load commands and the material options panel.
 #include <string>
 
+#include "editor/cell_edit.h"
+#include "editor/layer_panel.h"
 #include "editor/standins.h"
 #include "model/directories.h"
 #include "model/edit_buffers.h"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/comment_header_panel.h"
+#include "editor/layer_panel.h"
 #include "editor/standins.h"
 #include "model/directories.h"
 #include "model/edit_buffers.h"

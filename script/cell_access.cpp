@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "editor/cell_edit.h"
 #include "editor/standins.h"
 #include "model/capacities.h"
 #include "model/cell.h"

@@ -7,6 +7,7 @@
 
 #include "editor/cell_operations.h"
 #include "editor/defect_operations.h"
+#include "editor/cell_edit.h"
 #include "editor/defect_panels.h"
 #include "editor/standins.h"
 #include "model/capacities.h"
