@@ -5,18 +5,17 @@
 
 #include "model/defect.h"
 #include "model/interface.h"
+#include "model/ids_layerdefpanel.h"
 #include "model/layer.h"
 
 // The layer panel's defect summaries: two rings that choose the defects shown and their texts;
 // and the eight inputs of the thermal velocities and mobilities (pure A, pure B) they depend on.
-inline constexpr int LAYERDEFPANEL_SUMMARY_RING_1 = 186;
-inline constexpr int LAYERDEFPANEL_SUMMARY_RING_2 = 187;
-inline constexpr int LAYERDEFPANEL_SUMMARY_TEXT_1 = 188;
-inline constexpr int LAYERDEFPANEL_SUMMARY_TEXT_2 = 189;
 struct LayerTransportInputs {
     int vthnA, vthnB, vthpA, vthpB, munA, munB, mupA, mupB;
 };
-inline constexpr LayerTransportInputs LAYERDEFPANEL_TRANSPORT_INPUTS{40, 41, 42, 43, 44, 45, 46, 47};
+inline constexpr LayerTransportInputs LAYERDEFPANEL_TRANSPORT_INPUTS{
+    LAYERDEFPANEL_VTHN_A, LAYERDEFPANEL_VTHN_B, LAYERDEFPANEL_VTHP_A, LAYERDEFPANEL_VTHP_B,
+    LAYERDEFPANEL_MUN_A,  LAYERDEFPANEL_MUN_B,  LAYERDEFPANEL_MUP_A,  LAYERDEFPANEL_MUP_B};
 
 // Actions of the layer panel's defect controls.
 enum DefectAction : int {

@@ -125,6 +125,27 @@ TEST_F(DefectEditors, EveryNamedCallbackIsThere) {
     EXPECT_GT(named, 30);
 }
 
+// The program's own layer panel carries every defect control the editor serves, bound to it, and
+// the transport inputs the summaries read.
+TEST_F(DefectEditors, TheLayerPanelCarriesTheDefectControls) {
+    ASSERT_GT(savedLayerPanel_, 0);
+    std::vector<int> served = {LAYERDEFPANEL_SUMMARY_RING_1, LAYERDEFPANEL_SUMMARY_RING_2,
+                               LAYERDEFPANEL_SUMMARY_TEXT_1, LAYERDEFPANEL_SUMMARY_TEXT_2};
+    for (int i = 0; i < MAX_NUM_DEFECTS; ++i) {
+        served.push_back(LAYERDEFPANEL_DEFECT_1 + i);
+        served.push_back(LAYERDEFPANEL_REMOVE_DEFECT_1 + i);
+    }
+    for (int id : served) {
+        SCOPED_TRACE(id);
+        std::string callback;
+        ASSERT_EQ(ui::GetCtrlAttributeString(savedLayerPanel_, id, ui::ATTR_CALLBACK_NAME, callback), ui::UI_OK);
+        EXPECT_EQ(callback, "DefDefect");
+    }
+    const LayerTransportInputs& in = LAYERDEFPANEL_TRANSPORT_INPUTS;
+    for (int id : {in.vthnA, in.vthnB, in.vthpA, in.vthpB, in.munA, in.munB, in.mupA, in.mupB})
+        EXPECT_TRUE(ui::ControlExists(savedLayerPanel_, id)) << id;
+}
+
 TEST_F(DefectEditors, ALayerWithoutDefectsOffersOnlyTheFirst) {
     current_layer = current_cell.layer[2];
     ASSERT_EQ(0, current_layer.srhteller);
