@@ -999,6 +999,27 @@ void ProvenanceText(const Owner& o, std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Whether the point under cursor 1 of a graph lies in the right half of its x range.
+bool ClickedInRightHalf(int panel, int control) {
+    int plot = ui::NO_PLOT, point = -1;
+    if (ui::GetGraphCursorIndex(panel, control, 1, plot, point) < 0 || plot < 0 || point < 0) return false;
+    const ui::PlotInfo* info = ui::GetPlotInfo(panel, control, plot);
+    ui::AxisInfo axis;
+    if (info == nullptr || static_cast<std::size_t>(point) >= info->x.size() ||
+        ui::GetAxisInfo(panel, control, ui::XAXIS, axis) < 0)
+        return false;
+    double x = info->x[static_cast<std::size_t>(point)], lo = axis.min, hi = axis.max;
+    if (axis.map != ui::MAP_LINEAR) {
+        if (x <= 0 || lo <= 0 || hi <= 0) return false;
+        x = std::log10(x), lo = std::log10(lo), hi = std::log10(hi);
+    }
+    return hi > lo && x > 0.5 * (lo + hi);
+}
+
+}  // namespace
+
 void IdentifyGraph(int panel, int control, std::string& title, std::string& xAxisName, std::string& yAxisName) {
     const int panelTop = PanelInt(panel, ui::PATTR_TOP);
     const int panelLeft = PanelInt(panel, ui::PATTR_LEFT);
@@ -1030,7 +1051,15 @@ void IdentifyGraph(int panel, int control, std::string& title, std::string& xAxi
         const int graphWidth = CtrlAttr(panel, control, ui::ATTR_WIDTH);
         o.top = CtrlAttr(panel, control, ui::ATTR_TOP);
         o.left = graphLeft + graphWidth;
-        if (panelLeft + o.left + width > screenWidth && panelLeft + graphLeft - width >= 0) o.left = graphLeft - width;
+        if (panelLeft + o.left + width > screenWidth) {
+            if (panelLeft + graphLeft - width >= 0) {
+                o.left = graphLeft - width;
+            } else {
+                // No room on either side: the window goes over the half of the graph away from
+                // the clicked point, so that the point stays in view.
+                o.left = ClickedInRightHalf(panel, control) ? graphLeft : graphLeft + graphWidth - width;
+            }
+        }
     }
     const int top = std::clamp(panelTop + o.top, 0, std::max(0, screenHeight - height));
     const int left = std::clamp(panelLeft + o.left, 0, std::max(0, screenWidth - width));
