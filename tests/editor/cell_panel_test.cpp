@@ -57,14 +57,19 @@ protected:
         auto input = std::make_unique<InputParameters>();
         ASSERT_LE(0, lees_structuurfile(std::string(VELDO_SOURCE_DIR) + "/data/def/example.def", input.get()));
         parameterset1_to_2(&zonnecel, input.get());
+        // The numerical settings of the loaded problem, as the program holds them after loading it.
+        savedSettings_ = parameterset1.convParas;
+        parameterset1.convParas = input->convParas;
         wp.T = 300.0;
         prepare_celldef_panel(&zonnecel);
         ui::Headless()->clearTranscript();
     }
     void TearDown() override {
         editorPanelHooks = EditorPanelHooks{};
+        parameterset1.convParas = savedSettings_;
         programtest::ProgramTest::TearDown();
     }
+    ConvergenceParameters savedSettings_{};
     static void Act(int panel, int control, int event = ui::EVENT_COMMIT) {
         ui::HeadlessBackend::UserAction a;
         a.panel = panel;
@@ -141,9 +146,10 @@ TEST_F(CellPanelTest, TheUserPathEditsTheBufferAndCommitsOnOK) {
     e.property[PROPERTY_ND] = {e.property[PROPERTY_ND].law, 1e17, 1e17};
     ApplyLayerEdit(byHand.layer[1], e, byHand);
     EXPECT_EQ(celledit::CellText(zonnecel), celledit::CellText(byHand));
-    // The contacts of the committed cell follow its outer layers (flat band, 300 K).
-    EXPECT_NEAR(zonnecel.leftContact.Fi_m, 4.30 + 1.20 - kT300 * std::log(1.5e25 / 5e21), 1e-9);
-    EXPECT_NEAR(zonnecel.rightContact.Fi_m, 4.40 + kT300 * std::log(2.0), 1e-9);
+    // The contacts of the committed cell follow its outer layers (flat band, 300 K; with the loaded
+    // settings the flat-band condition is solved with the defects' charge, to about 1e-9 eV).
+    EXPECT_NEAR(zonnecel.leftContact.Fi_m, 4.30 + 1.20 - kT300 * std::log(1.5e25 / 5e21), 1e-8);
+    EXPECT_NEAR(zonnecel.rightContact.Fi_m, 4.40 + kT300 * std::log(2.0), 1e-8);
 }
 
 TEST_F(CellPanelTest, CancelOnTheLayerPanelLeavesTheEditCopyExactly) {
@@ -189,7 +195,7 @@ TEST_F(CellPanelTest, OKWithAMissingGradingFileCommitsNothingButChecksTheContact
     EXPECT_EQ(AllFilesFound, 0);
     EXPECT_EQ(zonnecel.layer[0].material.Na.pureA, 5e15);
     EXPECT_EQ(parameterset1.cellParas.layer[0].material.Na.pureA, 5e21);  // the input set as it was
-    EXPECT_NEAR(zonnecel.leftContact.Fi_m, 4.30 + 1.20 - kT300 * std::log(1.5e25 / 5e21), 1e-9);
+    EXPECT_NEAR(zonnecel.leftContact.Fi_m, 4.30 + 1.20 - kT300 * std::log(1.5e25 / 5e21), 1e-8);
 }
 
 TEST_F(CellPanelTest, TheLayerOperationsOfferWhatTheCellHasRoomFor) {
