@@ -259,6 +259,35 @@ TEST_F(CurveIdentification, TheWindowGoesBesideTheGraphAndNeverOverIt) {
     }
 }
 
+// A graph as wide as the screen leaves no room beside it: the window covers the half of the graph
+// away from the clicked point.
+TEST_F(CurveIdentification, AGraphAsWideAsTheScreenKeepsTheClickedPointInView) {
+    int screenWidth = 0, screenHeight = 0;
+    ui::GetScreenSize(screenWidth, screenHeight);
+    ui::Value w = 0;
+    ui::GetPanelAttribute(curveinfohandle, ui::PATTR_WIDTH, w);
+    const int infoWidth = std::get<int>(w);
+    ASSERT_LT(2 * infoWidth, screenWidth);
+    ui::SetPanelAttribute(ivpanelhandle, ui::PATTR_TOP, 0);
+    ui::SetPanelAttribute(ivpanelhandle, ui::PATTR_LEFT, 0);
+    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_GRAPH, ui::ATTR_LEFT, 0);
+    ui::SetCtrlAttribute(ivpanelhandle, IVPANEL_GRAPH, ui::ATTR_WIDTH, screenWidth);
+    const double v[] = {0.0, 0.25, 0.5, 0.75, 1.0}, j[] = {1, 2, 3, 4, 5};
+    const int plot = ui::PlotXY(ivpanelhandle, IVPANEL_GRAPH, v, j, 5, ui::THIN_LINE, 0, ui::LINE_SOLID, 0);
+    ASSERT_GT(plot, 0);
+    ui::SetAxisRange(ivpanelhandle, IVPANEL_GRAPH, ui::XAXIS, ui::MANUAL, 0.0, 1.0);
+    for (int point : {0, 1, 3, 4}) {
+        SCOPED_TRACE(point);
+        ui::SetGraphCursorIndex(ivpanelhandle, IVPANEL_GRAPH, 1, plot, point);
+        Title(ivpanelhandle, IVPANEL_GRAPH);
+        ui::Value left = 0;
+        ui::GetPanelAttribute(curveinfohandle, ui::PATTR_LEFT, left);
+        const int pointX = static_cast<int>(v[point] * screenWidth);
+        const bool covers = std::get<int>(left) <= pointX && pointX <= std::get<int>(left) + infoWidth;
+        EXPECT_FALSE(covers) << "window from " << std::get<int>(left) << ", point at " << pointX;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Curves of the energy-band, small-signal and generation panels
 // ---------------------------------------------------------------------------------------------
