@@ -310,7 +310,9 @@ std::string UnitFromParameterName(const std::string& name) {
     if (open == std::string::npos) return {};
     const std::size_t close = name.find(']', open + 1);
     if (close == std::string::npos) return {};
-    return "(" + name.substr(open + 1, close - open - 1) + ")";
+    std::string unit = "(";
+    unit.append(name, open + 1, close - open - 1);
+    return unit += ")";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -936,7 +938,7 @@ void RecordingText(const SimulationRecord& r, std::string& text) {
         }
         const std::string& line = r.batchparameterstrings[static_cast<std::size_t>(i)];
         if (together)
-            text += "\n" + ParameterName(line) + ": several values";
+            text.append("\n").append(ParameterName(line)).append(": several values");
         else
             text += "\n" + line;
     }

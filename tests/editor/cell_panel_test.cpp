@@ -120,7 +120,7 @@ protected:
         current_cell = zonnecel;
         for (int n = 0; n < count; ++n) {
             current_cell.layer[static_cast<std::size_t>(n)] = zonnecel.layer[0];
-            current_cell.layer[static_cast<std::size_t>(n)].name = "L" + std::to_string(n + 1);
+            current_cell.layer[static_cast<std::size_t>(n)].name = std::string("L").append(std::to_string(n + 1));
         }
         current_cell.numberoflayers = count;
         prepare_celldef_panel(&current_cell);

@@ -568,7 +568,7 @@ TEST_F(CurveIdentification, ARecordingNamesTheParametersThatVaryWithItsAbscissa)
     r.recordpoints = 6;
     r.batchtotalnumberofsteps = 12;
     r.deffilename = "a.def";
-    for (int i = 0; i < 5; ++i) r.batchparameterstrings[i] = "p" + std::to_string(i) + ":\t" + std::to_string(i);
+    for (int i = 0; i < 5; ++i) r.batchparameterstrings[i] = std::string("p").append(std::to_string(i)).append(":\t").append(std::to_string(i));
     resultsofrecording.batchdef.bp[3].simultaneous = 1;
     resultsofrecording.batchdef.bp[4].simultaneous = 0;
     SetRing(recresultpanelhandle, RECRESULTPANEL_ABSCISSA, 2);
