@@ -8,6 +8,7 @@
 #include "editor/defect_operations.h"
 #include "editor/defect_panels.h"
 #include "editor/defect_summaries.h"
+#include "editor/panel_controls.h"
 #include "editor/panel_copies.h"
 #include "editor/service_stack.h"
 #include "grading/grading_panel.h"
@@ -66,24 +67,14 @@ namespace {
 // Positions within an optical-capture group.
 constexpr int OC_SWITCH = 0, OC_COMPANION = 1, OC_MODEL = 5, OC_SELECT = 9, OC_FILE = 10, OC_SOURCE = 11;
 
-void Dim(int panel, int control, bool dimmed) { ui::SetCtrlAttribute(panel, control, ui::ATTR_DIMMED, dimmed ? 1 : 0); }
-void Show(int panel, int control, bool visible) {
-    ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, visible ? 1 : 0);
-}
+using panelctl::Dim;
+using panelctl::Double;
+using panelctl::Int;
+using panelctl::Show;
 bool Visible(int panel, int control) {
     int v = 0;
     ui::GetCtrlAttributeInt(panel, control, ui::ATTR_VISIBLE, v);
     return v != 0;
-}
-int Int(int panel, int control) {
-    int v = 0;
-    ui::GetCtrlVal(panel, control, v);
-    return v;
-}
-double Double(int panel, int control) {
-    double v = 0.0;
-    ui::GetCtrlVal(panel, control, v);
-    return v;
 }
 std::string Text(int panel, int control) {
     std::string v;

@@ -8,6 +8,7 @@
 #include "editor/defect_panel_hooks.h"
 #include "editor/defect_panels.h"
 #include "editor/defect_summaries.h"
+#include "editor/panel_controls.h"
 #include "editor/panel_copies.h"
 #include "editor/service_stack.h"
 #include "editor/tunnel_switches.h"
@@ -25,20 +26,10 @@
 
 namespace {
 
-void Dim(int panel, int control, bool dimmed) { ui::SetCtrlAttribute(panel, control, ui::ATTR_DIMMED, dimmed ? 1 : 0); }
-void Show(int panel, int control, bool visible) {
-    ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, visible ? 1 : 0);
-}
-int Int(int panel, int control) {
-    int v = 0;
-    ui::GetCtrlVal(panel, control, v);
-    return v;
-}
-double Double(int panel, int control) {
-    double v = 0.0;
-    ui::GetCtrlVal(panel, control, v);
-    return v;
-}
+using panelctl::Dim;
+using panelctl::Double;
+using panelctl::Int;
+using panelctl::Show;
 
 int InterfaceSlot(int control) {
     if (control >= IFPANEL_IFDEFECT_1 && control < IFPANEL_IFDEFECT_1 + MAX_NUM_IFDEFECTS)

@@ -4,6 +4,7 @@
 #include "editor/control_maps.h"
 #include "editor/defect_edit.h"
 #include "editor/defect_panels.h"
+#include "editor/panel_controls.h"
 #include "model/edit_buffers.h"
 #include "model/ids_defectdefpanel.h"
 #include "model/ids_editmenu2panel.h"
@@ -15,20 +16,10 @@
 
 namespace {
 
-void Dim(int panel, int control, bool dimmed) { ui::SetCtrlAttribute(panel, control, ui::ATTR_DIMMED, dimmed ? 1 : 0); }
-void Show(int panel, int control, bool visible) {
-    ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, visible ? 1 : 0);
-}
-int Int(int panel, int control) {
-    int v = 0;
-    ui::GetCtrlVal(panel, control, v);
-    return v;
-}
-double Double(int panel, int control) {
-    double v = 0.0;
-    ui::GetCtrlVal(panel, control, v);
-    return v;
-}
+using panelctl::Dim;
+using panelctl::Double;
+using panelctl::Int;
+using panelctl::Show;
 
 int LayerIndex() { return std::clamp(current_layer.layernumber, 0, MAX_NUM_LAYERS - 1); }
 int DefectIndex() { return std::clamp(current_defect[0].defectnumber, 0, MAX_NUM_DEFECTS - 1); }

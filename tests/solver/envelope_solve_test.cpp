@@ -13,34 +13,9 @@
 #include "solver/envelope_solve.h"
 #include "solver/sparse_elements.h"
 #include "solver/tridiagonal.h"
+#include "tests/support/dense_solve.h"
 
 namespace {
-
-// Dense Gaussian elimination with partial pivoting; a row whose entry in the pivot column is
-// exactly zero is left alone, so that large sparse systems stay cheap.
-std::vector<double> Dense(std::vector<std::vector<double>> A, std::vector<double> b) {
-    const int n = static_cast<int>(b.size());
-    for (int c = 0; c < n; ++c) {
-        int p = c;
-        for (int r = c + 1; r < n; ++r)
-            if (std::fabs(A[r][c]) > std::fabs(A[p][c])) p = r;
-        std::swap(A[p], A[c]);
-        std::swap(b[p], b[c]);
-        for (int r = c + 1; r < n; ++r) {
-            if (A[r][c] == 0.0) continue;
-            const double f = A[r][c] / A[c][c];
-            for (int k = c; k < n; ++k) A[r][k] -= f * A[c][k];
-            b[r] -= f * b[c];
-        }
-    }
-    std::vector<double> x(n);
-    for (int r = n - 1; r >= 0; --r) {
-        double s = b[r];
-        for (int k = r + 1; k < n; ++k) s -= A[r][k] * x[k];
-        x[r] = s / A[r][r];
-    }
-    return x;
-}
 
 double MaxRelativeError(const std::vector<double>& x, const std::vector<double>& ref) {
     double scale = 0.0, error = 0.0;
@@ -128,7 +103,7 @@ TEST(EnvelopeSolve, RandomSystemsMatchDenseElimination) {
             std::vector<double> delta(c.N, 0.0);
             EnvelopeWork work;
             ASSERT_EQ(SolveEnvelope(s.J, s.F, s.off, delta, c.N, work), 0);
-            EXPECT_LT(MaxRelativeError(delta, Dense(s.A, s.F)), 1e-12);
+            EXPECT_LT(MaxRelativeError(delta, densetest::DenseSolve(s.A, s.F)), 1e-12);
         }
     }
 }
@@ -160,7 +135,7 @@ TEST(EnvelopeSolve, SmallPatternsMatchDenseElimination) {
         s.Band(rng);
         for (const auto& p : c.pairs) s.Pair(p[0], p[1], rng);
         s.Finish(rng);
-        const std::vector<double> ref = Dense(s.A, s.F);
+        const std::vector<double> ref = densetest::DenseSolve(s.A, s.F);
         std::vector<double> delta(c.N, 0.0);
         EnvelopeWork work;
         ASSERT_EQ(SolveEnvelope(s.J, s.F, s.off, delta, c.N, work), 0);

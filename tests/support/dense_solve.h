@@ -1,5 +1,6 @@
-// Dense Gaussian elimination with partial pivoting: the reference of the tests of the banded and
-// block solves.
+// Dense Gaussian elimination with partial pivoting: the reference of the tests of the banded, block
+// and envelope solves. A row whose entry in the pivot column is exactly zero is left alone, so that
+// large sparse systems stay cheap.
 #pragma once
 
 #include <cmath>
@@ -17,6 +18,7 @@ inline std::vector<double> DenseSolve(std::vector<std::vector<double>> A, std::v
         std::swap(A[p], A[c]);
         std::swap(b[p], b[c]);
         for (int r = c + 1; r < n; ++r) {
+            if (A[r][c] == 0.0) continue;
             const double f = A[r][c] / A[c][c];
             for (int k = c; k < n; ++k) A[r][k] -= f * A[c][k];
             b[r] -= f * b[c];
