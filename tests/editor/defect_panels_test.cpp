@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "editor/defect_edit.h"
 #include "editor/defect_panels.h"
@@ -30,6 +33,11 @@
 #include "ui/format.h"
 
 namespace {
+
+// A file name in the temporary directory that no other test process uses at the same time.
+std::string ProcessTempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name)).string();
+}
 
 // The layer panel's defect controls, until the layer panel's own resource carries them.
 std::string LayerPanelWithDefectControls() {
@@ -53,10 +61,12 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(navtest::EditorNavigator::SetUp());
         RegisterDefectPanelCallbacks();
-        const std::string path = testing::TempDir() + "/defect_editors_layer_panel.json";
+        // Test processes run side by side: each writes its own panel file.
+        const std::string path = ProcessTempPath("defect_editors_layer_panel.json");
         std::ofstream(path) << LayerPanelWithDefectControls();
         savedLayerPanel_ = layerdefpanelhandle;
         layerdefpanelhandle = ui::LoadPanel(0, path, 32);
+        std::remove(path.c_str());
         ASSERT_GT(layerdefpanelhandle, 0);
         IPV_Mode = 0;
         Generation_Mode = 0;
@@ -702,7 +712,7 @@ TEST(DefectsSavedAndLoaded, KeepTheirDensitiesRatiosAndSummaries) {
     ASSERT_EQ(1, AcceptInterfaceDefect(cell->interface[0], 1, f));
 
     parameterset2_to_1(*cell);
-    const std::string path = testing::TempDir() + "/defects_saved.def";
+    const std::string path = ProcessTempPath("defects_saved.def");
     std::ofstream(path, std::ios::binary) << DefinitionFileText(1, path);
     auto back = std::make_unique<InputParameters>();
     ASSERT_LE(0, lees_structuurfile(path, back.get()));
