@@ -8,6 +8,7 @@
 #include "editor/defect_operations.h"
 #include "editor/defect_panels.h"
 #include "editor/defect_summaries.h"
+#include "editor/metastable_panel.h"
 #include "editor/panel_controls.h"
 #include "editor/panel_copies.h"
 #include "editor/service_stack.h"
@@ -451,6 +452,9 @@ int DefDefect(int panel, int control, int event, void*, int, int) {
     }
     FillDefectSummaryRings(panel, &current_layer, action, slot);
     update_defect_text(panel, &current_layer, 0);
+    // The defects changed: both transitions are offered again as the layer now allows.
+    AllowMeta(layerdefpanelhandle, LAYERDEFPANEL_METASWITCH[0], ui::EVENT_COMMIT, nullptr, 0, 0);
+    AllowMeta(layerdefpanelhandle, LAYERDEFPANEL_METASWITCH[1], ui::EVENT_COMMIT, nullptr, 0, 0);
     SetActiveInputPanel(0, 0);
     return 1;
 }

@@ -2,6 +2,8 @@
 // maps from the number of a layer, an interface or a defect to its button.
 #pragma once
 
+#include "model/ids_metadefectpanel.h"  // the transition panel's OK and Cancel
+
 // Cell panel (`cellpanelhandle`).
 inline constexpr int CELLPANEL_NAVIGATOR = 11;  // the blue button
 inline constexpr int CELLPANEL_OK = 41;
@@ -36,8 +38,6 @@ inline constexpr int DEFECTDEFPANEL_DEFECT_TYPE = 5;  // ring of the defect type
 inline constexpr int DEFECTDEFPANEL_LEVEL = 6;        // the level shown, from 0
 inline constexpr int DEFECTDEF2PANEL_OK = 2;
 inline constexpr int DEFECTDEF2PANEL_CANCEL = 3;
-inline constexpr int METADEFECTPANEL_OK = 2;
-inline constexpr int METADEFECTPANEL_CANCEL = 3;
 inline constexpr int GRADINGPANEL_CLOSE = 2;
 
 // Navigator panel (`bluebuttonpanelhandle`).

@@ -10,6 +10,7 @@
 #include "editor/cell_edit.h"
 #include "editor/control_maps.h"
 #include "editor/layer_edit.h"
+#include "editor/metastable_panel.h"
 #include "editor/standins.h"
 #include "editor/tunnel_switches.h"
 #include "grading/grading_controls_panel.h"
@@ -517,5 +518,6 @@ void RegisterLayerPanelCallbacks() {
     ui::RegisterControlCallback("SetAbsorptionMode", SetAbsorptionMode);
     ui::RegisterControlCallback("SwitchLayerTunneling", SwitchLayerTunneling);
     ui::RegisterControlCallback("AllowMeta", AllowMeta);
+    RegisterMetastablePanelCallbacks();
     editorPanelHooks.showLayer = ShowLayerOnPanel;
 }
