@@ -149,7 +149,7 @@ int PrepareMetadefpanel(int transition) {
     ui::SetCtrlVal(p, METADEFECTPANEL_INITIAL_ACCEPTOR, current_metadef.initialacceptorconfiguration);
     std::string heading;
     ui::Fmt(heading, "%s<Metastable transition %i of %s", transition + 1, current_layer.name);
-    ui::ResetTextBox(p, METADEFECTPANEL_TITLE, heading);
+    ui::SetCtrlVal(p, METADEFECTPANEL_TITLE, heading);
     return 1;
 }
 
