@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "app/file_check_panel.h"
+#include "control/set_problem.h"
 #include "datafiles/workpoint_files.h"
+#include "editor/cell_edit.h"
+#include "editor/control_maps.h"
 #include "model/cell.h"
 #include "model/directories.h"
 #include "model/error_log.h"
@@ -324,3 +327,51 @@ TEST_F(FileCheckPanel, ADoubleClickOnTheStatusOpensThePanel) {
 }
 
 }  // namespace
+
+// OK on the cell panel goes through the check-files panel: the repaired cell is committed; closing the
+// panel with a file still missing commits nothing.
+class CellOkWithMissingFiles : public FileCheckPanel {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(FileCheckPanel::SetUp());
+        editorPanelHooks.checkFiles = [](int mode, CellDefinition* cell) { return CanAllFilesBeFound(mode, cell); };
+    }
+    void TearDown() override {
+        editorPanelHooks = EditorPanelHooks{};
+        FileCheckPanel::TearDown();
+    }
+    static void PressCellOk() {
+        ui::HeadlessBackend::UserAction a;
+        a.panel = cellpanelhandle;
+        a.control = CELLPANEL_OK;
+        ui::Headless()->pushUserAction(a);
+    }
+};
+
+TEST_F(CellOkWithMissingFiles, RepairedFilesAreCommitted) {
+    SpectrumAndGradingMissing();
+    ASSERT_EQ(Probe(), 2);
+    PressCellOk();
+    Press(Repair(0));
+    Press(Repair(1));
+    SetProblem(cellpanelhandle, CELLPANEL_OK, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    EXPECT_EQ(AllFilesFound, 1);
+    EXPECT_EQ(wp.spectrumfile, "AM1_5G 1 sun.spe");
+    EXPECT_EQ(zonnecel.layer[0].material.Eg.law, LAW_LINEAR);
+    EXPECT_EQ(CanAllFilesBeFound(FILECHECK_COUNT), 1);
+}
+
+TEST_F(CellOkWithMissingFiles, ClosingWithAFileMissingCommitsNothing) {
+    SpectrumAndGradingMissing();
+    ASSERT_EQ(Probe(), 2);
+    const std::string gradingfile = zonnecel.layer[0].material.Eg.gradingfile;
+    PressCellOk();
+    Press(Repair(1));  // the grading line: the repaired law is in the edit copy only
+    Press(CHECKFILESPANEL_CLOSE);
+    SetProblem(cellpanelhandle, CELLPANEL_OK, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    EXPECT_EQ(AllFilesFound, 0);
+    EXPECT_EQ(zonnecel.layer[0].material.Eg.law, LAW_FROM_FILE);
+    EXPECT_EQ(zonnecel.layer[0].material.Eg.gradingfile, gradingfile);
+}
