@@ -268,8 +268,8 @@ int AssignActiveMetaDefPanel(int layer, int transition) {
     bluebuttonlayer = 1;
     SetBlueButtonCell(1);
     SetBlueButtonLayer(1);
-    for (int panel : {layerdefpanelhandle, ifpanelhandle, defectdefpanelhandle, defectdef2panelhandle,
-                      gradingpanelhandle})
+    for (int panel :
+         {layerdefpanelhandle, ifpanelhandle, defectdefpanelhandle, defectdef2panelhandle, gradingpanelhandle})
         DimPanel(panel, 1);
     DimPanel(metadefectpanelhandle, 0);
     ui::DisplayPanel(metadefectpanelhandle);

@@ -157,7 +157,8 @@ TEST_F(MetastablePanel, PairsOfALayer) {
         {"double acceptor beside acceptor", LayerWith({kDoubleAcceptor, kAcceptor}), {{0, 1, 3, 1 + 0 * 7 + 3 * 49}}},
         {"neutral defect", LayerWith({kNeutral, kAcceptor, kDonor}), {{1, 2, 4, 2 + 1 * 7 + 4 * 49}}},
         {"distributed donor", LayerWith({kAcceptor, kGaussDonor}), {}},
-        {"two donors for one acceptor", LayerWith({kAcceptor, kDonor, kDonor}),
+        {"two donors for one acceptor",
+         LayerWith({kAcceptor, kDonor, kDonor}),
          {{0, 1, 4, 1 + 0 * 7 + 4 * 49}, {0, 2, 4, 2 + 0 * 7 + 4 * 49}}},
     };
     ASSERT_EQ(cases[0].expected[0].code, 197);
@@ -399,7 +400,8 @@ TEST_F(MetastablePanel, ThePanelsControls) {
     ui::SetCtrlVal(p, METADEFECTPANEL_GIVEN_ENERGIES, 5);
     UpdateCurrentMetaDef(p, METADEFECTPANEL_GIVEN_ENERGIES, ui::EVENT_COMMIT, nullptr, 0, 0);
     for (int c : {METADEFECTPANEL_E_TR, METADEFECTPANEL_E_HC}) EXPECT_TRUE(DimmedCtrl(p, c)) << c;
-    for (int c : {METADEFECTPANEL_E_EC, METADEFECTPANEL_E_EE, METADEFECTPANEL_E_HE}) EXPECT_FALSE(DimmedCtrl(p, c)) << c;
+    for (int c : {METADEFECTPANEL_E_EC, METADEFECTPANEL_E_EE, METADEFECTPANEL_E_HE})
+        EXPECT_FALSE(DimmedCtrl(p, c)) << c;
     // The transition level from the electron pair, then the hole capture from the hole emission.
     const double T2 = Eg + (current_metadef.Eact_EC - current_metadef.Eact_EE) / 2;
     EXPECT_NEAR(current_metadef.Eact_TR, T2, 1e-12);
