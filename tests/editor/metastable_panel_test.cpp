@@ -13,12 +13,14 @@
 
 #include <unistd.h>
 
+#include "editor/defect_edit.h"
 #include "editor/layer_panel.h"
 #include "editor/metastable_edit.h"
 #include "editor/metastable_panel.h"
 #include "model/conversions.h"
 #include "model/ids_layerdefpanel.h"
 #include "model/ids_metadefectpanel.h"
+#include "model/input_set.h"
 #include "model/metastable.h"
 #include "problemfiles/definition_file.h"
 #include "tests/editor/navigator_fixture.h"
@@ -487,6 +489,67 @@ TEST_F(MetastablePanel, ATransitionIsSavedAndLoadedBack) {
     const celledit::Sections back = celledit::Cut(celledit::CellText(*loaded));
     ASSERT_GE(back.layers.size(), 2u);
     EXPECT_EQ(transitionBlock(back.layers[1]), transitionBlock(s.layers[1]));
+}
+
+// The example's absorber with an acceptor and a donor added through the editing core: transition 1
+// switched on and accepted is written with its pair, and the definition reads back to the same
+// transition.
+TEST_F(MetastablePanel, TheExampleAbsorberKeepsItsTransitionThroughTheFile) {
+    auto input = std::make_unique<InputParameters>();
+    ASSERT_LE(0, lees_structuurfile(std::string(VELDO_SOURCE_DIR) + "/data/def/example.def", input.get()));
+    parameterset1_to_2(&current_cell, input.get());
+    ASSERT_EQ(current_cell.layer[0].name, "absorber");
+    for (std::size_t i = 0; i < MAX_NUM_LAYERS; ++i) current_layers[i] = current_cell.layer[i];
+    LayerParameters absorber = current_cell.layer[0];
+    const int first = absorber.srhteller;
+    ASSERT_LE(first + 2, MAX_NUM_DEFECTS);
+    for (int type : {DEFTYPE_ACCEPTOR, DEFTYPE_DONOR}) {
+        DefectLevels levels = absorber.srh[0];
+        for (BulkRecombinationParameters& level : levels) {
+            InitialiseBulkRecombinationParameters(&level, 0, absorber.srhteller);
+            BulkRecombinationParameters1_to_2(&level);
+            level.defecttype = type;
+        }
+        DetermineLevelAards(levels, type);
+        ASSERT_EQ(AcceptBulkDefect(absorber, absorber.srhteller, levels), 1);
+    }
+    current_cell.layer[0] = absorber;
+    current_layers[0] = absorber;
+    current_layer = absorber;
+    ASSERT_EQ(OpenLayer(0), 0);
+    Push(metadefectpanelhandle, METADEFECTPANEL_OK);
+    ui::SetCtrlVal(layerdefpanelhandle, LAYERDEFPANEL_META_SWITCH_1, 1);
+    AllowMeta(layerdefpanelhandle, LAYERDEFPANEL_META_SWITCH_1, ui::EVENT_COMMIT, nullptr, 0, 0);
+    const MetaStableDefectParameters want = current_layers[0].metadefect[0];
+    ASSERT_EQ(want.allowmeta, 1);
+    current_cell.layer[0] = current_layers[0];
+    const std::string text = celledit::CellText(current_cell);
+    const std::string head = "Metastable properties: transition 0\n";
+    const std::size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const std::string block = text.substr(at, text.find("\n\n", at + head.size() + 1) - at);
+    auto number = [&block](const std::string& keyword) {
+        const std::size_t k = block.find(keyword + " :");
+        return k == std::string::npos ? -99 : std::stoi(block.substr(k + keyword.size() + 2));
+    };
+    EXPECT_EQ(number("DonorDefect"), want.DonorDefect) << block;
+    EXPECT_EQ(number("AcceptorDefect"), want.AcceptorDefect) << block;
+    EXPECT_EQ(want.AcceptorDefect, first);  // the acceptor added first, the donor after it
+    EXPECT_EQ(want.DonorDefect, first + 1);
+
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_example_transition.def")).string();
+    std::ofstream(path) << text;
+    auto loaded = std::make_unique<CellDefinition>();
+    ASSERT_EQ(ReadCeldefVariableFromDefFile(path, loaded.get()), 1);
+    std::remove(path.c_str());
+    const MetaStableDefectParameters& m = loaded->layer[0].metadefect[0];
+    EXPECT_EQ(m.allowmeta, 1);
+    EXPECT_EQ(m.DonorDefect, want.DonorDefect);
+    EXPECT_EQ(m.AcceptorDefect, want.AcceptorDefect);
+    EXPECT_EQ(m.donorchargestate, want.donorchargestate);
+    EXPECT_EQ(m.Eactderived, want.Eactderived);
+    EXPECT_EQ(loaded->layer[0].srhteller, first + 2);
 }
 
 }  // namespace
