@@ -550,7 +550,9 @@ int RecalculateModel(int panel, int control, int event, void* data, int, int) {
     ui::SetAxisName(panel, c.graph, ui::YAXIS, yName);
     if (c.message > 0) ui::ResetTextBox(panel, c.message, "");
 
-    std::vector<double> x, y;
+    ModelCurve curve;
+    std::vector<double>& x = curve.x;
+    std::vector<double>& y = curve.y;
     bool fromFile = false;
     if (control == c.source || control == c.browse) {
         std::string path;
@@ -574,22 +576,15 @@ int RecalculateModel(int panel, int control, int event, void* data, int, int) {
         ConvertFileValues(model->kind, x, y, n, panel, c.message);
         model->npointsmade = n;
         fromFile = true;
+        curve.xs = ModelCurveQuantity(xCode, x.data(), y.data(), n);
+        curve.ys = ModelCurveQuantity(yCode, x.data(), y.data(), n);
     } else {
-        const int requested = IntOf(panel, c.points);
-        model->npoints = requested;
-        model->npointsmade = requested;
-        const std::size_t room = static_cast<std::size_t>(std::max(requested, 0));
-        x.assign(room, 0.0);
-        y.assign(room, 0.0);
-        CalculateBasicModelXY(model, x, y);
-        const std::size_t kept = static_cast<std::size_t>(std::clamp(model->npointsmade, 0, requested));
-        x.resize(kept);
-        y.resize(kept);
+        ComputeModelCurve(model, IntOf(panel, c.points), xCode, yCode, curve);
         ui::SetCtrlVal(panel, c.pointsMade, model->npointsmade);
     }
     const int n = static_cast<int>(x.size());
-    const std::vector<double> xs = ModelCurveQuantity(xCode, x.data(), y.data(), n);
-    const std::vector<double> ys = ModelCurveQuantity(yCode, x.data(), y.data(), n);
+    const std::vector<double>& xs = curve.xs;
+    const std::vector<double>& ys = curve.ys;
 
     if (showData) {
         ShowData(*model, x, y, xs, ys, n, xName, yName);
