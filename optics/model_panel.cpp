@@ -285,8 +285,8 @@ void ConvertFileValues(int kind, std::vector<double>& x, std::vector<double>& y,
             std::copy(density.begin(), density.end(), y.begin());
         }
         if (messagePanel > 0 && messageBox > 0)
-            ui::ResetTextBox(messagePanel, messageBox,
-                             "Some data manipulation was needed\nto show a spectrum file of the traditional format");
+            ui::SetCtrlVal(messagePanel, messageBox,
+                           "Some data manipulation was needed\nto show a spectrum file of the traditional format");
     } else if (kind == MODELKIND_GENERATION) {
         for (int i = 0; i < n; ++i) {
             const auto k = static_cast<std::size_t>(i);
@@ -548,7 +548,7 @@ int RecalculateModel(int panel, int control, int event, void* data, int, int) {
     const std::string yName = AxisName(panel, c.yAxis);
     ui::SetAxisName(panel, c.graph, ui::XAXIS, xName);
     ui::SetAxisName(panel, c.graph, ui::YAXIS, yName);
-    if (c.message > 0) ui::ResetTextBox(panel, c.message, "");
+    if (c.message > 0) ui::SetCtrlVal(panel, c.message, "");
 
     ModelCurve curve;
     std::vector<double>& x = curve.x;
