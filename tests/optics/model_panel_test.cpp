@@ -18,6 +18,7 @@
 #include "model/cell.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_layerdefpanel.h"
+#include "model/ids_secondwppanel.h"
 #include "model/layer_absorption.h"
 #include "model/model_table.h"
 #include "model/panels.h"
@@ -46,6 +47,7 @@ protected:
         savedColours = kleur;
         for (int i = 0; i < NUMBER_OF_PLOT_COLOURS; ++i) kleur[static_cast<std::size_t>(i)] = 0x010101 * (i + 1);
         savedPoint = wp;
+        savedSecond = secondwp;
         InitialiseWorkPoint(&wp);  // spectrum model 42, generation model 21
         savedCell = zonnecel;
         for (int k = 0; k < NUMBER_OF_MODELS; ++k) savedTable[k] = ActualModelParameters[k];
@@ -65,6 +67,7 @@ protected:
     void TearDown() override {
         kleur = savedColours;
         wp = savedPoint;
+        secondwp = savedSecond;
         zonnecel = savedCell;
         for (int k = 0; k < NUMBER_OF_MODELS; ++k) ActualModelParameters[k] = savedTable[k];
         illuminationFileCheck = savedCheck;
@@ -101,7 +104,7 @@ protected:
         return path.string();
     }
     std::array<int, NUMBER_OF_PLOT_COLOURS> savedColours{};
-    WorkPoint savedPoint;
+    WorkPoint savedPoint, savedSecond;
     CellDefinition savedCell;
     ModelParameters savedTable[NUMBER_OF_MODELS];
     int (*savedCheck)(int) = nullptr;
@@ -305,6 +308,35 @@ TEST_F(ModelPanels, ShowDataWritesTheCurveAsTextInsteadOfDrawing) {
     EXPECT_EQ(1, i);
     EXPECT_EQ(x, xs);
     EXPECT_EQ(y, ys);
+}
+
+TEST_F(ModelPanels, TheSetUpButtonsAreDimmedInTheDarkAndTheSecondPanelEditsItsOwnWorkingPoint) {
+    for (int panel : {actiepanelhandle, secondwppanelhandle}) {
+        const bool action = panel == actiepanelhandle;
+        const int dark = action ? ACTIEPANEL_DARK : SECONDWPPANEL_DARK;
+        const int button = action ? ACTIEPANEL_SET_MODEL : SECONDWPPANEL_SET_MODEL;
+        for (int on : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << panel << " dark " << on);
+            ui::SetCtrlVal(panel, dark, on);
+            DimLightSourceBlocks(0, panel);
+            int dimmed = -1;
+            ui::GetCtrlAttributeInt(panel, button, ui::ATTR_DIMMED, dimmed);
+            EXPECT_EQ(on, dimmed);
+        }
+    }
+    // The second working point's generation model: 21 with 1e17 photons/(cm2 s) gives 16.02 mA/cm2.
+    InitialiseWorkPoint(&secondwp);
+    LoadActualModelParameterValues(&secondwp.generationmodel);
+    const WorkPoint first = wp;
+    ui::SetCtrlVal(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODEL, 21);
+    ui::SetCtrlVal(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODE, 1);
+    Act(modelpanelhandle, parametercontrol[0], 1e17);
+    Press(modelpanelhandle, MODELPANEL_ACCEPT);
+    ASSERT_EQ(0, SetupModel(secondwppanelhandle, SECONDWPPANEL_SET_MODEL, ui::EVENT_COMMIT, nullptr, 0, 0));
+    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    EXPECT_EQ(1e17, secondwp.generationmodel.values[0]);
+    EXPECT_NEAR(16.02, secondwp.idealcurrent, 16.02 * 1e-3);
+    EXPECT_EQ(first.generationmodel.values, wp.generationmodel.values);
 }
 
 class AbsorptionModelPanel : public ModelPanels {
