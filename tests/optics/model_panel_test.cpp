@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "datafiles/workpoint_files.h"
+#include "editor/layer_panel.h"
 #include "model/absorption_model.h"
 #include "model/cell.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_layerdefpanel.h"
 #include "model/ids_secondwppanel.h"
+#include "model/layer.h"
 #include "model/layer_absorption.h"
 #include "model/model_table.h"
 #include "model/panels.h"
@@ -430,6 +432,22 @@ TEST_F(AbsorptionModelPanel, OkStoresTheEditedSubmodelsAndWritesTheSummary) {
     ui::GetCtrlVal(layerdefpanelhandle, LAYERDEFPANEL_ABSORPTION_TEXT_B, summary);
     EXPECT_EQ("List of absorption submodels present:\n   sqrt(hv-Eg) law (VELDO traditional)\n   power law 1", summary);
     EXPECT_EQ("Optical absorption of layer '\"absorber\"', pure B material, Eg =  1.200 eV", Label(a));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AbsorptionModelPanel, TheLayerPanelShowsTheSummaryOfAModel) {
+    LayerParameters layer;
+    SetDefaultAbsorptionModel(&layer.material.absorption, 0, 2, ABSMODEL_SQRT);
+    layer.material.absorption.absorptionmodelA.submodels[5].inuse = 1;
+    ui::SetCtrlVal(layerdefpanelhandle, LAYERDEFPANEL_ABSORPTION_SOURCE_A, 0);
+    SetAbsorptionMode(layerdefpanelhandle, LAYERDEFPANEL_ABSORPTION_SOURCE_A, ui::EVENT_COMMIT, &layer, 0, 0);
+    std::string summary;
+    ui::GetCtrlVal(layerdefpanelhandle, LAYERDEFPANEL_ABSORPTION_TEXT_A, summary);
+    EXPECT_EQ("List of absorption submodels present:\n   sqrt(hv-Eg) law (VELDO traditional)\n   sub bandgap tail",
+              summary);
 }
 
 }  // namespace
