@@ -91,6 +91,7 @@
 #include "model/status.h"
 #include "model/workpoint.h"
 #include "optics/illumination_panel.h"
+#include "optics/model_panel.h"
 #include "optics/layer_alpha_panel.h"
 #include "optics/model_table_panel.h"
 #include "optics/reflection_panel.h"
@@ -250,6 +251,7 @@ void Initialise() {
     RegisterReflectionPanelCallbacks();
     RegisterContactPanelCallbacks();
     RegisterIlluminationCallbacks();
+    RegisterModelPanelCallbacks();
     RegisterIVParameterDisplayCallbacks();
     RegisterCVPanelCallbacks();
     RegisterIVModeCallbacks(RedrawMeasurements);

@@ -25,6 +25,7 @@
 #include "model/panels.h"
 #include "model/run_flags.h"
 #include "optics/absorption_models.h"
+#include "optics/model_panel.h"
 #include "ui/ui.h"
 
 namespace {
@@ -336,6 +337,7 @@ int SetAbsorptionMode(int panel, int control, int event, void* data, int, int ev
     };
     if (source == 0) {
         toModel();
+        WriteAbsorptionModelSummary(b ? &abs.absorptionmodelB : &abs.absorptionmodelA);
         return 0;
     }
     std::string& file = b ? abs.absorptionfileB : abs.absorptionfileA;

@@ -12,6 +12,7 @@
 #include "model/run_flags.h"
 #include "model/workpoint.h"
 #include "optics/ideal_current.h"
+#include "optics/model_panel.h"
 #include "optics/model_table_panel.h"
 #include "optics/spectrum.h"
 #include "ui/files.h"
@@ -28,7 +29,7 @@ struct Light {
     int dark, generationMode, spectrumSource, spectrumFile, spectrumSelector1, spectrumSelector2, spectrumModel;
     int generationSource, generationFile, generationSelector, generationModel;
     int attenuation, idealCurrent, attenuatedCurrent, pSpectrum, pWindow, pIncident;
-    int cutoff, shortLambda, longLambda, nd, transmission, side, stopAfterVoc, label;
+    int cutoff, shortLambda, longLambda, nd, transmission, side, stopAfterVoc, label, setModel;
 };
 
 constexpr Light kAction{ACTIEPANEL_DARK,
@@ -55,7 +56,8 @@ constexpr Light kAction{ACTIEPANEL_DARK,
                         ACTIEPANEL_TRANSMISSION,
                         ACTIEPANEL_ILLUMINATION_SIDE,
                         ACTIEPANEL_IV_STOP_AFTER_VOC,
-                        ACTIEPANEL_SPECTRUM_LABEL};
+                        ACTIEPANEL_SPECTRUM_LABEL,
+                        ACTIEPANEL_SET_MODEL};
 constexpr Light kSecond{SECONDWPPANEL_DARK,
                         SECONDWPPANEL_GENERATION_MODE,
                         SECONDWPPANEL_SPECTRUM_SOURCE,
@@ -80,7 +82,8 @@ constexpr Light kSecond{SECONDWPPANEL_DARK,
                         SECONDWPPANEL_TRANSMISSION,
                         kNone,
                         kNone,
-                        SECONDWPPANEL_SPECTRUM_LABEL};
+                        SECONDWPPANEL_SPECTRUM_LABEL,
+                        SECONDWPPANEL_SET_MODEL};
 
 // The controls, working point and generation switch of a panel; false for another panel.
 bool Of(int panel, const Light*& c, WorkPoint*& point, int*& global) {
@@ -145,6 +148,8 @@ void DimLightSourceBlocks(int generationGiven, int panel) {
     const bool cutoff = IntOf(panel, c->cutoff) == 1;
     const bool given = generationGiven != 0;
     Set(panel, c->generationMode, ui::ATTR_DIMMED, dark);
+    // The model set-up serves the spectrum model and the generation model alike.
+    Set(panel, c->setModel, ui::ATTR_DIMMED, dark);
     for (int s : {c->spectrumSource, c->spectrumFile, c->spectrumSelector1, c->spectrumSelector2, c->spectrumModel,
                   c->label, c->nd, c->transmission, c->pSpectrum, c->pIncident, c->cutoff, c->side})
         Set(panel, s, ui::ATTR_DIMMED, dark || given);

@@ -153,3 +153,19 @@ std::vector<double> ModelCurveQuantity(int code, const double* x, const double* 
         for (double& v : q) v /= 6.2422e15;
     return q;
 }
+
+void ComputeModelCurve(ModelParameters* model, int requested, int xCode, int yCode, ModelCurve& curve) {
+    if (model == nullptr) return;
+    model->npoints = requested;
+    model->npointsmade = requested;
+    const std::size_t room = static_cast<std::size_t>(std::max(requested, 0));
+    curve.x.assign(room, 0.0);
+    curve.y.assign(room, 0.0);
+    CalculateBasicModelXY(model, curve.x, curve.y);
+    const std::size_t kept = static_cast<std::size_t>(std::clamp(model->npointsmade, 0, std::max(requested, 0)));
+    curve.x.resize(kept);
+    curve.y.resize(kept);
+    const int n = static_cast<int>(kept);
+    curve.xs = ModelCurveQuantity(xCode, curve.x.data(), curve.y.data(), n);
+    curve.ys = ModelCurveQuantity(yCode, curve.x.data(), curve.y.data(), n);
+}

@@ -58,3 +58,12 @@ enum ModelCurveQuantityCode {
 
 // The quantity `code` of the first n kept points of a curve; zeros for a code without a rule.
 std::vector<double> ModelCurveQuantity(int code, const double* x, const double* y, int n);
+
+// One curve of the model panels: the basic curve (x, y) and the quantities shown on the axes.
+struct ModelCurve {
+    std::vector<double> x, y, xs, ys;
+};
+// Computes the model's curve on `requested` points (which become both its point counts before the
+// computation; `npointsmade` the number kept) and the abscissa `xCode` and ordinate `yCode` of it.
+// The vectors of `curve` are reused.
+void ComputeModelCurve(ModelParameters* model, int requested, int xCode, int yCode, ModelCurve& curve);
