@@ -113,7 +113,8 @@ TEST_F(QtDefectPanels, BulkDefectPanelWithASingleLevel) {
 
 TEST_F(QtDefectPanels, BulkDefectPanelWithOneLevelOfATwoLevelDefect) {
     DoubleAcceptor();
-    ASSERT_EQ(DEFPANEL_MULTILEVEL, prepare_bulkrecombinationdef_panel(current_defect.data(), DEFTYPE_DOUBLEACCEPTOR, 1));
+    ASSERT_EQ(DEFPANEL_MULTILEVEL,
+              prepare_bulkrecombinationdef_panel(current_defect.data(), DEFTYPE_DOUBLEACCEPTOR, 1));
     ui::DisplayPanel(defectdefpanelhandle);
     ASSERT_NO_FATAL_FAILURE(ExpectFits(defectdefpanelhandle));
     Picture(defectdefpanelhandle, "bulk-defect-panel-level.png");
