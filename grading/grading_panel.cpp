@@ -169,6 +169,7 @@ void PrepareGradingPanel(GradingInfo& request, LayerParameters* layer, const Gra
     Show(GRADINGPANEL_HINT_A, hints);
     Show(GRADINGPANEL_HINT_B, hints);
     Show(GRADINGPANEL_ABSORPTION_NOTE, q == QUANTITY_ALPHA);
+    Show(GRADINGPANEL_DATA, q == QUANTITY_ALPHA);
 
     // From file: the file box holds the request's file; without one the file selection is offered.
     if (law == LAW_FROM_FILE) {
