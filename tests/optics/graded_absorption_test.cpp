@@ -14,6 +14,7 @@
 #include "model/ids_gradingpanel.h"
 #include "model/layer.h"
 #include "model/panels.h"
+#include "model/run_flags.h"
 #include "optics/absorption_models.h"
 #include "optics/graded_absorption.h"
 #include "optics/graded_absorption_panel.h"
@@ -112,6 +113,41 @@ TEST_F(GradedAbsorptionTable, TheButtonWritesTheTableOverTheGraphRange) {
     EXPECT_NE(std::string::npos, text.find("   400.00\t"));
     EXPECT_NE(std::string::npos, text.find("   900.00\t"));
     EXPECT_EQ(std::string::npos, text.find("   905.00\t"));
+}
+
+// The curves on the grading graph: pure A red and pure B blue with a marker on every tenth point,
+// y = 0.1 to 0.9 in the plot colours 3 to 11, each the geometric interpolation of the pure ones.
+TEST_F(GradedAbsorptionTable, TheGraphShowsElevenCompositions) {
+    const int p = gradingpanelhandle, g = GRADINGPANEL_GRAPH;
+    const double stale[2] = {1.0, 2.0};
+    ui::PlotXY(p, g, stale, stale, 2, ui::THIN_LINE, ui::POINT_EMPTY_SQUARE, ui::LINE_SOLID, 0);
+    std::vector<double> lambda(501);
+    for (std::size_t k = 0; k < lambda.size(); ++k) lambda[k] = 300.0 + static_cast<double>(k);
+    DrawAbsorptionGrading(p, g, &layer_, lambda.data(), 501);
+    std::vector<const ui::PlotInfo*> curves, markers;
+    for (int h : ui::GetGraphPlots(p, g)) {
+        const ui::PlotInfo* info = ui::GetPlotInfo(p, g, h);
+        ASSERT_NE(nullptr, info);
+        ASSERT_NE(2u, info->x.size()) << "the earlier plot is deleted";
+        (info->x.size() == 501u ? curves : markers).push_back(info);
+    }
+    ASSERT_EQ(11u, curves.size());
+    ASSERT_EQ(2u, markers.size());
+    EXPECT_EQ(0xFF0000, curves[0]->color);
+    EXPECT_EQ(0x0000FF, curves[1]->color);
+    for (std::size_t m = 0; m < 2; ++m) {
+        EXPECT_EQ(curves[m]->color, markers[m]->color);
+        ASSERT_EQ(51u, markers[m]->x.size());
+        EXPECT_EQ(lambda[490], markers[m]->x[49]);
+    }
+    const double y[11] = {0.0, 1.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+    for (std::size_t c = 0; c < curves.size(); ++c) {
+        if (c >= 2) {
+            EXPECT_EQ(kleur[c + 1], curves[c]->color) << c;
+        }
+        const double expected = std::pow(1e6, 1.0 - y[c]) * std::pow(1e4, y[c]);
+        for (std::size_t k = 0; k < 501; k += 50) EXPECT_NEAR(expected, curves[c]->y[k], 1e-9 * expected) << c;
+    }
 }
 
 }  // namespace
