@@ -90,6 +90,7 @@
 #include "model/run_hooks.h"
 #include "model/status.h"
 #include "model/workpoint.h"
+#include "optics/graded_absorption_panel.h"
 #include "optics/illumination_panel.h"
 #include "optics/model_panel.h"
 #include "optics/layer_alpha_panel.h"
@@ -260,6 +261,7 @@ void Initialise() {
     RegisterASPanelCallbacks();
     RegisterViewGradingCallbacks();
     RegisterGradingPanelCallbacks();
+    RegisterGradedAbsorptionCallbacks();
     RegisterProfileWriterCallbacks();
     RegisterACPanelCallbacks();
     RegisterCellPictureCallbacks();

@@ -116,27 +116,11 @@ const DensityControls* DensityOf(int panel) {
     return nullptr;
 }
 
-// Whether the defect in the edit buffer is linked by a metastable transition in use.
-bool LinkedByMetastableTransition() {
-    const int d = current_defect[0].defectnumber;
-    for (const auto& m : current_layer.metadefect)
-        if (m.allowmeta != 0 && (m.AcceptorDefect == d || m.DonorDefect == d)) return true;
-    return false;
-}
-
-// The two density totals of a panel from the profile under edit: the side values for a profile
-// over x, else the pure-material values; a uniform profile shows one value.
+// The density of the defect under edit on a panel, its grading controls and which of them show.
 void ShowDensities(int panel, const DensityControls& c) {
-    const Profile& p = CurrentNtProfile;
-    const bool overX = p.dependence == DEPENDENCE_POSITION;
-    ui::SetCtrlVal(panel, c.mode, p.dependence);
-    ui::SetCtrlVal(panel, c.law, p.law);
-    ui::SetCtrlVal(panel, c.total1, overX ? p.left : p.pureA);
-    ui::SetCtrlVal(panel, c.total2, overX ? p.right : p.pureB);
-    const bool meta = panel == defectdefpanelhandle && LinkedByMetastableTransition();
-    Show(panel, c.total1, !meta);
-    Show(panel, c.total2, !meta && p.dependence != DEPENDENCE_UNIFORM);
-    if (panel == defectdefpanelhandle) Show(panel, DEFECTDEFPANEL_META_NOTE, meta);
+    ui::SetCtrlVal(panel, c.mode, CurrentNtProfile.dependence);
+    ui::SetCtrlVal(panel, c.law, CurrentNtProfile.law);
+    SetNtGradingMode(panel, c.mode, ui::EVENT_COMMIT, nullptr, 0, -1);
 }
 
 // The increment of a density numeric: its decade, a tenth of it below twice the decade.
@@ -598,6 +582,7 @@ int NtPeak_Total(int panel, int control, int event, void*, int, int) {
         const double v = Double(panel, control);
         StoreTypedDensity(second, peakChanged ? v / r : v);
     }
+    if (event == ui::EVENT_COMMIT && density) AllowUniformNt(panel, control, event, nullptr, 0, 0);
     return 0;
 }
 
@@ -695,9 +680,12 @@ void PossibleNtGradingModes(int compositionLaw) {
                                std::pair{multileveldefpanelhandle, MULTILEVELDEFPANEL_NT_MODE}}) {
         const int shown = Int(panel, ring);
         ui::ClearListCtrl(panel, ring);
-        ui::InsertListItem(panel, ring, -1, "uniform Nt", ui::Value(DEPENDENCE_UNIFORM));
-        if (composition) ui::InsertListItem(panel, ring, -1, "Nt(y): composition", ui::Value(DEPENDENCE_COMPOSITION));
-        ui::InsertListItem(panel, ring, -1, "Nt(x): position", ui::Value(DEPENDENCE_POSITION));
+        ui::InsertListItem(panel, ring, -1, "no Nt grading (uniform)", ui::Value(DEPENDENCE_UNIFORM));
+        if (composition)
+            ui::InsertListItem(panel, ring, -1, "Nt grading dependent: on composition y: Nt (y)",
+                               ui::Value(DEPENDENCE_COMPOSITION));
+        ui::InsertListItem(panel, ring, -1, "Nt grading dependent: on position x: Nt (x)",
+                           ui::Value(DEPENDENCE_POSITION));
         ui::SetCtrlVal(panel, ring, !composition && shown == DEPENDENCE_COMPOSITION ? DEPENDENCE_UNIFORM : shown);
     }
 }

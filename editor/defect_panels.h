@@ -62,6 +62,28 @@ int DefineLevel(BulkRecombinationParameters* levels, int level, int immediate);
 // The density-grading modes the defect panels offer for a composition law.
 void PossibleNtGradingModes(int compositionLaw);
 
+// Grading of the defect density on the bulk-defect and multi-level panels (both panels show the
+// one density of the defect under edit, CurrentNtProfile).
+// The mode ring: on composition, on position or uniform. eventData2 below zero is the refresh form
+// used when a panel is filled from stored data: the values then come from CurrentNtProfile.
+int SetNtGradingMode(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// The law ring: opens the grading panel for the defect density and, on its OK, makes the edited
+// profile the density of every level of the defect under edit. The layer under edit keeps its
+// stored defect until the defect itself is accepted.
+int SetNtGradingParameters(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// A typed total or peak density: "uniform" is offered on the law ring exactly while the two
+// densities agree.
+int AllowUniformNt(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// Which density controls a defect panel shows: by the composition law, the density's dependence
+// and law, whether the level is distributed in energy and whether a metastable transition sets
+// its density.
+void SetVisibilityNtControls(int compositionLaw, int dependence, int law, int distributed, int inTransition, int panel);
+// The distribution (type, reference, width) on both defect panels; the correlation energy, the
+// correlation switch and the degeneracy switch on the multi-level panel.
+void SetEnergyPropertiesOnPanels(EnergyDistribution distribution, int correlationSwitch, int degeneracySwitch);
+// Whether a metastable transition in use of the layer under edit links the defect under edit.
+bool DefectLinkedByMetastableTransition();
+
 // Multi-level defect panel.
 void prepare_multideflev_panel();
 void fillin_multideflev_panel();

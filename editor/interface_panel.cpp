@@ -249,6 +249,7 @@ void RegisterDefectPanelCallbacks() {
              {"UpdateDefects", UpdateDefects},
              {"EnergyDistrCallBack", EnergyDistrCallBack},
              {"NtPeak_Total", NtPeak_Total},
+             {"SetNtGradingMode", SetNtGradingMode},
              {"ToggleOpticalCapture", ToggleOpticalCapture},
              {"SelectOpticalCaptureFile", SelectOpticalCaptureFile},
              {"editLevelProperties", editLevelProperties},

@@ -9,6 +9,7 @@
 
 #include "editor/cell_edit.h"
 #include "editor/control_maps.h"
+#include "editor/defect_panels.h"
 #include "editor/layer_edit.h"
 #include "editor/metastable_panel.h"
 #include "editor/standins.h"
@@ -397,7 +398,9 @@ void ShowPropertyRow(const LayerParameters& layer, int i) {
 
 }  // namespace
 
-int SetGradingParameters(int panel, int control, int event, void* data, int, int) {
+int SetGradingParameters(int panel, int control, int event, void* data, int e1, int e2) {
+    if (event == ui::EVENT_COMMIT && panel > 0 && panel != P())  // the defect panels' density law rings
+        return SetNtGradingParameters(panel, control, event, data, e1, e2);
     if (event != ui::EVENT_COMMIT || panel != P()) return 0;
     auto* layer = data != nullptr ? static_cast<LayerParameters*>(data) : &current_layer;
     GradingRingState ring;
@@ -443,7 +446,9 @@ int SetGradingParameters(int panel, int control, int event, void* data, int, int
     return 0;
 }
 
-int AllowUniform(int panel, int control, int event, void*, int, int) {
+int AllowUniform(int panel, int control, int event, void* data, int e1, int e2) {
+    if (event == ui::EVENT_COMMIT && panel > 0 && panel != P())  // the defect panels' density fields
+        return AllowUniformNt(panel, control, event, data, e1, e2);
     if (event != ui::EVENT_COMMIT || panel != P()) return 0;
     const int row = RowOfControl(control);
     if (row < 0) return 0;

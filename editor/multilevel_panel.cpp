@@ -26,22 +26,6 @@ int DefectIndex() { return std::clamp(current_defect[0].defectnumber, 0, MAX_NUM
 int LevelCount() { return std::clamp(current_defect[0].numberoflevels, 0, MAX_NUM_LEVELS); }
 std::size_t Z(int i) { return static_cast<std::size_t>(i); }
 
-// The distribution, reference and width on both defect panels; the correlation energy, its switch
-// and the degeneracy switch on this panel.
-void SetEnergyPropertiesOnPanels(const EnergyDistribution& e) {
-    const int m = multileveldefpanelhandle, b = defectdefpanelhandle;
-    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_ENERGY_DISTRIBUTION, e.type);
-    ui::SetCtrlVal(b, DEFECTDEFPANEL_ENERGY_DISTRIBUTION, e.type);
-    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_ENERGY_REFERENCE, e.reference);
-    ui::SetCtrlVal(b, DEFECTDEFPANEL_ENERGY_REFERENCE, e.reference);
-    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_EKAR, e.Ekar);
-    ui::SetCtrlVal(b, DEFECTDEFPANEL_EKAR, e.Ekar);
-    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_ECOR, e.Ecor);
-    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_ECOR_SWITCH, e.useEcor == 1 ? 1 : 0);
-    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_DEGENERACY, e.degeneracyOne);
-    ToggleECorr(m, MULTILEVELDEFPANEL_ECOR_SWITCH, ui::EVENT_COMMIT, nullptr, 0, 0);
-}
-
 void ShowRow(int row, bool visible, bool enabled, bool ringEnabled) {
     const int m = multileveldefpanelhandle;
     for (int k = LEVELPROP_KIND; k <= LEVELPROP_TEXT; ++k) {
@@ -52,6 +36,20 @@ void ShowRow(int row, bool visible, bool enabled, bool ringEnabled) {
 }
 
 }  // namespace
+
+void SetEnergyPropertiesOnPanels(EnergyDistribution e, int correlationSwitch, int degeneracySwitch) {
+    const int m = multileveldefpanelhandle, b = defectdefpanelhandle;
+    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_ENERGY_DISTRIBUTION, e.type);
+    ui::SetCtrlVal(b, DEFECTDEFPANEL_ENERGY_DISTRIBUTION, e.type);
+    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_ENERGY_REFERENCE, e.reference);
+    ui::SetCtrlVal(b, DEFECTDEFPANEL_ENERGY_REFERENCE, e.reference);
+    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_EKAR, e.Ekar);
+    ui::SetCtrlVal(b, DEFECTDEFPANEL_EKAR, e.Ekar);
+    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_ECOR, e.Ecor);
+    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_ECOR_SWITCH, correlationSwitch == 1 ? 1 : 0);
+    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_DEGENERACY, degeneracySwitch);
+    ToggleECorr(m, MULTILEVELDEFPANEL_ECOR_SWITCH, ui::EVENT_COMMIT, nullptr, 0, 0);
+}
 
 void prepare_multideflev_panel() {
     fillin_multideflev_panel();
@@ -77,14 +75,11 @@ void fillin_multideflev_panel() {
     }
     CopyProfile(CurrentNtProfile, current_defect[0].Nt, 1.0);
     SetProfileScaleParameters(CurrentNtProfile);
-    SetEnergyPropertiesOnPanels(current_defect[0].energydistribution);
-    const Profile& p = CurrentNtProfile;
-    const bool overX = p.dependence == DEPENDENCE_POSITION;
-    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_NT_LAW, p.law);
-    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_NT_MODE, p.dependence);
-    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_NT_TOTAL_1, overX ? p.left : p.pureA);
-    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_NT_TOTAL_2, overX ? p.right : p.pureB);
-    Show(m, MULTILEVELDEFPANEL_NT_TOTAL_2, p.dependence != DEPENDENCE_UNIFORM);
+    const EnergyDistribution& e = current_defect[0].energydistribution;
+    SetEnergyPropertiesOnPanels(e, e.useEcor, e.degeneracyOne);
+    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_NT_LAW, CurrentNtProfile.law);
+    ui::SetCtrlVal(m, MULTILEVELDEFPANEL_NT_MODE, CurrentNtProfile.dependence);
+    SetNtGradingMode(m, MULTILEVELDEFPANEL_NT_MODE, ui::EVENT_COMMIT, nullptr, 0, -1);
 }
 
 void refresh_multideflev_panel() {

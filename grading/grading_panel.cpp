@@ -169,6 +169,7 @@ void PrepareGradingPanel(GradingInfo& request, LayerParameters* layer, const Gra
     Show(GRADINGPANEL_HINT_A, hints);
     Show(GRADINGPANEL_HINT_B, hints);
     Show(GRADINGPANEL_ABSORPTION_NOTE, q == QUANTITY_ALPHA);
+    Show(GRADINGPANEL_DATA, q == QUANTITY_ALPHA);
 
     // From file: the file box holds the request's file; without one the file selection is offered.
     if (law == LAW_FROM_FILE) {
@@ -483,8 +484,22 @@ int RecalculateGrading(int panel, int control, int event, void* callbackData, in
     return 0;
 }
 
+void (*absorptionGradingView)(int, int, LayerParameters*, const double[], int) = nullptr;
+
 void CalculateGrading(Profile& profile, const double abscissae[], LayerParameters* layer) {
     const int p = P();
+    if (profile.law == LAW_ALPHA_INTERPOLATION) {
+        // The absorption of the pure materials and of nine compositions between them.
+        ReadAbsorptionSpecificationsFromPanel(layer);
+        if (absorptionGradingView != nullptr && layer != nullptr)
+            absorptionGradingView(p, GRADINGPANEL_GRAPH, layer, abscissae, GRADING_CURVE_POINTS);
+        ui::SetCtrlVal(p, GRADINGPANEL_HINT_A,
+                       "Composition y = 0 (red dots), y=1 (blue dots) and y = 0.1, 0.2, ... 0.9 (color lines)");
+        ui::SetCtrlAttribute(p, GRADINGPANEL_HINT_A, ui::ATTR_TEXT_COLOR, 0x000000);
+        gradingEvaluationFailed = 0;
+        gradingPanelRequest.profile = profile;
+        return;
+    }
     const int type = GetGradingType(layer);
     std::array<double, GRADING_CURVE_POINTS> y{};
     GradingLayerEnds ends;

@@ -38,6 +38,11 @@ int SetGradingPath(int panel, int control, int event, void* callbackData, int ev
 // values and names the file in the hint text.
 void CalculateGrading(Profile& profile, const double abscissae[], LayerParameters* layer);
 
+// Draws the absorption grading of a layer (law "alpha interpolation") on the grading graph at the
+// wavelengths given: installed by the optics panels, which compute the absorption. Without it
+// nothing is drawn for that law.
+extern void (*absorptionGradingView)(int panel, int graph, LayerParameters* layer, const double lambda[], int n);
+
 // The absorption settings of the grading panel into the layer's absorption grading.
 void ReadAbsorptionSpecificationsFromPanel(LayerParameters* layer);
 

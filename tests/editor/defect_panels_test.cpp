@@ -11,6 +11,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -18,12 +19,14 @@
 #include "editor/defect_edit.h"
 #include "editor/defect_panels.h"
 #include "editor/defect_summaries.h"
+#include "editor/layer_panel.h"
 #include "editor/level_insertion.h"
 #include "model/conversions.h"
 #include "model/defaults.h"
 #include "model/ids_defectdef2panel.h"
 #include "model/ids_defectdefpanel.h"
 #include "model/ids_editmenu2panel.h"
+#include "model/ids_gradingpanel.h"
 #include "model/ids_ifpanel.h"
 #include "model/ids_multileveldefpanel.h"
 #include "model/input_set.h"
@@ -736,6 +739,221 @@ TEST(DefectsSavedAndLoaded, KeepTheirDensitiesRatiosAndSummaries) {
     EXPECT_EQ(InterfaceDefectSummaryLines(cell->interface[0], 1, *cell).lines,
               InterfaceDefectSummaryLines(i, 1, *loaded).lines);
     ui::ResetModel();
+}
+
+// The density of a defect graded on the bulk-defect and multi-level panels.
+class DefectDensityGrading : public DefectEditors {
+protected:
+    // Defect 1 of the absorber (graded composition `compositionLaw`) with its density on `mode`,
+    // distributed as `kind`, on both panels.
+    void Open(int compositionLaw, int mode, int kind = ENERGYDISTR_SINGLE) {
+        EditLayer(1);
+        current_layer.composition.law = compositionLaw;
+        current_defect = current_layer.srh[0];
+        for (auto& l : current_defect) {
+            l.defecttype = DEFTYPE_ACCEPTOR;
+            l.energydistribution.type = kind;
+            l.energydistribution.Ekar = 0.1;
+            l.Nt.dependence = mode;
+            l.Nt.law = LAW_LINEAR;
+            l.Nt.pureA = l.Nt.left = 1e14;
+            l.Nt.pureB = l.Nt.right = 1e16;
+        }
+        ASSERT_EQ(DEFPANEL_SINGLE, prepare_bulkrecombinationdef_panel(current_defect.data(), DEFTYPE_ACCEPTOR, -1));
+        prepare_multideflev_panel();
+    }
+    static bool Offers(int panel, int ring, int value) {
+        int index = -1;
+        return ui::GetIndexFromValue(panel, ring, index, ui::Value(value)) >= 0 && index >= 0;
+    }
+    static void ChooseMode(int panel, int ring, int mode) {
+        ui::SetCtrlVal(panel, ring, mode);
+        SetNtGradingMode(panel, ring, ui::EVENT_COMMIT, nullptr, 0, 0);
+    }
+    static constexpr int kPanels[2][3] = {{0, DEFECTDEFPANEL_NT_MODE, DEFECTDEFPANEL_NT_LAW},
+                                          {1, MULTILEVELDEFPANEL_NT_MODE, MULTILEVELDEFPANEL_NT_LAW}};
+    static int PanelOf(int k) { return k == 0 ? defectdefpanelhandle : multileveldefpanelhandle; }
+};
+
+// A uniform composition (pure A or pure B) leaves no grading on the composition to offer.
+TEST_F(DefectDensityGrading, ModeRingsOfferTheCompositionOnlyWhenItIsGraded) {
+    struct Case {
+        int compositionLaw;
+        bool onComposition;
+    };
+    for (const Case c : {Case{LAW_UNIFORM, false}, Case{LAW_UNIFORM_PURE_B, false}, Case{LAW_UNIFORM_Y, true},
+                         Case{LAW_LINEAR, true}}) {
+        ASSERT_NO_FATAL_FAILURE(Open(c.compositionLaw, DEPENDENCE_POSITION));
+        for (const auto& k : kPanels) {
+            const int p = PanelOf(k[0]);
+            EXPECT_EQ(c.onComposition, Offers(p, k[1], DEPENDENCE_COMPOSITION)) << c.compositionLaw;
+            EXPECT_TRUE(Offers(p, k[1], DEPENDENCE_POSITION)) << c.compositionLaw;
+            EXPECT_TRUE(Offers(p, k[1], DEPENDENCE_UNIFORM)) << c.compositionLaw;
+            EXPECT_EQ(DEPENDENCE_POSITION, I(p, k[1]));
+        }
+    }
+}
+
+// On position the law ring carries the diffusion laws and no effective medium, on the composition
+// the reverse; uniform leaves one field and law 0. Both panels follow the one that changed.
+TEST_F(DefectDensityGrading, ModeChangesTheLawsLabelsAndColours) {
+    ASSERT_NO_FATAL_FAILURE(Open(LAW_LINEAR, DEPENDENCE_COMPOSITION));
+    struct Case {
+        int mode;
+        bool diffusion, effectiveMedium;
+        int colour;
+        const char* labelA;
+    };
+    for (const Case c : {Case{DEPENDENCE_POSITION, true, false, 0xFF0000, "Left (x=0)"},
+                         Case{DEPENDENCE_COMPOSITION, false, true, 0x0000FF, "pure A (y=0)"},
+                         Case{DEPENDENCE_UNIFORM, false, true, 0x000000, "uniform Nt"}}) {
+        ChooseMode(defectdefpanelhandle, DEFECTDEFPANEL_NT_MODE, c.mode);
+        for (const auto& k : kPanels) {
+            const int p = PanelOf(k[0]);
+            EXPECT_EQ(c.diffusion, Offers(p, k[2], LAW_DIFFUSION_GAUSS)) << c.mode;
+            EXPECT_EQ(c.diffusion, Offers(p, k[2], LAW_DIFFUSION_ERFC)) << c.mode;
+            EXPECT_EQ(c.effectiveMedium, Offers(p, k[2], LAW_EFFECTIVE_MEDIUM)) << c.mode;
+            EXPECT_EQ(c.colour, CtrlInt(p, k[2], ui::ATTR_TEXT_COLOR)) << c.mode;
+            EXPECT_EQ(c.mode, I(p, k[1]));
+        }
+        EXPECT_EQ(c.labelA, Label(defectdefpanelhandle, DEFECTDEFPANEL_NT_TOTAL_1));
+        EXPECT_EQ(c.labelA, Label(multileveldefpanelhandle, MULTILEVELDEFPANEL_NT_TOTAL_1));
+        for (const auto& l : current_defect) EXPECT_EQ(c.mode, l.Nt.dependence);
+    }
+    // Uniform: law 0, its law ring and the second field hidden, both fields one value.
+    EXPECT_EQ(LAW_UNIFORM, CurrentNtProfile.law);
+    EXPECT_EQ(0, CtrlInt(defectdefpanelhandle, DEFECTDEFPANEL_NT_LAW, ui::ATTR_VISIBLE));
+    EXPECT_EQ(0, CtrlInt(defectdefpanelhandle, DEFECTDEFPANEL_NT_TOTAL_2, ui::ATTR_VISIBLE));
+    EXPECT_DOUBLE_EQ(D(defectdefpanelhandle, DEFECTDEFPANEL_NT_TOTAL_1),
+                     D(defectdefpanelhandle, DEFECTDEFPANEL_NT_TOTAL_2));
+}
+
+// "uniform" is on the law ring exactly while the two densities agree.
+TEST_F(DefectDensityGrading, UniformIsOfferedWhileTheDensitiesAgree) {
+    ASSERT_NO_FATAL_FAILURE(Open(LAW_LINEAR, DEPENDENCE_COMPOSITION));
+    const int p = defectdefpanelhandle;
+    EXPECT_FALSE(Offers(p, DEFECTDEFPANEL_NT_LAW, LAW_UNIFORM));
+    ui::SetCtrlVal(p, DEFECTDEFPANEL_NT_TOTAL_2, 1e14);
+    NtPeak_Total(p, DEFECTDEFPANEL_NT_TOTAL_2, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_TRUE(Offers(p, DEFECTDEFPANEL_NT_LAW, LAW_UNIFORM));
+    EXPECT_TRUE(Offers(multileveldefpanelhandle, MULTILEVELDEFPANEL_NT_LAW, LAW_UNIFORM));
+    EXPECT_EQ(LAW_LINEAR, I(p, DEFECTDEFPANEL_NT_LAW));
+    ui::SetCtrlVal(p, DEFECTDEFPANEL_NT_TOTAL_2, 3e14);
+    NtPeak_Total(p, DEFECTDEFPANEL_NT_TOTAL_2, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_FALSE(Offers(p, DEFECTDEFPANEL_NT_LAW, LAW_UNIFORM));
+    // A density from a grading file never offers it.
+    ASSERT_NO_FATAL_FAILURE(Open(LAW_LINEAR, DEPENDENCE_COMPOSITION));
+    CurrentNtProfile.law = LAW_FROM_FILE;
+    ui::SetCtrlVal(p, DEFECTDEFPANEL_NT_TOTAL_2, 1e14);
+    NtPeak_Total(p, DEFECTDEFPANEL_NT_TOTAL_2, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_FALSE(Offers(p, DEFECTDEFPANEL_NT_LAW, LAW_UNIFORM));
+}
+
+// Which density controls show, by composition, mode, law, energy distribution and metastability.
+TEST_F(DefectDensityGrading, VisibilityOfTheDensityControls) {
+    struct Case {
+        int compositionLaw, mode, law, distributed, meta;
+        int mode_, law_, a, b, peakA, peakB, note, dimmed;
+    };
+    const Case cases[] = {
+        // graded on position, single level: both totals, no peaks
+        {LAW_LINEAR, DEPENDENCE_POSITION, LAW_LINEAR, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0},
+        // distributed: the peaks with their totals
+        {LAW_LINEAR, DEPENDENCE_COMPOSITION, LAW_LINEAR, 1, 0, 1, 1, 1, 1, 1, 1, 0, 0},
+        // uniform: one field and no law; on a pure-B layer the B field
+        {LAW_LINEAR, DEPENDENCE_UNIFORM, LAW_UNIFORM, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0},
+        {LAW_UNIFORM_PURE_B, DEPENDENCE_UNIFORM, LAW_UNIFORM, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0},
+        // from a grading file: fields dimmed
+        {LAW_LINEAR, DEPENDENCE_POSITION, LAW_FROM_FILE, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1},
+        // set by a metastable transition: only its note
+        {LAW_LINEAR, DEPENDENCE_POSITION, LAW_LINEAR, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0},
+    };
+    const int p = defectdefpanelhandle;
+    for (const Case& c : cases) {
+        SetVisibilityNtControls(c.compositionLaw, c.mode, c.law, c.distributed, c.meta, p);
+        const int row = static_cast<int>(&c - cases);
+        EXPECT_EQ(c.mode_, CtrlInt(p, DEFECTDEFPANEL_NT_MODE, ui::ATTR_VISIBLE)) << row;
+        EXPECT_EQ(c.law_, CtrlInt(p, DEFECTDEFPANEL_NT_LAW, ui::ATTR_VISIBLE)) << row;
+        EXPECT_EQ(c.a, CtrlInt(p, DEFECTDEFPANEL_NT_TOTAL_1, ui::ATTR_VISIBLE)) << row;
+        EXPECT_EQ(c.b, CtrlInt(p, DEFECTDEFPANEL_NT_TOTAL_2, ui::ATTR_VISIBLE)) << row;
+        EXPECT_EQ(c.peakA, CtrlInt(p, DEFECTDEFPANEL_NT_PEAK_1, ui::ATTR_VISIBLE)) << row;
+        EXPECT_EQ(c.peakB, CtrlInt(p, DEFECTDEFPANEL_NT_PEAK_2, ui::ATTR_VISIBLE)) << row;
+        EXPECT_EQ(c.note, CtrlInt(p, DEFECTDEFPANEL_META_NOTE, ui::ATTR_VISIBLE)) << row;
+        EXPECT_EQ(c.dimmed, CtrlInt(p, DEFECTDEFPANEL_NT_TOTAL_1, ui::ATTR_DIMMED)) << row;
+        EXPECT_EQ(c.dimmed, CtrlInt(p, DEFECTDEFPANEL_NT_PEAK_2, ui::ATTR_DIMMED)) << row;
+    }
+}
+
+// The peaks shown after a mode change are the totals times the distribution's peak-to-total
+// ratio: 1/(Ekar sqrt(pi)) for a gauss level.
+TEST_F(DefectDensityGrading, PeaksAreTotalsTimesThePeakToTotalRatio) {
+    ASSERT_NO_FATAL_FAILURE(Open(LAW_LINEAR, DEPENDENCE_COMPOSITION, ENERGYDISTR_GAUSS));
+    ChooseMode(multileveldefpanelhandle, MULTILEVELDEFPANEL_NT_MODE, DEPENDENCE_POSITION);
+    const double ratio = 1.0 / (0.1 * std::sqrt(std::numbers::pi));
+    for (const auto& k : kPanels) {
+        const int p = PanelOf(k[0]);
+        const int a = k[0] == 0 ? DEFECTDEFPANEL_NT_TOTAL_1 : MULTILEVELDEFPANEL_NT_TOTAL_1;
+        const int pa = k[0] == 0 ? DEFECTDEFPANEL_NT_PEAK_1 : MULTILEVELDEFPANEL_NT_PEAK_1;
+        const int pb = k[0] == 0 ? DEFECTDEFPANEL_NT_PEAK_2 : MULTILEVELDEFPANEL_NT_PEAK_2;
+        EXPECT_NEAR(D(p, a) * ratio, D(p, pa), 1e-9 * D(p, pa));
+        EXPECT_NEAR(1e16 * ratio, D(p, pb), 1e-9 * D(p, pb));
+        EXPECT_EQ(1, CtrlInt(p, pa, ui::ATTR_VISIBLE));
+    }
+}
+
+// The law ring opens the grading panel; its OK makes the profile the density of every level of
+// the defect under edit, while the layer under edit keeps its stored defect until the accept.
+TEST_F(DefectDensityGrading, TheLawRingGradesTheDensityThroughTheGradingPanel) {
+    ASSERT_NO_FATAL_FAILURE(Open(LAW_LINEAR, DEPENDENCE_POSITION));
+    const Profile stored = current_layer.srh[0][0].Nt;
+    const int p = multileveldefpanelhandle;
+    ui::SetCtrlVal(p, MULTILEVELDEFPANEL_NT_TOTAL_1, 2e14);
+    ui::SetCtrlVal(p, MULTILEVELDEFPANEL_NT_TOTAL_2, 5e15);
+    ui::SetCtrlVal(p, MULTILEVELDEFPANEL_NT_LAW, LAW_EXPONENTIAL);
+    Click(gradingpanelhandle, GRADINGPANEL_OK);
+    SetGradingParameters(p, MULTILEVELDEFPANEL_NT_LAW, ui::EVENT_COMMIT, &current_layer, 0, 0);
+    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    for (const auto& l : current_defect) {
+        EXPECT_EQ(LAW_EXPONENTIAL, l.Nt.law);
+        EXPECT_EQ(DEPENDENCE_POSITION, l.Nt.dependence);
+        EXPECT_DOUBLE_EQ(2e14, l.Nt.left);
+        EXPECT_DOUBLE_EQ(5e15, l.Nt.right);
+    }
+    for (const auto& k : kPanels) EXPECT_EQ(LAW_EXPONENTIAL, I(PanelOf(k[0]), k[2]));
+    EXPECT_DOUBLE_EQ(5e15, D(defectdefpanelhandle, DEFECTDEFPANEL_NT_TOTAL_2));
+    const Profile& kept = current_layer.srh[0][0].Nt;
+    EXPECT_EQ(stored.law, kept.law);
+    EXPECT_EQ(stored.left, kept.left);
+    EXPECT_EQ(stored.right, kept.right);
+}
+
+// The distribution on both panels; the correlation energy and its switch on the multi-level one.
+TEST_F(DefectDensityGrading, EnergyPropertiesOnBothPanels) {
+    ASSERT_NO_FATAL_FAILURE(Open(LAW_LINEAR, DEPENDENCE_POSITION));
+    EnergyDistribution e;
+    e.type = ENERGYDISTR_GAUSS;
+    e.reference = 2;
+    e.Ekar = 0.07;
+    e.Ecor = 0.2;
+    e.Et = 0.9;
+    const double EtShown = D(defectdefpanelhandle, DEFECTDEFPANEL_ET);
+    for (int on : {1, 0}) {
+        SetEnergyPropertiesOnPanels(e, on, 1);
+        for (auto [p, kind, ref, ekar] : {std::tuple{defectdefpanelhandle, DEFECTDEFPANEL_ENERGY_DISTRIBUTION,
+                                                     DEFECTDEFPANEL_ENERGY_REFERENCE, DEFECTDEFPANEL_EKAR},
+                                          std::tuple{multileveldefpanelhandle, MULTILEVELDEFPANEL_ENERGY_DISTRIBUTION,
+                                                     MULTILEVELDEFPANEL_ENERGY_REFERENCE, MULTILEVELDEFPANEL_EKAR}}) {
+            EXPECT_EQ(ENERGYDISTR_GAUSS, I(p, kind));
+            EXPECT_EQ(2, I(p, ref));
+            EXPECT_DOUBLE_EQ(0.07, D(p, ekar));
+        }
+        const int m = multileveldefpanelhandle;
+        EXPECT_DOUBLE_EQ(0.2, D(m, MULTILEVELDEFPANEL_ECOR));
+        EXPECT_EQ(on, I(m, MULTILEVELDEFPANEL_ECOR_SWITCH));
+        EXPECT_EQ(on == 1 ? 0 : 1, CtrlInt(m, MULTILEVELDEFPANEL_ECOR, ui::ATTR_DIMMED));
+        EXPECT_EQ(1, I(m, MULTILEVELDEFPANEL_DEGENERACY));
+        EXPECT_DOUBLE_EQ(EtShown, D(defectdefpanelhandle, DEFECTDEFPANEL_ET));  // the level energy is not shown
+    }
 }
 
 }  // namespace
