@@ -67,7 +67,8 @@ std::vector<std::string> CurveFittingResultsLines(const CurveFitter& cf) {
         const CurveFitMeasurement& meas = cf.measurement[At(m)];
         std::string label;
         MeasurementTypeToLabel(meas.type, label);
-        std::string line = Printf("%3i", m + 1) + "\t" + label + "\t" + meas.file + "\t" + Printf("%1i", meas.illumination);
+        std::string line =
+            Printf("%3i", m + 1) + "\t" + label + "\t" + meas.file + "\t" + Printf("%1i", meas.illumination);
         if (meas.fixed != 0) line += "\t" + meas.fixedname;
         lines.push_back(line);
     }

@@ -106,7 +106,10 @@ CurveFitChoices CurveFitOrdinateChoices(const CurveFitter& cf, int abscissa) {
 
 std::string ColourEscape(int colour) {
     char text[16];
-    std::snprintf(text, sizeof text, "\x1b" "fg%06X", static_cast<unsigned>(colour) & 0xFFFFFFu);
+    std::snprintf(text, sizeof text,
+                  "\x1b"
+                  "fg%06X",
+                  static_cast<unsigned>(colour) & 0xFFFFFFu);
     return text;
 }
 

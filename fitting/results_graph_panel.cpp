@@ -116,7 +116,8 @@ int RefreshCurveFitGraph(int panel, int control, int event, void* callbackData, 
     measurement_graph_duplicated = 0;
 
     const int abscissa = RingValue(CURVEFITPLOTPANEL_ABSCISSA);
-    if (panel == p && control == CURVEFITPLOTPANEL_ABSCISSA) ProposeCurveFitPlotOrdinateChoices(theCurveFitter, abscissa);
+    if (panel == p && control == CURVEFITPLOTPANEL_ABSCISSA)
+        ProposeCurveFitPlotOrdinateChoices(theCurveFitter, abscissa);
     const int ordinate = abscissa >= CF_AXIS_MEASUREMENT ? 0 : RingValue(CURVEFITPLOTPANEL_ORDINATE);
     const CurveFitView view = BuildCurveFitView(theCurveFitter, abscissa, ordinate);
 

@@ -83,8 +83,9 @@ double CompareCurves(const CurveFitMeasurement& meas, const SimulationRecord* re
     const int nm = std::min(meas.npoints, static_cast<int>(std::min(meas.xdata.size(), meas.ydata.size())));
     const double chi = f != nullptr ? f(meas.xdata.data(), meas.ydata.data(), nm, x, y, n) : std::nan("");
     if (!std::isfinite(chi)) {
-        reason = "its chi-square could not be computed (no measured point in the range of the simulated curve, "
-                 "or all measured values 0)";
+        reason =
+            "its chi-square could not be computed (no measured point in the range of the simulated curve, "
+            "or all measured values 0)";
         return CF_CHISQ_NOT_COMPUTED;
     }
     return chi;

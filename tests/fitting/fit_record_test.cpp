@@ -210,12 +210,15 @@ TEST(FitSetupCheck, RefusesWhatWouldWriteNotANumberIntoTheCell) {
              cf.valuetable[1] = {1.0};
          },
          {"at least 2"}},
-        {"measurement without type", [](CurveFitter& cf) { cf.measurement[1].type = -1; },
+        {"measurement without type",
+         [](CurveFitter& cf) { cf.measurement[1].type = -1; },
          {"Measurement 2", "type code -1"}},
         {"measurement of type 21", [](CurveFitter& cf) { cf.measurement[0].type = 21; }, {"Measurement 1", "21"}},
-        {"measurement without points", [](CurveFitter& cf) { cf.measurement[1].npoints = 0; },
+        {"measurement without points",
+         [](CurveFitter& cf) { cf.measurement[1].npoints = 0; },
          {"Measurement 2", "no measured points"}},
-        {"fewer points held than counted", [](CurveFitter& cf) { cf.measurement[0].npoints = 4; },
+        {"fewer points held than counted",
+         [](CurveFitter& cf) { cf.measurement[0].npoints = 4; },
          {"Measurement 1", "no measured points"}},
     };
     std::string message;

@@ -100,10 +100,10 @@ TEST(FitResultsTable, ParameterLinesWithBoundsValuesAndRoles) {
         int row;
         std::vector<std::string> status;
     };
-    for (const Case& c : {Case{0, {"master parameter of slave parameter(s):", "3", "4"}},
-                          Case{1, {"stand-alone curvefit parameter"}},
-                          Case{2, {"slave parameter of curvefit parameter", "1"}},
-                          Case{3, {"slave parameter of curvefit parameter", "1"}}}) {
+    for (const Case& c :
+         {Case{0, {"master parameter of slave parameter(s):", "3", "4"}}, Case{1, {"stand-alone curvefit parameter"}},
+          Case{2, {"slave parameter of curvefit parameter", "1"}},
+          Case{3, {"slave parameter of curvefit parameter", "1"}}}) {
         const auto cells = Cells(After(lines, table, 1 + c.row));
         ASSERT_EQ(6u + c.status.size(), cells.size()) << c.row;
         EXPECT_EQ("  " + std::to_string(c.row + 1), cells[0]);
@@ -128,8 +128,9 @@ TEST(FitResultsTable, MeasurementLinesNameTheFixedParameterOnlyWhenThereIsOne) {
     EXPECT_EQ((std::vector<std::string>{"number", "type", "measurement file", "light", "fixed parameter name"}),
               Cells(After(lines, table, 0)));
     EXPECT_EQ((std::vector<std::string>{"  1", "I(V)", "/data/cell0.iv", "1"}), Cells(After(lines, table, 1)));
-    EXPECT_EQ((std::vector<std::string>{"  2", "C (f)", "/data/cell1.iv", "0", "Transmission attenuation filter [%] = 50"}),
-              Cells(After(lines, table, 2)));
+    EXPECT_EQ(
+        (std::vector<std::string>{"  2", "C (f)", "/data/cell1.iv", "0", "Transmission attenuation filter [%] = 50"}),
+        Cells(After(lines, table, 2)));
 }
 
 TEST(FitResultsNames, ValueAndUnitTakenFromTheName) {

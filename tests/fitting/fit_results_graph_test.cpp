@@ -85,9 +85,9 @@ TEST(FitResultsNames, ShortNameIsTheTailBeforeTheColon) {
     struct Case {
         std::string name, shortname;
     };
-    for (const Case& c : {Case{"acceptor density [1/cm3]:\t1e16", "acceptor density [1/cm3]"},
-                          Case{forty + ":\t2", forty.substr(11)}, Case{forty + "EFGH", (forty + "EFGH").substr(15)},
-                          Case{"", ""}}) {
+    for (const Case& c :
+         {Case{"acceptor density [1/cm3]:\t1e16", "acceptor density [1/cm3]"}, Case{forty + ":\t2", forty.substr(11)},
+          Case{forty + "EFGH", (forty + "EFGH").substr(15)}, Case{"", ""}}) {
         std::string s = "x";
         ShortBPName(s, c.name);
         EXPECT_EQ(c.shortname, s) << c.name;

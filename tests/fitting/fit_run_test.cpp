@@ -8,16 +8,16 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "control/simulate.h"
-#include "fitting/curve_fitter_panel.h"
 #include "fitting/curve_fitter.h"
+#include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave.h"
 #include "fitting/run.h"
 #include "model/directories.h"
@@ -377,9 +377,10 @@ TEST(FitRunText, StatusNamesTrialMeasurementAndValues) {
     ResetCurveFitHistories(cf, {1.3e-10, 0.7});
     cf.running.parameter[0][1] = 8.202445e-11;
     cf.running.parameter[1][1] = 1.1;
-    EXPECT_EQ("Curve fitting: parameterset 2/25 ; measurement # 1/2\ncurve fitting parameter value(s):\n"
-              "    8.20e-11;     1.10e+00; ",
-              CurveFitStatusText(cf, 1, 0));
+    EXPECT_EQ(
+        "Curve fitting: parameterset 2/25 ; measurement # 1/2\ncurve fitting parameter value(s):\n"
+        "    8.20e-11;     1.10e+00; ",
+        CurveFitStatusText(cf, 1, 0));
 }
 
 }  // namespace
