@@ -10,10 +10,15 @@
 #include "batch/batch_layout.h"
 #include "batch/batch_rings.h"
 #include "batch/labels.h"
+#include "control/simulate.h"
+#include "fitting/curve_fitter_panel.h"
+#include "fitting/run.h"
 #include "fitting/setup.h"
 #include "model/batch_setup.h"
 #include "model/cell.h"
+#include "model/curve_fitter.h"
 #include "model/panels.h"
+#include "script/math_routines.h"
 #include "ui/ui.h"
 
 namespace {
@@ -65,4 +70,8 @@ void RegisterFitSetupServices() {
     fitSetupServices.batchLogSwitch = LogSwitch;
     fitSetupServices.setBatchLogSwitch = SetLogSwitch;
     fitSetupServices.actionButtons = DimUnDimActionButtons;
+    fitRunServices.chiSquare = Chi_square;
+    fitRunServices.chiSquareLog = Chi_square_log;
+    curveFitRunHooks.reset = [] { ResetCurveFitRunTime(theCurveFitter); };
+    curveFitRunHooks.run = [] { return DoCurveFittingCalculations(&theCurveFitter); };
 }

@@ -132,7 +132,11 @@ double StateCurrent(CalculationVariables& cv) {
     return cv.J_median;
 }
 
-bool PauseSaysStop(int panel) { return pausestatus != 0 && Pause(panel) != PAUSE_CONTINUE; }
+bool PauseSaysStop(int panel) {
+    if (pausestatus == 0 || Pause(panel) == PAUSE_CONTINUE) return false;
+    ++pauseStops;
+    return true;
+}
 
 void ResetLegend(int panel, int control) {
     for (int i = 0; i < 2; ++i) ui::ReplaceListItem(panel, control, i, "", ui::Value(i));

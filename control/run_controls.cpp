@@ -38,7 +38,7 @@ void DimAndUndimButtonsAfterCalculationsAreDone() {
         ui::SetCtrlAttribute(acpanelhandle, ACPANEL_RECORDRESULTS, ui::ATTR_DIMMED, dimmed);
     } else if (Calculationmode == 3) {
         ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_FITRESULTS, ui::ATTR_DIMMED,
-                             theCurveFitter.running.iteration > 0 ? 0 : 1);
+                             theCurveFitter.running.lastcomplete >= 0 ? 0 : 1);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "model/ids_aspanel.h"
 #include "model/ids_batchdeffilepanel.h"
 #include "model/ids_batchpanel.h"
+#include "model/ids_curvefittingpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_recresultpanel.h"
 #include "model/panels.h"
@@ -190,8 +191,31 @@ int BatchRun(int eventData2, int code, bool dimmed) {
     return accepted ? 0 : -1;
 }
 
+// The file that keeps the action panel while a fit runs.
+std::string FittingPanelState() { return ui::MakePathname(VELDO_DIRECTORY, "ActionPanelWhileCurveFitting"); }
+
+// A fit from the reset of its run to the restores. Returns the fit's outcome.
+int CurveFitRun() {
+    curveFitRunHooks.reset();
+    ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_FITRESULTS, ui::ATTR_DIMMED, 0);
+    ++CurveFitSimulationNumber;
+    ui::SavePanelState(actiepanelhandle, FittingPanelState(), 0);
+    // The saved state is large; it lives for the run only.
+    auto saved = std::make_unique<CalculationState>();
+    SaveCurrentCalculationState(saved.get());
+    const int result = curveFitRunHooks.run();
+    HideRunInformation();
+    int keep = 0;
+    ui::GetCtrlVal(curvefittingpanelhandle, CURVEFITTINGPANEL_KEEP_LAST_STATE, keep);
+    if (keep == 0) RestoreCalculationState(saved.get());
+    ui::RecallPanelState(actiepanelhandle, FittingPanelState(), 0);
+    DimAndUndimButtonsAfterCalculationsAreDone();
+    return result;
+}
+
 }  // namespace
 
+CurveFitRunHooks curveFitRunHooks;
 int lastSimulateResult = 0;
 
 int Simulate(int panel, int control, int event, void* callbackData, int eventData1, int eventData2) {
@@ -214,6 +238,11 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
             break;
         case ACTIEPANEL_CALCULATE_CURVEFIT: Calculationmode = 3; break;
         default: Calculationmode = -1; return 0;
+    }
+    if (Calculationmode == 3 && curveFitRunHooks.reset != nullptr && curveFitRunHooks.run != nullptr) {
+        workpointFromPreviousBatch = 0;
+        lastSimulateResult = CurveFitRun() < 0 ? -1 : 0;
+        return 0;
     }
     if (Calculationmode == 3) {
         workpointFromPreviousBatch = 0;

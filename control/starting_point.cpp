@@ -104,7 +104,10 @@ int CalculateStartingPoint(double& startVoltage, double& stopVoltage, Calculatio
 
     if (pausestatus != 0) {
         const int answer = Pause(ebpanelhandle);
-        if (answer != PAUSE_CONTINUE) return answer;
+        if (answer != PAUSE_CONTINUE) {
+            ++pauseStops;
+            return answer;
+        }
     }
     StatusMessage(STATUS_CALCULATING);
     if (SuppressDisplayUpdating == 0) {

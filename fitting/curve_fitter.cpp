@@ -197,5 +197,18 @@ int CheckCurveFitSetup(const CurveFitter& curvefit, std::string& message) {
             return -1;
         }
     }
+    for (int m = 0; m < std::min(curvefit.nmeasurements, MAX_NUM_FITMEASUREMENTS); ++m) {
+        const CurveFitMeasurement& meas = curvefit.measurement[At(m)];
+        if (meas.type < 1 || meas.type > 20) {
+            message = "Measurement " + std::to_string(m + 1) + " has no type that can be fitted (type code " +
+                      std::to_string(meas.type) + ").";
+            return -1;
+        }
+        const auto stored = std::min(meas.xdata.size(), meas.ydata.size());
+        if (meas.npoints < 1 || stored < static_cast<std::size_t>(meas.npoints)) {
+            message = "Measurement " + std::to_string(m + 1) + " has no measured points to fit.";
+            return -1;
+        }
+    }
     return 0;
 }

@@ -38,5 +38,6 @@ void MeasurementTypeToLabel(int type, std::string& label);
 // Checks a set-up before its first trial: every independent fit parameter has two different
 // finite bounds, both positive when it varies logarithmically; `maxsteps` is 1 to 10,000 and
 // `maxstepsize` above 0 and at most 1; the members of a group have equal numbers of steps, at
-// least 2. Returns 0, or -1 with `message` naming the parameter and the rule (nothing changed).
+// least 2; every measurement has a type code of 1 to 20 and measured points. Returns 0, or -1
+// with `message` naming the parameter or measurement and the rule (nothing changed).
 int CheckCurveFitSetup(const CurveFitter& curvefit, std::string& message);

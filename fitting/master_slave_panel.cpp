@@ -6,6 +6,7 @@
 
 #include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave.h"
+#include "fitting/results_graph_panel.h"
 #include "fitting/setup_panel.h"
 #include "model/batch_setup.h"
 #include "model/curve_fitter.h"
@@ -113,4 +114,5 @@ int SaveBestParameterSetInCellDefinition(int panel, int control, int event, void
 void RegisterCurveFitterCallbacks() {
     ui::RegisterControlCallback("SaveBestParameterSetInCellDefinition", SaveBestParameterSetInCellDefinition);
     RegisterCurveFitSetupCallbacks();
+    RegisterCurveFitResultsCallbacks();
 }

@@ -304,7 +304,8 @@ void AppendPoint(std::string& text, int index, double x, const std::string& xNam
     ui::Fmt(text, "%s[a]<\n%f[w13p4e2] %s", y, yName);
 }
 
-// The bracketed unit of a parameter name "name[unit]", in parentheses; empty without one.
+}  // namespace
+
 std::string UnitFromParameterName(const std::string& name) {
     const std::size_t open = name.find('[');
     if (open == std::string::npos) return {};
@@ -314,6 +315,8 @@ std::string UnitFromParameterName(const std::string& name) {
     unit.append(name, open + 1, close - open - 1);
     return unit += ")";
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Texts of defect curves

@@ -56,3 +56,7 @@ void IdentifyCurve(int panel, int control, int plotHandle, std::string& curveTex
 // is appended also when nothing is found, with both coordinates 0.
 int FindCurveData(int panel, int control, int plotHandle, int pointIndex, std::string& curveText,
                   const std::string& xAxisName, const std::string& yAxisName, std::string& pointText);
+
+// The bracketed unit of a parameter name "name[unit]" (the first "[" and the next "]"), in
+// parentheses; empty without one.
+std::string UnitFromParameterName(const std::string& name);

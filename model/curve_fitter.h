@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct CurveFitRunState {
     int lastcomplete = -1;                       // the last trial whose every measurement was run; -1 none
 };
 
+// One curve of the curve-fitting results graph (the results panel builds and owns the list).
+struct CurveFitPlotItem;
+
 struct CurveFitter {
     int nparameters = 0;   // fit parameters in use, 0 to 9
     int nindependent = 0;  // stand-alone and master parameters
@@ -64,6 +68,7 @@ struct CurveFitter {
     double stepstop = 1e-10;
     double chisqstop = 1e-7;
     CurveFitRunState running;
+    std::shared_ptr<CurveFitPlotItem> plotlist;  // the curves of the results graph; none before the first view
 };
 
 extern CurveFitter theCurveFitter;

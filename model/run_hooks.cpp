@@ -3,8 +3,11 @@
 #include "model/run_flags.h"
 
 RunHooks runHooks;
+int pauseStops = 0;
 
 int PauseCheckpoint(int panel) {
     if (pausestatus == 0) return PAUSE_CONTINUE;
-    return runHooks.pause != nullptr ? runHooks.pause(panel) : PAUSE_STOP;
+    const int answer = runHooks.pause != nullptr ? runHooks.pause(panel) : PAUSE_STOP;
+    if (answer != PAUSE_CONTINUE) ++pauseStops;
+    return answer;
 }

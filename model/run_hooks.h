@@ -57,3 +57,7 @@ inline constexpr int PAUSE_QUIT = 2;
 // (`pausestatus`), the registered pause decides; without one nobody can answer and the pause
 // counts as stop. Returns PAUSE_CONTINUE when the calculation goes on.
 int PauseCheckpoint(int panel);
+
+// Pauses answered stop or quit since start-up: a run of calculations compares it before and after a
+// calculation to learn that the user stopped it.
+extern int pauseStops;

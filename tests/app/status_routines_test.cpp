@@ -171,6 +171,23 @@ TEST_F(StatusRoutines, ButtonsFollowTheProblemAndTheBatch) {
     EXPECT_EQ(3, count);
 }
 
+TEST_F(StatusRoutines, FitButtonNeedsAProblemABatchRowAFitParameterAndAMeasurement) {
+    const int a = actiepanelhandle;
+    struct Case {
+        int layers, batchRow, parameters, measurements, dimmed;
+    };
+    for (const Case c : {Case{1, 1, 1, 1, 0}, Case{1, 1, 0, 1, 1}, Case{1, 1, 1, 0, 1}, Case{1, 0, 1, 1, 1},
+                         Case{0, 1, 1, 1, 1}, Case{1, 1, 2, 3, 0}}) {
+        zonnecel.numberoflayers = c.layers;
+        ui::SetCtrlAttribute(batchpanelhandle, BATCHPANEL_FIRST_ROW, ui::ATTR_VISIBLE, c.batchRow);
+        theCurveFitter.nparameters = c.parameters;
+        theCurveFitter.nmeasurements = c.measurements;
+        DimUnDimActionButtons();
+        EXPECT_EQ(c.dimmed, attr(a, ACTIEPANEL_CALCULATE_CURVEFIT, ui::ATTR_DIMMED))
+            << c.layers << c.batchRow << c.parameters << c.measurements;
+    }
+}
+
 TEST_F(StatusRoutines, ACellWithoutMISModeHidesAndClearsTheSwitch) {
     const int a = actiepanelhandle;
     zonnecel.numberoflayers = 2;

@@ -97,12 +97,15 @@ TEST_F(SimulateTest, OtherEventsAndPanelsChangeNothing) {
     EXPECT_TRUE(fake.log.empty());
 }
 
-TEST_F(SimulateTest, FitRunsAreReportedAsNotAvailable) {
+TEST_F(SimulateTest, FitRunsWithoutTheFitterAreReportedAsNotAvailable) {
+    const CurveFitRunHooks registered = curveFitRunHooks;
+    curveFitRunHooks = CurveFitRunHooks{};
     for (int control : {ACTIEPANEL_CALCULATE_CURVEFIT}) {
         ui::Headless()->clearTranscript();
         Click(control);
         EXPECT_EQ(1u, Popups().size()) << control;
     }
+    curveFitRunHooks = registered;
     EXPECT_TRUE(fake.log.empty());
     EXPECT_EQ(0, SingleShotSimulationNumber);
 }
@@ -121,7 +124,8 @@ TEST_F(SimulateTest, OutcomeOfTheRunIsKeptForTheScript) {
                           Case{"complete sweep", ACTIEPANEL_CALCULATE_SINGLE_SHOT, false, true, 0.0, 0},
                           Case{"sweep cut", ACTIEPANEL_CALCULATE_SINGLE_SHOT, false, true, 0.5, -1},
                           Case{"batch", ACTIEPANEL_CALCULATE_BATCH, false, false, 0.0, 0},
-                          Case{"curve fit", ACTIEPANEL_CALCULATE_CURVEFIT, false, false, 0.0, -1}}) {
+                          // nothing to fit: the fit ends at once without a calculation
+                          Case{"curve fit", ACTIEPANEL_CALCULATE_CURVEFIT, false, false, 0.0, 0}}) {
         fake.failPotential = c.failEquilibrium;
         fake.failures.clear();
         if (c.failAt != 0.0) fake.FailAtVoltage(c.failAt);

@@ -160,6 +160,13 @@ CurveFitter ValidSetup() {
     cf.logarithmic[0] = 1;
     cf.parametername[0] = "K1:\t1.000e-10";
     cf.nmeasurements = 2;
+    for (int m = 0; m < 2; ++m) {
+        CurveFitMeasurement& meas = cf.measurement[static_cast<std::size_t>(m)];
+        meas.type = m == 0 ? 2 : 9;
+        meas.xdata = {0.0, 0.1, 0.2};
+        meas.ydata = {-30.0, -29.0, -20.0};
+        meas.npoints = 3;
+    }
     ResetCurveFitHistories(cf, {1.3e-10, 0.7});
     return cf;
 }
@@ -203,6 +210,16 @@ TEST(FitSetupCheck, RefusesWhatWouldWriteNotANumberIntoTheCell) {
              cf.valuetable[1] = {1.0};
          },
          {"at least 2"}},
+        {"measurement without type",
+         [](CurveFitter& cf) { cf.measurement[1].type = -1; },
+         {"Measurement 2", "type code -1"}},
+        {"measurement of type 21", [](CurveFitter& cf) { cf.measurement[0].type = 21; }, {"Measurement 1", "21"}},
+        {"measurement without points",
+         [](CurveFitter& cf) { cf.measurement[1].npoints = 0; },
+         {"Measurement 2", "no measured points"}},
+        {"fewer points held than counted",
+         [](CurveFitter& cf) { cf.measurement[0].npoints = 4; },
+         {"Measurement 1", "no measured points"}},
     };
     std::string message;
     CurveFitter good = ValidSetup();
