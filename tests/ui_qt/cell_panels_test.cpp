@@ -1,6 +1,5 @@
 // The cell panel, the layer panel and the layer-operations popup at the desktop, filled from the
-// example cell: their pictures; for the cell panel and the popup every shown control inside the
-// window and every text shown whole.
+// example cell: their pictures, every shown control inside the window and every text shown whole.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -87,12 +86,12 @@ TEST_F(QtCellPanels, CellPanelWithTheExampleCell) {
     Picture(cellpanelhandle, "cell-panel.png");
 }
 
-// The layer panel holds more than one screen's height: its picture only (the window scrolls).
+// The layer panel holds more than one screen's height of sections: they stand side by side.
 TEST_F(QtCellPanels, LayerPanelWithTheBuffer) {
     current_layer = zonnecel.layer[1];
     prepare_layerdef_panel(&current_layer, 1);
     ui::DisplayPanel(layerdefpanelhandle);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_NO_FATAL_FAILURE(ExpectFits(layerdefpanelhandle));
     Picture(layerdefpanelhandle, "layer-panel.png");
 }
 
