@@ -5,8 +5,8 @@
 
 #include <array>
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "editor/cell_edit.h"
 #include "editor/control_maps.h"

@@ -27,13 +27,13 @@
 #include "editor/control_maps.h"
 #include "editor/layer_edit.h"
 #include "editor/layer_panel.h"
-#include "model/ids_actiepanel.h"
-#include "model/ids_cellpanel.h"
-#include "model/ids_layerdefpanel.h"
 #include "model/cell.h"
 #include "model/conversions.h"
 #include "model/directories.h"
 #include "model/edit_buffers.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_layerdefpanel.h"
 #include "model/input_set.h"
 #include "model/panels.h"
 #include "problemfiles/definition_file.h"
@@ -249,25 +249,30 @@ TEST_F(QtCellPanels, SetProblemPathEditsTheBufferAndSavesIt) {
     ui::DisplayPanel(actiepanelhandle);
 
     UserSteps user(*qt_, 20000);
-    user.then("save the unedited problem", [&] { return Shown(cellpanelhandle); },
-              [&] {
-                  qttest::Answer([&](QWidget* w) { TypeFileName(w, before); });
-                  Press(cellpanelhandle, CELLPANEL_SAVE);
-              });
-    user.then("open the buffer", [&] { return std::filesystem::exists(before) && Shown(cellpanelhandle); },
-              [&] { Press(cellpanelhandle, layercontrol(1)); });
-    user.then("type the thickness and donor density, accept", [&] { return Shown(layerdefpanelhandle); },
-              [&] {
-                  Type(layerdefpanelhandle, LAYERDEFPANEL_THICKNESS, QStringLiteral("0.08"));
-                  Type(layerdefpanelhandle, LAYERDEFPANEL_ND_A, QStringLiteral("1e17"));
-                  Press(layerdefpanelhandle, LAYERDEFPANEL_ACCEPT);
-              });
-    user.then("save the edited problem", [&] { return !Shown(layerdefpanelhandle) && Shown(cellpanelhandle); },
-              [&] {
-                  qttest::Answer([&](QWidget* w) { TypeFileName(w, after); });
-                  Press(cellpanelhandle, CELLPANEL_SAVE);
-              });
-    user.then("OK", [&] { return std::filesystem::exists(after); }, [&] { Press(cellpanelhandle, CELLPANEL_OK); });
+    user.then(
+        "save the unedited problem", [&] { return Shown(cellpanelhandle); },
+        [&] {
+            qttest::Answer([&](QWidget* w) { TypeFileName(w, before); });
+            Press(cellpanelhandle, CELLPANEL_SAVE);
+        });
+    user.then(
+        "open the buffer", [&] { return std::filesystem::exists(before) && Shown(cellpanelhandle); },
+        [&] { Press(cellpanelhandle, layercontrol(1)); });
+    user.then(
+        "type the thickness and donor density, accept", [&] { return Shown(layerdefpanelhandle); },
+        [&] {
+            Type(layerdefpanelhandle, LAYERDEFPANEL_THICKNESS, QStringLiteral("0.08"));
+            Type(layerdefpanelhandle, LAYERDEFPANEL_ND_A, QStringLiteral("1e17"));
+            Press(layerdefpanelhandle, LAYERDEFPANEL_ACCEPT);
+        });
+    user.then(
+        "save the edited problem", [&] { return !Shown(layerdefpanelhandle) && Shown(cellpanelhandle); },
+        [&] {
+            qttest::Answer([&](QWidget* w) { TypeFileName(w, after); });
+            Press(cellpanelhandle, CELLPANEL_SAVE);
+        });
+    user.then(
+        "OK", [&] { return std::filesystem::exists(after); }, [&] { Press(cellpanelhandle, CELLPANEL_OK); });
     user.start();
     Press(actiepanelhandle, ACTIEPANEL_SET_PROBLEM);
     ASSERT_TRUE(user.allTaken());
