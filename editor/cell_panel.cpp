@@ -126,7 +126,7 @@ void LayerOperations(int n) {
 }
 
 void EditLayer(int n) {
-    SwitchLayerTunneling(layerdefpanelhandle, LAYERDEFPANEL_TUNNELING_IN_LAYER, ui::EVENT_COMMIT, nullptr, 0, 0);
+    ShowLayerTunnellingSwitch();
     const int count = current_cell.numberoflayers;
     if (n < count) {
         current_layer = current_cell.layer[static_cast<std::size_t>(n)];

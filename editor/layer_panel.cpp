@@ -4,8 +4,9 @@
 #include "editor/layer_panel.h"
 
 #include <array>
-#include <utility>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "editor/cell_edit.h"
 #include "editor/control_maps.h"
@@ -201,7 +202,7 @@ void ShowLayerEdit(const LayerEdit& e, int n) {
     ui::SetCtrlVal(p, LAYERDEFPANEL_ABSORPTION_SOURCE_A, e.sourceA);
     ui::SetCtrlVal(p, LAYERDEFPANEL_ABSORPTION_SOURCE_B, e.sourceB);
     ui::SetCtrlVal(p, LAYERDEFPANEL_TUNNELING_IN_LAYER, e.tunnelling);
-    SwitchLayerTunneling(p, LAYERDEFPANEL_TUNNELING_IN_LAYER, ui::EVENT_COMMIT, nullptr, 0, 0);
+    ShowLayerTunnellingSwitch();
     for (int t = 0; t < 2; ++t) {
         ui::SetCtrlVal(p, LAYERDEFPANEL_METASWITCH[t], e.meta[static_cast<std::size_t>(t)]);
         AllowMeta(p, LAYERDEFPANEL_METASWITCH[t], ui::EVENT_COMMIT, nullptr, 0, 0);
@@ -353,6 +354,16 @@ int SetAbsorptionMode(int panel, int control, int event, void* data, int, int ev
     SetAbsorptionPath(panel, button, ui::EVENT_COMMIT, layer, 0, 0);
     if (!found()) toModel();
     return 0;
+}
+
+void ShowLayerTunnellingSwitch() {
+    const int p = P();
+    if (p <= 0) return;
+    int on = 0;
+    ui::GetCtrlVal(p, LAYERDEFPANEL_TUNNELING_IN_LAYER, on);
+    for (int m : {LAYERDEFPANEL_ELECTRON_MASS_A, LAYERDEFPANEL_ELECTRON_MASS_B, LAYERDEFPANEL_ELECTRON_MASS_GRADING,
+                  LAYERDEFPANEL_HOLE_MASS_A, LAYERDEFPANEL_HOLE_MASS_B, LAYERDEFPANEL_HOLE_MASS_GRADING})
+        ui::SetCtrlAttribute(p, m, ui::ATTR_DIMMED, on == 0 ? 1 : 0);
 }
 
 int EditLayerParameters(LayerParameters*, int* n) {

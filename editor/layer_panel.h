@@ -26,6 +26,10 @@ void SetThicknessToInterface(int panel, int valueControl, int unitControl, doubl
 // The numeric times the unit ring's value (um).
 void GetThicknessFromInterface(int panel, int valueControl, int unitControl, double* thickness);
 
+// Shows the layer-tunnelling switch as the panel holds it: the relative masses dimmed while it is
+// off. Showing a layer is not the user's switching: the allowed tunnel paths stay as they are.
+void ShowLayerTunnellingSwitch();
+
 int ThicknessUnit(int panel, int control, int event, void* data, int e1, int e2);
 int FunctionalLayer(int panel, int control, int event, void* data, int e1, int e2);
 int SetAbsorptionPath(int panel, int control, int event, void* data, int e1, int e2);

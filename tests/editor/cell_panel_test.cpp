@@ -169,6 +169,8 @@ TEST_F(CellPanelTest, CancelOnTheLayerPanelLeavesTheEditCopyExactly) {
 
 TEST_F(CellPanelTest, CancelOnTheCellPanelCommitsNothingAndChecksNoContact) {
     const std::string before = celledit::CellText(zonnecel);
+    parameterset1.convParas.allowedtunnelpaths = 0;  // the user allows tunnelling everywhere
+    const ConvergenceParameters settings = parameterset1.convParas;
     zonnecel.leftContact.Fi_m = 4.0;  // a flat-band check would change it
     Click(layercontrol(0));
     Type(layerdefpanelhandle, LAYERDEFPANEL_NA_A, 1e18);
@@ -179,6 +181,9 @@ TEST_F(CellPanelTest, CancelOnTheCellPanelCommitsNothingAndChecksNoContact) {
     EXPECT_EQ(zonnecel.leftContact.Fi_m, 4.0);
     zonnecel.leftContact.Fi_m = current_cell.leftContact.Fi_m;
     EXPECT_EQ(zonnecel.layer[0].material.Na.pureA, 5e15);
+    // Showing a layer whose tunnelling is off chooses no tunnel paths for the user.
+    EXPECT_EQ(parameterset1.convParas.allowedtunnelpaths, settings.allowedtunnelpaths);
+    EXPECT_EQ(parameterset1.convParas.TunnelBtoB_allowed, settings.TunnelBtoB_allowed);
 }
 
 TEST_F(CellPanelTest, OKWithAMissingGradingFileCommitsNothingButChecksTheContacts) {

@@ -381,10 +381,12 @@ void PanelWindow::rebuild() {
             flowing.push_back(control);
     }
     grid_ = !cells.empty();
+    QVBoxLayout* flowColumn = nullptr;
+    std::vector<QWidget*> sections;
     if (cells.empty()) {
-        auto* column = new QVBoxLayout(content);
-        addSections(column, flowing, 3);
-        column->addStretch(0);
+        flowColumn = new QVBoxLayout(content);
+        addSections(flowColumn, flowing, 3, &sections);
+        flowColumn->addStretch(0);
     } else {
         std::vector<int> side;
         for (int control : flowing)
@@ -464,9 +466,110 @@ void PanelWindow::rebuild() {
     scroll_->setWidget(content);
     baseFontSize_ = 0;
     for (const auto& [control, view] : views_) syncControl(control);
+    if (flowColumn != nullptr) arrangeColumns(flowColumn, sections);
 }
 
-void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs) {
+void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*>& sections) {
+    constexpr int kMostColumns = 3;
+    // Room left on the screen for the window's frame and title bar.
+    constexpr int kFrameAllowance = 48;
+    // A closing row of buttons without a group stays under the columns, across the whole width.
+    std::vector<QWidget*> stacked = sections;
+    QWidget* footer = nullptr;
+    if (!stacked.empty() && qobject_cast<QGroupBox*>(stacked.back()) == nullptr) {
+        const auto inside = stacked.back()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const bool buttonsOnly = std::all_of(inside.begin(), inside.end(), [](const QWidget* w) {
+            return qobject_cast<const QPushButton*>(w) != nullptr;
+        });
+        if (buttonsOnly) {
+            footer = stacked.back();
+            stacked.pop_back();
+        }
+    }
+    if (stacked.size() < 2) return;
+    // A section with a text box, list or graph may shrink to its least height; the others keep theirs.
+    std::map<QWidget*, int> stretch;
+    for (QWidget* s : sections) stretch[s] = column->stretch(column->indexOf(s));
+    const int spacing = std::max(column->spacing(), 0);
+    std::vector<int> heights;
+    int total = 0, tallest = 0;
+    for (QWidget* s : stacked) {
+        heights.push_back((stretch[s] > 0 ? s->minimumSizeHint().height() : s->sizeHint().height()) + spacing);
+        total += heights.back();
+        tallest = std::max(tallest, heights.back());
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QMargins m = column->contentsMargins();
+    const int budget = avail.height() - kFrameAllowance - m.top() - m.bottom() -
+                       (footer != nullptr ? footer->sizeHint().height() + spacing : 0);
+    if (total <= budget) return;
+    // The columns (runs of sections in their order) no higher than `limit`, filled from the left.
+    auto split = [&](int limit) {
+        std::vector<std::vector<QWidget*>> runs(1);
+        int used = 0;
+        for (std::size_t i = 0; i < stacked.size(); ++i) {
+            if (!runs.back().empty() && used + heights[i] > limit) {
+                runs.emplace_back();
+                used = 0;
+            }
+            runs.back().push_back(stacked[i]);
+            used += heights[i];
+        }
+        return runs;
+    };
+    // The lowest columns for a given number of them.
+    auto lowest = [&](int count) {
+        int lo = tallest, hi = total;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (static_cast<int>(split(mid).size()) <= count)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
+    auto widthOf = [&](const std::vector<std::vector<QWidget*>>& runs) {
+        int width = m.left() + m.right() + spacing * (static_cast<int>(runs.size()) - 1);
+        for (const auto& run : runs) {
+            int widest = 0;
+            for (QWidget* s : run) widest = std::max(widest, s->minimumSizeHint().width());
+            width += widest;
+        }
+        return width;
+    };
+    // The fewest columns that fit the screen's height, as long as they fit its width; else the
+    // most that fit its width (the window then scrolls up and down only).
+    const int room = avail.width() - scroll_->verticalScrollBar()->sizeHint().width() - 8;
+    std::vector<std::vector<QWidget*>> chosen;
+    for (int count = 2; count <= kMostColumns; ++count) {
+        auto runs = split(lowest(count));
+        if (widthOf(runs) > room) break;
+        const bool fits = lowest(count) <= budget;
+        chosen = std::move(runs);
+        if (fits) break;
+    }
+    if (chosen.size() < 2) return;
+    for (QWidget* s : sections) column->removeWidget(s);
+    while (QLayoutItem* item = column->takeAt(0)) delete item;
+    auto* row = new QHBoxLayout;
+    for (const auto& run : chosen) {
+        auto* part = new QVBoxLayout;
+        bool grows = false;
+        for (QWidget* s : run) {
+            part->addWidget(s, stretch[s]);
+            grows = grows || stretch[s] > 0;
+        }
+        if (!grows) part->addStretch(1);
+        row->addLayout(part, 1);
+    }
+    column->addLayout(row, 1);
+    if (footer != nullptr) column->addWidget(footer);
+}
+
+void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs,
+                              std::vector<QWidget*>* made) {
     // Sections: runs of ungrouped controls, and each named group gathered where it first appears.
     struct Section {
         std::string group;
@@ -562,6 +665,7 @@ void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& contr
         if (buttons != nullptr) buttons->addStretch(1);
         endFields();
         column->addWidget(holder, grows ? 1 : 0);
+        if (made != nullptr) made->push_back(holder);
     }
 }
 

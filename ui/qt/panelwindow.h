@@ -55,7 +55,10 @@ private:
     QWidget* makeWidget(int control, View& view);
     // Lays the controls out in sections (runs of ungrouped controls and layout groups), with at
     // most `maxPairs` label-field pairs side by side.
-    void addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs);
+    void addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs,
+                     std::vector<QWidget*>* made = nullptr);
+    // Sections taller together than the screen are set side by side in as few columns as fit.
+    void arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*>& sections);
     void watch(QWidget* w, int control);
     void syncValue(int control, const View& view);
     void syncAttributes(int control, const View& view);
