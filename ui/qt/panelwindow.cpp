@@ -1034,8 +1034,7 @@ QSize PanelWindow::contentsNeed() const {
     // more; graphs and lists would take any room their size hints ask for.
     const QSize contents =
         grid_ ? content_->minimumSizeHint() : content_->sizeHint().expandedTo(content_->minimumSizeHint());
-    return contents +
-           QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
+    return contents + QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
 }
 
 void PanelWindow::growToContents() {
@@ -1098,8 +1097,8 @@ void PanelWindow::showAs(bool popup) {
     show();
     if (first) {
         fitToScreen();
-            growToContents();
-        }
+        growToContents();
+    }
     raise();
     activateWindow();
 }
