@@ -6,8 +6,7 @@ namespace ui {
 
 // The font family of a control's label; its size is ATTR_LABEL_POINT_SIZE, as the text's family and
 // size are ATTR_TEXT_FONT and ATTR_TEXT_POINT_SIZE (a graph's: those of its title, axis names and
-// tick labels). Empty: the panel's font, as the resource leaves it. The sizes are pixel sizes. The
-// desktop back end keeps its own fonts for now.
+// tick labels). Empty: the panel's font, as the resource leaves it. The sizes are pixel sizes.
 inline constexpr int ATTR_LABEL_FONT = 20101;
 
 // The family of the program's dialog font: the desktop's default sans-serif family.

@@ -3,6 +3,7 @@
 // window opens at its recorded size, shrunk where it does not fit, within the screen, its texts at
 // the scaled sizes.
 #include <QFont>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,57 @@ TEST(QtPanelSizes, WrittenOnALargerScreenEveryWindowOpensWithinThisOne) {
         }
         ui::HidePanel(panel);
     }
+
+    qttest::InstallHeadless();
+    ui::ResetModel();
+    SetVELDODirectories(VELDO_TEST_BIN_DIR);
+}
+
+// The label shown for a field.
+QLabel* LabelOf(QWidget* window, QWidget* field) {
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy() == field) return label;
+    return nullptr;
+}
+
+// The desktop draws the texts at the sizes the text pass gave, as pixel sizes of the dialog font: a
+// button's label at 17 pixels, a number field and its label at 15 (a few particular controls
+// smaller).
+TEST(QtPanelSizes, ControlsDrawTheirTextsAtThePixelSizesGiven) {
+    ui::ResetModel();
+    ui::qt::QtBackend& qt = qttest::InstallQt();
+    ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
+    SetVELDODirectories(ui::GetProjectDir());
+    InitialisePanels();
+    ASSERT_TRUE(AllPanelsLoaded());
+    int largeButtons = 0, normalFields = 0;
+    for (int panel : {numericalpanelhandle, actiepanelhandle}) {
+        ASSERT_EQ(ui::DisplayPanel(panel), ui::UI_OK);
+        QWidget* window = qt.panelWidget(panel);
+        ASSERT_NE(window, nullptr);
+        for (int control : ui::PanelControls(panel)) {
+            SCOPED_TRACE("panel " + std::to_string(panel) + " control " + std::to_string(control));
+            QWidget* w = qt.controlWidget(panel, control);
+            const ui::ControlKind kind = ui::GetControlKind(panel, control);
+            if (w == nullptr || (kind != ui::ControlKind::Command && kind != ui::ControlKind::Numeric)) continue;
+            int label = 0, text = 0;
+            ASSERT_EQ(ui::GetCtrlAttributeInt(panel, control, ui::ATTR_LABEL_POINT_SIZE, label), ui::UI_OK);
+            ASSERT_EQ(ui::GetCtrlAttributeInt(panel, control, ui::ATTR_TEXT_POINT_SIZE, text), ui::UI_OK);
+            if (kind == ui::ControlKind::Command) {
+                EXPECT_EQ(QFontInfo(w->font()).pixelSize(), label);
+                largeButtons += label == 17;
+            } else {
+                EXPECT_EQ(QFontInfo(w->font()).pixelSize(), text);
+                QLabel* shown = LabelOf(window, w);
+                ASSERT_NE(shown, nullptr);
+                EXPECT_EQ(QFontInfo(shown->font()).pixelSize(), label);
+                normalFields += label == 15 && text == 15;
+            }
+        }
+        ui::HidePanel(panel);
+    }
+    EXPECT_GT(largeButtons, 0);
+    EXPECT_GT(normalFields, 0);
 
     qttest::InstallHeadless();
     ui::ResetModel();

@@ -108,6 +108,52 @@ void WidenForText(QLineEdit* e) {
     if (wanted > e->minimumWidth()) e->setMinimumWidth(wanted);
 }
 
+// The screen's area for windows.
+QRect AvailableArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+// What a row of buttons counts for the room between two buttons.
+constexpr int kButtonGap = 8;
+
+// Command buttons in rows under one another, each row at most `widest` pixels wide (a button
+// wider than that has a row of its own).
+class ButtonRows {
+public:
+    ButtonRows(QVBoxLayout* column, int widest) : column_(column), widest_(widest) {}
+    void add(QWidget* button) {
+        const int width = button->sizeHint().width();
+        if (row_ != nullptr && used_ + width > widest_) end();
+        if (row_ == nullptr) {
+            row_ = new QHBoxLayout;
+            column_->addLayout(row_);
+            used_ = 0;
+        }
+        row_->addWidget(button);
+        used_ += width + kButtonGap;
+    }
+    void end() {
+        if (row_ != nullptr) row_->addStretch(1);
+        row_ = nullptr;
+    }
+
+private:
+    QVBoxLayout* column_;
+    int widest_;
+    QHBoxLayout* row_ = nullptr;
+    int used_ = 0;
+};
+
+// The width of the items laid out row by row in `columns` columns: the widest of each column.
+int StripWidth(const std::vector<std::pair<QLayout*, int>>& items, int columns) {
+    std::vector<int> widest(static_cast<size_t>(columns), 0);
+    for (size_t i = 0; i < items.size(); ++i) widest[i % columns] = std::max(widest[i % columns], items[i].second);
+    int sum = 0;
+    for (int w : widest) sum += w + kButtonGap;
+    return sum - kButtonGap;
+}
+
 bool IsField(ControlKind k) {
     return k == ControlKind::Numeric || k == ControlKind::String || k == ControlKind::Ring ||
            k == ControlKind::Toggle || k == ControlKind::TextMessage;
@@ -365,8 +411,29 @@ void PanelWindow::rebuild() {
         old->deleteLater();
     }
     views_.clear();
+    buildContents(maxPairs_);
+}
+
+void PanelWindow::fitToScreen() {
+    // The texts may have changed size since the contents were built: the contents are laid out
+    // anew for them, with fewer label-field pairs side by side while they are too wide.
+    const auto tooWide = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return !grid_ && contentsNeed().width() > AvailableArea().width();
+    };
+    if (fontsChanged_ || tooWide()) rebuild();
+    while (maxPairs_ > 1 && tooWide()) {
+        --maxPairs_;
+        rebuild();
+    }
+}
+
+void PanelWindow::buildContents(int maxPairs) {
+    building_ = true;
+    fontsChanged_ = false;
     auto* content = new QWidget;
     content_ = content;
+    const int widest = AvailableArea().width() - 60;  // a row of buttons wraps beyond this
 
     // A panel whose resource places controls in a grid of graphs: the grid, with each graph's own
     // controls in a strip under it; the other controls beside it; the buttons in one row below.
@@ -385,7 +452,7 @@ void PanelWindow::rebuild() {
     std::vector<QWidget*> sections;
     if (cells.empty()) {
         flowColumn = new QVBoxLayout(content);
-        addSections(flowColumn, flowing, 3, &sections);
+        addSections(flowColumn, flowing, maxPairs, widest, &sections);
         flowColumn->addStretch(0);
     } else {
         std::vector<int> side;
@@ -399,14 +466,12 @@ void PanelWindow::rebuild() {
         std::map<int, int> columnWeight;
         for (const auto& [place, controls] : cells) {
             auto* cell = new QVBoxLayout;
-            // The strip under the graph: its controls in rows of three (two when there are many).
+            // The strip under the graph: its controls in rows of three (two when there are many),
+            // fewer where the rows would be wider than the resource makes the graph.
             QGridLayout* strip = nullptr;
-            int stripCount = 0;
-            for (int control : controls)
-                if (GetControlKind(panel_, control) != ControlKind::Graph) ++stripCount;
-            const int stripColumns = stripCount > 6 ? 2 : 3;
-            int stripIndex = 0;
+            std::vector<std::pair<QLayout*, int>> items;  // a strip control with its label, and its width
             bool hasGraph = false;
+            int graphWidth = 0;
             for (int control : controls) {
                 View view;
                 QWidget* w = makeWidget(control, view);
@@ -417,7 +482,9 @@ void PanelWindow::rebuild() {
                     cell->addWidget(w, 1);
                     hasGraph = true;
                     const int width = AttrInt(panel_, control, ATTR_WIDTH, 0);
+                    graphWidth = std::max(graphWidth, width);
                     columnWeight[place.second] = std::max(columnWeight[place.second], std::max(width, 1));
+                    views_[control] = view;
                 } else {
                     if (strip == nullptr) {
                         strip = new QGridLayout;
@@ -434,18 +501,25 @@ void PanelWindow::rebuild() {
                     }
                     item->addWidget(w);
                     item->addStretch(1);
-                    strip->addLayout(item, stripIndex / stripColumns, stripIndex % stripColumns);
-                    ++stripIndex;
+                    views_[control] = view;
+                    syncControl(control);  // its texts and fonts, for its width
+                    const int width = (view.label != nullptr ? view.label->sizeHint().width() + kButtonGap : 0) +
+                                      w->sizeHint().width();
+                    items.emplace_back(item, width);
                 }
-                views_[control] = view;
             }
+            int stripColumns = items.size() > 6 ? 2 : 3;
+            while (stripColumns > 1 && graphWidth > 0 && StripWidth(items, stripColumns) > graphWidth) --stripColumns;
+            for (size_t i = 0; i < items.size(); ++i)
+                strip->addLayout(items[i].first, static_cast<int>(i) / stripColumns,
+                                 static_cast<int>(i) % stripColumns);
             grid->addLayout(cell, place.first, place.second);
             if (hasGraph) grid->setRowStretch(place.first, 1);
         }
         for (const auto& [col, weight] : columnWeight) grid->setColumnStretch(col, weight);
         if (!side.empty()) {
             auto* sideColumn = new QVBoxLayout;
-            addSections(sideColumn, side, 1);
+            addSections(sideColumn, side, 1, kSideColumnWidth);
             auto* sideHolder = new QWidget;
             sideHolder->setLayout(sideColumn);
             sideColumn->setContentsMargins(0, 0, 0, 0);
@@ -453,20 +527,22 @@ void PanelWindow::rebuild() {
             top->addWidget(sideHolder, 0);
         }
         if (!buttons.empty()) {
-            auto* row = new QHBoxLayout;
+            ButtonRows rows(outer, widest);
             for (int control : buttons) {
                 View view;
-                row->addWidget(makeWidget(control, view));
+                QWidget* w = makeWidget(control, view);
                 views_[control] = view;
+                syncControl(control);  // its text and font, for its width
+                rows.add(w);
             }
-            row->addStretch(1);
-            outer->addLayout(row);
+            rows.end();
         }
     }
     scroll_->setWidget(content);
     baseFontSize_ = 0;
     for (const auto& [control, view] : views_) syncControl(control);
     if (flowColumn != nullptr) arrangeColumns(flowColumn, sections);
+    building_ = false;
 }
 
 void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*>& sections) {
@@ -568,7 +644,7 @@ void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*
     if (footer != nullptr) column->addWidget(footer);
 }
 
-void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs,
+void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs, int widest,
                               std::vector<QWidget*>* made) {
     // Sections: runs of ungrouped controls, and each named group gathered where it first appears.
     struct Section {
@@ -612,7 +688,8 @@ void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& contr
 
         int row = 0;
         int fieldIndex = 0;              // position in the current run of fields
-        QHBoxLayout* buttons = nullptr;  // the current run of command buttons
+        QHBoxLayout* buttons = nullptr;  // the current row of command buttons
+        int buttonsWidth = 0;
         bool grows = false;
         auto endFields = [&] {
             if (fieldIndex > 0) row += (fieldIndex + pairs - 1) / pairs;
@@ -624,11 +701,20 @@ void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& contr
             const ControlKind kind = view.kind;
             if (kind == ControlKind::Command) {
                 endFields();
+                views_[control] = view;
+                syncControl(control);  // its text and font, for its width
+                const int width = w->sizeHint().width();
+                if (buttons != nullptr && buttonsWidth + width > widest) {
+                    buttons->addStretch(1);
+                    buttons = nullptr;
+                }
                 if (buttons == nullptr) {
                     buttons = new QHBoxLayout;
                     grid->addLayout(buttons, row++, 0, 1, span);
+                    buttonsWidth = 0;
                 }
                 buttons->addWidget(w);
+                buttonsWidth += width + kButtonGap;
             } else if (IsField(kind)) {
                 if (buttons != nullptr) buttons->addStretch(1);
                 buttons = nullptr;
@@ -672,6 +758,10 @@ void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& contr
 void PanelWindow::syncControl(int control) {
     auto it = views_.find(control);
     if (it == views_.end() || it->second.widget == nullptr) return;
+    // A widget synced before it is laid out (for its size) belongs to the contents already: shown
+    // without a parent it would open as a window of its own.
+    for (QWidget* part : {static_cast<QWidget*>(it->second.label.data()), it->second.widget.data()})
+        if (part != nullptr && part->parentWidget() == nullptr && content_ != nullptr) part->setParent(content_);
     const bool was = syncing_;
     syncing_ = true;
     syncAttributes(control, it->second);
@@ -755,16 +845,35 @@ void PanelWindow::syncAttributes(int control, const View& view) {
 
 void PanelWindow::applyFont(int control, const View& view) {
     if (view.widget == nullptr || view.kind == ControlKind::Graph) return;
-    // Only what the model sets is fixed; the rest follows the panel's font. Sizes scale with
-    // the window when the panel scales its contents.
-    QFont f;
-    // The sizes of the program's text appearance are pixel sizes for its dialog font, which the
-    // desktop does not show yet: a control with such a font keeps the desktop's size of 10 points.
-    const bool programFont = !AttrText(panel_, control, ATTR_TEXT_FONT).empty();
-    const int points = programFont ? 10 : AttrInt(panel_, control, ATTR_TEXT_POINT_SIZE, 0);
-    if (points > 0 && points < 200) f.setPointSizeF(points * fontScale_);
-    if (AttrInt(panel_, control, ATTR_TEXT_BOLD, 0) != 0) f.setBold(true);
-    view.widget->setFont(f);
+    // Only what the model sets is fixed; the rest follows the panel's font. Sizes scale with the
+    // window when the panel scales its contents. A size given with a font family (the program's
+    // dialog font) is a pixel size; a size without one is a point size.
+    const auto fontOf = [&](int familyAttr, int sizeAttr, bool bold) {
+        QFont f;
+        const std::string family = AttrText(panel_, control, familyAttr);
+        const int size = AttrInt(panel_, control, sizeAttr, 0);
+        if (!family.empty()) {
+            f.setFamily(FromCp1252(family));
+            if (size > 0 && size < 200) f.setPixelSize(std::max(1, static_cast<int>(std::lround(size * fontScale_))));
+        } else if (size > 0 && size < 200) {
+            f.setPointSizeF(size * fontScale_);
+        }
+        if (bold) f.setBold(true);
+        return f;
+    };
+    // A button or a check box shows its label in the widget itself.
+    const bool ownLabel =
+        view.label == nullptr && (view.kind == ControlKind::Command || view.kind == ControlKind::Toggle);
+    const bool labelFont = !AttrText(panel_, control, ATTR_LABEL_FONT).empty();
+    const bool bold = AttrInt(panel_, control, ATTR_TEXT_BOLD, 0) != 0;
+    // A font that changes after the contents were laid out changes the sizes they were laid out for.
+    const auto set = [this](QWidget* w, const QFont& f) {
+        if (!building_ && f.resolve(w->font()) != w->font()) fontsChanged_ = true;
+        w->setFont(f);
+    };
+    set(view.widget, ownLabel && labelFont ? fontOf(ATTR_LABEL_FONT, ATTR_LABEL_POINT_SIZE, bold)
+                                           : fontOf(ATTR_TEXT_FONT, ATTR_TEXT_POINT_SIZE, bold));
+    if (view.label != nullptr && labelFont) set(view.label, fontOf(ATTR_LABEL_FONT, ATTR_LABEL_POINT_SIZE, false));
 }
 
 void PanelWindow::syncValue(int control, const View& view) {
@@ -979,7 +1088,8 @@ void PanelWindow::applyGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     placing_ = true;
-    if (!placed_) {
+    const bool first = !placed_;
+    if (first) {
         // First showing: the size the recorded panel sizes gave, or else the model's size grown to
         // what the contents need; within the screen.
         sizeFromFile_ = attr(PATTR_SIZE_FROM_FILE, 0) == 1;
@@ -999,7 +1109,7 @@ void PanelWindow::applyGeometry() {
         appliedWidth_ = width;
         appliedHeight_ = height;
     }
-    if (left != appliedLeft_ || top != appliedTop_) {
+    if (first || left != appliedLeft_ || top != appliedTop_) {
         // A place the model gives is kept within the screen (a window recorded on a larger screen
         // may lie partly beyond this one's edge), as a window manager keeps a new window.
         const int x = left == AUTO_CENTER
@@ -1009,8 +1119,14 @@ void PanelWindow::applyGeometry() {
                           ? avail.y() + (avail.height() - this->height()) / 2
                           : std::max(avail.y(), std::min(top, avail.y() + avail.height() - this->height()));
         move(x, y);
-        appliedLeft_ = left;
-        appliedTop_ = top;
+        centreLeft_ = left == AUTO_CENTER;
+        centreTop_ = top == AUTO_CENTER;
+        // The model learns the place the window really has (code that puts a window beside a
+        // control of this one reads it).
+        appliedLeft_ = x;
+        appliedTop_ = y;
+        if (x != left) SetPanelAttribute(panel_, PATTR_LEFT, x);
+        if (y != top) SetPanelAttribute(panel_, PATTR_TOP, y);
     }
     placing_ = false;
 }
@@ -1022,8 +1138,7 @@ QSize PanelWindow::contentsNeed() const {
     // more; graphs and lists would take any room their size hints ask for.
     const QSize contents =
         grid_ ? content_->minimumSizeHint() : content_->sizeHint().expandedTo(content_->minimumSizeHint());
-    return contents +
-           QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
+    return contents + QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
 }
 
 void PanelWindow::growToContents() {
@@ -1038,15 +1153,22 @@ void PanelWindow::growToContents() {
     const int h = std::min(std::max(height(), need.height()), avail.height());
     if (w == width() && h == height()) return;
     placing_ = true;
-    resize(w, h);
+    // The contents' own size: the texts keep their sizes (a window that scales its contents
+    // would otherwise enlarge them with this growth).
     naturalSize_ = QSize(w, h);
+    resize(w, h);
     SetPanelAttribute(panel_, PATTR_WIDTH, w);
     SetPanelAttribute(panel_, PATTR_HEIGHT, h);
     appliedWidth_ = w;
     appliedHeight_ = h;
-    if (appliedLeft_ == AUTO_CENTER || appliedTop_ == AUTO_CENTER)
-        move(appliedLeft_ == AUTO_CENTER ? avail.x() + (avail.width() - w) / 2 : x(),
-             appliedTop_ == AUTO_CENTER ? avail.y() + (avail.height() - h) / 2 : y());
+    if (centreLeft_ || centreTop_) {
+        move(centreLeft_ ? avail.x() + (avail.width() - w) / 2 : x(),
+             centreTop_ ? avail.y() + (avail.height() - h) / 2 : y());
+        appliedLeft_ = x();
+        appliedTop_ = y();
+        SetPanelAttribute(panel_, PATTR_LEFT, appliedLeft_);
+        SetPanelAttribute(panel_, PATTR_TOP, appliedTop_);
+    }
     placing_ = false;
 }
 
@@ -1077,14 +1199,20 @@ void PanelWindow::showAs(bool popup) {
     const bool first = !placed_;
     if (first) applyGeometry();
     show();
-    if (first) growToContents();
+    if (first) {
+        fitToScreen();
+        growToContents();
+    }
     raise();
     activateWindow();
 }
 
 void PanelWindow::prepareForPicture() {
     ensurePolished();
-    if (!placed_) applyGeometry();
+    if (!placed_) {
+        fitToScreen();
+        applyGeometry();
+    }
     QCoreApplication::sendPostedEvents();  // pending layout and resize work, not deletions
     if (layout() != nullptr) layout()->activate();
     if (content_ != nullptr && content_->layout() != nullptr) content_->layout()->activate();

@@ -53,9 +53,13 @@ private:
     };
 
     QWidget* makeWidget(int control, View& view);
+    // Builds the contents anew, with at most `maxPairs` label-field pairs side by side.
+    void buildContents(int maxPairs);
+    // Before the first showing: the contents built anew where they are wider than the screen.
+    void fitToScreen();
     // Lays the controls out in sections (runs of ungrouped controls and layout groups), with at
-    // most `maxPairs` label-field pairs side by side.
-    void addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs,
+    // most `maxPairs` label-field pairs side by side and rows of buttons at most `widest` wide.
+    void addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs, int widest,
                      std::vector<QWidget*>* made = nullptr);
     // Sections taller together than the screen are set side by side in as few columns as fit.
     void arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*>& sections);
@@ -82,7 +86,11 @@ private:
     bool placing_ = false;       // the window is being moved or sized from the model
     bool placed_ = false;        // shown at least once
     bool grid_ = false;          // the resource places graphs in a grid
+    int maxPairs_ = 3;           // label-field pairs side by side at most
+    bool building_ = false;      // the contents are being built
+    bool fontsChanged_ = false;  // a control's font changed after the contents were built
     bool sizeFromFile_ = false;  // the first size came from the recorded panel sizes
+    bool centreLeft_ = false, centreTop_ = false;  // the model asked for a centred window
     int appliedWidth_ = -1, appliedHeight_ = -1, appliedLeft_ = AUTO_CENTER, appliedTop_ = AUTO_CENTER;
     QSize naturalSize_;
     int baseFontSize_ = 0;
