@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -28,6 +29,49 @@ int FirstNonFinite(const std::vector<double>& delta, int N) {
         if (!std::isfinite(delta[k])) return k;
     return -1;
 }
+
+// Elimination that forms every pivot from terms of one sign, for a system whose rows have the
+// form of a carrier's flux balance: a positive diagonal, couplings that are not positive, and the
+// diagonal at least the sum of the couplings' magnitudes. What a diagonal holds beyond its
+// couplings is the node's own tie to the rest of the cell (recombination, a contact); the pivot
+// after elimination is the coupling to the next node plus that tie plus the tie the eliminated
+// rows pass on. Where the nodes of a region are tied to each other far more strongly than to
+// anything else (a thin layer of carriers behind a depleted zone), the plain elimination forms
+// that weak tie as the difference of near-equal numbers and may lose it entirely; this form keeps
+// it to the rounding of each term. A row whose diagonal falls short of its couplings by no more
+// than rounding counts as one without a tie.
+// Expects the rows scaled and writes the solution to `delta` and the pivots to `pivot`. False
+// where a row is not of that form, a pivot is not usable or the solution is not finite.
+bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N) {
+    constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
+    std::array<double, MAX_NUM_MESHPOINTS> gamma;
+    double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
+    for (int k = 0; k < N; ++k) {
+        // A row with a negative diagonal is taken with the opposite sign, its right-hand side too.
+        const double sign = J[k][1] < 0.0 ? -1.0 : 1.0;
+        const double lower = k > 0 ? sign * J[k][0] : 0.0, diagonal = sign * J[k][1];
+        const double upper = k + 1 < N ? sign * J[k][2] : 0.0;
+        if (!(diagonal > 0.0) || !(lower <= 0.0) || !(upper <= 0.0) || !std::isfinite(diagonal)) return false;
+        double tie = diagonal + lower + upper;
+        if (tie < 0.0 && tie >= -kRoundingOfRow * diagonal) tie = 0.0;
+        if (tie < 0.0) return false;
+        gamma[k] = k > 0 ? upperBefore / beta : 0.0;
+        const double previous = k > 0 ? delta[k - 1] : 0.0;
+        passedOn = tie + (k > 0 ? -lower * (passedOn / beta) : 0.0);
+        beta = -upper + passedOn;
+        if (!Usable(beta)) return false;
+        pivot[k] = sign * beta;
+        delta[k] = (sign * F[k] - previous * lower) / beta;
+        upperBefore = upper;
+    }
+    for (int k = N - 2; k >= 0; --k) delta[k] -= gamma[k + 1] * delta[k + 1];
+    for (int k = 0; k < N; ++k)
+        if (!std::isfinite(delta[k])) return false;
+    return true;
+}
+
+// Relative difference of two pivots beyond which the plain elimination has lost a tie.
+constexpr double kLostTie = 1e-6;
 
 }  // namespace
 
@@ -116,24 +160,44 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         row[2] /= s;
         F[k] /= s;
     }
-    std::array<double, MAX_NUM_MESHPOINTS> gamma;
+    // The plain elimination; where it meets an unusable pivot, or forms a pivot that the
+    // elimination of one sign gives otherwise, it has lost a weak tie to rounding, and the solution
+    // of that elimination is taken.
+    std::array<double, MAX_NUM_MESHPOINTS> gamma, plainPivot, tiedPivot, tied;
+    const auto tiedSolution = [&]() {
+        std::copy_n(tied.begin(), N, delta.begin());
+        return 0;
+    };
+    const bool tiedSolved = SolveTiedRows(J, F, tied.data(), tiedPivot.data(), N);
     double beta = J[0][1];
-    if (!Usable(beta))
+    if (!Usable(beta)) {
+        if (tiedSolved) return tiedSolution();
         return LUDecompositionError("calculate_dc_delta_u_or_v: main[0] = 0 at left contact, at start algorithm");
+    }
+    plainPivot[0] = beta;
     delta[0] = F[0] / beta;
     gamma[0] = 0.0;
     for (int k = 1; k < N; ++k) {
         gamma[k] = J[k - 1][2] / beta;
         beta = J[k][1] - gamma[k] * J[k][0];
-        if (!Usable(beta))
+        if (!Usable(beta)) {
+            if (tiedSolved) return tiedSolution();
             return LUDecompositionError(
                 ui::Format("calculate_dc_delta_u_or_v: alpha = 0 during forward substitution, meshpoint i = %i ", k));
+        }
+        plainPivot[k] = beta;
         delta[k] = (F[k] - delta[k - 1] * J[k][0]) / beta;
     }
     for (int k = N - 2; k >= 0; --k) delta[k] -= gamma[k + 1] * delta[k + 1];
+    if (tiedSolved) {
+        for (int k = 0; k < N; ++k)
+            if (std::fabs(plainPivot[k] - tiedPivot[k]) > kLostTie * std::fabs(tiedPivot[k])) return tiedSolution();
+    }
     const int bad = FirstNonFinite(delta, N);
-    if (bad >= 0)
+    if (bad >= 0) {
+        if (tiedSolved) return tiedSolution();
         return LUDecompositionError(
             ui::Format("calculate_dc_delta_u_or_v: no finite solution at meshpoint i = %i ", bad));
+    }
     return 0;
 }

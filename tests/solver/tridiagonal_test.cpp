@@ -187,4 +187,33 @@ TEST(TridiagonalSolve, ZeroResidueOfASingularCarrierSystemGivesZeroUpdate) {
     EXPECT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), -1);
 }
 
+// A chain of nodes tied to the rest of the cell only at its first node, through a tie far weaker
+// than the couplings between its last nodes (carriers in a thin layer behind a depleted zone), with
+// a unit source at its last node. Every link carries the source's flux: x0 = 1 / g and
+// x(k+1) = x(k) + 1 / c(k). The plain elimination forms the pivots of the last rows as differences
+// of near-equal numbers; the solve keeps the weak tie.
+TEST(TridiagonalSolve, WeaklyTiedChainKeepsItsTie) {
+    constexpr int n = 40;
+    for (const double strongest : {1e13, 1e15, 1e18}) {
+        for (const double sign : {1.0, -1.0}) {
+            Layout lay(1, n);
+            trimatrix J(n);
+            std::vector<double> F(n, 0.0), delta(n), c(n - 1);
+            const double g = 1.0;
+            for (int k = 0; k + 1 < n; ++k) c[k] = std::pow(strongest, static_cast<double>(k) / (n - 2));
+            for (int k = 0; k < n; ++k) {
+                const double left = k > 0 ? c[k - 1] : 0.0, right = k + 1 < n ? c[k] : 0.0;
+                J[k] = {-sign * left, sign * (left + right + (k == 0 ? g : 0.0)), -sign * right};
+            }
+            F[n - 1] = sign;
+            std::vector<double> expected(n);
+            expected[0] = 1.0 / g;
+            for (int k = 0; k + 1 < n; ++k) expected[k + 1] = expected[k] + 1.0 / c[k];
+            ASSERT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0) << strongest;
+            for (int k = 0; k < n; ++k)
+                EXPECT_NEAR(delta[k], expected[k], 1e-12 * expected[k]) << strongest << " " << sign << " " << k;
+        }
+    }
+}
+
 }  // namespace
