@@ -185,12 +185,10 @@ void BandToBandTunneling(CalculationVariables& cv) {
     for (int l = 0; l < layers; ++l)
         for (int k = std::max(cv.mesh.firstPoint[l], 0); k < N; ++k) layerOf[k] = l;
 
-    const PathCarrier electrons{w.Ec,  w.Oc, calc.Massn_x, calc.vthn_x, calc.NC_x,          cv.u,
-                                cv.an, cv.v, cv.ap,        cv.J_b2b_n,  cv.b2b_n_electrons, cv.b2b_n_holes,
-                                w.slopeN, w.slopeP};
-    const PathCarrier holes{w.Ev,  w.Ov, calc.Massp_x, calc.vthp_x, calc.NV_x,      cv.v,
-                            cv.ap, cv.u, cv.an,        cv.J_b2b_p,  cv.b2b_p_holes, cv.b2b_p_electrons,
-                            w.slopeP, w.slopeN};
+    const PathCarrier electrons{w.Ec, w.Oc,  calc.Massn_x, calc.vthn_x,        calc.NC_x,      cv.u,     cv.an,
+                                cv.v, cv.ap, cv.J_b2b_n,   cv.b2b_n_electrons, cv.b2b_n_holes, w.slopeN, w.slopeP};
+    const PathCarrier holes{w.Ev, w.Ov,  calc.Massp_x, calc.vthp_x,    calc.NV_x,          cv.v,     cv.ap,
+                            cv.u, cv.an, cv.J_b2b_p,   cv.b2b_p_holes, cv.b2b_p_electrons, w.slopeP, w.slopeN};
     struct Pass {
         const PathCarrier& carrier;
         const NodeList& points;

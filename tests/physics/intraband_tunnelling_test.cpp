@@ -335,8 +335,7 @@ TEST(ContactTunnelling, EveryIntervalCarriesTheSlicesEmergingBeyondIt) {
         schaal.density[contactLayer] = 1.0;
         schaal.density[1 - contactLayer] = 4.0;
         p.calc->convParas.Tunnelcontact_allowed = 1;
-        (side == 1 ? parameterset1.cellParas.rightContact : parameterset1.cellParas.leftContact).tunnelingToContact =
-            1;
+        (side == 1 ? parameterset1.cellParas.rightContact : parameterset1.cellParas.leftContact).tunnelingToContact = 1;
         const int N = p.N();
         for (int k = 0; k < N; ++k) p.cv->u[k] = 1.5 + 0.8 * std::sin(0.37 * k);  // w_c = 1
         tunnelingToContacts(*p.cv, side, 1, &p.cv->sparse_n);
