@@ -29,6 +29,10 @@ struct BandToBandWork {
     NodeArray Ov{};  // -Ec: the conduction-band edge on the hole axis
     NodeList cbPoints{};
     NodeList vbPoints{};
+    // The slopes of the rates to the carrier variable of their own row, for the state `owner`.
+    NodeArray slopeN{};
+    NodeArray slopeP{};
+    const CalculationVariables* owner = nullptr;
 };
 
 BandToBandWork& Work() {
@@ -53,6 +57,8 @@ struct PathCarrier {
     std::array<double, MAX_NUM_MESHPOINTS - 1>& flux;
     NodeArray& start;
     NodeArray& end;
+    NodeArray& startSlope;  // what the start node loses more per unit of its own variable
+    NodeArray& endSlope;    // what the end node gains less per unit of its own variable
 };
 
 class Walker {
@@ -117,7 +123,8 @@ private:
         // the start band and of the end band meet.
         const auto& du = schaal.density;
         const double occupation = (c_.wStart[i] + c_.aStart) * (c_.wEnd[j] + c_.aEnd) - 1.0;
-        const double R = c_.vth[i] * c_.states[i] * du[Li] * std::exp(-S) * dE * occupation;
+        const double C = c_.vth[i] * c_.states[i] * du[Li] * std::exp(-S) * dE;
+        const double R = C * occupation;
 
         int layer = Li;
         for (int k = i + d; d == 1 ? k <= j : k >= j; k += d) {
@@ -127,6 +134,8 @@ private:
         }
         c_.start[i] += R / du[Li];
         c_.end[j] -= R / du[layer];
+        c_.startSlope[i] += C * (c_.wEnd[j] + c_.aEnd) / du[Li];
+        c_.endSlope[j] += C * (c_.wStart[i] + c_.aStart) / du[layer];
     }
 
     CalculationVariables& cv_;
@@ -139,6 +148,8 @@ private:
 }  // namespace
 
 void BandToBandTunneling(CalculationVariables& cv) {
+    BandToBandWork& w = Work();
+    w.owner = nullptr;
     if (cv.calcParas == nullptr) return;
     const CalculationParameters& calc = *cv.calcParas;
     if (calc.convParas.TunnelBtoB_allowed == 0) return;
@@ -150,7 +161,9 @@ void BandToBandTunneling(CalculationVariables& cv) {
 
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     if (N < 2) return;
-    BandToBandWork& w = Work();
+    std::fill_n(w.slopeN.begin(), N, 0.0);
+    std::fill_n(w.slopeP.begin(), N, 0.0);
+    w.owner = &cv;
     double maxEv = -HUGE_VAL, minEc = HUGE_VAL;
     for (int k = 0; k < N; ++k) {
         w.Ec[k] = CarrierBandEdge(cv, 1, k);
@@ -172,10 +185,10 @@ void BandToBandTunneling(CalculationVariables& cv) {
     for (int l = 0; l < layers; ++l)
         for (int k = std::max(cv.mesh.firstPoint[l], 0); k < N; ++k) layerOf[k] = l;
 
-    const PathCarrier electrons{w.Ec,  w.Oc, calc.Massn_x, calc.vthn_x, calc.NC_x,          cv.u,
-                                cv.an, cv.v, cv.ap,        cv.J_b2b_n,  cv.b2b_n_electrons, cv.b2b_n_holes};
-    const PathCarrier holes{w.Ev,  w.Ov, calc.Massp_x, calc.vthp_x, calc.NV_x,      cv.v,
-                            cv.ap, cv.u, cv.an,        cv.J_b2b_p,  cv.b2b_p_holes, cv.b2b_p_electrons};
+    const PathCarrier electrons{w.Ec, w.Oc,  calc.Massn_x, calc.vthn_x,        calc.NC_x,      cv.u,     cv.an,
+                                cv.v, cv.ap, cv.J_b2b_n,   cv.b2b_n_electrons, cv.b2b_n_holes, w.slopeN, w.slopeP};
+    const PathCarrier holes{w.Ev, w.Ov,  calc.Massp_x, calc.vthp_x,    calc.NV_x,          cv.v,     cv.ap,
+                            cv.u, cv.an, cv.J_b2b_p,   cv.b2b_p_holes, cv.b2b_p_electrons, w.slopeP, w.slopeN};
     struct Pass {
         const PathCarrier& carrier;
         const NodeList& points;
@@ -191,4 +204,10 @@ void BandToBandTunneling(CalculationVariables& cv) {
                 walker.Start(i, d, Li);
             }
     }
+}
+
+double BandToBandSlope(const CalculationVariables& cv, int carrier, int k) {
+    const BandToBandWork& w = Work();
+    if (w.owner != &cv || k < 0 || k >= std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS)) return 0.0;
+    return carrier == 1 ? w.slopeN[k] : w.slopeP[k];
 }

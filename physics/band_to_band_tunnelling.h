@@ -4,11 +4,12 @@
 // valence band and end in the conduction band. Each transition is counted from both ends, with the
 // velocity, density of states and mass of the band it starts in.
 //
-// The results are fixed source terms of the continuity equations, without Jacobian elements: per
-// node the rates of the paths that start and end there (`b2b_n_electrons`, `b2b_n_holes` for the
-// electron paths, `b2b_p_holes`, `b2b_p_electrons` for the hole paths), per interval the flux of
-// the paths crossing it (`J_b2b_n`, `J_b2b_p`). The caller zeroes them (`InitialiseTunnelCurrent`);
-// the routine only adds. Its work arrays are kept between calls: one evaluation runs on one thread.
+// The results are source terms of the continuity equations: per node the rates of the paths that
+// start and end there (`b2b_n_electrons`, `b2b_n_holes` for the electron paths, `b2b_p_holes`,
+// `b2b_p_electrons` for the hole paths), per interval the flux of the paths crossing it (`J_b2b_n`,
+// `J_b2b_p`), and the slope of each node's terms to its own carrier variables for the Jacobian's
+// diagonal. The caller zeroes the arrays of the state (`InitialiseTunnelCurrent`); the routine only
+// adds to them. Its work arrays are kept between calls: one evaluation runs on one thread.
 #pragma once
 
 struct CalculationVariables;
@@ -16,3 +17,9 @@ struct CalculationVariables;
 // Band-to-band tunnelling of both carriers for the present state, when the calculation set allows
 // it and at least one layer has tunnelling switched on (else nothing, `tunneling_active` untouched).
 void BandToBandTunneling(CalculationVariables& cv);
+
+// The slope of the band-to-band terms of node k's continuity row (1 electrons, else holes) to the
+// row's own carrier variable, the variable of the other band held: d(lost - gained) / dw, >= 0.
+// Every rate is bilinear in the two variables at its ends, so the slope is exact for the present
+// state. 0 unless the last evaluation was for `cv` and passed its switches.
+double BandToBandSlope(const CalculationVariables& cv, int carrier, int k);

@@ -21,6 +21,7 @@ using NodeArray = std::array<double, MAX_NUM_MESHPOINTS>;
 // Work storage of the kernels, kept between calls: one evaluation runs on one thread.
 struct TunnelWork {
     NodeArray Ecv{};
+    NodeArray emerging{};  // contact walk: the slice currents emerging at each node, then their sums beyond it
     std::array<int, MAX_NUM_MESHPOINTS> minima{};
     std::array<int, MAX_NUM_MESHPOINTS> maxima{};
 };
@@ -438,6 +439,9 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     int L = contactLayer;
     double f = 1.0;
     const double hair = 1e-9 * std::max(1.0, std::fabs(Ecv[k]));
+    NodeArray& emerging = Work().emerging;
+    for (int l = k; (q - l) * dir >= 0; l += dir) emerging[l] = 0.0;
+    int last = k;  // the farthest node at which a slice emerges
     for (int m = k + dir; (q - m) * dir >= 0;) {
         if (stop) {
             m += dir;
@@ -492,20 +496,12 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         Add(list, m, m, -f * Y / 2.0);
         Add(list, m, m - dir, -f * Y / 2.0);
 
-        int Ll = contactLayer;
-        double fl = 1.0;
-        for (int l = k + dir; (m - l) * dir >= 0; l += dir) {
-            if (dir == -1 && Ll >= 1 && l == mesh.lastPoint[Ll - 1]) {
-                --Ll;
-                fl = du[contactLayer] / du[Ll];
-            } else if (dir == 1 && Ll + 1 < layers && l == mesh.firstPoint[Ll + 1]) {
-                ++Ll;
-                fl = du[contactLayer] / du[Ll];
-            }
-            cw.flux[l - sigma] += fl * (-dir) * P * d;
-        }
+        // The slice's current passes every interval between the contact and m: gathered per node here and
+        // laid onto the intervals once the walk is done.
+        emerging[m] += d;
+        last = m;
         // The slice emerges at m; a boundary row there does not read the interval currents.
-        if (BoundaryNode(cv, m)) cw.end[m] -= fl * P * d;
+        if (BoundaryNode(cv, m)) cw.end[m] -= f * P * d;
 
         D += d;
         Gsum += dd;
@@ -519,6 +515,25 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
             step = 1.0;
         }
         m += dir;
+    }
+    // Interval l - sigma carries the currents of every slice emerging at l or beyond: the sums from the
+    // far end of the walk back to the contact, then the intervals in the density unit of their layer.
+    double beyond = 0.0;
+    for (int l = last; (l - k) * dir > 0; l -= dir) {
+        beyond += emerging[l];
+        emerging[l] = beyond;
+    }
+    int Ll = contactLayer;
+    double fl = 1.0;
+    for (int l = k + dir; (last - l) * dir >= 0; l += dir) {
+        if (dir == -1 && Ll >= 1 && l == mesh.lastPoint[Ll - 1]) {
+            --Ll;
+            fl = du[contactLayer] / du[Ll];
+        } else if (dir == 1 && Ll + 1 < layers && l == mesh.firstPoint[Ll + 1]) {
+            ++Ll;
+            fl = du[contactLayer] / du[Ll];
+        }
+        cw.flux[l - sigma] += fl * (-dir) * P * emerging[l];
     }
     (electrons ? cv.Jn_tunnel_contact : cv.Jp_tunnel_contact)[right ? 1 : 0] = D;
 }

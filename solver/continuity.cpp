@@ -6,6 +6,7 @@
 #include "model/calculation_variables.h"
 #include "model/generation_parameters.h"
 #include "model/run_flags.h"
+#include "physics/band_to_band_tunnelling.h"
 #include "solver/carrier_difference.h"
 #include "solver/clamping.h"
 
@@ -52,6 +53,8 @@ struct Carrier {
     double Tunnel(int k) const { return k >= 0 && k < MAX_NUM_MESHPOINTS - 1 ? T[k] : 0.0; }
     // Band-to-band rates gained at node k, integrated over its box (or half box).
     double B(int k) const { return Bin[k] - Bout[k]; }
+    // The slope of -B(k) to w at node k (the rates are bilinear in the variables at their two ends).
+    double dB(int k) const { return BandToBandSlope(cv, electrons ? 1 : 0, k); }
 };
 
 Carrier Electrons(const CalculationVariables& cv) {
@@ -209,6 +212,12 @@ void RowsOf(const Carrier& c, ContinuityRows& rows) {
 // Residue F and Jacobian J of one carrier in one pass over the nodes; either may be null. The
 // row weights, the flux coefficients and the interval differences are formed once for both and
 // handed on in `rows` when it is not null.
+// The band-to-band terms of row k, omega (B^in - B^out), on the diagonal.
+void AddSlope(const Carrier& c, double omega, int k, trimatrix& J) {
+    const double slope = c.dB(k);
+    if (slope != 0.0) J[k][1] += omega * slope;
+}
+
 void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, ContinuityRows* rows = nullptr) {
     const CalculationVariables& cv = c.cv;
     const MeshData& m = cv.mesh;
@@ -236,6 +245,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
         if (J != nullptr)
             (*J)[0] = {0.0, omega * c.K(0) * c.SL + c.mu[1] + half * 3.0 / 8.0 * omega * h[0] * c.r[0],
                        -c.mu[1] + half * 1.0 / 8.0 * omega * h[0] * c.r[1]};
+        if (J != nullptr) AddSlope(c, omega, 0, *J);
     }
     for (int i = 0; i < L; ++i) {
         const int fi = m.firstPoint[i], li = m.lastPoint[i];
@@ -252,6 +262,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
                 (*J)[f] = {omega * c.dUR_dleft[i - 1] - g,
                            omega * c.dUR_dright[i - 1] + g + c.mu[f + 1] + half * 3.0 / 8.0 * omega * h[f] * c.r[f],
                            -c.mu[f + 1] + half * 1.0 / 8.0 * omega * h[f] * c.r[f + 1]};
+            if (J != nullptr) AddSlope(c, omega, f, *J);
         }
         const double Dlayer = LayerMobility(c, m, i);
         for (int j = fi + 1; j < li; ++j) {
@@ -270,7 +281,10 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
                 const double V = c.Bin[j] - c.Bout[j] - (c.Tunnel(j) - c.Tunnel(j - 1)) - (b / 2.0) * c.RmG(j);
                 (*F)[j] = omega * V + alpha * diff[j] + beta * Reversed(c, diff, j + 1);
             }
-            if (J != nullptr) (*J)[j] = {-alpha, alpha + beta + b * b * c.r[j] / (4.0 * Dlayer * c.K(j)), -beta};
+            if (J != nullptr) {
+                (*J)[j] = {-alpha, alpha + beta + b * b * c.r[j] / (4.0 * Dlayer * c.K(j)), -beta};
+                AddSlope(c, b / (2.0 * Dlayer * c.K(j)), j, *J);
+            }
         }
         if (i < L - 1) {
             const int l = li, f = l + 1;
@@ -284,6 +298,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
                            omega * c.dUL_dleft[i] + omega * c.K(l) * c.nu[i] + c.lambda[l] +
                                half * 3.0 / 8.0 * omega * h[l - 1] * c.r[l],
                            omega * c.dUL_dright[i] - omega * c.K(l) * c.nu[i]};
+            if (J != nullptr) AddSlope(c, omega, l, *J);
         }
     }
     {
@@ -296,6 +311,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
         if (J != nullptr)
             (*J)[k] = {-c.lambda[k] + half * 1.0 / 8.0 * omega * h[k - 1] * c.r[k - 1],
                        omega * c.K(k) * c.SR + c.lambda[k] + half * 3.0 / 8.0 * omega * h[k - 1] * c.r[k], 0.0};
+        if (J != nullptr) AddSlope(c, omega, k, *J);
     }
 }
 

@@ -16,12 +16,14 @@
 #include "model/calculation_variables.h"
 #include "model/input_set.h"
 #include "model/run_flags.h"
+#include "physics/band_to_band_tunnelling.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
 #include "solver/continuity_iteration.h"
 #include "solver/current_extraction.h"
 #include "solver/solved_state.h"
 #include "solver/solver_state.h"
+#include "solver/term_updates.h"
 #include "tests/support/device_fixture.h"
 
 using namespace devicetest;
@@ -229,5 +231,103 @@ TEST(BandToBandSolve, EveryRowTakesTheTermsOfItsNode) {
             << k;
     }
 }
+
+// The band-to-band terms of every row on the continuity Jacobian's diagonal: the slope of omega (B^in
+// - B^out) to the row's own variable, against the central difference of the recomputed terms (the
+// rates are bilinear in the variables at the two ends of a path, so the difference is exact but for
+// rounding), for both carriers, interior, interface and contact rows alike.
+TEST(BandToBandSolve, DiagonalTakesTheSlopeOfTheRowsTerms) {
+    // p+ / n+ (1e20 cm^-3), the n+ side in two layers whose interface lies where the bands overlap.
+    auto dev = BandToBandCell({Doped(20e-9, 0.0, 1e26), Doped(4e-9, 1e26, 0.0), Doped(16e-9, 1e26, 0.0)}, true);
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    equilibrium(*dev->cv);
+    ASSERT_GE(dev->cv->iter_all, 0);
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    const int interfaceRow = cv.mesh.lastPoint[1];
+    // Away from equilibrium: the quasi-Fermi levels split by a different amount at every node.
+    for (int k = 0; k < N; ++k) {
+        cv.u[k] = (cv.u[k] + cv.an) * std::exp(0.3 * std::sin(0.21 * k)) - cv.an;
+        cv.v[k] = (cv.v[k] + cv.ap) * std::exp(0.2 * std::cos(0.13 * k)) - cv.ap;
+    }
+    auto terms = [&](int kind, std::vector<double>& B) {
+        InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+        BandToBandTunneling(cv);
+        const bool n = kind == KIND_ELECTRONS;
+        for (int k = 0; k < N; ++k)
+            B[k] = n ? cv.b2b_p_electrons[k] - cv.b2b_n_electrons[k] : cv.b2b_n_holes[k] - cv.b2b_p_holes[k];
+    };
+    for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
+        auto& w = kind == KIND_ELECTRONS ? cv.u : cv.v;
+        trimatrix with(N), without(N);
+        dev->calc->convParas.TunnelBtoB_allowed = 0;
+        std::vector<double> B(N), up(N), down(N);
+        terms(kind, B);
+        kind == KIND_ELECTRONS ? calculate_dc_jacobian_u(cv, without) : calculate_dc_jacobian_v(cv, without);
+        dev->calc->convParas.TunnelBtoB_allowed = 1;
+        terms(kind, B);
+        kind == KIND_ELECTRONS ? calculate_dc_jacobian_u(cv, with) : calculate_dc_jacobian_v(cv, with);
+        int sloped = 0;
+        for (int k = 0; k < N; ++k) {
+            const double saved = w[k], dw = 1e-3 * std::fabs(saved + (kind == KIND_ELECTRONS ? cv.an : cv.ap));
+            w[k] = saved + dw;
+            terms(kind, up);
+            w[k] = saved - dw;
+            terms(kind, down);
+            w[k] = saved;
+            const double slope = -ContinuityRowWeight(cv, kind, k) * (up[k] - down[k]) / (2.0 * dw);
+            const double added = with[k][1] - without[k][1];
+            // Within the slope's own digits and the rounding of the sum on the diagonal.
+            EXPECT_NEAR(added, slope, 1e-7 * std::fabs(slope) + 1e-15 * std::fabs(without[k][1])) << kind << " " << k;
+            EXPECT_EQ(with[k][0], without[k][0]);
+            EXPECT_EQ(with[k][2], without[k][2]);
+            if (slope > 0.0) ++sloped;
+        }
+        EXPECT_GT(sloped, 20) << kind;
+        if (kind == KIND_ELECTRONS) {
+            EXPECT_GT(with[interfaceRow][1] - without[interfaceRow][1], 1e-14 * without[interfaceRow][1]);
+        }
+    }
+}
+
+// Two p-n cells (p 0.3 um NA 1e16 cm^-3, n 0.1 um ND 1e18, radiative recombination) stacked through
+// an n+/p+ tunnel junction (20 nm each, 1e20 cm^-3), band-to-band tunnelling on, under a uniform
+// generation of 1e21 cm^-3 s^-1: the stack converges at 0 V and passes the photocurrent of a
+// sub-cell. The diffusion lengths (about 50 um) are far beyond the layers, so each sub-cell collects
+// nearly all it generates, q G d = 6.41 mA/cm2 for d = 0.4 um, and in series neither passes more
+// (the junction layers add 10 % of generation at most).
+class TandemUnderLight : public ::testing::TestWithParam<int> {};
+
+TEST_P(TandemUnderLight, ConvergesAndPassesTheSubCellPhotocurrent) {
+    const double K = 1e-16, G = 1e27;
+    auto dev = BandToBandCell({Doped(0.3e-6, 0.0, 1e22, K), Doped(0.1e-6, 1e24, 0.0, K), Doped(20e-9, 1e26, 0.0, K),
+                               Doped(20e-9, 0.0, 1e26, K), Doped(0.3e-6, 0.0, 1e22, K), Doped(0.1e-6, 1e24, 0.0, K)},
+                              true);
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    CalculationVariables& cv = *dev->cv;
+    dev->calc->convParas.couplingscheme = GetParam();
+    equilibrium(cv);
+    ASSERT_GE(cv.iter_all, 0);
+    cv.gp = dev->gen.get();
+    cv.calcParas->convParas.recalculate_mesh = 0;  // G is set here, not from the working point
+    int layer = 0;
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        while (k > cv.mesh.lastPoint[layer]) ++layer;
+        dev->gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
+    }
+    EXPECT_EQ(onder_belichting(&cv), 0);
+    ASSERT_EQ(CONVERGENTIEFALING, 0);
+    EXPECT_EQ(cv.tunneling_active, 1);
+    RefreshSolvedStateTerms(&cv);
+    extraheer_stroom(&cv, -2);
+    const double Jsub = 0.1 * 1.602e-19 * G * 0.4e-6;  // mA/cm2
+    EXPECT_LT(cv.J_median, -0.5 * Jsub);
+    EXPECT_GT(cv.J_median, -1.1 * Jsub);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, TandemUnderLight, ::testing::Values(11, 13, 14),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Scheme" + std::to_string(i.param); });
 
 }  // namespace

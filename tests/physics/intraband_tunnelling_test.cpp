@@ -3,6 +3,7 @@
 // currents the kernels write, and the cases in which they add nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -304,6 +305,65 @@ TEST(ContactTunnelling, CurrentOfSlicesAtALayerBoundaryArrivesThere) {
     const int F = p.cv->mesh.firstPoint[1];
     ASSERT_GT(std::fabs(p.cv->Jn_tunnel_end[F]), 0.0);
     EXPECT_NEAR(GainBeyond(*p.cv, 1), p.cv->Jn_tunnel[0], 1e-12 * std::fabs(p.cv->Jn_tunnel[0]));
+}
+
+double Element(const SparseList& list, int row, int column) {
+    for (const SparseElement* e = &list; e != nullptr && e->row >= 0; e = e->next)
+        if (e->row == row && e->column == column) return e->value;
+    return 0.0;
+}
+
+// A Schottky contact on a thin window over an absorber in another density unit, the carriers away
+// from equilibrium by a different amount at every node, either contact. Each slice's current passes
+// every interval between the contact and the node where it emerges: the current in an interval is
+// the sum of what emerges beyond it, each node's share read from its Jacobian element (the loss at
+// node m is the mean w of its emergence interval times the element's weight).
+TEST(ContactTunnelling, EveryIntervalCarriesTheSlicesEmergingBeyondIt) {
+    const double phi = 0.4 / kVt;
+    for (int side : {-1, 1}) {
+        const std::vector<double> window = Span(0.0, 3.0, 0.1), absorber = Span(3.0, 8.0, 0.1);
+        std::vector<double> band;
+        for (double p : window) band.push_back(phi * (1.0 - p / 6.0));
+        for (double p : absorber) band.push_back(std::max(0.0, 0.3 * phi * (1.0 - (p - 3.0) / 3.0)));
+        std::vector<std::vector<double>> layers = {window, absorber};
+        if (side == 1) {  // the mirror image: the window at the right contact
+            std::reverse(band.begin(), band.end());
+            layers = {Span(0.0, 5.0, 0.1), Span(5.0, 8.0, 0.1)};
+        }
+        Prescribed p(layers, band);
+        const int contactLayer = side == 1 ? 1 : 0;
+        schaal.density[contactLayer] = 1.0;
+        schaal.density[1 - contactLayer] = 4.0;
+        p.calc->convParas.Tunnelcontact_allowed = 1;
+        (side == 1 ? parameterset1.cellParas.rightContact : parameterset1.cellParas.leftContact).tunnelingToContact = 1;
+        const int N = p.N();
+        for (int k = 0; k < N; ++k) p.cv->u[k] = 1.5 + 0.8 * std::sin(0.37 * k);  // w_c = 1
+        tunnelingToContacts(*p.cv, side, 1, &p.cv->sparse_n);
+
+        const int dir = side == 1 ? -1 : 1, k0 = side == 1 ? N - 1 : 0;
+        const int F = p.cv->mesh.firstPoint[1];
+        auto factor = [&](int node) {  // contact unit over the unit of the node's layer
+            const int layer = node >= F ? 1 : 0;
+            return schaal.density[contactLayer] / schaal.density[layer];
+        };
+        std::vector<double> emerging(N, 0.0);
+        int slices = 0;
+        for (int m = k0 + dir; m >= 0 && m < N; m += dir) {
+            const double weight = -2.0 * Element(p.cv->sparse_n, m, m - dir) / factor(m);  // P dd, P = 1
+            if (weight != 0.0) ++slices;
+            emerging[m] = ((p.cv->u[m] + p.cv->u[m - dir]) / 2.0 - 1.0) * weight;
+        }
+        ASSERT_GT(slices, 20) << side;
+        double beyond = 0.0;
+        for (int m = side == 1 ? 0 : N - 1; m != k0; m -= dir) {
+            beyond += emerging[m];
+            const int interval = dir == 1 ? m - 1 : m;
+            const double expected = -dir * factor(m) * beyond;
+            EXPECT_NEAR(p.cv->Jn_tunnel[interval], expected, 1e-12 * std::fabs(beyond) + 1e-300)
+                << "side " << side << ", interval " << interval;
+        }
+        EXPECT_NEAR(p.cv->Jn_tunnel_contact[side == 1 ? 1 : 0], beyond, 1e-12 * std::fabs(beyond)) << side;
+    }
 }
 
 // In equilibrium (every w at its contact value) every tunnel current and contact total is 0,
