@@ -546,7 +546,7 @@ void PanelWindow::buildContents(int maxPairs) {
 }
 
 void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*>& sections) {
-    constexpr int kMostColumns = 3;
+    constexpr int kMostColumns = 4;
     // Room left on the screen for the window's frame and title bar.
     constexpr int kFrameAllowance = 48;
     // A closing row of buttons without a group stays under the columns, across the whole width.
@@ -567,10 +567,15 @@ void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*
     std::map<QWidget*, int> stretch;
     for (QWidget* s : sections) stretch[s] = column->stretch(column->indexOf(s));
     const int spacing = std::max(column->spacing(), 0);
+    // Where a text wraps, the scroll area gives the contents the height their texts need at its
+    // width, and that is the sections' full heights: none can then be counted at its least.
+    const bool wraps = column->hasHeightForWidth();
     std::vector<int> heights;
     int total = 0, tallest = 0;
     for (QWidget* s : stacked) {
-        heights.push_back((stretch[s] > 0 ? s->minimumSizeHint().height() : s->sizeHint().height()) + spacing);
+        s->ensurePolished();  // the fonts the sections are drawn with
+        heights.push_back((stretch[s] > 0 && !wraps ? s->minimumSizeHint().height() : s->sizeHint().height()) +
+                          spacing);
         total += heights.back();
         tallest = std::max(tallest, heights.back());
     }
