@@ -38,8 +38,7 @@ int FirstNonFinite(const std::vector<double>& delta, int N) {
 // rows pass on. Where the nodes of a region are tied to each other far more strongly than to
 // anything else (a thin layer of carriers behind a depleted zone), the plain elimination forms
 // that weak tie as the difference of near-equal numbers and may lose it entirely; this form keeps
-// it to the rounding of each term. A row whose diagonal falls short of its couplings by no more
-// than rounding counts as one without a tie.
+// it to the rounding of each term. A row's tie below the rounding of its diagonal counts as none.
 // Expects the rows scaled and writes the solution to `delta` and the pivots to `pivot`. False
 // where a row is not of that form, a pivot is not usable or the solution is not finite.
 bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N) {
@@ -53,7 +52,7 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
         const double upper = k + 1 < N ? sign * J[k][2] : 0.0;
         if (!(diagonal > 0.0) || !(lower <= 0.0) || !(upper <= 0.0) || !std::isfinite(diagonal)) return false;
         double tie = diagonal + lower + upper;
-        if (tie < 0.0 && tie >= -kRoundingOfRow * diagonal) tie = 0.0;
+        if (std::fabs(tie) <= kRoundingOfRow * diagonal) tie = 0.0;
         if (tie < 0.0) return false;
         gamma[k] = k > 0 ? upperBefore / beta : 0.0;
         const double previous = k > 0 ? delta[k - 1] : 0.0;
