@@ -157,7 +157,10 @@ int SetNtGradingMode(int panel, int control, int event, void*, int, int eventDat
         ui::SetCtrlVal(shown, c.peakB, v2 * ratio);
         SetVisibilityNtControls(compositionLaw, mode, p.law, distributed, inTransition, shown);
     }
-    for (auto& level : current_defect) CopyProfile(level.Nt, p, 1.0);
+    // A refresh only shows the density: the levels take it when the user changes the mode (a panel
+    // opened and cancelled leaves the defect exactly as it was).
+    if (!refresh)
+        for (auto& level : current_defect) CopyProfile(level.Nt, p, 1.0);
     return 0;
 }
 

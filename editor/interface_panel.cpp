@@ -8,6 +8,7 @@
 #include "editor/defect_panel_hooks.h"
 #include "editor/defect_panels.h"
 #include "editor/defect_summaries.h"
+#include "editor/layer_panel.h"
 #include "editor/panel_controls.h"
 #include "editor/panel_copies.h"
 #include "editor/service_stack.h"
@@ -250,6 +251,7 @@ void RegisterDefectPanelCallbacks() {
              {"EnergyDistrCallBack", EnergyDistrCallBack},
              {"NtPeak_Total", NtPeak_Total},
              {"SetNtGradingMode", SetNtGradingMode},
+             {"SetGradingParameters", SetGradingParameters},  // the density law rings
              {"ToggleOpticalCapture", ToggleOpticalCapture},
              {"SelectOpticalCaptureFile", SelectOpticalCaptureFile},
              {"editLevelProperties", editLevelProperties},
