@@ -323,6 +323,26 @@ TEST_F(MetastablePanel, SwitchingOnOpensThePanelAndOkLinksThePair) {
     EXPECT_EQ(current_layer.metadefect[0].allowmeta, 1);
 }
 
+// While the panel that the switch opened waits for OK, it offers no Cancel (the user is asked for a
+// pair, not whether to switch); the edit button's panel offers it.
+TEST_F(MetastablePanel, PanelOpenedByTheSwitchWaitsWithoutCancel) {
+    static int cancelShownWhileWaiting;
+    cancelShownWhileWaiting = -1;
+    const auto recorder = [](int panel, int control, int event, void* data, int e1, int e2) {
+        cancelShownWhileWaiting = Shown(metadefectpanelhandle, METADEFECTPANEL_CANCEL) ? 1 : 0;
+        return UpdateCurrentMetaDef(panel, control, event, data, e1, e2);
+    };
+    ASSERT_NO_FATAL_FAILURE(EditLayer(LayerWith({kAcceptor, kDonor})));
+    ui::InstallCtrlCallback(metadefectpanelhandle, METADEFECTPANEL_PHONON_FREQUENCY, recorder, nullptr);
+    Set(metadefectpanelhandle, METADEFECTPANEL_PHONON_FREQUENCY, ui::Value(2e11));
+    Push(metadefectpanelhandle, METADEFECTPANEL_OK);
+    ui::SetCtrlVal(layerdefpanelhandle, LAYERDEFPANEL_META_SWITCH_1, 1);
+    AllowMeta(layerdefpanelhandle, LAYERDEFPANEL_META_SWITCH_1, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(cancelShownWhileWaiting, 0);
+    EXPECT_EQ(current_layers[1].metadefect[0].phononfrequency, 2e11);
+    EXPECT_TRUE(Shown(metadefectpanelhandle, METADEFECTPANEL_CANCEL));
+}
+
 // Cancel keeps the accepted layer as it was before the panel opened, link marks included.
 TEST_F(MetastablePanel, CancelKeepsTheLayer) {
     LayerParameters l = LayerWith({kAcceptor, kDonor});
