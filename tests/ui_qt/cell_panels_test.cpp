@@ -140,7 +140,7 @@ protected:
         ASSERT_LE(0, lees_structuurfile(std::string(VELDO_SOURCE_DIR) + "/data/def/example.def", input.get()));
         parameterset1_to_2(&zonnecel, input.get());
         prepare_celldef_panel(&zonnecel);
-        images_ = std::filesystem::path(VELDO_TEST_BIN_DIR) / "panel-images";
+        images_ = qttest::PanelImagesDir(VELDO_TEST_BIN_DIR);
         std::filesystem::create_directories(images_);
     }
     void TearDown() override {

@@ -44,7 +44,7 @@ protected:
             if (current_cell.layer[L].srhteller > 0) absorber_ = static_cast<int>(L);
         ASSERT_LE(0, absorber_);
         current_layer = current_cell.layer[static_cast<std::size_t>(absorber_)];
-        images_ = std::filesystem::path(VELDO_TEST_BIN_DIR) / "panel-images";
+        images_ = qttest::PanelImagesDir(VELDO_TEST_BIN_DIR);
         std::filesystem::create_directories(images_);
     }
     void TearDown() override {

@@ -74,7 +74,7 @@ protected:
         FillStartUpModelRings();
         ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_SPECTRUM_MODEL, wp.spectrummodel.modelnumber);
         ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_MODEL, wp.generationmodel.modelnumber);
-        images_ = std::filesystem::path(VELDO_TEST_BIN_DIR) / "panel-images";
+        images_ = qttest::PanelImagesDir(VELDO_TEST_BIN_DIR);
         std::filesystem::create_directories(images_);
     }
     void TearDown() override {

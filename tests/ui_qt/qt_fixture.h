@@ -154,6 +154,12 @@ inline ui::qt::QtBackend& InstallQt() {
 
 inline void InstallHeadless() { ui::InstallBackend(std::make_unique<ui::HeadlessBackend>()); }
 
+// Where the editing panels' pictures go: one folder per platform, so that the same test run at an X
+// server and offscreen side by side does not write one file from two processes.
+inline std::filesystem::path PanelImagesDir(const std::filesystem::path& binDir) {
+    return binDir / (QGuiApplication::platformName() == "xcb" ? "panel-images-x11" : "panel-images");
+}
+
 class TempDir {
 public:
     TempDir() {
