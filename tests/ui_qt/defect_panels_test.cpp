@@ -52,39 +52,8 @@ protected:
         qttest::InstallHeadless();
         ui::ResetModel();
     }
-    // The panel fits its window: no scrolling, every shown control inside the window, and no
-    // one-line text cut short.
-    void ExpectFits(int panel) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QWidget* window = qt_->panelWidget(panel);
-        ASSERT_NE(nullptr, window);
-        if (auto* scroll = window->findChild<QScrollArea*>()) {
-            EXPECT_EQ(0, scroll->horizontalScrollBar()->maximum()) << ui::GetPanelTitle(panel);
-            EXPECT_EQ(0, scroll->verticalScrollBar()->maximum()) << ui::GetPanelTitle(panel);
-        }
-        const QRect inside = window->rect();
-        for (int control : ui::PanelControls(panel)) {
-            QWidget* w = qt_->controlWidget(panel, control);
-            if (w == nullptr || !w->isVisible()) continue;
-            const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-            EXPECT_TRUE(inside.contains(r)) << ui::GetPanelTitle(panel) << " control " << control;
-            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()))
-                    << ui::GetPanelTitle(panel) << " control " << control;
-            }
-            for (QLabel* label : w->findChildren<QLabel*>()) {
-                if (label->isVisible() && !label->wordWrap() && !label->text().contains('\n')) {
-                    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
-                        << ui::GetPanelTitle(panel) << " control " << control << " " << label->text().toStdString();
-                }
-            }
-        }
-    }
-    void Picture(int panel, const std::string& name) {
-        const std::string file = (images_ / name).string();
-        ASSERT_EQ(0, ui::SavePanelImage(panel, file, ui::IMAGE_PNG));
-        EXPECT_FALSE(QImage(QString::fromStdString(file), "PNG").isNull());
-    }
+    void ExpectFits(int panel) { qttest::ExpectPanelFits(*qt_, panel); }
+    void Picture(int panel, const std::string& name) { qttest::SavePanelPicture(panel, images_ / name); }
     // Defect 1 of the absorber turned into a double acceptor with two levels of its properties, at
     // 0.30 and 0.60 eV.
     void DoubleAcceptor() {

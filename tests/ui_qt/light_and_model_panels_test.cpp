@@ -86,44 +86,11 @@ protected:
         qttest::InstallHeadless();
         ui::ResetModel();
     }
-    // The panel fits its window: no scrolling, and no one-line text cut short.
-    void ExpectFits(int panel) { ExpectShownWhole(panel, ui::PanelControls(panel), true); }
-    // The controls lie inside the panel (inside its scrolled contents when `noScrolling` is false)
-    // and show their one-line texts whole.
+    void ExpectFits(int panel) { qttest::ExpectPanelFits(*qt_, panel); }
     void ExpectShownWhole(int panel, const std::vector<int>& controls, bool noScrolling) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QWidget* window = qt_->panelWidget(panel);
-        ASSERT_NE(nullptr, window);
-        QWidget* frame = window;
-        if (auto* scroll = window->findChild<QScrollArea*>()) {
-            EXPECT_EQ(0, scroll->horizontalScrollBar()->maximum()) << ui::GetPanelTitle(panel);
-            if (noScrolling)
-                EXPECT_EQ(0, scroll->verticalScrollBar()->maximum()) << ui::GetPanelTitle(panel);
-            else if (scroll->widget() != nullptr)
-                frame = scroll->widget();
-        }
-        const QRect inside = frame->rect();
-        for (int control : controls) {
-            QWidget* w = qt_->controlWidget(panel, control);
-            if (w == nullptr || !w->isVisible()) continue;
-            const QRect r(w->mapTo(frame, QPoint(0, 0)), w->size());
-            EXPECT_TRUE(inside.contains(r)) << ui::GetPanelTitle(panel) << " control " << control;
-            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text())) << control;
-            }
-            for (QLabel* label : w->findChildren<QLabel*>()) {
-                if (label->isVisible() && !label->wordWrap() && !label->text().contains('\n')) {
-                    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
-                        << control << " " << label->text().toStdString();
-                }
-            }
-        }
+        qttest::ExpectShownWhole(*qt_, panel, controls, noScrolling);
     }
-    void Picture(int panel, const std::string& name) {
-        const std::string file = (images_ / name).string();
-        ASSERT_EQ(0, ui::SavePanelImage(panel, file, ui::IMAGE_PNG));
-        EXPECT_FALSE(QImage(QString::fromStdString(file), "PNG").isNull());
-    }
+    void Picture(int panel, const std::string& name) { qttest::SavePanelPicture(panel, images_ / name); }
     // Looks at a modal panel once it is up, then cancels it.
     void LookAndCancel(int panel, int cancel, const std::string& name) {
         qttest::Answer([this, panel, cancel, name](QWidget*) {

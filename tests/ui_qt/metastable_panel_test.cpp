@@ -41,32 +41,7 @@ protected:
         qttest::InstallHeadless();
         ui::ResetModel();
     }
-    // The panel fits its window: no scrolling, and no one-line text cut short.
-    void ExpectFits(int panel) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QWidget* window = qt_->panelWidget(panel);
-        ASSERT_NE(nullptr, window);
-        if (auto* scroll = window->findChild<QScrollArea*>()) {
-            EXPECT_EQ(0, scroll->horizontalScrollBar()->maximum()) << ui::GetPanelTitle(panel);
-            EXPECT_EQ(0, scroll->verticalScrollBar()->maximum()) << ui::GetPanelTitle(panel);
-        }
-        const QRect inside = window->rect();
-        for (int control : ui::PanelControls(panel)) {
-            QWidget* w = qt_->controlWidget(panel, control);
-            if (w == nullptr || !w->isVisible()) continue;
-            const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-            EXPECT_TRUE(inside.contains(r)) << ui::GetPanelTitle(panel) << " control " << control;
-            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text())) << control;
-            }
-            for (QLabel* label : w->findChildren<QLabel*>()) {
-                if (label->isVisible() && !label->wordWrap() && !label->text().contains('\n')) {
-                    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
-                        << control << " " << label->text().toStdString();
-                }
-            }
-        }
-    }
+    void ExpectFits(int panel) { qttest::ExpectPanelFits(*qt_, panel); }
     ui::qt::QtBackend* qt_ = nullptr;
     std::filesystem::path images_;
 };

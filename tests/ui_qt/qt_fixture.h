@@ -6,6 +6,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTimer>
 #include <deque>
@@ -153,6 +158,51 @@ inline ui::qt::QtBackend& InstallQt() {
 }
 
 inline void InstallHeadless() { ui::InstallBackend(std::make_unique<ui::HeadlessBackend>()); }
+
+// The controls lie inside the panel's window (inside its scrolled contents when `noScrolling` is
+// false, else with no scrolling at all) and show their one-line texts whole.
+inline void ExpectShownWhole(ui::qt::QtBackend& qt, int panel, const std::vector<int>& controls, bool noScrolling) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* window = qt.panelWidget(panel);
+    ASSERT_NE(nullptr, window);
+    QWidget* frame = window;
+    if (auto* scroll = window->findChild<QScrollArea*>()) {
+        EXPECT_EQ(0, scroll->horizontalScrollBar()->maximum()) << ui::GetPanelTitle(panel);
+        if (noScrolling)
+            EXPECT_EQ(0, scroll->verticalScrollBar()->maximum()) << ui::GetPanelTitle(panel);
+        else if (scroll->widget() != nullptr)
+            frame = scroll->widget();
+    }
+    const QRect inside = frame->rect();
+    for (int control : controls) {
+        QWidget* w = qt.controlWidget(panel, control);
+        if (w == nullptr || !w->isVisible()) continue;
+        const QRect r(w->mapTo(frame, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(inside.contains(r)) << ui::GetPanelTitle(panel) << " control " << control;
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()))
+                << ui::GetPanelTitle(panel) << " control " << control;
+        }
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->wordWrap() && !label->text().contains('\n')) {
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << ui::GetPanelTitle(panel) << " control " << control << " " << label->text().toStdString();
+            }
+        }
+    }
+}
+
+// The panel fits its window: no scrolling, every shown control inside the window, and no one-line
+// text cut short.
+inline void ExpectPanelFits(ui::qt::QtBackend& qt, int panel) {
+    ExpectShownWhole(qt, panel, ui::PanelControls(panel), true);
+}
+
+// The panel's picture saved as a PNG file that reads back.
+inline void SavePanelPicture(int panel, const std::filesystem::path& file) {
+    ASSERT_EQ(0, ui::SavePanelImage(panel, file.string(), ui::IMAGE_PNG));
+    EXPECT_FALSE(QImage(QString::fromStdString(file.string()), "PNG").isNull());
+}
 
 // Where the editing panels' pictures go: one folder per platform, so that the same test run at an X
 // server and offscreen side by side does not write one file from two processes.
