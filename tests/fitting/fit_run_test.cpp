@@ -15,13 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include "characteristics/curve_names.h"
 #include "control/simulate.h"
 #include "fitting/curve_fitter.h"
 #include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave.h"
+#include "fitting/master_slave_panel.h"
 #include "fitting/run.h"
 #include "model/directories.h"
 #include "model/ids_acpanel.h"
+#include "model/ids_curvefitplotpanel.h"
 #include "model/ids_curvefittingpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/light_settings.h"
@@ -44,6 +47,22 @@ constexpr double kJL = 32.04;
 double J0Of(double K1) { return 0.5 * 1.54733e-10 * (1.0 + K1 / 1e-10); }
 
 double UniformValue(const Profile& p) { return p.dependence == 1 ? p.left : p.pureA; }
+
+// The model histories of these fits, from the search rules written out afresh in
+// tests/fitting/fit_model.py: {K1, Rs, total, {chi-square of measurement 0, of measurement 1}}
+// of every trial run.
+struct ModelTrial {
+    double K1, Rs, total;
+    std::array<double, 2> chi;
+};
+#include "tests/fitting/fit_model_cases.inc"
+
+// The model and the run compute the same curves in a different order of operations.
+constexpr double kModelTolerance = 1e-6;  // relative
+
+void ExpectNearModel(double model, double actual, const std::string& what) {
+    EXPECT_NEAR(model, actual, kModelTolerance * std::fabs(model)) << what;
+}
 
 // The ideal diode behind a series resistance Rs (Ohm cm2) under light scale g: 46 points of the
 // junction voltage from -0.2 to 0.7 V, the terminal voltage V + Rs J (J in A/cm2).
@@ -162,6 +181,35 @@ protected:
         return light;
     }
     static std::vector<std::string> Messages() { return ui::Headless()->transcript(); }
+    // The run's histories against the model's, trial by trial: the parameter values, the
+    // chi-square of each measurement and the total.
+    template <std::size_t N>
+    static void ExpectModelHistories(const ModelTrial (&model)[N], int measurements) {
+        ASSERT_EQ(static_cast<int>(N) - 1, Run().iteration);
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::string trial = "trial " + std::to_string(i);
+            ExpectNearModel(model[i].K1, Param(0, static_cast<int>(i)), "K1, " + trial);
+            ExpectNearModel(model[i].Rs, Param(1, static_cast<int>(i)), "Rs, " + trial);
+            for (int m = 0; m < measurements; ++m)
+                ExpectNearModel(model[i].chi[At(m)], Run().ChiSq[At(m)][i], "chi-square " + std::to_string(m) + ", " + trial);
+            ExpectNearModel(model[i].total, Run().ChiSqTotal[i], "total, " + trial);
+        }
+    }
+    // The short names of the records labelled as fit results, in the order made.
+    static std::vector<std::string> FitRecordNames() {
+        std::vector<std::string> names;
+        for (const SimulationRecord* r = pointer_naar_eerste.get(); r != nullptr; r = r->next.get()) {
+            const std::string name = MakeShortcurvename(*r);
+            if (name.rfind("CurveFit ", 0) == 0) names.push_back(name);
+        }
+        return names;
+    }
+    // The first trial whose K1 and Rs both lie within 1 % of the values of the measured curve.
+    static int FirstTrialWithinOnePercent() {
+        for (int i = 0; i <= Run().iteration; ++i)
+            if (std::fabs(Param(0, i) / 1e-10 - 1.0) <= 0.01 && std::fabs(Param(1, i) - 1.0) <= 0.01) return i;
+        return -1;
+    }
 
     CellDiode diode;
     std::unique_ptr<fakesolver::FakeDiodeSolver::Installed> cell;
@@ -184,6 +232,18 @@ TEST_F(FitRunTest, RecoversTheDiodeAndItsSeriesResistance) {
     EXPECT_NEAR(1.0, Param(1, best), 0.01);
     // One record per trial, each labelled with its trial; the start values are those given.
     EXPECT_EQ(last + 1, FitRecords());
+    // The model's course: the chi-square stop after trial 23, whose set is the best (K1
+    // 1.001501e-10, Rs 0.997690); trial 3 is the reflection of trial 1 through the middle of
+    // trials 0 and 2 (K1 8.202445e-11, Rs 1.1).
+    EXPECT_EQ(23, last);
+    ExpectModelHistories(kTwoParameters, 1);
+    EXPECT_EQ(23, best);
+    const std::vector<std::string> names = FitRecordNames();
+    ASSERT_EQ(24u, names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string step = ": step " + std::to_string(i + 1) + "/60";
+        EXPECT_EQ(names[i].size() - step.size(), names[i].rfind(step)) << names[i];
+    }
     EXPECT_EQ(1.3e-10, Param(0, 0));
     EXPECT_EQ(0.7, Param(1, 0));
     // Every calculation of the fit ended under the full light.
@@ -200,7 +260,7 @@ TEST_F(FitRunTest, RecoversTheDiodeAndItsSeriesResistance) {
 
 TEST_F(FitRunTest, EachMeasurementRunsWithItsOwnLightAndFixedParameter) {
     // The second measurement is the same cell with half the light through the attenuation filter.
-    SetUpFit({Diode(1e-10, 1.0, 1.0), Diode(1e-10, 1.0, 0.5)}, {1.0, 1.0}, 3);
+    SetUpFit({Diode(1e-10, 1.0, 1.0), Diode(1e-10, 1.0, 0.5)}, {1.0, 1.0}, 60);
     CurveFitMeasurement& half = theCurveFitter.measurement[1];
     half.fixed = 1;
     half.fixedBP_constant = {20, 306, -1, -1};
@@ -232,6 +292,12 @@ TEST_F(FitRunTest, EachMeasurementRunsWithItsOwnLightAndFixedParameter) {
     // The histories hold only the two fit parameters.
     EXPECT_EQ(2u, std::count_if(Run().parameter.begin(), Run().parameter.end(),
                                 [&](const std::vector<double>& h) { return !h.empty() && h[0] != 0.0; }));
+    // The model's course: both parameters within 1 % from trial 25, the chi-square stop after
+    // trial 34 (K1 9.964683e-11, Rs 0.997494).
+    ExpectModelHistories(kFixedParameter, 2);
+    EXPECT_EQ(25, FirstTrialWithinOnePercent());
+    EXPECT_EQ(34, BestCurveFitIteration(theCurveFitter));
+    EXPECT_EQ(70u, FitRecordNames().size());
 }
 
 TEST_F(FitRunTest, TotalIsTheWeightedMeanOfTheMeasurements) {
@@ -278,6 +344,16 @@ TEST_F(FitRunTest, ShiftStopsTheRunOnlyWhenConfirmed) {
             EXPECT_DOUBLE_EQ(0.01 * Run().ChiSq[0][1], Run().ChiSqTotal[1]);
             EXPECT_EQ(0, BestCurveFitIteration(theCurveFitter));
             EXPECT_EQ(3, FitRecords());  // trial 0 twice, trial 1 once
+            // The model's numbers: trial 1's partial total 2.1927e-4.
+            ExpectModelHistories(kShiftStop, 2);
+            // The best set is trial 0's, the only complete one, not the partial trial 1's.
+            ASSERT_NO_FATAL_FAILURE(Set(actiepanelhandle, ACTIEPANEL_RS, 3.0));
+            zonnecel.layer[0].material.K_rad.pureA = 5e-10;
+            ui::SetCtrlAttribute(curvefitplotpanelhandle, CURVEFITPLOTPANEL_BEST_SET, ui::ATTR_DIMMED, 0);
+            SaveBestParameterSetInCellDefinition(curvefitplotpanelhandle, CURVEFITPLOTPANEL_BEST_SET,
+                                                 ui::EVENT_COMMIT, nullptr, 0, 0);
+            EXPECT_EQ(1.3e-10, UniformValue(zonnecel.layer[0].material.K_rad));
+            EXPECT_EQ(0.7, Dbl(actiepanelhandle, ACTIEPANEL_RS));
         } else {
             EXPECT_EQ(0, result);
             EXPECT_EQ(3, Run().iteration);
@@ -305,11 +381,17 @@ TEST_F(FitRunTest, PauseAnsweredStopEndsTheRun) {
 }
 
 TEST_F(FitRunTest, CalculationWithoutResultGivesThePenaltyAndTheRunGoesOn) {
-    SetUpFit({Diode(1e-10, 1.0, 1.0)}, {1.0}, 6);
+    SetUpFit({Diode(1e-10, 1.0, 1.0)}, {1.0}, 60);
     // The equilibrium of trial 2 fails: its calculation appends no record.
     diode.failAtIteration = 2;
     EXPECT_EQ(0, DoCurveFittingCalculations(&theCurveFitter));
     ASSERT_GE(Run().iteration, 3);
+    // The model's course: both within 1 % from trial 30, the chi-square stop after trial 34 (K1
+    // 9.965694e-11, Rs 0.996063); one record fewer than trials.
+    ExpectModelHistories(kNoRecordInTrial2, 1);
+    EXPECT_EQ(30, FirstTrialWithinOnePercent());
+    EXPECT_EQ(34, BestCurveFitIteration(theCurveFitter));
+    EXPECT_EQ(34u, FitRecordNames().size());
     EXPECT_EQ(CF_CHISQ_NOT_COMPUTED, Run().ChiSq[0][2]);
     EXPECT_EQ(CF_CHISQ_NOT_COMPUTED, Run().ChiSqTotal[2]);
     for (int i : {0, 1, 3}) EXPECT_LT(Run().ChiSq[0][At(i)], 1.0) << i;
