@@ -34,6 +34,13 @@ def diode(k1, rs, g):
     return xs, ys
 
 
+def as_saved(curve):
+    """The curve as the I-V result file keeps it: voltages with 6 decimals, currents with 9
+    significant digits."""
+    xs, ys = curve
+    return [float('%.6f' % x) for x in xs], [float('%.8e' % y) for y in ys]
+
+
 # ---- table interpolation and the relative squared deviation --------------------------------------
 
 def interpolate(Y, x, X, n):
@@ -426,6 +433,11 @@ def main(inc=None):
     fit = two_parameter_fit()
     show("two parameters", fit, run(fit, [(measured, 1.0, 1.0)]))
     tables.append(("kTwoParameters", "one illuminated I-V curve, maxsteps 60", rows(fit, fit.iteration + 1)))
+
+    fit = two_parameter_fit()
+    show("two parameters, the measured curve read from its file", fit, run(fit, [(as_saved(measured), 1.0, 1.0)]))
+    tables.append(("kTwoParametersFromFile", "the same, the measured curve as its result file keeps it",
+                   rows(fit, fit.iteration + 1)))
 
     fit = two_parameter_fit()
     show("fixed parameter (second measurement at half light)", fit,

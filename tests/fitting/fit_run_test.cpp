@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,17 +23,25 @@
 #include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave.h"
 #include "fitting/master_slave_panel.h"
+#include "fitting/measurements.h"
+#include "fitting/measurements_panel.h"
 #include "fitting/run.h"
+#include "fitting/setup_panel.h"
 #include "model/directories.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_curvefitplotpanel.h"
 #include "model/ids_curvefittingpanel.h"
+#include "model/ids_curvefittingselectmeasurementtypepanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/light_settings.h"
+#include "model/measurement.h"
 #include "model/profile.h"
 #include "model/run_hooks.h"
+#include "model/workpoint.h"
+#include "script/interpreter.h"
 #include "script/math_routines.h"
 #include "tests/control/calculation_fixture.h"
+#include "tests/fitting/measurement_fixture.h"
 
 namespace {
 
@@ -87,7 +97,7 @@ public:
     std::vector<std::pair<int, int>> runAt;  // (iteration, measurement) of every solve
     int failAtIteration = -1;                // the equilibrium of this trial fails
     int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
-        failPotential = theCurveFitter.running.iteration == failAtIteration;
+        failPotential = failAtIteration >= 0 && theCurveFitter.running.iteration == failAtIteration;
         runAt.emplace_back(theCurveFitter.running.iteration, theCurveFitter.running.currentmeasurement);
         return NotingFake::PotentialSolve(cv, equilibrium, steps);
     }
@@ -191,7 +201,8 @@ protected:
             ExpectNearModel(model[i].K1, Param(0, static_cast<int>(i)), "K1, " + trial);
             ExpectNearModel(model[i].Rs, Param(1, static_cast<int>(i)), "Rs, " + trial);
             for (int m = 0; m < measurements; ++m)
-                ExpectNearModel(model[i].chi[At(m)], Run().ChiSq[At(m)][i], "chi-square " + std::to_string(m) + ", " + trial);
+                ExpectNearModel(model[i].chi[At(m)], Run().ChiSq[At(m)][i],
+                                "chi-square " + std::to_string(m) + ", " + trial);
             ExpectNearModel(model[i].total, Run().ChiSqTotal[i], "total, " + trial);
         }
     }
@@ -350,8 +361,8 @@ TEST_F(FitRunTest, ShiftStopsTheRunOnlyWhenConfirmed) {
             ASSERT_NO_FATAL_FAILURE(Set(actiepanelhandle, ACTIEPANEL_RS, 3.0));
             zonnecel.layer[0].material.K_rad.pureA = 5e-10;
             ui::SetCtrlAttribute(curvefitplotpanelhandle, CURVEFITPLOTPANEL_BEST_SET, ui::ATTR_DIMMED, 0);
-            SaveBestParameterSetInCellDefinition(curvefitplotpanelhandle, CURVEFITPLOTPANEL_BEST_SET,
-                                                 ui::EVENT_COMMIT, nullptr, 0, 0);
+            SaveBestParameterSetInCellDefinition(curvefitplotpanelhandle, CURVEFITPLOTPANEL_BEST_SET, ui::EVENT_COMMIT,
+                                                 nullptr, 0, 0);
             EXPECT_EQ(1.3e-10, UniformValue(zonnecel.layer[0].material.K_rad));
             EXPECT_EQ(0.7, Dbl(actiepanelhandle, ACTIEPANEL_RS));
         } else {
@@ -447,6 +458,121 @@ TEST_F(FitRunTest, CalculateButtonPutsTheProblemBackUnlessTheLastStateIsKept) {
         EXPECT_EQ(0, dimmed);
     }
     SetVELDODirectories(VELDO_TEST_BIN_DIR);
+    std::filesystem::remove_all(dir);
+}
+
+// The measured curve made as a user makes one: a script sets the cell and the working point,
+// calculates and saves the I-V result file. The fit chooses that file on the set-up panel for row 0
+// as an illuminated I-V curve, so it reaches the fit through the measurement list, and runs from
+// the action panel's calculate button.
+TEST_F(FitRunTest, CurveMeasuredByAScriptIsFittedFromItsFile) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("veldo_fitfile_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    for (const char* sub : {"script", "results", "measurements"}) std::filesystem::create_directories(dir / sub);
+    SetVELDODirectories(dir.string());
+    ui::SetProjectDirForTests(dir.string());
+    for (const int button : {ACTIEPANEL_CALCULATE_SINGLE_SHOT, ACTIEPANEL_CALCULATE_CURVEFIT})
+        ui::InstallCtrlCallback(actiepanelhandle, button, Simulate, nullptr);
+    curveFitRunHooks.reset = [] { ResetCurveFitRunTime(theCurveFitter); };
+    curveFitRunHooks.run = [] { return DoCurveFittingCalculations(&theCurveFitter); };
+    meastest::EmptyMeasurementList();
+
+    // Other values than those of the measured cell, so that the script has to set them.
+    Profile& K1 = zonnecel.layer[0].material.K_rad;
+    K1.pureA = K1.left = 3e-10;
+    SetI(actiepanelhandle, ACTIEPANEL_RS_ON, 0);
+    Set(actiepanelhandle, ACTIEPANEL_RS, 2.0);
+    SetI(actiepanelhandle, ACTIEPANEL_DARK, 1);
+    Set(actiepanelhandle, ACTIEPANEL_IV_START, 0.0);
+    SetI(actiepanelhandle, ACTIEPANEL_IV_POINTS, 10);
+    std::ofstream(dir / "script" / "measure.script", std::ios::binary)
+        << "set layer1.radiative 1e-10\nset external.Rs 1\naction light\naction iv.startV -0.2\n"
+           "action iv.stopV 0.7\naction iv.points 46\naction iv.doiv\ncalculate\nsave result.iv measured.iv\n";
+    std::string script = "measure.script";
+    int running = 1;
+    const int failed = RunScriptFile(script, &running);
+    for (const std::string& m : Messages()) ADD_FAILURE() << m;
+    ASSERT_EQ(0, failed);
+    const std::string measured = (dir / "results" / "measured.iv").string();
+    ASSERT_TRUE(std::filesystem::exists(measured));
+
+    // The fit of K1 and Rs from (1.3e-10, 0.7), its start values on the set-up panel; row 0 added
+    // and its file chosen there: the type asked (2, illuminated I-V), then the file.
+    SetUpFit({}, {}, 60);
+    const std::array<double, 2> start{1.3e-10, 0.7};
+    for (int p = 0; p < 2; ++p)
+        ui::SetCtrlVal(curvefittingpanelhandle, CurveFitParameterControls[At(p)][CFPAR_START], start[At(p)]);
+    const MeasurementDisplayHooks hooks = measurementDisplayHooks;
+    RegisterMeasurementCallbacks();  // the file dialog of the fitter's rows
+    AddEmptyCurvefitMeasurement(0);
+    const int rowButton = CurveFitMeasurementControls[0][CFMEAS_BUTTON];
+    ASSERT_EQ(0, AddCurveFitMeasurement(curvefittingpanelhandle, rowButton, ui::EVENT_COMMIT, nullptr, 0, 0));
+    ASSERT_EQ(1, theCurveFitter.nmeasurements);
+    ui::SetCtrlVal(curvefittingselectmeasurementtypepanelhandle, CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_TYPE, 2);
+    ui::HeadlessBackend::UserAction accept;
+    accept.panel = curvefittingselectmeasurementtypepanelhandle;
+    accept.control = CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_ACCEPT;
+    ui::Headless()->pushUserAction(accept);
+    ui::Headless()->pushFile(ui::FILE_EXISTING, measured);
+    EXPECT_EQ(0, SelectCurveFitMeasurement(curvefittingpanelhandle, CurveFitMeasurementControls[0][CFMEAS_SELECT],
+                                           ui::EVENT_COMMIT, nullptr, 0, 0));
+    selectCurveFitMeasurementFile = nullptr;
+    measurementDisplayHooks = hooks;
+    const CurveFitMeasurement& row = theCurveFitter.measurement[0];
+    EXPECT_EQ(2, row.type);
+    EXPECT_EQ(1, row.illumination);
+    EXPECT_EQ(measured, row.file);
+    ASSERT_EQ(46, row.npoints);
+    EXPECT_EQ(0, eerstemeting.listindex);
+    EXPECT_EQ(measured, eerstemeting.filename);
+
+    // The problem and the action panel before the fit.
+    const Profile K1before = K1;
+    const std::string panelBefore = (dir / "panel_before").string(), panelAfter = (dir / "panel_after").string();
+    ui::SetCtrlVal(curvefittingpanelhandle, CURVEFITTINGPANEL_KEEP_LAST_STATE, 0);
+    ui::SavePanelState(actiepanelhandle, panelBefore, 0);
+    ui::DispatchControlEvent(actiepanelhandle, ACTIEPANEL_CALCULATE_CURVEFIT, ui::EVENT_COMMIT);
+    EXPECT_EQ(0, lastSimulateResult);
+    // The model's course on the curve as its file keeps it: the chi-square stop after trial 23,
+    // the best set trial 23's (K1 1.001501e-10, Rs 0.997690), one "CurveFit" record per trial.
+    ExpectModelHistories(kTwoParametersFromFile, 1);
+    EXPECT_EQ(23, BestCurveFitIteration(theCurveFitter));
+    EXPECT_EQ(24u, FitRecordNames().size());
+    // The cell and the action panel as they were.
+    EXPECT_EQ(K1before.law, K1.law);
+    EXPECT_EQ(K1before.dependence, K1.dependence);
+    for (const auto field : {&Profile::pureA, &Profile::pureB, &Profile::left, &Profile::right})
+        EXPECT_EQ(K1before.*field, K1.*field);
+    ui::SavePanelState(actiepanelhandle, panelAfter, 0);
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_FALSE(bytes(panelBefore).empty());
+    EXPECT_EQ(bytes(panelBefore), bytes(panelAfter));
+
+    // The best-set command writes trial 23's values into the problem.
+    SaveBestParameterSetInCellDefinition(curvefitplotpanelhandle, CURVEFITPLOTPANEL_BEST_SET, ui::EVENT_COMMIT, nullptr,
+                                         0, 0);
+    EXPECT_EQ(Param(0, 23), UniformValue(K1));
+    EXPECT_EQ(Param(1, 23), Dbl(actiepanelhandle, ACTIEPANEL_RS));
+
+    // With the last state kept, the problem holds trial 23's values: the cell its K1, the working
+    // point its Rs (the action panel itself is given back its state from before the fit).
+    K1.pureA = K1.left = 1e-10;
+    Set(actiepanelhandle, ACTIEPANEL_RS, 1.0);
+    ui::SetCtrlVal(curvefittingpanelhandle, CURVEFITTINGPANEL_KEEP_LAST_STATE, 1);
+    ui::DispatchControlEvent(actiepanelhandle, ACTIEPANEL_CALCULATE_CURVEFIT, ui::EVENT_COMMIT);
+    ExpectModelHistories(kTwoParametersFromFile, 1);
+    EXPECT_EQ(Param(0, 23), UniformValue(K1));
+    EXPECT_DOUBLE_EQ(Param(1, 23) * 1e-4, wp.Rs);  // Ohm m2
+    EXPECT_EQ(1.0, Dbl(actiepanelhandle, ACTIEPANEL_RS));
+
+    meastest::EmptyMeasurementList();
+    ui::SetCtrlVal(curvefittingpanelhandle, CURVEFITTINGPANEL_KEEP_LAST_STATE, 0);
+    SetVELDODirectories(VELDO_TEST_BIN_DIR);
+    ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
     std::filesystem::remove_all(dir);
 }
 
