@@ -276,28 +276,38 @@ class Search:
                 return 10 if (fb < fa and fb < fc) else 9
             if (xs - xb) * (xs - xc) <= 0:
                 if fs <= fb and fs <= fc:
-                    s.simplex = [b, i, c]; return 10
+                    s.simplex = [b, i, c]
+                    return 10
                 if fb <= fa and fb <= fs:
-                    s.simplex = [a, b, i]; return 10
-                s.simplex = [b, i, c]; return 8
+                    s.simplex = [a, b, i]
+                    return 10
+                s.simplex = [b, i, c]
+                return 8
             if (xs - xa) * (xs - xb) <= 0:
                 if fs <= fa and fs <= fb:
-                    s.simplex = [a, i, b]; return 10
+                    s.simplex = [a, i, b]
+                    return 10
                 if fb <= fs and fb <= fc:
-                    s.simplex = [i, b, c]; return 10
-                s.simplex = [a, i, b]; return 8
+                    s.simplex = [i, b, c]
+                    return 10
+                s.simplex = [a, i, b]
+                return 8
             if (xs - xc) * (xs - 1) < 0:
                 if fs < fc:
-                    s.simplex = [b, c, i]; return 8
+                    s.simplex = [b, c, i]
+                    return 8
                 return 9
             if (xs - xa) * xs < 0:
                 if fs < fa:
-                    s.simplex = [i, a, b]; return 8
+                    s.simplex = [i, a, b]
+                    return 8
                 return 9
             if abs(xs - 1) < 1e-7:
-                s.simplex = [b, c, i]; return 9
+                s.simplex = [b, c, i]
+                return 9
             if abs(xs) < 1e-7:
-                s.simplex = [i, a, b]; return 9
+                s.simplex = [i, a, b]
+                return 9
             return 8
         if state == 10:
             return 11
