@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <vector>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -32,6 +33,9 @@ struct BandToBandWork {
     // The slopes of the rates to the carrier variable of their own row, for the state `owner`.
     NodeArray slopeN{};
     NodeArray slopeP{};
+    // The slopes of each path's rate to the variable at its far end, two per path; the storage
+    // grows to the largest count seen and is kept.
+    std::vector<BandToBandCoupling> couplings;
     const CalculationVariables* owner = nullptr;
 };
 
@@ -59,6 +63,8 @@ struct PathCarrier {
     NodeArray& end;
     NodeArray& startSlope;  // what the start node loses more per unit of its own variable
     NodeArray& endSlope;    // what the end node gains less per unit of its own variable
+    int carrier;            // of the start node's row: 1 electrons, 0 holes
+    std::vector<BandToBandCoupling>& couplings;
 };
 
 class Walker {
@@ -136,6 +142,12 @@ private:
         c_.end[j] -= R / du[layer];
         c_.startSlope[i] += C * (c_.wEnd[j] + c_.aEnd) / du[Li];
         c_.endSlope[j] += C * (c_.wStart[i] + c_.aStart) / du[layer];
+        // The start row to the other carrier's variable at the end node, the end row to the
+        // path carrier's variable at the start node.
+        if (C != 0.0) {
+            c_.couplings.push_back({i, j, c_.carrier, C * (c_.wStart[i] + c_.aStart) / du[Li]});
+            c_.couplings.push_back({j, i, 1 - c_.carrier, C * (c_.wEnd[j] + c_.aEnd) / du[layer]});
+        }
     }
 
     CalculationVariables& cv_;
@@ -150,6 +162,7 @@ private:
 void BandToBandTunneling(CalculationVariables& cv) {
     BandToBandWork& w = Work();
     w.owner = nullptr;
+    w.couplings.clear();
     if (cv.calcParas == nullptr) return;
     const CalculationParameters& calc = *cv.calcParas;
     if (calc.convParas.TunnelBtoB_allowed == 0) return;
@@ -186,9 +199,11 @@ void BandToBandTunneling(CalculationVariables& cv) {
         for (int k = std::max(cv.mesh.firstPoint[l], 0); k < N; ++k) layerOf[k] = l;
 
     const PathCarrier electrons{w.Ec, w.Oc,  calc.Massn_x, calc.vthn_x,        calc.NC_x,      cv.u,     cv.an,
-                                cv.v, cv.ap, cv.J_b2b_n,   cv.b2b_n_electrons, cv.b2b_n_holes, w.slopeN, w.slopeP};
+                                cv.v, cv.ap, cv.J_b2b_n,   cv.b2b_n_electrons, cv.b2b_n_holes, w.slopeN, w.slopeP,
+                                1,    w.couplings};
     const PathCarrier holes{w.Ev, w.Ov,  calc.Massp_x, calc.vthp_x,    calc.NV_x,          cv.v,     cv.ap,
-                            cv.u, cv.an, cv.J_b2b_p,   cv.b2b_p_holes, cv.b2b_p_electrons, w.slopeP, w.slopeN};
+                            cv.u, cv.an, cv.J_b2b_p,   cv.b2b_p_holes, cv.b2b_p_electrons, w.slopeP, w.slopeN,
+                            0,    w.couplings};
     struct Pass {
         const PathCarrier& carrier;
         const NodeList& points;
@@ -210,4 +225,14 @@ double BandToBandSlope(const CalculationVariables& cv, int carrier, int k) {
     const BandToBandWork& w = Work();
     if (w.owner != &cv || k < 0 || k >= std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS)) return 0.0;
     return carrier == 1 ? w.slopeN[k] : w.slopeP[k];
+}
+
+int BandToBandCouplings(const CalculationVariables& cv, const BandToBandCoupling** entries) {
+    const BandToBandWork& w = Work();
+    if (w.owner != &cv || w.couplings.empty()) {
+        if (entries != nullptr) *entries = nullptr;
+        return 0;
+    }
+    if (entries != nullptr) *entries = w.couplings.data();
+    return static_cast<int>(w.couplings.size());
 }

@@ -23,3 +23,20 @@ void BandToBandTunneling(CalculationVariables& cv);
 // Every rate is bilinear in the two variables at its ends, so the slope is exact for the present
 // state. 0 unless the last evaluation was for `cv` and passed its switches.
 double BandToBandSlope(const CalculationVariables& cv, int carrier, int k);
+
+// The slope of the band-to-band terms of one continuity row to the variable of the other carrier
+// at another node: d(lost - gained) / dw at node `row` of the equation of `carrier` (1 electrons,
+// 0 holes), w being v (electron rows) or u (hole rows) at node `column`, in the row's density unit.
+// A path couples the variable at its start with the row of its end and the other way round; these
+// are the entries a solve that holds both carriers at once takes beside the diagonal slopes. One
+// entry per path end; entries of the same position add up.
+struct BandToBandCoupling {
+    int row;
+    int column;
+    int carrier;
+    double value;
+};
+
+// The entries of the last evaluation, when it was for `cv` and passed its switches; their count
+// (0 otherwise). The array stays valid until the next evaluation.
+int BandToBandCouplings(const CalculationVariables& cv, const BandToBandCoupling** entries);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -329,5 +330,65 @@ TEST_P(TandemUnderLight, ConvergesAndPassesTheSubCellPhotocurrent) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, TandemUnderLight, ::testing::Values(11, 13, 14),
                          [](const ::testing::TestParamInfo<int>& i) { return "Scheme" + std::to_string(i.param); });
+
+// The slopes between the two ends of every path, against central differences of the recomputed
+// terms: the band-to-band terms of a row change with the other carrier's variable at the far end of
+// its paths (the rates are bilinear, so the difference is exact but for rounding), and with nothing
+// else of that carrier.
+TEST(BandToBandSolve, PathEndsCoupleTheTwoCarriers) {
+    auto dev = BandToBandCell({Doped(20e-9, 0.0, 1e26), Doped(4e-9, 1e26, 0.0), Doped(16e-9, 1e26, 0.0)}, true);
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    equilibrium(*dev->cv);
+    ASSERT_GE(dev->cv->iter_all, 0);
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    for (int k = 0; k < N; ++k) {
+        cv.u[k] = (cv.u[k] + cv.an) * std::exp(0.3 * std::sin(0.21 * k)) - cv.an;
+        cv.v[k] = (cv.v[k] + cv.ap) * std::exp(0.2 * std::cos(0.13 * k)) - cv.ap;
+    }
+    auto terms = [&](int carrier, std::vector<double>& B) {
+        InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+        BandToBandTunneling(cv);
+        for (int k = 0; k < N; ++k)
+            B[k] = carrier == 1 ? cv.b2b_p_electrons[k] - cv.b2b_n_electrons[k] : cv.b2b_n_holes[k] - cv.b2b_p_holes[k];
+    };
+    // The size of each row's terms, gained and lost: the difference quotient holds their rounding.
+    std::vector<double> size[2];
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    BandToBandTunneling(cv);
+    for (int k = 0; k < N; ++k) {
+        size[1].push_back(std::fabs(cv.b2b_p_electrons[k]) + std::fabs(cv.b2b_n_electrons[k]));
+        size[0].push_back(std::fabs(cv.b2b_n_holes[k]) + std::fabs(cv.b2b_p_holes[k]));
+    }
+    const BandToBandCoupling* e = nullptr;
+    const int count = BandToBandCouplings(cv, &e);
+    ASSERT_GT(count, 0);
+    // Summed by (carrier, row, column); rows of each carrier against the other carrier's variable.
+    std::vector<std::vector<double>> slope[2];
+    for (auto& s : slope) s.assign(N, std::vector<double>(N, 0.0));
+    for (int q = 0; q < count; ++q) slope[e[q].carrier][e[q].row][e[q].column] += e[q].value;
+    int checked = 0;
+    std::vector<double> up(N), down(N);
+    for (int carrier : {1, 0}) {
+        auto& w = carrier == 1 ? cv.v : cv.u;  // the other carrier's variable
+        const double a = carrier == 1 ? cv.ap : cv.an;
+        for (int c = 0; c < N; c += 3) {
+            const double saved = w[c], dw = 1e-3 * std::fabs(saved + a);
+            w[c] = saved + dw;
+            terms(carrier, up);
+            w[c] = saved - dw;
+            terms(carrier, down);
+            w[c] = saved;
+            for (int r = 0; r < N; ++r) {
+                const double fd = -(up[r] - down[r]) / (2.0 * dw);
+                const double rounding = 64.0 * std::numeric_limits<double>::epsilon() * size[carrier][r] / dw;
+                EXPECT_NEAR(slope[carrier][r][c], fd, 1e-7 * std::fabs(fd) + rounding) << carrier << " " << r << " " << c;
+                if (fd > 0.0 && std::abs(r - c) > 1) ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
 
 }  // namespace
