@@ -8,8 +8,10 @@
 #include "editor/defect_panels.h"
 #include "editor/panel_controls.h"
 #include "grading/grading_controls_panel.h"
+#include "grading/grading_panel.h"
 #include "model/edit_buffers.h"
 #include "model/ids_defectdefpanel.h"
+#include "model/ids_metadefectpanel.h"
 #include "model/ids_multileveldefpanel.h"
 #include "model/panels.h"
 #include "model/profile.h"
@@ -41,10 +43,27 @@ NtControls MultiControls() {
             MULTILEVELDEFPANEL_NT_PEAK_LABEL, -1,
             MULTILEVELDEFPANEL_NT_LABEL};
 }
+// The metastable transition panel has no peak densities, no note and no caption of its own.
+NtControls MetaControls() {
+    return {METADEFECTPANEL_NT_MODE, METADEFECTPANEL_NT_LAW, METADEFECTPANEL_NT_A, METADEFECTPANEL_NT_B, -1, -1, -1, -1,
+            -1};
+}
 bool IsDefectPanel(int panel) {
     return panel > 0 && (panel == defectdefpanelhandle || panel == multileveldefpanelhandle);
 }
-NtControls ControlsOf(int panel) { return panel == defectdefpanelhandle ? BulkControls() : MultiControls(); }
+bool IsMetaPanel(int panel) { return panel > 0 && panel == metadefectpanelhandle; }
+NtControls ControlsOf(int panel) {
+    if (IsMetaPanel(panel)) return MetaControls();
+    return panel == defectdefpanelhandle ? BulkControls() : MultiControls();
+}
+
+// Attribute writes that skip the controls a panel does not have.
+void ShowIf(int panel, int control, bool visible) {
+    if (control >= 0) Show(panel, control, visible);
+}
+void DimIf(int panel, int control, bool dimmed) {
+    if (control >= 0) Dim(panel, control, dimmed);
+}
 
 // The composition law of the layer under edit.
 int CompositionLaw() { return current_layer.composition.law; }
@@ -53,14 +72,17 @@ bool PureComposition(int law) { return law == LAW_UNIFORM || law == LAW_UNIFORM_
 void Colour(int panel, const NtControls& c, int colour) {
     ui::SetCtrlAttribute(panel, c.law, ui::ATTR_TEXT_COLOR, colour);
     for (int control : {c.a, c.b, c.peakA, c.peakB}) {
+        if (control < 0) continue;
         ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_COLOR, colour);
         ui::SetCtrlAttribute(panel, control, ui::ATTR_TEXT_COLOR, colour);
     }
 }
 
 void Labels(int panel, const NtControls& c, const std::string& a, const std::string& b) {
-    for (int control : {c.a, c.peakA}) ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_TEXT, a);
-    for (int control : {c.b, c.peakB}) ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_TEXT, b);
+    for (int control : {c.a, c.peakA})
+        if (control >= 0) ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_TEXT, a);
+    for (int control : {c.b, c.peakB})
+        if (control >= 0) ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_TEXT, b);
 }
 
 }  // namespace
@@ -74,10 +96,12 @@ bool DefectLinkedByMetastableTransition() {
 
 void SetVisibilityNtControls(int compositionLaw, int dependence, int law, int distributed, int inTransition,
                              int panel) {
-    if (!IsDefectPanel(panel)) return;
+    if (!IsDefectPanel(panel) && !IsMetaPanel(panel)) return;
     const NtControls c = ControlsOf(panel);
-    const bool meta = inTransition != 0;
-    const bool spread = distributed != 0;
+    // The transition panel edits the density of the transition itself: it is never one set by a
+    // transition, and its controls have no peak densities.
+    const bool meta = inTransition != 0 && !IsMetaPanel(panel);
+    const bool spread = distributed != 0 && !IsMetaPanel(panel);
     bool showA = false, showB = false;
     if (!meta) {
         const bool uniform = dependence == DEPENDENCE_UNIFORM;
@@ -88,19 +112,19 @@ void SetVisibilityNtControls(int compositionLaw, int dependence, int law, int di
         Show(panel, c.law, false);
     }
     Show(panel, c.mode, !meta);
-    if (c.meta >= 0) Show(panel, c.meta, meta);
-    Show(panel, c.label, !meta);
+    ShowIf(panel, c.meta, meta);
+    ShowIf(panel, c.label, !meta);
     Show(panel, c.a, showA);
     Show(panel, c.b, showB);
-    Show(panel, c.peakA, showA && spread);
-    Show(panel, c.peakB, showB && spread);
-    Show(panel, c.peakLabel, !meta && spread);
+    ShowIf(panel, c.peakA, showA && spread);
+    ShowIf(panel, c.peakB, showB && spread);
+    ShowIf(panel, c.peakLabel, !meta && spread);
     const bool fromFile = law == LAW_FROM_FILE;
-    for (int control : {c.a, c.b, c.peakA, c.peakB}) Dim(panel, control, fromFile);
+    for (int control : {c.a, c.b, c.peakA, c.peakB}) DimIf(panel, control, fromFile);
 }
 
 int SetNtGradingMode(int panel, int control, int event, void*, int, int eventData2) {
-    if (event != ui::EVENT_COMMIT || !IsDefectPanel(panel)) return 0;
+    if (event != ui::EVENT_COMMIT || (!IsDefectPanel(panel) && !IsMetaPanel(panel))) return 0;
     const NtControls own = ControlsOf(panel);
     if (control != own.mode) return 0;
     const bool refresh = eventData2 < 0;
@@ -134,6 +158,23 @@ int SetNtGradingMode(int panel, int control, int event, void*, int, int eventDat
     p.dependence = mode;
     p.law = law;
 
+    if (IsMetaPanel(panel)) {
+        // The transition panel alone; the transition under edit takes the density (its panel's
+        // Cancel leaves the layer as it was).
+        FillDensityModeRing(panel, own.mode, "Nt", compositionLaw, mode);
+        SetDensityLawItems(panel, own.law, mode);
+        Colour(panel, own, colour);
+        Labels(panel, own, labelA, labelB);
+        ui::SetCtrlVal(panel, own.a, v1);
+        ui::SetCtrlVal(panel, own.b, v2);
+        SetDimmingABControls(panel, own.a, own.b, p);
+        AllowUniformOnRing(panel, own.law, p, v1, v2);
+        ui::SetCtrlVal(panel, own.mode, mode);
+        CopyProfile(current_metadef.NtProfile, p, 1.0);
+        SetVisibilityNtControls(compositionLaw, mode, p.law, 0, 0, panel);
+        return 0;
+    }
+
     // Both defect panels show the one density of the defect under edit.
     const int kind = Int(panel, panel == defectdefpanelhandle ? DEFECTDEFPANEL_ENERGY_DISTRIBUTION
                                                               : MULTILEVELDEFPANEL_ENERGY_DISTRIBUTION);
@@ -165,18 +206,58 @@ int SetNtGradingMode(int panel, int control, int event, void*, int, int eventDat
 }
 
 int AllowUniformNt(int panel, int control, int event, void*, int, int) {
-    if (event != ui::EVENT_COMMIT || !IsDefectPanel(panel)) return 0;
+    if (event != ui::EVENT_COMMIT || (!IsDefectPanel(panel) && !IsMetaPanel(panel))) return 0;
     const NtControls c = ControlsOf(panel);
-    if (control != c.a && control != c.b && control != c.peakA && control != c.peakB) return 0;
+    if (control < 0 || (control != c.a && control != c.b && control != c.peakA && control != c.peakB)) return 0;
     if (Int(panel, c.mode) == DEPENDENCE_UNIFORM) return 0;  // a uniform density keeps its one law
     const double a = Double(panel, c.a), b = Double(panel, c.b);
+    if (IsMetaPanel(panel)) {
+        AllowUniformOnRing(panel, c.law, CurrentNtProfile, a, b);
+        current_metadef.NtProfile.law = CurrentNtProfile.law;
+        return 0;
+    }
     for (int shown : {defectdefpanelhandle, multileveldefpanelhandle})
         if (shown > 0) AllowUniformOnRing(shown, ControlsOf(shown).law, CurrentNtProfile, a, b);
     for (auto& level : current_defect) level.Nt.law = CurrentNtProfile.law;
     return 0;
 }
 
+namespace {
+
+// The transition panel's law ring: the grading panel edits the density of the transition under
+// edit, on a copy of the layer that holds the transition as edited.
+int GradeMetastableDensity(int panel) {
+    const int t = current_metadef.transitionnumber;
+    if (t < 0 || t >= MAX_NUM_METATRANSITIONS) return 0;
+    const NtControls c = MetaControls();
+    GradingRingState ring;
+    ring.panel = GRADING_FROM_METASTABLE_DEFECT;
+    ring.quantity = QUANTITY_NT;
+    ring.law = Int(panel, c.law);
+    ring.mode = Int(panel, c.mode);
+    ring.valueA = Double(panel, c.a);
+    ring.valueB = Double(panel, c.b);
+    ring.thickness = current_layer.material.d;
+    ring.defectNumber = t + 1;
+    ring.layerName = current_layer.name;
+    CurrentEDistribution = EnergyDistribution{};  // a single level: peak and total agree
+
+    LayerParameters work = current_layer;
+    work.metadefect[static_cast<std::size_t>(t)] = current_metadef;
+    const GradingInfo done = GradeLayerProperty(ring, work);
+    CopyProfile(CurrentNtProfile, done.profile, 1.0);
+    CopyProfile(current_metadef.NtProfile, CurrentNtProfile, 1.0);
+    ui::SetPanelAttribute(panel, ui::PATTR_DIMMED, 0);  // the transition panel takes input again
+    ui::SetCtrlVal(panel, c.mode, CurrentNtProfile.dependence);
+    SetNtGradingMode(panel, c.mode, ui::EVENT_COMMIT, nullptr, 0, -1);
+    return 0;
+}
+
+}  // namespace
+
 int SetNtGradingParameters(int panel, int control, int event, void*, int, int) {
+    if (event == ui::EVENT_COMMIT && IsMetaPanel(panel) && control == METADEFECTPANEL_NT_LAW)
+        return GradeMetastableDensity(panel);
     if (event != ui::EVENT_COMMIT || !IsDefectPanel(panel)) return 0;
     const NtControls c = ControlsOf(panel);
     if (control != c.law) return 0;

@@ -13,6 +13,7 @@
 #include "editor/defect_panels.h"
 #include "editor/layer_edit.h"
 #include "editor/metastable_panel.h"
+#include "editor/panel_copies.h"
 #include "editor/standins.h"
 #include "editor/tunnel_switches.h"
 #include "grading/grading_controls_panel.h"
@@ -410,9 +411,11 @@ void ShowPropertyRow(const LayerParameters& layer, int i) {
 }  // namespace
 
 int SetGradingParameters(int panel, int control, int event, void* data, int e1, int e2) {
-    if (event == ui::EVENT_COMMIT && panel > 0 && panel != P())  // the defect panels' density law rings
+    if (event != ui::EVENT_COMMIT || panel <= 0) return 0;
+    // The slot shown last keeps what the grading panel shows before a new request fills it.
+    SaveLastParameterPanelState();
+    if (panel != P())  // the defect panels' density law rings
         return SetNtGradingParameters(panel, control, event, data, e1, e2);
-    if (event != ui::EVENT_COMMIT || panel != P()) return 0;
     auto* layer = data != nullptr ? static_cast<LayerParameters*>(data) : &current_layer;
     GradingRingState ring;
     ring.panel = GRADING_FROM_LAYER;
@@ -482,14 +485,38 @@ int SetDopingGradingMode(int panel, int control, int event, void*, int, int) {
     const PropertyControls& c = kProperty[static_cast<std::size_t>(row)];
     const int mode = Int(control);
     SetDensityLawItems(panel, c.law, mode);
+    const int compositionLaw = Int(LAYERDEFPANEL_COMPOSITION_LAW);
     if (mode == DEPENDENCE_UNIFORM) {
         ShowOnRing(panel, c.law, LAW_UNIFORM, LawText(LAW_UNIFORM));
-        ui::SetCtrlVal(panel, c.b, Double(c.a));
+        // The one value is the field that stays shown: B in a layer of pure B, A otherwise.
+        if (compositionLaw == LAW_UNIFORM_PURE_B)
+            ui::SetCtrlVal(panel, c.a, Double(c.b));
+        else
+            ui::SetCtrlVal(panel, c.b, Double(c.a));
     }
     Profile shown;
     shown.law = Int(c.law);
     SetDimmingABControls(panel, c.a, c.b, shown);
+    SetVisibilityDopingControls(compositionLaw, mode, shown.law, panel, control);
     return 0;
+}
+
+void SetVisibilityDopingControls(int compositionLaw, int dependence, int, int panel, int modeRing) {
+    if (panel <= 0 || panel != P()) return;
+    int row = -1;
+    if (modeRing == LAYERDEFPANEL_ND_MODE) row = PROPERTY_ND;
+    if (modeRing == LAYERDEFPANEL_NA_MODE) row = PROPERTY_NA;
+    if (row < 0) return;
+    const PropertyControls& c = kProperty[static_cast<std::size_t>(row)];
+    const bool uniform = dependence == DEPENDENCE_UNIFORM;
+    const bool pureB = compositionLaw == LAW_UNIFORM_PURE_B;
+    auto show = [panel](int control, bool visible) {
+        ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, visible ? 1 : 0);
+    };
+    show(modeRing, true);
+    show(c.law, !uniform);
+    show(c.a, !uniform || !pureB);
+    show(c.b, !uniform || pureB);
 }
 
 void PossibleDopingGradingModes(int compositionLaw) {
@@ -524,6 +551,25 @@ void SetVisibilityGradingControls(int compositionLaw) {
                            : MakeColour(255, 0, 0);
     for (int control : {LAYERDEFPANEL_COMPOSITION_LEFT, LAYERDEFPANEL_COMPOSITION_RIGHT})
         ui::SetCtrlAttribute(p, control, ui::ATTR_TEXT_COLOR, colour);
+
+    // The defect panels' density controls follow the composition as well: the defect under edit
+    // on the bulk-defect and multi-level panels, the transition under edit on its panel.
+    const BulkRecombinationParameters& level = current_defect[0];
+    const int distributed = level.energydistribution.type != ENERGYDISTR_SINGLE ? 1 : 0;
+    const int inTransition = DefectLinkedByMetastableTransition() ? 1 : 0;
+    for (int panel : {defectdefpanelhandle, multileveldefpanelhandle})
+        if (panel > 0)
+            SetVisibilityNtControls(compositionLaw, level.Nt.dependence, level.Nt.law, distributed, inTransition,
+                                    panel);
+    if (metadefectpanelhandle > 0)
+        SetVisibilityNtControls(compositionLaw, current_metadef.NtProfile.dependence, current_metadef.NtProfile.law,
+                                0, 0, metadefectpanelhandle);
+    // The doping densities by what their mode rings show.
+    for (int ring : {LAYERDEFPANEL_NA_MODE, LAYERDEFPANEL_ND_MODE}) {
+        const int row = ring == LAYERDEFPANEL_ND_MODE ? PROPERTY_ND : PROPERTY_NA;
+        SetVisibilityDopingControls(compositionLaw, Int(ring), Int(kProperty[static_cast<std::size_t>(row)].law), p,
+                                    ring);
+    }
 }
 
 void RegisterLayerPanelCallbacks() {

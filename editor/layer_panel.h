@@ -43,8 +43,13 @@ int AllowUniform(int panel, int control, int event, void* data, int e1, int e2);
 int SetDopingGradingMode(int panel, int control, int event, void* data, int e1, int e2);
 // Rebuilds the ND and NA mode rings for a composition law, keeping what they show where possible.
 void PossibleDopingGradingModes(int compositionLaw);
-// Shows the value columns and law rings that a composition law leaves meaningful.
+// Shows the value columns and law rings that a composition law leaves meaningful, on the layer
+// panel and for the density controls of the defect and transition panels.
 void SetVisibilityGradingControls(int compositionLaw);
+// The ND or NA controls of the layer panel (modeRing tells which): the mode ring always, the law
+// ring unless the density is uniform, and for a uniform density one value field (B in a layer of
+// pure B, A otherwise).
+void SetVisibilityDopingControls(int compositionLaw, int dependence, int law, int panel, int modeRing);
 
 // Binds the layer panel's callbacks by name and lets the editor show layers on the panel.
 void RegisterLayerPanelCallbacks();

@@ -6,11 +6,13 @@
 
 #include "editor/control_maps.h"
 #include "editor/defect_panels.h"
+#include "editor/layer_panel.h"
 #include "editor/metastable_edit.h"
 #include "editor/navigator.h"
 #include "editor/panel_controls.h"
 #include "editor/panel_copies.h"
 #include "editor/service_stack.h"
+#include "grading/grading_controls_panel.h"
 #include "model/edit_buffers.h"
 #include "model/ids_layerdefpanel.h"
 #include "model/ids_metadefectpanel.h"
@@ -59,27 +61,20 @@ void StoreEditLayer() {
         current_layers[static_cast<std::size_t>(current_layer.layernumber)] = current_layer;
 }
 
-// The density of the complex as the panel's four density controls show it: values at pure A and B,
-// or at the left and right sides for a density graded over position.
-void ShowDensity(const Profile& nt) {
-    const int p = metadefectpanelhandle;
-    ui::SetCtrlVal(p, METADEFECTPANEL_NT_MODE, nt.dependence);
-    ui::SetCtrlVal(p, METADEFECTPANEL_NT_LAW, nt.law);
-    const bool position = nt.dependence == DEPENDENCE_POSITION;
-    ui::SetCtrlVal(p, METADEFECTPANEL_NT_A, position ? nt.left : nt.pureA);
-    ui::SetCtrlVal(p, METADEFECTPANEL_NT_B, position ? nt.right : nt.pureB);
-    const bool graded = nt.dependence != DEPENDENCE_UNIFORM;
-    Show(p, METADEFECTPANEL_NT_LAW, graded);
-    Show(p, METADEFECTPANEL_NT_B, graded && nt.law != LAW_UNIFORM);
-}
-
+// The density as the panel's fields hold it (typed values count without their commit): values at
+// pure A and B, at the left and right sides for a density graded over position, or the one value of
+// a uniform density (in the B field on a layer of pure B).
 void ReadDensity(Profile& nt) {
     const int p = metadefectpanelhandle;
     nt.dependence = Int(p, METADEFECTPANEL_NT_MODE);
     nt.law = Int(p, METADEFECTPANEL_NT_LAW);
     const double a = Double(p, METADEFECTPANEL_NT_A);
     const double b = Double(p, METADEFECTPANEL_NT_B);
-    if (nt.dependence == DEPENDENCE_UNIFORM || nt.law == LAW_UNIFORM) {
+    if (nt.dependence == DEPENDENCE_UNIFORM) {
+        nt.law = LAW_UNIFORM;
+        nt.pureA = nt.pureB = nt.left = nt.right =
+            current_layer.composition.law == LAW_UNIFORM_PURE_B ? b : a;
+    } else if (nt.law == LAW_UNIFORM) {
         nt.pureA = nt.pureB = nt.left = nt.right = a;
     } else if (nt.dependence == DEPENDENCE_POSITION) {
         nt.left = a;
@@ -130,9 +125,14 @@ int PrepareMetadefpanel(int transition) {
         m.NtProfile.dependence = DEPENDENCE_UNIFORM;
     CopyProfile(CurrentNtProfile, m.NtProfile, 1.0);
     SetProfileScaleParameters(CurrentNtProfile);
-    ShowDensity(m.NtProfile);
     current_metadef = m;
     current_metadef.transitionnumber = transition;
+    // The density's rings: the law ring opens the grading panel for the transition under edit, the
+    // mode ring shows the stored density (its refresh form).
+    ui::InstallCtrlCallback(p, METADEFECTPANEL_NT_LAW, SetGradingParameters, &current_layer);
+    FillDensityModeRing(p, METADEFECTPANEL_NT_MODE, "Nt", current_layer.composition.law,
+                        CurrentNtProfile.dependence);
+    SetNtGradingMode(p, METADEFECTPANEL_NT_MODE, ui::EVENT_COMMIT, nullptr, 0, -1);
     if (fill_meta_chargestates(current_layer, transition) < 1) return -1;
     UpdateCurrentMetaDef(p, METADEFECTPANEL_PAIR, ui::EVENT_COMMIT, nullptr, 0, 0);
     int code = 0;
@@ -361,4 +361,5 @@ void RegisterMetastablePanelCallbacks() {
     ui::RegisterControlCallback("UpdateCurrentMetaDef", UpdateCurrentMetaDef);
     ui::RegisterControlCallback("SetCaptureProcessesForUser", SetCaptureProcessesForUser);
     ui::RegisterControlCallback("UpdateActivationEnergies", UpdateActivationEnergies);
+    ui::RegisterControlCallback("SetNtGradingMode", SetNtGradingMode);
 }

@@ -190,6 +190,8 @@ void GetParameterPanel(LayerParameters* layer, GradedVariable* record, int listI
     lastparameter = listIndex;
 }
 
+void SaveLastParameterPanelState() { SaveState(gradingpanelhandle, PARAMETER_PANEL_STATE, lastparameter); }
+
 void GetInterfacePanel(InterfaceParameters* interface, int interfaceIndex) {
     if (!InRange(interfaceIndex, MAX_NUM_INTERFACES)) return;
     SaveState(ifpanelhandle, INTERFACE_PANEL_STATE, lastinterface);

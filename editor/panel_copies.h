@@ -37,6 +37,9 @@ void GetLayerPanel(LayerParameters* layer, int layerIndex);
 // -1 after a message when the defect's stored panel kind is broken; nothing is shown then.
 int GetDefectPanel(LayerParameters* layer, std::array<BulkRecombinationParameters, MAX_NUM_LEVELS>& levels, int defect);
 void GetParameterPanel(LayerParameters* layer, GradedVariable* record, int listIndex);
+// Keeps what the grading panel shows as the state of the property slot shown last (none when no
+// slot was shown), before a new request fills the panel.
+void SaveLastParameterPanelState();
 void GetInterfacePanel(InterfaceParameters* interface, int interfaceIndex);
 void GetIFdefectPanel(InterfaceRecombinationParameters* ifdefect, int ifdefectIndex);
 

@@ -14,8 +14,10 @@ int GradedAbsorption(LayerParameters& layer, std::vector<double>& lambda,
     for (auto& a : alpha) a.assign(lambda.size(), 0.0);
     LayerAbsorption& absorption = layer.material.absorption;
     constexpr std::size_t last = GRADED_ABSORPTION_COMPOSITIONS - 1;
-    if (DetermineLayerAlpha(absorption, lambda.data(), alpha[0].data(), n, 0, 1) < 0 ||
-        DetermineLayerAlpha(absorption, lambda.data(), alpha[last].data(), n, 1, 1) < 0) {
+    // Everything in 1/m first (a model gives 1/m whatever the display asks for, and the
+    // interpolation takes a model's values from the model itself), then all columns in 1/cm.
+    if (DetermineLayerAlpha(absorption, lambda.data(), alpha[0].data(), n, 0, 0) < 0 ||
+        DetermineLayerAlpha(absorption, lambda.data(), alpha[last].data(), n, 1, 0) < 0) {
         for (auto& a : alpha) a.assign(lambda.size(), 0.0);
         return -1;
     }
@@ -23,6 +25,9 @@ int GradedAbsorption(LayerParameters& layer, std::vector<double>& lambda,
         InterpolateAlpha(layer.material, layer.composition.law, absorption, lambda.data(), alpha[i].data(), n,
                          lambda.data(), alpha[0].data(), n, lambda.data(), alpha[last].data(), n,
                          static_cast<double>(i) * 0.1);
+    constexpr double perCentimetre = 0.01;
+    for (auto& a : alpha)
+        for (double& v : a) v *= perCentimetre;
     return 0;
 }
 

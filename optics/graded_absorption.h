@@ -12,8 +12,8 @@ inline constexpr int GRADED_ABSORPTION_COMPOSITIONS = 11;
 // Wavelengths of the text table.
 inline constexpr int GRADED_ABSORPTION_TABLE_ROWS = 101;
 
-// alpha[i] holds the absorption at the n wavelengths of lambda for composition y = i * 0.1: pure A
-// and pure B from their sources (file values in 1/cm), the others interpolated between them. A
+// alpha[i] holds the absorption (1/cm, whatever the sources) at the n wavelengths of lambda for
+// composition y = i * 0.1: pure A and pure B from their sources, the others interpolated between them. A
 // model source replaces the wavelengths by its own grid; lambda then holds those. Returns 0, or -1
 // after a source was reported unusable (alpha is then zero).
 int GradedAbsorption(LayerParameters& layer, std::vector<double>& lambda,

@@ -17,7 +17,11 @@
 #include "editor/layer_panel.h"
 #include "editor/metastable_edit.h"
 #include "editor/metastable_panel.h"
+#include "editor/panel_copies.h"
+#include "grading/grading_controls_panel.h"
 #include "model/conversions.h"
+#include "model/ids_defectdefpanel.h"
+#include "model/ids_gradingpanel.h"
 #include "model/ids_layerdefpanel.h"
 #include "model/ids_metadefectpanel.h"
 #include "model/input_set.h"
@@ -570,6 +574,282 @@ TEST_F(MetastablePanel, TheExampleAbsorberKeepsItsTransitionThroughTheFile) {
     EXPECT_EQ(m.donorchargestate, want.donorchargestate);
     EXPECT_EQ(m.Eactderived, want.Eactderived);
     EXPECT_EQ(loaded->layer[0].srhteller, first + 2);
+}
+
+// A density profile in one line: dependence, law, values at pure A and B, at the left and right.
+void SetDensity(Profile& p, int dependence, int law, double a, double b) {
+    p.dependence = dependence;
+    p.law = law;
+    p.pureA = p.left = a;
+    p.pureB = p.right = b;
+}
+
+// The layer of the transition tests: composition graded 0.2 to 0.8, an acceptor and a donor linked
+// by transition 1, whose density is graded over position from 1e14 to 1e15.
+LayerParameters GradedLayerWithTransition() {
+    LayerParameters l = LayerWith({kAcceptor, kDonor});
+    SetDensity(l.composition, DEPENDENCE_POSITION, LAW_LINEAR, 0.2, 0.8);
+    l.compositionMode = 1;
+    SetPair(l.metadefect[0], 0, 1, 4);
+    l.metadefect[0].allowmeta = 1;
+    SetDensity(l.metadefect[0].NtProfile, DEPENDENCE_POSITION, LAW_LINEAR, 1e14, 1e15);
+    return l;
+}
+
+bool RingOffers(int panel, int ring, int value) {
+    int index = -1;
+    return ui::GetIndexFromValue(panel, ring, index, ui::Value(value)) >= 0 && index >= 0;
+}
+
+// The transition panel's law ring opens the grading panel for the transition's density; what the
+// grading panel shows at its OK becomes the density of the transition under edit, and the panel's
+// OK writes it into the layer while its Cancel leaves the layer as it was.
+TEST_F(MetastablePanel, TheDensityIsGradedThroughTheGradingPanel) {
+    for (const int answer : {METADEFECTPANEL_CANCEL, METADEFECTPANEL_OK}) {
+        ASSERT_NO_FATAL_FAILURE(EditLayer(GradedLayerWithTransition()));
+        const int p = metadefectpanelhandle;
+        Set(p, METADEFECTPANEL_NT_LAW, ui::Value(LAW_EXPONENTIAL));
+        Set(gradingpanelhandle, GRADINGPANEL_B, ui::Value(4e15));
+        Push(gradingpanelhandle, GRADINGPANEL_OK);
+        Push(p, answer);
+        EditMetaDefect(layerdefpanelhandle, LAYERDEFPANEL_META_EDIT_1, ui::EVENT_COMMIT, nullptr, 0, 0);
+        EXPECT_TRUE(ui::Headless()->scriptEmpty()) << answer;
+        // The transition under edit took the grading either way.
+        const Profile& edited = current_metadef.NtProfile;
+        EXPECT_EQ(LAW_EXPONENTIAL, edited.law) << answer;
+        EXPECT_EQ(DEPENDENCE_POSITION, edited.dependence) << answer;
+        EXPECT_DOUBLE_EQ(1e14, edited.left) << answer;
+        EXPECT_DOUBLE_EQ(4e15, edited.right) << answer;
+        // The panel shows it: law, values, red for a density over position, the diffusion laws.
+        EXPECT_EQ(LAW_EXPONENTIAL, I(p, METADEFECTPANEL_NT_LAW));
+        EXPECT_DOUBLE_EQ(4e15, D(p, METADEFECTPANEL_NT_B));
+        EXPECT_EQ(0xFF0000, CtrlInt(p, METADEFECTPANEL_NT_LAW, ui::ATTR_TEXT_COLOR));
+        EXPECT_TRUE(RingOffers(p, METADEFECTPANEL_NT_LAW, LAW_DIFFUSION_ERFC));
+        EXPECT_FALSE(RingOffers(p, METADEFECTPANEL_NT_LAW, LAW_EFFECTIVE_MEDIUM));
+        for (const LayerParameters* got : {&current_layers[1], &current_layer}) {
+            const Profile& stored = got->metadefect[0].NtProfile;
+            if (answer == METADEFECTPANEL_OK) {
+                EXPECT_EQ(LAW_EXPONENTIAL, stored.law);
+                EXPECT_DOUBLE_EQ(1e14, stored.left);
+                EXPECT_DOUBLE_EQ(4e15, stored.right);
+            } else {
+                EXPECT_EQ(LAW_LINEAR, stored.law);
+                EXPECT_EQ(1e15, stored.right);
+            }
+        }
+    }
+}
+
+// The transition panel's mode ring: on composition only while the composition is graded; each
+// mode colours, labels and dims the density controls as on the defect panels; uniform on a layer
+// of pure B keeps only the B field.
+TEST_F(MetastablePanel, TheDensityModeRingFollowsTheComposition) {
+    struct Case {
+        int compositionLaw, mode;
+        bool onComposition;
+        int colour;
+        const char* labelA;
+        bool law, a, b;
+    };
+    const Case cases[] = {
+        {LAW_LINEAR, DEPENDENCE_COMPOSITION, true, 0x0000FF, "pure A (y=0)", true, true, true},
+        {LAW_UNIFORM_Y, DEPENDENCE_POSITION, true, 0xFF0000, "Left (x=0)", true, true, true},
+        {LAW_UNIFORM, DEPENDENCE_POSITION, false, 0xFF0000, "Left (x=0)", true, true, true},
+        {LAW_UNIFORM, DEPENDENCE_UNIFORM, false, 0x000000, "uniform Nt", false, true, false},
+        {LAW_UNIFORM_PURE_B, DEPENDENCE_UNIFORM, false, 0x000000, "uniform Nt", false, false, true},
+    };
+    for (const Case& c : cases) {
+        const int row = static_cast<int>(&c - cases);
+        LayerParameters l = GradedLayerWithTransition();
+        l.composition.law = c.compositionLaw;
+        SetDensity(l.metadefect[0].NtProfile, c.mode, c.mode == DEPENDENCE_UNIFORM ? LAW_UNIFORM : LAW_LINEAR, 3e14,
+                   c.mode == DEPENDENCE_UNIFORM ? 3e14 : 6e14);
+        current_layer = l;
+        ASSERT_EQ(PrepareMetadefpanel(0), 1) << row;
+        const int p = metadefectpanelhandle;
+        EXPECT_EQ(c.onComposition, RingOffers(p, METADEFECTPANEL_NT_MODE, DEPENDENCE_COMPOSITION)) << row;
+        EXPECT_TRUE(RingOffers(p, METADEFECTPANEL_NT_MODE, DEPENDENCE_POSITION)) << row;
+        EXPECT_TRUE(RingOffers(p, METADEFECTPANEL_NT_MODE, DEPENDENCE_UNIFORM)) << row;
+        EXPECT_EQ(c.mode, I(p, METADEFECTPANEL_NT_MODE)) << row;
+        EXPECT_EQ(c.colour, CtrlInt(p, METADEFECTPANEL_NT_A, ui::ATTR_TEXT_COLOR)) << row;
+        std::string label;
+        ui::GetCtrlAttributeString(p, METADEFECTPANEL_NT_A, ui::ATTR_LABEL_TEXT, label);
+        EXPECT_EQ(c.labelA, label) << row;
+        EXPECT_EQ(c.law, Shown(p, METADEFECTPANEL_NT_LAW)) << row;
+        EXPECT_EQ(c.a, Shown(p, METADEFECTPANEL_NT_A)) << row;
+        EXPECT_EQ(c.b, Shown(p, METADEFECTPANEL_NT_B)) << row;
+        EXPECT_DOUBLE_EQ(3e14, D(p, c.b && !c.a ? METADEFECTPANEL_NT_B : METADEFECTPANEL_NT_A)) << row;
+    }
+    // A density from a grading file keeps its two fields dimmed and is never offered "uniform".
+    LayerParameters l = GradedLayerWithTransition();
+    SetDensity(l.metadefect[0].NtProfile, DEPENDENCE_POSITION, LAW_FROM_FILE, 2e14, 2e14);
+    current_layer = l;
+    ASSERT_EQ(PrepareMetadefpanel(0), 1);
+    const int p = metadefectpanelhandle;
+    EXPECT_TRUE(DimmedCtrl(p, METADEFECTPANEL_NT_A));
+    EXPECT_TRUE(DimmedCtrl(p, METADEFECTPANEL_NT_B));
+    EXPECT_FALSE(RingOffers(p, METADEFECTPANEL_NT_LAW, LAW_UNIFORM));
+    // Typing equal values into a linear density brings "uniform" back; different ones remove it.
+    SetDensity(l.metadefect[0].NtProfile, DEPENDENCE_POSITION, LAW_LINEAR, 2e14, 5e14);
+    current_layer = l;
+    ASSERT_EQ(PrepareMetadefpanel(0), 1);
+    EXPECT_FALSE(RingOffers(p, METADEFECTPANEL_NT_LAW, LAW_UNIFORM));
+    ui::SetCtrlVal(p, METADEFECTPANEL_NT_B, 2e14);
+    ui::DispatchControlEvent(p, METADEFECTPANEL_NT_B, ui::EVENT_COMMIT);
+    EXPECT_TRUE(RingOffers(p, METADEFECTPANEL_NT_LAW, LAW_UNIFORM));
+    ui::SetCtrlVal(p, METADEFECTPANEL_NT_B, 7e14);
+    ui::DispatchControlEvent(p, METADEFECTPANEL_NT_B, ui::EVENT_COMMIT);
+    EXPECT_FALSE(RingOffers(p, METADEFECTPANEL_NT_LAW, LAW_UNIFORM));
+}
+
+// Choosing "uniform pure A(y=0)" for the composition on the layer panel opens no grading panel and
+// asks "Caution!" while a density is graded on y. No: nothing changes. Yes: the composition is 0
+// at both ends, ND, NA, every y-graded defect density and the y-graded metastable density are
+// uniform at their pure-A values, x-graded ones keep their grading with pure B set to pure A, and
+// the mode rings offer only "on position" and "uniform".
+TEST_F(MetastablePanel, AUniformCompositionAsksAndMakesTheDensitiesUniform) {
+    static int panelsOpened;
+    panelsOpened = 0;
+    const GradingPanelHooks savedHooks = gradingPanelHooks;
+    gradingPanelHooks.open = [](const GradingInfo&) { ++panelsOpened; };
+    gradingPanelHooks.close = [](const GradingInfo&) {};
+
+    LayerParameters l = GradedLayerWithTransition();
+    SetDensity(l.material.Nd, DEPENDENCE_COMPOSITION, LAW_LINEAR, 1e16, 1e17);
+    SetDensity(l.material.Na, DEPENDENCE_POSITION, LAW_LINEAR, 3e15, 3e16);
+    for (auto& level : l.srh[0]) SetDensity(level.Nt, DEPENDENCE_COMPOSITION, LAW_LINEAR, 1e14, 1e15);
+    for (auto& level : l.srh[1]) SetDensity(level.Nt, DEPENDENCE_POSITION, LAW_LINEAR, 2e14, 2e15);
+    SetDensity(l.metadefect[0].NtProfile, DEPENDENCE_COMPOSITION, LAW_LINEAR, 5e13, 5e14);
+    SetDensity(l.metadefect[1].NtProfile, DEPENDENCE_POSITION, LAW_LINEAR, 6e13, 6e14);
+    ASSERT_NO_FATAL_FAILURE(EditLayer(l));
+    const int p = layerdefpanelhandle;
+    auto choosePureA = [p](int answer) {
+        ui::Headless()->clearTranscript();
+        ui::Headless()->pushConfirm(answer);
+        ui::SetCtrlVal(p, LAYERDEFPANEL_COMPOSITION_LAW, LAW_UNIFORM);
+        SetGradingParameters(p, LAYERDEFPANEL_COMPOSITION_LAW, ui::EVENT_COMMIT, &current_layer, 0, 0);
+        EXPECT_TRUE(ui::Headless()->scriptEmpty()) << answer;  // the question was asked
+    };
+
+    current_cell.layer[1] = current_layer;
+    const std::string before = celledit::CellText(current_cell);
+    choosePureA(0);
+    EXPECT_EQ(LAW_LINEAR, I(p, LAYERDEFPANEL_COMPOSITION_LAW));
+    current_cell.layer[1] = current_layer;
+    EXPECT_EQ(before, celledit::CellText(current_cell));
+
+    choosePureA(1);
+    EXPECT_EQ(0, panelsOpened);
+    const LayerParameters& got = current_layer;
+    EXPECT_EQ(LAW_UNIFORM, got.composition.law);
+    EXPECT_EQ(0.0, got.composition.left);
+    EXPECT_EQ(0.0, got.composition.right);
+    auto expectUniform = [](const Profile& q, double v, const char* what) {
+        EXPECT_EQ(DEPENDENCE_UNIFORM, q.dependence) << what;
+        EXPECT_EQ(LAW_UNIFORM, q.law) << what;
+        for (double x : {q.pureA, q.pureB, q.left, q.right}) EXPECT_EQ(v, x) << what;
+    };
+    expectUniform(got.material.Nd, 1e16, "ND");
+    expectUniform(got.metadefect[0].NtProfile, 5e13, "metastable density");
+    for (const auto& level : got.srh[0]) expectUniform(level.Nt, 1e14, "defect 1");
+    for (const auto& level : got.srh[1]) {
+        EXPECT_EQ(DEPENDENCE_POSITION, level.Nt.dependence);
+        EXPECT_EQ(2e14, level.Nt.pureB);
+    }
+    EXPECT_EQ(DEPENDENCE_POSITION, got.material.Na.dependence);
+    EXPECT_EQ(3e15, got.material.Na.pureB);
+    EXPECT_EQ(3e16, got.material.Na.right);
+    EXPECT_EQ(DEPENDENCE_POSITION, got.metadefect[1].NtProfile.dependence);
+    EXPECT_EQ(6e14, got.metadefect[1].NtProfile.right);
+    for (int ring : {LAYERDEFPANEL_ND_MODE, LAYERDEFPANEL_NA_MODE}) {
+        EXPECT_FALSE(RingOffers(p, ring, DEPENDENCE_COMPOSITION)) << ring;
+        EXPECT_TRUE(RingOffers(p, ring, DEPENDENCE_POSITION)) << ring;
+        EXPECT_TRUE(RingOffers(p, ring, DEPENDENCE_UNIFORM)) << ring;
+    }
+    EXPECT_EQ(DEPENDENCE_UNIFORM, I(p, LAYERDEFPANEL_ND_MODE));
+    EXPECT_EQ(DEPENDENCE_POSITION, I(p, LAYERDEFPANEL_NA_MODE));
+    ASSERT_EQ(PrepareMetadefpanel(0), 1);
+    EXPECT_FALSE(RingOffers(metadefectpanelhandle, METADEFECTPANEL_NT_MODE, DEPENDENCE_COMPOSITION));
+    EXPECT_DOUBLE_EQ(5e13, D(metadefectpanelhandle, METADEFECTPANEL_NT_A));
+    gradingPanelHooks = savedHooks;
+}
+
+// The layer panel's visibility rules for a composition law reach the density controls of the
+// defect panels and of the transition panel, and the ND and NA rows by their modes: a uniform
+// density in a layer of pure B shows its B field only, and its law ring not at all.
+TEST_F(MetastablePanel, TheCompositionRulesReachEveryDensityControl) {
+    LayerParameters l = GradedLayerWithTransition();
+    SetDensity(l.material.Nd, DEPENDENCE_UNIFORM, LAW_UNIFORM, 1e16, 1e16);
+    SetDensity(l.material.Na, DEPENDENCE_POSITION, LAW_LINEAR, 1e15, 1e16);
+    l.metadefect[0].allowmeta = 0;  // the defect keeps its own density controls
+    ASSERT_NO_FATAL_FAILURE(EditLayer(l));
+    current_defect = current_layer.srh[0];
+    SetDensity(current_defect[0].Nt, DEPENDENCE_UNIFORM, LAW_UNIFORM, 1e14, 1e14);
+    current_metadef = current_layer.metadefect[1];
+    SetDensity(current_metadef.NtProfile, DEPENDENCE_UNIFORM, LAW_UNIFORM, 3e13, 3e13);
+    const int lp = layerdefpanelhandle, dp = defectdefpanelhandle, mp = metadefectpanelhandle;
+    struct Case {
+        int compositionLaw;
+        bool a, b;  // the shown value field of each uniform density
+    };
+    for (const Case c : {Case{LAW_UNIFORM_PURE_B, false, true}, Case{LAW_UNIFORM, true, false},
+                         Case{LAW_LINEAR, true, false}}) {
+        SetVisibilityGradingControls(c.compositionLaw);
+        EXPECT_EQ(c.a, Shown(mp, METADEFECTPANEL_NT_A)) << c.compositionLaw;
+        EXPECT_EQ(c.b, Shown(mp, METADEFECTPANEL_NT_B)) << c.compositionLaw;
+        EXPECT_FALSE(Shown(mp, METADEFECTPANEL_NT_LAW)) << c.compositionLaw;
+        EXPECT_EQ(c.a, Shown(dp, DEFECTDEFPANEL_NT_TOTAL_1)) << c.compositionLaw;
+        EXPECT_EQ(c.b, Shown(dp, DEFECTDEFPANEL_NT_TOTAL_2)) << c.compositionLaw;
+        EXPECT_FALSE(Shown(dp, DEFECTDEFPANEL_NT_LAW)) << c.compositionLaw;
+        EXPECT_EQ(c.a, Shown(lp, LAYERDEFPANEL_ND_A)) << c.compositionLaw;
+        EXPECT_EQ(c.b, Shown(lp, LAYERDEFPANEL_ND_B)) << c.compositionLaw;
+        EXPECT_FALSE(Shown(lp, LAYERDEFPANEL_ND_LAW)) << c.compositionLaw;
+        EXPECT_TRUE(Shown(lp, LAYERDEFPANEL_ND_MODE)) << c.compositionLaw;
+        // NA is graded on position: both fields and its law ring.
+        for (int control : {LAYERDEFPANEL_NA_A, LAYERDEFPANEL_NA_B, LAYERDEFPANEL_NA_LAW, LAYERDEFPANEL_NA_MODE})
+            EXPECT_TRUE(Shown(lp, control)) << c.compositionLaw << " " << control;
+    }
+    // A defect density set by a metastable transition shows no grading controls at all.
+    current_defect = current_layer.srh[0];
+    current_defect[0].defectnumber = 0;
+    current_layer.metadefect[0].allowmeta = 1;
+    SetVisibilityGradingControls(LAW_LINEAR);
+    for (int control : {DEFECTDEFPANEL_NT_MODE, DEFECTDEFPANEL_NT_LAW, DEFECTDEFPANEL_NT_TOTAL_1})
+        EXPECT_FALSE(Shown(dp, control)) << control;
+    EXPECT_TRUE(Shown(dp, DEFECTDEFPANEL_META_NOTE));
+}
+
+// Switching ND to uniform in a layer of pure B keeps the value of its shown B field.
+TEST_F(MetastablePanel, AUniformDopingInAPureBLayerKeepsItsBValue) {
+    LayerParameters l = GradedLayerWithTransition();
+    l.composition.law = LAW_UNIFORM_PURE_B;
+    SetDensity(l.material.Nd, DEPENDENCE_POSITION, LAW_LINEAR, 1e16, 4e16);
+    ASSERT_NO_FATAL_FAILURE(EditLayer(l));
+    const int p = layerdefpanelhandle;
+    ui::SetCtrlVal(p, LAYERDEFPANEL_ND_B, 5e16);
+    ui::SetCtrlVal(p, LAYERDEFPANEL_ND_MODE, DEPENDENCE_UNIFORM);
+    SetDopingGradingMode(p, LAYERDEFPANEL_ND_MODE, ui::EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(5e16, D(p, LAYERDEFPANEL_ND_A));
+    EXPECT_EQ(5e16, D(p, LAYERDEFPANEL_ND_B));
+    EXPECT_FALSE(Shown(p, LAYERDEFPANEL_ND_A));
+    EXPECT_TRUE(Shown(p, LAYERDEFPANEL_ND_B));
+    EXPECT_FALSE(Shown(p, LAYERDEFPANEL_ND_LAW));
+}
+
+// A law ring first keeps what the grading panel shows as the state of the slot shown last, so
+// that a request left open elsewhere finds its values again.
+TEST_F(MetastablePanel, ALawRingKeepsTheStateOfTheSlotShownLast) {
+    ASSERT_NO_FATAL_FAILURE(EditLayer(GradedLayerWithTransition()));
+    const int g = gradingpanelhandle;
+    ui::SetCtrlVal(g, GRADINGPANEL_PAR1, 0.123);
+    lastparameter = 5;
+    ui::SetCtrlVal(layerdefpanelhandle, LAYERDEFPANEL_EG_LAW, LAW_PARABOLIC);
+    Push(g, GRADINGPANEL_OK);
+    SetGradingParameters(layerdefpanelhandle, LAYERDEFPANEL_EG_LAW, ui::EVENT_COMMIT, &current_layer, 0, 0);
+    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    ui::SetCtrlVal(g, GRADINGPANEL_PAR1, 0.9);
+    ASSERT_GE(ui::RecallPanelState(g, ui::StateInMemory{PARAMETER_PANEL_STATE}, 5), 0);
+    EXPECT_EQ(0.123, D(g, GRADINGPANEL_PAR1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,40 @@ TEST_F(GradedAbsorptionTable, ListsElevenCompositionsAtOneHundredAndOneWavelengt
         }
     }
     EXPECT_EQ("   300.00\t  1.0000e+06", lines[9].substr(0, 22));
+}
+
+// Pure A from the default model (square-root law, 1e5 /cm above its gap) and pure B from a flat
+// file of 1e6 /m: every column is in 1/cm, pure A the model, pure B 1e4, and between them the
+// geometric interpolation of the two in one unit. A band gap that is not graded keeps each pure
+// material at the wavelength itself, so the closed form holds at every listed wavelength.
+TEST_F(GradedAbsorptionTable, AModelAndAFileSourceGiveOneUnit) {
+    constexpr double hc = 1239.977;
+    auto model = [](double lambda, double Eg) {  // 1/cm
+        const double hv = hc / lambda;
+        return hv > Eg ? 1e5 * std::sqrt(hv / Eg - 1.0) : 0.0;
+    };
+    Profile& eg = layer_.material.Eg;
+    eg.law = LAW_UNIFORM;
+    eg.pureB = eg.right = 1.0;
+    layer_.material.absorption.absorptionsourceA = 0;
+    std::vector<double> lambda(GRADED_ABSORPTION_TABLE_ROWS);
+    for (std::size_t k = 0; k < lambda.size(); ++k) lambda[k] = 300.0 + 5.0 * static_cast<double>(k);
+    std::array<std::vector<double>, GRADED_ABSORPTION_COMPOSITIONS> alpha;
+    ASSERT_EQ(0, GradedAbsorption(layer_, lambda, alpha));
+    int aboveGap = 0;
+    for (std::size_t k = 0; k < lambda.size(); ++k) {
+        const double a = model(lambda[k], 1.0);
+        if (a <= 0.0) continue;
+        ++aboveGap;
+        EXPECT_NEAR(a, alpha[0][k], 1e-9 * a) << lambda[k];
+        EXPECT_NEAR(1e4, alpha[10][k], 1e-9 * 1e4) << lambda[k];
+        for (std::size_t i = 1; i < 10; ++i) {
+            const double y = 0.1 * static_cast<double>(i);
+            const double expected = std::pow(a, 1.0 - y) * std::pow(1e4, y);
+            EXPECT_NEAR(expected, alpha[i][k], 1e-9 * expected) << lambda[k] << " y " << y;
+        }
+    }
+    EXPECT_GT(aboveGap, 50);
 }
 
 // A pure material whose file is missing: reported, and no table.
