@@ -16,7 +16,10 @@
 // sweep) against that of the dark one. Last the time per coupled Newton step on 1000 nodes and the
 // peak memory of the process.
 //
-// Run by hand: build-release/bench/cells_bench [--scheme 11|12|13|14]
+// `--dump FILE` writes the current of every point and the state after each sweep (and after the
+// timed steps) to FILE as exact hexadecimal floats, for comparing two builds byte for byte.
+//
+// Run by hand: build-release/bench/cells_bench [--scheme 11|12|13|14] [--dump FILE]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -67,6 +70,16 @@ struct SweepFigures {
     std::string failure;          // where it stopped
 };
 
+// Where `--dump` writes, or nullptr.
+std::FILE* dump = nullptr;
+
+// The state's potential and Slotboom variables, exactly.
+void DumpState(const CalculationVariables& cv, const char* title) {
+    if (dump == nullptr) return;
+    std::fprintf(dump, "state %s, %d nodes, Va %a\n", title, cv.mesh.N, cv.Va);
+    for (int i = 0; i < cv.mesh.N; ++i) std::fprintf(dump, "%a %a %a\n", cv.psi[i], cv.u[i], cv.v[i]);
+}
+
 constexpr int kPoints = 54;
 constexpr double kStart = -0.2;
 constexpr double kStep = 0.02;
@@ -100,6 +113,7 @@ SweepFigures Calculate(CalculationVariables& cv, bool light, int scheme) {
         }
         outer += cv.iter_all;
         extraheer_stroom(&cv, -2);
+        if (dump != nullptr) std::fprintf(dump, "%a %a\n", cv.Va, cv.J_median);
     }
     const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
     f.processSeconds = Seconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
@@ -153,7 +167,15 @@ std::function<double(double)> TabulatedGeneration(double thickness) {
 int main(int argc, char** argv) {
     int scheme = 13;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--scheme") == 0 && i + 1 < argc) scheme = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--scheme") == 0 && i + 1 < argc) {
+            scheme = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
+            dump = std::fopen(argv[++i], "w");
+            if (dump == nullptr) {
+                std::fprintf(stderr, "cannot write %s\n", argv[i]);
+                return 1;
+            }
+        }
     ErrorMessageMode = 1;  // no popups from a run by hand
     SetDefaultValues();
     const std::vector<Cell> cells = {
@@ -190,6 +212,9 @@ int main(int argc, char** argv) {
                 bench::SetGeneration(
                     *cv, *gp, light ? c.G : [](double) { return 0.0; });
                 const SweepFigures f = Calculate(*cv, light, scheme);
+                DumpState(
+                    *cv, (std::string(c.name) + (graded ? ", ratio 1.1" : ", default") + (light ? ", light" : ", dark"))
+                             .c_str());
                 if (!light) dark = f.processSeconds;
                 std::printf("%-16s %-9s %6d %6s %10.1f %10.2f %10.2f %10.2f %12s%s\n", c.name,
                             graded ? "ratio 1.1" : "default", cv->mesh.N, light ? "light" : "dark", f.pointsPerSecond,
@@ -217,6 +242,7 @@ int main(int argc, char** argv) {
         std::printf("coupled step, 1000 nodes: no state to step from (%s)\n", f.failure.c_str());
     } else {
         const bench::StepTimes t = bench::CoupledStepTimes(*cv, 201);
+        DumpState(*cv, "thin film, 1000 nodes, after the timed steps");
         std::printf(
             "coupled Newton step (scheme 13), thin film lit at %.2f V, 1000 nodes: median %.1f us, fastest "
             "%.1f us; %d of 201 steps within the tolerances%s\n",
@@ -225,5 +251,6 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory (resident): %.1f MB\n", usage.ru_maxrss / 1024.0);
+    if (dump != nullptr) std::fclose(dump);
     return 0;
 }

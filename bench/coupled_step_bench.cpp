@@ -4,11 +4,15 @@
 // a complete call of the coupled iteration limited to one step. Prints the median and the fastest
 // microseconds per step and nanoseconds per node.
 //
-// Run by hand: build-release/bench/coupled_step_bench [repeats]
+// `--dump FILE` writes each state at 0.5 V and after its steps to FILE as exact hexadecimal floats,
+// for comparing two builds byte for byte.
+//
+// Run by hand: build-release/bench/coupled_step_bench [repeats] [--dump FILE]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,8 +21,31 @@
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 
+namespace {
+
+// The state's potential and Slotboom variables, exactly.
+void DumpState(std::FILE* dump, const CalculationVariables& cv, const char* title, int light) {
+    if (dump == nullptr) return;
+    std::fprintf(dump, "%s, %d nodes, %s\n", title, cv.mesh.N, light ? "light" : "dark");
+    for (int i = 0; i < cv.mesh.N; ++i) std::fprintf(dump, "%a %a %a\n", cv.psi[i], cv.u[i], cv.v[i]);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 201;
+    int repeats = 201;
+    std::FILE* dump = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
+            dump = std::fopen(argv[++i], "w");
+            if (dump == nullptr) {
+                std::fprintf(stderr, "cannot write %s\n", argv[i]);
+                return 1;
+            }
+        } else {
+            repeats = std::max(1, std::atoi(argv[i]));
+        }
+    }
     ErrorMessageMode = 1;  // no popups from a run by hand
     SetDefaultValues();
     const std::vector<bench::Layer> layers = {
@@ -38,10 +65,13 @@ int main(int argc, char** argv) {
                 std::printf("%6d %8s  (the state at 0.5 V did not converge)\n", cv->mesh.N, light ? "light" : "dark");
                 continue;
             }
+            DumpState(dump, *cv, "at 0.5 V", light);
             const bench::StepTimes t = bench::CoupledStepTimes(*cv, repeats);
+            DumpState(dump, *cv, "after the timed steps", light);
             std::printf("%6d %8s %12.1f %12.1f %10.1f%s\n", cv->mesh.N, light ? "light" : "dark", t.median, t.fastest,
                         1e3 * t.median / cv->mesh.N, t.failed ? "  (a step failed)" : "");
         }
     }
+    if (dump != nullptr) std::fclose(dump);
     return 0;
 }

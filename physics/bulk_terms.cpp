@@ -1,6 +1,7 @@
 #include "physics/bulk_terms.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "model/calculation_parameters.h"
@@ -14,6 +15,48 @@ namespace {
 int NodeCount(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
 
 int LayerCount(const CalculationVariables& cv) { return std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS); }
+
+constexpr std::array<std::array<double, MAX_NUM_MESHPOINTS> DCTerms::*, 8> kTermArrays = {
+    &DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv,
+    &DCTerms::rec, &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv};
+
+// The nodes of a layer, within the state's mesh.
+LayerNodes NodesWithin(const CalculationVariables& cv, int layer) {
+    LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
+    nodes.first = std::clamp(nodes.first, 0, NodeCount(cv));
+    nodes.count = std::clamp(nodes.count, 0, NodeCount(cv) - nodes.first);
+    return nodes;
+}
+
+void ZeroOver(DCTerms& terms, LayerNodes nodes) {
+    for (auto member : kTermArrays) std::fill_n((terms.*member).begin() + nodes.first, nodes.count, 0.0);
+}
+
+// Clears the nodes of the state's mesh that lie in no layer.
+void ZeroOutsideLayers(const CalculationVariables& cv, DCTerms& terms) {
+    const int N = NodeCount(cv);
+    int next = 0;  // the first node not known to lie in a layer
+    for (int l = 0; l < LayerCount(cv); ++l) {
+        const LayerNodes nodes = NodesWithin(cv, l);
+        if (nodes.count == 0) continue;
+        if (nodes.first < next) {  // layers out of order or overlapping: clear every node
+            ZeroOver(terms, {0, N});
+            return;
+        }
+        if (nodes.first > next) ZeroOver(terms, {next, nodes.first - next});
+        next = nodes.first + nodes.count;
+    }
+    if (next < N) ZeroOver(terms, {next, N - next});
+}
+
+// sum += terms over the nodes.
+void AddOver(const DCTerms& terms, DCTerms& sum, LayerNodes nodes) {
+    for (auto member : kTermArrays) {
+        const auto& x = terms.*member;
+        auto& z = sum.*member;
+        for (int i = nodes.first; i < nodes.first + nodes.count; ++i) z[i] += x[i];
+    }
+}
 
 }  // namespace
 
@@ -74,24 +117,37 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
     rec_dc_initialisatie(cv.dc_total, N);
     for (int l = 0; l < layers; ++l) {
         const int defects = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS);
+        // A defect's terms are zero outside its layer: only the layer's nodes are cleared and summed
+        // (adding a zero changes no sum, so the totals are the same to the bit).
+        const LayerNodes nodes = NodesWithin(cv, l);
         for (int d = 0; d < defects; ++d) {
-            rec_dc_initialisatie(defectTerms, N);
             const BulkRecombinationParameters& first = calc.srh[l][d][0];
             const int distributed = first.energydistribution.type != ENERGYDISTR_SINGLE ? 1 : 0;
+            if (distributed)
+                rec_dc_initialisatie(defectTerms, N);  // the energy integral sums over every node
+            else
+                ZeroOver(defectTerms, nodes);
             const int r =
                 rdcbijdrage_distributie_multilevel(cv, l, d, calc.energyaxis[l][d][0], distributed, defectTerms);
             if (r < 0) return r;
-            tel_dc_termen_op(cv.dc_total, defectTerms, cv.dc_total, N);
+            AddOver(defectTerms, cv.dc_total, nodes);
         }
     }
 
-    rec_dc_initialisatie(cv.dc_SRH, N);
-    rec_dc_initialisatie(cv.dc_radiative, N);
-    rec_dc_initialisatie(cv.dc_Auger, N);
-    tel_dc_termen_op(cv.dc_SRH, cv.dc_total, cv.dc_SRH, N);
+    // The defects' sum, formed from +0 by additions, holds no -0: as a copy it is the same to the
+    // bit as when added to a cleared record.
+    for (auto member : kTermArrays) std::copy_n((cv.dc_total.*member).begin(), N, (cv.dc_SRH.*member).begin());
+    // The radiative and Auger terms set every node of every layer; only nodes outside the layers
+    // are cleared.
+    ZeroOutsideLayers(cv, cv.dc_radiative);
+    ZeroOutsideLayers(cv, cv.dc_Auger);
     rdcbijdrage_radiative(cv, cv.dc_radiative);
     rdcbijdrage_auger(cv, cv.dc_Auger);
-    tel_dc_termen_op(cv.dc_total, cv.dc_radiative, cv.dc_total, N);
-    tel_dc_termen_op(cv.dc_total, cv.dc_Auger, cv.dc_total, N);
+    for (auto member : kTermArrays) {
+        auto& total = cv.dc_total.*member;
+        const auto& radiative = cv.dc_radiative.*member;
+        const auto& auger = cv.dc_Auger.*member;
+        for (int i = 0; i < N; ++i) total[i] = total[i] + radiative[i] + auger[i];
+    }
     return 1;
 }

@@ -69,20 +69,25 @@ void NormaliseWeights(int N, const std::array<double, MAX_STATES>& w, const std:
     auto& df = out.df;
     f = {};
     df = {};
-    for (int s = 0; s <= N; ++s) {
-        f[s] = w[s] / S;
-        for (int x = 0; x < 3; ++x) df[s][x] = (dw[s][x] - (dS[x] / S) * w[s]) / S;
-    }
-    for (int s = 0; s <= N; ++s) {
-        if (!(f[s] > DOMINANT_STATE_FRACTION)) continue;
+    for (int s = 0; s <= N; ++s) f[s] = w[s] / S;
+    // The first state above the dominant fraction, if any, takes minus the sum of the others'
+    // derivatives (so that the fractions' derivatives add up to zero); its own is not formed.
+    int dominant = -1;
+    for (int s = 0; s <= N; ++s)
+        if (f[s] > DOMINANT_STATE_FRACTION) {
+            dominant = s;
+            break;
+        }
+    for (int s = 0; s <= N; ++s)
+        if (s != dominant)
+            for (int x = 0; x < 3; ++x) df[s][x] = (dw[s][x] - (dS[x] / S) * w[s]) / S;
+    if (dominant >= 0)
         for (int x = 0; x < 3; ++x) {
             double others = 0.0;
             for (int t = 0; t <= N; ++t)
-                if (t != s) others += df[t][x];
-            df[s][x] = -others;
+                if (t != dominant) others += df[t][x];
+            df[dominant][x] = -others;
         }
-        break;
-    }
 }
 
 }  // namespace

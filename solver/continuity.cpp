@@ -265,25 +265,29 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
             if (J != nullptr) AddSlope(c, omega, f, *J);
         }
         const double Dlayer = LayerMobility(c, m, i);
+        // The mobility quotient of an interval, (D[j] + D[j+1]) / (4 Dlayer), serves the upper factor
+        // of node j and the lower factor of node j + 1 (the factors as LowerFactor and UpperFactor form them).
+        double quotient = fi + 1 < li ? (c.D[fi] + c.D[fi + 1]) / (4.0 * Dlayer) : 0.0;
         for (int j = fi + 1; j < li; ++j) {
             const double b = h[j - 1] + h[j];
-            const double lower = LowerFactor(c, m, Dlayer, j);
-            const double upper = UpperFactor(c, m, Dlayer, j);
+            const double lower = quotient * b / h[j - 1];
+            quotient = (c.D[j] + c.D[j + 1]) / (4.0 * Dlayer);
+            const double upper = quotient * b / h[j];
             const double alpha = lower * c.lambda[j];
             const double beta = upper * c.mu[j + 1];
+            const double omega = b / (2.0 * Dlayer * c.K(j));
             if (rows != nullptr) {
-                rows->weight[j] = b / (2.0 * Dlayer * c.K(j));
+                rows->weight[j] = omega;
                 rows->lower[j] = lower;
                 rows->upper[j] = upper;
             }
             if (F != nullptr) {
-                const double omega = b / (2.0 * Dlayer * c.K(j));
                 const double V = c.Bin[j] - c.Bout[j] - (c.Tunnel(j) - c.Tunnel(j - 1)) - (b / 2.0) * c.RmG(j);
                 (*F)[j] = omega * V + alpha * diff[j] + beta * Reversed(c, diff, j + 1);
             }
             if (J != nullptr) {
                 (*J)[j] = {-alpha, alpha + beta + b * b * c.r[j] / (4.0 * Dlayer * c.K(j)), -beta};
-                AddSlope(c, b / (2.0 * Dlayer * c.K(j)), j, *J);
+                AddSlope(c, omega, j, *J);
             }
         }
         if (i < L - 1) {

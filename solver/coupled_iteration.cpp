@@ -187,8 +187,7 @@ int SolveLumpedStep(CalculationVariables& cv, CoupledWork& w) {
 // the cross derivatives, the interface blocks and the residues. Returns the count of the sparse
 // elements left off the band.
 int AssembleCoupled(CalculationVariables& cv, CoupledWork& w) {
-    calculate_dc_jacobian_psi(cv, w.Jpsi, w.Vif);
-    calculate_dc_residue_psi(cv, w.Rpsi);
+    calculate_dc_system_psi(cv, w.Jpsi, w.Vif, w.Rpsi);
     calculate_dc_system_u(cv, w.Ju, w.Ru, w.rowsN);
     calculate_dc_system_v(cv, w.Jv, w.Rv, w.rowsP);
     const int S = TransferSparseElements(cv, w);

@@ -16,23 +16,6 @@ using NodeValues = std::array<double, MAX_NUM_MESHPOINTS>;
 int NodeCount(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
 int LayerCount(const CalculationVariables& cv) { return std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS); }
 
-// Net positive charge density p - n + Nd - Na + defect charge at every node, in the node's
-// density unit.
-void ChargeDensity(const CalculationVariables& cv, int N, NodeValues& rho) {
-    const CalculationParameters& calc = *cv.calcParas;
-    for (int k = 0; k < N; ++k)
-        rho[k] = calc.p0_x[k] * (cv.v[k] + cv.ap) * cv.exp_min_psi[k] -
-                 calc.n0_x[k] * (cv.u[k] + cv.an) * cv.exp_psi[k] + calc.Ndop_x[k] + cv.dc_total.rho[k];
-}
-
-// Its derivative to the potential of the same node.
-void ChargeDerivative(const CalculationVariables& cv, int N, NodeValues& drho) {
-    const CalculationParameters& calc = *cv.calcParas;
-    for (int k = 0; k < N; ++k)
-        drho[k] = cv.dc_total.drho_dpsi[k] - calc.p0_x[k] * (cv.v[k] + cv.ap) * cv.exp_min_psi[k] -
-                  calc.n0_x[k] * (cv.u[k] + cv.an) * cv.exp_psi[k];
-}
-
 // Weights of the flux beside an interface node, from the permittivity of the node (at) and of
 // its neighbour inside the layer (beside).
 double InterfaceWeight(double at, double beside) { return (at + 3.0 * beside) / (beside + 3.0 * at); }
@@ -62,79 +45,99 @@ struct PoissonSetup {
 
 }  // namespace
 
-void calculate_dc_residue_psi(const CalculationVariables& cv, std::vector<double>& F) {
+namespace {
+
+// The residue (F), the Newton matrix (J with `extra`) or both of the present state in one pass over
+// the nodes (the parts the template arguments name). The charge and the flux coefficients of a node
+// are formed once for both: each entry comes out exactly as when it is formed alone.
+template <bool withF, bool withJ>
+void PoissonRows(const CalculationVariables& cv, std::vector<double>* residue, trimatrix* matrix,
+                 std::vector<double>* extraEntries) {
     const PoissonSetup p(cv);
     const auto& [calc, m, N, L, eps, h, c, sheet] = p;
     if (N == 0) return;
     const auto& psi = cv.psi;
     NodeValues rho;
-    ChargeDensity(cv, N, rho);
+    NodeValues drho;
+    for (int k = 0; k < N; ++k) {
+        // p - n + Nd - Na + defect charge, and its derivative to the potential of the node.
+        const double holes = calc.p0_x[k] * (cv.v[k] + cv.ap) * cv.exp_min_psi[k];
+        const double electrons = calc.n0_x[k] * (cv.u[k] + cv.an) * cv.exp_psi[k];
+        if constexpr (withF) rho[k] = holes - electrons + calc.Ndop_x[k] + cv.dc_total.rho[k];
+        if constexpr (withJ) drho[k] = cv.dc_total.drho_dpsi[k] - holes - electrons;
+    }
 
-    F[0] = 0.0;
+    if constexpr (withF) (*residue)[0] = 0.0;
+    if constexpr (withJ) (*matrix)[0] = {0.0, 1.0, 0.0};
     for (int i = 0; i < L; ++i) {
         const int f = m.firstPoint[i];
         const int l = m.lastPoint[i];
-        if (i > 0) F[f] = psi[f - 1] - psi[f];
+        if (i > 0) {
+            if constexpr (withF) (*residue)[f] = psi[f - 1] - psi[f];
+            if constexpr (withJ) (*matrix)[f] = {-1.0, 1.0, 0.0};
+        }
         const double mean = (eps[f] + eps[l]) / 2.0;
         const double lambda = schaal.poisson[i];
+        // The permittivity quotient of an interval, (eps[j] + eps[j+1]) / (4 mean), serves the
+        // right coefficient of node j and the left one of node j + 1.
+        double quotient = f + 1 < l ? (eps[f + 1] + eps[f]) / (4.0 * mean) : 0.0;
         for (int j = f + 1; j < l; ++j) {
             const double b = h[j - 1] + h[j];
-            F[j] = rho[j] * b * b / (4.0 * lambda) +
-                   (eps[j] + eps[j + 1]) / (4.0 * mean) * b / h[j] * (psi[j + 1] - psi[j]) +
-                   (eps[j] + eps[j - 1]) / (4.0 * mean) * b / h[j - 1] * (psi[j - 1] - psi[j]);
+            // Coefficients of the potential differences to the left and to the right neighbour.
+            const double left = quotient * b / h[j - 1];
+            quotient = (eps[j] + eps[j + 1]) / (4.0 * mean);
+            const double right = quotient * b / h[j];
+            if constexpr (withF)
+                (*residue)[j] =
+                    rho[j] * b * b / (4.0 * lambda) + right * (psi[j + 1] - psi[j]) + left * (psi[j - 1] - psi[j]);
+            if constexpr (withJ) (*matrix)[j] = {-left, (left + right) - drho[j] * b * b / (4.0 * lambda), -right};
         }
         if (i < L - 1) {
             const int r = l + 1;  // first node of the next layer
             const double wL = InterfaceWeight(eps[l], eps[l - 1]);
             const double wR = InterfaceWeight(eps[r], eps[r + 1]);
-            const double T1 =
-                wL * eps[l] / h[l - 1] * (psi[l - 1] - psi[l]) + wR * eps[r] / h[r] * (psi[r + 1] - psi[l]);
-            const double T2 = cv.dc_interface.rho_if[i] * sheet;
-            const double T3 = c * (h[l - 1] * eps[l] * schaal.density[i] *
-                                       (3.0 / 8.0 * rho[l] / eps[l] + 1.0 / 8.0 * rho[l - 1] / eps[l - 1]) +
-                                   h[r] * eps[r] * schaal.density[i + 1] *
-                                       (3.0 / 8.0 * rho[r] / eps[r] + 1.0 / 8.0 * rho[r + 1] / eps[r + 1]));
-            F[l] = (T1 + T2 + T3) * (h[l - 1] + h[r]) / (eps[l] + eps[r]);
+            if constexpr (withF) {
+                const double T1 =
+                    wL * eps[l] / h[l - 1] * (psi[l - 1] - psi[l]) + wR * eps[r] / h[r] * (psi[r + 1] - psi[l]);
+                const double T2 = cv.dc_interface.rho_if[i] * sheet;
+                const double T3 = c * (h[l - 1] * eps[l] * schaal.density[i] *
+                                           (3.0 / 8.0 * rho[l] / eps[l] + 1.0 / 8.0 * rho[l - 1] / eps[l - 1]) +
+                                       h[r] * eps[r] * schaal.density[i + 1] *
+                                           (3.0 / 8.0 * rho[r] / eps[r] + 1.0 / 8.0 * rho[r + 1] / eps[r + 1]));
+                (*residue)[l] = (T1 + T2 + T3) * (h[l - 1] + h[r]) / (eps[l] + eps[r]);
+            }
+            if constexpr (withJ) {
+                const double S = (h[l - 1] + h[r]) / (eps[l] + eps[r]);
+                const double Ni = schaal.density[i];
+                const double Nr = schaal.density[i + 1];
+                const double sub =
+                    S * (-wL * eps[l] / h[l - 1] - c * (eps[l] / eps[l - 1]) / 8.0 * h[l - 1] * Ni * drho[l - 1]);
+                const double main =
+                    S * (wL * eps[l] / h[l - 1] + wR * eps[r] / h[r] - cv.dc_interface.drho_if_dpsi[i] * sheet -
+                         c * 3.0 / 8.0 * (h[l - 1] * Ni * drho[l] + h[r] * Nr * drho[r]));
+                (*matrix)[l] = {sub, main, 0.0};
+                (*extraEntries)[i] =
+                    S * (-wR * eps[r] / h[r] - c * (eps[r] / eps[r + 1]) / 8.0 * h[r] * Nr * drho[r + 1]);
+            }
         }
     }
-    F[N - 1] = 0.0;
+    if constexpr (withF) (*residue)[N - 1] = 0.0;
+    if constexpr (withJ) {
+        if (N > 1) (*matrix)[N - 1] = {0.0, 1.0, 0.0};
+    }
+}
+
+}  // namespace
+
+void calculate_dc_residue_psi(const CalculationVariables& cv, std::vector<double>& F) {
+    PoissonRows<true, false>(cv, &F, nullptr, nullptr);
 }
 
 void calculate_dc_jacobian_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra) {
-    const PoissonSetup p(cv);
-    const auto& [calc, m, N, L, eps, h, c, sheet] = p;
-    if (N == 0) return;
-    NodeValues drho;
-    ChargeDerivative(cv, N, drho);
+    PoissonRows<false, true>(cv, nullptr, &J, &extra);
+}
 
-    J[0] = {0.0, 1.0, 0.0};
-    for (int i = 0; i < L; ++i) {
-        const int f = m.firstPoint[i];
-        const int l = m.lastPoint[i];
-        if (i > 0) J[f] = {-1.0, 1.0, 0.0};
-        const double mean = (eps[f] + eps[l]) / 2.0;
-        const double lambda = schaal.poisson[i];
-        for (int j = f + 1; j < l; ++j) {
-            const double b = h[j - 1] + h[j];
-            const double sub = -(eps[j - 1] + eps[j]) / (4.0 * mean) * b / h[j - 1];
-            const double super = -(eps[j] + eps[j + 1]) / (4.0 * mean) * b / h[j];
-            J[j] = {sub, -(sub + super) - drho[j] * b * b / (4.0 * lambda), super};
-        }
-        if (i < L - 1) {
-            const int r = l + 1;
-            const double wL = InterfaceWeight(eps[l], eps[l - 1]);
-            const double wR = InterfaceWeight(eps[r], eps[r + 1]);
-            const double S = (h[l - 1] + h[r]) / (eps[l] + eps[r]);
-            const double Ni = schaal.density[i];
-            const double Nr = schaal.density[i + 1];
-            const double sub =
-                S * (-wL * eps[l] / h[l - 1] - c * (eps[l] / eps[l - 1]) / 8.0 * h[l - 1] * Ni * drho[l - 1]);
-            const double main =
-                S * (wL * eps[l] / h[l - 1] + wR * eps[r] / h[r] - cv.dc_interface.drho_if_dpsi[i] * sheet -
-                     c * 3.0 / 8.0 * (h[l - 1] * Ni * drho[l] + h[r] * Nr * drho[r]));
-            J[l] = {sub, main, 0.0};
-            extra[i] = S * (-wR * eps[r] / h[r] - c * (eps[r] / eps[r + 1]) / 8.0 * h[r] * Nr * drho[r + 1]);
-        }
-    }
-    if (N > 1) J[N - 1] = {0.0, 1.0, 0.0};
+void calculate_dc_system_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra,
+                             std::vector<double>& F) {
+    PoissonRows<true, true>(cv, &F, &J, &extra);
 }

@@ -18,3 +18,7 @@ void calculate_dc_residue_psi(const CalculationVariables& cv, std::vector<double
 // i, the coefficient of node firstPoint[i+1] + 1 in the row of node lastPoint[i] in `extra`[i]
 // (the one coefficient outside the three bands). `extra` holds one entry per layer.
 void calculate_dc_jacobian_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra);
+
+// Both of the above in one pass over the nodes, each value exactly as the two routines give it.
+void calculate_dc_system_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra,
+                             std::vector<double>& residue);

@@ -59,8 +59,7 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
             break;
         }
         ++solverCounters.gummelSteps;
-        calculate_dc_residue_psi(cv, residue);
-        calculate_dc_jacobian_psi(cv, J, extra);
+        calculate_dc_system_psi(cv, J, extra, residue);
         if (calculate_dc_delta_psi(cv, J, extra, residue, update) == -1) {
             result = -1;
             i = -1;

@@ -4,10 +4,14 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "characteristics/equilibrium.h"
+#include "model/mesh.h"
 #include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
+#include "physics/defect_terms.h"
+#include "tests/support/defect_fixture.h"
 #include "tests/support/device_fixture.h"
 
 using namespace devicetest;
@@ -116,6 +120,84 @@ TEST_F(BulkTerms, ZeroInEquilibrium) {
         EXPECT_EQ(cv.dc_total.rec[k], 0.0) << k;
         EXPECT_DOUBLE_EQ(cv.dc_radiative.drec_du[k], c.Radrec_x[k] * c.n0_x[k] * c.p0_x[k]) << k;
     }
+}
+
+// Three layers, a single-level acceptor in the first and a charged donor in the last, the middle
+// without defects, with every record holding stale values before the update: the SRH record is,
+// node by node, the terms of its layer's defect alone (zero in the middle layer) and the total is
+// SRH + radiative + Auger, whatever the records held.
+TEST(BulkTermTotals, EachNodeTakesItsOwnLayersDefectAndNothingStale) {
+    LayerSpec p;
+    p.d = 0.5e-6;
+    p.Na = 1e22;
+    p.K = 1e-16;
+    p.Cn = 3e-43;
+    LayerSpec i = p;
+    i.Na = 0.0;
+    LayerSpec n = p;
+    n.Na = 0.0;
+    n.Nd = 1e23;
+    Device dev(FlatBandInput({p, i, n}, 300.0));
+    DefectSpec acceptor;
+    acceptor.levels = {LevelSpec{DEFLEVTYPE_0_MIN, 1e-19, 3e-19, 0.5}};
+    AddDefect(*dev.input, 0, acceptor);
+    DefectSpec donor;
+    donor.type = DEFTYPE_DONOR;
+    donor.levels = {LevelSpec{DEFLEVTYPE_PLUS_0, 2e-19, 1e-19, 0.7}};
+    donor.Nt = 3e21;
+    AddDefect(*dev.input, 2, donor);
+    ASSERT_EQ(dev.Build(), 0);
+    CalculationVariables& cv = *dev.cv;
+    eerste_schatting(cv);
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        cv.u[k] = 1e2 * (1.0 + 1e6 * cv.mesh.x[k]);
+        cv.v[k] = 3e1 * (2.0 - 1e6 * cv.mesh.x[k]);
+    }
+    update_psivar(cv);
+
+    // Each layer's defect alone, into a cleared record.
+    auto alone = std::make_unique<DCTerms>();
+    auto second = std::make_unique<DCTerms>();
+    ASSERT_EQ(rdcbijdrage_een_niveau_multilevel(cv, 0, 0, 0, *alone), 1);
+    ASSERT_EQ(rdcbijdrage_een_niveau_multilevel(cv, 2, 0, 0, *second), 1);
+    const LayerNodes last = NodesOfLayer(cv.mesh, 2);
+    for (int k = last.first; k < last.first + last.count; ++k) {
+        alone->rho[k] = second->rho[k];
+        alone->drho_dpsi[k] = second->drho_dpsi[k];
+        alone->drho_du[k] = second->drho_du[k];
+        alone->drho_dv[k] = second->drho_dv[k];
+        alone->rec[k] = second->rec[k];
+        alone->drec_dpsi[k] = second->drec_dpsi[k];
+        alone->drec_du[k] = second->drec_du[k];
+        alone->drec_dv[k] = second->drec_dv[k];
+    }
+
+    for (DCTerms* t : {&cv.dc_total, &cv.dc_SRH, &cv.dc_radiative, &cv.dc_Auger})
+        for (auto* a :
+             {&t->rho, &t->drho_dpsi, &t->drho_du, &t->drho_dv, &t->rec, &t->drec_dpsi, &t->drec_du, &t->drec_dv})
+            a->fill(7.0);
+    ASSERT_EQ(totale_rdcbijdrage_multilevel(cv), 1);
+
+    using Member = std::array<double, MAX_NUM_MESHPOINTS> DCTerms::*;
+    const Member members[] = {&DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv,
+                              &DCTerms::rec, &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv};
+    const LayerNodes middle = NodesOfLayer(cv.mesh, 1);
+    int charged = 0;
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        const bool inMiddle = k >= middle.first && k < middle.first + middle.count;
+        for (Member m : members) {
+            const double srh = inMiddle ? 0.0 : ((*alone).*m)[k];
+            EXPECT_EQ((cv.dc_SRH.*m)[k], srh) << k;
+            EXPECT_EQ((cv.dc_total.*m)[k], srh + (cv.dc_radiative.*m)[k] + (cv.dc_Auger.*m)[k]) << k;
+        }
+        EXPECT_EQ(cv.dc_radiative.rho[k], 0.0) << k;
+        EXPECT_EQ(cv.dc_Auger.rho[k], 0.0) << k;
+        EXPECT_TRUE(std::isfinite(cv.dc_total.rec[k])) << k;
+        if (cv.dc_SRH.rho[k] != 0.0) ++charged;
+    }
+    // The donor's charge is there to be summed, and the acceptor's rates are.
+    EXPECT_GT(charged, 0);
+    EXPECT_NE(cv.dc_SRH.rec[NodesOfLayer(cv.mesh, 0).first + 1], 0.0);
 }
 
 }  // namespace

@@ -117,6 +117,24 @@ TEST_F(Unsolved, ContactAndLayerStartRows) {
     EXPECT_NEAR(cv.psi[f1] + delta[f1], cv.psi[f1 - 1] + delta[f1 - 1], 1e-12);
 }
 
+// The one-pass system gives the residue and the matrix of the two routines alone, to the bit (the
+// coupled step takes it, the tests above check those two), with the interface coefficients.
+TEST_F(Unsolved, OnePassSystemEqualsResidueAndMatrixAlone) {
+    CalculationVariables& cv = *dev.cv;
+    const int N = cv.mesh.N;
+    const int L = cv.mesh.numberOfLayers;
+    std::vector<double> F(N, 7.0), F1(N, -7.0), extra(L, 7.0), extra1(L, -7.0);
+    trimatrix J(N), J1(N);
+    calculate_dc_residue_psi(cv, F);
+    calculate_dc_jacobian_psi(cv, J, extra);
+    calculate_dc_system_psi(cv, J1, extra1, F1);
+    for (int k = 0; k < N; ++k) {
+        EXPECT_EQ(F1[k], F[k]) << k;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(J1[k][c], J[k][c]) << k << " " << c;
+    }
+    for (int i = 0; i + 1 < L; ++i) EXPECT_EQ(extra1[i], extra[i]) << i;
+}
+
 // A uniform layer between its flat-band contacts, neutral at constant potential: every row holds.
 TEST(PoissonResidue, ZeroForANeutralLayerAtConstantPotential) {
     const LayerSpec n = Material(2e-6, 1e22, 0.0, 11.9);
