@@ -501,6 +501,54 @@ int SetDopingGradingMode(int panel, int control, int event, void*, int, int) {
     return 0;
 }
 
+// The older handler of the ND mode ring: it shows the ND values, colour and dimming for the mode
+// from the layer's ND profile, and leaves the law items and the layer under edit as they are.
+int SetNDGradingMode(int panel, int control, int event, void*, int, int) {
+    if (event != ui::EVENT_COMMIT || panel != P() || control != LAYERDEFPANEL_ND_MODE) return 0;
+    const PropertyControls& c = kProperty[static_cast<std::size_t>(PROPERTY_ND)];
+    const int compositionLaw = Int(LAYERDEFPANEL_COMPOSITION_LAW);
+    const bool pureA = compositionLaw == LAW_UNIFORM;
+    const bool pureB = compositionLaw == LAW_UNIFORM_PURE_B;
+    const int mode = pureA || pureB ? DEPENDENCE_UNIFORM : Int(LAYERDEFPANEL_ND_MODE);
+    const Profile& nd = current_layer.material.Nd;
+    const bool unchanged = mode == nd.dependence;
+    double a = Double(c.a);
+    double b = Double(c.b);
+    int colour = kBlack;
+    if (mode == DEPENDENCE_COMPOSITION) {
+        colour = MakeColour(0, 0, 255);
+        if (!unchanged) {
+            a = nd.pureA;
+            b = nd.pureB;
+        }
+    } else if (mode == DEPENDENCE_POSITION) {
+        colour = MakeColour(255, 0, 0);
+        if (!unchanged) {
+            a = nd.left;
+            b = nd.right;
+        }
+    } else {
+        ShowOnRing(panel, c.law, LAW_UNIFORM, LawText(LAW_UNIFORM));
+        if (!unchanged) {
+            if (pureA) {
+                a = nd.pureA;
+            } else if (pureB) {
+                b = nd.pureB;
+            } else {
+                a = nd.pureA;
+                b = nd.pureA;
+            }
+        }
+    }
+    ui::SetCtrlAttribute(panel, c.law, ui::ATTR_TEXT_COLOR, colour);
+    if (!pureB) ui::SetCtrlVal(panel, c.a, a);
+    if (!pureA) ui::SetCtrlVal(panel, c.b, b);
+    const bool fixed = mode == DEPENDENCE_UNIFORM && unchanged;
+    Dim(c.b, fixed);
+    Dim(c.law, fixed);
+    return 0;
+}
+
 void SetVisibilityDopingControls(int compositionLaw, int dependence, int, int panel, int modeRing) {
     if (panel <= 0 || panel != P()) return;
     int row = -1;
@@ -531,6 +579,9 @@ void PossibleDopingGradingModes(int compositionLaw) {
 
 void SetVisibilityGradingControls(int compositionLaw) {
     const int p = P();
+    // The doping mode rings first: their law items, values and dimming follow the composition.
+    for (int ring : {LAYERDEFPANEL_ND_MODE, LAYERDEFPANEL_NA_MODE})
+        SetDopingGradingMode(p, ring, ui::EVENT_COMMIT, nullptr, 0, 0);
     const bool a = compositionLaw != LAW_UNIFORM_PURE_B;
     const bool b = compositionLaw != LAW_UNIFORM;
     const bool laws = a && b;
@@ -576,6 +627,7 @@ void RegisterLayerPanelCallbacks() {
     ui::RegisterControlCallback("SetGradingParameters", SetGradingParameters);
     ui::RegisterControlCallback("AllowUniform", AllowUniform);
     ui::RegisterControlCallback("SetDopingGradingMode", SetDopingGradingMode);
+    ui::RegisterControlCallback("SetNDGradingMode", SetNDGradingMode);
     ui::RegisterControlCallback("ThicknessUnit", ThicknessUnit);
     ui::RegisterControlCallback("FunctionalLayer", FunctionalLayer);
     ui::RegisterControlCallback("SetAbsorptionPath", SetAbsorptionPath);

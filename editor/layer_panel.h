@@ -41,6 +41,7 @@ int SetAbsorptionMode(int panel, int control, int event, void* data, int e1, int
 int SetGradingParameters(int panel, int control, int event, void* data, int e1, int e2);
 int AllowUniform(int panel, int control, int event, void* data, int e1, int e2);
 int SetDopingGradingMode(int panel, int control, int event, void* data, int e1, int e2);
+int SetNDGradingMode(int panel, int control, int event, void* data, int e1, int e2);
 // Rebuilds the ND and NA mode rings for a composition law, keeping what they show where possible.
 void PossibleDopingGradingModes(int compositionLaw);
 // Shows the value columns and law rings that a composition law leaves meaningful, on the layer

@@ -836,6 +836,61 @@ TEST_F(MetastablePanel, AUniformDopingInAPureBLayerKeepsItsBValue) {
     EXPECT_FALSE(Shown(p, LAYERDEFPANEL_ND_LAW));
 }
 
+// The older ND mode handler shows the values of the chosen mode from the layer's ND profile when
+// the mode differs from the profile's, keeps the typed values when it is the profile's own, and
+// never changes the layer under edit; a layer of one pure material is always uniform.
+TEST_F(MetastablePanel, TheOlderNDModeHandlerShowsTheProfilesValuesForANewMode) {
+    struct Case {
+        int compositionLaw, dependence, ring;
+        double a, b;  // the fields afterwards
+        int colour;
+        bool fixed;  // B field and law ring dimmed
+    };
+    // The profile: pure A 1e16, pure B 2e16, left 3e16, right 4e16; typed into the fields: 7e16, 8e16.
+    const Case cases[] = {
+        {LAW_LINEAR, DEPENDENCE_POSITION, DEPENDENCE_COMPOSITION, 1e16, 2e16, 0x0000FF, false},
+        {LAW_LINEAR, DEPENDENCE_COMPOSITION, DEPENDENCE_POSITION, 3e16, 4e16, 0xFF0000, false},
+        {LAW_LINEAR, DEPENDENCE_POSITION, DEPENDENCE_POSITION, 7e16, 8e16, 0xFF0000, false},
+        {LAW_LINEAR, DEPENDENCE_POSITION, DEPENDENCE_UNIFORM, 1e16, 1e16, 0x000000, false},
+        {LAW_LINEAR, DEPENDENCE_UNIFORM, DEPENDENCE_UNIFORM, 7e16, 8e16, 0x000000, true},
+        {LAW_UNIFORM_PURE_B, DEPENDENCE_POSITION, DEPENDENCE_POSITION, 7e16, 2e16, 0x000000, false},
+        {LAW_UNIFORM, DEPENDENCE_POSITION, DEPENDENCE_COMPOSITION, 1e16, 8e16, 0x000000, false},
+    };
+    for (const Case& c : cases) {
+        LayerParameters l = GradedLayerWithTransition();
+        Profile& nd = l.material.Nd;
+        nd.dependence = c.dependence;
+        nd.law = c.dependence == DEPENDENCE_UNIFORM ? LAW_UNIFORM : LAW_LINEAR;
+        nd.pureA = 1e16;
+        nd.pureB = 2e16;
+        nd.left = 3e16;
+        nd.right = 4e16;
+        ASSERT_NO_FATAL_FAILURE(EditLayer(l));
+        const int p = layerdefpanelhandle;
+        ui::SetCtrlVal(p, LAYERDEFPANEL_COMPOSITION_LAW, c.compositionLaw);
+        ui::SetCtrlVal(p, LAYERDEFPANEL_ND_A, 7e16);
+        ui::SetCtrlVal(p, LAYERDEFPANEL_ND_B, 8e16);
+        ui::SetCtrlVal(p, LAYERDEFPANEL_ND_MODE, c.ring);
+        const Profile before = current_layer.material.Nd;
+        SetNDGradingMode(p, LAYERDEFPANEL_ND_MODE, ui::EVENT_COMMIT, nullptr, 0, 0);
+        const std::string where = std::to_string(c.compositionLaw) + "/" + std::to_string(c.dependence) + "/" +
+                                  std::to_string(c.ring);
+        EXPECT_EQ(c.a, D(p, LAYERDEFPANEL_ND_A)) << where;
+        EXPECT_EQ(c.b, D(p, LAYERDEFPANEL_ND_B)) << where;
+        EXPECT_EQ(c.colour, CtrlInt(p, LAYERDEFPANEL_ND_LAW, ui::ATTR_TEXT_COLOR)) << where;
+        EXPECT_EQ(c.fixed, DimmedCtrl(p, LAYERDEFPANEL_ND_B)) << where;
+        EXPECT_EQ(c.fixed, DimmedCtrl(p, LAYERDEFPANEL_ND_LAW)) << where;
+        if (c.ring == DEPENDENCE_UNIFORM || c.compositionLaw != LAW_LINEAR)
+            EXPECT_EQ(LAW_UNIFORM, I(p, LAYERDEFPANEL_ND_LAW)) << where;
+        const Profile& after = current_layer.material.Nd;
+        EXPECT_EQ(before.dependence, after.dependence) << where;
+        EXPECT_EQ(before.law, after.law) << where;
+        for (auto [was, is] : {std::pair{before.pureA, after.pureA}, std::pair{before.pureB, after.pureB},
+                               std::pair{before.left, after.left}, std::pair{before.right, after.right}})
+            EXPECT_EQ(was, is) << where;
+    }
+}
+
 // A law ring first keeps what the grading panel shows as the state of the slot shown last, so
 // that a request left open elsewhere finds its values again.
 TEST_F(MetastablePanel, ALawRingKeepsTheStateOfTheSlotShownLast) {
