@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr double kQGW = 32.04;      // mA/cm2: 1.602e-19 C x 1e21 cm^-3 s^-1 x 2e-4 cm
+constexpr double kQGW = 32.04;       // mA/cm2: 1.602e-19 C x 1e21 cm^-3 s^-1 x 2e-4 cm
 constexpr double kJ0 = 1.54733e-10;  // mA/cm2: q K ni^2 W of the cell
 constexpr double kVt = 0.0259;       // V
 
