@@ -12,7 +12,7 @@
 //    and lit at half the light through a fixed parameter) against simulated curves of 2001 points.
 //    Printed: the run's own work per trial (aim: under 2 ms), the best of three runs.
 //
-// Run by hand: build-release/bench/fit_bench
+// Run by hand: build-release/bench/fit_bench [--real | --fake] (one of the two parts only)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -275,7 +275,8 @@ void FakeSeamFit() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is printed: the runs take a while
     ui::ResetModel();
     ui::SetProjectDirForTests(VELDO_BENCH_DATA_DIR);
@@ -288,7 +289,7 @@ int main() {
     wp = WorkPoint{};
     InitialiseWorkPoint(&wp);
     ErrorMessageMode = 2;  // messages to the log only
-    RealSolverFit();
-    FakeSeamFit();
+    if (only != "--fake") RealSolverFit();
+    if (only != "--real") FakeSeamFit();
     return 0;
 }
