@@ -1,5 +1,6 @@
 #include "fitting/run.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -23,10 +24,32 @@
 #include "ui/ui.h"
 
 FitRunServices fitRunServices;
+FitRunTimes lastFitRunTimes;
 
 namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The clock of one trial: the time of its calculations, the rest its own work.
+struct TrialClock {
+    Clock::time_point start = Clock::now();
+    double calculation = 0.0;
+    // Notes the trial's times as a new entry.
+    void finish(FitRunTimes& times) const {
+        const double total = Seconds(start, Clock::now());
+        times.calculation.push_back(calculation);
+        times.own.push_back(total - calculation);
+    }
+    // A trial that was not run: its time (the stop tests) is the last trial's own work.
+    void addToLast(FitRunTimes& times) const {
+        if (!times.own.empty()) times.own.back() += Seconds(start, Clock::now());
+    }
+};
 
 template <typename... Args>
 std::string Printf(const char* format, Args... args) {
@@ -180,15 +203,23 @@ int DoCurveFittingCalculations(CurveFitter* curvefit) {
     auto saved = std::make_unique<CalculationState>();
     int state = CF_STATE_START;
     run.lastcomplete = -1;
+    lastFitRunTimes.calculation.clear();
+    lastFitRunTimes.own.clear();
+    lastFitRunTimes.calculation.reserve(At(cf.maxsteps));
+    lastFitRunTimes.own.reserve(At(cf.maxsteps));
+    // The best-set command, dimmed after its use on the last run's histories, serves this run's.
+    WriteFitRunPanel(FitRunPanelWrite::BestSetUsable);
 
     for (int i = 0; i < cf.maxsteps && state != CF_STATE_STOP_STEP && state != CF_STATE_STOP_CHISQ &&
                     state != CF_STATE_STOP_ITERATIONS;
          ++i) {
+        TrialClock clock;
         run.iteration = i;
         state = NewCurveFittingParameterSet(cf, n, k, i, search.kind, search.simplex, state, search.shrinkcounter);
         if (state == CF_STATE_STOP_STEP || state == CF_STATE_STOP_CHISQ || state == CF_STATE_STOP_ITERATIONS) {
             run.iteration = i - 1;
             WriteFitRunPanel(FitRunPanelWrite::Hide);
+            clock.addToLast(lastFitRunTimes);
             return 0;
         }
         run.stepsize = MaxRelativeParameterChange(cf, i);
@@ -218,11 +249,14 @@ int DoCurveFittingCalculations(CurveFitter* curvefit) {
             workpointFromPreviousBatch = 0;
             const SimulationRecord* before = pointer_naar_huidige;
             const int stopsBefore = pauseStops;
+            const Clock::time_point calculationStart = Clock::now();
             calculate_withMeta(nullptr, curvefit);
+            clock.calculation += Seconds(calculationStart, Clock::now());
             if (meas.fixed == 1) RestoreCalculationState(saved.get());
             if (pauseStops != stopsBefore) {
                 // Stopped in a pause: as a confirmed stop, this measurement not compared.
                 ReportTrial(i, unrated);
+                clock.finish(lastFitRunTimes);
                 return -1;
             }
             // Only a record that this calculation appended, for this trial and measurement, counts.
@@ -239,6 +273,7 @@ int DoCurveFittingCalculations(CurveFitter* curvefit) {
                 ui::ConfirmPopup("Stop batch assignment",
                                  "Are you sure you want to stop this curve fitting calculation?") == 1) {
                 ReportTrial(i, unrated);
+                clock.finish(lastFitRunTimes);
                 return -1;
             }
         }
@@ -251,6 +286,7 @@ int DoCurveFittingCalculations(CurveFitter* curvefit) {
             state != CF_STATE_LINE_STARTED)
             state = CF_AlgorithmChecks(cf, n, k, i, search.kind, search.simplex, state, search.reflectedtotal,
                                        search.reflectediteration, search.shrinkcounter);
+        clock.finish(lastFitRunTimes);
     }
     WriteFitRunPanel(FitRunPanelWrite::Hide);
     return 0;

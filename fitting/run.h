@@ -20,6 +20,15 @@ struct FitRunServices {
 };
 extern FitRunServices fitRunServices;
 
+// Where the time of the last run went, per trial (seconds, steady clock): its calculations, and
+// the run's own work (the search, the writes into the problem and the panels, the saved and
+// restored states of fixed parameters, the curve comparisons). One entry per trial run, the trial
+// under way at a stop included; the stop tests after the last trial count as its own work.
+struct FitRunTimes {
+    std::vector<double> calculation, own;
+};
+extern FitRunTimes lastFitRunTimes;
+
 // The chi-square given to a measurement that could not be compared in a trial.
 inline constexpr double CF_CHISQ_NOT_COMPUTED = 1e30;
 

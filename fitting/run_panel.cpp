@@ -4,6 +4,7 @@
 
 #include "model/ids_acpanel.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_curvefitplotpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/panels.h"
 #include "ui/ui.h"
@@ -40,5 +41,8 @@ void WriteFitRunPanel(FitRunPanelWrite what, const std::string& text, int type, 
             ui::SetCtrlVal(a, ACTIEPANEL_IV_STOP_AFTER_VOC, 0);
             return;
         }
+        case FitRunPanelWrite::BestSetUsable:
+            ui::SetCtrlAttribute(curvefitplotpanelhandle, CURVEFITPLOTPANEL_BEST_SET, ui::ATTR_DIMMED, 0);
+            return;
     }
 }

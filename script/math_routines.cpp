@@ -1,6 +1,7 @@
 // Numerical routines of the script's math command.
 #include "script/math_routines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,14 +49,32 @@ double RightPiece(const double* X, const double* Y, int a, int b, int c) {
            6.0;
 }
 
+// True when the abscissae rise strictly (none of them NaN).
+bool StrictlyRising(const double* X, int n) {
+    for (int i = 1; i < n; ++i)
+        if (!(X[i - 1] < X[i])) return false;
+    return n >= 1 && X[0] == X[0];
+}
+
+// MathInterpolate on a table whose abscissae rise strictly, the interval found by bisection: the
+// same value, without a scan of the table for every point (a measured curve of 501 points against
+// a calculated one of 2001 points).
+double InterpolateRising(const double* Y, double x, const double* X, int n) {
+    if (!(x >= X[0] && x <= X[n - 1])) return MathInterpolate(Y, x, X, n);
+    const int i = static_cast<int>(std::lower_bound(X, X + n, x) - X);
+    if (X[i] == x) return Y[i];
+    return ((X[i] - x) * Y[i - 1] + (x - X[i - 1]) * Y[i]) / (X[i] - X[i - 1]);
+}
+
 // S / Q over the measured points in the range common to both curves.
 double RelativeDeviation(const double* Xm, const double* Ym, int nm, const double* Xc, const double* Yc, int nc) {
     double lo = 0, hi = 0;
     CommonRange(Xm, nm, Xc, nc, 1e60, lo, hi);
+    const bool rising = StrictlyRising(Xc, nc);
     double S = 0.0, Q = 0.0;
     for (int k = 0; k < nm; ++k) {
         if (Xm[k] < lo || Xm[k] > hi) continue;
-        const double yc = MathInterpolate(Yc, Xm[k], Xc, nc);
+        const double yc = rising ? InterpolateRising(Yc, Xm[k], Xc, nc) : MathInterpolate(Yc, Xm[k], Xc, nc);
         S += (Ym[k] - yc) * (Ym[k] - yc);
         Q += Ym[k] * Ym[k];
     }

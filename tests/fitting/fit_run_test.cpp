@@ -255,6 +255,13 @@ TEST_F(FitRunTest, RecoversTheDiodeAndItsSeriesResistance) {
         const std::string step = ": step " + std::to_string(i + 1) + "/60";
         EXPECT_EQ(names[i].size() - step.size(), names[i].rfind(step)) << names[i];
     }
+    // The run's time, trial by trial: its calculation and its own work.
+    ASSERT_EQ(At(last + 1), lastFitRunTimes.calculation.size());
+    ASSERT_EQ(At(last + 1), lastFitRunTimes.own.size());
+    for (int i = 0; i <= last; ++i) {
+        EXPECT_GT(lastFitRunTimes.calculation[At(i)], 0.0) << i;
+        EXPECT_GE(lastFitRunTimes.own[At(i)], 0.0) << i;
+    }
     EXPECT_EQ(1.3e-10, Param(0, 0));
     EXPECT_EQ(0.7, Param(1, 0));
     // Every calculation of the fit ended under the full light.
@@ -573,6 +580,69 @@ TEST_F(FitRunTest, CurveMeasuredByAScriptIsFittedFromItsFile) {
     ui::SetCtrlVal(curvefittingpanelhandle, CURVEFITTINGPANEL_KEEP_LAST_STATE, 0);
     SetVELDODirectories(VELDO_TEST_BIN_DIR);
     ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(FitRunTest, BestSetCommandWritesTheBestCompleteTrialOfTheLastFit) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("veldo_fitbest_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    SetVELDODirectories(dir.string());
+    curveFitRunHooks.reset = [] { ResetCurveFitRunTime(theCurveFitter); };
+    curveFitRunHooks.run = [] { return DoCurveFittingCalculations(&theCurveFitter); };
+    // A fit of 8 trials, then one that the user stops in a pause during trial 2, whose partial trial
+    // must not count.
+    struct Case {
+        int stopAtTrial;  // -1: no stop
+        int result, lastcomplete;
+    };
+    for (const Case c : {Case{-1, 0, 7}, Case{2, -1, 1}}) {
+        SCOPED_TRACE(c.stopAtTrial);
+        SetUpFit({Diode(1e-10, 1.0, 1.0)}, {1.0}, 8);
+        const std::array<double, 2> start{1.3e-10, 0.7};
+        for (int p = 0; p < 2; ++p)
+            ui::SetCtrlVal(curvefittingpanelhandle, CurveFitParameterControls[At(p)][CFPAR_START], start[At(p)]);
+        SetI(curvefittingpanelhandle, CURVEFITTINGPANEL_KEEP_LAST_STATE, 0);
+        // The user's own values, away from those of any trial.
+        zonnecel.layer[0].material.K_rad.pureA = zonnecel.layer[0].material.K_rad.left = 5e-10;
+        Set(actiepanelhandle, ACTIEPANEL_RS, 2.5);
+        SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 0);
+        if (c.stopAtTrial >= 0) {
+            ui::HeadlessBackend::UserAction stop;
+            stop.panel = actiepanelhandle;
+            stop.control = ACTIEPANEL_AFTER_SET_PROBLEM;
+            ui::Headless()->pushUserAction(stop);
+            diode.onSolve = [c] {
+                if (theCurveFitter.running.iteration == c.stopAtTrial) pausestatus = 1;
+            };
+        }
+        Simulate(actiepanelhandle, ACTIEPANEL_CALCULATE_CURVEFIT, ui::EVENT_COMMIT, nullptr, 0, 0);
+        diode.onSolve = nullptr;
+        pausestatus = 0;
+        ASSERT_EQ(c.result, lastSimulateResult);
+        const int lastcomplete = c.lastcomplete;
+        ASSERT_EQ(lastcomplete, Run().lastcomplete);
+        // The fit left the problem as the user had it.
+        ASSERT_EQ(5e-10, UniformValue(zonnecel.layer[0].material.K_rad));
+        ASSERT_EQ(2.5, Dbl(actiepanelhandle, ACTIEPANEL_RS));
+        // The best trial: the lowest total among the complete ones, the earliest of equal totals.
+        int best = 0;
+        for (int i = 1; i <= lastcomplete; ++i)
+            if (Run().ChiSqTotal[At(i)] < Run().ChiSqTotal[At(best)]) best = i;
+        ASSERT_NE(Param(0, best), 5e-10);
+        // The command, pressed as the user does: usable after every fit, dimmed after its use.
+        const int panel = curvefitplotpanelhandle;
+        int dimmed = -1;
+        ui::GetCtrlAttributeInt(panel, CURVEFITPLOTPANEL_BEST_SET, ui::ATTR_DIMMED, dimmed);
+        ASSERT_EQ(0, dimmed);
+        EXPECT_EQ(0, SaveBestParameterSetInCellDefinition(panel, CURVEFITPLOTPANEL_BEST_SET, ui::EVENT_COMMIT, nullptr,
+                                                          0, 0));
+        ui::GetCtrlAttributeInt(panel, CURVEFITPLOTPANEL_BEST_SET, ui::ATTR_DIMMED, dimmed);
+        EXPECT_EQ(1, dimmed);
+        EXPECT_EQ(Param(0, best), UniformValue(zonnecel.layer[0].material.K_rad));
+        EXPECT_DOUBLE_EQ(Param(1, best), Dbl(actiepanelhandle, ACTIEPANEL_RS));
+    }
+    SetVELDODirectories(VELDO_TEST_BIN_DIR);
     std::filesystem::remove_all(dir);
 }
 

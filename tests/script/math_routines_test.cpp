@@ -2,6 +2,7 @@
 // their rules (interpolation, closest index, curve combinations, integral, derivative, deviation).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -172,6 +173,40 @@ TEST(MathDeviation, NothingInCommonOrAllZeroIsNoNumber) {
     EXPECT_TRUE(std::isnan(Chi_square(X.data(), Y.data(), 2, Xc.data(), Y.data(), 2)));
     EXPECT_TRUE(std::isnan(Chi_square(X.data(), Zero.data(), 2, X.data(), Zero.data(), 2)));
     EXPECT_FALSE(std::isfinite(Chi_square(X.data(), Zero.data(), 2, X.data(), Y.data(), 2)));
+}
+
+// The deviation against calculated curves of every shape: rising (found by bisection), falling,
+// turning and with repeated abscissae, measured points on, between and beyond the calculated ones,
+// against the sum of the squared differences taken point by point with the table's interpolation.
+TEST(MathDeviation, EveryShapeOfCalculatedCurve) {
+    const Vec Xm = {-0.3, 0.0, 0.1, 0.25, 0.5, 0.7, 1.0, 1.2}, Ym = {1, 2, 3, 4, 5, 6, 7, 8};
+    const struct {
+        const char* name;
+        Vec Xc, Yc;
+    } cases[] = {
+        {"rising", {0.0, 0.1, 0.2, 0.4, 0.7, 0.9}, {2.5, 3.5, 3.0, 4.5, 6.5, 7.0}},
+        {"falling", {0.9, 0.7, 0.4, 0.2, 0.1, 0.0}, {7.0, 6.5, 4.5, 3.0, 3.5, 2.5}},
+        {"turning", {0.0, 0.5, 0.3, 0.9}, {1.0, 2.0, 4.0, 3.0}},
+        {"repeated", {0.0, 0.1, 0.1, 0.9}, {1.0, 2.0, 5.0, 3.0}},
+    };
+    for (const auto& c : cases) {
+        const int nc = static_cast<int>(c.Xc.size());
+        const double lo = *std::min_element(c.Xc.begin(), c.Xc.end());
+        const double hi = *std::max_element(c.Xc.begin(), c.Xc.end());
+        double S = 0.0, Q = 0.0;
+        for (std::size_t k = 0; k < Xm.size(); ++k) {
+            if (Xm[k] < lo || Xm[k] > hi) continue;
+            const double d = Ym[k] - MathInterpolate(c.Yc.data(), Xm[k], c.Xc.data(), nc);
+            S += d * d;
+            Q += Ym[k] * Ym[k];
+        }
+        EXPECT_EQ(S / Q, Chi_square(Xm.data(), Ym.data(), 8, c.Xc.data(), c.Yc.data(), nc)) << c.name;
+    }
+    // By hand for the rising curve: at 0.25 the calculated 3.0 + 0.25 x 1.5, at 0.5 4.5 + 2 / 3.
+    const double rising =
+        (0.5 * 0.5 + 0.5 * 0.5 + 0.625 * 0.625 + (5.0 - 4.5 - 2.0 / 3.0) * (5.0 - 4.5 - 2.0 / 3.0) + 0.5 * 0.5) /
+        (4.0 + 9.0 + 16.0 + 25.0 + 36.0);
+    EXPECT_NEAR(rising, Chi_square(Xm.data(), Ym.data(), 8, cases[0].Xc.data(), cases[0].Yc.data(), 6), 1e-15);
 }
 
 }  // namespace
