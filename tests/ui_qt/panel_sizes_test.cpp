@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "app/panel_loading.h"
 #include "app/panel_sizes.h"
+#include "batch/batch_layout.h"
 #include "model/directories.h"
 #include "model/panels.h"
 #include "qt_fixture.h"
@@ -40,14 +42,153 @@ private:
     int width_, height_;
 };
 
+// The label shown for a field.
+QLabel* LabelOf(QWidget* window, QWidget* field) {
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy() == field) return label;
+    return nullptr;
+}
+
+// The base pixel sizes of a control's label and text by its kind (0: the kind's own font is kept),
+// and the sizes the texts take on a shrunk panel: the largest whole pixel size not above base x
+// factor, as worked out by hand for the factors of the screens the tests run on.
+struct KindSizes {
+    ui::ControlKind kind;
+    int label, text;
+};
+constexpr KindSizes kKindSizes[] = {
+    {ui::ControlKind::Numeric, 15, 15}, {ui::ControlKind::String, 0, 15},  {ui::ControlKind::TextMessage, 0, 15},
+    {ui::ControlKind::TextBox, 15, 15}, {ui::ControlKind::Command, 17, 0}, {ui::ControlKind::Toggle, 15, 15},
+    {ui::ControlKind::Ring, 15, 15},    {ui::ControlKind::ListBox, 15, 13}, {ui::ControlKind::Tree, 15, 13},
+};
+struct ScaledRow {
+    double factor;
+    int large, normal, small, particular;  // 17, 15, 13 and 14 pixels at this factor
+};
+constexpr ScaledRow kScaled[] = {{1.0, 17, 15, 13, 14}, {0.8, 13, 12, 10, 11}, {0.64, 10, 9, 8, 8}};
+
+int ScaledByHand(const ScaledRow& row, int base) {
+    switch (base) {
+        case 17: return row.large;
+        case 15: return row.normal;
+        case 13: return row.small;
+        case 14: return row.particular;
+        default: return 0;
+    }
+}
+
+// Controls of a panel with a size of their own: label or text, base size.
+struct OwnSize {
+    int* panel;
+    bool label;
+    int base;
+    std::vector<int> controls;
+};
+std::vector<OwnSize> OwnSizes() {
+    std::vector<OwnSize> rows = {
+        {&ivpanelhandle, true, 13, {35, 23, 16}},
+        {&ebpanelhandle, true, 13, {35, 20, 34, 7}},
+        {&actiepanelhandle, true, 14, {47, 46, 51, 50, 76, 78, 75, 77, 8}},
+        {&actiepanelhandle, false, 17, {82, 87, 83, 85, 73, 80}},
+        {&actiepanelhandle, true, 13, {66, 120, 119}},
+        {&actiepanelhandle, false, 13, {21}},
+        {&cvpanelhandle, true, 13, {19, 18, 20, 7, 6}},
+        {&cfpanelhandle, true, 13, {27, 26, 8, 25}},
+        {&qepanelhandle, true, 13, {4}},
+        {&acpanelhandle, true, 13, {6, 29, 27}},
+        {&generationpanelhandle, true, 13, {11, 5}},
+        {&recresultpanelhandle, true, 13, {18}},
+        {&scriptplotpanelhandle, true, 13, {9}},
+        {&curvefitplotpanelhandle, true, 13, {5}},
+        {&ASpanelhandle, true, 13, {31}},
+        {&NWanalysispanelhandle, true, 13, {66}},
+        {&layerdefpanelhandle, true, 15, {123, 124, 122, 35}},
+        {&multileveldefpanelhandle, false, 17, {22}},
+    };
+    OwnSize batch{&batchpanelhandle, true, 14, {}};
+    for (const auto& row : batchControls) {
+        batch.controls.push_back(row[BATCHCOL_BUTTON]);
+        batch.controls.push_back(row[BATCHCOL_DESCRIPTION]);
+    }
+    rows.push_back(batch);
+    return rows;
+}
+
+// The pixel size a control's label (or text) is drawn at, -1 when the desktop does not draw it
+// with a font of its own: a button or a check box shows its label in the widget itself, the other
+// kinds in a label beside the field.
+int DrawnPixelSize(QWidget* window, QWidget* w, ui::ControlKind kind, bool label) {
+    const QLabel* beside = LabelOf(window, w);
+    const bool ownLabel = kind == ui::ControlKind::Command || kind == ui::ControlKind::Toggle;
+    if (label) {
+        if (beside != nullptr) return QFontInfo(beside->font()).pixelSize();
+        return ownLabel ? QFontInfo(w->font()).pixelSize() : -1;
+    }
+    if (ownLabel && beside == nullptr) return -1;  // the widget shows the label
+    return QFontInfo(w->font()).pixelSize();
+}
+
+// Every control of a shown panel draws its texts at the sizes the text pass gave for the panel's
+// factor `scale`; where the factor is one of the worked rows, at that row's sizes. Returns the
+// number of texts checked.
+int CheckDrawnTextSizes(ui::qt::QtBackend& qt, int panel, double scale) {
+    QWidget* window = qt.panelWidget(panel);
+    const ScaledRow* row = nullptr;
+    for (const ScaledRow& r : kScaled)
+        if (std::fabs(r.factor - scale) < 1e-12) row = &r;
+    std::map<std::pair<int, bool>, int> own;
+    for (const OwnSize& o : OwnSizes())
+        if (*o.panel == panel)
+            for (int c : o.controls) own[{c, o.label}] = o.base;
+    int checked = 0;
+    for (int control : ui::PanelControls(panel)) {
+        QWidget* w = qt.controlWidget(panel, control);
+        const ui::ControlKind kind = ui::GetControlKind(panel, control);
+        const KindSizes* sizes = nullptr;
+        for (const KindSizes& k : kKindSizes)
+            if (k.kind == kind) sizes = &k;
+        if (w == nullptr || sizes == nullptr) continue;
+        for (const bool label : {true, false}) {
+            SCOPED_TRACE("control " + std::to_string(control) + (label ? " label" : " text"));
+            const auto found = own.find({control, label});
+            const int base = found != own.end() ? found->second : label ? sizes->label : sizes->text;
+            if (base == 0) continue;
+            const int drawn = DrawnPixelSize(window, w, kind, label);
+            if (drawn < 0) continue;
+            int given = 0;
+            EXPECT_EQ(ui::GetCtrlAttributeInt(panel, control,
+                                              label ? ui::ATTR_LABEL_POINT_SIZE : ui::ATTR_TEXT_POINT_SIZE, given),
+                      ui::UI_OK);
+            EXPECT_EQ(drawn, given);
+            EXPECT_EQ(given, static_cast<int>(std::floor(base * scale + 1e-9)));
+            if (row != nullptr) {
+                EXPECT_EQ(drawn, ScaledByHand(*row, base));
+            }
+            ++checked;
+        }
+    }
+    return checked;
+}
+
 TEST(QtPanelSizes, WrittenOnALargerScreenEveryWindowOpensWithinThisOne) {
     qttest::TempDir dir;
     std::filesystem::copy_file(std::filesystem::path(VELDO_TEST_BIN_DIR) / PANEL_RESOURCE_FILE,
                                dir.file(PANEL_RESOURCE_FILE));
     SetVELDODirectories(dir.file(""));
 
-    // Recorded on a 1920x1200 screen: the I-V and energy-band panels large and placed, the others
-    // of various sizes and places.
+    // Recorded on a 1920x1200 screen: the I-V and action panels at 1600x1000 with margins of 160
+    // and 100 (factor 0.8 on a 1280x800 screen), the energy-band panel at 2000x1100 and the batch
+    // panel at 1000x1250 (factor 0.64 there, and shrunk on a 1080 pixel high screen too), a panel
+    // at 1500x1100, the others of various sizes and places.
+    struct Recorded {
+        int* panel;
+        int width, height, left, top;
+    };
+    const Recorded large[] = {{&ivpanelhandle, 1600, 1000, 160, 100},
+                              {&actiepanelhandle, 1600, 1000, 160, 100},
+                              {&ebpanelhandle, 2000, 1100, 0, 0},
+                              {&batchpanelhandle, 1000, 1250, 0, 0},
+                              {&qepanelhandle, 1500, 1100, 200, 50}};
     ui::ResetModel();
     ui::InstallBackend(std::make_unique<ScreenBackend>(1920, 1200));
     InitialisePanels();
@@ -55,11 +196,13 @@ TEST(QtPanelSizes, WrittenOnALargerScreenEveryWindowOpensWithinThisOne) {
     int i = 0;
     for (const PanelSizeCode& row : PanelSizeCodes()) {
         const int panel = *row.handle;
-        const bool large = panel == ivpanelhandle || panel == ebpanelhandle;
-        ui::SetPanelAttribute(panel, ui::PATTR_WIDTH, large ? 1500 : 500 + 20 * i);
-        ui::SetPanelAttribute(panel, ui::PATTR_HEIGHT, large ? 1100 : 400 + 12 * i);
-        ui::SetPanelAttribute(panel, ui::PATTR_LEFT, large ? 200 : 30 + 5 * i);
-        ui::SetPanelAttribute(panel, ui::PATTR_TOP, large ? 50 : 40 + 3 * i);
+        const Recorded* big = nullptr;
+        for (const Recorded& r : large)
+            if (*r.panel == panel) big = &r;
+        ui::SetPanelAttribute(panel, ui::PATTR_WIDTH, big != nullptr ? big->width : 500 + 20 * i);
+        ui::SetPanelAttribute(panel, ui::PATTR_HEIGHT, big != nullptr ? big->height : 400 + 12 * i);
+        ui::SetPanelAttribute(panel, ui::PATTR_LEFT, big != nullptr ? big->left : 30 + 5 * i);
+        ui::SetPanelAttribute(panel, ui::PATTR_TOP, big != nullptr ? big->top : 40 + 3 * i);
         ++i;
     }
     ASSERT_EQ(GetPanelDimension(infopanelhandle, 4, ui::EVENT_COMMIT, nullptr, 0, 0), 0);
@@ -88,6 +231,7 @@ TEST(QtPanelSizes, WrittenOnALargerScreenEveryWindowOpensWithinThisOne) {
     std::filesystem::create_directories(shots);
     const std::string size = std::to_string(area.width()) + "x" + std::to_string(area.height());
 
+    int checkedTexts = 0;
     for (size_t k = 0; k < PanelSizeCodes().size(); ++k) {
         const int panel = *PanelSizeCodes()[k].handle;
         SCOPED_TRACE(PanelSizeCodes()[k].code);
@@ -117,9 +261,29 @@ TEST(QtPanelSizes, WrittenOnALargerScreenEveryWindowOpensWithinThisOne) {
         if (largest > 0) {
             EXPECT_EQ(largest, static_cast<int>(std::floor(17 * place.scale + 1e-9)));
         }
-        if (panel == ivpanelhandle || panel == ebpanelhandle) {
-            // Too high for a 1080 or 800 pixel screen: shrunk, the texts with it.
+        // Every text of the window drawn at its size for the panel's factor.
+        checkedTexts += CheckDrawnTextSizes(qt, panel, place.scale);
+        if (area.width() == 1280 && area.height() == 800) {
+            // The factors worked out by hand for this screen.
+            if (panel == ivpanelhandle || panel == actiepanelhandle) {
+                EXPECT_DOUBLE_EQ(place.scale, 0.8);
+            }
+            if (panel == ebpanelhandle || panel == batchpanelhandle) {
+                EXPECT_DOUBLE_EQ(place.scale, 0.64);
+            }
+            if (panel == ivpanelhandle) {
+                // 1600x1000 with equal margins: 1280x800, centred both ways.
+                EXPECT_EQ(window->width(), 1280);
+                EXPECT_EQ(window->height(), 800);
+                EXPECT_EQ(window->x(), 0);
+                EXPECT_EQ(window->y(), 0);
+            }
+        }
+        if (panel == ebpanelhandle || panel == batchpanelhandle || panel == qepanelhandle) {
+            // Too large for a 1080 or 800 pixel screen: shrunk, the texts with it.
             EXPECT_LT(place.scale, 1.0);
+        }
+        if (panel == ivpanelhandle || panel == ebpanelhandle) {
             const std::string name = std::string(panel == ivpanelhandle ? "iv" : "energy-bands") + "-sizes-" + size;
             ASSERT_EQ(ui::SavePanelImage(panel, (shots / (name + ".png")).string(), ui::IMAGE_PNG), ui::UI_OK);
             if (QGuiApplication::platformName() == "xcb") {
@@ -129,17 +293,11 @@ TEST(QtPanelSizes, WrittenOnALargerScreenEveryWindowOpensWithinThisOne) {
         }
         ui::HidePanel(panel);
     }
+    EXPECT_GT(checkedTexts, 500);
 
     qttest::InstallHeadless();
     ui::ResetModel();
     SetVELDODirectories(VELDO_TEST_BIN_DIR);
-}
-
-// The label shown for a field.
-QLabel* LabelOf(QWidget* window, QWidget* field) {
-    for (QLabel* label : window->findChildren<QLabel*>())
-        if (label->buddy() == field) return label;
-    return nullptr;
 }
 
 // The desktop draws the texts at the sizes the text pass gave, as pixel sizes of the dialog font: a

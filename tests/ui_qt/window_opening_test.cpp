@@ -1,16 +1,24 @@
 // A panel's window as it first opens: no widget of it shows as a window of its own while the
 // contents are built, a window the model centres opens centred, and the model learns the place the
-// window really has.
+// window really has; a window taller than the screen opens with its top in view.
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QtTest/QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/panel_loading.h"
+#include "app/startup.h"
+#include "model/defaults.h"
+#include "model/directories.h"
+#include "model/ids_actiepanel.h"
+#include "model/panels.h"
 #include "qt_fixture.h"
 #include "ui/appearance.h"
+#include "ui/files.h"
 
 namespace {
 
@@ -134,6 +142,46 @@ TEST_F(QtWindowOpening, AGivenPlaceIsKept) {
     EXPECT_EQ(window->pos(), QPoint(avail.x() + 40, avail.y() + 30));
     EXPECT_EQ(intAttribute(panel, ui::PATTR_LEFT), avail.x() + 40);
     EXPECT_EQ(intAttribute(panel, ui::PATTR_TOP), avail.y() + 30);
+}
+
+}  // namespace
+
+namespace {
+
+// A panel whose contents are taller than the screen opens with its first rows in view: the action
+// panel (a tall column of settings above the buttons that start a calculation) after the
+// program's own start-up, at the tests' screen.
+TEST(QtWindowOpeningTall, APanelTallerThanTheScreenOpensWithItsTopInView) {
+    ui::ResetModel();
+    ui::qt::QtBackend& qt = qttest::InstallQt();
+    ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
+    SetVELDODirectories(ui::GetProjectDir());
+    SetDefaultValues();
+    Initialise();
+    ASSERT_TRUE(AllPanelsLoaded());
+    ASSERT_EQ(ui::DisplayPanel(actiepanelhandle), ui::UI_OK);
+    QWidget* window = qt.panelWidget(actiepanelhandle);
+    ASSERT_NE(window, nullptr);
+    if (QGuiApplication::platformName() == "xcb") {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 10000));
+    }
+    QTest::qWait(300);  // whatever the window does once it is shown and active
+    auto* area = window->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << "the contents fit the screen: nothing to scroll";
+    EXPECT_EQ(bar->value(), 0);
+    // The first row (the spectrum model's ring) within the visible part.
+    QWidget* first = qt.controlWidget(actiepanelhandle, ACTIEPANEL_SPECTRUM_MODEL);
+    ASSERT_NE(first, nullptr);
+    const QPoint at = first->mapTo(area->viewport(), QPoint(0, 0));
+    EXPECT_GE(at.y(), 0);
+    EXPECT_LE(at.y() + first->height(), area->viewport()->height());
+    ui::HidePanel(actiepanelhandle);
+    Terminate();
+    qttest::InstallHeadless();
+    ui::ResetModel();
+    SetVELDODirectories(VELDO_TEST_BIN_DIR);
 }
 
 }  // namespace
