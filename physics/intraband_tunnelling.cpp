@@ -67,7 +67,7 @@ int LayerOf(const CalculationVariables& cv, int k) {
 void PathSegments(const double* Ecv, const double* h, double E, int i0, int i1, int order, TunnelWork& w,
                   int cut = -1, double shortened = 0.0) {
     WKBPathSegments(Ecv, h, E, i0, i1, order, w.above.data(), w.root.data(), w.segment.data());
-    if (cut >= i0 && cut < i1) {
+    if (cut >= 0 && cut >= i0 && cut < i1 && cut + 1 < MAX_NUM_MESHPOINTS) {
         const double a = order == 1 ? w.above[cut] : w.above[cut + 1];
         const double b = order == 1 ? w.above[cut + 1] : w.above[cut];
         w.segment[cut] = WKBSegment(shortened, a, b);
