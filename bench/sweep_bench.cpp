@@ -12,7 +12,8 @@
 // Last a Schottky contact (0.4 eV) on a 3 nm window whose conduction band drops 0.2 eV onto a 0.2 um
 // absorber, 300 and 1000 nodes, every tunnelling path on or every one off: the time of one fully
 // coupled Newton step in equilibrium (every path has its elements there, its current is zero) and
-// the allocations of the steps after the first.
+// the allocations of the steps after the first, the time of the tunnelling terms of one step alone,
+// and whether the fully coupled sweep from equilibrium reaches -0.2 V.
 //
 // Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive] [--estimate 0|1|20]
 //   [--backtracking] [--tunnelling]
@@ -47,10 +48,12 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/interface.h"
+#include "physics/intraband_tunnelling.h"
 #include "solver/coupled_iteration.h"
 #include "solver/current_extraction.h"
 #include "solver/solver_counters.h"
 #include "solver/solver_state.h"
+#include "solver/term_updates.h"
 #include "ui/format.h"
 
 namespace {
@@ -150,8 +153,8 @@ SweepFigures Sweep(CalculationVariables& cv) {
 // The Schottky-window steps with every tunnelling path on and off (see the top of the file).
 int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, GenerationParameters& gp) {
     std::printf("\nSchottky contact on a 3 nm window, fully coupled Newton step in equilibrium, fixed mesh\n");
-    std::printf("%6s %12s %12s %12s %14s %12s\n", "nodes", "tunnelling", "median us", "fastest us", "ratio to off",
-                "allocations");
+    std::printf("%6s %12s %12s %12s %14s %12s %12s %14s\n", "nodes", "tunnelling", "median us", "fastest us",
+                "ratio to off", "allocations", "kernels us", "sweep to -0.2");
     const std::vector<Layer> schottky = {{3e-9, 1.12, 4.05, 1e24, 0.0}, {0.2e-6, 1.12, 4.25, 1e23, 0.0}};
     for (int N : {300, 1000}) {
         double off = 0.0;
@@ -192,9 +195,30 @@ int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, G
             counting = false;
             // The timing keeps its own list of times: 101 entries pushed, one allocation per growth.
             if (tunnelling == 0) off = t.median;
-            std::printf("%6d %12s %12.1f %12.1f %14.2f %12ld%s\n", cv.mesh.N, tunnelling ? "on" : "off", t.median,
-                        t.fastest, off > 0.0 ? t.median / off : 0.0, allocations.load(),
-                        t.failed ? "  (a step failed)" : "");
+            // The tunnelling terms of one step alone (both carriers, both contacts), fastest of 101.
+            double kernels = 0.0;
+            if (tunnelling == 1) {
+                kernels = 1e30;
+                for (int r = 0; r < 101; ++r) {
+                    const auto start = Clock::now();
+                    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+                    IntrabandTunneling(cv, 1);
+                    IntrabandTunneling(cv, 0);
+                    tunnelingToContacts(cv, -1, 1, &cv.sparse_n);
+                    tunnelingToContacts(cv, +1, 1, &cv.sparse_n);
+                    tunnelingToContacts(cv, -1, 0, &cv.sparse_p);
+                    tunnelingToContacts(cv, +1, 0, &cv.sparse_p);
+                    kernels = std::min(kernels,
+                                       std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                }
+            }
+            // From equilibrium to -0.2 V in steps of 0.01 V under the fully coupled scheme.
+            cv.gp = &gp;
+            volgende_iv_punt(&cv, 0.0, -0.2, 21);
+            const bool reached = CONVERGENTIEFALING == 0;
+            std::printf("%6d %12s %12.1f %12.1f %14.2f %12ld %12.1f %14s%s\n", cv.mesh.N, tunnelling ? "on" : "off",
+                        t.median, t.fastest, off > 0.0 ? t.median / off : 0.0, allocations.load(), kernels,
+                        reached ? "reached" : "failed", t.failed ? "  (a step failed)" : "");
         }
     }
     std::printf("aims: a step with tunnelling within 2x of one without; no allocation per step beyond the timing's "

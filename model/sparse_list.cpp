@@ -46,16 +46,33 @@ void Remember(const SparseList* list, SparseElement* e) {
     nextCursor = (nextCursor + 1) % kCursors;
 }
 
-// Where the search for (row, column) may start: the latest remembered element at or before it, or
-// the head.
+// Where the search for (row, column) may start: an element at or before it, from which the forward
+// search ends where it would from the head. The latest remembered element at or before it, or the
+// head; when an element after it is remembered too (a kernel walking towards lower rows adds just
+// before its last additions), the nearer of the two ends of the gap between them.
 SparseElement* SearchStart(SparseList* list, int row, int column) {
     SparseElement* start = list;
     if (cursorList != list) return start;
-    for (SparseElement* c : cursors)
-        if (c != nullptr && !Precedes(row, column, c->row, c->column) &&
-            Precedes(start->row, start->column, c->row, c->column))
-            start = c;
-    return start;
+    SparseElement* after = nullptr;
+    for (SparseElement* c : cursors) {
+        if (c == nullptr) continue;
+        if (!Precedes(row, column, c->row, c->column)) {
+            if (Precedes(start->row, start->column, c->row, c->column)) start = c;
+        } else if (after == nullptr || Precedes(c->row, c->column, after->row, after->column)) {
+            after = c;
+        }
+    }
+    if (after == nullptr) return start;
+    // Forwards from the one before and backwards from the one after, a step each in turn: the search
+    // costs twice the shorter distance.
+    SparseElement* f = start;
+    SparseElement* b = after;
+    for (;;) {
+        if (f->next == nullptr || !Precedes(f->next->row, f->next->column, row, column)) return f;
+        f = f->next;
+        if (b->previous == nullptr || Precedes(b->row, b->column, row, column)) return b;
+        b = b->previous;
+    }
 }
 
 }  // namespace

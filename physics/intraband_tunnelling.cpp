@@ -4,6 +4,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
@@ -24,6 +28,10 @@ struct TunnelWork {
     NodeArray emerging{};  // contact walk: the slice currents emerging at each node, then their sums beyond it
     std::array<int, MAX_NUM_MESHPOINTS> minima{};
     std::array<int, MAX_NUM_MESHPOINTS> maxima{};
+    // One slice's path: each node's height above the slice and its root, each interval's segment.
+    NodeArray above{};
+    NodeArray root{};
+    NodeArray segment{};
 };
 
 TunnelWork& Work() {
@@ -52,6 +60,18 @@ int LayerOf(const CalculationVariables& cv, int k) {
     for (int l = 0; l < L; ++l)
         if (cv.mesh.firstPoint[l] <= k) layer = l;
     return layer;
+}
+
+// The segments of one slice's path into the work storage; `shortened` replaces the step of
+// interval `cut`.
+void PathSegments(const double* Ecv, const double* h, double E, int i0, int i1, int order, TunnelWork& w,
+                  int cut = -1, double shortened = 0.0) {
+    WKBPathSegments(Ecv, h, E, i0, i1, order, w.above.data(), w.root.data(), w.segment.data());
+    if (cut >= 0 && cut >= i0 && cut < i1 && cut + 1 < MAX_NUM_MESHPOINTS) {
+        const double a = order == 1 ? w.above[cut] : w.above[cut + 1];
+        const double b = order == 1 ? w.above[cut + 1] : w.above[cut];
+        w.segment[cut] = WKBSegment(shortened, a, b);
+    }
 }
 
 void Add(SparseList* list, int row, int column, double value) {
@@ -147,7 +167,6 @@ void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, in
     bool shortened = false;
     int cut = -1;
     double savedStep = 0.0, savedEdge = 0.0;
-    auto step = [&](int interval) { return mesh.h[interval]; };
     double shortStep = 0.0;
     if (e > 0 && e < N - 1 && Ecv[e + dir] < Ecv[s]) {
         cut = e - 1 + sigma;
@@ -158,7 +177,6 @@ void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, in
         e += dir;
         shortened = true;
     }
-    auto h = [&](int interval) { return shortened && interval == cut ? shortStep : step(interval); };
 
     const int rule = parameterset1.convParas.TunnelMassChoice;
     const double K = TunnelConstant(1.0, calc.kTq) * schaal.length;  // x sqrt(mass)
@@ -186,12 +204,14 @@ void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, in
         mt = ChooseTunnelMass(mt, cw.mass[k], rule);
 
         bool high = false;
-        double sum = 0.0;
-        for (int j = k; (t - j) * dir < 0; j -= dir) {
+        for (int j = k; (t - j) * dir < 0; j -= dir)
             if (Ecv[j] - Ecv[k] > Bmin) high = true;
-            sum += WKBSegment(h(j - sigma), Above(Ecv[j - dir], E1), Above(Ecv[j], E1));
-        }
         if (!high) continue;
+        TunnelWork& work = Work();
+        PathSegments(Ecv, mesh.h.data(), E1, std::min(t, k), std::max(t, k), dir, work, shortened ? cut : -1,
+                     shortStep);
+        double sum = 0.0;
+        for (int j = k; (t - j) * dir < 0; j -= dir) sum += work.segment[j - sigma];
         const double S = K * std::sqrt(mt) * sum;
 
         const double dd = (E2 - E1) * std::exp(Ecv[t] - (E1 + E2) / 2.0 - S);
@@ -255,11 +275,12 @@ void CalculateTunnelIfaceToIface(CalculationVariables& cv, int carrier, int bif,
     double S = 0.0;
     if (n > 0) {
         const double dE = (Etop - Ex0) / n;
+        TunnelWork& work = Work();
         for (int s = 0; s < n; ++s) {
             const double Ex = Ex0 + s * dE;
+            PathSegments(Ecv, mesh.h.data(), Ex, F1, L2, 1, work);
             double sum = 0.0;
-            for (int j = F1 + 1; j <= L2; ++j)
-                sum += WKBSegment(mesh.h[j - 1], Above(Ecv[j - 1], Ex), Above(Ecv[j], Ex));
+            for (int j = F1 + 1; j <= L2; ++j) sum += work.segment[j - 1];
             S += std::exp(Ecv[F1] - Ex - K * sum);
         }
         S *= dE;
@@ -343,8 +364,9 @@ void CalculateTunnelBulkToBulk(CalculationVariables& cv, int carrier, const doub
             const double P = std::min(Pi, Pj);
             double sum = 0.0;
             bool high = false;
+            PathSegments(Ecv, mesh.h.data(), Ecv[i], i, j - 1, 1, work);
             for (int k = i + 1; k <= j - 1; ++k) {
-                sum += WKBSegment(mesh.h[k - 1], Above(Ecv[k - 1], Ecv[i]), Above(Ecv[k], Ecv[i]));
+                sum += work.segment[k - 1];
                 if (Ecv[k] - Ecv[i] > Bmin) high = true;
             }
             sum += WKBSegment(af * mesh.h[j - 1], Above(Ecv[j - 1], Ecv[i]), 0.0);
@@ -477,11 +499,13 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         }
         carried = ChooseTunnelMass(carried, cw.mass[m], rule);
 
+        TunnelWork& work = Work();
+        PathSegments(Ecv, mesh.h.data(), Ecv_k, std::min(k, m), std::max(k, m), dir, work);
         double sum = 0.0;
         for (int l = m; (l - k) * dir > 0; l -= dir) {
-            const double b = Ecv[l] - Ecv_k;
-            if (b < -hair) continue;  // the band edge below the slice: the segment lies beyond the turning point
-            sum += WKBSegment(mesh.h[l - sigma], Above(Ecv[l - dir], Ecv_k), std::max(0.0, b));
+            // The band edge below the slice: the segment lies beyond the turning point.
+            if (Ecv[l] - Ecv_k < -hair) continue;
+            sum += work.segment[l - sigma];
         }
         const double S = K * std::sqrt(carried) * sum;
 
@@ -537,6 +561,50 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     }
     (electrons ? cv.Jn_tunnel_contact : cv.Jp_tunnel_contact)[right ? 1 : 0] = D;
 }
+
+void WKBPathSegments(const double* Ecv, const double* h, double E, int i0, int i1, int order, double* above,
+                     double* root, double* segment) {
+    if (i1 <= i0) return;
+    int i = i0;
+#if defined(__SSE2__)
+    const __m128d energy = _mm_set1_pd(E), zero = _mm_setzero_pd();
+    for (; i + 1 <= i1; i += 2) {
+        // std::max(0.0, x) is 0 for x not above 0 (NaN included), as _mm_max_pd(x, 0) is.
+        const __m128d a = _mm_max_pd(_mm_sub_pd(_mm_loadu_pd(Ecv + i), energy), zero);
+        _mm_storeu_pd(above + i, a);
+        _mm_storeu_pd(root + i, _mm_sqrt_pd(a));
+    }
+#endif
+    for (; i <= i1; ++i) {
+        above[i] = std::max(0.0, Ecv[i] - E);
+        root[i] = std::sqrt(above[i]);
+    }
+    i = i0;
+#if defined(__SSE2__)
+    for (; i + 1 < i1; i += 2) {
+        __m128d a = _mm_loadu_pd(above + i), b = _mm_loadu_pd(above + i + 1);
+        __m128d ra = _mm_loadu_pd(root + i), rb = _mm_loadu_pd(root + i + 1);
+        if (order != 1) {
+            std::swap(a, b);
+            std::swap(ra, rb);
+        }
+        const __m128d den = _mm_add_pd(ra, rb);
+        const __m128d num = _mm_add_pd(_mm_add_pd(a, _mm_mul_pd(ra, rb)), b);
+        // A lane whose roots are both 0 is divided by 1 and set to 0 below.
+        const __m128d flat = _mm_cmpeq_pd(den, zero);
+        const __m128d safe = _mm_or_pd(_mm_andnot_pd(flat, den), _mm_and_pd(flat, _mm_set1_pd(1.0)));
+        const __m128d value = _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(h + i), num), safe);
+        _mm_storeu_pd(segment + i, _mm_andnot_pd(flat, value));
+    }
+#endif
+    for (; i < i1; ++i) {
+        const double a = order == 1 ? above[i] : above[i + 1], b = order == 1 ? above[i + 1] : above[i];
+        const double ra = order == 1 ? root[i] : root[i + 1], rb = order == 1 ? root[i + 1] : root[i];
+        const double den = ra + rb;
+        segment[i] = den == 0.0 ? 0.0 : h[i] * (a + ra * rb + b) / den;
+    }
+}
+
 
 bool TunnelMassesUsable(const CalculationVariables& cv, const char* title) {
     const CalculationParameters& calc = *cv.calcParas;

@@ -46,3 +46,13 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
 // positive finite number through `VELDOErrorMessage` under `title`, naming the layer, interface or
 // contact, and returns false then.
 bool TunnelMassesUsable(const CalculationVariables& cv, const char* title);
+
+// The `WKBSegment` of every interval i in [i0, i1) of a path at energy E into segment[i], from the
+// heights of the interval's nodes above E (0 below it): a the node i and b the node i + 1 when
+// `order` is 1, the other way round otherwise. `above` and `root` take each node's height and its
+// root (nodes i0 to i1). The operations are those of `WKBSegment` on the same numbers, so every
+// segment is the same to the bit; each node's root is taken once for its two intervals, two lanes
+// at a time where the processor has them. The kernels sum a slice's exponent from these segments:
+// one root and one division per node of the path instead of two roots and a division.
+void WKBPathSegments(const double* Ecv, const double* h, double E, int i0, int i1, int order, double* above,
+                     double* root, double* segment);

@@ -156,14 +156,21 @@ struct InterfaceCase {
     const char* name;
     std::vector<LayerSpec> (*cell)();
     int scheme;
+    bool fixedMesh = false;  // no mesh refinement
 };
 
 class InterfaceTunnellingSolve : public ::testing::TestWithParam<InterfaceCase> {};
 
 TEST_P(InterfaceTunnellingSolve, ConvergesAndRaisesTheCurrent) {
     const InterfaceCase& c = GetParam();
-    const Solved over = SolveAtBias(c.cell(), c.scheme, [](InputParameters&) {});
-    const Solved through = SolveAtBias(c.cell(), c.scheme, InterfacePaths);
+    const bool fixed = c.fixedMesh;
+    const Solved over = SolveAtBias(c.cell(), c.scheme, [fixed](InputParameters& in) {
+        if (fixed) in.convParas.recalculate_mesh = 0;
+    });
+    const Solved through = SolveAtBias(c.cell(), c.scheme, [fixed](InputParameters& in) {
+        if (fixed) in.convParas.recalculate_mesh = 0;
+        InterfacePaths(in);
+    });
     ASSERT_EQ(over.failed, 0);
     ASSERT_EQ(through.failed, 0);
     EXPECT_EQ(over.uniform, 1);
@@ -179,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Cells, InterfaceTunnellingSolve,
                                            InterfaceCase{"SpikeCoupledAfterGummel", SpikeCell, 14},
                                            InterfaceCase{"SmallSpikeCoupled", SmallSpikeCell, 13},
                                            InterfaceCase{"BarrierGummel", BarrierCell, 11},
-                                           InterfaceCase{"BarrierCoupledAfterGummel", BarrierCell, 14}),
+                                           InterfaceCase{"BarrierCoupledAfterGummel", BarrierCell, 14},
+                                           InterfaceCase{"SpikeCoupledFixedMesh", SpikeCell, 13, true},
+                                           InterfaceCase{"BarrierCoupledFixedMesh", BarrierCell, 13, true}),
                          [](const ::testing::TestParamInfo<InterfaceCase>& i) { return std::string(i.param.name); });
 
 // Every local switch on: both contacts, every interface, every layer.

@@ -97,7 +97,7 @@ TEST(SparseList, ClearedElementsAreReused) {
 }
 
 // Additions in the patterns of the tunnelling kernels (along a path, alternating between a fixed
-// row and the rows the path reaches, then backward and at random), with elements released and the
+// row and the rows the path reaches, the same towards lower rows, then backward and at random), with elements released and the
 // list cleared in between, and a second list filled alternately: the list always holds the sorted
 // sums of what was added.
 TEST(SparseList, AnyOrderOfAdditionsKeepsTheSortedSums) {
@@ -130,6 +130,13 @@ TEST(SparseList, AnyOrderOfAdditionsKeepsTheSortedSums) {
         check();
         for (int m = 0; m < 30; ++m) AddSparseElementToList(&other, m % 7, m, 1.0);  // the other list between
         for (int m = 60; m > 40; --m) add(39, m, 2.0);                               // backward
+        for (int m = 79; m > 41; --m) {  // a right contact's row and emergence rows towards lower rows
+            add(80, m, 1.0);
+            add(80, m + 1, 0.5);
+            add(m, m, 0.25);
+            add(m, m + 1, 0.125);
+        }
+        check();
         for (int i = 0; i < 200; ++i) add(random(70), random(70), 1.0 + random(4));
         check();
         // Release a few elements after the head, then add again around them.

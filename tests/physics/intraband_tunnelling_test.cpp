@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +130,43 @@ TEST(WKB, RectangleAndTriangleOnAnyMesh) {
         EXPECT_NEAR(K * tri / (K * rect), 2.0 / 3.0, 1e-9) << n;
     }
     EXPECT_NEAR(std::exp(-3.549513), 0.0287386, 1e-7);
+}
+
+// The segments of a path at one energy, each node's root taken once and two intervals at a time,
+// against `WKBSegment` of each interval on its own, bit for bit: band edges above, at and below the
+// energy, flat runs, both orders, odd and even ends of the range; nothing outside the range written.
+TEST(WKB, PathSegmentsAreTheSegmentsToTheBit) {
+    constexpr int N = 41;
+    std::mt19937 random(20261214);
+    std::uniform_real_distribution<double> edge(-3.0, 9.0), step(0.01, 2.0);
+    const double E = 2.5;
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<double> Ecv(N), h(N - 1);
+        for (int i = 0; i < N; ++i) Ecv[i] = edge(random);
+        for (int i = 0; i < N - 1; ++i) h[i] = step(random);
+        // Flat runs above the energy, a run at it, a node exactly at it, a rounding hair below it.
+        for (int i = 5; i < 9; ++i) Ecv[i] = 6.25;
+        for (int i = 12; i < 15; ++i) Ecv[i] = E;
+        Ecv[20] = E;
+        Ecv[21] = std::nextafter(E, -1.0);
+        for (const auto& [i0, i1] : {std::pair{0, N - 1}, std::pair{3, 22}, std::pair{4, 22}, std::pair{7, 8},
+                                      std::pair{10, 10}})
+            for (int order : {1, -1}) {
+                std::vector<double> above(N, -7.0), root(N, -7.0), segment(N - 1, -7.0);
+                WKBPathSegments(Ecv.data(), h.data(), E, i0, i1, order, above.data(), root.data(), segment.data());
+                for (int i = 0; i < N - 1; ++i) {
+                    if (i < i0 || i >= i1) {
+                        EXPECT_EQ(segment[i], -7.0) << "interval " << i << " outside " << i0 << "-" << i1;
+                        continue;
+                    }
+                    const double a = std::max(0.0, Ecv[i] - E), b = std::max(0.0, Ecv[i + 1] - E);
+                    const double expected = order == 1 ? WKBSegment(h[i], a, b) : WKBSegment(h[i], b, a);
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(segment[i]), std::bit_cast<std::uint64_t>(expected))
+                        << "trial " << trial << ", interval " << i << ", order " << order << ": " << segment[i]
+                        << " against " << expected;
+                }
+            }
+    }
 }
 
 // A flat barrier layer 0.3 eV above two outer layers at one band edge: eleven slices of 1.0530 kT,
