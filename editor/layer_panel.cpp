@@ -476,6 +476,33 @@ int AllowUniform(int panel, int control, int event, void* data, int e1, int e2) 
     return 0;
 }
 
+// A doping density's description and colour follow its mode: blue while it follows the
+// composition, red while it follows the position, black while uniform. `fields` colours the two
+// value fields and their labels as well.
+static void ShowDopingDescription(int panel, int row, int mode, bool fields) {
+    const bool nd = row == PROPERTY_ND;
+    const std::string word = nd ? "donor" : "acceptor";
+    const std::string symbol = nd ? "ND" : "NA";
+    std::string text = "shallow uniform " + word + " density " + symbol + " (1/cm3)";
+    int colour = kBlack;
+    if (mode == DEPENDENCE_COMPOSITION) {
+        text = "shallow " + word + " density " + symbol + "(y) (1/cm3)";
+        colour = MakeColour(0, 0, 255);
+    } else if (mode == DEPENDENCE_POSITION) {
+        text = "shallow " + word + " density " + symbol + "(x) (1/cm3)";
+        colour = MakeColour(255, 0, 0);
+    }
+    const int description = nd ? LAYERDEFPANEL_ND_TEXT : LAYERDEFPANEL_NA_TEXT;
+    const PropertyControls& c = kProperty[static_cast<std::size_t>(row)];
+    ui::SetCtrlVal(panel, description, text);
+    for (int control : {description, c.law}) ui::SetCtrlAttribute(panel, control, ui::ATTR_TEXT_COLOR, colour);
+    if (!fields) return;
+    for (int control : {c.a, c.b}) {
+        ui::SetCtrlAttribute(panel, control, ui::ATTR_TEXT_COLOR, colour);
+        ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_COLOR, colour);
+    }
+}
+
 int SetDopingGradingMode(int panel, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT || panel != P()) return 0;
     int row = -1;
@@ -497,6 +524,7 @@ int SetDopingGradingMode(int panel, int control, int event, void*, int, int) {
     Profile shown;
     shown.law = Int(c.law);
     SetDimmingABControls(panel, c.a, c.b, shown);
+    ShowDopingDescription(panel, row, mode, true);
     SetVisibilityDopingControls(compositionLaw, mode, shown.law, panel, control);
     return 0;
 }
@@ -514,15 +542,12 @@ int SetNDGradingMode(int panel, int control, int event, void*, int, int) {
     const bool unchanged = mode == nd.dependence;
     double a = Double(c.a);
     double b = Double(c.b);
-    int colour = kBlack;
     if (mode == DEPENDENCE_COMPOSITION) {
-        colour = MakeColour(0, 0, 255);
         if (!unchanged) {
             a = nd.pureA;
             b = nd.pureB;
         }
     } else if (mode == DEPENDENCE_POSITION) {
-        colour = MakeColour(255, 0, 0);
         if (!unchanged) {
             a = nd.left;
             b = nd.right;
@@ -540,7 +565,7 @@ int SetNDGradingMode(int panel, int control, int event, void*, int, int) {
             }
         }
     }
-    ui::SetCtrlAttribute(panel, c.law, ui::ATTR_TEXT_COLOR, colour);
+    ShowDopingDescription(panel, PROPERTY_ND, mode, false);
     if (!pureB) ui::SetCtrlVal(panel, c.a, a);
     if (!pureA) ui::SetCtrlVal(panel, c.b, b);
     const bool fixed = mode == DEPENDENCE_UNIFORM && unchanged;

@@ -836,6 +836,43 @@ TEST_F(MetastablePanel, AUniformDopingInAPureBLayerKeepsItsBValue) {
     EXPECT_FALSE(Shown(p, LAYERDEFPANEL_ND_LAW));
 }
 
+// Each doping density's mode ring gives its description and one colour to the description, the
+// law ring and the two value fields with their labels.
+TEST_F(MetastablePanel, ADopingModeGivesItsDescriptionAndColour) {
+    ASSERT_NO_FATAL_FAILURE(EditLayer(GradedLayerWithTransition()));
+    const int p = layerdefpanelhandle;
+    struct Case {
+        int ring, mode;
+        const char* text;
+        int colour;
+    };
+    const Case cases[] = {
+        {LAYERDEFPANEL_ND_MODE, DEPENDENCE_COMPOSITION, "shallow donor density ND(y) (1/cm3)", 0x0000FF},
+        {LAYERDEFPANEL_ND_MODE, DEPENDENCE_POSITION, "shallow donor density ND(x) (1/cm3)", 0xFF0000},
+        {LAYERDEFPANEL_ND_MODE, DEPENDENCE_UNIFORM, "shallow uniform donor density ND (1/cm3)", 0x000000},
+        {LAYERDEFPANEL_NA_MODE, DEPENDENCE_COMPOSITION, "shallow acceptor density NA(y) (1/cm3)", 0x0000FF},
+        {LAYERDEFPANEL_NA_MODE, DEPENDENCE_POSITION, "shallow acceptor density NA(x) (1/cm3)", 0xFF0000},
+        {LAYERDEFPANEL_NA_MODE, DEPENDENCE_UNIFORM, "shallow uniform acceptor density NA (1/cm3)", 0x000000},
+    };
+    for (const Case& c : cases) {
+        const bool nd = c.ring == LAYERDEFPANEL_ND_MODE;
+        const int text = nd ? LAYERDEFPANEL_ND_TEXT : LAYERDEFPANEL_NA_TEXT;
+        const int other = nd ? LAYERDEFPANEL_NA_TEXT : LAYERDEFPANEL_ND_TEXT;
+        const std::string otherBefore = S(p, other);
+        ui::SetCtrlVal(p, c.ring, c.mode);
+        SetDopingGradingMode(p, c.ring, ui::EVENT_COMMIT, nullptr, 0, 0);
+        EXPECT_EQ(c.text, S(p, text));
+        EXPECT_EQ(otherBefore, S(p, other)) << c.text;
+        const int law = nd ? LAYERDEFPANEL_ND_LAW : LAYERDEFPANEL_NA_LAW;
+        const int a = nd ? LAYERDEFPANEL_ND_A : LAYERDEFPANEL_NA_A;
+        const int b = nd ? LAYERDEFPANEL_ND_B : LAYERDEFPANEL_NA_B;
+        for (int control : {text, law, a, b})
+            EXPECT_EQ(c.colour, CtrlInt(p, control, ui::ATTR_TEXT_COLOR)) << c.text << " " << control;
+        for (int control : {a, b})
+            EXPECT_EQ(c.colour, CtrlInt(p, control, ui::ATTR_LABEL_COLOR)) << c.text << " " << control;
+    }
+}
+
 // The older ND mode handler shows the values of the chosen mode from the layer's ND profile when
 // the mode differs from the profile's, keeps the typed values when it is the profile's own, and
 // never changes the layer under edit; a layer of one pure material is always uniform.
@@ -878,10 +915,20 @@ TEST_F(MetastablePanel, TheOlderNDModeHandlerShowsTheProfilesValuesForANewMode) 
         EXPECT_EQ(c.a, D(p, LAYERDEFPANEL_ND_A)) << where;
         EXPECT_EQ(c.b, D(p, LAYERDEFPANEL_ND_B)) << where;
         EXPECT_EQ(c.colour, CtrlInt(p, LAYERDEFPANEL_ND_LAW, ui::ATTR_TEXT_COLOR)) << where;
+        EXPECT_EQ(c.colour, CtrlInt(p, LAYERDEFPANEL_ND_TEXT, ui::ATTR_TEXT_COLOR)) << where;
+        const int shownMode = c.colour == 0x0000FF ? DEPENDENCE_COMPOSITION
+                              : c.colour == 0xFF0000 ? DEPENDENCE_POSITION
+                                                     : DEPENDENCE_UNIFORM;
+        EXPECT_EQ(shownMode == DEPENDENCE_COMPOSITION ? "shallow donor density ND(y) (1/cm3)"
+                  : shownMode == DEPENDENCE_POSITION  ? "shallow donor density ND(x) (1/cm3)"
+                                                      : "shallow uniform donor density ND (1/cm3)",
+                  S(p, LAYERDEFPANEL_ND_TEXT))
+            << where;
         EXPECT_EQ(c.fixed, DimmedCtrl(p, LAYERDEFPANEL_ND_B)) << where;
         EXPECT_EQ(c.fixed, DimmedCtrl(p, LAYERDEFPANEL_ND_LAW)) << where;
-        if (c.ring == DEPENDENCE_UNIFORM || c.compositionLaw != LAW_LINEAR)
+        if (c.ring == DEPENDENCE_UNIFORM || c.compositionLaw != LAW_LINEAR) {
             EXPECT_EQ(LAW_UNIFORM, I(p, LAYERDEFPANEL_ND_LAW)) << where;
+        }
         const Profile& after = current_layer.material.Nd;
         EXPECT_EQ(before.dependence, after.dependence) << where;
         EXPECT_EQ(before.law, after.law) << where;
