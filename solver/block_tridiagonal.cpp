@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <string>
 
 #include "model/calculation_variables.h"
 #include "solver/mesh.h"
@@ -143,62 +141,11 @@ bool Finite3(const vector_3x1& a) { return std::isfinite(a[0]) && std::isfinite(
 
 }  // namespace
 
-namespace {
-
-// Relative difference of a carrier's pivot entry beyond which the plain elimination has lost a tie.
-constexpr double kLostTie = 1e-6;
-
-// The tie of a carrier at one node, and the one-sign pivot column formed from it. The carrier rows
-// of the coupled system have the form of a flux balance in their own variable: the diagonal entry
-// of one sign, the couplings to the neighbours of the other, and the diagonal at least the sum of
-// their magnitudes. The sum of a block row's entries in the carrier's column (lower + diagonal +
-// upper + interface block) is its tie to the rest of the cell. After the elimination, the pivot
-// block's column of that carrier is the passed-on tie P less the reduced upper couplings, with
-// P(k) = T(k) - B(k) beta(k-1)^-1 P(k-1): the tie survives the elimination, while the pivot formed
-// as D - B G holds it as a difference of near-equal numbers. Where a row is not of that form the
-// plain column is kept and P follows it.
-struct Ties {
-    vector_3x1 passed[2]{};  // P of the last node, for u (column 1) and v (column 2)
-
-    // The passed-on ties of node k and the pivot columns they give (`column[c]`, column 1 + c of
-    // the pivot). `inverse` is that of the pivot before; `reducedUpper`, `E` the couplings of row
-    // k beyond node k after the elimination (E null where there is none). False where a row is not
-    // of the flux-balance form; its column is then the plain one from `plain`.
-    void Next(int k, const matrix_3x3& D, const matrix_3x3& B, const matrix_3x3& U, const matrix_3x3& reducedUpper,
-              const matrix_3x3* E, const Inverse3* inverse, const matrix_3x3& plain, vector_3x1 column[2],
-              bool formed[2]) {
-        constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
-        for (int c = 0; c < 2; ++c) {
-            const int j = c + 1;
-            vector_3x1 tie;
-            for (int a = 0; a < 3; ++a)
-                tie[a] = (k > 0 ? B[a][j] : 0.0) + D[a][j] + U[a][j] + (E != nullptr ? (*E)[a][j] : 0.0);
-            const double sign = D[j][j] < 0.0 ? -1.0 : 1.0;
-            const double diagonal = sign * D[j][j];
-            formed[c] = diagonal > 0.0 && std::isfinite(diagonal) && !(sign * B[j][j] > 0.0) &&
-                        !(sign * U[j][j] > 0.0) && !(E != nullptr && sign * (*E)[j][j] > 0.0);
-            if (formed[c]) {
-                if (std::fabs(tie[j]) <= kRoundingOfRow * diagonal) tie[j] = 0.0;
-                formed[c] = !(sign * tie[j] < 0.0);
-            }
-            vector_3x1 P = tie;
-            if (k > 0 && inverse != nullptr)
-                P = subtract_3x1(tie, multiply_3matrix_x_3vector(B, inverse->times(passed[c])));
-            for (int a = 0; a < 3; ++a) {
-                const double beyond = reducedUpper[a][j] + (E != nullptr ? (*E)[a][j] : 0.0);
-                column[c][a] = formed[c] ? P[a] - beyond : plain[a][j];
-                passed[c][a] = formed[c] ? P[a] : plain[a][j] + beyond;
-            }
-        }
-    }
-};
-
-// The block elimination of tridiagonal_3x3. With `tied` the carrier columns of every pivot are
-// those of the passed-on ties; without, the plain pivots, and `lostTie` tells whether a carrier's
-// pivot entry differs from the one of its tie by more than kLostTie somewhere.
-int Eliminate3x3(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F, Phiuv_row& X,
-                 const MeshData& mesh, int N, bool tied, bool& lostTie) {
-    lostTie = false;
+int tridiagonal_3x3(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F, Phiuv_row& X,
+                    const MeshData& mesh) {
+    const int N =
+        NodesInUse(mesh.N, std::min({J.diagonal.size(), J.lower.size(), J.upper.size(), F.row.size(), X.row.size()}));
+    if (N == 0) return 0;
     const int L = std::clamp(mesh.numberOfLayers, 1, MAX_NUM_LAYERS);
     std::array<matrix_3x3, MAX_NUM_MESHPOINTS> G;
     std::array<matrix_3x3, MAX_NUM_LAYERS> H{};
@@ -213,41 +160,10 @@ int Eliminate3x3(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
         if (i < 0 || i >= L - 1 || i >= static_cast<int>(E.size()) || E[i][0][0] == 0.0) return nullptr;
         return &E[i];
     };
-    // The layer whose last node is k, when it has an interface block.
-    auto interfaceOfRow = [&](int k) -> const matrix_3x3* {
-        for (int i = 0; i < L - 1; ++i)
-            if (mesh.lastPoint[i] == k) return interfaceBlock(i);
-        return nullptr;
-    };
-    Ties ties;
-    vector_3x1 column[2];
-    bool formed[2];
-    // The pivot of node k from its plain form, its carrier columns replaced by those of the ties
-    // when `tied`; notes a lost tie.
-    auto pivotOf = [&](int k, const matrix_3x3& plain, const matrix_3x3& reducedUpper, const Inverse3* inverse) {
-        ties.Next(k, D[k], B[k], U[k], reducedUpper, interfaceOfRow(k), inverse, plain, column, formed);
-        matrix_3x3 beta = plain;
-        for (int c = 0; c < 2; ++c) {
-            if (!formed[c]) continue;
-            const int j = c + 1;
-            if (!(std::fabs(plain[j][j] - column[c][j]) <= kLostTie * std::fabs(column[c][j]))) lostTie = true;
-            if (tied)
-                for (int a = 0; a < 3; ++a) beta[a][j] = column[c][a];
-        }
-        return beta;
-    };
-    // The reduced upper couplings of row k: U(k), less the fill-in B(k) H of an interface block two
-    // nodes before.
-    auto reducedUpperOf = [&](int k, int layer) {
-        if (layer > 0 && hasH[layer - 1] && k == mesh.firstPoint[layer] && k + 1 < N)
-            return subtract_3x3(U[k], multiply_3matrix_x_3matrix(B[k], H[layer - 1]));
-        return U[k];
-    };
 
-    const matrix_3x3 beta0 = pivotOf(0, D[0], reducedUpperOf(0, 0), nullptr);
-    double det = determinant_3x3(beta0);
+    double det = determinant_3x3(D[0]);
     if (!UsablePivot(det)) return LUDecompositionError("tridiagonal_3x3: singular block at meshpoint i = 0");
-    Inverse3 inv = Inverse3::of(beta0, det);
+    Inverse3 inv = Inverse3::of(D[0], det);
     x[0] = inv.times(f[0]);
     if (L > 1 && mesh.lastPoint[0] == 0)
         if (const matrix_3x3* e = interfaceBlock(0)) {
@@ -266,7 +182,7 @@ int Eliminate3x3(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
                 G[k] = subtract_3x3(G[k], multiply_3matrix_x_3matrix(inv.times(B[k - 1]), H[i - 1]));
                 g = Rows3::of(G[k]);
             }
-            const matrix_3x3 beta = pivotOf(k, ReducedPivot(D[k], B[k], g), reducedUpperOf(k, i), &inv);
+            const matrix_3x3 beta = ReducedPivot(D[k], B[k], g);
             det = determinant_3x3(beta);
             if (!UsablePivot(det))
                 return LUDecompositionError(
@@ -292,30 +208,6 @@ int Eliminate3x3(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
     if (notFinite >= 0)
         return LUDecompositionError(ui::Format("tridiagonal_3x3: no finite solution at meshpoint i = %i", notFinite));
     return 0;
-}
-
-}  // namespace
-
-int tridiagonal_3x3(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F, Phiuv_row& X,
-                    const MeshData& mesh) {
-    const int N =
-        NodesInUse(mesh.N, std::min({J.diagonal.size(), J.lower.size(), J.upper.size(), F.row.size(), X.row.size()}));
-    if (N == 0) return 0;
-    // The plain elimination; where it meets a singular pivot or a solution that is not finite, or
-    // forms a carrier's pivot entry that its tie gives otherwise, it has lost a weak tie to
-    // rounding, and the elimination with the ties' pivots is taken.
-    bool lostTie = false;
-    const int plain = Eliminate3x3(J, E, F, X, mesh, N, false, lostTie);
-    if (plain == 0 && !lostTie) return 0;
-    bool unused = false;
-    const std::string plainFailure = LastLinearSolveDiagnostic();
-    const int tied = Eliminate3x3(J, E, F, X, mesh, N, true, unused);
-    if (tied == 0) return 0;
-    if (plain == 0) {
-        // The plain solution stands when the other fails; solve it again into X.
-        return Eliminate3x3(J, E, F, X, mesh, N, false, unused);
-    }
-    return LUDecompositionError(plainFailure);
 }
 
 int calculate_dc_delta_uv(const CalculationVariables& cv, const uv_trimatrix& J, const uv_row& F, uv_row& X) {

@@ -303,49 +303,4 @@ TEST(BlockTridiagonal, SingularPivotLaterInTheEliminationFails) {
     EXPECT_EQ(tridiagonal_2x2(J, F, X, 2), -1);
 }
 
-// Both carriers as chains of nodes tied to the rest of the cell only at the first node, through a
-// tie far weaker than the couplings between the last nodes (carriers in a thin layer behind a
-// depleted zone), each with a unit source at the last node: every link carries the source's flux,
-// x0 = 1 / g and x(k+1) = x(k) + 1 / c(k). The electron rows have a positive diagonal, the hole rows
-// a negative one; both carrier rows depend on the potential at their node and its neighbours, the
-// potential rows (a chain with an interface coupling between layers) on no carrier and with no
-// source, so the potential is zero and the carriers keep the closed form. The plain block
-// elimination forms the carriers' pivot entries of the last nodes as differences of near-equal
-// numbers; the solve keeps the weak tie.
-TEST(BlockTridiagonal, WeaklyTiedCarrierChainsKeepTheirTie) {
-    constexpr int n = 40;
-    for (const int layers : {1, 2}) {
-        for (const double strongest : {1e13, 1e15, 1e18}) {
-            const MeshData m = Layers(layers, n / layers);
-            const int N = m.N;
-            Phiuv_trimatrix J(N);
-            Phiuv_row F(N), X(N);
-            row_of_3x3_matrices E(layers);
-            std::vector<double> c(N - 1);
-            const double g = 1.0;
-            for (int k = 0; k + 1 < N; ++k) c[k] = std::pow(strongest, static_cast<double>(k) / (N - 2));
-            for (int k = 0; k < N; ++k) {
-                const double left = k > 0 ? c[k - 1] : 0.0, right = k + 1 < N ? c[k] : 0.0;
-                const double tie = k == 0 ? g : 0.0;
-                J.lower[k] = {{{k > 0 ? -1.0 : 0.0, 0.0, 0.0}, {0.3 * left, -left, 0.0}, {-0.2 * left, 0.0, left}}};
-                J.diagonal[k] = {{{3.0, 0.0, 0.0}, {-0.5 * right, left + right + tie, 0.0},
-                                  {0.7 * right, 0.0, -(left + right + tie)}}};
-                J.upper[k] = {
-                    {{k + 1 < N ? -1.0 : 0.0, 0.0, 0.0}, {0.2 * right, -right, 0.0}, {-0.5 * right, 0.0, right}}};
-                F.row[k] = {0.0, k == N - 1 ? 1.0 : 0.0, k == N - 1 ? -1.0 : 0.0};
-            }
-            for (int i = 0; i + 1 < layers; ++i) E[i][0][0] = -0.5;
-            std::vector<double> expected(N);
-            expected[0] = 1.0 / g;
-            for (int k = 0; k + 1 < N; ++k) expected[k + 1] = expected[k] + 1.0 / c[k];
-            ASSERT_EQ(tridiagonal_3x3(J, E, F, X, m), 0) << layers << " " << strongest;
-            for (int k = 0; k < N; ++k) {
-                EXPECT_EQ(X.row[k][0], 0.0) << layers << " " << strongest << " " << k;
-                EXPECT_NEAR(X.row[k][1], expected[k], 1e-12 * expected[k]) << layers << " " << strongest << " " << k;
-                EXPECT_NEAR(X.row[k][2], expected[k], 1e-12 * expected[k]) << layers << " " << strongest << " " << k;
-            }
-        }
-    }
-}
-
 }  // namespace
