@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "editor/flatband_contacts.h"
@@ -36,6 +37,19 @@ inline void Uniform(Profile& p, double v) {
     p.law = LAW_UNIFORM;
     p.dependence = DEPENDENCE_COMPOSITION;
     p.pureA = p.pureB = p.left = p.right = v;
+}
+
+// A 1 um silicon layer (Eg 1.12 eV, chi 4.05 eV, permittivity 11.9, Nc 2.8e25 and Nv 1.04e25 m^-3,
+// mobilities 0.1 and 0.04 m2/Vs, radiative coefficient 1e-16 m3/s) with the doping `Nd`, `Na` (m^-3).
+inline void SetSiliconLayer(LayerParameters& layer, double Nd, double Na) {
+    MaterialParameters& m = layer.material;
+    layer.newLayer = 0;
+    m.d = 1e-6;
+    for (auto [p, v] : {std::pair{&m.Eg, 1.12}, std::pair{&m.chi, 4.05}, std::pair{&m.eps, 11.9},
+                        std::pair{&m.Nc, 2.8e25}, std::pair{&m.Nv, 1.04e25}, std::pair{&m.mu_n, 0.1},
+                        std::pair{&m.mu_p, 0.04}, std::pair{&m.v_th_n, 1e5}, std::pair{&m.v_th_p, 1e5},
+                        std::pair{&m.Nd, Nd}, std::pair{&m.Na, Na}, std::pair{&m.K_rad, 1e-16}})
+        Uniform(*p, v);
 }
 
 // `layers` with the default convergence settings, permittivity 10, Nc 2.2e24 and Nv 1.8e25 m^-3,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/panel_loading.h"
+#include "bench/bench_cells.h"
 #include "control/calculate.h"
 #include "control/requests.h"
 #include "control/run_controls.h"
@@ -108,38 +109,14 @@ private:
     double lastSeconds = 0.0;
 };
 
-void Uniform(Profile& p, double v) {
-    p.law = LAW_UNIFORM;
-    p.dependence = DEPENDENCE_COMPOSITION;
-    p.pureA = p.pureB = p.left = p.right = v;
-}
-
-void SetLayer(LayerParameters& layer, double Nd, double Na) {
-    MaterialParameters& m = layer.material;
-    layer.newLayer = 0;
-    m.d = 1e-6;
-    Uniform(m.Eg, 1.12);
-    Uniform(m.chi, 4.05);
-    Uniform(m.eps, 11.9);
-    Uniform(m.Nc, 2.8e25);
-    Uniform(m.Nv, 1.04e25);
-    Uniform(m.mu_n, 0.1);
-    Uniform(m.mu_p, 0.04);
-    Uniform(m.v_th_n, 1e5);
-    Uniform(m.v_th_p, 1e5);
-    Uniform(m.Nd, Nd);
-    Uniform(m.Na, Na);
-    Uniform(m.K_rad, 1e-16);
-}
-
 void SetProblem() {
     InputParameters input;
     input.convParas = DefaultParameters.convergence;
     CellDefinition& cell = input.cellParas;
     InitialiseCellDefinition(&cell);
     cell.numberoflayers = 2;
-    SetLayer(cell.layer[0], 0.0, 1e22);
-    SetLayer(cell.layer[1], 1e23, 0.0);
+    bench::SetSiliconLayer(cell.layer[0], 0.0, 1e22);
+    bench::SetSiliconLayer(cell.layer[1], 1e23, 0.0);
     cell.leftContact.Sn = 0.0;
     cell.leftContact.Sp = 1e5;
     cell.rightContact.Sn = 1e5;

@@ -23,6 +23,7 @@
 
 #include "app/fit_setup_services.h"
 #include "app/panel_loading.h"
+#include "bench/bench_cells.h"
 #include "control/calculate.h"
 #include "control/requests.h"
 #include "datafiles/workpoint_files.h"
@@ -56,30 +57,6 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-void Uniform(Profile& p, double v) {
-    p.law = LAW_UNIFORM;
-    p.dependence = DEPENDENCE_COMPOSITION;
-    p.pureA = p.pureB = p.left = p.right = v;
-}
-
-void SetLayer(LayerParameters& layer, double Nd, double Na) {
-    MaterialParameters& m = layer.material;
-    layer.newLayer = 0;
-    m.d = 1e-6;
-    Uniform(m.Eg, 1.12);
-    Uniform(m.chi, 4.05);
-    Uniform(m.eps, 11.9);
-    Uniform(m.Nc, 2.8e25);
-    Uniform(m.Nv, 1.04e25);
-    Uniform(m.mu_n, 0.1);
-    Uniform(m.mu_p, 0.04);
-    Uniform(m.v_th_n, 1e5);
-    Uniform(m.v_th_p, 1e5);
-    Uniform(m.Nd, Nd);
-    Uniform(m.Na, Na);
-    Uniform(m.K_rad, 1e-16);
-}
-
 // The radiative diode under the constant generation model (1e21 cm^-3 s^-1 over its 2 um), the
 // series resistance on at 1 Ohm cm2, an I-V sweep from -0.2 to 0.7 V in `points` points.
 void SetProblem(int points) {
@@ -88,8 +65,8 @@ void SetProblem(int points) {
     CellDefinition& cell = input.cellParas;
     InitialiseCellDefinition(&cell);
     cell.numberoflayers = 2;
-    SetLayer(cell.layer[0], 0.0, 1e22);
-    SetLayer(cell.layer[1], 1e23, 0.0);
+    bench::SetSiliconLayer(cell.layer[0], 0.0, 1e22);
+    bench::SetSiliconLayer(cell.layer[1], 1e23, 0.0);
     cell.leftContact.Sn = 0.0;
     cell.leftContact.Sp = 1e5;
     cell.rightContact.Sn = 1e5;
@@ -152,7 +129,7 @@ void SetUpFit(int nmeasurements) {
 
 void StartValues() {
     ResetCurveFitHistories(theCurveFitter, {1.3e-10, 0.7});
-    Uniform(zonnecel.layer[0].material.K_rad, 1e-10);  // cm3/s, as the cell is edited
+    bench::Uniform(zonnecel.layer[0].material.K_rad, 1e-10);  // cm3/s, as the cell is edited
     ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_RS, 1.0);
     pointer_naar_eerste.reset();
     pointer_naar_huidige = nullptr;

@@ -85,6 +85,21 @@ void Labels(int panel, const NtControls& c, const std::string& a, const std::str
         if (control >= 0) ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_TEXT, b);
 }
 
+// What a density panel shows of the density `p` in the given mode: its rings, colour, labels, the
+// two values, their dimming and the "uniform" offer.
+void ShowNtDensity(int panel, const NtControls& c, int compositionLaw, int mode, int colour, const std::string& labelA,
+                   const std::string& labelB, double v1, double v2, const Profile& p) {
+    FillDensityModeRing(panel, c.mode, "Nt", compositionLaw, mode);
+    SetDensityLawItems(panel, c.law, mode);
+    Colour(panel, c, colour);
+    Labels(panel, c, labelA, labelB);
+    ui::SetCtrlVal(panel, c.a, v1);
+    ui::SetCtrlVal(panel, c.b, v2);
+    SetDimmingABControls(panel, c.a, c.b, p);
+    AllowUniformOnRing(panel, c.law, p, v1, v2);
+    ui::SetCtrlVal(panel, c.mode, mode);
+}
+
 }  // namespace
 
 bool DefectLinkedByMetastableTransition() {
@@ -161,15 +176,7 @@ int SetNtGradingMode(int panel, int control, int event, void*, int, int eventDat
     if (IsMetaPanel(panel)) {
         // The transition panel alone; the transition under edit takes the density (its panel's
         // Cancel leaves the layer as it was).
-        FillDensityModeRing(panel, own.mode, "Nt", compositionLaw, mode);
-        SetDensityLawItems(panel, own.law, mode);
-        Colour(panel, own, colour);
-        Labels(panel, own, labelA, labelB);
-        ui::SetCtrlVal(panel, own.a, v1);
-        ui::SetCtrlVal(panel, own.b, v2);
-        SetDimmingABControls(panel, own.a, own.b, p);
-        AllowUniformOnRing(panel, own.law, p, v1, v2);
-        ui::SetCtrlVal(panel, own.mode, mode);
+        ShowNtDensity(panel, own, compositionLaw, mode, colour, labelA, labelB, v1, v2, p);
         CopyProfile(current_metadef.NtProfile, p, 1.0);
         SetVisibilityNtControls(compositionLaw, mode, p.law, 0, 0, panel);
         return 0;
@@ -185,15 +192,7 @@ int SetNtGradingMode(int panel, int control, int event, void*, int, int eventDat
     for (int shown : {defectdefpanelhandle, multileveldefpanelhandle}) {
         if (shown <= 0) continue;
         const NtControls c = ControlsOf(shown);
-        FillDensityModeRing(shown, c.mode, "Nt", compositionLaw, mode);
-        SetDensityLawItems(shown, c.law, mode);
-        Colour(shown, c, colour);
-        Labels(shown, c, labelA, labelB);
-        ui::SetCtrlVal(shown, c.a, v1);
-        ui::SetCtrlVal(shown, c.b, v2);
-        SetDimmingABControls(shown, c.a, c.b, p);
-        AllowUniformOnRing(shown, c.law, p, v1, v2);
-        ui::SetCtrlVal(shown, c.mode, mode);
+        ShowNtDensity(shown, c, compositionLaw, mode, colour, labelA, labelB, v1, v2, p);
         ui::SetCtrlVal(shown, c.peakA, v1 * ratio);
         ui::SetCtrlVal(shown, c.peakB, v2 * ratio);
         SetVisibilityNtControls(compositionLaw, mode, p.law, distributed, inTransition, shown);

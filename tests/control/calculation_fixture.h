@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "characteristics/equilibrium.h"
@@ -65,6 +66,26 @@ public:
         return FakeDiodeSolver::SteadyStateSolve(cv);
     }
 };
+
+// Cell R1 (a p 1 um NA 1e16 / n 1 um ND 1e17 cm^-3 silicon diode with selective contacts) for the
+// real solver, lit by the constant generation model: `photonFlux` photons per cm2 and s spread over
+// its 2 um, `idealCurrent` (mA/cm2) the ideal photocurrent the action panel shows for it.
+inline void LoadLitCellR1(double photonFlux, double idealCurrent) {
+    auto input = devicetest::FlatBandInput({sweeptest::Silicon(0.0, 1e22), sweeptest::Silicon(1e23, 0.0)}, 300.0,
+                                           devicetest::ContactSpec{0, 0.0, 1e5}, devicetest::ContactSpec{0, 1e5, 0.0});
+    parameterset1_to_2(&zonnecel, input.get());
+    parameterset1.convParas = input->convParas;
+    ErrorMessageMode = 0;
+    SuppressDisplayUpdating = 0;
+    workpointFromPreviousBatch = 0;
+    ActualModelParameters[ModelNumberToActualParametersIndex(21)].values[0] = photonFlux;
+    for (auto [control, value] : {std::pair{ACTIEPANEL_DARK, 0}, std::pair{ACTIEPANEL_GENERATION_MODE, 1},
+                                  std::pair{ACTIEPANEL_GENERATION_SOURCE, 0}, std::pair{ACTIEPANEL_LIGHT_RAMP_STEPS, 5},
+                                  std::pair{ACTIEPANEL_PAUSE, 0}})
+        ASSERT_GE(ui::SetCtrlVal(actiepanelhandle, control, value), 0) << control;
+    wp.generationfromfile = 0;
+    ASSERT_GE(ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_IDEAL_CURRENT, idealCurrent), 0);
+}
 
 class CalculationTest : public ControlTest {
 protected:

@@ -41,23 +41,8 @@ class FitWithRealSolver : public controltest::ControlTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ControlTest::SetUp());
-        auto input =
-            devicetest::FlatBandInput({sweeptest::Silicon(0.0, 1e22), sweeptest::Silicon(1e23, 0.0)}, 300.0,
-                                      devicetest::ContactSpec{0, 0.0, 1e5}, devicetest::ContactSpec{0, 1e5, 0.0});
-        parameterset1_to_2(&zonnecel, input.get());
-        parameterset1.convParas = input->convParas;
-        ErrorMessageMode = 0;
-        SuppressDisplayUpdating = 0;
-        workpointFromPreviousBatch = 0;
-        // The constant generation model: photons per cm2 and s spread over the 2 um of the cell.
-        ActualModelParameters[ModelNumberToActualParametersIndex(21)].values[0] = 2e17;
-        SetI(actiepanelhandle, ACTIEPANEL_DARK, 0);
-        SetI(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, 1);
-        SetI(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE, 0);
-        wp.generationfromfile = 0;
-        Set(actiepanelhandle, ACTIEPANEL_IDEAL_CURRENT, kQGW);
-        SetI(actiepanelhandle, ACTIEPANEL_LIGHT_RAMP_STEPS, 5);
-        SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 0);
+        // 1e21 cm^-3 s^-1 over the cell's 2 um.
+        ASSERT_NO_FATAL_FAILURE(controltest::LoadLitCellR1(2e17, kQGW));
         SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
         SetI(numericalpanelhandle, NUMERICALPANEL_PREVIOUS_WORKPOINT, 0);
         for (int c : {ACTIEPANEL_IV_ON, ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON})
