@@ -86,9 +86,9 @@ void Labels(int panel, const NtControls& c, const std::string& a, const std::str
 }
 
 // What a density panel shows of the density `p` in the given mode: its rings, colour, labels, the
-// two values, their dimming and the "uniform" offer.
+// two values, their dimming and the "uniform" offer (which may set the law of `p`).
 void ShowNtDensity(int panel, const NtControls& c, int compositionLaw, int mode, int colour, const std::string& labelA,
-                   const std::string& labelB, double v1, double v2, const Profile& p) {
+                   const std::string& labelB, double v1, double v2, Profile& p) {
     FillDensityModeRing(panel, c.mode, "Nt", compositionLaw, mode);
     SetDensityLawItems(panel, c.law, mode);
     Colour(panel, c, colour);
