@@ -13,11 +13,13 @@
 // absorber, 300 and 1000 nodes, every tunnelling path on or every one off: the time of one fully
 // coupled Newton step in equilibrium (every path has its elements there, its current is zero) and
 // the allocations of the steps after the first, the time of the tunnelling terms of one step alone,
-// and whether the fully coupled sweep from equilibrium reaches -0.2 V.
+// and whether the fully coupled sweep from equilibrium reaches -0.2 V. With --band-to-band: two p-n
+// cells stacked through an n+/p+ tunnel junction, band-to-band tunnelling on or off, the time of one
+// fully coupled Newton step in equilibrium and of the band-to-band terms alone.
 //
 // Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive] [--estimate 0|1|20]
-//   [--backtracking] [--tunnelling]
-// --tunnelling runs the Schottky-window steps only.
+//   [--backtracking] [--tunnelling] [--band-to-band]
+// --tunnelling runs the Schottky-window steps only, --band-to-band the tunnel-junction steps only.
 // --estimate picks the variant of the next-voltage estimate (the diagnostic switch; 0 the default).
 // --backtracking switches the line search of the Newton updates on.
 // With --adaptive the meshes built directly are the starting meshes of the refinement; the light
@@ -48,6 +50,7 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/interface.h"
+#include "physics/band_to_band_tunnelling.h"
 #include "physics/intraband_tunnelling.h"
 #include "solver/coupled_iteration.h"
 #include "solver/current_extraction.h"
@@ -226,6 +229,73 @@ int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, G
     return 0;
 }
 
+// Two p-n cells (p 0.3 um NA 1e16 cm^-3, n 0.1 um ND 1e18) stacked through an n+/p+ tunnel junction
+// (20 nm each, 1e20 cm^-3), band-to-band tunnelling in every layer on or off (masses 0.2): the
+// time of one fully coupled Newton step in equilibrium (every path has its terms and slopes there,
+// its rate is zero), the band-to-band terms of one step alone, and the allocations of the steps
+// after the first.
+int TunnelJunctionSteps(CalculationParameters& calc, CalculationVariables& cv, GenerationParameters& gp) {
+    std::printf("\nTwo p-n cells stacked through an n+/p+ tunnel junction, fully coupled Newton step in equilibrium, "
+                "fixed mesh\n");
+    std::printf("%6s %14s %12s %12s %14s %12s %12s\n", "nodes", "band to band", "median us", "fastest us",
+                "ratio to off", "allocations", "kernel us");
+    const std::vector<Layer> stack = {{0.3e-6, 1.12, 4.05, 0.0, 1e22},  {0.1e-6, 1.12, 4.05, 1e24, 0.0},
+                                      {20e-9, 1.12, 4.05, 1e26, 0.0},   {20e-9, 1.12, 4.05, 0.0, 1e26},
+                                      {0.3e-6, 1.12, 4.05, 0.0, 1e22},  {0.1e-6, 1.12, 4.05, 1e24, 0.0}};
+    for (int N : {300, 1000}) {
+        double off = 0.0;
+        for (int on : {0, 1}) {
+            SetCell(parameterset1, stack);
+            CellDefinition& cell = parameterset1.cellParas;
+            ConvergenceParameters& conv = parameterset1.convParas;
+            conv.couplingscheme = 13;
+            conv.recalculate_mesh = 0;
+            conv.TunnelBtoB_allowed = on;
+            conv.Tunnelcontact_allowed = conv.Tunnelintraband_allowed = 0;
+            for (int l = 0; l < cell.numberoflayers; ++l) {
+                MaterialParameters& m = cell.layer[l].material;
+                m.TunnelingInLayer = on;
+                bench::Uniform(m.Massn, 0.2);
+                bench::Uniform(m.Massp, 0.2);
+            }
+            if (parameterset1_to_3(&parameterset1, &calc, 300.0, nullptr, 0) != 0) return 1;
+            cv.calcParas = &calc;
+            // A tenth of the nodes in each junction layer, the rest by thickness.
+            BuildMesh(cv, stack, {N * 3 / 10, N / 10, N / 10, N / 10, N * 3 / 10, N - N * 9 / 10});
+            if (Full_x_Dependence(cv) != 0) return 1;
+            CreateCalculationVariables(&cv, &gp, &calc, 0, 1);
+            cv.gp = &gp;
+            for (int k = 0; k < cv.mesh.N; ++k) gp.G[k] = 0.0;
+            equilibrium(cv);
+            if (CONVERGENTIEFALING != 0) {
+                std::printf("%6d %14s  (no equilibrium)\n", N, on ? "on" : "off");
+                continue;
+            }
+            bench::CoupledStepTimes(cv, 1);  // the first step may size the work storage
+            allocations = 0;
+            counting = true;
+            const bench::StepTimes t = bench::CoupledStepTimes(cv, 101);
+            counting = false;
+            if (on == 0) off = t.median;
+            double kernel = 0.0;
+            if (on == 1) {
+                kernel = 1e30;
+                for (int r = 0; r < 101; ++r) {
+                    const auto start = Clock::now();
+                    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+                    BandToBandTunneling(cv);
+                    kernel = std::min(kernel, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                }
+            }
+            std::printf("%6d %14s %12.1f %12.1f %14.2f %12ld %12.1f%s\n", cv.mesh.N, on ? "on" : "off", t.median,
+                        t.fastest, off > 0.0 ? t.median / off : 0.0, allocations.load(), kernel,
+                        t.failed ? "  (a step failed)" : "");
+        }
+    }
+    std::printf("aim: band-to-band tunnelling adds at most 50 %% to a step (ratio at most 1.5)\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,8 +303,10 @@ int main(int argc, char** argv) {
     int adaptive = 0;
     int backtracking = 0;
     bool tunnellingOnly = false;
+    bool bandToBandOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tunnelling") == 0) tunnellingOnly = true;
+        if (std::strcmp(argv[i], "--band-to-band") == 0) bandToBandOnly = true;
         if (std::strcmp(argv[i], "--scheme") == 0 && i + 1 < argc) scheme = std::atoi(argv[++i]);
         if (std::strcmp(argv[i], "--adaptive") == 0) adaptive = 1;
         if (std::strcmp(argv[i], "--estimate") == 0 && i + 1 < argc) versieschatting = std::atoi(argv[++i]);
@@ -250,6 +322,7 @@ int main(int argc, char** argv) {
     InitialiseGenerationParameters(gp.get(), nullptr);
     InitialiseCalculationVariables(cv.get());
     if (tunnellingOnly) return SchottkyWindowSteps(*calc, *cv, *gp);
+    if (bandToBandOnly) return TunnelJunctionSteps(*calc, *cv, *gp);
     std::printf("J(V) sweep, 100 points from -0.2 to 0.8 V, one core, scheme %d, %s mesh, estimate variant %d%s\n",
                 scheme, adaptive ? "adaptive" : "fixed", versieschatting, backtracking ? ", line search on" : "");
     std::printf("%6s %8s %12s %12s %12s %12s %12s %14s\n", "nodes", "light", "points/s", "outer/pt", "Gummel/pt",
