@@ -13,6 +13,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
+#include "model/conversions.h"
 #include "model/defaults.h"
 #include "model/defect.h"
 #include "model/energy_distribution.h"
@@ -50,6 +51,31 @@ inline void SetSiliconLayer(LayerParameters& layer, double Nd, double Na) {
                         std::pair{&m.mu_p, 0.04}, std::pair{&m.v_th_n, 1e5}, std::pair{&m.v_th_p, 1e5},
                         std::pair{&m.Nd, Nd}, std::pair{&m.Na, Na}, std::pair{&m.K_rad, 1e-16}})
         Uniform(*p, v);
+}
+
+// The radiative diode of the control benches: 1 um p silicon (NA 1e16 cm^-3) on 1 um n silicon
+// (ND 1e17), selective flat-band contacts (the left one takes only holes, the right one only
+// electrons, at 1e5 m/s), made the problem of the program with the default convergence settings.
+inline void LoadRadiativeDiode() {
+    InputParameters input;
+    input.convParas = DefaultParameters.convergence;
+    CellDefinition& cell = input.cellParas;
+    InitialiseCellDefinition(&cell);
+    cell.numberoflayers = 2;
+    SetSiliconLayer(cell.layer[0], 0.0, 1e22);
+    SetSiliconLayer(cell.layer[1], 1e23, 0.0);
+    cell.leftContact.Sn = 0.0;
+    cell.leftContact.Sp = 1e5;
+    cell.rightContact.Sn = 1e5;
+    cell.rightContact.Sp = 0.0;
+    cell.leftContact.flatband = 1;
+    cell.rightContact.flatband = 1;
+    ConvergenceParameters settings = input.convParas;
+    settings.flatbandwithdefectcharge = 0;
+    ContactEnergiesAtTemperature(-1, cell.leftContact, cell.layer[0], CONTACTPANEL_WORKFUNCTION, 300.0, settings);
+    ContactEnergiesAtTemperature(1, cell.rightContact, cell.layer[1], CONTACTPANEL_WORKFUNCTION, 300.0, settings);
+    parameterset1_to_2(&zonnecel, &input);
+    parameterset1.convParas = input.convParas;
 }
 
 // `layers` with the default convergence settings, permittivity 10, Nc 2.2e24 and Nv 1.8e25 m^-3,

@@ -60,25 +60,7 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 // The radiative diode under the constant generation model (1e21 cm^-3 s^-1 over its 2 um), the
 // series resistance on at 1 Ohm cm2, an I-V sweep from -0.2 to 0.7 V in `points` points.
 void SetProblem(int points) {
-    InputParameters input;
-    input.convParas = DefaultParameters.convergence;
-    CellDefinition& cell = input.cellParas;
-    InitialiseCellDefinition(&cell);
-    cell.numberoflayers = 2;
-    bench::SetSiliconLayer(cell.layer[0], 0.0, 1e22);
-    bench::SetSiliconLayer(cell.layer[1], 1e23, 0.0);
-    cell.leftContact.Sn = 0.0;
-    cell.leftContact.Sp = 1e5;
-    cell.rightContact.Sn = 1e5;
-    cell.rightContact.Sp = 0.0;
-    cell.leftContact.flatband = 1;
-    cell.rightContact.flatband = 1;
-    ConvergenceParameters settings = input.convParas;
-    settings.flatbandwithdefectcharge = 0;
-    ContactEnergiesAtTemperature(-1, cell.leftContact, cell.layer[0], CONTACTPANEL_WORKFUNCTION, 300.0, settings);
-    ContactEnergiesAtTemperature(1, cell.rightContact, cell.layer[1], CONTACTPANEL_WORKFUNCTION, 300.0, settings);
-    parameterset1_to_2(&zonnecel, &input);
-    parameterset1.convParas = input.convParas;
+    bench::LoadRadiativeDiode();
 
     ActualModelParameters[ModelNumberToActualParametersIndex(21)].values[0] = 2e17;
     const int a = actiepanelhandle;

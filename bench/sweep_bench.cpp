@@ -155,6 +155,33 @@ SweepFigures Sweep(CalculationVariables& cv) {
     return f;
 }
 
+// The calculation set of the problem in `parameterset1` on a mesh of `counts` nodes per layer of
+// `layers`, dark, in equilibrium: -1 when the set or the mesh cannot be made, 0 without an
+// equilibrium, 1 with one.
+int EquilibriumOnMesh(CalculationParameters& calc, CalculationVariables& cv, GenerationParameters& gp,
+                      const std::vector<Layer>& layers, const std::vector<int>& counts) {
+    if (parameterset1_to_3(&parameterset1, &calc, 300.0, nullptr, 0) != 0) return -1;
+    cv.calcParas = &calc;
+    BuildMesh(cv, layers, counts);
+    if (Full_x_Dependence(cv) != 0) return -1;
+    CreateCalculationVariables(&cv, &gp, &calc, 0, 1);
+    cv.gp = &gp;
+    for (int k = 0; k < cv.mesh.N; ++k) gp.G[k] = 0.0;
+    equilibrium(cv);
+    return CONVERGENTIEFALING == 0 ? 1 : 0;
+}
+
+// 101 fully coupled steps timed after a first one (which may size the work storage), with the
+// allocations they make counted.
+bench::StepTimes CountedStepTimes(CalculationVariables& cv) {
+    bench::CoupledStepTimes(cv, 1);
+    allocations = 0;
+    counting = true;
+    const bench::StepTimes t = bench::CoupledStepTimes(cv, 101);
+    counting = false;
+    return t;
+}
+
 // The Schottky-window steps with every tunnelling path on and off (see the top of the file).
 int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, GenerationParameters& gp) {
     std::printf("\nSchottky contact on a 3 nm window, fully coupled Newton step in equilibrium, fixed mesh\n");
@@ -181,23 +208,13 @@ int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, G
                 cell.interface[i].me = cell.interface[i].mh = 0.1;
             }
             for (int l = 0; l < cell.numberoflayers; ++l) cell.layer[l].material.TunnelingInLayer = tunnelling;
-            if (parameterset1_to_3(&parameterset1, &calc, 300.0, nullptr, 0) != 0) return 1;
-            cv.calcParas = &calc;
-            BuildMesh(cv, schottky, {N * 3 / 10, N - N * 3 / 10});
-            if (Full_x_Dependence(cv) != 0) return 1;
-            CreateCalculationVariables(&cv, &gp, &calc, 0, 1);
-            cv.gp = &gp;
-            for (int k = 0; k < cv.mesh.N; ++k) gp.G[k] = 0.0;
-            equilibrium(cv);
-            if (CONVERGENTIEFALING != 0) {
+            const int ready = EquilibriumOnMesh(calc, cv, gp, schottky, {N * 3 / 10, N - N * 3 / 10});
+            if (ready < 0) return 1;
+            if (ready == 0) {
                 std::printf("%6d %12s  (no equilibrium)\n", N, tunnelling ? "on" : "off");
                 continue;
             }
-            bench::CoupledStepTimes(cv, 1);  // the first step may size the work storage
-            allocations = 0;
-            counting = true;
-            const bench::StepTimes t = bench::CoupledStepTimes(cv, 101);
-            counting = false;
+            const bench::StepTimes t = CountedStepTimes(cv);
             // The timing keeps its own list of times: 101 entries pushed, one allocation per growth.
             if (tunnelling == 0) off = t.median;
             // The tunnelling terms of one step alone (both carriers, both contacts), fastest of 101.
@@ -260,24 +277,15 @@ int TunnelJunctionSteps(CalculationParameters& calc, CalculationVariables& cv, G
                 bench::Uniform(m.Massn, 0.2);
                 bench::Uniform(m.Massp, 0.2);
             }
-            if (parameterset1_to_3(&parameterset1, &calc, 300.0, nullptr, 0) != 0) return 1;
-            cv.calcParas = &calc;
             // A tenth of the nodes in each junction layer, the rest by thickness.
-            BuildMesh(cv, stack, {N * 3 / 10, N / 10, N / 10, N / 10, N * 3 / 10, N - N * 9 / 10});
-            if (Full_x_Dependence(cv) != 0) return 1;
-            CreateCalculationVariables(&cv, &gp, &calc, 0, 1);
-            cv.gp = &gp;
-            for (int k = 0; k < cv.mesh.N; ++k) gp.G[k] = 0.0;
-            equilibrium(cv);
-            if (CONVERGENTIEFALING != 0) {
+            const int ready = EquilibriumOnMesh(calc, cv, gp, stack,
+                                                {N * 3 / 10, N / 10, N / 10, N / 10, N * 3 / 10, N - N * 9 / 10});
+            if (ready < 0) return 1;
+            if (ready == 0) {
                 std::printf("%6d %14s  (no equilibrium)\n", N, on ? "on" : "off");
                 continue;
             }
-            bench::CoupledStepTimes(cv, 1);  // the first step may size the work storage
-            allocations = 0;
-            counting = true;
-            const bench::StepTimes t = bench::CoupledStepTimes(cv, 101);
-            counting = false;
+            const bench::StepTimes t = CountedStepTimes(cv);
             if (on == 0) off = t.median;
             double kernel = 0.0;
             if (on == 1) {
