@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "editor/flatband_contacts.h"
@@ -20,6 +20,7 @@
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "model/profile.h"
+#include "bench/bench_support.h"
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
 #include "grading/mesh_properties.h"
@@ -40,19 +41,6 @@ inline void Uniform(Profile& p, double v) {
     p.pureA = p.pureB = p.left = p.right = v;
 }
 
-// A 1 um silicon layer (Eg 1.12 eV, chi 4.05 eV, permittivity 11.9, Nc 2.8e25 and Nv 1.04e25 m^-3,
-// mobilities 0.1 and 0.04 m2/Vs, radiative coefficient 1e-16 m3/s) with the doping `Nd`, `Na` (m^-3).
-inline void SetSiliconLayer(LayerParameters& layer, double Nd, double Na) {
-    MaterialParameters& m = layer.material;
-    layer.newLayer = 0;
-    m.d = 1e-6;
-    for (auto [p, v] : {std::pair{&m.Eg, 1.12}, std::pair{&m.chi, 4.05}, std::pair{&m.eps, 11.9},
-                        std::pair{&m.Nc, 2.8e25}, std::pair{&m.Nv, 1.04e25}, std::pair{&m.mu_n, 0.1},
-                        std::pair{&m.mu_p, 0.04}, std::pair{&m.v_th_n, 1e5}, std::pair{&m.v_th_p, 1e5},
-                        std::pair{&m.Nd, Nd}, std::pair{&m.Na, Na}, std::pair{&m.K_rad, 1e-16}})
-        Uniform(*p, v);
-}
-
 // The radiative diode of the control benches: 1 um p silicon (NA 1e16 cm^-3) on 1 um n silicon
 // (ND 1e17), selective flat-band contacts (the left one takes only holes, the right one only
 // electrons, at 1e5 m/s), made the problem of the program with the default convergence settings.
@@ -62,8 +50,10 @@ inline void LoadRadiativeDiode() {
     CellDefinition& cell = input.cellParas;
     InitialiseCellDefinition(&cell);
     cell.numberoflayers = 2;
-    SetSiliconLayer(cell.layer[0], 0.0, 1e22);
-    SetSiliconLayer(cell.layer[1], 1e23, 0.0);
+    for (auto [l, Nd, Na] : {std::tuple{0, 0.0, 1e22}, std::tuple{1, 1e23, 0.0}}) {
+        SiliconLikeLayer(cell.layer[l], 1e-6, Nd, Na);
+        Uniform(cell.layer[l].material.K_rad, 1e-16);
+    }
     cell.leftContact.Sn = 0.0;
     cell.leftContact.Sp = 1e5;
     cell.rightContact.Sn = 1e5;
