@@ -225,20 +225,26 @@ namespace {
 
 // The transition panel's law ring: the grading panel edits the density of the transition under
 // edit, on a copy of the layer that holds the transition as edited.
-int GradeMetastableDensity(int panel) {
-    const int t = current_metadef.transitionnumber;
-    if (t < 0 || t >= MAX_NUM_METATRANSITIONS) return 0;
-    const NtControls c = MetaControls();
+// The grading request of a density's law ring as the panel shows it, for the layer under edit.
+GradingRingState NtRingState(int panel, const NtControls& c, GradingPanelKind from, int defectNumber) {
     GradingRingState ring;
-    ring.panel = GRADING_FROM_METASTABLE_DEFECT;
+    ring.panel = from;
     ring.quantity = QUANTITY_NT;
     ring.law = Int(panel, c.law);
     ring.mode = Int(panel, c.mode);
     ring.valueA = Double(panel, c.a);
     ring.valueB = Double(panel, c.b);
     ring.thickness = current_layer.material.d;
-    ring.defectNumber = t + 1;
+    ring.defectNumber = defectNumber;
     ring.layerName = current_layer.name;
+    return ring;
+}
+
+int GradeMetastableDensity(int panel) {
+    const int t = current_metadef.transitionnumber;
+    if (t < 0 || t >= MAX_NUM_METATRANSITIONS) return 0;
+    const NtControls c = MetaControls();
+    const GradingRingState ring = NtRingState(panel, c, GRADING_FROM_METASTABLE_DEFECT, t + 1);
     CurrentEDistribution = EnergyDistribution{};  // a single level: peak and total agree
 
     LayerParameters work = current_layer;
@@ -263,16 +269,8 @@ int SetNtGradingParameters(int panel, int control, int event, void*, int, int) {
     const int slot = current_defect[0].defectnumber;
     if (slot < 0 || slot >= MAX_NUM_DEFECTS) return 0;
 
-    GradingRingState ring;
-    ring.panel = panel == defectdefpanelhandle ? GRADING_FROM_BULK_DEFECT : GRADING_FROM_MULTILEVEL_DEFECT;
-    ring.quantity = QUANTITY_NT;
-    ring.law = Int(panel, c.law);
-    ring.mode = Int(panel, c.mode);
-    ring.valueA = Double(panel, c.a);
-    ring.valueB = Double(panel, c.b);
-    ring.thickness = current_layer.material.d;
-    ring.defectNumber = slot + 1;
-    ring.layerName = current_layer.name;
+    const GradingRingState ring = NtRingState(
+        panel, c, panel == defectdefpanelhandle ? GRADING_FROM_BULK_DEFECT : GRADING_FROM_MULTILEVEL_DEFECT, slot + 1);
 
     // The request works on a copy of the layer that holds the defect as edited: the layer under
     // edit takes the density only with the defect's accept (a cancelled defect leaves it as it was).
