@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/qt/polyline.h"
 #include "ui/qt/text.h"
 #include "ui/ui.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr double kFatLineWidth = 2.5;
 const char* const kOutlineProperty = "veldoOutline";
+// How far, in pixels, the line of a thinned curve may pass from a vertex it leaves out.
+constexpr double kThinningTolerance = 0.25;
 
 QColor ToColor(int rgb) {
     if (rgb == TRANSPARENT_COLOR || rgb < 0) return Qt::transparent;
@@ -252,6 +255,42 @@ protected:
     }
 };
 
+// A curve whose line keeps only the vertices its picture needs before it is stroked as one path.
+// A dashed curve of more points than the graph has pixel columns otherwise costs the dashing and
+// stroking of every tiny piece, for a picture that differs only by the shading of a few edge
+// pixels. A solid curve drawn a segment at a time keeps every vertex: there the overlapping
+// antialiased ends of its many short segments are part of its look (a dense curve looks bolder).
+class ThinnedCurve : public QCPCurve {
+public:
+    using QCPCurve::QCPCurve;
+
+protected:
+    void drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const override {
+        const auto* view = qobject_cast<const GraphView*>(mParentPlot);
+        if (view == nullptr || !view->curveThinning() || lines.size() < 3 || DrawnSegmentWise(painter)) {
+            if (view != nullptr) view->countStroked(lines.size());
+            QCPCurve::drawCurveLine(painter, lines);
+            return;
+        }
+        // The tolerance holds in device pixels on a high-resolution screen too.
+        double ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        if (!(ratio >= 1.0)) ratio = 1.0;
+        ThinPolyline(lines, kThinningTolerance / ratio, thinned_);
+        view->countStroked(thinned_.size());
+        QCPCurve::drawCurveLine(painter, thinned_);
+    }
+
+private:
+    // Whether the line is drawn a segment at a time (a solid pen on the screen's buffer).
+    bool DrawnSegmentWise(const QCPPainter* painter) const {
+        return mParentPlot->plottingHints().testFlag(QCP::phFastPolylines) && painter->pen().style() == Qt::SolidLine &&
+               !painter->modes().testFlag(QCPPainter::pmVectorized) &&
+               !painter->modes().testFlag(QCPPainter::pmNoCaching);
+    }
+
+    mutable QVector<QPointF> thinned_;  // kept between redraws: no allocation once it has grown
+};
+
 bool IsLight(const QColor& c) {
     if (c.alpha() == 0) return false;
     return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF() >= 0.7;
@@ -329,7 +368,7 @@ void GraphView::buildCurve(int handle) {
     built.label = info->label;
 
     const QColor color = ToColor(info->color);
-    auto* curve = new QCPCurve(xAxis, yAxis);
+    auto* curve = new ThinnedCurve(xAxis, yAxis);
     const size_t n = built.n;
     QVector<QCPCurveData> data;
     data.reserve(static_cast<qsizetype>(n));
@@ -340,7 +379,7 @@ void GraphView::buildCurve(int handle) {
     if (IsLight(color) && info->visible) {
         // A light colour (yellow, cyan, light grey) stays readable on the white plot area
         // through a thin darker outline drawn under it; the curve keeps its own colour.
-        auto* outline = new QCPCurve(xAxis, yAxis);
+        auto* outline = new ThinnedCurve(xAxis, yAxis);
         outline->setData(curve->data());
         const QColor dark = color.darker(220);
         if (info->plotStyle == SCATTER) {

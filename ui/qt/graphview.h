@@ -40,6 +40,15 @@ public:
     QCPAbstractPlottable* plottableOf(int plot) const;
     int plotCount() const { return static_cast<int>(plottables_.size()); }
     int primitiveCount() const { return itemCount() - (cursor_ != nullptr ? 1 : 0); }
+    // Whether curve lines are thinned to the vertices the picture needs before they are stroked
+    // (on by default; off draws every vertex, the reference picture). Takes effect at the next
+    // replot.
+    void setCurveThinning(bool on) { curveThinning_ = on; }
+    bool curveThinning() const { return curveThinning_; }
+    // Vertices of curve lines handed to the painter since the view was made (a measure of the
+    // stroking work of the redraws); the curves count theirs as they draw.
+    long long verticesStroked() const { return verticesStroked_; }
+    void countStroked(qsizetype vertices) const { verticesStroked_ += vertices; }
 
 signals:
     // The user put cursor 1 on a point.
@@ -70,6 +79,8 @@ private:
     std::map<int, QCPAbstractPlottable*> plottables_;
     std::vector<BuiltCurve> curves_;  // in the model's order of its XY plots
     long long curvesBuilt_ = 0;
+    bool curveThinning_ = true;
+    mutable long long verticesStroked_ = 0;
     QCPItemTracer* cursor_ = nullptr;
     QCPTextElement* title_ = nullptr;
 };
