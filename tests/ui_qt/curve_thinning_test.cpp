@@ -158,7 +158,7 @@ std::vector<PolylineCase> PolylineCases() {
     return cases;
 }
 
-TEST(ThinPolyline, StaysWithinItsToleranceAndKeepsWhatThePictureNeeds) {
+TEST(QtPolylineThinning, StaysWithinItsToleranceAndKeepsWhatThePictureNeeds) {
     QVector<QPointF> out;
     for (const PolylineCase& c : PolylineCases()) {
         SCOPED_TRACE(c.name);
@@ -172,7 +172,7 @@ TEST(ThinPolyline, StaysWithinItsToleranceAndKeepsWhatThePictureNeeds) {
     }
 }
 
-TEST(ThinPolyline, AZeroToleranceLeavesOutOnlyVerticesOnTheLine) {
+TEST(QtPolylineThinning, AZeroToleranceLeavesOutOnlyVerticesOnTheLine) {
     QVector<QPointF> in, out;
     for (int i = 0; i < 50; ++i) in.append(QPointF(i, 3));  // exactly on one line
     in.append(QPointF(50, 4));
