@@ -1,6 +1,7 @@
 #include "script/editor_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -147,6 +148,21 @@ void BuildTables(std::vector<RawRow>& rows, std::vector<IndexFormat>& formats) {
         NO_ARGUMENTS[level] = static_cast<int>(list.size());
     }
 
+    // What a row's word is compared with for each entry of a level's list: the family word for an
+    // entry of a family block, else the entry itself. The lists stay as they are from here on.
+    std::array<std::vector<std::string>, 4> comparedWords;
+    for (int level = 0; level < 4; ++level) {
+        for (const std::string& entry : ScriptArguments[level]) {
+            std::string compared = entry;
+            for (const Family& f : FAMILIES)
+                if (f.level == level && BeginsWithKeyword(entry, f.word)) {
+                    compared = f.word;
+                    break;
+                }
+            comparedWords[level].push_back(std::move(compared));
+        }
+    }
+
     for (auto& column : AllowedCommandArgumentCombinations) column.assign(rows.size(), -1);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < NO_COMMANDS; ++c)
@@ -157,15 +173,9 @@ void BuildTables(std::vector<RawRow>& rows, std::vector<IndexFormat>& formats) {
         for (int level = 0; level < 4; ++level) {
             const std::string& word = rows[r].words[level];
             if (word.empty()) continue;
-            const std::vector<std::string>& list = ScriptArguments[level];
-            for (std::size_t e = 0; e < list.size(); ++e) {
-                std::string compared = list[e];
-                for (const Family& f : FAMILIES)
-                    if (f.level == level && BeginsWithKeyword(list[e], f.word)) {
-                        compared = f.word;
-                        break;
-                    }
-                if (EqualNoCase(compared, word)) {
+            const std::vector<std::string>& compared = comparedWords[level];
+            for (std::size_t e = 0; e < compared.size(); ++e) {
+                if (EqualNoCase(compared[e], word)) {
                     AllowedCommandArgumentCombinations[COLUMN_ARGUMENT0 + level][r] = static_cast<int>(e);
                     break;
                 }

@@ -24,9 +24,14 @@ char fromCodePoint(char32_t cp) {
 }  // namespace
 
 std::string Utf8ToCp1252(std::string_view s) {
+    // A text of plain ASCII, the common case, is the same in both.
+    std::size_t ascii = 0;
+    while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+    if (ascii == s.size()) return std::string(s);
     std::string out;
     out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
+    out.append(s.substr(0, ascii));
+    for (std::size_t i = ascii; i < s.size();) {
         auto b = static_cast<unsigned char>(s[i]);
         int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
         char32_t cp = 0;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <istream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -15,19 +16,99 @@ namespace ui::detail {
 // Table cells that one file may make, all its tables together (each cell takes some 40 bytes).
 constexpr long long kMaxFileTableCells = 1'000'000;
 
-// Parses `in`; throws std::runtime_error (or nlohmann's parse error) when the text is not JSON or
+// Builds the document of a parse, refusing anything that lies inside more than `maxDepth` arrays
+// and objects: a value, a key, or an array or object that opens there. The document is built as
+// the plain parser builds it, without a callback per event.
+class BoundedDocumentBuilder {
+public:
+    using json = nlohmann::json;
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    BoundedDocumentBuilder(json& root, int maxDepth) : dom_(root), maxDepth_(maxDepth) {}
+
+    bool null() {
+        inside();
+        return dom_.null();
+    }
+    bool boolean(bool v) {
+        inside();
+        return dom_.boolean(v);
+    }
+    bool number_integer(number_integer_t v) {
+        inside();
+        return dom_.number_integer(v);
+    }
+    bool number_unsigned(number_unsigned_t v) {
+        inside();
+        return dom_.number_unsigned(v);
+    }
+    bool number_float(number_float_t v, const string_t& s) {
+        inside();
+        return dom_.number_float(v, s);
+    }
+    bool string(string_t& v) {
+        inside();
+        return dom_.string(v);
+    }
+    bool binary(binary_t& v) {
+        inside();
+        return dom_.binary(v);
+    }
+    bool key(string_t& v) {
+        inside();
+        return dom_.key(v);
+    }
+    bool start_object(std::size_t n) {
+        inside();
+        ++depth_;
+        return dom_.start_object(n);
+    }
+    bool start_array(std::size_t n) {
+        inside();
+        ++depth_;
+        return dom_.start_array(n);
+    }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        return dom_.parse_error(position, token, e);
+    }
+
+private:
+    void inside() const {
+        if (depth_ > maxDepth_) throw std::runtime_error("nested deeper than " + std::to_string(maxDepth_) + " levels");
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    int maxDepth_;
+    int depth_ = 0;  // arrays and objects open around the next event
+};
+
+// Parses `text`; throws std::runtime_error (or nlohmann's parse error) when the text is not JSON or
 // nests deeper than `maxDepth` arrays and objects.
-inline nlohmann::json ParseBounded(std::istream& in, int maxDepth) {
-    return nlohmann::json::parse(in, [maxDepth](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > maxDepth) throw std::runtime_error("nested deeper than " + std::to_string(maxDepth) + " levels");
-        return true;
-    });
-}
 inline nlohmann::json ParseBounded(const std::string& text, int maxDepth) {
-    return nlohmann::json::parse(text, [maxDepth](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > maxDepth) throw std::runtime_error("nested deeper than " + std::to_string(maxDepth) + " levels");
-        return true;
-    });
+    nlohmann::json doc;
+    BoundedDocumentBuilder builder(doc, maxDepth);
+    nlohmann::json::sax_parse(text, &builder);
+    return doc;
+}
+// The same for the whole rest of a stream, read at once (parsing from memory is several times
+// faster than character by character from the stream).
+inline nlohmann::json ParseBounded(std::istream& in, int maxDepth) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseBounded(std::move(text).str(), maxDepth);
 }
 
 // A whole number that an int holds: true and `out` set; false for anything else.

@@ -12,9 +12,11 @@
 namespace ui {
 namespace detail {
 
+// The model lives as long as the process and is not taken apart at its end: freeing every control
+// of every panel one by one at exit is work nobody sees (ResetModel empties it where that matters).
 Model& model() {
-    static Model m;
-    return m;
+    static Model* m = new Model;
+    return *m;
 }
 
 // Handles are never reused, not even across ResetModel: a record may still hold an old one.
@@ -117,36 +119,24 @@ static Value typedZero(DataType t) {
     return 0;
 }
 
-void initControl(Control& c, ControlKind kind, DataType type) {
-    c.kind = kind;
-    switch (kind) {
-        case ControlKind::String:
-        case ControlKind::TextMessage:
-        case ControlKind::TextBox: type = DataType::String; break;
-        case ControlKind::Command:
-        case ControlKind::Toggle:
-            if (type == DataType::String) type = DataType::Int;
-            break;
-        default: break;
-    }
-    c.type = type;
-    c.value = typedZero(type);
-    c.defaultValue = c.value;
-    auto& a = c.attrs;
+namespace {
+
+// The attributes every control starts with; they differ only by whether it is a graph, whether
+// it is an indicator by its kind, and whether it holds whole numbers.
+AttributeMap makeDefaultAttributes(bool graph, bool indicator, bool whole) {
+    AttributeMap attrs;
+    auto& a = attrs;
     a[ATTR_DIMMED] = 0;
     a[ATTR_VISIBLE] = 1;
     a[ATTR_LEFT] = 0;
     a[ATTR_TOP] = 0;
     a[ATTR_WIDTH] = 100;
-    a[ATTR_HEIGHT] = kind == ControlKind::Graph ? 200 : 20;
+    a[ATTR_HEIGHT] = graph ? 200 : 20;
     a[ATTR_LABEL_TEXT] = std::string();
     a[ATTR_TEXT_COLOR] = 0;
     a[ATTR_TEXT_BGCOLOR] = 0xFFFFFF;
-    a[ATTR_CTRL_MODE] =
-        (kind == ControlKind::TextMessage || kind == ControlKind::Decoration || kind == ControlKind::Picture)
-            ? CTRL_INDICATOR
-            : CTRL_NORMAL;
-    if (type == DataType::Int) {
+    a[ATTR_CTRL_MODE] = indicator ? CTRL_INDICATOR : CTRL_NORMAL;
+    if (whole) {
         a[ATTR_MIN_VALUE] = INT_MIN;
         a[ATTR_MAX_VALUE] = INT_MAX;
         a[ATTR_INCR_VALUE] = 1;
@@ -173,6 +163,51 @@ void initControl(Control& c, ControlKind kind, DataType type) {
     a[ATTR_LAYOUT_GROUP] = std::string();
     a[ATTR_LAYOUT_ROW] = -1;
     a[ATTR_LAYOUT_COLUMN] = -1;
+    return attrs;
+}
+
+// One start set per combination, made once and copied into each new control.
+const AttributeMap& defaultAttributes(ControlKind kind, DataType type) {
+    const bool graph = kind == ControlKind::Graph;
+    const bool indicator =
+        kind == ControlKind::TextMessage || kind == ControlKind::Decoration || kind == ControlKind::Picture;
+    const bool whole = type == DataType::Int;
+    static const std::array<AttributeMap, 8> sets = [] {
+        std::array<AttributeMap, 8> s;
+        for (int g = 0; g < 2; ++g)
+            for (int i = 0; i < 2; ++i)
+                for (int w = 0; w < 2; ++w)
+                    s[static_cast<std::size_t>(g * 4 + i * 2 + w)] = makeDefaultAttributes(g != 0, i != 0, w != 0);
+        return s;
+    }();
+    return sets[static_cast<std::size_t>((graph ? 4 : 0) + (indicator ? 2 : 0) + (whole ? 1 : 0))];
+}
+
+}  // namespace
+
+void initControl(Control& c, ControlKind kind, DataType type) {
+    c.kind = kind;
+    switch (kind) {
+        case ControlKind::String:
+        case ControlKind::TextMessage:
+        case ControlKind::TextBox: type = DataType::String; break;
+        case ControlKind::Command:
+        case ControlKind::Toggle:
+            if (type == DataType::String) type = DataType::Int;
+            break;
+        default: break;
+    }
+    c.type = type;
+    c.value = typedZero(type);
+    c.defaultValue = c.value;
+    const AttributeMap& defaults = defaultAttributes(kind, type);
+    if (c.attrs.empty()) {
+        // Room for the few a loaded control adds (its callback name, a tooltip, fonts).
+        c.attrs.reserve(defaults.size() + 4);
+        c.attrs = defaults;
+    } else {
+        for (const auto& [attr, value] : defaults) c.attrs[attr] = value;
+    }
 }
 
 bool coerceValue(const Control& c, const Value& v, Value& out) {

@@ -2,10 +2,14 @@
 // include this header; program code goes through ui/ui.h.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ui/ui.h"
@@ -27,13 +31,64 @@ struct Graph {
     std::map<int, std::pair<int, int>> cursors;  // cursor number -> plot, point index
 };
 
+// A control's attributes by number, sorted by number in one block. A control has some forty, all
+// made together when it is loaded and afterwards mostly read: one allocation serves them better
+// than a tree node each. Behaves as the map it stands for: operator[] adds a default value, at()
+// throws for a missing number, iteration runs in the order of the numbers.
+class AttributeMap {
+public:
+    using value_type = std::pair<int, Value>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+    std::size_t count(int attr) const { return find(attr) != end() ? 1 : 0; }
+    void reserve(std::size_t n) { entries_.reserve(n); }
+
+    iterator find(int attr) {
+        auto it = lowerBound(attr);
+        return it != entries_.end() && it->first == attr ? it : entries_.end();
+    }
+    const_iterator find(int attr) const {
+        auto it = const_cast<AttributeMap*>(this)->lowerBound(attr);
+        return it != entries_.end() && it->first == attr ? const_iterator(it) : entries_.cend();
+    }
+    Value& operator[](int attr) {
+        auto it = lowerBound(attr);
+        if (it != entries_.end() && it->first == attr) return it->second;
+        // Appended and rotated into place (a new number mostly comes last anyway).
+        const auto at = it - entries_.begin();
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(attr), std::forward_as_tuple());
+        std::rotate(entries_.begin() + at, entries_.end() - 1, entries_.end());
+        return entries_[static_cast<std::size_t>(at)].second;
+    }
+    Value& at(int attr) {
+        auto it = find(attr);
+        if (it == entries_.end()) throw std::out_of_range("no control attribute " + std::to_string(attr));
+        return it->second;
+    }
+    const Value& at(int attr) const { return const_cast<AttributeMap*>(this)->at(attr); }
+
+private:
+    iterator lowerBound(int attr) {
+        return std::lower_bound(entries_.begin(), entries_.end(), attr,
+                                [](const value_type& e, int a) { return e.first < a; });
+    }
+    std::vector<value_type> entries_;
+};
+
 struct Control {
     int id = 0;
     ControlKind kind = ControlKind::Numeric;
     DataType type = DataType::Double;
     Value value = 0.0;  // numeric, string, toggle, text message
     Value defaultValue = 0.0;
-    std::map<int, Value> attrs;      // every attribute that is not one of the fields here
+    AttributeMap attrs;              // every attribute that is not one of the fields here
     std::vector<Item> items;         // rings, lists, trees
     int current = -1;                // current item of a ring/list/tree
     std::vector<std::string> lines;  // text boxes

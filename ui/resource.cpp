@@ -24,9 +24,11 @@ struct ResourceFile {
     std::map<int, json> panels;  // resource number -> panel object
 };
 
+// Kept for the life of the process and never taken apart at its end: freeing some thousand
+// objects one by one at exit is work nobody sees.
 std::map<std::string, ResourceFile>& resources() {
-    static std::map<std::string, ResourceFile> r;
-    return r;
+    static auto* r = new std::map<std::string, ResourceFile>;
+    return *r;
 }
 
 std::string& lastError() {
@@ -69,7 +71,7 @@ std::string text(const json& j, const char* key, const std::string& fallback = s
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return fallback;
     if (!it->is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not a text");
-    return Utf8ToCp1252(it->get<std::string>());
+    return Utf8ToCp1252(it->get_ref<const std::string&>());
 }
 
 int integer(const json& j, const char* key, int fallback) {
@@ -105,7 +107,7 @@ long long tableCells(const json& panel) {
 }
 
 Value jsonValue(const json& v) {
-    if (v.is_string()) return Utf8ToCp1252(v.get<std::string>());
+    if (v.is_string()) return Utf8ToCp1252(v.get_ref<const std::string&>());
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (v.is_number_integer()) {
         auto i = v.get<long long>();
@@ -165,11 +167,10 @@ Control buildControl(const json& j) {
         auto v = items->front().find("value");
         if (v != items->front().end() && v->is_string()) type = DataType::String;
     }
-    type = static_cast<DataType>(choice(j, "type",
-                                        {{"int", static_cast<int>(DataType::Int)},
-                                         {"double", static_cast<int>(DataType::Double)},
-                                         {"string", static_cast<int>(DataType::String)}},
-                                        static_cast<int>(type)));
+    static const std::map<std::string, int> typeWords{{"int", static_cast<int>(DataType::Int)},
+                                                      {"double", static_cast<int>(DataType::Double)},
+                                                      {"string", static_cast<int>(DataType::String)}};
+    type = static_cast<DataType>(choice(j, "type", typeWords, static_cast<int>(type)));
     initControl(c, kind, type);
     auto& a = c.attrs;
     a[ATTR_LABEL_TEXT] = text(j, "label");
@@ -189,22 +190,20 @@ Control buildControl(const json& j) {
     c.callbackName = text(j, "callback");
     a[ATTR_CALLBACK_NAME] = c.callbackName;
     if (std::string hint = text(j, "tooltip"); !hint.empty()) a[ATTR_TOOLTIP_TEXT] = hint;
-    a[ATTR_CTRL_MODE] =
-        choice(j, "mode",
-               {{"normal", CTRL_NORMAL}, {"hot", CTRL_HOT}, {"indicator", CTRL_INDICATOR}, {"validate", CTRL_VALIDATE}},
-               std::get<int>(a[ATTR_CTRL_MODE]));
+    static const std::map<std::string, int> modeWords{
+        {"normal", CTRL_NORMAL}, {"hot", CTRL_HOT}, {"indicator", CTRL_INDICATOR}, {"validate", CTRL_VALIDATE}};
+    a[ATTR_CTRL_MODE] = choice(j, "mode", modeWords, std::get<int>(a[ATTR_CTRL_MODE]));
     a[ATTR_VISIBLE] = flag(j, "visible", true) ? 1 : 0;
     a[ATTR_DIMMED] = flag(j, "dimmed", false) ? 1 : 0;
     a[ATTR_TOP] = integer(j, "top", 0);
     a[ATTR_LEFT] = integer(j, "left", 0);
     a[ATTR_WIDTH] = integer(j, "width", std::get<int>(a[ATTR_WIDTH]));
     a[ATTR_HEIGHT] = integer(j, "height", std::get<int>(a[ATTR_HEIGHT]));
-    a[ATTR_FORMAT] = choice(j, "format",
-                            {{"decimal", FORMAT_DECIMAL},
-                             {"scientific", FORMAT_SCIENTIFIC},
-                             {"engineering", FORMAT_ENGINEERING},
-                             {"hex", FORMAT_HEX}},
-                            FORMAT_DECIMAL);
+    static const std::map<std::string, int> formatWords{{"decimal", FORMAT_DECIMAL},
+                                                        {"scientific", FORMAT_SCIENTIFIC},
+                                                        {"engineering", FORMAT_ENGINEERING},
+                                                        {"hex", FORMAT_HEX}};
+    a[ATTR_FORMAT] = choice(j, "format", formatWords, FORMAT_DECIMAL);
     a[ATTR_PRECISION] = integer(j, "precision", 2);
     a[ATTR_ON_TEXT] = text(j, "on", "On");
     a[ATTR_OFF_TEXT] = text(j, "off", "Off");
@@ -228,7 +227,7 @@ Control buildControl(const json& j) {
         for (const auto& it : *items) {
             Item item;
             if (it.is_string()) {
-                item.label = Utf8ToCp1252(it.get<std::string>());
+                item.label = Utf8ToCp1252(it.get_ref<const std::string&>());
                 item.value = n;
             } else {
                 item.label = text(it, "label");
@@ -260,7 +259,7 @@ Control buildControl(const json& j) {
     if (kind == ControlKind::Graph) {
         c.graph.axes[XAXIS].name = text(j, "xname");
         c.graph.axes[YAXIS].name = text(j, "yname");
-        std::map<std::string, int> maps{{"linear", MAP_LINEAR}, {"log", MAP_LOG}};
+        static const std::map<std::string, int> maps{{"linear", MAP_LINEAR}, {"log", MAP_LOG}};
         c.graph.axes[XAXIS].map = choice(j, "xmap", maps, MAP_LINEAR);
         c.graph.axes[YAXIS].map = choice(j, "ymap", maps, MAP_LINEAR);
     }
