@@ -154,11 +154,7 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
     ZeroOutsideLayers(cv, cv.dc_Auger);
     rdcbijdrage_radiative(cv, cv.dc_radiative);
     rdcbijdrage_auger(cv, cv.dc_Auger);
-    // Radiative and Auger recombination hold no charge: their charge members are +0, which leaves
-    // the defects' charge (never -0) as it is.
-    for (auto member : kChargeArrays)
-        if (!anyDefect) std::fill_n((cv.dc_total.*member).begin(), N, 0.0);
-    for (auto member : kRateArrays) {
+    const auto addRadiativeAndAuger = [&](std::array<double, MAX_NUM_MESHPOINTS> DCTerms::*member) {
         auto& total = cv.dc_total.*member;
         const auto& radiative = cv.dc_radiative.*member;
         const auto& auger = cv.dc_Auger.*member;
@@ -166,6 +162,11 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
             for (int i = 0; i < N; ++i) total[i] = total[i] + radiative[i] + auger[i];
         else
             for (int i = 0; i < N; ++i) total[i] = 0.0 + radiative[i] + auger[i];
-    }
+    };
+    for (auto member : kRateArrays) addRadiativeAndAuger(member);
+    // Radiative and Auger recombination hold no charge: their charge members are +0, and adding them
+    // leaves the defects' charge (a sum from +0, never -0) as it is.
+    if (!anyDefect)
+        for (auto member : kChargeArrays) addRadiativeAndAuger(member);
     return 1;
 }

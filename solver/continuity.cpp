@@ -44,7 +44,7 @@ struct Carrier {
     const NodeArray& End;                                 // tunnel current gained at a boundary node
     const NodeArray& Bin;                                 // band-to-band terms
     const NodeArray& Bout;
-    const NodeArray& r;  // derivative of the recombination rate to w
+    const NodeArray& r;    // derivative of the recombination rate to w
     const double* slopes;  // band-to-band slopes of the rows per node, or null when there are none
 
     double K(int k) const { return P[k] * E[k]; }

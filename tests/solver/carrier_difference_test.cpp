@@ -97,7 +97,6 @@ TEST(StoredCarrierForm, DifferencesOfTheStoredValuesWithinASolve) {
     EXPECT_FALSE(StoredCarrierForm(true));
 }
 
-
 // The differences of every interval at once are those of the node pairs, bit for bit, in both forms
 // of the variable and for every kind of interval: close levels (the plain difference), levels far
 // apart (the sinh form, against the closed form of the densities), densities whose product leaves
