@@ -227,6 +227,12 @@ double BandToBandSlope(const CalculationVariables& cv, int carrier, int k) {
     return carrier == 1 ? w.slopeN[k] : w.slopeP[k];
 }
 
+const double* BandToBandSlopes(const CalculationVariables& cv, int carrier) {
+    const BandToBandWork& w = Work();
+    if (w.owner != &cv) return nullptr;
+    return carrier == 1 ? w.slopeN.data() : w.slopeP.data();
+}
+
 int BandToBandCouplings(const CalculationVariables& cv, const BandToBandCoupling** entries) {
     const BandToBandWork& w = Work();
     if (w.owner != &cv || w.couplings.empty()) {

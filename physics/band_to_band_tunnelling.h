@@ -23,6 +23,9 @@ void BandToBandTunneling(CalculationVariables& cv);
 // Every rate is bilinear in the two variables at its ends, so the slope is exact for the present
 // state. 0 unless the last evaluation was for `cv` and passed its switches.
 double BandToBandSlope(const CalculationVariables& cv, int carrier, int k);
+// The same slopes of every node at once (entries 0 .. N - 1 of the state's mesh), or null where
+// BandToBandSlope would give 0 for every node: for a caller that walks all rows.
+const double* BandToBandSlopes(const CalculationVariables& cv, int carrier);
 
 // The slope of the band-to-band terms of one continuity row to the variable of the other carrier
 // at another node: d(lost - gained) / dw at node `row` of the equation of `carrier` (1 electrons,

@@ -55,7 +55,7 @@ double BernWith(double x, Expm1Of& mx) {
 }
 
 // dB/dx, with expm1(x) from `mx` and expm1(-x) from `mnx`.
-double Bern_derivWith(double x, Expm1Of& mx, Expm1Of& mnx) {
+[[gnu::always_inline]] inline double Bern_derivWith(double x, Expm1Of& mx, Expm1Of& mnx) {
     // dB/dx = ((e - 1) - x e) / (e - 1)^2 with e = exp(x). Within an argument of 1 of zero the
     // numerator cancels; there it is written with m = e - 1 from expm1, which keeps the
     // cancellation down to the rounding of the argument. Further out the plain forms are exact

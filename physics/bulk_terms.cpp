@@ -20,6 +20,12 @@ constexpr std::array<std::array<double, MAX_NUM_MESHPOINTS> DCTerms::*, 8> kTerm
     &DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv,
     &DCTerms::rec, &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv};
 
+// The charge members and the rate members of a record.
+constexpr std::array<std::array<double, MAX_NUM_MESHPOINTS> DCTerms::*, 4> kChargeArrays = {
+    &DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv};
+constexpr std::array<std::array<double, MAX_NUM_MESHPOINTS> DCTerms::*, 4> kRateArrays = {
+    &DCTerms::rec, &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv};
+
 // The nodes of a layer, within the state's mesh.
 LayerNodes NodesWithin(const CalculationVariables& cv, int layer) {
     LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
@@ -114,8 +120,12 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
     const int N = NodeCount(cv);
     const int layers = LayerCount(cv);
 
-    rec_dc_initialisatie(cv.dc_total, N);
-    for (int l = 0; l < layers; ++l) {
+    bool anyDefect = false;
+    for (int l = 0; l < layers; ++l) anyDefect = anyDefect || calc.srhteller[l] > 0;
+    // Without bulk defects their record is zero throughout and the total is formed below from zero
+    // directly, as the same additions in the same order.
+    rec_dc_initialisatie(anyDefect ? cv.dc_total : cv.dc_SRH, N);
+    for (int l = 0; l < layers && anyDefect; ++l) {
         const int defects = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS);
         // A defect's terms are zero outside its layer: only the layer's nodes are cleared and summed
         // (adding a zero changes no sum, so the totals are the same to the bit).
@@ -136,18 +146,27 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
 
     // The defects' sum, formed from +0 by additions, holds no -0: as a copy it is the same to the
     // bit as when added to a cleared record.
-    for (auto member : kTermArrays) std::copy_n((cv.dc_total.*member).begin(), N, (cv.dc_SRH.*member).begin());
+    if (anyDefect)
+        for (auto member : kTermArrays) std::copy_n((cv.dc_total.*member).begin(), N, (cv.dc_SRH.*member).begin());
     // The radiative and Auger terms set every node of every layer; only nodes outside the layers
     // are cleared.
     ZeroOutsideLayers(cv, cv.dc_radiative);
     ZeroOutsideLayers(cv, cv.dc_Auger);
     rdcbijdrage_radiative(cv, cv.dc_radiative);
     rdcbijdrage_auger(cv, cv.dc_Auger);
-    for (auto member : kTermArrays) {
+    const auto addRadiativeAndAuger = [&](std::array<double, MAX_NUM_MESHPOINTS> DCTerms::*member) {
         auto& total = cv.dc_total.*member;
         const auto& radiative = cv.dc_radiative.*member;
         const auto& auger = cv.dc_Auger.*member;
-        for (int i = 0; i < N; ++i) total[i] = total[i] + radiative[i] + auger[i];
-    }
+        if (anyDefect)
+            for (int i = 0; i < N; ++i) total[i] = total[i] + radiative[i] + auger[i];
+        else
+            for (int i = 0; i < N; ++i) total[i] = 0.0 + radiative[i] + auger[i];
+    };
+    for (auto member : kRateArrays) addRadiativeAndAuger(member);
+    // Radiative and Auger recombination hold no charge: their charge members are +0, and adding them
+    // leaves the defects' charge (a sum from +0, never -0) as it is.
+    if (!anyDefect)
+        for (auto member : kChargeArrays) addRadiativeAndAuger(member);
     return 1;
 }

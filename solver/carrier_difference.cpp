@@ -36,6 +36,16 @@ double v_difference(const CalculationVariables* cv, int i, int j) {
     return Difference(cv->v[i], cv->v[j], cv->ap, cv->EFp[j] - cv->EFp[i], storedHoles);
 }
 
+void IntervalCarrierDifferences(const CalculationVariables* cv, bool electrons, int N, double* diff) {
+    if (electrons) {
+        for (int k = 1; k < N; ++k)
+            diff[k] = Difference(cv->u[k - 1], cv->u[k], cv->an, cv->EFn[k - 1] - cv->EFn[k], storedElectrons);
+    } else {
+        for (int k = 1; k < N; ++k)
+            diff[k] = Difference(cv->v[k - 1], cv->v[k], cv->ap, cv->EFp[k] - cv->EFp[k - 1], storedHoles);
+    }
+}
+
 void SetStoredCarrierForm(bool electrons, bool stored) { (electrons ? storedElectrons : storedHoles) = stored; }
 
 bool StoredCarrierForm(bool electrons) { return electrons ? storedElectrons : storedHoles; }

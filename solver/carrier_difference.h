@@ -12,6 +12,9 @@ double u_difference(const CalculationVariables* cv, int i, int j);
 // when V(i) V(j) > 0 and |d| > 1e-4, otherwise the plain difference. In the stored form of the
 // holes the plain difference is taken wherever v(i) and v(j) are both at least 0.
 double v_difference(const CalculationVariables* cv, int i, int j);
+// The differences of every interval of the first N nodes at once: diff[k] = u_difference(cv, k - 1, k)
+// (electrons) or v_difference(cv, k - 1, k) (holes) for k = 1 .. N - 1; diff[0] is left alone.
+void IntervalCarrierDifferences(const CalculationVariables* cv, bool electrons, int N, double* diff);
 
 // The form of a carrier's variable. Normally the quasi-Fermi level leads: an update changes the
 // level, u (or v) follows as exp(level) less the reference density, and a difference of two nodes

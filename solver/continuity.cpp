@@ -44,7 +44,8 @@ struct Carrier {
     const NodeArray& End;                                 // tunnel current gained at a boundary node
     const NodeArray& Bin;                                 // band-to-band terms
     const NodeArray& Bout;
-    const NodeArray& r;  // derivative of the recombination rate to w
+    const NodeArray& r;    // derivative of the recombination rate to w
+    const double* slopes;  // band-to-band slopes of the rows per node, or null when there are none
 
     double K(int k) const { return P[k] * E[k]; }
     double Diff(int i, int j) const { return electrons ? u_difference(&cv, i, j) : v_difference(&cv, i, j); }
@@ -54,7 +55,7 @@ struct Carrier {
     // Band-to-band rates gained at node k, integrated over its box (or half box).
     double B(int k) const { return Bin[k] - Bout[k]; }
     // The slope of -B(k) to w at node k (the rates are bilinear in the variables at their two ends).
-    double dB(int k) const { return BandToBandSlope(cv, electrons ? 1 : 0, k); }
+    double dB(int k) const { return slopes != nullptr ? slopes[k] : 0.0; }
 };
 
 Carrier Electrons(const CalculationVariables& cv) {
@@ -88,7 +89,8 @@ Carrier Electrons(const CalculationVariables& cv) {
             cv.Jn_tunnel_end,
             cv.b2b_p_electrons,
             cv.b2b_n_electrons,
-            cv.dc_total.drec_du};
+            cv.dc_total.drec_du,
+            BandToBandSlopes(cv, 1)};
 }
 
 Carrier Holes(const CalculationVariables& cv) {
@@ -122,7 +124,8 @@ Carrier Holes(const CalculationVariables& cv) {
             cv.Jp_tunnel_end,
             cv.b2b_n_holes,
             cv.b2b_p_holes,
-            cv.dc_total.drec_dv};
+            cv.dc_total.drec_dv,
+            BandToBandSlopes(cv, 0)};
 }
 
 int NodeCount(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
@@ -177,7 +180,7 @@ void JacobianMIS(const Carrier& c, trimatrix& J) {
 // The carrier difference of every interval, Diff(k - 1, k) at k = 1 .. N - 1: the one sinh of an
 // interval serves the rows of both its nodes.
 void IntervalDifferences(const Carrier& c, int N, NodeArray& diff) {
-    for (int k = 1; k < N; ++k) diff[k] = c.Diff(k - 1, k);
+    IntervalCarrierDifferences(&c.cv, c.electrons, N, diff.data());
 }
 
 // Diff(k, k - 1) from the interval's difference: the difference changes sign with the order of its

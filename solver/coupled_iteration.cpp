@@ -75,7 +75,9 @@ double SlotboomStepThroughDensity(double dX, double X, double dpsi) {
 // potential step within T and the linearised change of each density, dX/X +- dpsi, within a factor
 // e^(+-T). Applied to all three variables alike, so a step that would empty a density where the
 // potential moves is shortened as a whole instead of being clamped variable by variable.
-double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int N, double T) {
+// `keepsHalf` tells, from the same quotients dX/X, whether the whole undamped step leaves at least
+// half of every Slotboom variable (as CarrierStepKeepsHalf below with no damping).
+double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int N, double T, bool& keepsHalf) {
     const double lo = std::exp(-T);
     const double hi = std::exp(T);
     double f = 1.0;
@@ -83,13 +85,26 @@ double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int
         if (1.0 + a < lo) f = std::min(f, (1.0 - lo) / -a);
         if (1.0 + a > hi) f = std::min(f, (hi - 1.0) / a);
     };
+    keepsHalf = true;
     for (int i = 0; i < N; ++i) {
         const double dpsi = D.row[i][0];
         if (std::fabs(dpsi) > T) f = std::min(f, T / std::fabs(dpsi));
         const double X = cv.u[i] + cv.an;
         const double Y = cv.v[i] + cv.ap;
-        if (X > 0.0) limit(D.row[i][1] / X + dpsi);
-        if (Y > 0.0) limit(D.row[i][2] / Y - dpsi);
+        if (X > 0.0) {
+            const double q = D.row[i][1] / X;
+            limit(q + dpsi);
+            keepsHalf = keepsHalf && 1.0 + q >= 0.5;
+        } else {
+            keepsHalf = false;
+        }
+        if (Y > 0.0) {
+            const double q = D.row[i][2] / Y;
+            limit(q - dpsi);
+            keepsHalf = keepsHalf && 1.0 + q >= 0.5;
+        } else {
+            keepsHalf = false;
+        }
     }
     return f;
 }
@@ -214,6 +229,7 @@ int AssembleCoupled(CalculationVariables& cv, CoupledWork& w) {
 struct CoupledLimit {
     double factor = 1.0;
     bool stalled = false;
+    bool keepsHalf = false;  // the whole undamped step leaves half of every Slotboom variable
 };
 
 // One factor for the whole step: the potential and the two densities move together. A run of
@@ -222,7 +238,8 @@ struct CoupledLimit {
 CoupledLimit LimitCoupledStep(const CalculationVariables& cv, CoupledWork& w, int k, int& stalledSteps) {
     const int N = NodeCount(cv);
     CoupledLimit limit;
-    limit.factor = CoupledStepFactor(cv, w.D3, N, ClampOfIteration(cv.calcParas->convParas, k, KIND_PSI));
+    limit.factor =
+        CoupledStepFactor(cv, w.D3, N, ClampOfIteration(cv.calcParas->convParas, k, KIND_PSI), limit.keepsHalf);
     stalledSteps = limit.factor < kStalledStepFactor ? stalledSteps + 1 : 0;
     limit.stalled = stalledSteps >= kStalledSteps;
     if (!limit.stalled && limit.factor < 1.0)
@@ -235,10 +252,13 @@ CoupledLimit LimitCoupledStep(const CalculationVariables& cv, CoupledWork& w, in
 // the carrier steps as the Slotboom variables or through the densities, shortened together by
 // the line search when it is on. Returns true when all three changes are within their
 // tolerances and the line search took the whole step.
-bool ApplyCoupledStep(CalculationVariables& cv, CoupledWork& w, int k, int* steps) {
+bool ApplyCoupledStep(CalculationVariables& cv, CoupledWork& w, const CoupledLimit& limit, int k, int* steps) {
     const ConvergenceParameters& s = cv.calcParas->convParas;
     const int N = NodeCount(cv);
-    const bool plainCarrierStep = CarrierStepKeepsHalf(cv, w.D3, N, s.damping_n, s.damping_p);
+    // A whole undamped step was tested when its factor was found (dX * 1 / X is dX / X exactly).
+    const bool undamped = limit.factor == 1.0 && s.damping_n == 1.0 && s.damping_p == 1.0;
+    const bool plainCarrierStep =
+        undamped ? limit.keepsHalf : CarrierStepKeepsHalf(cv, w.D3, N, s.damping_n, s.damping_p);
     for (int i = 0; i < N; ++i) w.d[i] = w.D3.row[i][0] * s.damping_psi;
     cv.max_dpsi = ApplyClamping(w.d.data(), N, s, k, KIND_PSI);
     const bool psiConverged = cv.max_dpsi < s.termination_psi;
@@ -384,7 +404,7 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
         ++solverCounters.newtonSteps;
         const CoupledLimit limit = LimitCoupledStep(cv, w, k, stalledSteps);
         if (limit.stalled) return Ended(cv, -1, -1);
-        const bool converged = ApplyCoupledStep(cv, w, k, steps);  // psi, EFn and EFp together
+        const bool converged = ApplyCoupledStep(cv, w, limit, k, steps);  // psi, EFn and EFp together
         if (converged && limit.factor == 1.0) return Ended(cv, k, 0);
         cv.iter_psi = k + 1;
         if (refine && RecalculateIntervals(cv) == -1) issueMeshWarning = 0;

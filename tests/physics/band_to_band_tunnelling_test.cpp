@@ -193,6 +193,34 @@ TEST(BandToBand, FluxesBalanceStartAndEndInTheUnitsOfTheirLayers) {
     EXPECT_NE(p.cv->b2b_n_holes[m.lastPoint[0] - 20], 0.0);  // ends of paths started in layer 2
 }
 
+// The slopes of every node at once are the slopes node by node (non-negative, some of them not 0),
+// for the state last evaluated only: another state gets none.
+TEST(BandToBand, SlopesOfAllNodesAreThoseOfEachNode) {
+    const double Vt = 0.0259;
+    const std::vector<double> x = Span(0.0, 20.0, 0.1);
+    std::vector<double> Ec;
+    for (double xi : x) Ec.push_back(-xi * 1e-9 * 2e8 / Vt);
+    Prescribed p({x}, Ec, 1.12, Vt);
+    for (int i = 0; i < p.N(); ++i) p.cv->u[i] = p.cv->v[i] = 1e-3;
+    BandToBandTunneling(*p.cv);
+    for (int carrier : {1, 0}) {
+        const double* slopes = BandToBandSlopes(*p.cv, carrier);
+        ASSERT_NE(slopes, nullptr);
+        int nonzero = 0;
+        for (int k = 0; k < p.N(); ++k) {
+            EXPECT_EQ(slopes[k], BandToBandSlope(*p.cv, carrier, k)) << carrier << " " << k;
+            EXPECT_GE(slopes[k], 0.0);
+            nonzero += slopes[k] != 0.0 ? 1 : 0;
+        }
+        EXPECT_GT(nonzero, 0) << carrier;
+    }
+    const auto other = std::make_unique<CalculationVariables>();
+    other->mesh.N = p.N();
+    EXPECT_EQ(BandToBandSlopes(*other, 1), nullptr);
+    EXPECT_EQ(BandToBandSlopes(*other, 0), nullptr);
+    EXPECT_EQ(BandToBandSlope(*other, 1, 5), 0.0);
+}
+
 // In equilibrium ((u + an)(v + ap) = 1 everywhere, under each offset style) every term is exactly
 // 0; with band-to-band tunnelling not allowed or every layer switched off, nothing is written and
 // `tunneling_active` keeps its value.

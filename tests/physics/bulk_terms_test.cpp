@@ -200,4 +200,50 @@ TEST(BulkTermTotals, EachNodeTakesItsOwnLayersDefectAndNothingStale) {
     EXPECT_NE(cv.dc_SRH.rec[NodesOfLayer(cv.mesh, 0).first + 1], 0.0);
 }
 
+// A cell without bulk defects, every record holding stale values before the update: the SRH record
+// is zero throughout, the total holds no charge, and its rates are radiative + Auger node by node.
+TEST(BulkTermTotals, WithoutDefectsTheTotalIsRadiativeAndAugerAlone) {
+    LayerSpec p;
+    p.d = 0.5e-6;
+    p.Na = 1e22;
+    p.K = 1e-16;
+    p.Cn = 3e-43;
+    p.Cp = 1e-43;
+    LayerSpec n = p;
+    n.Na = 0.0;
+    n.Nd = 1e23;
+    Device dev(FlatBandInput({p, n}, 300.0));
+    ASSERT_EQ(dev.Build(), 0);
+    CalculationVariables& cv = *dev.cv;
+    eerste_schatting(cv);
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        cv.u[k] = 1e2 * (1.0 + 1e6 * cv.mesh.x[k]);
+        cv.v[k] = 3e1 * (2.0 - 1e6 * cv.mesh.x[k]);
+    }
+    update_psivar(cv);
+    for (DCTerms* t : {&cv.dc_total, &cv.dc_SRH, &cv.dc_radiative, &cv.dc_Auger})
+        for (auto* a :
+             {&t->rho, &t->drho_dpsi, &t->drho_du, &t->drho_dv, &t->rec, &t->drec_dpsi, &t->drec_du, &t->drec_dv})
+            a->fill(7.0);
+    ASSERT_EQ(totale_rdcbijdrage_multilevel(cv), 1);
+
+    using Member = std::array<double, MAX_NUM_MESHPOINTS> DCTerms::*;
+    const Member charges[] = {&DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv};
+    const Member rates[] = {&DCTerms::rec, &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv};
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        for (Member m : charges) {
+            EXPECT_EQ((cv.dc_SRH.*m)[k], 0.0) << k;
+            EXPECT_EQ((cv.dc_total.*m)[k], 0.0) << k;
+            EXPECT_FALSE(std::signbit((cv.dc_total.*m)[k])) << k;
+        }
+        for (Member m : rates) {
+            EXPECT_EQ((cv.dc_SRH.*m)[k], 0.0) << k;
+            EXPECT_EQ((cv.dc_total.*m)[k], (cv.dc_radiative.*m)[k] + (cv.dc_Auger.*m)[k]) << k;
+        }
+        // Away from equilibrium both processes recombine or generate.
+        EXPECT_NE(cv.dc_radiative.rec[k], 0.0) << k;
+        EXPECT_NE(cv.dc_Auger.rec[k], 0.0) << k;
+    }
+}
+
 }  // namespace

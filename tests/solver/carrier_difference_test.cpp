@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/calculation_variables.h"
 #include "solver/carrier_difference.h"
@@ -93,6 +95,54 @@ TEST(StoredCarrierForm, DifferencesOfTheStoredValuesWithinASolve) {
     }
     EXPECT_FALSE(StoredCarrierFormAllowed());
     EXPECT_FALSE(StoredCarrierForm(true));
+}
+
+// The differences of every interval at once are those of the node pairs, bit for bit, in both forms
+// of the variable and for every kind of interval: close levels (the plain difference), levels far
+// apart (the sinh form, against the closed form of the densities), densities whose product leaves
+// the range of a double, and nodes below the reference density. Node 0 of the result is untouched.
+TEST(IntervalCarrierDifferences, EqualToThePairsInBothForms) {
+    const std::vector<double> levels = {3.0, 2.5, 2.50000001, -1.0, 400.0, 395.0, -380.0, -372.0, -344.0, -352.0, 0.0};
+    const int N = static_cast<int>(levels.size());
+    const double offset = 1e-163;
+    auto cv = std::make_unique<CalculationVariables>();
+    cv->mesh.N = N;
+    cv->an = cv->ap = offset;
+    for (int i = 0; i < N; ++i) {
+        cv->EFn[i] = levels[i];
+        cv->EFp[i] = -levels[i];
+        cv->u[i] = std::exp(levels[i]) - offset;
+        cv->v[i] = std::exp(levels[i]) - offset;
+    }
+    cv->u[8] *= 1.0 + 1e-14;  // a shift only the stored form sees
+    cv->v[8] *= 1.0 + 1e-14;
+    const auto check = [&](const char* form) {
+        for (const bool electrons : {true, false}) {
+            std::vector<double> diff(N, 7.0);
+            IntervalCarrierDifferences(cv.get(), electrons, N, diff.data());
+            EXPECT_EQ(diff[0], 7.0) << form;
+            for (int k = 1; k < N; ++k) {
+                const double pair = electrons ? u_difference(cv.get(), k - 1, k) : v_difference(cv.get(), k - 1, k);
+                EXPECT_EQ(std::memcmp(&diff[k], &pair, sizeof pair), 0)
+                    << form << (electrons ? " electrons" : " holes") << ", interval " << k << ": " << diff[k]
+                    << " against " << pair;
+            }
+        }
+    };
+    check("level-led");
+    // Levels 5 kT apart: the closed form exp(mean) 2 sinh(d / 2) of the two densities.
+    const double exact = std::exp(397.5) * 2.0 * std::sinh(2.5);
+    std::vector<double> diff(N);
+    IntervalCarrierDifferences(cv.get(), true, N, diff.data());
+    EXPECT_NEAR(diff[5], exact, 1e-12 * exact);
+    {
+        const CarrierFormScope solve;
+        SetStoredCarrierForm(true, true);
+        SetStoredCarrierForm(false, true);
+        check("stored");
+        IntervalCarrierDifferences(cv.get(), true, N, diff.data());
+        EXPECT_EQ(diff[9], cv->u[8] - cv->u[9]);
+    }
 }
 
 }  // namespace
