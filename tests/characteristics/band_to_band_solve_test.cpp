@@ -399,8 +399,9 @@ TEST(BandToBandSolve, PathEndsCoupleTheTwoCarriers) {
 // current crosses the n+/p+ junction in its reverse direction. With band-to-band tunnelling the
 // junction conducts, and the stack is the two diodes in series, each taking half the bias: the
 // current grows as exp(qV / 2kT). Without it the junction blocks: only its reverse saturation
-// current passes, orders of magnitude less, and it hardly grows with the bias. (Gummel scheme: the
-// fully coupled scheme does not converge on this cell even without tunnelling.)
+// current passes, orders of magnitude less, and it hardly grows with the bias. (Gummel scheme: on
+// this cell the fully coupled scheme fails at the first bias step with band-to-band tunnelling on,
+// and without it does not reach uniform currents.)
 TEST(BandToBandSolve, TunnelJunctionOfAStackBlocksWithoutBandToBand) {
     auto layer = [](double d, double Nd, double Na, bool junction) {
         LayerSpec s = Doped(d, Nd, Na, 1e-16);
