@@ -9,6 +9,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/input_set.h"
+#include "physics/intraband_tunnelling.h"
 #include "physics/tunnelling.h"
 
 namespace {
@@ -21,6 +22,17 @@ constexpr double kSliceWidth = 1.0;
 // A WKB exponent beyond which exp(-S) is exactly 0 in double precision: a path whose barrier has
 // passed it adds nothing, and its walk can stop.
 constexpr double kOpaque = 746.0;
+// Barrier segments are computed this many intervals at a time ahead of the running sum, whose
+// opacity test stays one interval at a time.
+constexpr int kSegmentBlock = 32;
+// Nodes are grouped in blocks of this many for the search of a path's end: a block where the
+// path's band stays at or above the energy and the end band stays at or below it is passed at
+// once, and its lowest band height gives a lower bound of the path's barrier.
+constexpr int kNodeBlock = 16;
+constexpr int kMaxBlocks = MAX_NUM_MESHPOINTS / kNodeBlock + 1;
+// A path whose barrier bound exceeds the opaque exponent by this relative margin (far above the
+// rounding of either sum) turns opaque on its walk for certain.
+constexpr double kBoundMargin = 1e-9;
 
 // Work storage kept between calls.
 struct BandToBandWork {
@@ -30,6 +42,19 @@ struct BandToBandWork {
     NodeArray Ov{};  // -Ec: the conduction-band edge on the hole axis
     NodeList cbPoints{};
     NodeList vbPoints{};
+    // The highest end band of a pass at or before each node and at or after it: a path whose
+    // energy the end band never passes in its direction has no end, and is not walked.
+    NodeArray endMaxLeft{};
+    NodeArray endMaxRight{};
+    // Per block of nodes of a pass: the lowest start band, the highest end band, and the length
+    // of the intervals inside the block.
+    std::array<double, kMaxBlocks> blockLow{};
+    std::array<double, kMaxBlocks> blockHigh{};
+    std::array<double, kMaxBlocks> blockLength{};
+    // Heights above the path energy, their roots and the barrier segments of one path.
+    NodeArray above{};
+    NodeArray root{};
+    NodeArray segment{};
     // The slopes of the rates to the carrier variable of their own row, for the state `owner`.
     NodeArray slopeN{};
     NodeArray slopeP{};
@@ -69,9 +94,10 @@ struct PathCarrier {
 
 class Walker {
 public:
-    Walker(CalculationVariables& cv, const PathCarrier& c)
+    Walker(CalculationVariables& cv, const PathCarrier& c, BandToBandWork& w)
         : cv_(cv),
           c_(c),
+          w_(w),
           m_(cv.mesh),
           N_(std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS)),
           layers_(std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS)) {}
@@ -104,22 +130,58 @@ private:
         if (!(dE > 0.0)) return;
         const auto& E1 = c_.E1;
         const auto& O = c_.O;
-        // The walk to the node j where the other band first lies above the energy; the barrier of
-        // the finished segments on the way (the zero-width segment of a sliced start has its near
-        // end below the energy: counted from 0, it adds 0).
-        double sum = 0.0;
+        // No node in this direction has its end band above the energy: no end.
+        if (!((d == 1 ? w_.endMaxRight[i + 1] : w_.endMaxLeft[i - 1]) > E)) return;
+        // The end: the node j where the other band first lies above the energy, unless the path's
+        // own band falls below it first (then no path). Whole blocks without either event are
+        // passed at once; their heights bound the barrier from below (the height of a segment's
+        // lower end bounds it: 1.5 h sqrt(a) for a flat segment, more for a sloping one), and a
+        // path whose bound is opaque stops as its walk would.
         const double K = TunnelConstant(c_.mass[i], cv_.calcParas->kTq) * schaal.length;
+        const double opaque = kOpaque * (1.0 + kBoundMargin);
+        double bound = 0.0;
         int j = -1;
-        for (int k = i + d; k >= 0 && k < N_; k += d) {
+        for (int k = i + d; k >= 0 && k < N_;) {
+            const int b = k / kNodeBlock;
+            const int first = b * kNodeBlock, last = std::min(first + kNodeBlock, N_) - 1;
+            if (k == (d == 1 ? first : last) && w_.blockLow[b] >= E && !(w_.blockHigh[b] > E)) {
+                bound += 1.5 * std::sqrt(w_.blockLow[b] - E) * w_.blockLength[b];
+                if (K * bound > opaque) return;
+                k = d == 1 ? last + 1 : first - 1;
+                continue;
+            }
             if (E1[k] < E) return;
             if (O[k] > E) {
                 j = k;
                 break;
             }
-            sum += WKBSegment(Step(k, d), std::max(0.0, E1[k - d] - E), E1[k] - E);
-            if (K * sum > kOpaque) return;
+            k += d;
         }
         if (j < 0) return;
+        // The barrier of the finished segments on the way, summed in the path's order; the walk
+        // stops once the path turns opaque (the zero-width segment of a sliced start has its near
+        // end below the energy: its height counts as 0, and it adds 0).
+        double sum = 0.0;
+        const double* h = m_.h.data();
+        if (d == 1) {
+            for (int s = i; s < j - 1; s += kSegmentBlock) {
+                const int e = std::min(s + kSegmentBlock, j - 1);
+                WKBPathSegments(E1.data(), h, E, s, e, 1, w_.above.data(), w_.root.data(), w_.segment.data());
+                for (int t = s; t < e; ++t) {
+                    sum += w_.segment[t];
+                    if (K * sum > kOpaque) return;
+                }
+            }
+        } else {
+            for (int e = i; e > j + 1; e -= kSegmentBlock) {
+                const int s = std::max(e - kSegmentBlock, j + 1);
+                WKBPathSegments(E1.data(), h, E, s, e, -1, w_.above.data(), w_.root.data(), w_.segment.data());
+                for (int t = e - 1; t >= s; --t) {
+                    sum += w_.segment[t];
+                    if (K * sum > kOpaque) return;
+                }
+            }
+        }
         const double afst = (O[j] - E) / (O[j] - O[j - d]);
         assert(afst >= 0.0 && afst <= 1.0);
         sum += WKBSegment(Step(j, d) * (1.0 - afst), std::max(0.0, E1[j - d] - E), E1[j] - E);
@@ -133,10 +195,11 @@ private:
         const double R = C * occupation;
 
         int layer = Li;
+        double crossing = d * R / du[layer];
         for (int k = i + d; d == 1 ? k <= j : k >= j; k += d) {
-            if (d == 1 && layer + 1 < layers_ && k == m_.firstPoint[layer + 1]) ++layer;
-            if (d == -1 && layer - 1 >= 0 && k == m_.lastPoint[layer - 1]) --layer;
-            c_.flux[d == 1 ? k - 1 : k] += d * R / du[layer];
+            if (d == 1 && layer + 1 < layers_ && k == m_.firstPoint[layer + 1]) crossing = d * R / du[++layer];
+            if (d == -1 && layer - 1 >= 0 && k == m_.lastPoint[layer - 1]) crossing = d * R / du[--layer];
+            c_.flux[d == 1 ? k - 1 : k] += crossing;
         }
         c_.start[i] += R / du[Li];
         c_.end[j] -= R / du[layer];
@@ -152,6 +215,7 @@ private:
 
     CalculationVariables& cv_;
     const PathCarrier& c_;
+    BandToBandWork& w_;
     const MeshData& m_;
     int N_;
     int layers_;
@@ -210,7 +274,28 @@ void BandToBandTunneling(CalculationVariables& cv) {
         int count;
     };
     for (const Pass& p : {Pass{electrons, w.cbPoints, cb}, Pass{holes, w.vbPoints, vb}}) {
-        Walker walker(cv, p.carrier);
+        const NodeArray& O = p.carrier.O;
+        double high = -HUGE_VAL;
+        for (int k = 0; k < N; ++k) w.endMaxLeft[k] = high = std::max(high, O[k]);
+        high = -HUGE_VAL;
+        for (int k = N - 1; k >= 0; --k) w.endMaxRight[k] = high = std::max(high, O[k]);
+        const NodeArray& E1 = p.carrier.E1;
+        for (int b = 0; b * kNodeBlock < N; ++b) {
+            const int first = b * kNodeBlock, last = std::min(first + kNodeBlock, N) - 1;
+            // A block with a band value that is not a number is never passed at once.
+            double low = HUGE_VAL, top = -HUGE_VAL, length = 0.0;
+            bool number = true;
+            for (int k = first; k <= last; ++k) {
+                number = number && !std::isnan(E1[k]);
+                low = std::min(low, E1[k]);
+                top = std::max(top, O[k]);
+                if (k < last) length += cv.mesh.h[k];
+            }
+            w.blockLow[b] = number ? low : -HUGE_VAL;
+            w.blockHigh[b] = top;
+            w.blockLength[b] = length;
+        }
+        Walker walker(cv, p.carrier, w);
         for (int d : {-1, 1})
             for (int s = 0; s < p.count; ++s) {
                 const int i = p.points[s];

@@ -392,3 +392,48 @@ TEST(BandToBandSolve, PathEndsCoupleTheTwoCarriers) {
 }
 
 }  // namespace
+
+// Two equal p-n cells (p 0.3 um NA 1e16 cm^-3, n 0.1 um ND 1e18, radiative recombination) stacked
+// through an n+/p+ junction (20 nm each, 1e20 cm^-3, Auger recombination and the lower mobilities of
+// degenerate layers, 100 and 50 cm2/Vs), in the dark from 0 to 0.4 V forward: the stack's forward
+// current crosses the n+/p+ junction in its reverse direction. With band-to-band tunnelling the
+// junction conducts, and the stack is the two diodes in series, each taking half the bias: the
+// current grows as exp(qV / 2kT). Without it the junction blocks: only its reverse saturation
+// current passes, orders of magnitude less, and it hardly grows with the bias. (Gummel scheme: on
+// this cell the fully coupled scheme fails at the first bias step with band-to-band tunnelling on,
+// and without it does not reach uniform currents.)
+TEST(BandToBandSolve, TunnelJunctionOfAStackBlocksWithoutBandToBand) {
+    auto layer = [](double d, double Nd, double Na, bool junction) {
+        LayerSpec s = Doped(d, Nd, Na, 1e-16);
+        if (junction) {
+            s.Cn = 2.8e-43;
+            s.Cp = 9.9e-44;
+            s.mu_n = 0.01;
+            s.mu_p = 0.005;
+        }
+        return s;
+    };
+    const std::vector<LayerSpec> stack{layer(0.3e-6, 0.0, 1e22, false), layer(0.1e-6, 1e24, 0.0, false),
+                                       layer(20e-9, 1e26, 0.0, true),   layer(20e-9, 0.0, 1e26, true),
+                                       layer(0.3e-6, 0.0, 1e22, false), layer(0.1e-6, 1e24, 0.0, false)};
+    std::vector<Point> on, off;
+    for (bool b2b : {true, false}) {
+        auto dev = BandToBandCell(stack, b2b);
+        ASSERT_EQ(dev->Build(), 0);
+        Current current(*dev);
+        (b2b ? on : off) = Sweep(*dev, 11, 0.4, 0.1);
+    }
+    ASSERT_EQ(on.size(), 4u);
+    ASSERT_EQ(off.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(on[i].failed, 0) << on[i].V;
+        EXPECT_EQ(off[i].failed, 0) << off[i].V;
+        EXPECT_GT(on[i].J, 0.0) << on[i].V;
+    }
+    const double Vt = 0.0258520;  // kT/q at 300 K
+    // Two diodes in series, from 0.2 to 0.4 V: ln(J2/J1) = 0.2 V / 2kT (the -1 of the diode law adds 2 %).
+    EXPECT_NEAR(std::log(on[3].J / on[1].J) / (0.2 / (2.0 * Vt)), 1.0, 0.05) << on[1].J << " " << on[3].J;
+    // Blocked: five orders of magnitude below at 0.4 V, and no diode's growth with the bias.
+    EXPECT_LT(std::fabs(off[3].J), 1e-3 * on[3].J) << off[3].J;
+    EXPECT_LT(std::fabs(off[3].J), 2.0 * std::fabs(off[1].J)) << off[1].J << " " << off[3].J;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -336,3 +337,46 @@ TEST(BandToBand, LayerEdgeSlicesAndFlatStartBand) {
 }
 
 }  // namespace
+
+// A long barrier right up to the opaque exponent: one electron path from the first node (energy
+// 20 kT, window 4 kT) through a barrier whose height above that energy runs linearly from H0 to H1
+// kT over hundreds of nodes, ending where the valence band jumps above the energy. The WKB integral
+// of a linear band is closed, (4/3) (2 m m0 q Vt)^1/2 / hbar x L (H1^1.5 - H0^1.5) / (H1 - H0), with
+// the steps at both ends a tenth of a picometre wide; the path's start term is -v N dE exp(-S)
+// (within the resolution of a subnormal number near the end). Walks that give up on a barrier early
+// (a bound of the exponent that overshoots it) lose these paths; beyond the exponent at which
+// exp(-S) is 0 the path adds nothing.
+TEST(BandToBand, LongBarriersCountUpToTheOpaqueExponent) {
+    const double Vt = 0.0259, Eg = 1.12, m = 0.2, hbar = kPlanck / (2.0 * kPi), E = 20.0;
+    const double Knm = 4.0 / 3.0 * std::sqrt(2.0 * m * kElectronMass * kCharge * Vt) / hbar * 1e-9;
+    const struct {
+        double H0, H1, S;
+    } cases[] = {{4.0, 40.0, 700.0}, {10.0, 25.0, 650.0}, {30.0, 30.0, 735.0}, {30.0, 30.0, 760.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.S);
+        const double rise =
+            c.H1 == c.H0 ? 1.5 * std::sqrt(c.H0) : (std::pow(c.H1, 1.5) - std::pow(c.H0, 1.5)) / (c.H1 - c.H0);
+        const double L = c.S / (Knm * rise);  // nm
+        const double step = 1e-4;
+        std::vector<double> x{0.0}, Ec{E};
+        const int n = static_cast<int>(std::ceil(L / 0.5));
+        for (int i = 0; i <= n; ++i) {
+            x.push_back(step + L * i / n);
+            Ec.push_back(E + c.H0 + (c.H1 - c.H0) * i / n);
+        }
+        x.push_back(x.back() + step);
+        Ec.push_back(E + Eg / Vt + 5.0);
+        Prescribed p({x}, Ec, Eg, Vt);
+        p.cv->u[0] = 1e-10;
+        BandToBandTunneling(*p.cv);
+        const double start = p.cv->b2b_n_electrons[0];
+        if (c.S > 745.2) {
+            EXPECT_EQ(start, 0.0);
+            continue;
+        }
+        ASSERT_LT(start, 0.0);
+        const double dE = c.H0;
+        const double resolution = std::numeric_limits<double>::denorm_min() * dE / -start;
+        EXPECT_NEAR(-std::log(-start / (dE * (1.0 - 1e-10))), c.S, 1e-5 * c.S + 2.0 * resolution);
+    }
+}
