@@ -13,6 +13,7 @@
 #include "model/run_hooks.h"
 #include "physics/bernoulli.h"
 #include "physics/intraband_tunnelling.h"
+#include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
 #include "solver/reference_densities.h"
 #include "solver/solver_state.h"
@@ -74,6 +75,7 @@ bool Failed(const CalculationVariables& cv, int result) { return cv.iter_all == 
 // copies a few arrays of the mesh's length and allocates nothing.
 struct KeptSolution {
     int N = 0;
+    std::array<int, MAX_NUM_LAYERS> firstPoint{}, lastPoint{};
     std::array<double, MAX_NUM_MESHPOINTS> x{}, psi{}, u{}, v{}, EFn{}, EFp{};
     double Va = 0.0, an = 0.0, ap = 0.0;
     int iter_all = 0, iter_psi = 0, iter_u = 0, iter_v = 0;
@@ -84,6 +86,8 @@ const KeptSolution& Keep(const CalculationVariables& cv, KeptSlot slot) {
     static std::array<KeptSolution, 2> kept;
     KeptSolution& k = kept[slot];
     k.N = Nodes(cv);
+    k.firstPoint = cv.mesh.firstPoint;
+    k.lastPoint = cv.mesh.lastPoint;
     std::copy_n(cv.mesh.x.begin(), k.N, k.x.begin());
     std::copy_n(cv.psi.begin(), k.N, k.psi.begin());
     std::copy_n(cv.u.begin(), k.N, k.u.begin());
@@ -100,10 +104,34 @@ const KeptSolution& Keep(const CalculationVariables& cv, KeptSlot slot) {
     return k;
 }
 
-// Puts back what was kept before a failed solve. False when the failed solve refined the mesh:
-// the kept values no longer lie on it, and the failure stands.
+bool SameMesh(const CalculationVariables& cv, const KeptSolution& k) {
+    return cv.mesh.N == k.N && std::equal(k.x.begin(), k.x.begin() + k.N, cv.mesh.x.begin());
+}
+
+// Puts the mesh of `k` back in place of the one a failed solve has refined, the state carried onto
+// it as a refinement carries it (material properties, occupations, generation). False when it does
+// not fit.
+bool ReturnToKeptMesh(CalculationVariables& cv, const KeptSolution& k) {
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    if (k.N < 2 || L == 0) return false;
+    static MeshData earlier;  // the failure path only; too large for the stack
+    earlier = MeshData{};
+    earlier.N = k.N;
+    earlier.numberOfLayers = L;
+    for (int l = 0; l < L; ++l) {
+        earlier.firstPoint[l] = k.firstPoint[l];
+        earlier.lastPoint[l] = k.lastPoint[l];
+        earlier.pointsInLayer[l] = k.lastPoint[l] - k.firstPoint[l] + 1;
+    }
+    std::copy_n(k.x.begin(), k.N, earlier.x.begin());
+    for (int i = 0; i + 1 < k.N; ++i) earlier.h[i] = k.x[i + 1] - k.x[i];
+    return ReturnToMesh(cv, earlier) == 1;
+}
+
+// Puts back what was kept before a failed solve, on the mesh it was kept on: a mesh the failed
+// solve has refined is first put back. False when that cannot be done, and the failure stands.
 bool GoBack(CalculationVariables& cv, const KeptSolution& k) {
-    if (cv.mesh.N != k.N || !std::equal(k.x.begin(), k.x.begin() + k.N, cv.mesh.x.begin())) return false;
+    if (!SameMesh(cv, k) && !ReturnToKeptMesh(cv, k)) return false;
     std::copy_n(k.psi.begin(), k.N, cv.psi.begin());
     std::copy_n(k.u.begin(), k.N, cv.u.begin());
     std::copy_n(k.v.begin(), k.N, cv.v.begin());

@@ -19,6 +19,10 @@
 namespace {
 
 constexpr double kCutOff = 1e-6;
+// A contact walk also ends once every slice still ahead, together, weighs less than one rounding
+// unit of the emission over the barrier at the contact (weight 1 in the walk's units).
+constexpr double kNegligibleWeight = 0x1p-53;
+constexpr int kReducedMassRule = 4;  // the pairwise reduced mass: the carried mass can fall without bound
 
 using NodeArray = std::array<double, MAX_NUM_MESHPOINTS>;
 
@@ -26,6 +30,7 @@ using NodeArray = std::array<double, MAX_NUM_MESHPOINTS>;
 struct TunnelWork {
     NodeArray Ecv{};
     NodeArray emerging{};  // contact walk: the slice currents emerging at each node, then their sums beyond it
+    NodeArray lightest{};  // contact walk: the smallest node mass from each node to the walk's end
     std::array<int, MAX_NUM_MESHPOINTS> minima{};
     std::array<int, MAX_NUM_MESHPOINTS> maxima{};
     // One slice's path: each node's height above the slice and its root, each interval's segment.
@@ -463,6 +468,18 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     const double hair = 1e-9 * std::max(1.0, std::fabs(Ecv[k]));
     NodeArray& emerging = Work().emerging;
     for (int l = k; (q - l) * dir >= 0; l += dir) emerging[l] = 0.0;
+    // The bound of the rest of the walk: every later slice lies lower, its path holds the present one
+    // (each segment at least as high above it) and its mass is no smaller than the smallest of the
+    // carried mass and the masses still ahead (every mass rule but the reduced mass), so its exponent
+    // is at least that of the present path with that mass; its mid energy lies above Emin, and the
+    // widths still ahead sum to at most the energy still below plus 1 kT for each layer boundary
+    // whose drop is under one step.
+    const bool bounded = rule != kReducedMassRule;
+    NodeArray& lightest = Work().lightest;
+    if (bounded) {
+        double lightestAhead = cw.mass[q];
+        for (int l = q; (l - k) * dir > 0; l -= dir) lightest[l] = lightestAhead = std::min(lightestAhead, cw.mass[l]);
+    }
     int last = k;  // the farthest node at which a slice emerges
     for (int m = k + dir; (q - m) * dir >= 0;) {
         if (stop) {
@@ -499,14 +516,8 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         }
         carried = ChooseTunnelMass(carried, cw.mass[m], rule);
 
-        TunnelWork& work = Work();
-        PathSegments(Ecv, mesh.h.data(), Ecv_k, std::min(k, m), std::max(k, m), dir, work);
-        double sum = 0.0;
-        for (int l = m; (l - k) * dir > 0; l -= dir) {
-            // The band edge below the slice: the segment lies beyond the turning point.
-            if (Ecv[l] - Ecv_k < -hair) continue;
-            sum += work.segment[l - sigma];
-        }
+        // A node whose band edge lies below the slice ends its segment beyond the turning point.
+        const double sum = WKBPathSum(Ecv, mesh.h.data(), Ecv_k, std::min(k, m), std::max(k, m), dir, hair);
         const double S = K * std::sqrt(carried) * sum;
 
         const double dd = (Eu - Ecv_k) * std::exp(Ecv[k] - (Eu + Ecv_k) / 2.0 - S);
@@ -531,6 +542,12 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         Gsum += dd;
         const double R = (Ecv_k - Emin) * dd / (Eu - Ecv_k);
         if (!(R >= kCutOff * Gsum)) stop = true;
+        if (bounded && !stop) {
+            const double lightestMass = std::min(carried, lightest[m]);
+            const double Slow = K * std::sqrt(lightestMass) * sum * (1.0 - 1e-12);
+            const double rest = (Ecv_k - Emin + layers) * std::exp(Ecv[k] - Emin - Slow);
+            if (rest < kNegligibleWeight) stop = true;
+        }
         if (n > 0) {
             ++c;
             if (c < n) continue;
@@ -605,6 +622,62 @@ void WKBPathSegments(const double* Ecv, const double* h, double E, int i0, int i
     }
 }
 
+double WKBPathSum(const double* Ecv, const double* h, double E, int i0, int i1, int order, double hair) {
+    if (i1 <= i0) return 0.0;
+    const bool forward = order == 1;
+    double total = 0.0;
+    int i = i0;
+#if defined(__SSE2__)
+    if (i + 1 < i1) {
+        const __m128d energy = _mm_set1_pd(E), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+        const __m128d floor = _mm_set1_pd(-hair);
+        __m128d sum = zero;
+        // Nodes i, i + 1 and their heights and roots; each step takes nodes i + 2, i + 3.
+        __m128d d0 = _mm_sub_pd(_mm_loadu_pd(Ecv + i), energy);
+        __m128d a0 = _mm_max_pd(d0, zero);
+        __m128d r0 = _mm_sqrt_pd(a0);
+        for (; i + 1 < i1; i += 2) {
+            // Node pair i + 2, i + 3 (i + 3 is read only when it lies on the path).
+            const double e3 = i + 3 <= i1 ? Ecv[i + 3] : Ecv[i + 2];
+            const __m128d d2 = _mm_sub_pd(_mm_set_pd(e3, Ecv[i + 2]), energy);
+            const __m128d a2 = _mm_max_pd(d2, zero);
+            const __m128d r2 = _mm_sqrt_pd(a2);
+            // The far nodes of intervals i, i + 1: i + 1, i + 2.
+            const __m128d d1 = _mm_shuffle_pd(d0, d2, 1);
+            const __m128d a1 = _mm_shuffle_pd(a0, a2, 1);
+            const __m128d r1 = _mm_shuffle_pd(r0, r2, 1);
+            __m128d a = a0, b = a1, ra = r0, rb = r1;
+            if (!forward) {
+                std::swap(a, b);
+                std::swap(ra, rb);
+            }
+            const __m128d den = _mm_add_pd(ra, rb);
+            const __m128d num = _mm_add_pd(_mm_add_pd(a, _mm_mul_pd(ra, rb)), b);
+            const __m128d flat = _mm_cmpeq_pd(den, zero);
+            const __m128d safe = _mm_or_pd(_mm_andnot_pd(flat, den), _mm_and_pd(flat, one));
+            const __m128d value = _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(h + i), num), safe);
+            // The end node checked: i + 1 forward, i backward.
+            const __m128d check = forward ? d1 : d0;
+            const __m128d keep = _mm_andnot_pd(flat, _mm_cmpge_pd(check, floor));
+            sum = _mm_add_pd(sum, _mm_and_pd(keep, value));
+            d0 = d2;
+            a0 = a2;
+            r0 = r2;
+        }
+        total = _mm_cvtsd_f64(_mm_add_sd(sum, _mm_unpackhi_pd(sum, sum)));
+    }
+#endif
+    for (; i < i1; ++i) {
+        const double checked = forward ? Ecv[i + 1] - E : Ecv[i] - E;
+        if (!(checked >= -hair)) continue;
+        const double x = std::max(0.0, Ecv[i] - E), y = std::max(0.0, Ecv[i + 1] - E);
+        const double a = forward ? x : y, b = forward ? y : x;
+        const double ra = std::sqrt(a), rb = std::sqrt(b);
+        const double den = ra + rb;
+        total += den == 0.0 ? 0.0 : h[i] * (a + ra * rb + b) / den;
+    }
+    return total;
+}
 
 bool TunnelMassesUsable(const CalculationVariables& cv, const char* title) {
     const CalculationParameters& calc = *cv.calcParas;

@@ -56,3 +56,9 @@ bool TunnelMassesUsable(const CalculationVariables& cv, const char* title);
 // one root and one division per node of the path instead of two roots and a division.
 void WKBPathSegments(const double* Ecv, const double* h, double E, int i0, int i1, int order, double* above,
                      double* root, double* segment);
+
+// The sum of the `WKBSegment`s of the intervals i in [i0, i1) of a path at energy E, heights as in
+// `WKBPathSegments`, leaving out every interval whose end node i + 1 (`order` 1) or i (otherwise)
+// lies more than `hair` below E. Each segment is the same number as there; the sum is taken in two
+// lanes and so may differ from the plain sum in the last bits. Nothing is written.
+double WKBPathSum(const double* Ecv, const double* h, double E, int i0, int i1, int order, double hair);

@@ -55,6 +55,9 @@ struct RefinementWork {
     std::array<double, MAX_NUM_MESHPOINTS> tableY{};
 };
 
+// Installs w.newMesh in the state and carries the state over from w.oldMesh (the state's mesh).
+void CarryOntoNewMesh(CalculationVariables& cv, RefinementWork& w, int L);
+
 RefinementWork& Work() {
     static const std::unique_ptr<RefinementWork> work = std::make_unique<RefinementWork>();
     return *work;
@@ -333,7 +336,35 @@ int RecalculateIntervals(CalculationVariables& cv) {
     w.oldMesh = cv.mesh;
     const int changed = NewMeshPoints(cv, w);
     if (changed <= 0) return changed;
+    CarryOntoNewMesh(cv, w, L);
+    return 1;
+}
 
+int ReturnToMesh(CalculationVariables& cv, const MeshData& earlier) {
+    if (cv.calcParas == nullptr) return -1;
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    if (L == 0 || cv.mesh.N <= 0 || earlier.N < 2 || earlier.N > MAX_NUM_MESHPOINTS) return -1;
+    for (int l = 0; l < L; ++l) {
+        const int f = earlier.firstPoint[l], e = earlier.lastPoint[l];
+        const int cf = cv.mesh.firstPoint[l], ce = cv.mesh.lastPoint[l];
+        if (f < 0 || e <= f || e >= earlier.N || (l > 0 && f <= earlier.lastPoint[l - 1]) || cf < 0 || ce <= cf)
+            return -1;
+        // The same layer positions, intervals of positive length.
+        if (earlier.x[f] != cv.mesh.x[cf] || earlier.x[e] != cv.mesh.x[ce]) return -1;
+        for (int i = f; i < e; ++i)
+            if (!(earlier.x[i + 1] > earlier.x[i])) return -1;
+    }
+    if (earlier.lastPoint[L - 1] + 1 != earlier.N) return -1;
+    RefinementWork& w = Work();
+    w.oldMesh = cv.mesh;
+    w.newMesh = earlier;
+    CarryOntoNewMesh(cv, w, L);
+    return 1;
+}
+
+namespace {
+
+void CarryOntoNewMesh(CalculationVariables& cv, RefinementWork& w, int L) {
     InstallMesh(cv, w.newMesh);
     Full_x_Dependence(cv);
     CarryOver(cv.psi, w, L);
@@ -351,5 +382,6 @@ int RecalculateIntervals(CalculationVariables& cv) {
     }
     RecomputeGeneration(cv);
     ++solverCounters.meshChanges;
-    return 1;
 }
+
+}  // namespace

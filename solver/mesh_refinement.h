@@ -19,6 +19,11 @@ extern int issueMeshWarning;
 // (the state is untouched).
 int RecalculateIntervals(CalculationVariables& cv);
 
+// Puts back `earlier`, a mesh of the state before a refinement (the same layers beginning and
+// ending at the same positions), carrying the state onto it as a refinement does. Returns 1 when
+// installed, -1 when `earlier` does not fit the state (the state is untouched).
+int ReturnToMesh(CalculationVariables& cv, const MeshData& earlier);
+
 // 1 when some node of layer `layer` of `mesh` lies exactly at `position`, else 0.
 int PointExists(const MeshData& mesh, int layer, double position);
 

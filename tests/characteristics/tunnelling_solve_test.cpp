@@ -187,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, InterfaceTunnellingSolve,
                                            InterfaceCase{"SmallSpikeCoupled", SmallSpikeCell, 13},
                                            InterfaceCase{"BarrierGummel", BarrierCell, 11},
                                            InterfaceCase{"BarrierCoupledAfterGummel", BarrierCell, 14},
+                                           InterfaceCase{"SpikeCoupled", SpikeCell, 13},
+                                           InterfaceCase{"BarrierCoupled", BarrierCell, 13},
                                            InterfaceCase{"SpikeCoupledFixedMesh", SpikeCell, 13, true},
                                            InterfaceCase{"BarrierCoupledFixedMesh", BarrierCell, 13, true}),
                          [](const ::testing::TestParamInfo<InterfaceCase>& i) { return std::string(i.param.name); });

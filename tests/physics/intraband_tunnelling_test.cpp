@@ -169,6 +169,41 @@ TEST(WKB, PathSegmentsAreTheSegmentsToTheBit) {
     }
 }
 
+// The summed path: the segments of `WKBSegment` added in order, without the intervals whose end
+// node (the far one in the path's order) lies more than the hair below the energy, to rounding;
+// every range parity, both orders, nodes at, a hair below and well below the energy.
+TEST(WKB, PathSumIsTheSumOfTheKeptSegments) {
+    constexpr int N = 41;
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<double> edge(-3.0, 9.0), step(0.01, 2.0);
+    const double E = 2.5, hair = 1e-9;
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<double> Ecv(N), h(N - 1);
+        for (int i = 0; i < N; ++i) Ecv[i] = edge(random);
+        for (int i = 0; i < N - 1; ++i) h[i] = step(random);
+        for (int i = 5; i < 9; ++i) Ecv[i] = 6.25;
+        for (int i = 12; i < 15; ++i) Ecv[i] = E;
+        Ecv[20] = E - 0.5 * hair;  // within the hair: kept
+        Ecv[21] = E - 2.0 * hair;  // below it: left out
+        for (int i0 = 0; i0 < 6; ++i0)
+            for (int i1 : {i0, i0 + 1, i0 + 2, i0 + 3, 22, 23, N - 2, N - 1})
+                for (int order : {1, -1}) {
+                    double expected = 0.0, scale = 0.0;
+                    for (int i = i0; i < i1; ++i) {
+                        const int end = order == 1 ? i + 1 : i;
+                        if (Ecv[end] - E < -hair) continue;
+                        const double a = std::max(0.0, Ecv[i] - E), b = std::max(0.0, Ecv[i + 1] - E);
+                        const double s = order == 1 ? WKBSegment(h[i], a, b) : WKBSegment(h[i], b, a);
+                        expected += s;
+                        scale += std::fabs(s);
+                    }
+                    const double sum = WKBPathSum(Ecv.data(), h.data(), E, i0, i1, order, hair);
+                    EXPECT_NEAR(sum, expected, 1e-14 * scale)
+                        << "trial " << trial << ", range " << i0 << "-" << i1 << ", order " << order;
+                }
+    }
+}
+
 // A flat barrier layer 0.3 eV above two outer layers at one band edge: eleven slices of 1.0530 kT,
 // each weighted by exp(phi - E) and exp(-2 kappa(E) d). A flat barrier is not transparent.
 TEST(InterfaceToInterface, FlatBarrierLayerAgainstTheSlicedTransmission) {
@@ -404,6 +439,43 @@ TEST(ContactTunnelling, EveryIntervalCarriesTheSlicesEmergingBeyondIt) {
         }
         EXPECT_NEAR(p.cv->Jn_tunnel_contact[side == 1 ? 1 : 0], beyond, 1e-12 * std::fabs(beyond)) << side;
     }
+}
+
+// A thick heavy barrier at the contact (relative mass 100 on a 5 nm plateau 0.4 eV high), a first
+// slice 10 kT deep whose transmission is below 1e-70, then a light region (mass 0.001) falling to
+// the bulk level. Under the running-mean rule the carried mass turns light there and the slices
+// beyond pass easily: the walk must go on past the opaque first slice. The same cell heavy
+// throughout stays opaque.
+TEST(ContactTunnelling, LightMassAheadKeepsTheWalkGoing) {
+    const double phi = 0.4 / kVt;
+    const std::vector<double> x = Span(0.0, 17.0, 0.1);
+    std::vector<double> band;
+    for (double p : x) {
+        if (p < 5.05)
+            band.push_back(phi);
+        else if (p < 15.05)
+            band.push_back((phi - 10.0) * (15.1 - p) / 10.0);
+        else
+            band.push_back(0.0);
+    }
+    double totals[2] = {0.0, 0.0};
+    for (int light : {0, 1}) {
+        Prescribed p({x}, band);
+        parameterset1.convParas.TunnelMassChoice = 2;  // the running pairwise mean
+        p.calc->convParas.Tunnelcontact_allowed = 1;
+        parameterset1.cellParas.leftContact.tunnelingToContact = 1;
+        parameterset1.cellParas.leftContact.me = 100.0;
+        for (int k = 0; k < p.N(); ++k) {
+            p.calc->Massn_x[k] = light == 1 && x[k] > 5.15 ? 0.001 : 100.0;
+            p.cv->u[k] = 2.0;  // w_c = 1
+        }
+        tunnelingToContacts(*p.cv, -1, 1, &p.cv->sparse_n);
+        totals[light] = p.cv->Jn_tunnel_contact[0];
+    }
+    EXPECT_LT(totals[0], 1e-30);
+    // The light slices: transmissions of order e^-1 to e^-3 at 11 to 15 kT below the contact's band
+    // edge.
+    EXPECT_GT(totals[1], 1e3) << totals[1];
 }
 
 // In equilibrium (every w at its contact value) every tunnel current and contact total is 0,

@@ -161,6 +161,57 @@ TEST_F(Refinement, MidpointTakesTheMeanAndCarriersKeepTheirInvariant) {
     }
 }
 
+// A refined mesh given back for the one before it: the earlier positions and the node parameters
+// computed on them again, the potential carried at the nodes they share.
+TEST_F(Refinement, ReturnToMeshPutsBackTheEarlierMesh) {
+    CalculationVariables& cv = *dev.cv;
+    const MeshData old = cv.mesh;
+    const CalculationParameters calcBefore = *cv.calcParas;
+    const int i = old.firstPoint[1] + 6;
+    PotentialStep(i, std::pow(A, 3.0));
+    const auto psi = cv.psi;
+    ASSERT_EQ(RecalculateIntervals(cv), 1);
+    ASSERT_GT(cv.mesh.N, old.N);
+    ASSERT_EQ(ReturnToMesh(cv, old), 1);
+    const MeshData& m = cv.mesh;
+    ASSERT_EQ(m.N, old.N);
+    EXPECT_EQ(m.firstPoint, old.firstPoint);
+    EXPECT_EQ(m.lastPoint, old.lastPoint);
+    EXPECT_EQ(m.pointsInLayer[0], old.pointsInLayer[0]);
+    EXPECT_EQ(m.pointsInLayer[1], old.pointsInLayer[1]);
+    for (int k = 0; k < old.N; ++k) {
+        EXPECT_EQ(m.x[k], old.x[k]) << k;
+        EXPECT_DOUBLE_EQ(m.x_um[k], old.x_um[k]) << k;
+        EXPECT_EQ(cv.calcParas->n0_x[k], calcBefore.n0_x[k]) << k;
+        EXPECT_EQ(cv.calcParas->Eg_x[k], calcBefore.Eg_x[k]) << k;
+        EXPECT_NEAR(cv.psi[k], psi[k], 1e-14 * (1.0 + std::fabs(psi[k]))) << k;
+        EXPECT_NEAR(cv.exp_psi[k], std::exp(psi[k]), 1e-14 * std::exp(psi[k])) << k;
+    }
+    for (int k = 0; k + 1 < old.N; ++k) EXPECT_NEAR(m.h[k], old.h[k], 1e-16) << k;
+}
+
+// A mesh whose layers do not begin and end where the state's do is refused, the state untouched.
+TEST_F(Refinement, ReturnToMeshRefusesAMeshOfOtherLayers) {
+    CalculationVariables& cv = *dev.cv;
+    const MeshData before = cv.mesh;
+    struct Case {
+        const char* name;
+        void (*change)(MeshData&);
+    } cases[] = {
+        {"a layer ending elsewhere", [](MeshData& m) { m.x[m.lastPoint[0]] *= 0.999; }},
+        {"an interval of no length", [](MeshData& m) { m.x[2] = m.x[1]; }},
+        {"a node count beyond the last layer", [](MeshData& m) { ++m.N; }},
+        {"a layer of one node", [](MeshData& m) { m.lastPoint[0] = m.firstPoint[0]; }},
+    };
+    for (const Case& c : cases) {
+        MeshData other = before;
+        c.change(other);
+        EXPECT_EQ(ReturnToMesh(cv, other), -1) << c.name;
+        EXPECT_EQ(cv.mesh.N, before.N) << c.name;
+        EXPECT_EQ(cv.mesh.x, before.x) << c.name;
+    }
+}
+
 TEST_F(Refinement, OppositeSignsNeverSubdivide) {
     CalculationVariables& cv = *dev.cv;
     cv.an = 0.0;
