@@ -173,7 +173,7 @@ void Table(int mode, int file, const CalculationVariables& cv, const Temperature
             if (mode == GRADED_FILE) {
                 line += "\talpha (1/cm)";
                 for (int i = 0; i < nl; ++i) {
-                    const std::vector<double>& alpha = gp->alfa_us[K];
+                    const AbsorptionRow& alpha = gp->alfa_us[K];
                     const double a =
                         static_cast<std::size_t>(i) < alpha.size() ? alpha[static_cast<std::size_t>(i)] : NAN;
                     line += "\t" + F("%12.4e", a * 0.01);

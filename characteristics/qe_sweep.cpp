@@ -192,7 +192,7 @@ public:
         CalculateFluxesEverywhere(cv, total, j, 0);
         total->G = G_;
         for (int k = 0; k < N; ++k) {
-            const std::vector<double>& alfa = total->alfa[k];
+            const AbsorptionRow& alfa = total->alfa[k];
             if (static_cast<std::size_t>(j) < alfa.size()) total->G[k] += alfa[j] * (total->flux[at + k] - saved_[k]);
         }
         j_ = j;

@@ -36,8 +36,7 @@ void ReturnToAKnownStartingPoint(CalculationVariables* live, const CalculationVa
         // The absorption was laid out on the mesh of its last computation, which a refinement may
         // have changed since the stored state was solved.
         if (wp.dark != 1) bepaal_alfa(live, gp);
-        CalculateFluxes(live, gp, 0);
-        CalculateGeneration(live, gp);
+        CalculateGenerationOfLight(live, gp, 0);
     } else {
         CalculateGenerationFromFileOrFromModel(live, gp);
     }

@@ -201,14 +201,14 @@ int SetUp(int metastablePass) {
         return -1;
     if (CreateCalculationVariables(&currentCalcVars, &gp, &parameterset3, 0, metastablePass) != 0) return -1;
     CalculateIncomingFluxes(&currentCalcVars, &gp, 0.0, 0);
-    if (givenGeneration) {
-        gp.flux.clear();
-        gp.generation.clear();
+    // The flux and generation blocks of an earlier calculation go: this one fills them only when
+    // a step asks for them.
+    gp.flux.clear();
+    gp.generation.clear();
+    if (givenGeneration)
         gp.G.fill(0.0);
-    } else {
-        CalculateFluxes(&currentCalcVars, &gp, Generation_Mode);
-        CalculateGeneration(&currentCalcVars, &gp);
-    }
+    else
+        CalculateGenerationOfLight(&currentCalcVars, &gp, Generation_Mode);
     currentCalcVars.gp = &gp;
     currentCalcVars.gpBias = &gp;
     return 0;
@@ -220,8 +220,7 @@ int LightGeneration() {
     GenerationParameters& gp = generatieparameters;
     if (wp.generationspecified == 0) {
         CalculateIncomingFluxes(&currentCalcVars, &gp, PHOTON_FLUX_FACTOR, 0);
-        CalculateFluxes(&currentCalcVars, &gp, 0);
-        CalculateGeneration(&currentCalcVars, &gp);
+        CalculateGenerationOfLight(&currentCalcVars, &gp, 0);
     } else if (CalculateGenerationFromFileOrFromModel(&currentCalcVars, &gp) == 0) {
         return -1;
     }
@@ -348,8 +347,7 @@ int GenerationRefresh(GenerationParameters* gp) {
     if (wp.generationspecified != 0) return CalculateGenerationFromFileOrFromModel(&cv, gp) == 0 ? -1 : 0;
     if (bepaal_alfa(&cv, gp) < 0) return -1;
     CalculateIncomingFluxes(&cv, gp, PHOTON_FLUX_FACTOR, 0);
-    CalculateFluxes(&cv, gp, 0);
-    CalculateGeneration(&cv, gp);
+    CalculateGenerationOfLight(&cv, gp, 0);
     return 0;
 }
 
@@ -426,8 +424,7 @@ int ProbeShortCircuitSign() {
     if (OpticalSetUp() != 0) return 0;
     CopyCalculationVariables(&cv, &evenwichtcv);
     CalculateIncomingFluxes(&cv, cv.gp, PHOTON_FLUX_FACTOR, 0);
-    CalculateFluxes(&cv, cv.gp, 0);
-    CalculateGeneration(&cv, cv.gp);
+    CalculateGenerationOfLight(&cv, cv.gp, 0);
     ExtractGeneration(&cv, cv.gp, 1.0);
     Progress("calculating short circuit ...");
     issueMeshWarning = 1;

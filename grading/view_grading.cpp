@@ -137,7 +137,7 @@ int MiddleNode(const MeshData& mesh, int l) {
 }
 
 double AlphaAt(const CalculationVariables& cv, int node, int i) {
-    const std::vector<double>& a = cv.gp->alfa_us[Z(node)];
+    const AbsorptionRow& a = cv.gp->alfa_us[Z(node)];
     return Z(i) < a.size() ? a[Z(i)] * 0.01 : 0.0;
 }
 

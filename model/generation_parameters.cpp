@@ -45,9 +45,11 @@ void InitialiseGenerationParameters(GenerationParameters* gp, const GenerationPa
     Release(gp->rightFilter);
     Release(gp->alfaMesh);
     for (int k = 0; k < MAX_NUM_MESHPOINTS; ++k) {
-        Release(gp->alfa[static_cast<std::size_t>(k)]);
-        Release(gp->alfa_us[static_cast<std::size_t>(k)]);
+        gp->alfa[static_cast<std::size_t>(k)].clear();
+        gp->alfa_us[static_cast<std::size_t>(k)].clear();
     }
+    std::vector<AbsorptionRow>().swap(gp->alfaRows);
+    std::vector<AbsorptionRow>().swap(gp->alfaRows_us);
     gp->G.fill(0.0);
     gp->lambda_g.fill(0.0);
     gp->nlambda = 0;

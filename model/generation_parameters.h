@@ -3,9 +3,67 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "model/capacities.h"
+
+// The absorption of one node at every wavelength of the grid. Nodes of equal composition hold one
+// row between them: a copy shares the storage, and a change made through one node (any non-const
+// access) first gives that node a row of its own, so each node reads as if it held its own row.
+class AbsorptionRow {
+public:
+    AbsorptionRow() = default;
+    AbsorptionRow(std::initializer_list<double> values) : row_(std::make_shared<std::vector<double>>(values)) {}
+    AbsorptionRow(const std::vector<double>& values) : row_(std::make_shared<std::vector<double>>(values)) {}
+    AbsorptionRow& operator=(std::initializer_list<double> values) {
+        row_ = std::make_shared<std::vector<double>>(values);
+        return *this;
+    }
+    AbsorptionRow& operator=(const std::vector<double>& values) {
+        row_ = std::make_shared<std::vector<double>>(values);
+        return *this;
+    }
+    // A row of its own for this node: `n` entries of `value`, or the entries of [first, last).
+    void assign(std::size_t n, double value) { row_ = std::make_shared<std::vector<double>>(n, value); }
+    template <class It>
+    void assign(It first, It last) {
+        row_ = std::make_shared<std::vector<double>>(first, last);
+    }
+    // A new row of `n` entries held by this node alone.
+    static AbsorptionRow OfSize(std::size_t n) {
+        AbsorptionRow r;
+        r.row_ = std::make_shared<std::vector<double>>(n);
+        return r;
+    }
+
+    std::size_t size() const { return row_ ? row_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    std::size_t capacity() const { return row_ ? row_->capacity() : 0; }
+    const double& operator[](std::size_t i) const { return (*row_)[i]; }
+    double& operator[](std::size_t i) { return Own()[i]; }
+    const double* data() const { return row_ ? row_->data() : nullptr; }
+    double* data() { return row_ ? Own().data() : nullptr; }
+    const double* begin() const { return data(); }
+    const double* end() const { return data() + size(); }
+    double* begin() { return data(); }
+    double* end() { return data() + size(); }
+    // Lets go of the row.
+    void clear() { row_.reset(); }
+    // True when no other node or record holds this row.
+    bool sole() const { return row_ && row_.use_count() == 1; }
+    // The storage itself, for its only holder to write in place (see sole()).
+    std::vector<double>& storage() { return *row_; }
+
+private:
+    std::vector<double>& Own() {
+        if (row_.use_count() > 1) row_ = std::make_shared<std::vector<double>>(*row_);
+        return *row_;
+    }
+    std::shared_ptr<std::vector<double>> row_;
+};
 
 struct GenerationParameters {
     int nlambda = 0;                // wavelengths of the grid
@@ -25,12 +83,19 @@ struct GenerationParameters {
     std::vector<double> incomingFlux_us;                // incident photon flux per wavelength, unscaled
     std::array<double, MAX_NUM_MESHPOINTS> lambda_g{};  // band-gap wavelength per mesh point, nm
     std::array<double, MAX_NUM_MESHPOINTS> G{};         // total generation per mesh point, scaled
-    // Per wavelength i and mesh point k at i * (mesh points) + k, scaled.
+    // Per wavelength i and mesh point k at i * (mesh points) + k, scaled. Filled only when a step
+    // asks for them (CalculateFluxes, CalculateGeneration); the generation G of the light alone is
+    // formed without them.
     std::vector<double> flux;
     std::vector<double> generation;  // alfa times flux
-    // Per mesh point: the absorption at every wavelength, unscaled and scaled.
-    std::array<std::vector<double>, MAX_NUM_MESHPOINTS> alfa_us;
-    std::array<std::vector<double>, MAX_NUM_MESHPOINTS> alfa;
+    // Per mesh point: the absorption at every wavelength, unscaled and scaled; nodes of equal
+    // composition share their rows.
+    std::array<AbsorptionRow, MAX_NUM_MESHPOINTS> alfa_us;
+    std::array<AbsorptionRow, MAX_NUM_MESHPOINTS> alfa;
+    // The distinct rows of the last absorption computation, kept so that the next one (another
+    // calculation, a refined mesh) writes into them rather than allocating anew.
+    std::vector<AbsorptionRow> alfaRows_us;
+    std::vector<AbsorptionRow> alfaRows;
     // Node positions (m) of the mesh the absorption rows above belong to; empty when they belong to
     // no mesh (never filled, or left over from an earlier calculation).
     std::vector<double> alfaMesh;

@@ -11,6 +11,7 @@
 #include "model/generation_parameters.h"
 #include "model/light_settings.h"
 #include "model/mesh.h"
+#include "optics/generation.h"
 
 namespace {
 
@@ -106,11 +107,12 @@ bool MeshCoveredByLayers(const MeshData& mesh) {
     return next == N;
 }
 
-void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode, Depths& w) {
+// The flux of wavelength `a` at every node into block[0 .. N-1].
+void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode, Depths& w,
+                        double* block) {
     const MeshData& mesh = cv->mesh;
     const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
     if (N < 1) return;
-    double* block = gp->flux.data() + Index(a) * Index(N);
     const double incoming = a < static_cast<int>(gp->incomingFlux_us.size()) ? gp->incomingFlux_us[Index(a)] : 0.0;
     if (incoming == 0.0 || generationMode == 1) {
         std::fill(block, block + N, 0.0);
@@ -125,7 +127,7 @@ void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int 
         const LayerNodes nodes = NodesOfLayer(mesh, l);
         for (int j = 0; j < nodes.count; ++j) {
             const int k = nodes.first + j;
-            const std::vector<double>& row = gp->alfa[Index(k)];
+            const AbsorptionRow& row = gp->alfa[Index(k)];
             double alfa = Index(a) < row.size() ? row[Index(a)] : 0.0;
             if (IPV_Mode == 1 && j < nodes.count - 1) alfa += DefectAbsorption(*cv, l, k, j, a);
             w.alfa[Index(k)] = alfa;
@@ -151,10 +153,44 @@ void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int 
         const double phi = incoming * unscale / schaal.density[Index(l)] * M;
         for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
             const std::size_t i = Index(k);
-            block[i] = fromLeft ? phi * (std::exp(-w.D[i]) + R * std::exp(-(w.D[Index(N - 1)] + w.E[i])))
-                                : phi * (std::exp(-w.E[i]) + R * std::exp(-(w.E[0] + w.D[i])));
+            // The path of the reflected light; without reflection (R = 0) and with a path that
+            // cannot make its exponential infinite or NaN (s >= 0) its term adds an exact zero.
+            const double s = fromLeft ? w.D[Index(N - 1)] + w.E[i] : w.E[0] + w.D[i];
+            const double direct = std::exp(-(fromLeft ? w.D[i] : w.E[i]));
+            block[i] = R == 0.0 && s >= 0.0 ? phi * direct : phi * (direct + R * std::exp(-s));
         }
     }
+}
+
+// True when wavelength `a` adds only zeros to G, which leave G as it is (its sums start at +0):
+// no light reaches the cell (the flux is 0 everywhere) while every absorption taking part is
+// finite, or nothing absorbs it anywhere (the flux is then the same finite value phi (1 + R) at
+// every node of a layer) while that flux is finite. `rows` are the distinct rows of the layers'
+// nodes.
+bool AddsNothing(const CalculationVariables& cv, const GenerationParameters& gp, int a, int generationMode,
+                 const std::vector<const AbsorptionRow*>& rows) {
+    const std::size_t at = Index(a);
+    const double incoming = at < gp.incomingFlux_us.size() ? gp.incomingFlux_us[at] : 0.0;
+    bool finite = true;
+    bool absorbs = false;
+    for (const AbsorptionRow* row : rows) {
+        const double alfa = at < row->size() ? (*row)[at] : 0.0;
+        finite = finite && std::isfinite(alfa);
+        absorbs = absorbs || alfa != 0.0;
+    }
+    if (incoming == 0.0 || generationMode == 1) return finite;
+    if (absorbs) return false;
+    // As the flux of the wavelength with zero optical depths everywhere.
+    const std::vector<double>& far = gp.side == -1 ? gp.rightFilter : gp.leftFilter;
+    const double R = at < far.size() ? far[at] : 0.0;
+    const double denominator = 1.0 - Clamp01(Rfront) * R * std::exp(-0.0);
+    const double M = denominator > 0.0 ? 1.0 / denominator : 1.0;
+    const double unscale = schaal.length / schaal.diffusion;
+    for (int l = 0; l < cv.mesh.numberOfLayers; ++l) {
+        const double phi = incoming * unscale / schaal.density[Index(l)] * M;
+        if (!std::isfinite(phi * (1.0 + R))) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -185,12 +221,62 @@ int CalculateFluxes(CalculationVariables* cv, GenerationParameters* gp, int gene
     const int nlambda = std::max(gp->nlambda, 0);
     SizeWavelengthBlock(gp->flux, N, nlambda);
     Depths& work = Work(N);
-    for (int a = 0; a < nlambda; ++a) FluxesOfWavelength(cv, gp, a, generationMode, work);
+    for (int a = 0; a < nlambda; ++a)
+        FluxesOfWavelength(cv, gp, a, generationMode, work, gp->flux.data() + Index(a) * Index(N));
     return nlambda;
 }
 
 void CalculateFluxesEverywhere(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode) {
     const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
     if (a < 0 || a >= gp->nlambda || gp->flux.size() < Index(a + 1) * Index(N)) return;
-    FluxesOfWavelength(cv, gp, a, generationMode, Work(N));
+    FluxesOfWavelength(cv, gp, a, generationMode, Work(N), gp->flux.data() + Index(a) * Index(N));
+}
+
+void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* gp, int generationMode) {
+    // The optical capture of the defect levels reads the flux block; a record whose flux block a
+    // step has asked for keeps it up to date.
+    if (IPV_Mode == 1 || !gp->flux.empty()) {
+        CalculateFluxes(cv, gp, generationMode);
+        CalculateGeneration(cv, gp);
+        return;
+    }
+    const MeshData& mesh = cv->mesh;
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int nlambda = std::max(gp->nlambda, 0);
+    gp->generation.clear();
+    gp->G.fill(0.0);
+    // The rows that take part, as in CalculateGeneration: those of the layers' nodes that cover the
+    // grid; every other node keeps G = 0.
+    thread_local std::vector<const double*> rowOf;
+    rowOf.assign(Index(N), nullptr);
+    for (int l = 0; l < mesh.numberOfLayers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
+            const AbsorptionRow& row = gp->alfa[Index(k)];
+            if (row.size() >= Index(nlambda)) rowOf[Index(k)] = row.data();
+        }
+    }
+    // The distinct rows of the layers' nodes (nodes of one composition share theirs), with their
+    // lengths, for the test below.
+    thread_local std::vector<const AbsorptionRow*> distinct;
+    distinct.clear();
+    for (int l = 0; l < mesh.numberOfLayers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
+            const AbsorptionRow& row = gp->alfa[Index(k)];
+            if (distinct.empty() || distinct.back()->data() != row.data() || distinct.back()->size() != row.size())
+                distinct.push_back(&row);
+        }
+    }
+    Depths& work = Work(N);
+    thread_local std::vector<double> column;
+    column.resize(Index(N));
+    // Each node's sum runs over the wavelengths in their order, as in CalculateGeneration, so G is
+    // the same to the bit.
+    for (int a = 0; a < nlambda; ++a) {
+        if (AddsNothing(*cv, *gp, a, generationMode, distinct)) continue;
+        FluxesOfWavelength(cv, gp, a, generationMode, work, column.data());
+        for (int k = 0; k < N; ++k)
+            if (const double* row = rowOf[Index(k)]; row != nullptr) gp->G[Index(k)] += row[a] * column[Index(k)];
+    }
 }

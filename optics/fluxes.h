@@ -29,3 +29,9 @@ int CalculateFluxes(CalculationVariables* cv, GenerationParameters* gp, int gene
 
 // Block `a` (one wavelength) of gp->flux; gp->flux must hold N x nlambda entries.
 void CalculateFluxesEverywhere(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode);
+
+// The generation G of every node under the light of gp, to the bit what CalculateFluxes followed by
+// CalculateGeneration gives, formed one wavelength at a time: the flux and generation blocks stay
+// empty until a step asks for them. A record whose flux block is filled, or a calculation with
+// optical capture by defect levels (whose loop reads the block), gets both blocks as from those two.
+void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* gp, int generationMode);

@@ -30,14 +30,16 @@ double GenerationScale(int l) {
 }
 
 // Value of the profile at x: linear between its points, the first of two equal positions at that
-// position, 0 outside.
-double ProfileValue(const std::vector<double>& X, const std::vector<double>& G, double x) {
+// position, 0 outside. The interval is sought from `from` up: any interval at or below the one of x
+// (that of a smaller position) gives the same one; it is left in `from` for the next position.
+double ProfileValue(const std::vector<double>& X, const std::vector<double>& G, double x, int& from) {
     const int n = static_cast<int>(X.size());
     if (n < 1 || x < X[0] || x > X[Index(n - 1)]) return 0.0;
     if (x == X[0]) return G[0];
     if (x == X[Index(n - 1)]) return G[Index(n - 1)];
-    int k = 0;
+    int k = std::max(from, 0);
     while (k + 1 < n - 1 && X[Index(k + 1)] < x) ++k;
+    from = k;
     while (k > 0 && X[Index(k)] >= x) --k;
     const double x0 = X[Index(k)];
     const double x1 = X[Index(k + 1)];
@@ -72,7 +74,7 @@ void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp) {
     for (int l = 0; l < cv->mesh.numberOfLayers; ++l) {
         const LayerNodes nodes = NodesOfLayer(cv->mesh, l);
         for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
-            const std::vector<double>& alfa = gp->alfa[Index(k)];
+            const AbsorptionRow& alfa = gp->alfa[Index(k)];
             if (alfa.size() < Index(nlambda)) continue;
             written[Index(k)] = 1;
             double sum = 0.0;
@@ -166,11 +168,17 @@ int CalculateGenerationFromFileOrFromModel(CalculationVariables* cv, GenerationP
         point.generationfromfile == 1 ? GetGenerationFromFile(point, X, G, n) : GetGenerationFromModel(point, X, G, n);
     if (result < 0) return 0;
     const MeshData& mesh = cv->mesh;
+    int interval = 0;
+    double last = 0.0;
     for (int l = 0; l < mesh.numberOfLayers; ++l) {
         const LayerNodes nodes = NodesOfLayer(mesh, l);
         const double scale = GenerationScale(l);
-        for (int k = nodes.first; k < nodes.first + nodes.count; ++k)
-            gp->G[Index(k)] = ProfileValue(X, G, mesh.x_m[Index(k)]) * scale;
+        for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
+            const double x = mesh.x_m[Index(k)];
+            if (!(x >= last)) interval = 0;  // positions that do not rise are sought from the start
+            last = x;
+            gp->G[Index(k)] = ProfileValue(X, G, x, interval) * scale;
+        }
     }
     return 1;
 }

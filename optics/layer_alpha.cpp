@@ -140,6 +140,16 @@ void PureAbsorption(int source, const AbsorptionModel& model, const double* tabl
     for (std::size_t i = 0; i < n; ++i) out[i] = 100.0 * CalculateAbsorptionFromModel(mapped[i], 0);
 }
 
+// Row `r` of the store `rows`, `width` entries long, for a new absorption computation: written in
+// place when only the store holds it, else a new row. Its entries are all written by the caller.
+std::vector<double>& RowToWrite(std::vector<AbsorptionRow>& rows, std::size_t r, std::size_t width) {
+    if (r >= rows.size()) rows.resize(r + 1);
+    if (!rows[r].sole()) rows[r] = AbsorptionRow::OfSize(width);
+    std::vector<double>& row = rows[r].storage();
+    row.resize(width);
+    return row;
+}
+
 }  // namespace
 
 int DetermineLayerAlpha(LayerAbsorption& absorption, double* lambda, double* alpha, int n, int which,
@@ -209,7 +219,9 @@ void InterpolateAlpha(const MaterialParameters& material, int compositionLaw, co
     const double span = lambdaGY - anchor;
 
     const std::size_t count = static_cast<std::size_t>(n);
-    std::vector<double> mappedA(count), mappedB(count), alphaPureA(count), alphaPureB(count);
+    // Work rows kept between calls: a graded layer asks once for every node.
+    thread_local std::vector<double> mappedA, mappedB, alphaPureA, alphaPureB;
+    for (std::vector<double>* v : {&mappedA, &mappedB, &alphaPureA, &alphaPureB}) v->resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const double l = lambda[i];
         mappedA[i] = ((lambdaGY - l) * aA + (l - anchor) * lambdaGA) / span;
@@ -253,8 +265,16 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp) {
     const MeshData& mesh = cv->mesh;
     const CalculationParameters* calc = cv->calcParas;
     const std::size_t width = static_cast<std::size_t>(nlambda);
-    std::vector<double> row(width, 0.0);
-    std::vector<double> scaledRow(width, 0.0);
+    // The nodes that take new rows let go of those of the last computation, so that rows no one
+    // else holds are written again in place; any other node keeps what it holds.
+    for (int l = 0; l < layers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        for (int j = nodes.first; j < nodes.first + nodes.count; ++j) {
+            gp->alfa_us[static_cast<std::size_t>(j)].clear();
+            gp->alfa[static_cast<std::size_t>(j)].clear();
+        }
+    }
+    std::size_t rows = 0;
     for (int l = 0; l < layers; ++l) {
         const LayerParameters& layer = cell.layer[static_cast<std::size_t>(l)];
         const Table& A = tablesA[static_cast<std::size_t>(l)];
@@ -267,6 +287,9 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp) {
             const std::size_t k = static_cast<std::size_t>(j);
             const double y = mesh.y[k];
             if (!haveRow || y != rowY) {
+                std::vector<double>& row = RowToWrite(gp->alfaRows_us, rows, width);
+                std::vector<double>& scaledRow = RowToWrite(gp->alfaRows, rows, width);
+                ++rows;
                 InterpolateAlpha(layer.material, layer.composition.law, layer.material.absorption, gp->lambda.data(),
                                  row.data(), nlambda, A.lambda.data(), A.alpha.data(), A.count, B.lambda.data(),
                                  B.alpha.data(), B.count, y);
@@ -276,10 +299,13 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp) {
             }
             const double Eg = calc != nullptr ? calc->Eg_x[k] : 0.0;
             gp->lambda_g[k] = Eg > 0.0 ? MODEL_HC / Eg : 0.0;
-            gp->alfa_us[k].assign(row.begin(), row.end());
-            gp->alfa[k].assign(scaledRow.begin(), scaledRow.end());
+            gp->alfa_us[k] = gp->alfaRows_us[rows - 1];
+            gp->alfa[k] = gp->alfaRows[rows - 1];
         }
     }
+    // Rows a larger set of compositions needed before are given back.
+    gp->alfaRows_us.resize(rows);
+    gp->alfaRows.resize(rows);
     const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
     gp->alfaMesh.assign(mesh.x_m.begin(), mesh.x_m.begin() + N);
     if (runHooks.gradingControls != nullptr) runHooks.gradingControls(cv);

@@ -291,7 +291,7 @@ int WriteAbsorptionData(int mode, const std::string& layerName) {
     }
     out.line(">");
     out.line(">wavelength (nm)\t absorption (1/cm)");
-    const std::vector<double>& alpha = gp.alfa_us[static_cast<std::size_t>(i0)];
+    const AbsorptionRow& alpha = gp.alfa_us[static_cast<std::size_t>(i0)];
     const int M = std::min({gp.nlambda, static_cast<int>(gp.lambda.size()), static_cast<int>(alpha.size())});
     for (int k = 0; k < M; ++k) out.line(ui::Format("%f[w14]\t%f[w13p6e2]", gp.lambda[k], 0.01 * alpha[k]));
     return out.finish() == 0 ? 0 : -1;

@@ -302,8 +302,7 @@ void RecomputeGeneration(CalculationVariables& cv) {
     for (GenerationParameters* g : records) {
         if (g == nullptr) continue;
         bepaal_alfa(&cv, g);
-        CalculateFluxes(&cv, g, 0);
-        CalculateGeneration(&cv, g);
+        CalculateGenerationOfLight(&cv, g, 0);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "model/calculation_variables.h"
 #include "model/conversions.h"
 #include "model/error_log.h"
+#include "model/generation_parameters.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_numericalpanel.h"
 #include "model/model_table.h"
@@ -139,6 +140,42 @@ TEST_F(RealSolver, ShortCircuitAndWorkingPointFollowTheDiode) {
     JShortCircuit = 0.0;
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0));
     EXPECT_NEAR(1.0, JShortCircuit / ramped, 0.005);
+}
+
+// The per-wavelength flux and generation blocks are filled only when a step asks for them: no
+// calculation here does (a given G(x), the dark, the spectrum); a given G(x) needs no absorption on
+// the mesh either, and each layer's nodes (of one composition) share one absorption row.
+TEST_F(RealSolver, CalculationsLeaveTheSpectrumBlocksUnfilled) {
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
+    const GenerationParameters& gp = generatieparameters;
+    struct Case {
+        const char* name;
+        int dark;
+        int givenGeneration;
+    };
+    for (const Case c : {Case{"given G(x)", 0, 1}, Case{"dark", 1, 1}, Case{"spectrum", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        SetI(actiepanelhandle, ACTIEPANEL_DARK, c.dark);
+        SetI(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, c.givenGeneration);
+        ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+        const int N = currentCalcVars.mesh.N;
+        ASSERT_GT(N, 0);
+        ASSERT_GT(gp.nlambda, 1);
+        EXPECT_TRUE(gp.flux.empty());
+        EXPECT_TRUE(gp.generation.empty());
+        EXPECT_LE(gp.alfaRows_us.size(), 2u);
+        if (c.givenGeneration == 1 && c.dark == 0) {
+            EXPECT_TRUE(gp.alfaMesh.empty());  // no rows laid out on this mesh
+        } else {
+            for (int k = 0; k < N; ++k) ASSERT_EQ(gp.alfa_us[static_cast<std::size_t>(k)].size(), std::size_t(gp.nlambda));
+        }
+        const double G = *std::max_element(gp.G.begin(), gp.G.begin() + N);
+        if (c.dark == 1) {
+            EXPECT_EQ(G, 0.0);
+        } else {
+            EXPECT_GT(G, 0.0);
+        }
+    }
 }
 
 TEST_F(RealSolver, IVCurveOfTheCalculation) {

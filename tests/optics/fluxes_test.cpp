@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -241,6 +243,118 @@ TEST_F(Fluxes, ARefinedMeshKeepsTheBlocksAndGivesTheFluxesOfAFreshRecord) {
     }
     for (int a = 0; a < 3; ++a) EXPECT_EQ(gp->generation[At(a) * 22 + 21], 0.0);
 }
+
+// The bits of a double: equal values of equal sign, and NaN equal only to the same NaN.
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// A record with the grid, incident light, filters and absorption rows of `from`, and no blocks.
+std::unique_ptr<GenerationParameters> SameLight(const GenerationParameters& from, int N) {
+    auto record = std::make_unique<GenerationParameters>();
+    InitialiseGenerationParameters(record.get(), &from);
+    record->nlambda = from.nlambda;
+    record->lambda = from.lambda;
+    record->watt_lambda = from.watt_lambda;
+    record->incomingFlux_us = from.incomingFlux_us;
+    record->leftFilter = from.leftFilter;
+    record->rightFilter = from.rightFilter;
+    for (int k = 0; k < N; ++k) {
+        record->alfa_us[At(k)] = from.alfa_us[At(k)];
+        record->alfa[At(k)] = from.alfa[At(k)];
+    }
+    return record;
+}
+
+struct LightCase {
+    const char* name;
+    int side;
+    double R;      // far-contact reflection
+    double Rf;     // front reflection
+    int mode;      // generation mode
+    bool noRow;    // the last node of the second layer without an absorption row
+};
+
+class LightAlone : public Fluxes, public ::testing::WithParamInterface<LightCase> {
+protected:
+    // Two layers (0.4 and 0.6 um) of `nodes` nodes, three wavelengths of different absorption.
+    void Lay(const LightCase& c, std::vector<int> nodes) {
+        BuildMesh({0.4e-6, 0.6e-6}, nodes);
+        SetGrid({400, 500, 600}, {1, 1, 1});
+        SetAlfa({3e6, 1e6, 2e5});
+        for (int k = nodes[0]; k < cv->mesh.N; ++k) {  // the second layer absorbs less
+            gp->alfa_us[At(k)] = {1.5e6, 5e5, 1e5};
+            gp->alfa[At(k)] = {1.5e6 * schaal.length, 5e5 * schaal.length, 1e5 * schaal.length};
+        }
+        if (c.noRow) {
+            gp->alfa_us[At(cv->mesh.N - 1)].clear();
+            gp->alfa[At(cv->mesh.N - 1)].clear();
+        }
+        gp->side = c.side;
+        gp->incomingFlux_us = {PHI0, 2 * PHI0, 0.5 * PHI0};
+        (c.side == -1 ? gp->rightFilter : gp->leftFilter) = {c.R, c.R, c.R};
+        Rfront = c.Rf;
+    }
+    // G of the light alone on gp against the blocks of a record of the same light, to the bit; the
+    // blocks of gp stay empty.
+    void ExpectTheGenerationOfTheBlocks(const LightCase& c) {
+        const int N = cv->mesh.N;
+        auto eager = SameLight(*gp, N);
+        ASSERT_EQ(CalculateFluxes(cv.get(), eager.get(), c.mode), 3);
+        CalculateGeneration(cv.get(), eager.get());
+        gp->G.fill(std::nan(""));
+        CalculateGenerationOfLight(cv.get(), gp.get(), c.mode);
+        EXPECT_TRUE(gp->flux.empty());
+        EXPECT_TRUE(gp->generation.empty());
+        for (int k = 0; k < MAX_NUM_MESHPOINTS; ++k) {
+            ASSERT_EQ(Bits(gp->G[At(k)]), Bits(eager->G[At(k)])) << "node " << k;
+        }
+        if (c.noRow) {
+            EXPECT_EQ(Bits(gp->G[At(N - 1)]), Bits(0.0));
+        }
+
+        // A step that asks for the fluxes later gets those of the record that filled them at once,
+        // and from then on the record keeps them up to date.
+        ASSERT_EQ(CalculateFluxes(cv.get(), gp.get(), c.mode), 3);
+        ASSERT_EQ(gp->flux.size(), eager->flux.size());
+        for (std::size_t i = 0; i < gp->flux.size(); ++i) ASSERT_EQ(Bits(gp->flux[i]), Bits(eager->flux[i])) << i;
+        std::fill(gp->flux.begin(), gp->flux.end(), std::nan(""));
+        CalculateGenerationOfLight(cv.get(), gp.get(), c.mode);
+        ASSERT_EQ(gp->generation.size(), eager->generation.size());
+        for (std::size_t i = 0; i < gp->flux.size(); ++i) {
+            ASSERT_EQ(Bits(gp->flux[i]), Bits(eager->flux[i])) << i;
+            ASSERT_EQ(Bits(gp->generation[i]), Bits(eager->generation[i])) << i;
+        }
+        gp->flux.clear();
+        gp->generation.clear();
+    }
+};
+
+TEST_P(LightAlone, GivesTheGenerationOfTheBlocksToTheBitWithoutFillingThem) {
+    const LightCase c = GetParam();
+    Lay(c, {5, 7});
+    ASSERT_NO_FATAL_FAILURE(ExpectTheGenerationOfTheBlocks(c));
+    // A refined mesh, on the same record.
+    Lay(c, {9, 13});
+    ASSERT_NO_FATAL_FAILURE(ExpectTheGenerationOfTheBlocks(c));
+    if (c.mode == 1 || c.R != 0.0 || c.Rf != 0.0 || c.side != -1) return;
+    // One pass from the left into the first layer: G = sum over the wavelengths of alpha phi
+    // exp(-alpha x).
+    const double alpha[] = {3e6, 1e6, 2e5};
+    const double phi[] = {PHI0, 2 * PHI0, 0.5 * PHI0};
+    for (int k = 0; k < 9; ++k) {
+        const double x = cv->mesh.x_m[At(k)];
+        double G = 0.0;
+        for (int i = 0; i < 3; ++i) G += alpha[i] * phi[i] * std::exp(-alpha[i] * x);
+        EXPECT_NEAR(GSI(k) / G, 1.0, 1e-12) << "node " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LightAlone,
+    ::testing::Values(LightCase{"FromTheLeft", -1, 0.0, 0.0, 0, false},
+                      LightCase{"FromTheRightWithReflections", 1, 0.6, 0.3, 0, false},
+                      LightCase{"NodeWithoutARow", -1, 0.5, 0.0, 0, true},
+                      LightCase{"GenerationModeOne", 1, 0.0, 0.0, 1, false}),
+    [](const ::testing::TestParamInfo<LightCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Fluxes, OneWavelengthIsRecomputedAlone) {
     BuildMesh({1e-6}, {11});

@@ -2,6 +2,8 @@
 // hand-made mesh; files that cannot be used; the probe light of the QE sweep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,6 +95,35 @@ TEST_F(GenerationProfile, AttenuationScalesFileAndModelAlike) {
         wp.attenuation = attenuation;
         ASSERT_EQ(Run(), 1);
         for (int k = 1; k < cv->mesh.N - 1; ++k) EXPECT_NEAR(GSI(k), 5e26 * attenuation / 100, 1e14) << k;
+    }
+}
+
+// A convex profile of 900 unevenly spaced positions on a mesh of two layers: every node takes the
+// chord of the two positions around it (a chord of any other interval misses a convex curve).
+TEST_F(GenerationProfile, EveryNodeTakesTheChordAroundIt) {
+    BuildMesh({1e-6, 1e-6}, {40, 31});
+    std::vector<double> X, G;
+    std::ostringstream text;
+    for (int j = 0; j < 900; ++j) {
+        const double u = j / 899.0;
+        X.push_back(2.0 * u * u);  // um, denser at the left contact
+        G.push_back(1e27 * std::exp(-X.back() / 0.3));
+        text << X.back() << ' ' << G.back() << '\n';
+    }
+    // The positions as the file gives them back (six digits).
+    std::istringstream back(text.str());
+    for (int j = 0; j < 900; ++j) back >> X[At(j)] >> G[At(j)];
+    UseFile(text.str());
+    ASSERT_EQ(Run(), 1);
+    for (int k = 0; k < cv->mesh.N; ++k) {
+        const double x = cv->mesh.x_um[At(k)];
+        const auto above = std::upper_bound(X.begin(), X.end(), x);
+        double expected = G.back();
+        if (above != X.end() && above != X.begin()) {
+            const std::size_t j = static_cast<std::size_t>(above - X.begin());
+            expected = G[j - 1] + (x - X[j - 1]) / (X[j] - X[j - 1]) * (G[j] - G[j - 1]);
+        }
+        EXPECT_NEAR(GSI(k) / expected, 1.0, 1e-9) << "node " << k << " at " << x << " um";
     }
 }
 

@@ -171,6 +171,69 @@ TEST_F(LayerAlpha, RowsAreFilledOnDemandForThePresentMeshOnly) {
     EXPECT_EQ(gp->alfa_us[4][1], expected);
 }
 
+// Nodes of one composition share one row, which holds the absorption of that composition to the
+// bit; a change made through one node stays with that node; the next computation writes again in
+// place the rows no one else holds, and leaves a row that is still held elsewhere as it was.
+TEST_F(LayerAlpha, NodesOfOneCompositionShareOneRow) {
+    UniformLayer(0, 1.12);
+    GradedLayer(1, 1.0, 1.6);
+    const std::vector<double> lambda = {400, 600, 900, 1000, 1200};
+    // The absorption of layer l at composition y, computed alone.
+    auto own = [&](int l, double y) {
+        std::vector<double> a(lambda.size(), -1.0);
+        const LayerParameters& layer = Layer(l);
+        InterpolateAlpha(layer.material, layer.composition.law, layer.material.absorption, lambda.data(), a.data(),
+                         static_cast<int>(lambda.size()), nullptr, nullptr, 0, nullptr, nullptr, 0, y);
+        return a;
+    };
+    const GenerationParameters& g = *gp;
+    auto expectRows = [&](const std::vector<double>& y, const std::vector<int>& group) {
+        ASSERT_EQ(g.alfaRows_us.size(), static_cast<std::size_t>(group.back() + 1));
+        ASSERT_EQ(g.alfaRows.size(), g.alfaRows_us.size());
+        for (int k = 0; k < cv->mesh.N; ++k) {
+            SCOPED_TRACE(::testing::Message() << "node " << k);
+            ASSERT_EQ(g.alfa_us[At(k)].data(), g.alfaRows_us[At(group[At(k)])].data());
+            ASSERT_EQ(g.alfa[At(k)].data(), g.alfaRows[At(group[At(k)])].data());
+            const std::vector<double> a = own(LayerOf(k), y[At(k)]);
+            ASSERT_EQ(g.alfa_us[At(k)].size(), a.size());
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(g.alfa_us[At(k)][i], a[i]) << lambda[i];
+                EXPECT_EQ(g.alfa[At(k)][i], a[i] * schaal.length) << lambda[i];
+            }
+        }
+    };
+    BuildMesh({1e-6, 1e-6}, {4, 5});
+    std::vector<double> y = {0, 0, 0, 0, 0.2, 0.2, 0.5, 0.5, 1.0};
+    SetCompositions(y);
+    SetGrid(lambda, std::vector<double>(lambda.size(), 1.0));
+    ASSERT_EQ(bepaal_alfa(cv.get(), gp.get()), 1);
+    ASSERT_NO_FATAL_FAILURE(expectRows(y, {0, 0, 0, 0, 1, 1, 2, 2, 3}));
+    EXPECT_GT(g.alfa_us[6][1], g.alfa_us[8][1]);  // the wider gap absorbs less
+
+    const std::vector<double> pureA(g.alfaRows_us[0].begin(), g.alfaRows_us[0].end());
+    gp->alfa_us[1][1] = -1.0;  // through node 1 only
+    EXPECT_EQ(g.alfa_us[1][1], -1.0);
+    for (int k : {0, 2, 3}) EXPECT_EQ(g.alfa_us[At(k)][1], pureA[1]) << k;
+    EXPECT_EQ(g.alfaRows_us[0][1], pureA[1]);
+
+    // A refined mesh, the middle composition of the graded layer moved, a row of the last
+    // computation still held elsewhere.
+    const AbsorptionRow kept = g.alfa_us[6];
+    const std::vector<double> middle = own(1, 0.5);
+    const double* pureARow = g.alfaRows_us[0].data();
+    const double* pureAScaled = g.alfaRows[0].data();
+    BuildMesh({1e-6, 1e-6}, {6, 5});
+    y = {0, 0, 0, 0, 0, 0, 0.2, 0.2, 0.7, 0.7, 1.0};
+    SetCompositions(y);
+    ASSERT_EQ(bepaal_alfa(cv.get(), gp.get()), 1);
+    ASSERT_NO_FATAL_FAILURE(expectRows(y, {0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 3}));
+    EXPECT_EQ(g.alfaRows_us[0].data(), pureARow);  // written in place
+    EXPECT_EQ(g.alfaRows[0].data(), pureAScaled);
+    ASSERT_EQ(kept.size(), middle.size());
+    for (std::size_t i = 0; i < middle.size(); ++i) EXPECT_EQ(kept[i], middle[i]) << lambda[i];
+    EXPECT_NE(kept.data(), g.alfaRows_us[2].data());
+}
+
 TEST_F(LayerAlpha, PureAFromTheDefaultModelIsTheModelAtTheWavelengthItself) {
     UniformLayer(0, 1.12);
     BuildMesh({1e-6}, {5});
