@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "model/calculation_variables.h"
@@ -327,6 +328,63 @@ void ScaleCross(const CrossElements& cross, int n, double* scale) {
     }
 }
 
+// Banded elimination with partial pivoting of the whole system, for far elements within a moderate
+// reach: exact to rounding however far the elements outweigh the band. Row r keeps the columns
+// r - kl .. r + ku + kl (the pivoting fills up to kl further).
+constexpr int kMaxBandReach = 400;
+
+struct BandedWork {
+    std::vector<double> A;  // grown when needed and kept
+    std::vector<double> b = std::vector<double>(kMaxUnknowns);
+};
+
+BandedWork& Banded() {
+    static const std::unique_ptr<BandedWork> work = std::make_unique<BandedWork>();
+    return *work;
+}
+
+// Solves the system whose elements `each`(visit) hands to visit(row, column, value), of reach
+// `reach` on either side, for F; the solution in x. Returns 0, or -1 on a zero or non-finite pivot.
+template <class Elements>
+int SolveBandedPivoting(Elements each, const double* F, int n, int reach, double* x) {
+    BandedWork& w = Banded();
+    const int kl = reach, ku = reach, W = 2 * kl + ku + 1;
+    const std::size_t size = static_cast<std::size_t>(n) * W;
+    if (w.A.size() < size) w.A.resize(size);
+    std::fill_n(w.A.begin(), size, 0.0);
+    double* A = w.A.data();
+    auto at = [&](int r, int c) -> double& { return A[static_cast<std::size_t>(r) * W + (c - r + kl)]; };
+    each([&](int r, int c, double v) { at(r, c) += v; });
+    double* b = w.b.data();
+    std::copy_n(F, n, b);
+    for (int k = 0; k < n; ++k) {
+        const int lastRow = std::min(n - 1, k + kl), lastColumn = std::min(n - 1, k + ku + kl);
+        int p = k;
+        for (int r = k + 1; r <= lastRow; ++r)
+            if (std::fabs(at(r, k)) > std::fabs(at(p, k))) p = r;
+        if (p != k) {
+            for (int c = k; c <= lastColumn; ++c) std::swap(at(k, c), at(p, c));
+            std::swap(b[k], b[p]);
+        }
+        const double pivot = at(k, k);
+        if (!(pivot != 0.0 && std::isfinite(pivot))) return -1;
+        for (int r = k + 1; r <= lastRow; ++r) {
+            const double f = at(r, k) / pivot;
+            if (f == 0.0) continue;
+            at(r, k) = 0.0;
+            for (int c = k + 1; c <= lastColumn; ++c) at(r, c) -= f * at(k, c);
+            b[r] -= f * b[k];
+        }
+    }
+    for (int k = n - 1; k >= 0; --k) {
+        double a = b[k];
+        const int lastColumn = std::min(n - 1, k + ku + kl);
+        for (int c = k + 1; c <= lastColumn; ++c) a -= at(k, c) * x[c];
+        x[k] = a / at(k, k);
+    }
+    return AllFinite(x, n) ? 0 : -1;
+}
+
 // The Krylov solve with the band completed by the far elements as its preconditioner when they
 // allow it, else with the band alone.
 template <class SolveBand, class Apply>
@@ -466,9 +524,38 @@ int SolveCoupled(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
     double* rhs = w.f.data();
     for (int k = 0; k < N; ++k)
         for (int a = 0; a < 3; ++a) rhs[3 * k + a] = F.row[k][a];
-    const int solved = cross == nullptr
-                           ? Gmres(rhs, n, w, solveBand, apply)
-                           : GmresWithFar(rhs, N, 3, 1, 2, electrons, holes, *cross, w, solveBand, apply);
+    // The reach of the system: the blocks' own, the interface blocks' and the far elements'.
+    int reach = 5;
+    for (int i = 0; i < L - 1; ++i)
+        if (interfaceBlock(i) != nullptr) reach = 8;
+    if (cross != nullptr)
+        ForEachFar(electrons, holes, *cross, N, 3, 1, 2,
+                   [&](int r, int c, double) { reach = std::max(reach, std::abs(r - c)); });
+    int solved;
+    if (cross != nullptr && reach <= kMaxBandReach) {
+        auto elements = [&](auto visit) {
+            for (int k = 0; k < N; ++k)
+                for (int a = 0; a < 3; ++a)
+                    for (int c = 0; c < 3; ++c) {
+                        visit(3 * k + a, 3 * k + c, J.diagonal[k][a][c]);
+                        if (k > 0) visit(3 * k + a, 3 * (k - 1) + c, J.lower[k][a][c]);
+                        if (k + 1 < N) visit(3 * k + a, 3 * (k + 1) + c, J.upper[k][a][c]);
+                    }
+            for (int i = 0; i < L - 1; ++i)
+                if (const matrix_3x3* e = interfaceBlock(i)) {
+                    const int k = mesh.lastPoint[i];
+                    if (k >= 0 && k + 2 < N)
+                        for (int a = 0; a < 3; ++a)
+                            for (int c = 0; c < 3; ++c) visit(3 * k + a, 3 * (k + 2) + c, (*e)[a][c]);
+                }
+            ForEachFar(electrons, holes, *cross, N, 3, 1, 2, visit);
+        };
+        lastSteps = 0;
+        solved = SolveBandedPivoting(elements, rhs, n, reach, w.x.data());
+    } else {
+        solved = cross == nullptr ? Gmres(rhs, n, w, solveBand, apply)
+                                  : GmresWithFar(rhs, N, 3, 1, 2, electrons, holes, *cross, w, solveBand, apply);
+    }
     if (solved != 0 || !AllFinite(w.x.data(), n))
         return LUDecompositionError("tridiagonal_3x3 with off-band elements: no solution");
     for (int k = 0; k < N; ++k) X.row[k] = {w.x[3 * k], w.x[3 * k + 1], w.x[3 * k + 2]};
@@ -521,9 +608,27 @@ int SolveLumped(const uv_trimatrix& J, const uv_row& F, const OffBandElements& e
     double* rhs = w.f.data();
     for (int k = 0; k < N; ++k)
         for (int a = 0; a < 2; ++a) rhs[2 * k + a] = F.row[k][a];
-    const int solved = cross == nullptr
-                           ? Gmres(rhs, n, w, solveBand, apply)
-                           : GmresWithFar(rhs, N, 2, 0, 1, electrons, holes, *cross, w, solveBand, apply);
+    int reach = 3;
+    if (cross != nullptr)
+        ForEachFar(electrons, holes, *cross, N, 2, 0, 1, [&](int r, int c, double) { reach = std::max(reach, std::abs(r - c)); });
+    int solved;
+    if (cross != nullptr && reach <= kMaxBandReach) {
+        auto elements = [&](auto visit) {
+            for (int k = 0; k < N; ++k)
+                for (int a = 0; a < 2; ++a)
+                    for (int c = 0; c < 2; ++c) {
+                        visit(2 * k + a, 2 * k + c, J.diagonal[k][a][c]);
+                        if (k > 0) visit(2 * k + a, 2 * (k - 1) + c, J.lower[k][a][c]);
+                        if (k + 1 < N) visit(2 * k + a, 2 * (k + 1) + c, J.upper[k][a][c]);
+                    }
+            ForEachFar(electrons, holes, *cross, N, 2, 0, 1, visit);
+        };
+        lastSteps = 0;
+        solved = SolveBandedPivoting(elements, rhs, n, reach, w.x.data());
+    } else {
+        solved = cross == nullptr ? Gmres(rhs, n, w, solveBand, apply)
+                                  : GmresWithFar(rhs, N, 2, 0, 1, electrons, holes, *cross, w, solveBand, apply);
+    }
     if (solved != 0 || !AllFinite(w.x.data(), n))
         return LUDecompositionError("tridiagonal_2x2 with off-band elements: no solution");
     for (int k = 0; k < N; ++k) X.row[k] = {w.x[2 * k], w.x[2 * k + 1]};

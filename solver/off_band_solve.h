@@ -42,12 +42,14 @@ struct CrossElements {
     void Add(int row, int column, double value);
 };
 
-// The same solves with further far elements `cross` between the variables of the blocks. The
-// band solve is completed by the exact update of the far elements' columns (a dense system of the
-// size of their distinct columns, when there are not too many) and serves as the preconditioner of
-// the Krylov iteration: with far elements of the band's size it ends at once; far elements many
-// decades above the band lose digits to cancellation in the update, and the iteration needs a
-// number of steps to recover them.
+// The same solves with further far elements `cross` between the variables of the blocks. While
+// all elements lie within a moderate reach of the diagonal (a few hundred unknowns), the whole
+// system is eliminated as one band with partial pivoting: exact to rounding however far the far
+// elements outweigh the blocks, as the one-way rates of a tunnel junction outweigh its net rate.
+// Beyond that reach, the band solve completed by the exact update of the far elements' columns (a
+// dense system of the size of their distinct columns, when there are not too many) serves as the
+// preconditioner of the Krylov iteration; far elements many decades above the band then lose digits
+// to cancellation in the update, and the iteration needs steps to recover them.
 int SolveCoupledWithCross(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F,
                           const OffBandElements& electrons, const OffBandElements& holes, const CrossElements& cross,
                           Phiuv_row& X, const MeshData& mesh);

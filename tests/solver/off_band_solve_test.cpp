@@ -231,9 +231,7 @@ TEST(LumpedOffBand, MatchesDenseElimination) {
 // of a tunnel path do: u row i to v at node i + 6 and v row i + 6 to u at node i, over a stretch
 // of nodes, beside the electron off-band elements. Against dense elimination, for elements as small
 // as the band's and for elements ten thousand times its diagonal (one-way rates against the net
-// rate of a tunnel junction). Where they are of the band's size, the update of their columns makes
-// the preconditioner exact but for rounding and the Krylov iteration ends at once; far larger, the
-// update loses digits to cancellation, and the iteration has to recover them.
+// rate of a tunnel junction). Within their reach the system is eliminated directly: no Krylov step.
 class CrossOffBand : public ::testing::TestWithParam<double> {};
 
 // The rows of block system J (block size B, N nodes) as a dense matrix.
@@ -310,9 +308,7 @@ TEST_P(CrossOffBand, CoupledMatchesDenseElimination) {
     const std::vector<double> ref = densetest::DenseSolve(A, b);
     const Phiuv_trimatrix band = J;
     ASSERT_EQ(SolveCoupledWithCross(J, E, F, electrons, none, cross, X, mesh), 0);
-    if (size < 1.0) {
-        EXPECT_LE(LastOffBandSolveSteps(), 2);
-    }
+    EXPECT_EQ(LastOffBandSolveSteps(), 0);
     for (int a = 0; a < 3; ++a) {
         std::vector<double> x, r;
         for (int i = 0; i < N; ++i) {
@@ -355,9 +351,7 @@ TEST_P(CrossOffBand, LumpedMatchesDenseElimination) {
         for (int a = 0; a < 2; ++a) b[2 * i + a] = F.row[i][a];
     const std::vector<double> ref = densetest::DenseSolve(A, b);
     ASSERT_EQ(SolveLumpedWithCross(J, F, none, none, cross, X, N), 0);
-    if (size < 1.0) {
-        EXPECT_LE(LastOffBandSolveSteps(), 2);
-    }
+    EXPECT_EQ(LastOffBandSolveSteps(), 0);
     std::vector<double> x;
     for (int i = 0; i < N; ++i)
         for (int a = 0; a < 2; ++a) x.push_back(X.row[i][a]);
@@ -367,5 +361,39 @@ TEST_P(CrossOffBand, LumpedMatchesDenseElimination) {
 INSTANTIATE_TEST_SUITE_P(Sizes, CrossOffBand, ::testing::Values(0.5, 1e4), [](const ::testing::TestParamInfo<double>& i) {
     return i.param < 1.0 ? std::string("LikeTheBand") : std::string("FarAboveTheBand");
 });
+
+// Path ends farther apart than the direct elimination's reach (here 230 nodes, 460 unknowns) go
+// through the Krylov iteration preconditioned by the band and the exact update of their columns:
+// with elements of the band's size it ends at once, and matches dense elimination.
+TEST(CrossOffBand, FarReachGoesThroughTheUpdate) {
+    const int N = 250, n = 2 * N;
+    uv_trimatrix J(N);
+    uv_row F(N), X(N);
+    int seed = 9;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) {
+            for (int c = 0; c < 2; ++c) {
+                const double coupling = a == c ? 1.0 : 0.1;
+                J.lower[i][a][c] = i > 0 ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.upper[i][a][c] = i + 1 < N ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.diagonal[i][a][c] = a == c ? 2.6 + 0.2 * Noise(seed++) : 0.1 * Noise(seed++);
+            }
+            F.row[i][a] = Noise(seed++);
+        }
+    const OffBandElements none;
+    const CrossElements cross = PathEnds(5, 14, 230, 2, 0, 1, 0.5);
+    std::vector<std::vector<double>> A = DenseOf(J, N, 2);
+    for (int q = 0; q < cross.count; ++q) A[cross.pairs[q][0]][cross.pairs[q][1]] += cross.values[q];
+    std::vector<double> b(n);
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) b[2 * i + a] = F.row[i][a];
+    const std::vector<double> ref = densetest::DenseSolve(A, b);
+    ASSERT_EQ(SolveLumpedWithCross(J, F, none, none, cross, X, N), 0);
+    EXPECT_LE(LastOffBandSolveSteps(), 2);
+    std::vector<double> x;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) x.push_back(X.row[i][a]);
+    EXPECT_LT(MaxRelativeError(x, ref), 1e-10);
+}
 
 }  // namespace
