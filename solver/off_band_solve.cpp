@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "model/calculation_variables.h"
@@ -169,7 +170,248 @@ void CompleteScale(double* scale, int n) {
         if (!(scale[i] > 0.0) || !std::isfinite(scale[i])) scale[i] = 1.0;
 }
 
+// The exact inverse of the band completed by the far elements, through the update of their columns:
+// with A = B + W P^T (P picks the m distinct columns, W holds their elements),
+// A^-1 f = y - Z (I + P^T Z)^-1 P^T y, y = B^-1 f, Z = B^-1 W.
+constexpr int kMaxColumns = 600;
+
+struct LowRankWork {
+    std::vector<int> slot = std::vector<int>(kMaxUnknowns, -1);  // column of an unknown, or -1
+    std::vector<int> columns = std::vector<int>(kMaxColumns);
+    std::vector<int> pivots = std::vector<int>(kMaxColumns);
+    std::vector<double> g = std::vector<double>(kMaxColumns);
+    std::vector<double> Z;  // m columns of n, grown when needed and kept
+    std::vector<double> S;  // m x m, LU factors
+    std::vector<double> t = std::vector<double>(kMaxUnknowns);
+    int m = 0;
+    int n = 0;
+
+    void Forget() {
+        for (int a = 0; a < m; ++a) slot[columns[a]] = -1;
+        m = 0;
+    }
+    // Takes the column of one element; false when there are too many columns.
+    bool Take(int c) {
+        if (slot[c] >= 0) return true;
+        if (m == kMaxColumns) return false;
+        slot[c] = m;
+        columns[m++] = c;
+        return true;
+    }
+};
+
+LowRankWork& LowRank() {
+    static const std::unique_ptr<LowRankWork> work = std::make_unique<LowRankWork>();
+    return *work;
+}
+
+// Calls `each`(row, column, value) for every nonzero far element in unknown indices.
+template <class Each>
+void ForEachFar(const OffBandElements& electrons, const OffBandElements& holes, const CrossElements& cross, int N,
+                int stride, int offsetN, int offsetP, Each each) {
+    auto list = [&](const OffBandElements& off, int offset) {
+        for (int k = 0; k < off.count; ++k) {
+            const int r = off.pairs[k][0], c = off.pairs[k][1];
+            if (r >= 0 && r < N && c >= 0 && c < N && off.values[k] != 0.0)
+                each(stride * r + offset, stride * c + offset, off.values[k]);
+        }
+    };
+    list(electrons, offsetN);
+    list(holes, offsetP);
+    const int n = stride * N;
+    for (int k = 0; k < cross.count; ++k) {
+        const int r = cross.pairs[k][0], c = cross.pairs[k][1];
+        if (r >= 0 && r < n && c >= 0 && c < n && cross.values[k] != 0.0) each(r, c, cross.values[k]);
+    }
+}
+
+// Prepares the update for the far elements; false when they have too many columns or the update
+// cannot be factored (the caller then keeps the band alone as the preconditioner).
+template <class SolveBand>
+bool PrepareLowRank(const OffBandElements& electrons, const OffBandElements& holes, const CrossElements& cross, int N,
+                    int stride, int offsetN, int offsetP, LowRankWork& L, SolveBand solveBand) {
+    const int n = stride * N;
+    L.Forget();
+    L.n = n;
+    bool fits = true;
+    ForEachFar(electrons, holes, cross, N, stride, offsetN, offsetP,
+               [&](int, int c, double) { fits = fits && L.Take(c); });
+    if (!fits || L.m == 0) {
+        L.Forget();
+        return false;
+    }
+    const int m = L.m;
+    const std::size_t zsize = static_cast<std::size_t>(m) * n;
+    if (L.Z.size() < zsize) L.Z.resize(zsize);
+    if (L.S.size() < static_cast<std::size_t>(m) * m) L.S.resize(static_cast<std::size_t>(m) * m);
+    std::fill_n(L.Z.begin(), zsize, 0.0);
+    ForEachFar(electrons, holes, cross, N, stride, offsetN, offsetP, [&](int r, int c, double value) {
+        L.Z[static_cast<std::size_t>(L.slot[c]) * n + r] += value;
+    });
+    for (int a = 0; a < m; ++a) {
+        double* z = L.Z.data() + static_cast<std::size_t>(a) * n;
+        std::copy_n(z, n, L.t.begin());
+        if (solveBand(L.t.data(), z) != 0) {
+            L.Forget();
+            return false;
+        }
+    }
+    // S = I + P^T Z, row a column b; factored with partial pivoting.
+    double* S = L.S.data();
+    for (int a = 0; a < m; ++a)
+        for (int b = 0; b < m; ++b)
+            S[static_cast<std::size_t>(a) * m + b] =
+                (a == b ? 1.0 : 0.0) + L.Z[static_cast<std::size_t>(b) * n + L.columns[a]];
+    for (int k = 0; k < m; ++k) {
+        int p = k;
+        for (int a = k + 1; a < m; ++a)
+            if (std::fabs(S[static_cast<std::size_t>(a) * m + k]) > std::fabs(S[static_cast<std::size_t>(p) * m + k]))
+                p = a;
+        L.pivots[k] = p;
+        if (p != k)
+            for (int b = 0; b < m; ++b)
+                std::swap(S[static_cast<std::size_t>(k) * m + b], S[static_cast<std::size_t>(p) * m + b]);
+        const double pivot = S[static_cast<std::size_t>(k) * m + k];
+        if (!(pivot != 0.0 && std::isfinite(pivot))) {
+            L.Forget();
+            return false;
+        }
+        for (int a = k + 1; a < m; ++a) {
+            double& f = S[static_cast<std::size_t>(a) * m + k];
+            f /= pivot;
+            if (f != 0.0)
+                for (int b = k + 1; b < m; ++b)
+                    S[static_cast<std::size_t>(a) * m + b] -= f * S[static_cast<std::size_t>(k) * m + b];
+        }
+    }
+    return true;
+}
+
+// out = A^-1 in with the prepared update.
+template <class SolveBand>
+int SolveLowRank(const double* in, double* out, LowRankWork& L, SolveBand solveBand) {
+    if (solveBand(in, out) != 0) return -1;
+    const int m = L.m, n = L.n;
+    const double* S = L.S.data();
+    double* g = L.g.data();
+    for (int a = 0; a < m; ++a) g[a] = out[L.columns[a]];
+    for (int k = 0; k < m; ++k) {
+        std::swap(g[k], g[L.pivots[k]]);
+        for (int a = k + 1; a < m; ++a) g[a] -= S[static_cast<std::size_t>(a) * m + k] * g[k];
+    }
+    for (int k = m - 1; k >= 0; --k) {
+        double a = g[k];
+        for (int b = k + 1; b < m; ++b) a -= S[static_cast<std::size_t>(k) * m + b] * g[b];
+        g[k] = a / S[static_cast<std::size_t>(k) * m + k];
+    }
+    for (int b = 0; b < m; ++b) {
+        const double* z = L.Z.data() + static_cast<std::size_t>(b) * n;
+        const double a = g[b];
+        if (a != 0.0)
+            for (int q = 0; q < n; ++q) out[q] -= a * z[q];
+    }
+    return AllFinite(out, n) ? 0 : -1;
+}
+
+// out += C in for the cross elements (unknown indices).
+void AddCrossProduct(const CrossElements& cross, int n, const double* in, double* out) {
+    for (int k = 0; k < cross.count; ++k) {
+        const int r = cross.pairs[k][0], c = cross.pairs[k][1];
+        if (r >= 0 && r < n && c >= 0 && c < n) out[r] += cross.values[k] * in[c];
+    }
+}
+
+void ScaleCross(const CrossElements& cross, int n, double* scale) {
+    for (int k = 0; k < cross.count; ++k) {
+        const int r = cross.pairs[k][0];
+        if (r >= 0 && r < n) scale[r] = std::max(scale[r], std::fabs(cross.values[k]));
+    }
+}
+
+// Banded elimination with partial pivoting of the whole system, for far elements within a moderate
+// reach: exact to rounding however far the elements outweigh the band. Row r keeps the columns
+// r - kl .. r + ku + kl (the pivoting fills up to kl further).
+constexpr int kMaxBandReach = 400;
+
+struct BandedWork {
+    std::vector<double> A;  // grown when needed and kept
+    std::vector<double> b = std::vector<double>(kMaxUnknowns);
+};
+
+BandedWork& Banded() {
+    static const std::unique_ptr<BandedWork> work = std::make_unique<BandedWork>();
+    return *work;
+}
+
+// Solves the system whose elements `each`(visit) hands to visit(row, column, value), of reach
+// `reach` on either side, for F; the solution in x. Returns 0, or -1 on a zero or non-finite pivot.
+template <class Elements>
+int SolveBandedPivoting(Elements each, const double* F, int n, int reach, double* x) {
+    BandedWork& w = Banded();
+    const int kl = reach, ku = reach, W = 2 * kl + ku + 1;
+    const std::size_t size = static_cast<std::size_t>(n) * W;
+    if (w.A.size() < size) w.A.resize(size);
+    std::fill_n(w.A.begin(), size, 0.0);
+    double* A = w.A.data();
+    auto at = [&](int r, int c) -> double& { return A[static_cast<std::size_t>(r) * W + (c - r + kl)]; };
+    each([&](int r, int c, double v) { at(r, c) += v; });
+    double* b = w.b.data();
+    std::copy_n(F, n, b);
+    for (int k = 0; k < n; ++k) {
+        const int lastRow = std::min(n - 1, k + kl), lastColumn = std::min(n - 1, k + ku + kl);
+        int p = k;
+        for (int r = k + 1; r <= lastRow; ++r)
+            if (std::fabs(at(r, k)) > std::fabs(at(p, k))) p = r;
+        if (p != k) {
+            for (int c = k; c <= lastColumn; ++c) std::swap(at(k, c), at(p, c));
+            std::swap(b[k], b[p]);
+        }
+        const double pivot = at(k, k);
+        if (!(pivot != 0.0 && std::isfinite(pivot))) return -1;
+        for (int r = k + 1; r <= lastRow; ++r) {
+            const double f = at(r, k) / pivot;
+            if (f == 0.0) continue;
+            at(r, k) = 0.0;
+            for (int c = k + 1; c <= lastColumn; ++c) at(r, c) -= f * at(k, c);
+            b[r] -= f * b[k];
+        }
+    }
+    for (int k = n - 1; k >= 0; --k) {
+        double a = b[k];
+        const int lastColumn = std::min(n - 1, k + ku + kl);
+        for (int c = k + 1; c <= lastColumn; ++c) a -= at(k, c) * x[c];
+        x[k] = a / at(k, k);
+    }
+    return AllFinite(x, n) ? 0 : -1;
+}
+
+// The Krylov solve with the band completed by the far elements as its preconditioner when they
+// allow it, else with the band alone.
+template <class SolveBand, class Apply>
+int GmresWithFar(const double* F, int N, int stride, int offsetN, int offsetP, const OffBandElements& electrons,
+                 const OffBandElements& holes, const CrossElements& cross, KrylovWork& w, SolveBand solveBand,
+                 Apply apply) {
+    LowRankWork& L = LowRank();
+    const int n = stride * N;
+    if (!PrepareLowRank(electrons, holes, cross, N, stride, offsetN, offsetP, L, solveBand))
+        return Gmres(F, n, w, solveBand, apply);
+    const int result = Gmres(F, n, w,
+                             [&](const double* in, double* out) { return SolveLowRank(in, out, L, solveBand); }, apply);
+    L.Forget();
+    return result;
+}
+
 }  // namespace
+
+void CrossElements::Add(int row, int column, double value) {
+    if (static_cast<int>(values.size()) <= count) {
+        values.resize(static_cast<std::size_t>(count) + 1);
+        pairs.resize(static_cast<std::size_t>(count) + 1);
+    }
+    values[count] = value;
+    pairs[count] = {row, column};
+    ++count;
+}
 
 int LastOffBandSolveSteps() { return lastSteps; }
 
@@ -214,9 +456,11 @@ int SolveScalarWithOffBand(const trimatrix& J, const std::vector<double>& F, con
     return 0;
 }
 
-int SolveCoupledWithOffBand(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F,
-                            const OffBandElements& electrons, const OffBandElements& holes, Phiuv_row& X,
-                            const MeshData& mesh) {
+namespace {
+
+int SolveCoupled(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F,
+                 const OffBandElements& electrons, const OffBandElements& holes, const CrossElements* cross,
+                 Phiuv_row& X, const MeshData& mesh) {
     const int N = std::clamp(mesh.N, 0,
                              std::min({MAX_NUM_MESHPOINTS, static_cast<int>(J.diagonal.size()),
                                        static_cast<int>(F.row.size()), static_cast<int>(X.row.size())}));
@@ -246,6 +490,7 @@ int SolveCoupledWithOffBand(const Phiuv_trimatrix& J, const row_of_3x3_matrices&
         }
     ScaleOffBand(electrons, N, 3, 1, s);
     ScaleOffBand(holes, N, 3, 2, s);
+    if (cross != nullptr) ScaleCross(*cross, n, s);
     CompleteScale(s, n);
     auto solveBand = [&](const double* in, double* out) {
         for (int k = 0; k < N; ++k) w.F3.row[k] = {in[3 * k], in[3 * k + 1], in[3 * k + 2]};
@@ -274,18 +519,51 @@ int SolveCoupledWithOffBand(const Phiuv_trimatrix& J, const row_of_3x3_matrices&
             }
         AddOffBandProduct(electrons, N, 3, 1, in, out);
         AddOffBandProduct(holes, N, 3, 2, in, out);
+        if (cross != nullptr) AddCrossProduct(*cross, n, in, out);
     };
     double* rhs = w.f.data();
     for (int k = 0; k < N; ++k)
         for (int a = 0; a < 3; ++a) rhs[3 * k + a] = F.row[k][a];
-    if (Gmres(rhs, n, w, solveBand, apply) != 0 || !AllFinite(w.x.data(), n))
+    // The reach of the system: the blocks' own, the interface blocks' and the far elements'.
+    int reach = 5;
+    for (int i = 0; i < L - 1; ++i)
+        if (interfaceBlock(i) != nullptr) reach = 8;
+    if (cross != nullptr)
+        ForEachFar(electrons, holes, *cross, N, 3, 1, 2,
+                   [&](int r, int c, double) { reach = std::max(reach, std::abs(r - c)); });
+    int solved;
+    if (cross != nullptr && reach <= kMaxBandReach) {
+        auto elements = [&](auto visit) {
+            for (int k = 0; k < N; ++k)
+                for (int a = 0; a < 3; ++a)
+                    for (int c = 0; c < 3; ++c) {
+                        visit(3 * k + a, 3 * k + c, J.diagonal[k][a][c]);
+                        if (k > 0) visit(3 * k + a, 3 * (k - 1) + c, J.lower[k][a][c]);
+                        if (k + 1 < N) visit(3 * k + a, 3 * (k + 1) + c, J.upper[k][a][c]);
+                    }
+            for (int i = 0; i < L - 1; ++i)
+                if (const matrix_3x3* e = interfaceBlock(i)) {
+                    const int k = mesh.lastPoint[i];
+                    if (k >= 0 && k + 2 < N)
+                        for (int a = 0; a < 3; ++a)
+                            for (int c = 0; c < 3; ++c) visit(3 * k + a, 3 * (k + 2) + c, (*e)[a][c]);
+                }
+            ForEachFar(electrons, holes, *cross, N, 3, 1, 2, visit);
+        };
+        lastSteps = 0;
+        solved = SolveBandedPivoting(elements, rhs, n, reach, w.x.data());
+    } else {
+        solved = cross == nullptr ? Gmres(rhs, n, w, solveBand, apply)
+                                  : GmresWithFar(rhs, N, 3, 1, 2, electrons, holes, *cross, w, solveBand, apply);
+    }
+    if (solved != 0 || !AllFinite(w.x.data(), n))
         return LUDecompositionError("tridiagonal_3x3 with off-band elements: no solution");
     for (int k = 0; k < N; ++k) X.row[k] = {w.x[3 * k], w.x[3 * k + 1], w.x[3 * k + 2]};
     return 0;
 }
 
-int SolveLumpedWithOffBand(const uv_trimatrix& J, const uv_row& F, const OffBandElements& electrons,
-                           const OffBandElements& holes, uv_row& X, int N) {
+int SolveLumped(const uv_trimatrix& J, const uv_row& F, const OffBandElements& electrons,
+                const OffBandElements& holes, const CrossElements* cross, uv_row& X, int N) {
     N = std::clamp(N, 0,
                    std::min({MAX_NUM_MESHPOINTS, static_cast<int>(J.diagonal.size()), static_cast<int>(F.row.size()),
                              static_cast<int>(X.row.size())}));
@@ -303,6 +581,7 @@ int SolveLumpedWithOffBand(const uv_trimatrix& J, const uv_row& F, const OffBand
         }
     ScaleOffBand(electrons, N, 2, 0, s);
     ScaleOffBand(holes, N, 2, 1, s);
+    if (cross != nullptr) ScaleCross(*cross, n, s);
     CompleteScale(s, n);
     auto solveBand = [&](const double* in, double* out) {
         for (int k = 0; k < N; ++k) w.F2.row[k] = {in[2 * k], in[2 * k + 1]};
@@ -324,12 +603,58 @@ int SolveLumpedWithOffBand(const uv_trimatrix& J, const uv_row& F, const OffBand
             }
         AddOffBandProduct(electrons, N, 2, 0, in, out);
         AddOffBandProduct(holes, N, 2, 1, in, out);
+        if (cross != nullptr) AddCrossProduct(*cross, n, in, out);
     };
     double* rhs = w.f.data();
     for (int k = 0; k < N; ++k)
         for (int a = 0; a < 2; ++a) rhs[2 * k + a] = F.row[k][a];
-    if (Gmres(rhs, n, w, solveBand, apply) != 0 || !AllFinite(w.x.data(), n))
+    int reach = 3;
+    if (cross != nullptr)
+        ForEachFar(electrons, holes, *cross, N, 2, 0, 1, [&](int r, int c, double) { reach = std::max(reach, std::abs(r - c)); });
+    int solved;
+    if (cross != nullptr && reach <= kMaxBandReach) {
+        auto elements = [&](auto visit) {
+            for (int k = 0; k < N; ++k)
+                for (int a = 0; a < 2; ++a)
+                    for (int c = 0; c < 2; ++c) {
+                        visit(2 * k + a, 2 * k + c, J.diagonal[k][a][c]);
+                        if (k > 0) visit(2 * k + a, 2 * (k - 1) + c, J.lower[k][a][c]);
+                        if (k + 1 < N) visit(2 * k + a, 2 * (k + 1) + c, J.upper[k][a][c]);
+                    }
+            ForEachFar(electrons, holes, *cross, N, 2, 0, 1, visit);
+        };
+        lastSteps = 0;
+        solved = SolveBandedPivoting(elements, rhs, n, reach, w.x.data());
+    } else {
+        solved = cross == nullptr ? Gmres(rhs, n, w, solveBand, apply)
+                                  : GmresWithFar(rhs, N, 2, 0, 1, electrons, holes, *cross, w, solveBand, apply);
+    }
+    if (solved != 0 || !AllFinite(w.x.data(), n))
         return LUDecompositionError("tridiagonal_2x2 with off-band elements: no solution");
     for (int k = 0; k < N; ++k) X.row[k] = {w.x[2 * k], w.x[2 * k + 1]};
     return 0;
+}
+
+}  // namespace
+
+int SolveCoupledWithOffBand(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F,
+                            const OffBandElements& electrons, const OffBandElements& holes, Phiuv_row& X,
+                            const MeshData& mesh) {
+    return SolveCoupled(J, E, F, electrons, holes, nullptr, X, mesh);
+}
+
+int SolveCoupledWithCross(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F,
+                          const OffBandElements& electrons, const OffBandElements& holes, const CrossElements& cross,
+                          Phiuv_row& X, const MeshData& mesh) {
+    return SolveCoupled(J, E, F, electrons, holes, &cross, X, mesh);
+}
+
+int SolveLumpedWithOffBand(const uv_trimatrix& J, const uv_row& F, const OffBandElements& electrons,
+                           const OffBandElements& holes, uv_row& X, int N) {
+    return SolveLumped(J, F, electrons, holes, nullptr, X, N);
+}
+
+int SolveLumpedWithCross(const uv_trimatrix& J, const uv_row& F, const OffBandElements& electrons,
+                         const OffBandElements& holes, const CrossElements& cross, uv_row& X, int N) {
+    return SolveLumped(J, F, electrons, holes, &cross, X, N);
 }

@@ -227,4 +227,173 @@ TEST(LumpedOffBand, MatchesDenseElimination) {
     EXPECT_LT(MaxRelativeError(x, ref), 1e-10);
 }
 
+// Elements joining one carrier's rows to the other carrier's variable at far nodes, as the two ends
+// of a tunnel path do: u row i to v at node i + 6 and v row i + 6 to u at node i, over a stretch
+// of nodes, beside the electron off-band elements. Against dense elimination, for elements as small
+// as the band's and for elements ten thousand times its diagonal (one-way rates against the net
+// rate of a tunnel junction). Within their reach the system is eliminated directly: no Krylov step.
+class CrossOffBand : public ::testing::TestWithParam<double> {};
+
+// The rows of block system J (block size B, N nodes) as a dense matrix.
+template <class Blocks>
+std::vector<std::vector<double>> DenseOf(const Blocks& J, int N, int B) {
+    std::vector<std::vector<double>> A(B * N, std::vector<double>(B * N, 0.0));
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < B; ++a)
+            for (int c = 0; c < B; ++c) {
+                A[B * i + a][B * i + c] += J.diagonal[i][a][c];
+                if (i > 0) A[B * i + a][B * (i - 1) + c] += J.lower[i][a][c];
+                if (i + 1 < N) A[B * i + a][B * (i + 1) + c] += J.upper[i][a][c];
+            }
+    return A;
+}
+
+// Path ends between the u and v places of a block system (block size B) over nodes first..last.
+CrossElements PathEnds(int first, int last, int reach, int B, int uPlace, int vPlace, double size) {
+    CrossElements cross;
+    for (int i = first; i <= last; ++i) {
+        const int j = i + reach;
+        cross.Add(B * i + uPlace, B * j + vPlace, size * (1.0 + 0.5 * Noise(13 * i + 1)));
+        cross.Add(B * j + vPlace, B * i + uPlace, size * (1.0 + 0.5 * Noise(17 * i + 5)));
+    }
+    return cross;
+}
+
+TEST_P(CrossOffBand, CoupledMatchesDenseElimination) {
+    const double size = GetParam();
+    MeshData mesh;
+    const int layers[2] = {20, 22};
+    int k = 0;
+    for (int l = 0; l < 2; ++l) {
+        mesh.firstPoint[l] = k;
+        k += layers[l];
+        mesh.lastPoint[l] = k - 1;
+        mesh.pointsInLayer[l] = layers[l];
+    }
+    mesh.N = k;
+    mesh.numberOfLayers = 2;
+    const int N = k, n = 3 * N;
+    Phiuv_trimatrix J(N);
+    row_of_3x3_matrices E(2);
+    Phiuv_row F(N), X(N);
+    int seed = 11;
+    const double rows[3] = {1.0, 1e6, 1e-4};
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a) {
+            for (int c = 0; c < 3; ++c) {
+                const double coupling = a == c ? 1.0 : 0.2;
+                J.lower[i][a][c] = i > 0 ? rows[a] * coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.upper[i][a][c] = i + 1 < N ? rows[a] * coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.diagonal[i][a][c] = rows[a] * (a == c ? 3.0 + 0.2 * Noise(seed++) : 0.2 * Noise(seed++));
+            }
+            F.row[i][a] = rows[a] * Noise(seed++);
+        }
+    E[0] = matrix_3x3{};
+    E[0][0][0] = 0.4;
+    E[0][0][2] = 0.1;
+    const OffBandElements electrons = Pattern({{30, 2}}, 2e6);
+    const OffBandElements none;
+    // u rows in units of 1e6, v rows of 1e-4: each path end in its row's units.
+    CrossElements cross = PathEnds(12, 26, 6, 3, 1, 2, size);
+    for (int q = 0; q < cross.count; ++q) cross.values[q] *= rows[cross.pairs[q][0] % 3];
+    std::vector<std::vector<double>> A = DenseOf(J, N, 3);
+    for (int a = 0; a < 3; ++a)
+        for (int c = 0; c < 3; ++c) A[3 * mesh.lastPoint[0] + a][3 * (mesh.lastPoint[0] + 2) + c] += E[0][a][c];
+    for (int i = 0; i < electrons.count; ++i)
+        A[3 * electrons.pairs[i][0] + 1][3 * electrons.pairs[i][1] + 1] += electrons.values[i];
+    for (int q = 0; q < cross.count; ++q) A[cross.pairs[q][0]][cross.pairs[q][1]] += cross.values[q];
+    std::vector<double> b(n);
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a) b[3 * i + a] = F.row[i][a];
+    const std::vector<double> ref = densetest::DenseSolve(A, b);
+    const Phiuv_trimatrix band = J;
+    ASSERT_EQ(SolveCoupledWithCross(J, E, F, electrons, none, cross, X, mesh), 0);
+    EXPECT_EQ(LastOffBandSolveSteps(), 0);
+    for (int a = 0; a < 3; ++a) {
+        std::vector<double> x, r;
+        for (int i = 0; i < N; ++i) {
+            x.push_back(X.row[i][a]);
+            r.push_back(ref[3 * i + a]);
+        }
+        EXPECT_LT(MaxRelativeError(x, r), 1e-9) << "variable " << a;
+    }
+    for (int i = 0; i < N; ++i) EXPECT_EQ(J.diagonal[i], band.diagonal[i]);
+    // Without cross elements the answer is that of the solve without them.
+    Phiuv_row Y(N);
+    ASSERT_EQ(SolveCoupledWithOffBand(J, E, F, electrons, none, Y, mesh), 0);
+    ASSERT_EQ(SolveCoupledWithCross(J, E, F, electrons, none, CrossElements{}, X, mesh), 0);
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(X.row[i][a], Y.row[i][a], 1e-10 * (std::fabs(Y.row[i][a]) + 1e-300));
+}
+
+TEST_P(CrossOffBand, LumpedMatchesDenseElimination) {
+    const double size = GetParam();
+    const int N = 40, n = 2 * N;
+    uv_trimatrix J(N);
+    uv_row F(N), X(N);
+    int seed = 5;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) {
+            for (int c = 0; c < 2; ++c) {
+                const double coupling = a == c ? 1.0 : 0.1;
+                J.lower[i][a][c] = i > 0 ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.upper[i][a][c] = i + 1 < N ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.diagonal[i][a][c] = a == c ? 2.6 + 0.2 * Noise(seed++) : 0.1 * Noise(seed++);
+            }
+            F.row[i][a] = Noise(seed++);
+        }
+    const OffBandElements none;
+    const CrossElements cross = PathEnds(10, 25, 5, 2, 0, 1, size);
+    std::vector<std::vector<double>> A = DenseOf(J, N, 2);
+    for (int q = 0; q < cross.count; ++q) A[cross.pairs[q][0]][cross.pairs[q][1]] += cross.values[q];
+    std::vector<double> b(n);
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) b[2 * i + a] = F.row[i][a];
+    const std::vector<double> ref = densetest::DenseSolve(A, b);
+    ASSERT_EQ(SolveLumpedWithCross(J, F, none, none, cross, X, N), 0);
+    EXPECT_EQ(LastOffBandSolveSteps(), 0);
+    std::vector<double> x;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) x.push_back(X.row[i][a]);
+    EXPECT_LT(MaxRelativeError(x, ref), 1e-10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CrossOffBand, ::testing::Values(0.5, 1e4), [](const ::testing::TestParamInfo<double>& i) {
+    return i.param < 1.0 ? std::string("LikeTheBand") : std::string("FarAboveTheBand");
+});
+
+// Path ends farther apart than the direct elimination's reach (here 230 nodes, 460 unknowns) go
+// through the Krylov iteration preconditioned by the band and the exact update of their columns:
+// with elements of the band's size it ends at once, and matches dense elimination.
+TEST(CrossOffBand, FarReachGoesThroughTheUpdate) {
+    const int N = 250, n = 2 * N;
+    uv_trimatrix J(N);
+    uv_row F(N), X(N);
+    int seed = 9;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) {
+            for (int c = 0; c < 2; ++c) {
+                const double coupling = a == c ? 1.0 : 0.1;
+                J.lower[i][a][c] = i > 0 ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.upper[i][a][c] = i + 1 < N ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.diagonal[i][a][c] = a == c ? 2.6 + 0.2 * Noise(seed++) : 0.1 * Noise(seed++);
+            }
+            F.row[i][a] = Noise(seed++);
+        }
+    const OffBandElements none;
+    const CrossElements cross = PathEnds(5, 14, 230, 2, 0, 1, 0.5);
+    std::vector<std::vector<double>> A = DenseOf(J, N, 2);
+    for (int q = 0; q < cross.count; ++q) A[cross.pairs[q][0]][cross.pairs[q][1]] += cross.values[q];
+    std::vector<double> b(n);
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) b[2 * i + a] = F.row[i][a];
+    const std::vector<double> ref = densetest::DenseSolve(A, b);
+    ASSERT_EQ(SolveLumpedWithCross(J, F, none, none, cross, X, N), 0);
+    EXPECT_LE(LastOffBandSolveSteps(), 2);
+    std::vector<double> x;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 2; ++a) x.push_back(X.row[i][a]);
+    EXPECT_LT(MaxRelativeError(x, ref), 1e-10);
+}
+
 }  // namespace
