@@ -361,6 +361,17 @@ SweepResult RunSweep(const std::string& script) {
     return r;
 }
 
+// Keeps the result files of a cell's sweeps under the scheme's own names (NAME_dark_sS.iv,
+// NAME_light_sS.iv), so that the results of both schemes, and of two builds, can be compared.
+void KeepResults(const std::string& name, int scheme) {
+    for (const char* sweep : {"_dark", "_light"}) {
+        const std::string from = VELDO_RESULTS_DIRECTORY + "/" + name + sweep + ".iv";
+        const std::string to = VELDO_RESULTS_DIRECTORY + "/" + name + sweep + "_s" + std::to_string(scheme) + ".iv";
+        std::remove(to.c_str());
+        std::rename(from.c_str(), to.c_str());
+    }
+}
+
 struct Tally {
     int cells = 0;
     std::array<int, 3> outcomes{};
@@ -454,6 +465,7 @@ void RunGeneratedCells(const Options& o) {
             parameterset1.convParas.couplingscheme = scheme;
             const SweepResult dark = RunSweep(std::string(name) + "_dark.script");
             const SweepResult light = RunSweep(std::string(name) + "_light.script");
+            KeepResults(name, scheme);
             const Outcome worst = std::max(dark.outcome, light.outcome);
             Tally& t = table[{scheme, c.cls}];
             ++t.cells;

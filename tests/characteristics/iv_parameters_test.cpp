@@ -171,6 +171,82 @@ TEST(IVParameterValues, TwoSamples) {
     EXPECT_EQ(0.0, p.V_MPP);  // P0 = 0 above P1 = -5: sample 0
 }
 
+// A lit diode with a shunt, J = J0 (exp(V / (1.5 0.0259)) - 1) - 30 + 6 V (mA/cm2), sampled every
+// 25 mV from -0.5 V to `last`. Its open-circuit voltage, found by bisection of the closed form.
+Curve LeakyDiode(double last) {
+    Curve c;
+    const int count = int(std::lround((last + 0.5) / 0.025)) + 1;
+    for (int i = 0; i < count; ++i) {
+        const double v = -0.5 + i * 0.025;
+        c.V.push_back(v);
+        c.J.push_back(1e-7 * (std::exp(v / (1.5 * 0.0259)) - 1.0) - 30.0 + 6.0 * v);
+    }
+    return c;
+}
+
+double LeakyDiodeVoc() {
+    double a = 0.0, b = 1.0;
+    for (int it = 0; it < 60; ++it) {
+        const double m = 0.5 * (a + b);
+        (1e-7 * (std::exp(m / (1.5 * 0.0259)) - 1.0) - 30.0 + 6.0 * m < 0.0 ? a : b) = m;
+    }
+    return 0.5 * (a + b);
+}
+
+// A sweep that stops short of the open circuit leaves the open-circuit voltage to a straight line
+// through its last two samples. Far from the crossing, where the current is nearly flat, that line
+// lands volts beyond the curve: beyond the cell's largest band gap it cannot be the cell's voltage
+// and is left undetermined (and the fill factor with it). Near the crossing the line overshoots the
+// convex current by millivolts only and is kept; a crossing inside the curve is never touched.
+TEST(IVParameterValues, ExtrapolatedVocBeyondTheLargestGapIsNotDetermined) {
+    struct Case {
+        const char* what;
+        double last;  // V, last sample
+        double gap;   // eV, 0: not known
+        int determined;
+        int extrapolated;
+    };
+    const Case cases[] = {
+        {"flat curve, gap known", 0.1, 1.5, 0, 1},
+        {"flat curve, gap not known", 0.1, 0.0, 1, 1},
+        {"stops just short of the crossing", 0.725, 1.5, 1, 1},
+        {"crosses zero", 0.9, 1.5, 1, 0},
+    };
+    const double voc = LeakyDiodeVoc();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Curve c = LeakyDiode(k.last);
+        const int n = int(c.V.size());
+        IVCurveConditions cond = Lit1000();
+        cond.largestgap = k.gap;
+        IVParameterSet p;
+        ASSERT_EQ(1, ComputeIVParameters(c.V.data(), c.J.data(), n, cond, p));
+        EXPECT_NEAR(30.0, p.Jsc, 1e-3);  // the light current at 0 V, unaffected
+        EXPECT_EQ(1, p.Jscvalid);
+        EXPECT_EQ(k.extrapolated, p.Vocextrapolated);
+        EXPECT_EQ(k.determined, p.Vocvalid);
+        EXPECT_EQ(k.determined, p.FFvalid);
+        if (k.determined == 0) {
+            EXPECT_EQ(0.0, p.Voc);
+            EXPECT_EQ(0.0, p.FF);
+        } else if (k.last < 0.5) {
+            // The straight line through the last two samples, taken at zero current: volts away.
+            const double x1 = c.V[n - 1], y1 = c.J[n - 1], x2 = c.V[n - 2], y2 = c.J[n - 2];
+            EXPECT_NEAR(std::fabs((x2 * y1 - x1 * y2) / (y1 - y2)), p.Voc, 1e-9);
+            EXPECT_GT(p.Voc, 3.0 * voc);
+        } else if (k.extrapolated == 1) {
+            // The chord of a rising convex current, extended, stays below the current: its zero lies
+            // beyond the curve's, but short of that of the line with the slope at the chord's lower end.
+            const double x1 = c.V[n - 1], y1 = c.J[n - 1];
+            const double slope = 1e-7 / (1.5 * 0.0259) * std::exp(c.V[n - 2] / (1.5 * 0.0259)) + 6.0;
+            EXPECT_GE(p.Voc, voc);
+            EXPECT_LE(p.Voc, x1 - y1 / slope);
+        } else {
+            EXPECT_NEAR(voc, p.Voc, 1e-3);
+        }
+    }
+}
+
 class IVParameterModes : public programtest::ProgramTest {
 protected:
     void SetUp() override {

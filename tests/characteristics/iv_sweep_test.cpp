@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "characteristics/iv_panel.h"
+#include "characteristics/iv_parameters.h"
 #include "characteristics/iv_sweep.h"
 #include "graphs/eb_panel.h"
 #include "iv_expect.h"
@@ -264,6 +265,33 @@ TEST_F(IVSweep, SeriesResistanceAndShuntShiftTheCurve) {
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
     ivexpect::ExpectParameters({29.97, 0.7574, 0.6203, 27.60, 75.43, 17.12}, Record().ivparameters);
     for (int i = 1; i < 37; ++i) EXPECT_LT(Record().iv_as[i - 1], Record().iv_as[i]);  // sorted by terminal V
+}
+
+// A lit sweep that stays far below its open circuit: with a shunt of 6 mA/cm2 per volt the line
+// through its last two points reaches zero current near 5 V, beyond the cell's 1.12 eV gap, so the
+// open-circuit voltage (and the fill factor) is left undetermined; the short-circuit current stays.
+// The same cell swept past its open circuit keeps a Voc below the diode's own.
+TEST_F(IVSweep, ExtrapolatedVocBeyondTheCellsGapIsNotReported) {
+    wp.shuntconductance = 1;
+    wp.Gsh = 60.0;
+    EXPECT_NEAR(1.12, LargestBandGap(cv()), 1e-12);  // both layers of the fixture's cell
+    Request(-0.5, 0.1, 25);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    ASSERT_EQ(25, actie[REQUEST_IV].ndone);
+    const IVParameterSet& p = Record().ivparameters;
+    EXPECT_EQ(1, p.Vocextrapolated);
+    EXPECT_EQ(0, p.Vocvalid);
+    EXPECT_EQ(0.0, p.Voc);
+    EXPECT_EQ(0, p.FFvalid);
+    EXPECT_EQ(1, p.Jscvalid);
+    EXPECT_NEAR(30.0, p.Jsc, 1e-6);
+
+    Request(-0.1, 0.8, 37);
+    ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    EXPECT_EQ(0, Record().ivparameters.Vocextrapolated);
+    EXPECT_EQ(1, Record().ivparameters.Vocvalid);
+    EXPECT_GT(Record().ivparameters.Voc, 0.7);
+    EXPECT_LT(Record().ivparameters.Voc, 1.5 * 0.0259 * std::log(30.0 / 1e-7 + 1.0));  // the shunt lowers it
 }
 
 TEST_F(IVSweep, DisplayedSignsGoIntoTheRecordAndTheParametersStay) {
