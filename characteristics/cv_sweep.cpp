@@ -274,8 +274,8 @@ namespace {
 
 // The converged points merged into the I-V curve of the record, stored as the I-V sweep stores its
 // curve; returns the merged count. `w.v_as` and `w.dcstroom` are turned into displayed values.
-// `largestgap` (eV) bounds an extrapolated open-circuit voltage (see IVCurveConditions).
-int MergeIntoIVCurve(SimulationRecord& record, CVWorkArrays& w, int nCV, double largestgap) {
+// `vocbound` (V) bounds an extrapolated open-circuit voltage (see IVCurveConditions).
+int MergeIntoIVCurve(SimulationRecord& record, CVWorkArrays& w, int nCV, double vocbound) {
     const int nIV =
         record.iv_as.empty() ? 0 : std::clamp(record.requests[REQUEST_IV].ndone, 0, int(record.iv_as.size()));
     for (int k = 0; k < nCV; ++k) {
@@ -306,7 +306,7 @@ int MergeIntoIVCurve(SimulationRecord& record, CVWorkArrays& w, int nCV, double 
     record.requests[REQUEST_IV].npoints = nmerged;
     record.requests[REQUEST_IV].ndone = nmerged;
     ScaleComponentsForDisplay(m, nmerged);
-    const int found = nmerged >= 1 ? SimulatedIVParameters(m.v_as.data(), m.dcstroom.data(), nmerged, largestgap) : 0;
+    const int found = nmerged >= 1 ? SimulatedIVParameters(m.v_as.data(), m.dcstroom.data(), nmerged, vocbound) : 0;
     if (nmerged >= 1 && runHooks.ivResults != nullptr) runHooks.ivResults(m, nmerged, found);
     return nmerged;
 }
@@ -437,7 +437,7 @@ int calccv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         if (hadCurve && runHooks.removeIVCurve != nullptr) runHooks.removeIVCurve(oldPlot);
         if (hadCurve) record.ivplothandle = -2;
         record.cvNcolour = kl;  // the N(W) curve keeps the colour of the calculation
-        MergeIntoIVCurve(record, w, nCV, LargestBandGap(*cv));
+        MergeIntoIVCurve(record, w, nCV, OpenCircuitVoltageBound(*cv));
         if (twoBranches) SortCVPoints(w, nCV);
         const int analysed = StoreCVResults(record, w, nCV, *cv, NW);
         if (runHooks.cvResults != nullptr)

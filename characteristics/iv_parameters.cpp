@@ -8,6 +8,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
+#include "model/mesh.h"
 #include "model/simulation_record.h"
 #include "model/workpoint.h"
 
@@ -74,7 +75,7 @@ void FindJsc(const std::vector<double>& V, const std::vector<double>& J, int n, 
 }
 
 // Open-circuit voltage: the voltage at zero current.
-void FindVoc(const std::vector<double>& V, const std::vector<double>& J, int n, double largestgap, IVParameterSet& p) {
+void FindVoc(const std::vector<double>& V, const std::vector<double>& J, int n, double vocbound, IVParameterSet& p) {
     p.Vocvalid = 1;
     p.Vocextrapolated = J[0] * J[n - 1] > 0.0 ? 1 : 0;
     double voc = 0.0;
@@ -126,7 +127,7 @@ void FindVoc(const std::vector<double>& V, const std::vector<double>& J, int n, 
         }
     }
     if (p.Vocvalid && (!std::isfinite(voc) || voc > 10.0)) p.Vocvalid = 0;
-    if (p.Vocvalid && p.Vocextrapolated && largestgap > 0.0 && voc > largestgap) p.Vocvalid = 0;
+    if (p.Vocvalid && p.Vocextrapolated && vocbound > 0.0 && voc > vocbound) p.Vocvalid = 0;
     p.Voc = p.Vocvalid ? voc : 0.0;
 }
 
@@ -144,7 +145,7 @@ int ComputeIVParameters(const double* Vin, const double* Jin, int n, const IVCur
 
     IVParameterSet p = out;
     FindJsc(V, J, n, p);
-    FindVoc(V, J, n, c.largestgap, p);
+    FindVoc(V, J, n, c.vocbound, p);
 
     // Maximum-power point on the samples; the power delivered is -V J.
     std::vector<double> P(n);
@@ -266,7 +267,7 @@ int ComputeIVParameters(const double* Vin, const double* Jin, int n, const IVCur
     return 1;
 }
 
-int SimulatedIVParameters(const double* V, const double* J, int n, double largestgap) {
+int SimulatedIVParameters(const double* V, const double* J, int n, double vocbound) {
     if (n < 1 || pointer_naar_huidige == nullptr) return 0;
     IVCurveConditions c;
     c.signV = zonnecel.signV;
@@ -275,15 +276,19 @@ int SimulatedIVParameters(const double* V, const double* J, int n, double larges
     c.generationspecified = wp.generationspecified;
     c.attenuation = wp.attenuation;
     c.idealcurrent = wp.idealcurrent;
-    c.largestgap = largestgap;
+    c.vocbound = vocbound;
     if (c.dark != 1) c.incidentpower = wp.generationspecified == 0 ? wp.P_incident : 1000.0;  // only its sign counts
     return ComputeIVParameters(V, J, n, c, pointer_naar_huidige->ivparameters) == 1 ? 1 : 0;
 }
 
-double LargestBandGap(const CalculationVariables& cv) {
+double OpenCircuitVoltageBound(const CalculationVariables& cv) {
     if (cv.calcParas == nullptr) return 0.0;
-    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-    double gap = 0.0;
-    for (int i = 0; i < N; ++i) gap = std::max(gap, cv.calcParas->Eg_x[i]);
-    return gap;
+    double bound = 0.0;
+    for (int layer = 0; layer < cv.mesh.numberOfLayers && layer < MAX_NUM_LAYERS; ++layer) {
+        const LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
+        double gap = 0.0;
+        for (int i = nodes.first; i < nodes.first + nodes.count; ++i) gap = std::max(gap, cv.calcParas->Eg_x[i]);
+        bound += gap;
+    }
+    return bound;
 }

@@ -16,11 +16,12 @@ struct IVCurveConditions {
     int generationspecified = 0;  // 1: eta is Jsc as a share of the attenuated ideal current
     double attenuation = 100.0;   // %, of a specified generation
     double idealcurrent = 0.0;    // mA/cm2, of a specified generation
-    // eV, the largest band gap of the cell whose curve it is; 0 when not known. A straight line
-    // through two samples of a curve that stays far from zero current can land at any voltage: an
-    // open-circuit voltage extrapolated beyond the largest band gap is not the cell's and is left
-    // undetermined. One found between samples of the curve is not checked against it.
-    double largestgap = 0.0;
+    // V, a bound no open-circuit voltage of the cell whose curve it is can exceed (the band gaps of
+    // its layers summed, see OpenCircuitVoltageBound); 0 when not known. A straight line through two
+    // samples of a curve that stays far from zero current can land at any voltage: an open-circuit
+    // voltage extrapolated beyond the bound is not the cell's and is left undetermined. One found
+    // between samples of the curve is not checked against it.
+    double vocbound = 0.0;
 };
 
 // Computes the parameters of the curve (V in volts, J in mA/cm2, n samples) into `p`. Returns 1
@@ -32,8 +33,11 @@ int ComputeIVParameters(const double* V, const double* J, int n, const IVCurveCo
 // The parameters of the current simulation record's curve from the working point's light: signs of
 // the cell, dark or lit, prescribed generation, attenuation and ideal current. Returns 1 when they
 // were computed and stored in the record, 0 when nothing was computed (n below 1, no record, see
-// ComputeIVParameters). `largestgap` as in IVCurveConditions (eV, 0 when not known).
-int SimulatedIVParameters(const double* V, const double* J, int n, double largestgap = 0.0);
+// ComputeIVParameters). `vocbound` as in IVCurveConditions (V, 0 when not known).
+int SimulatedIVParameters(const double* V, const double* J, int n, double vocbound = 0.0);
 
-// The largest band gap (eV) over the nodes of the state's mesh; 0 without a mesh or parameters.
-double LargestBandGap(const CalculationVariables& cv);
+// A bound (V) of the open-circuit voltage of the state's cell: the largest band gap of each layer's
+// nodes, summed over the layers. The quasi-Fermi levels of a lit junction split by less than its
+// band gap, and cells stacked in series add their voltages, so no cell of these layers can exceed
+// it. 0 without a mesh or parameters.
+double OpenCircuitVoltageBound(const CalculationVariables& cv);

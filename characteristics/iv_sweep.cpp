@@ -279,7 +279,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     if (pointer_naar_huidige != nullptr) {
         const GenerationParameters* gp = cv->gp != nullptr ? cv->gp : cv->gpBias;
         StoreInRecord(*pointer_naar_huidige, w, n + lost, k, gp != nullptr ? gp->Jgen : 0.0);
-        const int found = SimulatedIVParameters(w.v_as.data(), w.dcstroom.data(), k, LargestBandGap(*cv));
+        const int found = SimulatedIVParameters(w.v_as.data(), w.dcstroom.data(), k, OpenCircuitVoltageBound(*cv));
         if (runHooks.ivResults != nullptr) runHooks.ivResults(w, k, found);
     }
     ui::ProcessDrawEvents();

@@ -195,20 +195,20 @@ double LeakyDiodeVoc() {
 
 // A sweep that stops short of the open circuit leaves the open-circuit voltage to a straight line
 // through its last two samples. Far from the crossing, where the current is nearly flat, that line
-// lands volts beyond the curve: beyond the cell's largest band gap it cannot be the cell's voltage
-// and is left undetermined (and the fill factor with it). Near the crossing the line overshoots the
-// convex current by millivolts only and is kept; a crossing inside the curve is never touched.
-TEST(IVParameterValues, ExtrapolatedVocBeyondTheLargestGapIsNotDetermined) {
+// lands volts beyond the curve: beyond the band gaps of the cell's layers summed it cannot be the
+// cell's voltage and is left undetermined (and the fill factor with it). Near the crossing the line
+// overshoots the convex current by millivolts only and is kept; a crossing inside the curve is never touched.
+TEST(IVParameterValues, ExtrapolatedVocBeyondTheBoundIsNotDetermined) {
     struct Case {
         const char* what;
         double last;  // V, last sample
-        double gap;   // eV, 0: not known
+        double bound;  // V, 0: not known
         int determined;
         int extrapolated;
     };
     const Case cases[] = {
-        {"flat curve, gap known", 0.1, 1.5, 0, 1},
-        {"flat curve, gap not known", 0.1, 0.0, 1, 1},
+        {"flat curve, bound known", 0.1, 1.5, 0, 1},
+        {"flat curve, bound not known", 0.1, 0.0, 1, 1},
         {"stops just short of the crossing", 0.725, 1.5, 1, 1},
         {"crosses zero", 0.9, 1.5, 1, 0},
     };
@@ -218,7 +218,7 @@ TEST(IVParameterValues, ExtrapolatedVocBeyondTheLargestGapIsNotDetermined) {
         const Curve c = LeakyDiode(k.last);
         const int n = int(c.V.size());
         IVCurveConditions cond = Lit1000();
-        cond.largestgap = k.gap;
+        cond.vocbound = k.bound;
         IVParameterSet p;
         ASSERT_EQ(1, ComputeIVParameters(c.V.data(), c.J.data(), n, cond, p));
         EXPECT_NEAR(30.0, p.Jsc, 1e-3);  // the light current at 0 V, unaffected

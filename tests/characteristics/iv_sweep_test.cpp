@@ -268,13 +268,13 @@ TEST_F(IVSweep, SeriesResistanceAndShuntShiftTheCurve) {
 }
 
 // A lit sweep that stays far below its open circuit: with a shunt of 6 mA/cm2 per volt the line
-// through its last two points reaches zero current near 5 V, beyond the cell's 1.12 eV gap, so the
-// open-circuit voltage (and the fill factor) is left undetermined; the short-circuit current stays.
+// through its last two points reaches zero current near 5 V, beyond the band gaps of the cell's two
+// 1.12 eV layers summed, so the open-circuit voltage (and the fill factor) is left undetermined; the short-circuit current stays.
 // The same cell swept past its open circuit keeps a Voc below the diode's own.
-TEST_F(IVSweep, ExtrapolatedVocBeyondTheCellsGapIsNotReported) {
+TEST_F(IVSweep, ExtrapolatedVocBeyondTheCellsGapsIsNotReported) {
     wp.shuntconductance = 1;
     wp.Gsh = 60.0;
-    EXPECT_NEAR(1.12, LargestBandGap(cv()), 1e-12);  // both layers of the fixture's cell
+    EXPECT_NEAR(2 * 1.12, OpenCircuitVoltageBound(cv()), 1e-12);  // the two 1.12 eV layers of the fixture's cell
     Request(-0.5, 0.1, 25);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
     ASSERT_EQ(25, actie[REQUEST_IV].ndone);
