@@ -326,12 +326,8 @@ TEST_P(CrossOffBand, CoupledMatchesDenseElimination) {
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(X.row[i][a], Y.row[i][a], 1e-10 * (std::fabs(Y.row[i][a]) + 1e-300));
 }
 
-TEST_P(CrossOffBand, LumpedMatchesDenseElimination) {
-    const double size = GetParam();
-    const int N = 40, n = 2 * N;
-    uv_trimatrix J(N);
-    uv_row F(N), X(N);
-    int seed = 5;
+// A diagonally dominant lumped system of N nodes with weak couplings between the carriers.
+void FillLumpedSystem(uv_trimatrix& J, uv_row& F, int N, int seed) {
     for (int i = 0; i < N; ++i)
         for (int a = 0; a < 2; ++a) {
             for (int c = 0; c < 2; ++c) {
@@ -342,14 +338,28 @@ TEST_P(CrossOffBand, LumpedMatchesDenseElimination) {
             }
             F.row[i][a] = Noise(seed++);
         }
-    const OffBandElements none;
-    const CrossElements cross = PathEnds(10, 25, 5, 2, 0, 1, size);
+}
+
+// The solution of the lumped system with the cross elements added, by dense elimination.
+std::vector<double> DenseLumpedSolution(const uv_trimatrix& J, const uv_row& F, const CrossElements& cross, int N) {
+    const int n = 2 * N;
     std::vector<std::vector<double>> A = DenseOf(J, N, 2);
     for (int q = 0; q < cross.count; ++q) A[cross.pairs[q][0]][cross.pairs[q][1]] += cross.values[q];
     std::vector<double> b(n);
     for (int i = 0; i < N; ++i)
         for (int a = 0; a < 2; ++a) b[2 * i + a] = F.row[i][a];
-    const std::vector<double> ref = densetest::DenseSolve(A, b);
+    return densetest::DenseSolve(A, b);
+}
+
+TEST_P(CrossOffBand, LumpedMatchesDenseElimination) {
+    const double size = GetParam();
+    const int N = 40;
+    uv_trimatrix J(N);
+    uv_row F(N), X(N);
+    FillLumpedSystem(J, F, N, 5);
+    const OffBandElements none;
+    const CrossElements cross = PathEnds(10, 25, 5, 2, 0, 1, size);
+    const std::vector<double> ref = DenseLumpedSolution(J, F, cross, N);
     ASSERT_EQ(SolveLumpedWithCross(J, F, none, none, cross, X, N), 0);
     EXPECT_EQ(LastOffBandSolveSteps(), 0);
     std::vector<double> x;
@@ -366,28 +376,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CrossOffBand, ::testing::Values(0.5, 1e4), [](co
 // through the Krylov iteration preconditioned by the band and the exact update of their columns:
 // with elements of the band's size it ends at once, and matches dense elimination.
 TEST(CrossOffBand, FarReachGoesThroughTheUpdate) {
-    const int N = 250, n = 2 * N;
+    const int N = 250;
     uv_trimatrix J(N);
     uv_row F(N), X(N);
-    int seed = 9;
-    for (int i = 0; i < N; ++i)
-        for (int a = 0; a < 2; ++a) {
-            for (int c = 0; c < 2; ++c) {
-                const double coupling = a == c ? 1.0 : 0.1;
-                J.lower[i][a][c] = i > 0 ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
-                J.upper[i][a][c] = i + 1 < N ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
-                J.diagonal[i][a][c] = a == c ? 2.6 + 0.2 * Noise(seed++) : 0.1 * Noise(seed++);
-            }
-            F.row[i][a] = Noise(seed++);
-        }
+    FillLumpedSystem(J, F, N, 9);
     const OffBandElements none;
     const CrossElements cross = PathEnds(5, 14, 230, 2, 0, 1, 0.5);
-    std::vector<std::vector<double>> A = DenseOf(J, N, 2);
-    for (int q = 0; q < cross.count; ++q) A[cross.pairs[q][0]][cross.pairs[q][1]] += cross.values[q];
-    std::vector<double> b(n);
-    for (int i = 0; i < N; ++i)
-        for (int a = 0; a < 2; ++a) b[2 * i + a] = F.row[i][a];
-    const std::vector<double> ref = densetest::DenseSolve(A, b);
+    const std::vector<double> ref = DenseLumpedSolution(J, F, cross, N);
     ASSERT_EQ(SolveLumpedWithCross(J, F, none, none, cross, X, N), 0);
     EXPECT_LE(LastOffBandSolveSteps(), 2);
     std::vector<double> x;

@@ -42,7 +42,7 @@ bool SamePoint(const QPointF& a, const QPointF& b) {
 }
 
 // Checks that `out` is a subsequence of `in` that keeps the ends of every run and every gap, and
-// that each vertex of `in` left out lies within `limit` of the piece of `out` that replaces it.
+// that each vertex of `in` left out lies within `limit` of the chord of `out` that replaces it.
 // Returns the largest such distance, or infinity when the structure is wrong.
 double WorstDeviation(const QVector<QPointF>& in, const QVector<QPointF>& out) {
     std::vector<qsizetype> at;  // the index in `in` of each vertex of `out`

@@ -257,7 +257,7 @@ protected:
 
 // A curve whose line keeps only the vertices its picture needs before it is stroked as one path.
 // A dashed curve of more points than the graph has pixel columns otherwise costs the dashing and
-// stroking of every tiny piece, for a picture that differs only by the shading of a few edge
+// stroking of every tiny segment, for a picture that differs only by the shading of a few edge
 // pixels. A solid curve drawn a segment at a time keeps every vertex: there the overlapping
 // antialiased ends of its many short segments are part of its look (a dense curve looks bolder).
 class ThinnedCurve : public QCPCurve {

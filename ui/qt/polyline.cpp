@@ -16,7 +16,7 @@ double Cross(double ax, double ay, double bx, double by) { return ax * by - ay *
 void ThinPolyline(const QVector<QPointF>& in, double tolerance, QVector<QPointF>& out) {
     out.resize(0);  // keeps the capacity
     const qsizetype n = in.size();
-    // Greedy sleeve fit: from an anchor vertex, the piece is extended vertex by vertex as long as
+    // Greedy sleeve fit: from an anchor vertex, the chord is extended vertex by vertex as long as
     // the direction from the anchor to the new end lies in every wedge of directions that passes
     // within `tolerance` of a vertex skipped so far, and the curve, once farther than the tolerance from
     // the anchor, does not turn back by more than half the tolerance. The wedges are kept as their intersection, two
@@ -60,7 +60,7 @@ void ThinPolyline(const QVector<QPointF>& in, double tolerance, QVector<QPointF>
             last = j;
         }
         if (j < n && !IsGap(in[j])) {
-            i = last;  // the end of this piece anchors the next
+            i = last;  // the end of this chord anchors the next
             continue;
         }
         if (last > i) out.append(in[last]);
