@@ -111,21 +111,27 @@ TEST(ScalarOffBand, SingularBandIsRefused) {
     EXPECT_EQ(SolveScalarWithOffBand(J, F, off, delta, 0), -1);
 }
 
+// A mesh record of consecutive layers with the node counts given.
+MeshData MeshOfLayers(std::initializer_list<int> layers) {
+    MeshData mesh;
+    int k = 0, l = 0;
+    for (const int count : layers) {
+        mesh.firstPoint[l] = k;
+        k += count;
+        mesh.lastPoint[l] = k - 1;
+        mesh.pointsInLayer[l] = count;
+        ++l;
+    }
+    mesh.N = k;
+    mesh.numberOfLayers = l;
+    return mesh;
+}
+
 // The coupled system of three layers with interface blocks, electron paths from the first layer to
 // the third and hole paths within the second, against dense elimination.
 TEST(CoupledOffBand, MatchesDenseElimination) {
-    MeshData mesh;
-    const int layers[3] = {12, 15, 13};
-    int k = 0;
-    for (int l = 0; l < 3; ++l) {
-        mesh.firstPoint[l] = k;
-        k += layers[l];
-        mesh.lastPoint[l] = k - 1;
-        mesh.pointsInLayer[l] = layers[l];
-    }
-    mesh.N = k;
-    mesh.numberOfLayers = 3;
-    const int N = k, n = 3 * N;
+    const MeshData mesh = MeshOfLayers({12, 15, 13});
+    const int N = mesh.N, n = 3 * N;
     Phiuv_trimatrix J(N);
     row_of_3x3_matrices E(3);
     Phiuv_row F(N), X(N);
@@ -261,18 +267,8 @@ CrossElements PathEnds(int first, int last, int reach, int B, int uPlace, int vP
 
 TEST_P(CrossOffBand, CoupledMatchesDenseElimination) {
     const double size = GetParam();
-    MeshData mesh;
-    const int layers[2] = {20, 22};
-    int k = 0;
-    for (int l = 0; l < 2; ++l) {
-        mesh.firstPoint[l] = k;
-        k += layers[l];
-        mesh.lastPoint[l] = k - 1;
-        mesh.pointsInLayer[l] = layers[l];
-    }
-    mesh.N = k;
-    mesh.numberOfLayers = 2;
-    const int N = k, n = 3 * N;
+    const MeshData mesh = MeshOfLayers({20, 22});
+    const int N = mesh.N, n = 3 * N;
     Phiuv_trimatrix J(N);
     row_of_3x3_matrices E(2);
     Phiuv_row F(N), X(N);
