@@ -521,15 +521,20 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         const double S = K * std::sqrt(carried) * sum;
 
         const double dd = (Eu - Ecv_k) * std::exp(Ecv[k] - (Eu + Ecv_k) / 2.0 - S);
-        const double d = ((cw.w[m - dir] + cw.w[m]) / 2.0 - wc) * dd;
-        // The derivatives of what the rows take: the contact row its total P D in the bracket of its
-        // boundary term, node m the loss f P delta; both through the mean w of the emergence
-        // interval, the contact value being fixed.
+        // The carriers of a slice cut from the drop at a layer boundary exist on node m's side only:
+        // they are weighted by node m's variable, not by the mean over the boundary's two nodes.
+        const double we = layerStart ? cw.w[m] : (cw.w[m - dir] + cw.w[m]) / 2.0;
+        const double d = (we - wc) * dd;
         const double Y = P * dd;
-        Add(list, k, m, -Y / 2.0);
-        Add(list, k, m - dir, -Y / 2.0);
-        Add(list, m, m, -f * Y / 2.0);
-        Add(list, m, m - dir, -f * Y / 2.0);
+        if (layerStart) {
+            Add(list, k, m, -Y);
+            Add(list, m, m, -f * Y);
+        } else {
+            Add(list, k, m, -Y / 2.0);
+            Add(list, k, m - dir, -Y / 2.0);
+            Add(list, m, m, -f * Y / 2.0);
+            Add(list, m, m - dir, -f * Y / 2.0);
+        }
 
         // The slice's current passes every interval between the contact and m: gathered per node here and
         // laid onto the intervals once the walk is done.

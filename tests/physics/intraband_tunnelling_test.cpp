@@ -424,9 +424,14 @@ TEST(ContactTunnelling, EveryIntervalCarriesTheSlicesEmergingBeyondIt) {
         std::vector<double> emerging(N, 0.0);
         int slices = 0;
         for (int m = k0 + dir; m >= 0 && m < N; m += dir) {
-            const double weight = -2.0 * Element(p.cv->sparse_n, m, m - dir) / factor(m);  // P dd, P = 1
+            // Slices cut from the drop at the layer boundary are weighted by their own node's variable,
+            // the others by the mean over their emergence interval.
+            const bool boundary = m == (dir == 1 ? F : p.cv->mesh.lastPoint[0]);
+            const double weight = boundary ? -Element(p.cv->sparse_n, m, m) / factor(m)
+                                           : -2.0 * Element(p.cv->sparse_n, m, m - dir) / factor(m);  // P dd, P = 1
             if (weight != 0.0) ++slices;
-            emerging[m] = ((p.cv->u[m] + p.cv->u[m - dir]) / 2.0 - 1.0) * weight;
+            const double w = boundary ? p.cv->u[m] : (p.cv->u[m] + p.cv->u[m - dir]) / 2.0;
+            emerging[m] = (w - 1.0) * weight;
         }
         ASSERT_GT(slices, 20) << side;
         double beyond = 0.0;
