@@ -174,9 +174,14 @@ TEST(BandToBandSolve, SparseModesReachTheSameStateOnTheWindowCell) {
     volgende_iv_punt(dev.cv.get(), 0.0, -0.2, 5);
     ASSERT_EQ(CONVERGENTIEFALING, 0);
     const int N = dev.cv->mesh.N;
+    const double termination = dev.calc->convParas.termination_Fn;
     // Electrons a little off the solution: the plain solve, which leaves out the long contact
-    // paths, converges only from close by.
-    for (int k = 1; k + 1 < N; ++k) dev.cv->u[k] *= 1.0 + 1e-3 * std::sin(0.37 * k);
+    // paths, converges only from close by. The level and its variable are moved together, by
+    // several terminations, since the iteration measures its changes from the level.
+    for (int k = 1; k + 1 < N; ++k) {
+        dev.cv->EFn[k] += 10.0 * termination * std::sin(0.37 * k);
+        dev.cv->u[k] = std::exp(dev.cv->EFn[k]) - dev.cv->an;
+    }
     auto start = std::make_unique<CalculationVariables>();
     CopyCalculationVariables(start.get(), dev.cv.get());
     std::vector<double> EFn[2];
@@ -190,7 +195,6 @@ TEST(BandToBandSolve, SparseModesReachTheSameStateOnTheWindowCell) {
         steps[i] = dev.cv->iter_u;
         EFn[i].assign(dev.cv->EFn.begin(), dev.cv->EFn.begin() + N);
     }
-    const double termination = dev.calc->convParas.termination_Fn;
     for (int k = 0; k < N; ++k) EXPECT_NEAR(EFn[0][k], EFn[1][k], 2.0 * termination) << k;
     EXPECT_LE(steps[0], steps[1]);
     EXPECT_GT(steps[1], 0);
