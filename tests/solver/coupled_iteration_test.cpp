@@ -134,8 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SameAnswers,
                                            SchemeCase{"GummelLitWithLineSearch", 11, 1e26, 1}),
                          [](const ::testing::TestParamInfo<SchemeCase>& i) { return std::string(i.param.name); });
 
-// Cells for the check of the assembled Newton matrix: R1 (selective contacts) lit at 0.5 V, the
-// long diode R2 at 0.4 V and the heterojunction of the sweep bench (absorber, buffer, window with
+// Cells for the check of the assembled Newton matrix: R1 (selective contacts) lit at 0.5 V, an
+// isotype n+/n junction with a 0.3 eV conduction-band spike in the dark at -0.05 V (holes an
+// extreme minority on both sides of band offsets), the long diode R2 at 0.4 V and the heterojunction of the sweep bench (absorber, buffer, window with
 // band offsets) lit at 0.5 V; all with radiative recombination, so that the half boxes of the
 // boundary rows carry rates. Then R1 and the bench cell with charged interface defects (single
 // levels, Gaussian and uniform bands), whose rates and charge depend on the potential and the
@@ -164,6 +165,13 @@ void PrintTo(const JacobianCase& c, std::ostream* os) { *os << c.name; }
 LayerSpec Hetero(double d, double Eg, double chi, double Nd, double Na) {
     LayerSpec s = Silicon(d, Nd, Na);
     s.Eg = Eg;
+    s.chi = chi;
+    return s;
+}
+
+// `s` with the electron affinity `chi`: an n+ layer of affinity 4.35 eV before an n layer of the
+// default one forms a 0.3 eV conduction-band spike, its valence band as far below.
+LayerSpec Affinity(LayerSpec s, double chi) {
     s.chi = chi;
     return s;
 }
@@ -322,6 +330,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    ContactSpec{0, 1e5, 0.0},
                                    1e26,
                                    0.5},
+                      JacobianCase{"IsotypeSpikeDarkAtMinus0V05",
+                                   {Affinity(Doped(50e-9, 1e24, 0.0), 4.35), Doped(200e-9, 1e23, 0.0)},
+                                   {},
+                                   {},
+                                   0.0,
+                                   -0.05},
                       JacobianCase{"R2At0V4", {LongDiodeLayer(0.0, 1e23), LongDiodeLayer(1e23, 0.0)}, {}, {}, 0.0, 0.4},
                       JacobianCase{"BenchCellLitAt0V5",
                                    {Hetero(2e-6, 1.15, 4.5, 0.0, 1e22), Hetero(50e-9, 2.4, 4.2, 1e23, 0.0),
