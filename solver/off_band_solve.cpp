@@ -560,6 +560,8 @@ template <class SolveBand, class Apply>
 int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, const OffBandElements& electrons,
                   const OffBandElements& holes, KrylovWork& w, SolveBand solveBand, Apply apply) {
     const int n = stride * N;
+    // Made with the solve's first call, as the iteration's storage, not at a later step that needs it.
+    RowUpdateWork& R = RowUpdate();
     lastSteps = 0;
     double* x = w.x.data();
     double* r = w.r.data();
@@ -582,7 +584,6 @@ int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, 
     std::copy_n(F, n, r);
     if (solveBand(r, x) != 0) return -1;
     if (fnorm == 0.0 || solved()) return 0;
-    RowUpdateWork& R = RowUpdate();
     if (!PrepareRowUpdate(electrons, holes, N, stride, offsetN, offsetP, R, solveBand))
         return Gmres(F, n, w, solveBand, apply);
     // x - Z (I + W^T Z)^-1 W^T x.
