@@ -18,10 +18,11 @@
 // fully coupled Newton step in equilibrium and of the band-to-band terms alone.
 //
 // Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive] [--estimate 0|1|20]
-//   [--backtracking] [--tunnelling] [--band-to-band]
+//   [--backtracking] [--tunnelling] [--band-to-band] [--no-sweep]
 // --tunnelling runs the Schottky-window steps only, --band-to-band the tunnel-junction steps only.
 // --estimate picks the variant of the next-voltage estimate (the diagnostic switch; 0 the default).
 // --backtracking switches the line search of the Newton updates on.
+// --no-sweep leaves out the Schottky-window sweeps (a quicker run, under a profiler for instance).
 // With --adaptive the meshes built directly are the starting meshes of the refinement; the light
 // rows are left out then (a refinement recomputes G from the working point, which is dark here).
 #include <algorithm>
@@ -63,6 +64,7 @@ namespace {
 
 std::atomic<long> allocations{0};
 bool counting = false;
+bool skipSweeps = false;  // --no-sweep: the Schottky-window steps without their sweeps (for profiling)
 
 }  // namespace
 
@@ -236,11 +238,11 @@ int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, G
             }
             // From equilibrium to -0.2 V in steps of 0.01 V under the fully coupled scheme.
             cv.gp = &gp;
-            volgende_iv_punt(&cv, 0.0, -0.2, 21);
-            const bool reached = CONVERGENTIEFALING == 0;
+            if (!skipSweeps) volgende_iv_punt(&cv, 0.0, -0.2, 21);
+            const bool reached = !skipSweeps && CONVERGENTIEFALING == 0;
             std::printf("%6d %12s %12.1f %12.1f %14.2f %12ld %12.1f %14s%s\n", cv.mesh.N, tunnelling ? "on" : "off",
                         t.median, t.fastest, off > 0.0 ? t.median / off : 0.0, allocations.load(), kernels,
-                        reached ? "reached" : "failed", t.failed ? "  (a step failed)" : "");
+                        skipSweeps ? "-" : reached ? "reached" : "failed", t.failed ? "  (a step failed)" : "");
         }
     }
     std::printf("aims: a step with tunnelling within 2x of one without; no allocation per step beyond the timing's "
@@ -321,6 +323,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--adaptive") == 0) adaptive = 1;
         if (std::strcmp(argv[i], "--estimate") == 0 && i + 1 < argc) versieschatting = std::atoi(argv[++i]);
         if (std::strcmp(argv[i], "--backtracking") == 0) backtracking = 1;
+        if (std::strcmp(argv[i], "--no-sweep") == 0) skipSweeps = true;
     }
     ErrorMessageMode = 1;  // no popups from a run by hand
     SetDefaultValues();

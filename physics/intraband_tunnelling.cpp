@@ -31,6 +31,15 @@ struct TunnelWork {
     NodeArray Ecv{};
     NodeArray emerging{};  // contact walk: the slice currents emerging at each node, then their sums beyond it
     NodeArray lightest{};  // contact walk: the smallest node mass from each node to the walk's end
+    // Contact walk: its elements, gathered per position in the order of the walk and handed to the
+    // list once it is done, row by row (the list takes ascending positions at no search cost): the
+    // contact's row by column, and node m's own element and the one to its emergence neighbour m - dir.
+    NodeArray contactRow{};
+    NodeArray nodeOwn{};
+    NodeArray nodeBefore{};
+    std::array<unsigned char, MAX_NUM_MESHPOINTS> inContactRow{};
+    std::array<unsigned char, MAX_NUM_MESHPOINTS> inNodeOwn{};
+    std::array<unsigned char, MAX_NUM_MESHPOINTS> inNodeBefore{};
     std::array<int, MAX_NUM_MESHPOINTS> minima{};
     std::array<int, MAX_NUM_MESHPOINTS> maxima{};
     // One slice's path: each node's height above the slice and its root, each interval's segment.
@@ -81,6 +90,16 @@ void PathSegments(const double* Ecv, const double* h, double E, int i0, int i1, 
 
 void Add(SparseList* list, int row, int column, double value) {
     if (list != nullptr) AddSparseElementToList(list, row, column, value);
+}
+
+// Adds `value` at node `l` of a gathered row, in the order of the additions.
+void Gather(NodeArray& values, std::array<unsigned char, MAX_NUM_MESHPOINTS>& present, int l, double value) {
+    if (present[l]) {
+        values[l] += value;
+    } else {
+        values[l] = value;
+        present[l] = 1;
+    }
 }
 
 struct CarrierView {
@@ -466,8 +485,12 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     int L = contactLayer;
     double f = 1.0;
     const double hair = 1e-9 * std::max(1.0, std::fabs(Ecv[k]));
-    NodeArray& emerging = Work().emerging;
-    for (int l = k; (q - l) * dir >= 0; l += dir) emerging[l] = 0.0;
+    TunnelWork& work = Work();
+    NodeArray& emerging = work.emerging;
+    for (int l = k; (q - l) * dir >= 0; l += dir) {
+        emerging[l] = 0.0;
+        work.inContactRow[l] = work.inNodeOwn[l] = work.inNodeBefore[l] = 0;
+    }
     // The bound of the rest of the walk: every later slice lies lower, its path holds the present one
     // (each segment at least as high above it) and its mass is no smaller than the smallest of the
     // carried mass and the masses still ahead (every mass rule but the reduced mass), so its exponent
@@ -521,19 +544,24 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         const double S = K * std::sqrt(carried) * sum;
 
         const double dd = (Eu - Ecv_k) * std::exp(Ecv[k] - (Eu + Ecv_k) / 2.0 - S);
-        // The carriers of a slice cut from the drop at a layer boundary exist on node m's side only:
-        // they are weighted by node m's variable, not by the mean over the boundary's two nodes.
+        // The slice is weighted by the mean w of its emergence interval (m - dir, m): the shares of
+        // the interval's two nodes in that weight. The carriers of a slice cut from the drop at a
+        // layer boundary exist on node m's side only: they are weighted by node m's variable alone.
+        const double shareOwn = layerStart ? 1.0 : 0.5;
+        const double shareBefore = layerStart ? 0.0 : 0.5;
         const double we = layerStart ? cw.w[m] : (cw.w[m - dir] + cw.w[m]) / 2.0;
         const double d = (we - wc) * dd;
+        // The derivatives of what the rows take: the contact row its total P D in the bracket of its
+        // boundary term, node m the loss f P delta; both through the weighting w, the contact value
+        // being fixed.
         const double Y = P * dd;
-        if (layerStart) {
-            Add(list, k, m, -Y);
-            Add(list, m, m, -f * Y);
-        } else {
-            Add(list, k, m, -Y / 2.0);
-            Add(list, k, m - dir, -Y / 2.0);
-            Add(list, m, m, -f * Y / 2.0);
-            Add(list, m, m - dir, -f * Y / 2.0);
+        if (list != nullptr) {
+            Gather(work.contactRow, work.inContactRow, m, -Y * shareOwn);
+            Gather(work.nodeOwn, work.inNodeOwn, m, -f * Y * shareOwn);
+            if (shareBefore != 0.0) {
+                Gather(work.contactRow, work.inContactRow, m - dir, -Y * shareBefore);
+                Gather(work.nodeBefore, work.inNodeBefore, m, -f * Y * shareBefore);
+            }
         }
 
         // The slice's current passes every interval between the contact and m: gathered per node here and
@@ -580,6 +608,22 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
             fl = du[contactLayer] / du[Ll];
         }
         cw.flux[l - sigma] += fl * (-dir) * P * emerging[l];
+    }
+    if (list != nullptr) {
+        // The gathered elements in ascending positions: the contact row comes first at the left contact
+        // (row 0) and last at the right (row N - 1); a node's neighbour before or after its own column.
+        const int lo = std::min(k, last), hi = std::max(k, last);
+        auto contactRowElements = [&] {
+            for (int c = lo; c <= hi; ++c)
+                if (work.inContactRow[c]) AddSparseElementToList(list, k, c, work.contactRow[c]);
+        };
+        if (!right) contactRowElements();
+        for (int l = lo; l <= hi; ++l) {
+            if (dir == 1 && work.inNodeBefore[l]) AddSparseElementToList(list, l, l - 1, work.nodeBefore[l]);
+            if (work.inNodeOwn[l]) AddSparseElementToList(list, l, l, work.nodeOwn[l]);
+            if (dir == -1 && work.inNodeBefore[l]) AddSparseElementToList(list, l, l + 1, work.nodeBefore[l]);
+        }
+        if (right) contactRowElements();
     }
     (electrons ? cv.Jn_tunnel_contact : cv.Jp_tunnel_contact)[right ? 1 : 0] = D;
 }

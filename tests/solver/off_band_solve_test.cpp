@@ -387,4 +387,129 @@ TEST(CrossOffBand, FarReachGoesThroughTheUpdate) {
     EXPECT_LT(MaxRelativeError(x, ref), 1e-10);
 }
 
+// Tunnelling to a contact joins the contact's row to every node where a slice emerges: one row
+// with many columns, completed by zero mirror elements. Electrons at the left contact (u row of
+// node 0), holes at the right (v row of the last node), elements up to ten times the diagonal, in
+// the coupled, lumped and scalar systems: the band solution completed by the update of those two
+// rows is the solution (no Krylov step), against dense elimination.
+OffBandElements ContactRow(int contact, int from, int to, double size) {
+    OffBandElements off;
+    const int step = to >= from ? 1 : -1;
+    for (int m = from; m != to + step; m += step) {
+        off.pairs.push_back({contact, m});
+        off.values.push_back(size * (1.0 + 0.5 * Noise(41 * m + contact)));
+        off.pairs.push_back({m, contact});
+        off.values.push_back(0.0);
+    }
+    off.count = static_cast<int>(off.values.size());
+    return off;
+}
+
+TEST(ContactRowOffBand, BandCompletedByTheRowUpdateIsTheSolution) {
+    const MeshData mesh = MeshOfLayers({20, 25, 15});
+    const int N = mesh.N;
+    const OffBandElements electrons = ContactRow(0, 2, 35, -30.0);
+    const OffBandElements holes = ContactRow(N - 1, N - 3, N - 40, -3e-4);
+    // Coupled (psi, u, v) with interface blocks.
+    {
+        const int n = 3 * N;
+        Phiuv_trimatrix J(N);
+        row_of_3x3_matrices E(3);
+        Phiuv_row F(N), X(N);
+        int seed = 11;
+        for (int i = 0; i < N; ++i) {
+            const double rows[3] = {1.0, 1.0, 1e-5};
+            for (int a = 0; a < 3; ++a) {
+                for (int c = 0; c < 3; ++c) {
+                    const double coupling = a == c ? 1.0 : 0.2;
+                    J.lower[i][a][c] = i > 0 ? rows[a] * coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                    J.upper[i][a][c] = i + 1 < N ? rows[a] * coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                    J.diagonal[i][a][c] = rows[a] * (a == c ? 3.0 + 0.2 * Noise(seed++) : 0.2 * Noise(seed++));
+                }
+                F.row[i][a] = rows[a] * Noise(seed++);
+            }
+        }
+        for (int l = 0; l < 2; ++l) {
+            E[l] = matrix_3x3{};
+            E[l][0][0] = 0.4;
+        }
+        std::vector<std::vector<double>> A = DenseOf(J, N, 3);
+        for (int l = 0; l < 2; ++l) A[3 * mesh.lastPoint[l]][3 * (mesh.lastPoint[l] + 2)] += E[l][0][0];
+        for (int i = 0; i < electrons.count; ++i)
+            A[3 * electrons.pairs[i][0] + 1][3 * electrons.pairs[i][1] + 1] += electrons.values[i];
+        for (int i = 0; i < holes.count; ++i)
+            A[3 * holes.pairs[i][0] + 2][3 * holes.pairs[i][1] + 2] += holes.values[i];
+        std::vector<double> b(n);
+        for (int i = 0; i < N; ++i)
+            for (int a = 0; a < 3; ++a) b[3 * i + a] = F.row[i][a];
+        const std::vector<double> ref = densetest::DenseSolve(A, b);
+        ASSERT_EQ(SolveCoupledWithOffBand(J, E, F, electrons, holes, X, mesh), 0);
+        EXPECT_EQ(LastOffBandSolveSteps(), 0);
+        for (int a = 0; a < 3; ++a) {
+            std::vector<double> x, r;
+            for (int i = 0; i < N; ++i) {
+                x.push_back(X.row[i][a]);
+                r.push_back(ref[3 * i + a]);
+            }
+            EXPECT_LT(MaxRelativeError(x, r), 1e-10) << "variable " << a;
+        }
+        // The band alone is far from it: the contact rows matter.
+        Phiuv_row Y(N);
+        ASSERT_EQ(tridiagonal_3x3(J, E, F, Y, mesh), 0);
+        std::vector<double> y, r;
+        for (int i = 0; i < N; ++i) {
+            y.push_back(Y.row[i][1]);
+            r.push_back(ref[3 * i + 1]);
+        }
+        EXPECT_GT(MaxRelativeError(y, r), 1e-2);
+    }
+    // Lumped (u, v).
+    {
+        uv_trimatrix J(N);
+        uv_row F(N), X(N);
+        int seed = 5;
+        for (int i = 0; i < N; ++i)
+            for (int a = 0; a < 2; ++a) {
+                for (int c = 0; c < 2; ++c) {
+                    const double coupling = a == c ? 1.0 : 0.1;
+                    J.lower[i][a][c] = i > 0 ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                    J.upper[i][a][c] = i + 1 < N ? coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                    J.diagonal[i][a][c] = a == c ? 2.6 + 0.2 * Noise(seed++) : 0.1 * Noise(seed++);
+                }
+                F.row[i][a] = Noise(seed++);
+            }
+        std::vector<std::vector<double>> A = DenseOf(J, N, 2);
+        for (int i = 0; i < electrons.count; ++i)
+            A[2 * electrons.pairs[i][0]][2 * electrons.pairs[i][1]] += electrons.values[i];
+        for (int i = 0; i < holes.count; ++i)
+            A[2 * holes.pairs[i][0] + 1][2 * holes.pairs[i][1] + 1] += holes.values[i];
+        std::vector<double> b(2 * N);
+        for (int i = 0; i < N; ++i)
+            for (int a = 0; a < 2; ++a) b[2 * i + a] = F.row[i][a];
+        const std::vector<double> ref = densetest::DenseSolve(A, b);
+        ASSERT_EQ(SolveLumpedWithOffBand(J, F, electrons, holes, X, N), 0);
+        EXPECT_EQ(LastOffBandSolveSteps(), 0);
+        std::vector<double> x;
+        for (int i = 0; i < N; ++i)
+            for (int a = 0; a < 2; ++a) x.push_back(X.row[i][a]);
+        EXPECT_LT(MaxRelativeError(x, ref), 1e-10);
+    }
+    // Scalar, the electrons' row alone.
+    {
+        trimatrix J(N);
+        std::vector<double> F(N), delta(N, 0.0);
+        std::vector<std::vector<double>> A(N, std::vector<double>(N, 0.0));
+        for (int k = 0; k < N; ++k) {
+            J[k] = {k > 0 ? -1.0 + 0.2 * Noise(k) : 0.0, 2.5 + 0.3 * Noise(k + 100), k + 1 < N ? -1.0 : 0.0};
+            F[k] = Noise(k + 500);
+            for (int d = -1; d <= 1; ++d)
+                if (k + d >= 0 && k + d < N) A[k][k + d] = J[k][d + 1];
+        }
+        for (int i = 0; i < electrons.count; ++i) A[electrons.pairs[i][0]][electrons.pairs[i][1]] += electrons.values[i];
+        ASSERT_EQ(SolveScalarWithOffBand(J, F, electrons, delta, N), 0);
+        EXPECT_EQ(LastOffBandSolveSteps(), 0);
+        EXPECT_LT(MaxRelativeError(delta, densetest::DenseSolve(A, F)), 1e-10);
+    }
+}
+
 }  // namespace
