@@ -1,10 +1,15 @@
 #include "solver/current_balance.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/generation_parameters.h"
+#include "model/mesh.h"
+#include "solver/clamping.h"
 #include "solver/continuity.h"
 
 namespace {
@@ -87,4 +92,48 @@ CurrentBalance BalanceCurrent(const CalculationVariables& cv) {
     b.current = b.sign * (b.leftContact + b.rightContact + b.recombination - b.generation + b.interfaceRecombination);
     b.applicable = 1;
     return b;
+}
+
+ContinuityImbalance ContinuityImbalanceOf(const CalculationVariables& cv) {
+    ContinuityImbalance r;
+    const CalculationParameters* calc = cv.calcParas;
+    const int N = std::min(cv.mesh.N, MAX_NUM_MESHPOINTS);
+    if (calc == nullptr || N < 2) return r;
+    thread_local std::vector<double> Ru, Rv;
+    Ru.assign(N, 0.0);
+    Rv.assign(N, 0.0);
+    calculate_dc_residue_u(cv, Ru);
+    calculate_dc_residue_v(cv, Rv);
+    const int K = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
+    const MeshData& mesh = cv.mesh;
+    double sumN = 0.0, sumP = 0.0;
+    for (int k = 0; k < K; ++k) {
+        const LayerNodes nodes = NodesOfLayer(mesh, k);
+        if (nodes.count == 0) continue;
+        const int f = nodes.first, l = nodes.first + nodes.count - 1;
+        // mA/cm2 per unit of the layer's scaled flux
+        const double S = 0.1 * kElementaryCharge * schaal.diffusion * schaal.density[k] / schaal.length;
+        for (int i = f; i <= l; ++i) {
+            const double wn = ContinuityRowWeight(cv, KIND_ELECTRONS, i);
+            const double wp = ContinuityRowWeight(cv, KIND_HOLES, i);
+            if (wn != 0.0) sumN += S * Ru[i] / wn;
+            if (wp != 0.0) sumP += S * Rv[i] / wp;
+            r.electrons = std::max(r.electrons, std::fabs(sumN));
+            r.holes = std::max(r.holes, std::fabs(sumP));
+            if (i == l) continue;
+            // One rounding unit of the interval's fluxes: the flux factors times the larger of each
+            // carrier variable and its offset, at both ends, as the current extraction takes them.
+            const double fn =
+                (calc->Dn_x[i] + calc->Dn_x[i + 1]) * cv.exp_psi[i] * cv.Bern_n_min[i + 1] * calc->n0_x[i];
+            const double fp =
+                (calc->Dp_x[i] + calc->Dp_x[i + 1]) * cv.exp_min_psi[i] * cv.Bern_p_plus[i + 1] * calc->p0_x[i];
+            const double un = std::max(std::fabs(cv.u[i]), std::fabs(cv.an)) +
+                              std::max(std::fabs(cv.u[i + 1]), std::fabs(cv.an));
+            const double vp = std::max(std::fabs(cv.v[i]), std::fabs(cv.ap)) +
+                              std::max(std::fabs(cv.v[i + 1]), std::fabs(cv.ap));
+            r.rounding += std::numeric_limits<double>::epsilon() * (std::fabs(fn * un) + std::fabs(fp * vp)) /
+                          mesh.h[i] * std::fabs(0.5 * S);
+        }
+    }
+    return r;
 }

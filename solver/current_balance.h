@@ -36,3 +36,22 @@ struct CurrentBalance {
 // for the state, or when the continuity equations take their MIS form. Touches nothing and
 // allocates nothing.
 CurrentBalance BalanceCurrent(const CalculationVariables& cv);
+
+// How far a state misses the carrier balance of its continuity rows, in mA/cm2: the running sums of
+// the electron and of the hole rows' residues from the left contact, each row taken back from its
+// weight to the carrier flux it balances (the change of that carrier's current across the node's box
+// that no rate accounts for). At a solution every running sum vanishes; where the current of a
+// solved state jumps between two parts of the device, one of them shows the jump. The rows keep
+// their digits where the node currents do not (the fluxes enter them as differences of the carrier
+// levels), so the sums are limited only by the rounding of the fluxes themselves: `rounding` adds
+// one rounding unit of every interval's electron and hole flux.
+struct ContinuityImbalance {
+    double electrons = 0.0;  // largest |running sum| of the electron rows
+    double holes = 0.0;      // ... of the hole rows
+    double rounding = 0.0;   // the summed rounding of the fluxes the running sums are made of
+};
+
+// The imbalance of `cv` with its terms as they stand (the residues read the term records and the
+// tunnelling arrays). All zero when the state has no calculation set or fewer than two nodes.
+// Not for the inner loops: it forms the residue vectors of both carriers.
+ContinuityImbalance ContinuityImbalanceOf(const CalculationVariables& cv);

@@ -7,16 +7,19 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/run_hooks.h"
+#include "physics/band_to_band_tunnelling.h"
 #include "physics/bernoulli.h"
 #include "solver/carrier_difference.h"
 #include "solver/clamping.h"
 #include "solver/continuity_iteration.h"
 #include "solver/coupled_iteration.h"
+#include "solver/current_balance.h"
 #include "solver/current_extraction.h"
 #include "solver/mesh_refinement.h"
 #include "solver/poisson_iteration.h"
 #include "solver/reference_densities.h"
 #include "solver/solve_hook.h"
+#include "solver/solved_state.h"
 #include "solver/term_updates.h"
 #include "solver/trap_loop.h"
 
@@ -54,6 +57,25 @@ void CopyBlock(const From& a, To& b) {
 }
 
 constexpr int kScheme11 = 11, kScheme12 = 12, kScheme13 = 13, kScheme14 = 14;
+
+// Whether a state whose iterations ended holds the carrier balance of its continuity rows. A junction
+// that passes current by band-to-band tunnelling has a slope of its rates to either carrier's variable
+// that dwarfs every other slope of the rows: in the Jacobian of either scheme a current imbalance of
+// many mA/cm2 across the cell then maps onto a step far below the tolerance, and the iterations stop
+// on small steps while the current of one part of the cell differs from that of the other (two
+// sub-cells in series whose photocurrents differ). Such a state is no solution and is not reported
+// as one: the running sums of the rows' residues must stay within the current check, or within twice
+// the rounding of the fluxes they are made of. Only cells with band-to-band paths are checked.
+bool BalanceHolds(CalculationVariables& cv) {
+    if (BandToBandCouplings(cv, nullptr) == 0) return true;
+    RefreshSolvedStateTerms(&cv);
+    extraheer_stroom(&cv, -2);
+    const ConvergenceParameters& s = cv.calcParas->convParas;
+    const ContinuityImbalance m = ContinuityImbalanceOf(cv);
+    const double limit =
+        std::max({s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median), 2.0 * m.rounding});
+    return std::max(m.electrons, m.holes) <= limit;
+}
 
 }  // namespace
 
@@ -176,7 +198,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         }
         if (!(psiChanged || electronsChanged || holesChanged || trapsChanged || meshFlag == 1)) break;
     }
-    cv.iter_all = k < s.maxiter ? k : -1;
+    cv.iter_all = k < s.maxiter && BalanceHolds(cv) ? k : -1;
     return 0;
 }
 

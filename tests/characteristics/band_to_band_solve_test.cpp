@@ -335,6 +335,47 @@ TEST_P(TandemUnderLight, ConvergesAndPassesTheSubCellPhotocurrent) {
 INSTANTIATE_TEST_SUITE_P(Schemes, TandemUnderLight, ::testing::Values(11, 13, 14),
                          [](const ::testing::TestParamInfo<int>& i) { return "Scheme" + std::to_string(i.param); });
 
+// The same stack with the top cell generating twice what the bottom one does (1e21 and 5e20 cm^-3
+// s^-1 in the sub-cells, none in the junction layers). In series it passes no more than the bottom
+// cell's photocurrent, q G d = 3.20 mA/cm2 for d = 0.4 um; at short circuit the top cell is driven
+// forward until its diode takes the excess, and the bottom cell backward by as much. A solve that
+// reports success has found that state: its current is uniform and is the bottom cell's
+// photocurrent. A solve that stops with the top cell still near zero bias leaves the current jumping
+// by the mismatch at the tunnel junction; that state is not reported as a solution.
+class MismatchedTandem : public ::testing::TestWithParam<int> {};
+
+TEST_P(MismatchedTandem, ReportsSuccessOnlyWithTheBottomCellsPhotocurrentThroughout) {
+    const double K = 1e-16, Gtop = 1e27, Gbottom = 5e26;
+    auto dev = BandToBandCell({Doped(0.3e-6, 0.0, 1e22, K), Doped(0.1e-6, 1e24, 0.0, K), Doped(20e-9, 1e26, 0.0, K),
+                               Doped(20e-9, 0.0, 1e26, K), Doped(0.3e-6, 0.0, 1e22, K), Doped(0.1e-6, 1e24, 0.0, K)},
+                              true);
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    CalculationVariables& cv = *dev->cv;
+    dev->calc->convParas.couplingscheme = GetParam();
+    equilibrium(cv);
+    ASSERT_GE(cv.iter_all, 0);
+    cv.gp = dev->gen.get();
+    cv.calcParas->convParas.recalculate_mesh = 0;  // G is set here, not from the working point
+    int layer = 0;
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        while (k > cv.mesh.lastPoint[layer]) ++layer;
+        const double G = layer < 2 ? Gtop : layer > 3 ? Gbottom : 0.0;
+        dev->gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
+    }
+    EXPECT_EQ(onder_belichting(&cv), 0);
+    const int failed = CONVERGENTIEFALING;
+    RefreshSolvedStateTerms(&cv);
+    extraheer_stroom(&cv, -2);
+    if (failed != 0) return;
+    const double Jbottom = 0.1 * 1.602e-19 * Gbottom * 0.4e-6;  // mA/cm2
+    EXPECT_EQ(cv.J_converged, 1) << cv.J_median << " deviation " << cv.J_deviation;
+    EXPECT_NEAR(cv.J_median, -Jbottom, 0.03 * Jbottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, MismatchedTandem, ::testing::Values(11, 13),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Scheme" + std::to_string(i.param); });
+
 // The slopes between the two ends of every path, against central differences of the recomputed
 // terms: the band-to-band terms of a row change with the other carrier's variable at the far end of
 // its paths (the rates are bilinear, so the difference is exact but for rounding), and with nothing

@@ -237,3 +237,29 @@ INSTANTIATE_TEST_SUITE_P(States, Consistency,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The running sums of the continuity rows: within the rounding of the fluxes at a solved state, and
+// at that state with a generation it does not carry (G in the p layer only, no new solve) the change
+// of each carrier's current that no rate accounts for, q G d, for either box form of the rows.
+TEST(ContinuityImbalance, VanishesAtASolutionAndCountsAGenerationTheStateDoesNotCarry) {
+    for (int halfBoxes : {0, 1}) {
+        Cell cell(false, 0.0, halfBoxes);
+        ASSERT_TRUE(cell.SolveAt(0.3)) << halfBoxes;
+        CalculationVariables& cv = *cell.dev.cv;
+        const ContinuityImbalance solved = ContinuityImbalanceOf(cv);
+        EXPECT_GT(solved.rounding, 0.0);
+        EXPECT_LE(solved.electrons, 2.0 * solved.rounding) << halfBoxes;
+        EXPECT_LE(solved.holes, 2.0 * solved.rounding) << halfBoxes;
+        const double G = 1e27, d = 1e-6;  // m^-3 s^-1, m
+        for (int k = cv.mesh.firstPoint[0]; k <= cv.mesh.lastPoint[0]; ++k)
+            cell.dev.gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[0]);
+        const ContinuityImbalance lit = ContinuityImbalanceOf(cv);
+        const double expected = 0.1 * kCharge * G * d;  // mA/cm2
+        // Rows without the half boxes leave out the half intervals at the layer's two ends.
+        const int f = cv.mesh.firstPoint[0], l = cv.mesh.lastPoint[0];
+        const double ends = halfBoxes == 1 ? 0.0 : 0.5 * (cv.mesh.x_m[f + 1] - cv.mesh.x_m[f] + cv.mesh.x_m[l] - cv.mesh.x_m[l - 1]);
+        const double tolerance = 1e-6 * expected + 0.1 * kCharge * G * ends + 2.0 * solved.rounding;
+        EXPECT_NEAR(lit.electrons, expected, tolerance) << halfBoxes << " " << ends;
+        EXPECT_NEAR(lit.holes, expected, tolerance) << halfBoxes << " " << ends;
+    }
+}
