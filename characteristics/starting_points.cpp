@@ -35,9 +35,9 @@ void ReturnToAKnownStartingPoint(CalculationVariables* live, const CalculationVa
     if (wp.generationspecified == 0) {
         // The absorption was laid out on the mesh of its last computation, which a refinement may
         // have changed since the stored state was solved.
-        if (wp.dark != 1) bepaal_alfa(live, gp);
+        if (wp.dark != 1) AbsorptionRowsOnNewMesh(live, gp);
         CalculateGenerationOfLight(live, gp, 0);
     } else {
-        CalculateGenerationFromFileOrFromModel(live, gp);
+        GivenGenerationOnNewMesh(live, gp);
     }
 }

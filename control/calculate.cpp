@@ -175,6 +175,8 @@ int SetUp(int metastablePass) {
                           "with a given generation profile G(x) nothing is calculated.");
         return -1;
     }
+    // A calculation reads its G(x) file as the file is now.
+    ForgetGenerationProfile(&gp);
     gp.spectrumcutoff = wp.spectrumcutoff;
     gp.shortlambda = wp.shortlambda;
     gp.longlambda = wp.longlambda;

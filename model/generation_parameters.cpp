@@ -50,6 +50,11 @@ void InitialiseGenerationParameters(GenerationParameters* gp, const GenerationPa
     }
     std::vector<AbsorptionRow>().swap(gp->alfaRows);
     std::vector<AbsorptionRow>().swap(gp->alfaRows_us);
+    std::vector<std::pair<int, double>>().swap(gp->alfaRowOrigins);
+    Release(gp->fileProfileX);
+    Release(gp->fileProfileG);
+    gp->fileProfilePath.clear();
+    gp->fileProfileAttenuation = 0.0;
     gp->G.fill(0.0);
     gp->lambda_g.fill(0.0);
     gp->nlambda = 0;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/capacities.h"
@@ -96,9 +98,18 @@ struct GenerationParameters {
     // calculation, a refined mesh) writes into them rather than allocating anew.
     std::vector<AbsorptionRow> alfaRows_us;
     std::vector<AbsorptionRow> alfaRows;
+    // The layer and the composition each of those rows was computed for.
+    std::vector<std::pair<int, double>> alfaRowOrigins;
     // Node positions (m) of the mesh the absorption rows above belong to; empty when they belong to
     // no mesh (never filled, or left over from an earlier calculation).
     std::vector<double> alfaMesh;
+    // The G(x) profile last read from a generation file for this record: positions (m) and
+    // generation (1/(m3 s), the attenuation applied), with the file and the attenuation it was read
+    // with; empty when none is kept.
+    std::vector<double> fileProfileX;
+    std::vector<double> fileProfileG;
+    std::string fileProfilePath;
+    double fileProfileAttenuation = 0.0;
     double Jgen = 0.0;  // total generation current of G, mA/cm2
 };
 

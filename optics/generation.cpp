@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "datafiles/datafile.h"
 #include "datafiles/paths.h"
@@ -157,16 +158,19 @@ int GetGenerationFromModel(const WorkPoint& point, std::vector<double>& x, std::
     return n;
 }
 
-int CalculateGenerationFromFileOrFromModel(CalculationVariables* cv, GenerationParameters* gp) {
-    const WorkPoint& point = gp == &secondgeneratieparameters ? secondwp : wp;
-    gp->G.fill(0.0);
-    if (point.dark == 1) return 1;
-    std::vector<double> X;
-    std::vector<double> G;
-    int n = 0;
-    const int result =
-        point.generationfromfile == 1 ? GetGenerationFromFile(point, X, G, n) : GetGenerationFromModel(point, X, G, n);
-    if (result < 0) return 0;
+namespace {
+
+const WorkPoint& PointOf(const GenerationParameters* gp) { return gp == &secondgeneratieparameters ? secondwp : wp; }
+
+// True when gp keeps the profile of the file `point` names, read with its attenuation.
+bool KeepsProfileOf(const GenerationParameters* gp, const WorkPoint& point) {
+    return point.dark != 1 && point.generationfromfile == 1 && !gp->fileProfileX.empty() &&
+           gp->fileProfilePath == point.generationfile && gp->fileProfileAttenuation == point.attenuation;
+}
+
+// G of every node of cv's mesh from the profile (X, G).
+void LayProfileOnMesh(CalculationVariables* cv, GenerationParameters* gp, const std::vector<double>& X,
+                      const std::vector<double>& G) {
     const MeshData& mesh = cv->mesh;
     int interval = 0;
     double last = 0.0;
@@ -180,6 +184,43 @@ int CalculateGenerationFromFileOrFromModel(CalculationVariables* cv, GenerationP
             gp->G[Index(k)] = ProfileValue(X, G, x, interval) * scale;
         }
     }
+}
+
+}  // namespace
+
+int CalculateGenerationFromFileOrFromModel(CalculationVariables* cv, GenerationParameters* gp) {
+    const WorkPoint& point = PointOf(gp);
+    gp->G.fill(0.0);
+    ForgetGenerationProfile(gp);
+    if (point.dark == 1) return 1;
+    std::vector<double> X;
+    std::vector<double> G;
+    int n = 0;
+    const bool fromFile = point.generationfromfile == 1;
+    const int result = fromFile ? GetGenerationFromFile(point, X, G, n) : GetGenerationFromModel(point, X, G, n);
+    if (result < 0) return 0;
+    LayProfileOnMesh(cv, gp, X, G);
+    if (fromFile) {
+        gp->fileProfileX = std::move(X);
+        gp->fileProfileG = std::move(G);
+        gp->fileProfilePath = point.generationfile;
+        gp->fileProfileAttenuation = point.attenuation;
+    }
+    return 1;
+}
+
+void ForgetGenerationProfile(GenerationParameters* gp) {
+    gp->fileProfileX.clear();
+    gp->fileProfileG.clear();
+    gp->fileProfilePath.clear();
+    gp->fileProfileAttenuation = 0.0;
+}
+
+int GivenGenerationOnNewMesh(CalculationVariables* cv, GenerationParameters* gp) {
+    const WorkPoint& point = PointOf(gp);
+    if (!KeepsProfileOf(gp, point)) return CalculateGenerationFromFileOrFromModel(cv, gp);
+    gp->G.fill(0.0);
+    LayProfileOnMesh(cv, gp, gp->fileProfileX, gp->fileProfileG);
     return 1;
 }
 

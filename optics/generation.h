@@ -22,7 +22,20 @@ void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp);
 // secondgeneratieparameters, else wp), interpolated linearly and 0 outside the profile; 0
 // everywhere, without reading anything, when that point is dark. Returns 1, or 0 when no profile
 // was obtained (the reason has been reported).
+// A profile read from a file is kept in gp (see GivenGenerationOnNewMesh); any other outcome lets
+// go of a kept one.
 int CalculateGenerationFromFileOrFromModel(CalculationVariables* cv, GenerationParameters* gp);
+
+// The same G(x) on a new mesh of the calculation under way (a refined mesh, a stored state's
+// mesh): the profile the last CalculateGenerationFromFileOrFromModel read for gp is laid on it
+// again without reading the file, as long as the working point still names that file with that
+// attenuation; otherwise, and for a model, as CalculateGenerationFromFileOrFromModel. A new
+// calculation reads its file with CalculateGenerationFromFileOrFromModel, so that it sees the file
+// as it is then.
+int GivenGenerationOnNewMesh(CalculationVariables* cv, GenerationParameters* gp);
+
+// Lets go of the profile kept in gp: the next G(x) of gp reads its file again.
+void ForgetGenerationProfile(GenerationParameters* gp);
 
 // The profile of the point's generation file, its values times the attenuation percentage / 100.
 // Returns 0, or -1 after reporting a file that cannot be sized or read, holds no point, holds

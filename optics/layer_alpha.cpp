@@ -289,6 +289,8 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp) {
             if (!haveRow || y != rowY) {
                 std::vector<double>& row = RowToWrite(gp->alfaRows_us, rows, width);
                 std::vector<double>& scaledRow = RowToWrite(gp->alfaRows, rows, width);
+                if (rows >= gp->alfaRowOrigins.size()) gp->alfaRowOrigins.resize(rows + 1);
+                gp->alfaRowOrigins[rows] = {l, y};
                 ++rows;
                 InterpolateAlpha(layer.material, layer.composition.law, layer.material.absorption, gp->lambda.data(),
                                  row.data(), nlambda, A.lambda.data(), A.alpha.data(), A.count, B.lambda.data(),
@@ -306,6 +308,52 @@ int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp) {
     // Rows a larger set of compositions needed before are given back.
     gp->alfaRows_us.resize(rows);
     gp->alfaRows.resize(rows);
+    gp->alfaRowOrigins.resize(rows);
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    gp->alfaMesh.assign(mesh.x_m.begin(), mesh.x_m.begin() + N);
+    if (runHooks.gradingControls != nullptr) runHooks.gradingControls(cv);
+    return 1;
+}
+
+int AbsorptionRowsOnNewMesh(CalculationVariables* cv, GenerationParameters* gp) {
+    const int layers = std::clamp(parameterset1.cellParas.numberoflayers, 0, MAX_NUM_LAYERS);
+    const std::size_t width = static_cast<std::size_t>(std::max(gp->nlambda, 0));
+    const std::size_t kept = gp->alfaRows.size();
+    // Rows that belong to no mesh are left over from an earlier calculation.
+    bool usable = !gp->alfaMesh.empty() && gp->alfaRows_us.size() == kept && gp->alfaRowOrigins.size() == kept;
+    for (std::size_t r = 0; usable && r < kept; ++r)
+        usable = gp->alfaRows[r].size() == width && gp->alfaRows_us[r].size() == width;
+    if (!usable) return bepaal_alfa(cv, gp);
+
+    const MeshData& mesh = cv->mesh;
+    thread_local std::vector<std::size_t> rowOf;
+    rowOf.assign(static_cast<std::size_t>(std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS)), 0);
+    std::size_t r = 0;
+    for (int l = 0; l < layers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        for (int j = nodes.first; j < nodes.first + nodes.count; ++j) {
+            const std::pair<int, double> origin{l, mesh.y[static_cast<std::size_t>(j)]};
+            if (r >= kept || gp->alfaRowOrigins[r] != origin) {
+                r = static_cast<std::size_t>(
+                    std::find(gp->alfaRowOrigins.begin(), gp->alfaRowOrigins.end(), origin) -
+                    gp->alfaRowOrigins.begin());
+                // A composition the kept rows do not hold: all rows are computed again.
+                if (r >= kept) return bepaal_alfa(cv, gp);
+            }
+            rowOf[static_cast<std::size_t>(j)] = r;
+        }
+    }
+    const CalculationParameters* calc = cv->calcParas;
+    for (int l = 0; l < layers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        for (int j = nodes.first; j < nodes.first + nodes.count; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            const double Eg = calc != nullptr ? calc->Eg_x[k] : 0.0;
+            gp->lambda_g[k] = Eg > 0.0 ? MODEL_HC / Eg : 0.0;
+            gp->alfa_us[k] = gp->alfaRows_us[rowOf[k]];
+            gp->alfa[k] = gp->alfaRows[rowOf[k]];
+        }
+    }
     const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
     gp->alfaMesh.assign(mesh.x_m.begin(), mesh.x_m.begin() + N);
     if (runHooks.gradingControls != nullptr) runHooks.gradingControls(cv);

@@ -41,6 +41,14 @@ void InterpolateAlpha(const MaterialParameters& material, int compositionLaw, co
 // cannot be used; gp is then left as it was.
 int bepaal_alfa(CalculationVariables* cv, GenerationParameters* gp);
 
+// The absorption on a new mesh of the calculation under way (a refined mesh, a stored state's
+// mesh): as bepaal_alfa, but the rows bepaal_alfa last computed for gp are taken again for the
+// nodes of their layer and composition without computing them, as long as they belong to a mesh
+// (see alfaMesh) and every node finds its row; otherwise bepaal_alfa computes them all. The rows
+// depend on the layers' absorption settings and files only through the calculation set-up, which
+// computes them anew.
+int AbsorptionRowsOnNewMesh(CalculationVariables* cv, GenerationParameters* gp);
+
 // The absorption rows of gp for the state's present mesh: filled by bepaal_alfa unless gp already
 // holds them for this mesh and wavelength grid. A calculation whose generation is given as G(x)
 // leaves them unfilled; a step that wants them (a result file, a panel) asks through this. Returns

@@ -291,17 +291,18 @@ void CarryDefects(CalculationVariables& cv, RefinementWork& w, int l) {
     }
 }
 
-// Absorption, fluxes and generation on the new mesh.
+// Absorption, fluxes and generation on the new mesh: the absorption rows of the compositions and a
+// G(x) profile read for this calculation are taken again; the work of the nodes is done anew.
 void RecomputeGeneration(CalculationVariables& cv) {
     if (cv.gp == nullptr) return;
     if (wp.generationspecified == 1) {
-        CalculateGenerationFromFileOrFromModel(&cv, cv.gp);
+        GivenGenerationOnNewMesh(&cv, cv.gp);
         return;
     }
     GenerationParameters* records[] = {cv.gp, cv.gpBias != cv.gp ? cv.gpBias : nullptr, cv.gpProbe};
     for (GenerationParameters* g : records) {
         if (g == nullptr) continue;
-        bepaal_alfa(&cv, g);
+        AbsorptionRowsOnNewMesh(&cv, g);
         CalculateGenerationOfLight(&cv, g, 0);
     }
 }

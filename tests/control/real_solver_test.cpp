@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "characteristics/iv_sweep.h"
 #include "control/calculate.h"
@@ -176,6 +180,25 @@ TEST_F(RealSolver, CalculationsLeaveTheSpectrumBlocksUnfilled) {
             EXPECT_GT(G, 0.0);
         }
     }
+}
+
+// Each calculation reads its G(x) file as the file is then: a uniform profile of G gives q G W at
+// short circuit, and after the file is rewritten with 2 G the next calculation gives twice that.
+TEST_F(RealSolver, EachCalculationReadsItsGenerationFileAsItIsThen) {
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
+    SetI(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE, 1);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("veldo_real_solver_" + std::to_string(::getpid()) + ".gen"))
+                                 .string();
+    for (int times : {1, 2}) {
+        SCOPED_TRACE(times);
+        std::ofstream(path) << "0 " << times * 1e26 << "\n2 " << times * 1e26 << "\n";  // um, 1/(m3 s)
+        wp.generationfile = path;
+        JShortCircuit = 0.0;
+        ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+        EXPECT_NEAR(std::fabs(JShortCircuit) / (times * qGW), 1.0, 0.01);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST_F(RealSolver, IVCurveOfTheCalculation) {

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/capacities.h"
 #include "model/cell.h"
 #include "model/model_table.h"
 #include "model/workpoint.h"
@@ -125,6 +127,69 @@ TEST_F(GenerationProfile, EveryNodeTakesTheChordAroundIt) {
         }
         EXPECT_NEAR(GSI(k) / expected, 1.0, 1e-9) << "node " << k << " at " << x << " um";
     }
+}
+
+// Within a calculation a new mesh (a refinement, a stored state's mesh) lays the profile read for
+// the calculation on it again: to the bit what reading the file on that mesh gives, even when the
+// file has changed since. A new reading (a new calculation), another file or another attenuation
+// take the file as it is then; a model is never kept.
+TEST_F(GenerationProfile, ANewMeshOfTheCalculationTakesTheProfileItRead) {
+    UseFile(PROFILE);
+    const std::string first = wp.generationfile;
+    BuildMesh({1e-6, 1e-6}, {17, 7});
+    ASSERT_EQ(Run(), 1);
+    const auto freshOnRefined = gp->G;
+    const int refinedN = cv->mesh.N;
+    BuildMesh({1e-6, 1e-6}, {9, 5});
+    ASSERT_EQ(Run(), 1);  // the calculation reads its file
+
+    WriteFile("profile.gen", "0 4e26\n2 4e26\n");  // changed during the calculation
+    BuildMesh({1e-6, 1e-6}, {17, 7});
+    gp->G.fill(-1.0);
+    ASSERT_EQ(GivenGenerationOnNewMesh(cv.get(), gp.get()), 1);
+    for (int k = 0; k < MAX_NUM_MESHPOINTS; ++k)
+        ASSERT_EQ(gp->G[At(k)], k < refinedN ? freshOnRefined[At(k)] : 0.0) << "node " << k;
+
+    // A new reading sees the file as it is now, and a new mesh keeps that.
+    ASSERT_EQ(Run(), 1);
+    ExpectProfile(std::vector<double>(At(refinedN), 4e26));
+    BuildMesh({1e-6, 1e-6}, {9, 5});
+    WriteFile("profile.gen", PROFILE);
+    ASSERT_EQ(GivenGenerationOnNewMesh(cv.get(), gp.get()), 1);
+    ExpectProfile(std::vector<double>(14, 4e26));
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"another attenuation", [] { wp.attenuation = 50.0; }},
+        {"another file", [&] { wp.generationfile = WriteFile("other.gen", PROFILE); }},
+        {"forgotten", [&] { ForgetGenerationProfile(gp.get()); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        wp.generationfile = first;
+        wp.attenuation = 100.0;
+        WriteFile("profile.gen", "0 4e26\n2 4e26\n");
+        ASSERT_EQ(Run(), 1);
+        WriteFile("profile.gen", PROFILE);
+        c.make();
+        ASSERT_EQ(GivenGenerationOnNewMesh(cv.get(), gp.get()), 1);
+        ExpectProfile(FileProfile(wp.attenuation / 100.0));
+    }
+
+    // A model is computed again; a kept file profile is let go by it.
+    zonnecel.numberoflayers = 1;
+    zonnecel.layer[0].material.d = 2.0;
+    wp.generationfromfile = 0;
+    wp.generationmodel = ActualModelParameters[ModelNumberToActualParametersIndex(21)];
+    wp.generationmodel.values[0] = 1e17;
+    ASSERT_EQ(Run(), 1);
+    EXPECT_TRUE(gp->fileProfileX.empty());
+    wp.generationmodel.values[0] = 2e17;
+    ASSERT_EQ(GivenGenerationOnNewMesh(cv.get(), gp.get()), 1);
+    for (int k = 1; k < cv->mesh.N - 1; ++k) EXPECT_NEAR(GSI(k), 1e27, 1e15) << k;
 }
 
 TEST_F(GenerationProfile, EqualPositionsTakeTheFirstLine) {

@@ -4,9 +4,11 @@
 // to the generation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,77 @@ TEST_F(LayerAlpha, NodesOfOneCompositionShareOneRow) {
     ASSERT_EQ(kept.size(), middle.size());
     for (std::size_t i = 0; i < middle.size(); ++i) EXPECT_EQ(kept[i], middle[i]) << lambda[i];
     EXPECT_NE(kept.data(), g.alfaRows_us[2].data());
+}
+
+// A new mesh of the calculation under way takes the rows of the compositions already computed
+// again (the same storage, no table read): each node's row is to the bit the one a computation on
+// that mesh gives. A composition without a row, or rows left over from an earlier calculation,
+// have every row computed anew, from the tables as they are then.
+TEST_F(LayerAlpha, ANewMeshTakesTheRowsOfItsCompositionsAgain) {
+    UniformLayer(0, 1.12);
+    GradedLayer(1, 1.0, 1.6);
+    const std::string table = WriteFile("a.abs", "300 1e7\n600 1e6\n900 1e5\n1300 1e3\n");
+    UseFile(0, 0, table);
+    const std::vector<double> lambda = {400, 600, 900, 1000, 1200};
+    const std::vector<double> watt(lambda.size(), 1.0);
+    SetGrid(lambda, watt);
+    BuildMesh({1e-6, 1e-6}, {4, 5});
+    SetCompositions({0, 0, 0, 0, 0.2, 0.2, 0.5, 0.5, 1.0});
+    ASSERT_EQ(bepaal_alfa(cv.get(), gp.get()), 1);
+    const GenerationParameters& g = *gp;  // reads only: a write through a node gives it a row of its own
+    std::vector<const double*> computed;
+    for (const AbsorptionRow& r : g.alfaRows_us) computed.push_back(r.data());
+    for (const AbsorptionRow& r : g.alfaRows) computed.push_back(r.data());
+
+    // What a computation on a mesh gives, on a record of its own.
+    auto fresh = [&] {
+        auto twin = std::make_unique<GenerationParameters>();
+        InitialiseGenerationParameters(twin.get(), nullptr);
+        twin->nlambda = static_cast<int>(lambda.size());
+        twin->lambda = lambda;
+        twin->watt_lambda = watt;
+        EXPECT_EQ(bepaal_alfa(cv.get(), twin.get()), 1);
+        return twin;
+    };
+    auto expectRowsOf = [&](const GenerationParameters& expected) {
+        for (int k = 0; k < cv->mesh.N; ++k) {
+            SCOPED_TRACE(::testing::Message() << "node " << k);
+            ASSERT_EQ(g.alfa_us[At(k)].size(), lambda.size());
+            ASSERT_EQ(g.alfa[At(k)].size(), lambda.size());
+            for (std::size_t i = 0; i < lambda.size(); ++i) {
+                EXPECT_EQ(g.alfa_us[At(k)][i], expected.alfa_us[At(k)][i]) << lambda[i];
+                EXPECT_EQ(g.alfa[At(k)][i], expected.alfa[At(k)][i]) << lambda[i];
+            }
+            EXPECT_EQ(g.lambda_g[At(k)], expected.lambda_g[At(k)]);
+        }
+        ASSERT_EQ(g.alfaMesh.size(), At(cv->mesh.N));
+        EXPECT_TRUE(std::equal(g.alfaMesh.begin(), g.alfaMesh.end(), cv->mesh.x_m.begin()));
+    };
+
+    std::vector<double> refined = {0, 0, 0, 0, 0, 0, 0, 0.2, 0.2, 0.2, 0.5, 0.5, 0.5, 1.0};
+    BuildMesh({1e-6, 1e-6}, {7, 7});
+    SetCompositions(refined);
+    const auto onRefined = fresh();
+    WriteFile("a.abs", "300 2e7\n600 2e6\n900 2e5\n1300 2e3\n");  // a table read again would show
+    ASSERT_EQ(AbsorptionRowsOnNewMesh(cv.get(), gp.get()), 1);
+    ASSERT_NO_FATAL_FAILURE(expectRowsOf(*onRefined));
+    for (int k = 0; k < cv->mesh.N; ++k) {
+        EXPECT_NE(std::find(computed.begin(), computed.end(), g.alfa_us[At(k)].data()), computed.end()) << k;
+        EXPECT_NE(std::find(computed.begin(), computed.end(), g.alfa[At(k)].data()), computed.end()) << k;
+    }
+
+    refined[12] = 0.7;  // a composition not computed yet
+    SetCompositions(refined);
+    ASSERT_EQ(AbsorptionRowsOnNewMesh(cv.get(), gp.get()), 1);
+    ASSERT_NO_FATAL_FAILURE(expectRowsOf(*fresh()));
+    EXPECT_NE(g.alfa_us[0][1], onRefined->alfa_us[0][1]);  // from the table as it is now
+
+    WriteFile("a.abs", "300 3e7\n600 3e6\n900 3e5\n1300 3e3\n");
+    gp->alfaMesh.clear();  // rows of an earlier calculation
+    ASSERT_EQ(AbsorptionRowsOnNewMesh(cv.get(), gp.get()), 1);
+    const auto third = fresh();
+    ASSERT_NO_FATAL_FAILURE(expectRowsOf(*third));
+    EXPECT_NEAR(g.alfa_us[0][1] / onRefined->alfa_us[0][1], 3.0, 1e-12);
 }
 
 TEST_F(LayerAlpha, PureAFromTheDefaultModelIsTheModelAtTheWavelengthItself) {
