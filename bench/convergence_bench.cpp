@@ -76,6 +76,10 @@ struct Cell {
     bool lightFromLeft = false;
     int voltageOnRight = 1;
     double Vstop = 1.0;
+    // +1 when forward bias is a positive voltage in the result file's sign, -1 when negative: the
+    // p side's contact (a Schottky cell's blocking metal counts as the side opposite its layer) must
+    // be biased positive against the other, and the voltage is that of the contact it is applied to.
+    int forward = 1;
 };
 
 class Draw {
@@ -192,11 +196,14 @@ Cell MakeCell(std::uint64_t seed, int index) {
     double absorberGap = c.layers[0].Eg;
     for (const Layer& l : c.layers) absorberGap = std::min(absorberGap, l.Eg);
     c.Vstop = std::min(1.6, std::round(absorberGap / 0.02) * 0.02);
+    const Layer& first = c.layers.front();
+    const bool pOnLeft = c.cls == 0 || c.cls == 2 || (c.cls == 3 && first.Na > first.Nd);
+    c.forward = (pOnLeft ? -1 : 1) * c.voltageOnRight;
     return c;
 }
 
 std::string Fmt(const char* format, double v) {
-    char b[64];
+    char b[256];
     std::snprintf(b, sizeof b, format, v);
     return b;
 }
@@ -305,10 +312,16 @@ void WriteScripts(const Cell& c, const std::string& name) {
     sweep += c.lightFromLeft ? "action illumination.fromleft\n" : "action illumination.fromright\n";
     sweep +=
         "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
-        "action spectrumcutoff.off\naction iv.startV -0.5\n";
-    sweep += Fmt("action iv.stopV %.2f\n", c.Vstop) + "action iv.increment 0.02\n" + "action iv.points " +
-             std::to_string(points) + "\n";
+        "action spectrumcutoff.off\n";
+    // From 0.5 V of reverse bias to about the absorber's gap of forward bias, as the cell's polarity
+    // has it in the file's sign of the voltage.
+    const double from = c.forward > 0 ? -0.5 : -c.Vstop, to = c.forward > 0 ? c.Vstop : 0.5;
+    sweep += Fmt("action iv.startV %.2f\n", from) + Fmt("action iv.stopV %.2f\n", to) + "action iv.increment 0.02\n" +
+             "action iv.points " + std::to_string(points) + "\n";
     sweep += "action iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\n";
+    // Each sweep starts with an empty list of simulations, so that its result file holds its own
+    // records only.
+    sweep = "clear simulations\n" + sweep;
     std::ofstream(dir + name + "_dark.script")
         << sweep << "action dark\ncalculate\nsave result.iv " << name << "_dark.iv\n";
     std::ofstream(dir + name + "_light.script")
@@ -324,7 +337,8 @@ struct SweepResult {
     std::string cause;
 };
 
-// The stage of the first convergence message of the run since message `from`.
+// The stage of the first convergence message of the run since message `from`, with the voltage
+// (as the file shows it) where a sweep was first cut.
 std::string Cause(std::size_t from) {
     const ui::HeadlessBackend* h = ui::Headless();
     if (h == nullptr) return "?";
@@ -334,7 +348,8 @@ std::string Cause(std::size_t from) {
         if (m.find("equilibrium") != std::string::npos) return "equilibrium";
         if (m.find("short circuit") != std::string::npos) return "short circuit";
         if (m.find("working point") != std::string::npos) return "working point";
-        if (m.find("Convergence failure at V") != std::string::npos) return "sweep";
+        const std::size_t at = m.find("Convergence failure at V = ");
+        if (at != std::string::npos) return "sweep at " + m.substr(at + 27, m.find(' ', at + 27) - at - 27) + " V";
     }
     return t.size() > from ? "other: " + t[from].substr(0, 60) : "none";
 }
@@ -350,15 +365,23 @@ SweepResult RunSweep(const std::string& script) {
     const SimulationRecord* record = pointer_naar_huidige;
     const int done = record != nullptr ? record->requests[REQUEST_IV].ndone : 0;
     const int planned = record != nullptr ? record->requests[REQUEST_IV].npoints : 0;
-    const bool fresh = TranscriptSize() > before || RequestedSweepIncomplete != 0;
-    if (!fresh && done > 0 && done == planned) {
-        r.outcome = COMPLETE;
-        return r;
-    }
-    r.outcome = RequestedSweepIncomplete != 0 && done > 0 && IVConvergenceFailure != 0 ? CUT : NO_POINT;
-    if (RequestedSweepIncomplete == 0 && done == planned && done > 0) r.outcome = COMPLETE;
+    // Complete: every planned point computed and the sweep not reported incomplete; a run that
+    // recovered from a failed solve on its way (a halved step) is complete all the same.
+    if (RequestedSweepIncomplete == 0 && done > 0 && done == planned) return r.outcome = COMPLETE, r;
+    r.outcome = done > 0 ? CUT : NO_POINT;
     r.cause = Cause(before);
     return r;
+}
+
+// True when the lit curve of the last record changes sign between two of its points (it reaches
+// its open-circuit voltage).
+bool CrossesZero() {
+    const SimulationRecord* record = pointer_naar_huidige;
+    if (record == nullptr) return false;
+    const int k = std::min<int>(record->requests[REQUEST_IV].ndone, static_cast<int>(record->ivcurrent.size()));
+    for (int i = 0; i + 1 < k; ++i)
+        if (record->ivcurrent[i] * record->ivcurrent[i + 1] <= 0.0) return true;
+    return false;
 }
 
 // Keeps the result files of a cell's sweeps under the scheme's own names (NAME_dark_sS.iv,
@@ -450,14 +473,31 @@ void RunNamedCells(const Options& o) {
     }
 }
 
+const char* OutcomeName(Outcome o) { return o == COMPLETE ? "complete" : o == CUT ? "cut" : "no point"; }
+
+// The largest step of the conduction band (electron affinities) and of the valence band
+// (affinity plus gap) between neighbouring layers, eV.
+std::pair<double, double> LargestOffsets(const Cell& c) {
+    double dEc = 0.0, dEv = 0.0;
+    for (std::size_t i = 0; i + 1 < c.layers.size(); ++i) {
+        const Layer &a = c.layers[i], &b = c.layers[i + 1];
+        dEc = std::max(dEc, std::fabs(a.chi - b.chi));
+        dEv = std::max(dEv, std::fabs(a.chi + a.Eg - b.chi - b.Eg));
+    }
+    return {dEc, dEv};
+}
+
 void RunGeneratedCells(const Options& o) {
-    std::map<std::pair<int, int>, Tally> table;  // (scheme, class)
+    std::map<std::pair<int, int>, Tally> table;       // (scheme, class)
+    std::map<int, std::vector<std::string>> failing;  // per scheme, the cells with a failed sweep
+    std::map<int, int> noCrossing;                    // per scheme, complete lit sweeps that never reach Voc
     for (int i = o.first; i < o.first + o.cells; ++i) {
         const Cell c = MakeCell(o.seed, i);
         char name[32];
         std::snprintf(name, sizeof name, "bench%04d", i);
         std::ofstream(VELDO_DEFINITION_DIRECTORY + "/" + name + ".def") << DefinitionText(c, name);
         WriteScripts(c, name);
+        const auto [dEc, dEv] = LargestOffsets(c);
         for (int scheme : o.schemes) {
             std::string setUp = std::string(name) + "_a.script";
             int running = 1;
@@ -465,24 +505,29 @@ void RunGeneratedCells(const Options& o) {
             parameterset1.convParas.couplingscheme = scheme;
             const SweepResult dark = RunSweep(std::string(name) + "_dark.script");
             const SweepResult light = RunSweep(std::string(name) + "_light.script");
+            const bool reachesVoc = CrossesZero();
+            if (light.outcome == COMPLETE && !reachesVoc) ++noCrossing[scheme];
             KeepResults(name, scheme);
             const Outcome worst = std::max(dark.outcome, light.outcome);
             Tally& t = table[{scheme, c.cls}];
             ++t.cells;
             ++t.outcomes[worst];
-            if (dark.outcome != COMPLETE) ++t.causes["dark: " + dark.cause];
-            if (light.outcome != COMPLETE) ++t.causes["light: " + light.cause];
-            std::printf("%s %-8s %zu layer(s) scheme %d: dark %s, light %s%s%s\n", name, kClasses[c.cls],
-                        c.layers.size(), scheme,
-                        dark.outcome == COMPLETE ? "complete"
-                        : dark.outcome == CUT    ? "cut"
-                                                 : "no point",
-                        light.outcome == COMPLETE ? "complete"
-                        : light.outcome == CUT    ? "cut"
-                                                  : "no point",
-                        dark.cause.empty() ? "" : (" [dark " + dark.cause + "]").c_str(),
-                        light.cause.empty() ? "" : (" [light " + light.cause + "]").c_str());
+            const auto stage = [](const std::string& cause) { return cause.substr(0, cause.find(" at ")); };
+            if (dark.outcome != COMPLETE)
+                ++t.causes["dark " + std::string(OutcomeName(dark.outcome)) + ": " + stage(dark.cause)];
+            if (light.outcome != COMPLETE)
+                ++t.causes["light " + std::string(OutcomeName(light.outcome)) + ": " + stage(light.cause)];
+            char line[512];
+            std::snprintf(line, sizeof line,
+                          "%s %-8s %zu layer(s), forward %s, dEc %.2f dEv %.2f eV, scheme %d: dark %s, light %s%s%s%s",
+                          name, kClasses[c.cls], c.layers.size(), c.forward > 0 ? "+" : "-", dEc, dEv, scheme,
+                          OutcomeName(dark.outcome), OutcomeName(light.outcome),
+                          dark.cause.empty() ? "" : (" [dark " + dark.cause + "]").c_str(),
+                          light.cause.empty() ? "" : (" [light " + light.cause + "]").c_str(),
+                          light.outcome == COMPLETE && !reachesVoc ? " (lit curve without Voc)" : "");
+            std::printf("%s\n", line);
             std::fflush(stdout);
+            if (worst != COMPLETE) failing[scheme].push_back(line);
         }
     }
     std::printf("\n| scheme | class | cells | both complete | cut | no point |\n|---|---|---|---|---|---|\n");
@@ -499,6 +544,11 @@ void RunGeneratedCells(const Options& o) {
         std::printf("| %d | all | %d | %d (%.1f %%) | %d | %d |\n", scheme, all.cells, all.outcomes[0],
                     all.cells > 0 ? 100.0 * all.outcomes[0] / all.cells : 0.0, all.outcomes[1], all.outcomes[2]);
         for (const auto& [cause, n] : all.causes) std::printf("  scheme %d, %s: %d\n", scheme, cause.c_str(), n);
+    }
+    for (int scheme : o.schemes) {
+        std::printf("\nScheme %d: complete lit sweeps that never reach Voc: %d. Failing cells:\n", scheme,
+                    noCrossing[scheme]);
+        for (const std::string& line : failing[scheme]) std::printf("  %s\n", line.c_str());
     }
 }
 

@@ -280,3 +280,19 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
         }
     }
 }
+
+bool SolveMoreFinely(CalculationVariables* state) {
+    CalculationVariables& cv = *state;
+    constexpr double kFiner = 0.01;
+    ConvergenceParameters& s = cv.calcParas->convParas;
+    const double psi = s.termination_psi, Fn = s.termination_Fn, Fp = s.termination_Fp;
+    s.termination_psi *= kFiner;
+    s.termination_Fn *= kFiner;
+    s.termination_Fp *= kFiner;
+    const int r = SteadyStateSolve(cv);
+    s.termination_psi = psi;
+    s.termination_Fn = Fn;
+    s.termination_Fp = Fp;
+    CONVERGENTIEFALING = Failed(cv, r) ? 1 : 0;
+    return CONVERGENTIEFALING == 0;
+}

@@ -23,3 +23,9 @@ void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* cv, double V, do
 // to V2). CONVERGENTIEFALING 0 when the state is solved at V2 (or V1 and V2 are within 1e-9 V),
 // 1 when a sub-step failed or the state was refused.
 void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
+
+// Solves a converged state once more, from where it stands, with the changes at which the
+// sub-iterations count as converged (potential and quasi-Fermi levels) a hundred times finer: for a
+// state whose current misses the balance of its own terms because the iteration stopped on changes
+// too coarse for its current. True when that solve converges; CONVERGENTIEFALING tells it as well.
+bool SolveMoreFinely(CalculationVariables* cv);

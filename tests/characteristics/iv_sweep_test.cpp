@@ -506,4 +506,42 @@ TEST_F(IVSweep, PointInconsistentWithItsBalanceIsRefused) {
     EXPECT_GT(Record().ivcurrent[0], 0.0);
 }
 
+// A point whose first solve misses the balance of its own terms is solved once more with finer
+// sub-iteration tolerances before it is refused, and stored when that solve agrees with its
+// balance. The real solver on the fixture's p-n cell in the dark; the redraw puts the current of the
+// first solve at 0.32 V one percent off, as an iteration that stopped on changes too coarse for the
+// current leaves it. The stored point is the state's own current: that of the sweep without the
+// fault to the precision at which the plain iteration stops (its current moves by some 2e-5 when
+// solved more finely).
+TEST_F(IVSweep, PointMissingItsBalanceIsSolvedMoreFinelyBeforeItIsRefused) {
+    installed.reset();
+    const auto sweep = [this] {
+        equilibrium(cv());
+        volgende_iv_punt(&cv(), 0.0, 0.3, 4);
+        Request(0.3, 0.34, 3);
+        return calciv(&cv(), actie, START_AT_FIRST_VOLTAGE);
+    };
+    ASSERT_EQ(1, sweep());
+    ASSERT_EQ(3, actie[REQUEST_IV].ndone);
+    const double plain = Record().ivcurrent[1];
+
+    static int redrawsAt032 = 0;
+    redrawsAt032 = 0;
+    const auto savedRedraw = runHooks.redraw;
+    runHooks.redraw = [](CalculationVariables* state, int) {
+        RefreshSolvedStateTerms(state);
+        ExtractSolvedStateCurrents(state, -2);
+        if (std::fabs(state->Va - 0.32) < 1e-9 && redrawsAt032++ == 0) state->J_median *= 1.01;
+    };
+    const int result = sweep();
+    runHooks.redraw = savedRedraw;
+    ASSERT_EQ(1, result);
+    EXPECT_EQ(2, redrawsAt032);  // the first solve and the finer one
+    EXPECT_EQ(0, IVConvergenceFailure);
+    ASSERT_EQ(3, actie[REQUEST_IV].ndone);
+    EXPECT_TRUE(Popups().empty());
+    EXPECT_NEAR(0.32, Record().iv_as[1], 1e-12);
+    EXPECT_NEAR(plain, Record().ivcurrent[1], 1e-4 * std::fabs(plain));
+}
+
 }  // namespace
