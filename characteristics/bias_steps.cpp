@@ -25,7 +25,7 @@ constexpr double kSameVoltage = 1e-9;  // V
 // below 0.1 mV (a solve again at the same voltage) is not halved.
 constexpr int kStepHalvings = 4;
 constexpr double kSmallestHalvedStep = 1e-4;  // V
-constexpr int kFullyCoupled = 13, kGummelThenCoupled = 14;
+constexpr int kGummel = 11, kFullyCoupled = 13, kGummelThenCoupled = 14;
 
 int Nodes(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
 
@@ -150,8 +150,10 @@ bool GoBack(CalculationVariables& cv, const KeptSolution& k) {
 
 // One steady-state solve at the state's bias. Under the fully coupled scheme a solve that fails
 // is made once more from the same start with Gummel iterations before the coupling (the Newton
-// iteration of the coupled system converges only close to the solution), so that it converges
-// wherever the Gummel scheme does. Returns as dc_Gummel_iteration_all.
+// iteration of the coupled system converges only close to the solution). Where that fails as well,
+// the Gummel iterations are run to their end and the coupled iteration starts from their solution:
+// the point is the coupled scheme's only when its own iteration converges there, so that it
+// converges wherever the Gummel scheme does. Returns as dc_Gummel_iteration_all.
 int SteadyStateSolve(CalculationVariables& cv) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
@@ -159,7 +161,13 @@ int SteadyStateSolve(CalculationVariables& cv) {
     const int r = dc_Gummel_iteration_all(cv);
     if (!Failed(cv, r) || !GoBack(cv, kept)) return r;
     s.couplingscheme = kGummelThenCoupled;
-    const int again = dc_Gummel_iteration_all(cv);
+    int again = dc_Gummel_iteration_all(cv);
+    if (Failed(cv, again) && GoBack(cv, kept)) {
+        s.couplingscheme = kGummel;
+        again = dc_Gummel_iteration_all(cv);
+        s.couplingscheme = kFullyCoupled;
+        if (!Failed(cv, again)) again = dc_Gummel_iteration_all(cv);
+    }
     s.couplingscheme = kFullyCoupled;
     return again;
 }
