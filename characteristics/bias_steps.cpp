@@ -16,6 +16,7 @@
 #include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
 #include "solver/reference_densities.h"
+#include "solver/solved_state.h"
 #include "solver/solver_state.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr double kSameVoltage = 1e-9;  // V
 // below 0.1 mV (a solve again at the same voltage) is not halved.
 constexpr int kStepHalvings = 4;
 constexpr double kSmallestHalvedStep = 1e-4;  // V
-constexpr int kFullyCoupled = 13, kGummelThenCoupled = 14;
+constexpr int kGummel = 11, kFullyCoupled = 13, kGummelThenCoupled = 14;
 
 int Nodes(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
 
@@ -148,18 +149,41 @@ bool GoBack(CalculationVariables& cv, const KeptSolution& k) {
     return true;
 }
 
-// One steady-state solve at the state's bias. Under the fully coupled scheme a solve that fails
-// is made once more from the same start with Gummel iterations before the coupling (the Newton
-// iteration of the coupled system converges only close to the solution), so that it converges
-// wherever the Gummel scheme does. Returns as dc_Gummel_iteration_all.
-int SteadyStateSolve(CalculationVariables& cv) {
+// Whether a solved state's current agrees with the balance of its own terms; the current records
+// of the state are left as the solve left them.
+bool ConsistentState(CalculationVariables& cv) {
+    const double median = cv.J_median, deviation = cv.J_deviation;
+    const int converged = cv.J_converged;
+    ExtractSolvedStateCurrents(&cv, -2);
+    const bool consistent = SolvedStateIsConsistent(cv) == 1;
+    cv.J_median = median;
+    cv.J_deviation = deviation;
+    cv.J_converged = converged;
+    return consistent;
+}
+
+// One steady-state solve at the state's bias. Under the fully coupled scheme a solve that fails, or
+// that ends on a state whose current disagrees with the balance of its own terms (a state the
+// sweep would refuse), is made once more from the same start with Gummel iterations before the
+// coupling (the Newton iteration of the coupled system converges only close to the solution).
+// When that fails as well and `lastResort` says that nothing else will be tried (no smaller step),
+// the Gummel iterations are run to their end and the coupled iteration starts from their solution:
+// the point is the coupled scheme's only when its own iteration converges there, so that it
+// converges wherever the Gummel scheme does. Returns as dc_Gummel_iteration_all.
+int SteadyStateSolve(CalculationVariables& cv, bool lastResort) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
     const KeptSolution& kept = Keep(cv, KEPT_SOLVE);
     const int r = dc_Gummel_iteration_all(cv);
-    if (!Failed(cv, r) || !GoBack(cv, kept)) return r;
+    if ((!Failed(cv, r) && ConsistentState(cv)) || !GoBack(cv, kept)) return r;
     s.couplingscheme = kGummelThenCoupled;
-    const int again = dc_Gummel_iteration_all(cv);
+    int again = dc_Gummel_iteration_all(cv);
+    if (lastResort && Failed(cv, again) && GoBack(cv, kept)) {
+        s.couplingscheme = kGummel;
+        again = dc_Gummel_iteration_all(cv);
+        s.couplingscheme = kFullyCoupled;
+        if (!Failed(cv, again)) again = dc_Gummel_iteration_all(cv);
+    }
     s.couplingscheme = kFullyCoupled;
     return again;
 }
@@ -183,7 +207,7 @@ int onder_belichting(CalculationVariables* state) {
         return -1;
     }
     CONVERGENTIEFALING = 0;
-    const int r = SteadyStateSolve(cv);
+    const int r = SteadyStateSolve(cv, true);
     if (Failed(cv, r)) CONVERGENTIEFALING = 1;
     if (runHooks.solvedStateControls != nullptr) runHooks.solvedStateControls();
     return 0;
@@ -265,7 +289,9 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
             if (halvings < kStepHalvings) kept = &Keep(cv, KEPT_STEP);
             // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
             volgende_schatting(&cv, to, halvings == 0 ? step : to - from);
-            const int r = SteadyStateSolve(cv);
+            // The last try of a sub-step: the last halving, or a step that is not halved any more.
+            const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
+            const int r = SteadyStateSolve(cv, lastTry);
             if (!Failed(cv, r)) {
                 from = to;
                 continue;

@@ -1,0 +1,435 @@
+// A p absorber (1.979 eV), an n window (2.203 eV) with a donor interface defect at their junction
+// and an n+ top layer at 372.7 K, lit from the back: under the fully coupled scheme the short circuit,
+// with the whole light switched on from the dark state, failed (neither the coupled iteration nor the
+// Gummel iterations before the coupling reached it, in one step or in the light ramp), so the lit
+// sweep gave no point, while the Gummel scheme converges there. The cell runs in-process through
+// its scripts (no script or definition-file line chooses the scheme: it is set on the input set
+// once the definition file is loaded), lit around the short circuit under both schemes. Both must
+// give every point; the schemes solve the same equations, so their currents agree, and every lit
+// point is recombination minus generation (the current counts as consumed).
+// A second cell, an n absorber (1.18 eV, ND 7.4e14 cm^-3, two donor levels) under a p window
+// (3.39 eV, NA 1.4e18 cm^-3, a neutral level) with a fixed front contact, carries only a dark current
+// of rounding size near 0 V; there the coupled iteration ended on states whose current disagreed
+// with the balance of their own terms, which the sweep refuses, and the dark sweep was cut a few
+// steps from 0 V. Under both schemes every point must be computed, with the same current within
+// the tolerances of the current test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/startup.h"
+#include "model/defaults.h"
+#include "model/directories.h"
+#include "model/input_set.h"
+#include "script/interpreter.h"
+#include "tests/support/program_run.h"
+#include "ui/files.h"
+#include "ui/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kInterfaceDefectCell = R"(> VELDO 3.3.07 Problem definition file
+> p absorber, n window with a donor interface defect, n+ top layer
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  7.110e+03 [m/s]
+Sp :  4.539e+04 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-absorber1
+d : 5.071e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 13.840000	 13.840000	 13.840000	 1.000000	 1.000000	 13.840000	 13.840000	 0	 2	[-]
+chi :	 4.443000	 4.443000	 4.443000	 1.000000	 1.000000	 4.443000	 4.443000	 0	 2	[eV]
+Eg :	 1.979000	 1.979000	 1.979000	 1.000000	 1.000000	 1.979000	 1.979000	 0	 2	[eV]
+Nc :	 5.087440e+25	 5.087440e+25	 5.087440e+25	 1.000000e+00	 1.000000e+00	 5.087440e+25	 5.087440e+25	 0	 2	[/m^3]
+Nv :	 1.496648e+24	 1.496648e+24	 1.496648e+24	 1.000000e+00	 1.000000e+00	 1.496648e+24	 1.496648e+24	 0	 2	[/m^3]
+mu_n :	 2.785652e-03	 2.785652e-03	 2.785652e-03	 1.000000e+00	 1.000000e+00	 2.785652e-03	 2.785652e-03	 0	 2	[m^2/Vs]
+mu_p :	 2.152757e-05	 2.152757e-05	 2.152757e-05	 1.000000e+00	 1.000000e+00	 2.152757e-05	 2.152757e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 7.300530e+21	 7.300530e+21	 7.300530e+21	 1.000000e+00	 1.000000e+00	 7.300530e+21	 7.300530e+21	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   3.444214e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   3.444214e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : p-absorber1/n-windo
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+interface recombination
+
+type : donor
+sigma_nleft :  2.086e-18 [m^2]
+sigma_nright :  2.086e-18 [m^2]
+sigma_pleft :  3.204e-18 [m^2]
+sigma_pright :  3.204e-18 [m^2]
+Tunneling to trap: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass : 1.00e+00
+Relative hole mass : 1.00e+00
+energy distribution : single
+Reference for defect energy :  3 ; 3 = above highest EV
+Et :  0.69 [eV]
+Ekar :  0.10 [eV]
+N :  3.897e+15 [/m^2]
+
+
+layer
+
+name : n-window2
+d : 1.226e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 4.380000	 4.380000	 4.380000	 1.000000	 1.000000	 4.380000	 4.380000	 0	 2	[-]
+chi :	 3.601000	 3.601000	 3.601000	 1.000000	 1.000000	 3.601000	 3.601000	 0	 2	[eV]
+Eg :	 2.203000	 2.203000	 2.203000	 1.000000	 1.000000	 2.203000	 2.203000	 0	 2	[eV]
+Nc :	 5.513138e+25	 5.513138e+25	 5.513138e+25	 1.000000e+00	 1.000000e+00	 5.513138e+25	 5.513138e+25	 0	 2	[/m^3]
+Nv :	 7.454300e+24	 7.454300e+24	 7.454300e+24	 1.000000e+00	 1.000000e+00	 7.454300e+24	 7.454300e+24	 0	 2	[/m^3]
+mu_n :	 7.488307e-03	 7.488307e-03	 7.488307e-03	 1.000000e+00	 1.000000e+00	 7.488307e-03	 7.488307e-03	 0	 2	[m^2/Vs]
+mu_p :	 1.138512e-03	 1.138512e-03	 1.138512e-03	 1.000000e+00	 1.000000e+00	 1.138512e-03	 1.138512e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 8.931100e+22	 8.931100e+22	 8.931100e+22	 1.000000e+00	 1.000000e+00	 8.931100e+22	 8.931100e+22	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.144691e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.144691e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : n-window2/n-tco3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-tco3
+d : 2.771e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 11.980000	 11.980000	 11.980000	 1.000000	 1.000000	 11.980000	 11.980000	 0	 2	[-]
+chi :	 3.990000	 3.990000	 3.990000	 1.000000	 1.000000	 3.990000	 3.990000	 0	 2	[eV]
+Eg :	 3.494000	 3.494000	 3.494000	 1.000000	 1.000000	 3.494000	 3.494000	 0	 2	[eV]
+Nc :	 1.361552e+24	 1.361552e+24	 1.361552e+24	 1.000000e+00	 1.000000e+00	 1.361552e+24	 1.361552e+24	 0	 2	[/m^3]
+Nv :	 3.146749e+24	 3.146749e+24	 3.146749e+24	 1.000000e+00	 1.000000e+00	 3.146749e+24	 3.146749e+24	 0	 2	[/m^3]
+mu_n :	 4.510057e-04	 4.510057e-04	 4.510057e-04	 1.000000e+00	 1.000000e+00	 4.510057e-04	 4.510057e-04	 0	 2	[m^2/Vs]
+mu_p :	 1.001140e-04	 1.001140e-04	 1.001140e-04	 1.000000e+00	 1.000000e+00	 1.001140e-04	 1.001140e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 1.838277e+25	 1.838277e+25	 1.838277e+25	 1.000000e+00	 1.000000e+00	 1.838277e+25	 1.838277e+25	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   3.709583e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   3.709583e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  6.281e+06 [m/s]
+Sp :  6.281e+06 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : left
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : -1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
+
+const char* const kDarkCell = R"(> VELDO 3.3.07 Problem definition file
+> n absorber with two donor levels under a p window with a neutral level, fixed front contact
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  5.871e+05 [m/s]
+Sp :  9.758e+04 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-absorber1
+d : 4.598e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.239131e+01	 1.239131e+01	 1.239131e+01	 1.000000e+00	 1.000000e+00	 1.239131e+01	 1.239131e+01	 0	 2	[-]
+chi :	 3.691120e+00	 3.691120e+00	 3.691120e+00	 1.000000e+00	 1.000000e+00	 3.691120e+00	 3.691120e+00	 0	 2	[eV]
+Eg :	 1.179085e+00	 1.179085e+00	 1.179085e+00	 1.000000e+00	 1.000000e+00	 1.179085e+00	 1.179085e+00	 0	 2	[eV]
+Nc :	 3.766532e+24	 3.766532e+24	 3.766532e+24	 1.000000e+00	 1.000000e+00	 3.766532e+24	 3.766532e+24	 0	 2	[/m^3]
+Nv :	 5.893203e+24	 5.893203e+24	 5.893203e+24	 1.000000e+00	 1.000000e+00	 5.893203e+24	 5.893203e+24	 0	 2	[/m^3]
+mu_n :	 3.588982e-03	 3.588982e-03	 3.588982e-03	 1.000000e+00	 1.000000e+00	 3.588982e-03	 3.588982e-03	 0	 2	[m^2/Vs]
+mu_p :	 6.371767e-05	 6.371767e-05	 6.371767e-05	 1.000000e+00	 1.000000e+00	 6.371767e-05	 6.371767e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 7.382594e+20	 7.382594e+20	 7.382594e+20	 1.000000e+00	 1.000000e+00	 7.382594e+20	 7.382594e+20	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.249213e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.249213e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 1.261001e+18	 1.261001e+18	 1.261001e+18	 1.000000e+00	 1.000000e+00	 1.261001e+18	 1.261001e+18	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 3.575e-18	[m^2]
+sigma_p : 3.023e-19	[m^2]
+Et :  -0.372	[eV]
+
+next
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 3.439361e+18	 3.439361e+18	 3.439361e+18	 1.000000e+00	 1.000000e+00	 3.439361e+18	 3.439361e+18	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 1.685e-20	[m^2]
+sigma_p : 1.268e-18	[m^2]
+Et :  0.133	[eV]
+
+interface properties
+
+interfacename : n-absorber1/p-window2
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-window2
+d : 2.073e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 7.965475e+00	 7.965475e+00	 7.965475e+00	 1.000000e+00	 1.000000e+00	 7.965475e+00	 7.965475e+00	 0	 2	[-]
+chi :	 3.880937e+00	 3.880937e+00	 3.880937e+00	 1.000000e+00	 1.000000e+00	 3.880937e+00	 3.880937e+00	 0	 2	[eV]
+Eg :	 3.393100e+00	 3.393100e+00	 3.393100e+00	 1.000000e+00	 1.000000e+00	 3.393100e+00	 3.393100e+00	 0	 2	[eV]
+Nc :	 1.308987e+25	 1.308987e+25	 1.308987e+25	 1.000000e+00	 1.000000e+00	 1.308987e+25	 1.308987e+25	 0	 2	[/m^3]
+Nv :	 2.477454e+24	 2.477454e+24	 2.477454e+24	 1.000000e+00	 1.000000e+00	 2.477454e+24	 2.477454e+24	 0	 2	[/m^3]
+mu_n :	 1.205765e-03	 1.205765e-03	 1.205765e-03	 1.000000e+00	 1.000000e+00	 1.205765e-03	 1.205765e-03	 0	 2	[m^2/Vs]
+mu_p :	 1.684373e-03	 1.684373e-03	 1.684373e-03	 1.000000e+00	 1.000000e+00	 1.684373e-03	 1.684373e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 1.446670e+24	 1.446670e+24	 1.446670e+24	 1.000000e+00	 1.000000e+00	 1.446670e+24	 1.446670e+24	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   2.097746e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   2.097746e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : neutral ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 6.958427e+20	 6.958427e+20	 6.958427e+20	 1.000000e+00	 1.000000e+00	 6.958427e+20	 6.958427e+20	 0	 2	[/m^3]
+leveltype : neutral	
+sigma_n : 1.617e-20	[m^2]
+sigma_p : 3.874e-19	[m^2]
+Et :  -0.647	[eV]
+
+front contact
+
+flatband : 0 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 0 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Fi_m :  7.2161 [eV]
+Sn :  2.807e+06 [m/s]
+Sp :  2.138e+02 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : right
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : -1 (+1: right contact; -1: left contact)cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
+
+struct SweepCase {
+    const char* name;
+    const char* definition;
+    double T;  // K
+};
+
+constexpr int kPoints = 3;  // -0.1, 0 and 0.1 V
+
+// The lit sweep around the short circuit.
+std::string SweepLines(const SweepCase& c, int scheme) {
+    const std::string name = std::string(c.name) + "_" + std::to_string(scheme);
+    return "action workingpoint.temperature " + std::to_string(c.T) +
+           "\naction workingpoint.voltage 0\naction illumination.fromleft\naction illumination_specified\n"
+           "action spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\naction spectrumcutoff.off\n"
+           "action iv.startV -0.1\naction iv.stopV 0.1\naction iv.increment 0.1\naction iv.points " +
+           std::to_string(kPoints) +
+           "\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\n"
+           "action light\ncalculate\nsave result.iv " +
+           name + "_light.iv\n";
+}
+
+class CoupledSchemeRun : public programrun::ProgramDirectory {
+protected:
+    void SetUp() override {
+        programrun::ProgramDirectory::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ui::ResetModel();
+        ui::SetProjectDirForTests(dir_.string());
+        SetVELDODirectories(dir_.string());
+        ui::SetDir(VELDO_DIRECTORY);
+        SetDefaultValues();
+        Initialise();
+        started_ = true;
+    }
+    void TearDown() override {
+        if (started_) Terminate();
+        ui::ResetModel();
+        programrun::ProgramDirectory::TearDown();
+    }
+    // Loads the definition, sets the scheme and runs the script lines; returns the count of failed
+    // script lines.
+    int RunUnder(const char* definition, const std::string& lines, int scheme) {
+        programrun::WriteAll(dir_ / "def" / "cell.def", definition);
+        programrun::WriteAll(dir_ / "script" / "load.script",
+                             "set errorhandling.overwritefile\nset errorhandling.outputlist.truncate\n"
+                             "set script_display_mode.fully_suppressed\nload definition cell.def\n");
+        programrun::WriteAll(dir_ / "script" / "sweep.script", lines);
+        int running = 1;
+        std::string load = "load.script", sweep = "sweep.script";
+        int failed = RunScriptFile(load, &running);
+        parameterset1.convParas.couplingscheme = scheme;
+        running = 1;
+        failed += RunScriptFile(sweep, &running);
+        return failed;
+    }
+    programrun::Block Read(const std::string& file, const char* kind) {
+        const auto blocks = programrun::ReadBlocks(programrun::ReadAll(dir_ / "results" / file));
+        return blocks.count(kind) == 1 ? blocks.at(kind) : programrun::Block{};
+    }
+    bool started_ = false;
+};
+
+TEST_F(CoupledSchemeRun, LightSwitchedOnOverAnInterfaceDefectAgreesWithTheGummelScheme) {
+    const SweepCase c{"interfacedefect", kInterfaceDefectCell, 372.7};
+    for (int scheme : {11, 13})
+        EXPECT_EQ(0, RunUnder(c.definition, SweepLines(c, scheme), scheme)) << "scheme " << scheme;
+    const programrun::Block a = Read(std::string(c.name) + "_11_light.iv", "light");
+    const programrun::Block b = Read(std::string(c.name) + "_13_light.iv", "light");
+    ASSERT_EQ(static_cast<std::size_t>(kPoints), a.rows.size());
+    ASSERT_EQ(static_cast<std::size_t>(kPoints), b.rows.size());
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        ASSERT_EQ(a.rows[i][0], b.rows[i][0]);
+        ASSERT_GE(b.rows[i].size(), 4u);
+        const double J = b.rows[i][1], recombination = b.rows[i][2], generation = b.rows[i][3];
+        EXPECT_GT(generation, 0.0) << "at " << b.rows[i][0] << " V";
+        EXPECT_NEAR(J, a.rows[i][1], 1e-4 * std::fabs(a.rows[i][1])) << "at " << a.rows[i][0] << " V";
+        EXPECT_NEAR(J, recombination - generation, 1e-3 * generation) << "at " << b.rows[i][0] << " V";
+    }
+}
+
+TEST_F(CoupledSchemeRun, DarkCurrentOfRoundingSizeIsComputedAtEveryPoint) {
+    constexpr int kDarkPoints = 17;  // -0.2 V to 0.12 V in steps of 0.02 V
+    for (int scheme : {11, 13}) {
+        const std::string lines =
+            "action workingpoint.temperature 359.9\naction workingpoint.voltage 0\naction iv.startV -0.2\n"
+            "action iv.stopV 0.12\naction iv.increment 0.02\naction iv.points 17\naction iv.continueafterVoc\n"
+            "action iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\naction dark\ncalculate\n"
+            "save result.iv dark_" +
+            std::to_string(scheme) + ".iv\n";
+        EXPECT_EQ(0, RunUnder(kDarkCell, lines, scheme)) << "scheme " << scheme;
+    }
+    const programrun::Block a = Read("dark_11.iv", "dark"), b = Read("dark_13.iv", "dark");
+    ASSERT_EQ(static_cast<std::size_t>(kDarkPoints), a.rows.size());
+    ASSERT_EQ(static_cast<std::size_t>(kDarkPoints), b.rows.size());
+    const ConvergenceParameters& s = parameterset1.convParas;
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        ASSERT_EQ(a.rows[i][0], b.rows[i][0]);
+        const double tolerance = std::max(s.termination_J_rel * std::fabs(a.rows[i][1]), s.termination_J_abs);
+        EXPECT_NEAR(b.rows[i][1], a.rows[i][1], tolerance) << "at " << a.rows[i][0] << " V";
+    }
+}
+
+}  // namespace
