@@ -315,7 +315,7 @@ bool SolveMoreFinely(CalculationVariables* state) {
     s.termination_psi *= kFiner;
     s.termination_Fn *= kFiner;
     s.termination_Fp *= kFiner;
-    const int r = SteadyStateSolve(cv);
+    const int r = SteadyStateSolve(cv, true);
     s.termination_psi = psi;
     s.termination_Fn = Fn;
     s.termination_Fp = Fp;
