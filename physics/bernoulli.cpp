@@ -43,74 +43,91 @@ private:
     bool done_ = false;
 };
 
+// A value as the quotient num / den that forms it; where a piece forms its value without a
+// division, den is 1 (num / 1 is num exactly). The divisions of an interval's four values are then
+// done two at a time.
+struct Quotient {
+    double num;
+    double den;
+};
+
 // B(x), with expm1(x) from `mx`.
-double BernWith(double x, Expm1Of& mx) {
-    if (x <= kBernLeftCut) return -x;
-    if (x < kBernSeriesLow) return x / mx();
-    if (x <= kBernSeriesHigh) return 1.0 - x / 2.0;
-    if (x < kBernTail) return x / mx();  // x exp(-x) / (1 - exp(-x)), without its cancellation
-    if (x < kBernZero) return x * std::exp(-x);
-    if (x >= kBernZero) return 0.0;
-    return x;  // not a number
+Quotient BernWith(double x, Expm1Of& mx) {
+    if (x <= kBernLeftCut) return {-x, 1.0};
+    if (x < kBernSeriesLow) return {x, mx()};
+    if (x <= kBernSeriesHigh) return {1.0 - x / 2.0, 1.0};
+    if (x < kBernTail) return {x, mx()};  // x exp(-x) / (1 - exp(-x)), without its cancellation
+    if (x < kBernZero) return {x * std::exp(-x), 1.0};
+    if (x >= kBernZero) return {0.0, 1.0};
+    return {x, 1.0};  // not a number
 }
 
 // dB/dx, with expm1(x) from `mx` and expm1(-x) from `mnx`.
-[[gnu::always_inline]] inline double Bern_derivWith(double x, Expm1Of& mx, Expm1Of& mnx) {
+[[gnu::always_inline]] inline Quotient Bern_derivWith(double x, Expm1Of& mx, Expm1Of& mnx) {
     // dB/dx = ((e - 1) - x e) / (e - 1)^2 with e = exp(x). Within an argument of 1 of zero the
     // numerator cancels; there it is written with m = e - 1 from expm1, which keeps the
     // cancellation down to the rounding of the argument. Further out the plain forms are exact
     // to rounding. One exponential per call either way.
-    if (x <= kDerivMinusOne) return -1.0;
+    if (x <= kDerivMinusOne) return {-1.0, 1.0};
     if (x <= kDerivLeftTail) {
         const double e = std::exp(x);  // the denominator is 1 to double precision
-        return (e - 1.0) - x * e;
+        return {(e - 1.0) - x * e, 1.0};
     }
     if (x < -1.0) {
         const double e = std::exp(x);
-        return ((e - 1.0) - x * e) / ((1.0 - e) * (1.0 - e));
+        return {(e - 1.0) - x * e, (1.0 - e) * (1.0 - e)};
     }
     if (x < kDerivSeriesLow) {
         const double m = mx();
-        return ((m - x) - x * m) / (m * m);
+        return {(m - x) - x * m, m * m};
     }
-    if (x <= kDerivSeriesHigh) return x / 6.0 - 0.5;
+    if (x <= kDerivSeriesHigh) return {x / 6.0 - 0.5, 1.0};
     if (x < 1.0) {
         // With e = exp(-x): (e - e^2 - x e) / (1 - e)^2 = -e (m + x) / m^2, m = e - 1.
         const double m = mnx();
-        return -(1.0 + m) * (m + x) / (m * m);
+        return {-(1.0 + m) * (m + x), m * m};
     }
     if (x < kDerivTail) {
         const double e = std::exp(-x);
-        return (e - e * e - x * e) / ((1.0 - e) * (1.0 - e));
+        return {e - e * e - x * e, (1.0 - e) * (1.0 - e)};
     }
     if (x < kDerivZero) {
         const double e = std::exp(-x);
-        return e - x * e - e * e;
+        return {e - x * e - e * e, 1.0};
     }
-    if (x >= kDerivZero) return 0.0;
-    return x;  // not a number
+    if (x >= kDerivZero) return {0.0, 1.0};
+    return {x, 1.0};  // not a number
 }
 
+// Pairs of doubles, each lane divided as a division of doubles divides.
+typedef double Pair __attribute__((vector_size(16)));
+
 // B and B' of an interval's argument d and of its reverse dRev (= -d exactly), from at most two
-// expm1: the same values as Bern and Bern_deriv of each.
+// expm1 and two paired divisions: the same values as Bern and Bern_deriv of each.
 void BernoulliOfInterval(double d, double dRev, double& B, double& BRev, double& dB, double& dBRev) {
     Expm1Of m(d), mRev(dRev);
-    B = BernWith(d, m);
-    BRev = BernWith(dRev, mRev);
-    dB = Bern_derivWith(d, m, mRev);
-    dBRev = Bern_derivWith(dRev, mRev, m);
+    const Quotient b = BernWith(d, m), bRev = BernWith(dRev, mRev);
+    const Quotient db = Bern_derivWith(d, m, mRev), dbRev = Bern_derivWith(dRev, mRev, m);
+    const Pair values = Pair{b.num, bRev.num} / Pair{b.den, bRev.den};
+    const Pair slopes = Pair{db.num, dbRev.num} / Pair{db.den, dbRev.den};
+    B = values[0];
+    BRev = values[1];
+    dB = slopes[0];
+    dBRev = slopes[1];
 }
 
 }  // namespace
 
 double Bern(double x) {
     Expm1Of mx(x);
-    return BernWith(x, mx);
+    const Quotient q = BernWith(x, mx);
+    return q.num / q.den;
 }
 
 double Bern_deriv(double x) {
     Expm1Of mx(x), mnx(-x);
-    return Bern_derivWith(x, mx, mnx);
+    const Quotient q = Bern_derivWith(x, mx, mnx);
+    return q.num / q.den;
 }
 
 int sign(double x) {

@@ -96,9 +96,15 @@ struct Inverse3 {
             return M[r0][c0] * M[r1][c1] - M[r1][c0] * M[r0][c1];
         };
         const Pair d = Both(det);
-        return {{{Both(minor(1, 2, 1, 2)) / d, Both(-minor(0, 2, 1, 2)) / d, Both(minor(0, 1, 1, 2)) / d},
-                 {Both(-minor(1, 2, 0, 2)) / d, Both(minor(0, 2, 0, 2)) / d, Both(-minor(0, 1, 0, 2)) / d},
-                 {Both(minor(1, 2, 0, 1)) / d, Both(-minor(0, 2, 0, 1)) / d, Both(minor(0, 1, 0, 1)) / d}}};
+        // The nine quotients two to a division, each then held in both lanes.
+        const Pair q0 = Pair{minor(1, 2, 1, 2), -minor(0, 2, 1, 2)} / d;
+        const Pair q1 = Pair{minor(0, 1, 1, 2), -minor(1, 2, 0, 2)} / d;
+        const Pair q2 = Pair{minor(0, 2, 0, 2), -minor(0, 1, 0, 2)} / d;
+        const Pair q3 = Pair{minor(1, 2, 0, 1), -minor(0, 2, 0, 1)} / d;
+        const Pair q4 = Both(minor(0, 1, 0, 1)) / d;
+        const auto first = [](Pair q) { return Both(q[0]); };
+        const auto second = [](Pair q) { return Both(q[1]); };
+        return {{{first(q0), second(q0), first(q1)}, {second(q1), first(q2), second(q2)}, {first(q3), second(q3), q4}}};
     }
 
     // This inverse times the block A, summed as multiply_3matrix_x_3matrix sums.

@@ -15,6 +15,8 @@ double v_difference(const CalculationVariables* cv, int i, int j);
 // The differences of every interval of the first N nodes at once: diff[k] = u_difference(cv, k - 1, k)
 // (electrons) or v_difference(cv, k - 1, k) (holes) for k = 1 .. N - 1; diff[0] is left alone.
 void IntervalCarrierDifferences(const CalculationVariables* cv, bool electrons, int N, double* diff);
+// Both carriers at once, the same values as the call above for each.
+void IntervalCarrierDifferencesOfBoth(const CalculationVariables* cv, int N, double* diffN, double* diffP);
 
 // The form of a carrier's variable. Normally the quasi-Fermi level leads: an update changes the
 // level, u (or v) follows as exp(level) less the reference density, and a difference of two nodes

@@ -221,7 +221,10 @@ void AddSlope(const Carrier& c, double omega, int k, trimatrix& J) {
     if (slope != 0.0) J[k][1] += omega * slope;
 }
 
-void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, ContinuityRows* rows = nullptr) {
+// `given` holds the interval differences when the caller formed them; without `interiors` the rows
+// of the interior nodes of the layers are left to the caller.
+void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, ContinuityRows* rows = nullptr,
+              const NodeArray* given = nullptr, bool interiors = true) {
     const CalculationVariables& cv = c.cv;
     const MeshData& m = cv.mesh;
     const int N = NodeCount(cv), L = LayerCount(cv);
@@ -236,8 +239,9 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
     const auto& w = c.w;
     const bool hb = c.calc.convParas.useinterfacecharge == 1;
     const double half = hb ? 1.0 : 0.0;
-    NodeArray diff;
-    if (F != nullptr) IntervalDifferences(c, N, diff);
+    NodeArray own;
+    if (F != nullptr && given == nullptr) IntervalDifferences(c, N, own);
+    const NodeArray& diff = given != nullptr ? *given : own;
 
     {
         const double omega = Weight(c, m, 0, 0);
@@ -271,7 +275,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
         // The mobility quotient of an interval, (D[j] + D[j+1]) / (4 Dlayer), serves the upper factor
         // of node j and the lower factor of node j + 1 (the factors as LowerFactor and UpperFactor form them).
         double quotient = fi + 1 < li ? (c.D[fi] + c.D[fi + 1]) / (4.0 * Dlayer) : 0.0;
-        for (int j = fi + 1; j < li; ++j) {
+        for (int j = fi + 1; interiors && j < li; ++j) {
             const double b = h[j - 1] + h[j];
             const double lower = quotient * b / h[j - 1];
             quotient = (c.D[j] + c.D[j + 1]) / (4.0 * Dlayer);
@@ -322,7 +326,75 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
     }
 }
 
+// Pairs of doubles, the electron's value in the first lane and the hole's in the second, each lane
+// computed as the same operation on a double computes it: the rows of both carriers take one
+// division where one carrier alone takes one.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair Of(const NodeArray& a, const NodeArray& b, int k) { return Pair{a[k], b[k]}; }
+
+// The rows of the interior nodes of every layer for both carriers at once, each value formed as
+// Evaluate forms it for one carrier (the same operations in the same order).
+void PairedInteriors(const Carrier& n, const Carrier& p, const NodeArray& diffN, const NodeArray& diffP, trimatrix& Jn,
+                     trimatrix& Jp, std::vector<double>& Fn, std::vector<double>& Fp, ContinuityRows& rowsN,
+                     ContinuityRows& rowsP) {
+    const CalculationVariables& cv = n.cv;
+    const MeshData& m = cv.mesh;
+    const int L = LayerCount(cv);
+    const auto& h = m.h;
+    for (int i = 0; i < L; ++i) {
+        const int fi = m.firstPoint[i], li = m.lastPoint[i];
+        if (!(fi + 1 < li)) continue;
+        const Pair Dlayer = {LayerMobility(n, m, i), LayerMobility(p, m, i)};
+        Pair quotient = (Of(n.D, p.D, fi) + Of(n.D, p.D, fi + 1)) / (4.0 * Dlayer);
+        for (int j = fi + 1; j < li; ++j) {
+            const double b = h[j - 1] + h[j];
+            const Pair lower = quotient * b / h[j - 1];
+            quotient = (Of(n.D, p.D, j) + Of(n.D, p.D, j + 1)) / (4.0 * Dlayer);
+            const Pair upper = quotient * b / h[j];
+            const Pair alpha = lower * Of(n.lambda, p.lambda, j);
+            const Pair beta = upper * Of(n.mu, p.mu, j + 1);
+            const Pair K = Of(n.P, p.P, j) * Of(n.E, p.E, j);
+            const Pair omega = b / (2.0 * Dlayer * K);
+            rowsN.weight[j] = omega[0];
+            rowsP.weight[j] = omega[1];
+            rowsN.lower[j] = lower[0];
+            rowsP.lower[j] = lower[1];
+            rowsN.upper[j] = upper[0];
+            rowsP.upper[j] = upper[1];
+            const double RmG = n.RmG(j);  // the same rates in both rows
+            const Pair V = Of(n.Bin, p.Bin, j) - Of(n.Bout, p.Bout, j) -
+                           (Pair{n.Tunnel(j), p.Tunnel(j)} - Pair{n.Tunnel(j - 1), p.Tunnel(j - 1)}) - (b / 2.0) * RmG;
+            const Pair F = omega * V + alpha * Of(diffN, diffP, j) +
+                           beta * Pair{Reversed(n, diffN, j + 1), Reversed(p, diffP, j + 1)};
+            Fn[j] = F[0];
+            Fp[j] = F[1];
+            const Pair diagonal = alpha + beta + b * b * Of(n.r, p.r, j) / (4.0 * Dlayer * K);
+            Jn[j] = {-alpha[0], diagonal[0], -beta[0]};
+            Jp[j] = {-alpha[1], diagonal[1], -beta[1]};
+            AddSlope(n, omega[0], j, Jn);
+            AddSlope(p, omega[1], j, Jp);
+        }
+    }
+}
+
 }  // namespace
+
+void calculate_dc_system_uv(const CalculationVariables& cv, trimatrix& Jn, std::vector<double>& Fn,
+                            ContinuityRows& rowsN, trimatrix& Jp, std::vector<double>& Fp, ContinuityRows& rowsP) {
+    const Carrier n = Electrons(cv), p = Holes(cv);
+    const int N = NodeCount(cv);
+    if (N < 2 || LayerCount(cv) < 1 || IsMISModeAllowed(*cv.calcParas)) {
+        Evaluate(n, &Jn, &Fn, &rowsN);
+        Evaluate(p, &Jp, &Fp, &rowsP);
+        return;
+    }
+    NodeArray diffN, diffP;
+    IntervalCarrierDifferencesOfBoth(&cv, N, diffN.data(), diffP.data());
+    Evaluate(n, &Jn, &Fn, &rowsN, &diffN, false);
+    Evaluate(p, &Jp, &Fp, &rowsP, &diffP, false);
+    PairedInteriors(n, p, diffN, diffP, Jn, Jp, Fn, Fp, rowsN, rowsP);
+}
 
 bool IsMISModeAllowed(const CalculationParameters& calc) {
     if (MIS_mode != 1) return false;

@@ -34,6 +34,9 @@ struct ContinuityRows {
 // calls above. `rows` receives the coefficients formed on the way.
 void calculate_dc_system_u(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, ContinuityRows& rows);
 void calculate_dc_system_v(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, ContinuityRows& rows);
+// Both carriers at once: the same numbers as calculate_dc_system_u and calculate_dc_system_v.
+void calculate_dc_system_uv(const CalculationVariables& cv, trimatrix& Jn, std::vector<double>& Fn,
+                            ContinuityRows& rowsN, trimatrix& Jp, std::vector<double>& Fp, ContinuityRows& rowsP);
 
 // The row weight of node k for electrons (-1) or holes (+1): the factor by which the carrier
 // balance of the node's box enters its row. The tunnelling elements of a row carry minus it.

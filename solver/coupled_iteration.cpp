@@ -203,24 +203,17 @@ int SolveLumpedStep(CalculationVariables& cv, CoupledWork& w) {
 // elements left off the band.
 int AssembleCoupled(CalculationVariables& cv, CoupledWork& w) {
     calculate_dc_system_psi(cv, w.Jpsi, w.Vif, w.Rpsi);
-    calculate_dc_system_u(cv, w.Ju, w.Ru, w.rowsN);
-    calculate_dc_system_v(cv, w.Jv, w.Rv, w.rowsP);
+    calculate_dc_system_uv(cv, w.Ju, w.Ru, w.rowsN, w.Jv, w.Rv, w.rowsP);
     const int S = TransferSparseElements(cv, w);
     const int N = NodeCount(cv);
     const int M = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-    for (int i = 0; i < N; ++i) {
-        const auto &P = w.Jpsi[i], &U = w.Ju[i], &V = w.Jv[i];
-        w.T3.lower[i] = {{{P[0], 0.0, 0.0}, {0.0, U[0], 0.0}, {0.0, 0.0, V[0]}}};
-        w.T3.diagonal[i] = {{{P[1], 0.0, 0.0}, {0.0, U[1], 0.0}, {0.0, 0.0, V[1]}}};
-        w.T3.upper[i] = {{{P[2], 0.0, 0.0}, {0.0, U[2], 0.0}, {0.0, 0.0, V[2]}}};
-    }
+    CoupledBlocks3x3(cv, w.Jpsi, w.Ju, w.Jv, w.T3, w.rowsN, w.rowsP);
+    for (int i = 0; i < N; ++i) w.R3.row[i] = {w.Rpsi[i], w.Ru[i], w.Rv[i]};
     for (int j = 0; j < M; ++j) {
         w.I[j] = matrix_3x3{};
         if (j < M - 1) w.I[j][0][0] = w.Vif[j];
     }
-    AddCrossDerivativesToJacobian3x3(cv, w.T3, w.rowsN, w.rowsP);
     AddInterfaceCarrierDerivatives3x3(cv, w.I);
-    for (int i = 0; i < N; ++i) w.R3.row[i] = {w.Rpsi[i], w.Ru[i], w.Rv[i]};
     return S;
 }
 

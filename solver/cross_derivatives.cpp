@@ -51,8 +51,9 @@ struct Carrier {
 
 // Calls f(k, i, role) for every node: node 0, then per layer its first node (after the first
 // layer), interior nodes and last node (before the last layer), then node N - 1.
+// Without `interiors` the interior nodes are passed over.
 template <typename F>
-void ForEachNode(const CalculationVariables& cv, F&& f) {
+void ForEachNode(const CalculationVariables& cv, bool interiors, F&& f) {
     const MeshData& m = cv.mesh;
     const int N = std::clamp(m.N, 0, MAX_NUM_MESHPOINTS);
     const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
@@ -60,7 +61,7 @@ void ForEachNode(const CalculationVariables& cv, F&& f) {
     f(0, 0, Role::LeftContact);
     for (int i = 0; i < L; ++i) {
         if (i > 0) f(m.firstPoint[i], i, Role::FirstOfLayer);
-        for (int j = m.firstPoint[i] + 1; j < m.lastPoint[i]; ++j) f(j, i, Role::Interior);
+        for (int j = m.firstPoint[i] + 1; interiors && j < m.lastPoint[i]; ++j) f(j, i, Role::Interior);
         if (i < L - 1) f(m.lastPoint[i], i, Role::LastOfLayer);
     }
     f(N - 1, L - 1, Role::RightContact);
@@ -94,11 +95,12 @@ auto& NeighbourBlock(Blocks& T, int k, int other) {
 // The carrier coupling through the recombination rate and the interface rates; iu and iv are
 // the block indices of the electron and the hole equation and variable.
 template <typename Blocks>
-void AddCarrierCoupling(const CalculationVariables& cv, Blocks& T, int iu, int iv, const Carrier& n, const Carrier& p) {
+void AddCarrierCoupling(const CalculationVariables& cv, Blocks& T, int iu, int iv, const Carrier& n, const Carrier& p,
+                        bool interiors = true) {
     const DCTerms& t = cv.dc_total;
     const InterfaceDCTerms& q = cv.dc_interface;
     const auto& h = cv.mesh.h;
-    ForEachNode(cv, [&](int k, int i, Role r) {
+    ForEachNode(cv, interiors, [&](int k, int i, Role r) {
         switch (r) {
             case Role::Interior: {
                 const double halfBox = 0.5 * (h[k - 1] + h[k]);
@@ -137,7 +139,8 @@ void AddCarrierCoupling(const CalculationVariables& cv, Blocks& T, int iu, int i
 }
 
 // Derivatives of the continuity rows to the potential.
-void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T, const Carrier& n, const Carrier& p) {
+void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T, const Carrier& n, const Carrier& p,
+                             bool interiors = true) {
     const auto& h = cv.mesh.h;
     const auto& dbn = cv.Bern_deriv_n_plus;
     const auto& dbnr = cv.Bern_deriv_n_min;
@@ -153,7 +156,7 @@ void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T,
     auto dUdpsi = [&](const Rates& dU_du, const Rates& dU_dv, int face, int a) {
         return dU_du[face] * (cv.u[a] + cv.an) - dU_dv[face] * (cv.v[a] + cv.ap);
     };
-    ForEachNode(cv, [&](int k, int i, Role r) {
+    ForEachNode(cv, interiors, [&](int k, int i, Role r) {
         auto& D = T.diagonal[k];
         auto& B = T.lower[k];
         auto& U = T.upper[k];
@@ -250,7 +253,7 @@ void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T,
 // Derivatives of the Poisson rows to the carrier variables: the charge of interior boxes, of the
 // half boxes of an interface row and of the interface defects.
 void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T, const Carrier& n,
-                                  const Carrier& p) {
+                                  const Carrier& p, bool interiors = true) {
     const CalculationParameters& calc = *cv.calcParas;
     const auto& h = cv.mesh.h;
     const auto& eps = calc.Eps_x;
@@ -261,7 +264,7 @@ void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatri
     const double kappa = kQ * schaal.length * schaal.length / (kEps0 * calc.kTq);
     const double sheet = schaal.length / (kEps0 * calc.kTq);
     const InterfaceDCTerms& q = cv.dc_interface;
-    ForEachNode(cv, [&](int k, int i, Role r) {
+    ForEachNode(cv, interiors, [&](int k, int i, Role r) {
         if (r == Role::Interior) {
             const double b = h[k - 1] + h[k];
             const double f = b * b / (4.0 * schaal.poisson[i]);
@@ -291,7 +294,77 @@ void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatri
     });
 }
 
+// The whole blocks of the interior rows of every layer, each entry formed as the scalar Jacobians
+// and the three passes above form it (the same operations in the same order), written once.
+void InteriorBlocks(const CalculationVariables& cv, const trimatrix& Jpsi, const trimatrix& Ju, const trimatrix& Jv,
+                    Phiuv_trimatrix& T, const Carrier& n, const Carrier& p) {
+    const MeshData& m = cv.mesh;
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    const auto& h = m.h;
+    const DCTerms& t = cv.dc_total;
+    const auto& dbn = cv.Bern_deriv_n_plus;
+    const auto& dbnr = cv.Bern_deriv_n_min;
+    const auto& dbp = cv.Bern_deriv_p_plus;
+    const auto& dbpr = cv.Bern_deriv_p_min;
+    const ContinuityRows& rn = *n.rows;
+    const ContinuityRows& rp = *p.rows;
+    for (int i = 0; i < L; ++i) {
+        const double poisson = 4.0 * schaal.poisson[i];
+        for (int k = m.firstPoint[i] + 1; k < m.lastPoint[i]; ++k) {
+            const auto &P = Jpsi[k], &U = Ju[k], &V = Jv[k];
+            const double b = h[k - 1] + h[k];
+            // The carrier coupling through the recombination rate.
+            const double halfBox = 0.5 * (h[k - 1] + h[k]);
+            const double wn = rn.weight[k], wp = rp.weight[k];
+            // The potential derivatives of the continuity rows.
+            const double loN = rn.lower[k] * dbn[k] * (cv.u[k - 1] - cv.u[k]);
+            const double upN = rn.upper[k] * dbnr[k + 1] * (cv.u[k + 1] - cv.u[k]);
+            const double loP = rp.lower[k] * dbpr[k] * (cv.v[k - 1] - cv.v[k]);
+            const double upP = rp.upper[k] * dbp[k + 1] * (cv.v[k + 1] - cv.v[k]);
+            const double dR = 0.5 * b * t.drec_dpsi[k];
+            // The carrier derivatives of the Poisson row.
+            const double f = b * b / poisson;
+            T.lower[k] = {{{P[0], 0.0, 0.0}, {loN, U[0], 0.0}, {-loP, 0.0, V[0]}}};
+            T.diagonal[k] = {{{P[1], -f * (t.drho_du[k] - n.K(k)), -f * (t.drho_dv[k] + p.K(k))},
+                              {wn * (n.V(k) + dR) - loN - upN, U[1], wn * halfBox * t.drec_dv[k]},
+                              {wp * (dR - p.V(k)) + loP + upP, wp * halfBox * t.drec_du[k], V[1]}}};
+            T.upper[k] = {{{P[2], 0.0, 0.0}, {upN, U[2], 0.0}, {-upP, 0.0, V[2]}}};
+        }
+    }
+}
+
 }  // namespace
+
+void CoupledBlocks3x3(const CalculationVariables& cv, const trimatrix& Jpsi, const trimatrix& Ju, const trimatrix& Jv,
+                      Phiuv_trimatrix& T, const ContinuityRows& rowsN, const ContinuityRows& rowsP) {
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const auto scalarEntries = [&](int k) {
+        const auto &P = Jpsi[k], &U = Ju[k], &V = Jv[k];
+        T.lower[k] = {{{P[0], 0.0, 0.0}, {0.0, U[0], 0.0}, {0.0, 0.0, V[0]}}};
+        T.diagonal[k] = {{{P[1], 0.0, 0.0}, {0.0, U[1], 0.0}, {0.0, 0.0, V[1]}}};
+        T.upper[k] = {{{P[2], 0.0, 0.0}, {0.0, U[2], 0.0}, {0.0, 0.0, V[2]}}};
+    };
+    const int L = cv.calcParas != nullptr ? std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS) : 0;
+    if (cv.calcParas == nullptr || N < 2 || L == 0) {
+        for (int k = 0; k < N; ++k) scalarEntries(k);
+        return;
+    }
+    // The rows ForEachNode does not reach as interior rows: the boundary nodes of the layers and any
+    // node outside them.
+    std::array<bool, MAX_NUM_MESHPOINTS> interior;
+    std::fill_n(interior.begin(), N, false);
+    for (int i = 0; i < L; ++i)
+        for (int k = std::max(cv.mesh.firstPoint[i] + 1, 0); k < std::min(cv.mesh.lastPoint[i], N); ++k)
+            interior[k] = true;
+    for (int k = 0; k < N; ++k)
+        if (!interior[k]) scalarEntries(k);
+    const Carrier n{cv, true, &rowsN};
+    const Carrier p{cv, false, &rowsP};
+    AddCarrierCoupling(cv, T, 1, 2, n, p, false);
+    AddPotentialDerivatives(cv, T, n, p, false);
+    AddPoissonCarrierDerivatives(cv, T, n, p, false);
+    InteriorBlocks(cv, Jpsi, Ju, Jv, T, n, p);
+}
 
 void AddInterfaceCarrierDerivatives3x3(const CalculationVariables& cv, row_of_3x3_matrices& E) {
     if (cv.calcParas == nullptr) return;

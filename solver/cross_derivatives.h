@@ -25,6 +25,13 @@ void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trim
 void AddCrossDerivativesToJacobian3x3(const CalculationVariables& cv, Phiuv_trimatrix& T, const ContinuityRows& rowsN,
                                       const ContinuityRows& rowsP);
 
+// The whole 3x3 blocks of the coupled system: the scalar Jacobians of the Poisson (Jpsi), electron
+// (Ju) and hole (Jv) rows on the block diagonals and the cross derivatives above, the same blocks to
+// the bit as the scalar entries on zero blocks with AddCrossDerivativesToJacobian3x3 added. Every
+// block of the N rows is written.
+void CoupledBlocks3x3(const CalculationVariables& cv, const trimatrix& Jpsi, const trimatrix& Ju, const trimatrix& Jv,
+                      Phiuv_trimatrix& T, const ContinuityRows& rowsN, const ContinuityRows& rowsP);
+
 // The carrier derivatives of an interface Poisson row at the node after the first node of the
 // next layer (entries [0][1] and [0][2] of the interface block E[i]), when the interface rows
 // carry the charge of their half boxes; other entries keep what they hold.

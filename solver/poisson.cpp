@@ -13,6 +13,9 @@ constexpr double kQ = 1.602e-19;     // C
 
 using NodeValues = std::array<double, MAX_NUM_MESHPOINTS>;
 
+// Pairs of doubles, each lane computed as the same operation on a double computes it.
+typedef double Pair __attribute__((vector_size(16)));
+
 int NodeCount(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
 int LayerCount(const CalculationVariables& cv) { return std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS); }
 
@@ -83,14 +86,23 @@ void PoissonRows(const CalculationVariables& cv, std::vector<double>* residue, t
         double quotient = f + 1 < l ? (eps[f + 1] + eps[f]) / (4.0 * mean) : 0.0;
         for (int j = f + 1; j < l; ++j) {
             const double b = h[j - 1] + h[j];
-            // Coefficients of the potential differences to the left and to the right neighbour.
-            const double left = quotient * b / h[j - 1];
+            // Coefficients of the potential differences to the left and to the right neighbour,
+            // divided two at a time (each lane as a division of doubles).
+            const double before = quotient;
             quotient = (eps[j] + eps[j + 1]) / (4.0 * mean);
-            const double right = quotient * b / h[j];
-            if constexpr (withF)
-                (*residue)[j] =
-                    rho[j] * b * b / (4.0 * lambda) + right * (psi[j + 1] - psi[j]) + left * (psi[j - 1] - psi[j]);
-            if constexpr (withJ) (*matrix)[j] = {-left, (left + right) - drho[j] * b * b / (4.0 * lambda), -right};
+            const Pair coefficients = Pair{before * b, quotient * b} / Pair{h[j - 1], h[j]};
+            const double left = coefficients[0];
+            const double right = coefficients[1];
+            if constexpr (withF && withJ) {
+                const Pair charge = Pair{rho[j] * b * b, drho[j] * b * b} / (4.0 * lambda);
+                (*residue)[j] = charge[0] + right * (psi[j + 1] - psi[j]) + left * (psi[j - 1] - psi[j]);
+                (*matrix)[j] = {-left, (left + right) - charge[1], -right};
+            } else {
+                if constexpr (withF)
+                    (*residue)[j] =
+                        rho[j] * b * b / (4.0 * lambda) + right * (psi[j + 1] - psi[j]) + left * (psi[j - 1] - psi[j]);
+                if constexpr (withJ) (*matrix)[j] = {-left, (left + right) - drho[j] * b * b / (4.0 * lambda), -right};
+            }
         }
         if (i < L - 1) {
             const int r = l + 1;  // first node of the next layer

@@ -2,7 +2,10 @@
 // solver state that depend on the potential.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -210,6 +213,45 @@ TEST(UpdatePsivar, BandShiftsEnterTheArguments) {
         EXPECT_NEAR(cv.Bern_p_min[i], ReferenceBern(-dp), 1e-12) << i;
         EXPECT_NEAR(cv.Bern_p_plus[i] - cv.Bern_p_min[i], -dp, 1e-12) << i;
     }
+}
+
+// The values of an interval are formed together (shared expm1, divisions two at a time): each is
+// the one Bern and Bern_deriv give for its own argument, to the bit, at every break point and its
+// neighbours of both signs, for electrons and, with band shifts, for holes with other arguments.
+TEST(UpdatePsivar, EachIntervalTakesTheValuesOfItsOwnArguments) {
+    std::vector<double> xs = Arguments(60.0, true);
+    xs.push_back(0.0);
+    xs.push_back(-0.0);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    const int N = MAX_NUM_MESHPOINTS;
+    const int perState = (N - 1) / 2;
+    int holesApart = 0, checked = 0;
+    for (std::size_t first = 0; first < xs.size(); first += perState) {
+        PsiState s(N);
+        CalculationVariables& cv = *s.cv;
+        // Potential 0, x, 0, x', ...: the intervals take the arguments x and -x exactly.
+        for (int i = 0; i < N; ++i) {
+            cv.psi[i] = i % 2 == 1 ? xs[(first + i / 2) % xs.size()] : 0.0;
+            s.calc->Evshift_x[i] = i % 3 == 0 ? 0.75 : 0.0;
+        }
+        update_psivar(cv);
+        for (int i = 1; i < N; ++i) {
+            const double dn = cv.psi[i] - cv.psi[i - 1], dnRev = cv.psi[i - 1] - cv.psi[i];
+            const double dp = (cv.psi[i] + s.calc->Evshift_x[i]) - (cv.psi[i - 1] + s.calc->Evshift_x[i - 1]);
+            const double dpRev = (cv.psi[i - 1] + s.calc->Evshift_x[i - 1]) - (cv.psi[i] + s.calc->Evshift_x[i]);
+            holesApart += dp != dn ? 1 : 0;
+            ++checked;
+            EXPECT_EQ(bits(cv.Bern_n_plus[i]), bits(Bern(dn))) << "argument " << dn;
+            EXPECT_EQ(bits(cv.Bern_n_min[i]), bits(Bern(dnRev))) << "argument " << dnRev;
+            EXPECT_EQ(bits(cv.Bern_deriv_n_plus[i]), bits(Bern_deriv(dn))) << "argument " << dn;
+            EXPECT_EQ(bits(cv.Bern_deriv_n_min[i]), bits(Bern_deriv(dnRev))) << "argument " << dnRev;
+            EXPECT_EQ(bits(cv.Bern_p_plus[i]), bits(Bern(dp))) << "argument " << dp;
+            EXPECT_EQ(bits(cv.Bern_p_min[i]), bits(Bern(dpRev))) << "argument " << dpRev;
+            EXPECT_EQ(bits(cv.Bern_deriv_p_plus[i]), bits(Bern_deriv(dp))) << "argument " << dp;
+            EXPECT_EQ(bits(cv.Bern_deriv_p_min[i]), bits(Bern_deriv(dpRev))) << "argument " << dpRev;
+        }
+    }
+    EXPECT_GT(holesApart, checked / 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // with its scope.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -127,6 +128,24 @@ TEST(IntervalCarrierDifferences, EqualToThePairsInBothForms) {
                     << form << (electrons ? " electrons" : " holes") << ", interval " << k << ": " << diff[k]
                     << " against " << pair;
             }
+        }
+        // Both carriers at once, also with the holes' levels in the reverse order, so that the two
+        // carriers of an interval take different forms: each value as the one-carrier call gives it.
+        for (const bool reversed : {false, true}) {
+            const auto reverseHoles = [&] {
+                std::reverse(cv->EFp.begin(), cv->EFp.begin() + N);
+                std::reverse(cv->v.begin(), cv->v.begin() + N);
+            };
+            if (reversed) reverseHoles();
+            std::vector<double> n(N, 7.0), p(N, 7.0), nOne(N, 7.0), pOne(N, 7.0);
+            IntervalCarrierDifferencesOfBoth(cv.get(), N, n.data(), p.data());
+            IntervalCarrierDifferences(cv.get(), true, N, nOne.data());
+            IntervalCarrierDifferences(cv.get(), false, N, pOne.data());
+            for (int k = 0; k < N; ++k) {
+                EXPECT_EQ(std::memcmp(&n[k], &nOne[k], sizeof(double)), 0) << form << " both, interval " << k;
+                EXPECT_EQ(std::memcmp(&p[k], &pOne[k], sizeof(double)), 0) << form << " both, interval " << k;
+            }
+            if (reversed) reverseHoles();  // back to the order of the levels
         }
     };
     check("level-led");

@@ -2,16 +2,22 @@
 // differences of the residues.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "characteristics/equilibrium.h"
+#include "physics/bernoulli.h"
 #include "physics/bulk_terms.h"
 #include "solver/carrier_difference.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
+#include "solver/cross_derivatives.h"
+#include "solver/poisson.h"
 #include "solver/term_updates.h"
 #include "tests/support/device_fixture.h"
 
@@ -192,6 +198,89 @@ TEST_P(Continuity, OnePassGivesTheSeparateResults) {
                 EXPECT_EQ(backward, -forward) << "interval " << k;
             }
         }
+    }
+}
+
+// Both carriers in one call: every residue, Jacobian entry and handed-on coefficient is the one the
+// single-carrier call forms, to the bit (a +0 and a -0 count as different), with and without the
+// half-box terms of the boundary rows.
+TEST_P(Continuity, BothCarriersAtOnceGiveTheOneCarrierResultsToTheBit) {
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    for (int k = 0; k < N; ++k) {
+        SetCarrier(KIND_ELECTRONS, k, std::exp(0.4 * std::sin(5.0 * cv.mesh.x[k] + 1.0)) - cv.an);
+        SetCarrier(KIND_HOLES, k, std::exp(-0.3 * std::cos(4.0 * cv.mesh.x[k])) - cv.ap);
+    }
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (int halfBoxes : {1, 0}) {
+        SCOPED_TRACE(halfBoxes);
+        cv.calcParas->convParas.useinterfacecharge = halfBoxes;
+        UpdateAllRecombination(cv, 2);
+        auto rowsN = std::make_unique<ContinuityRows>(), rowsP = std::make_unique<ContinuityRows>();
+        auto oneN = std::make_unique<ContinuityRows>(), oneP = std::make_unique<ContinuityRows>();
+        trimatrix Jn(N), Jp(N), JnOne(N), JpOne(N);
+        std::vector<double> Fn(N, 7.0), Fp(N, 7.0), FnOne(N), FpOne(N);
+        calculate_dc_system_u(cv, JnOne, FnOne, *oneN);
+        calculate_dc_system_v(cv, JpOne, FpOne, *oneP);
+        calculate_dc_system_uv(cv, Jn, Fn, *rowsN, Jp, Fp, *rowsP);
+        for (int k = 0; k < N; ++k) {
+            EXPECT_EQ(bits(Fn[k]), bits(FnOne[k])) << "node " << k;
+            EXPECT_EQ(bits(Fp[k]), bits(FpOne[k])) << "node " << k;
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(bits(Jn[k][c]), bits(JnOne[k][c])) << "node " << k << " column " << c;
+                EXPECT_EQ(bits(Jp[k][c]), bits(JpOne[k][c])) << "node " << k << " column " << c;
+            }
+            for (const auto& [both, one] : {std::pair{rowsN.get(), oneN.get()}, std::pair{rowsP.get(), oneP.get()}}) {
+                EXPECT_EQ(bits(both->weight[k]), bits(one->weight[k])) << "node " << k;
+                EXPECT_EQ(bits(both->lower[k]), bits(one->lower[k])) << "node " << k;
+                EXPECT_EQ(bits(both->upper[k]), bits(one->upper[k])) << "node " << k;
+            }
+        }
+    }
+}
+
+// The blocks of the coupled step written whole: the same to the bit as the scalar rows on zero blocks
+// with the cross derivatives added, every block of every node written (none keeps what it held), with
+// and without the half-box terms of the boundary rows.
+TEST_P(Continuity, CoupledBlocksAreTheScalarRowsWithTheCrossDerivativesToTheBit) {
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    for (int k = 0; k < N; ++k) {
+        cv.psi[k] += 0.2 * std::sin(6.0 * cv.mesh.x[k]);
+        SetCarrier(KIND_ELECTRONS, k, std::exp(0.4 * std::sin(5.0 * cv.mesh.x[k] + 1.0)) - cv.an);
+        SetCarrier(KIND_HOLES, k, std::exp(-0.3 * std::cos(4.0 * cv.mesh.x[k])) - cv.ap);
+    }
+    update_psivar(cv);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (int halfBoxes : {1, 0}) {
+        SCOPED_TRACE(halfBoxes);
+        cv.calcParas->convParas.useinterfacecharge = halfBoxes;
+        UpdateAllRecombination(cv, 2);
+        auto rowsN = std::make_unique<ContinuityRows>(), rowsP = std::make_unique<ContinuityRows>();
+        trimatrix Jpsi(N), Ju(N), Jv(N);
+        std::vector<double> Vif(MAX_NUM_LAYERS), Fpsi(N), Fn(N), Fp(N);
+        calculate_dc_system_psi(cv, Jpsi, Vif, Fpsi);
+        calculate_dc_system_uv(cv, Ju, Fn, *rowsN, Jv, Fp, *rowsP);
+        Phiuv_trimatrix expected(N), T(N);
+        for (int k = 0; k < N; ++k) {
+            expected.lower[k] = {{{Jpsi[k][0], 0.0, 0.0}, {0.0, Ju[k][0], 0.0}, {0.0, 0.0, Jv[k][0]}}};
+            expected.diagonal[k] = {{{Jpsi[k][1], 0.0, 0.0}, {0.0, Ju[k][1], 0.0}, {0.0, 0.0, Jv[k][1]}}};
+            expected.upper[k] = {{{Jpsi[k][2], 0.0, 0.0}, {0.0, Ju[k][2], 0.0}, {0.0, 0.0, Jv[k][2]}}};
+            for (auto* block : {&T.lower[k], &T.diagonal[k], &T.upper[k]})
+                for (auto& row : *block) row.fill(7.0);
+        }
+        AddCrossDerivativesToJacobian3x3(cv, expected, *rowsN, *rowsP);
+        CoupledBlocks3x3(cv, Jpsi, Ju, Jv, T, *rowsN, *rowsP);
+        int nonzero = 0;
+        for (int k = 0; k < N; ++k)
+            for (int a = 0; a < 3; ++a)
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_EQ(bits(T.lower[k][a][c]), bits(expected.lower[k][a][c])) << k << " " << a << " " << c;
+                    EXPECT_EQ(bits(T.diagonal[k][a][c]), bits(expected.diagonal[k][a][c])) << k << " " << a << " " << c;
+                    EXPECT_EQ(bits(T.upper[k][a][c]), bits(expected.upper[k][a][c])) << k << " " << a << " " << c;
+                    nonzero += a != c && expected.diagonal[k][a][c] != 0.0 ? 1 : 0;
+                }
+        EXPECT_GT(nonzero, 4 * N);  // the cross derivatives are there to compare
     }
 }
 
