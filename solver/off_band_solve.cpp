@@ -175,29 +175,35 @@ void CompleteScale(double* scale, int n) {
 // A^-1 f = y - Z (I + P^T Z)^-1 P^T y, y = B^-1 f, Z = B^-1 W.
 constexpr int kMaxColumns = 600;
 
-struct LowRankWork {
-    std::vector<int> slot = std::vector<int>(kMaxUnknowns, -1);  // column of an unknown, or -1
-    std::vector<int> columns = std::vector<int>(kMaxColumns);
+// The distinct unknowns an update picks (its columns or rows), in the order first met, with the
+// place of each unknown among them (-1 when not picked). Cleared by forgetting only the picked ones.
+template <int Capacity>
+struct PickedUnknowns {
+    std::vector<int> slot = std::vector<int>(kMaxUnknowns, -1);
+    std::vector<int> picked = std::vector<int>(Capacity);
+    int m = 0;
+
+    void Forget() {
+        for (int a = 0; a < m; ++a) slot[picked[a]] = -1;
+        m = 0;
+    }
+    // Picks unknown i; false when the capacity is reached.
+    bool Take(int i) {
+        if (slot[i] >= 0) return true;
+        if (m == Capacity) return false;
+        slot[i] = m;
+        picked[m++] = i;
+        return true;
+    }
+};
+
+struct LowRankWork : PickedUnknowns<kMaxColumns> {
     std::vector<int> pivots = std::vector<int>(kMaxColumns);
     std::vector<double> g = std::vector<double>(kMaxColumns);
     std::vector<double> Z;  // m columns of n, grown when needed and kept
     std::vector<double> S;  // m x m, LU factors
     std::vector<double> t = std::vector<double>(kMaxUnknowns);
-    int m = 0;
     int n = 0;
-
-    void Forget() {
-        for (int a = 0; a < m; ++a) slot[columns[a]] = -1;
-        m = 0;
-    }
-    // Takes the column of one element; false when there are too many columns.
-    bool Take(int c) {
-        if (slot[c] >= 0) return true;
-        if (m == kMaxColumns) return false;
-        slot[c] = m;
-        columns[m++] = c;
-        return true;
-    }
 };
 
 LowRankWork& LowRank() {
@@ -205,10 +211,11 @@ LowRankWork& LowRank() {
     return *work;
 }
 
-// Calls `each`(row, column, value) for every nonzero far element in unknown indices.
+// Calls `each`(row, column, value) for every nonzero off-band element of both carriers in unknown
+// indices.
 template <class Each>
-void ForEachFar(const OffBandElements& electrons, const OffBandElements& holes, const CrossElements& cross, int N,
-                int stride, int offsetN, int offsetP, Each each) {
+void ForEachOffBand(const OffBandElements& electrons, const OffBandElements& holes, int N, int stride, int offsetN,
+                    int offsetP, Each&& each) {
     auto list = [&](const OffBandElements& off, int offset) {
         for (int k = 0; k < off.count; ++k) {
             const int r = off.pairs[k][0], c = off.pairs[k][1];
@@ -218,6 +225,14 @@ void ForEachFar(const OffBandElements& electrons, const OffBandElements& holes, 
     };
     list(electrons, offsetN);
     list(holes, offsetP);
+}
+
+// Calls `each`(row, column, value) for every nonzero far element in unknown indices: the off-band
+// elements of both carriers, then the cross elements.
+template <class Each>
+void ForEachFar(const OffBandElements& electrons, const OffBandElements& holes, const CrossElements& cross, int N,
+                int stride, int offsetN, int offsetP, Each each) {
+    ForEachOffBand(electrons, holes, N, stride, offsetN, offsetP, each);
     const int n = stride * N;
     for (int k = 0; k < cross.count; ++k) {
         const int r = cross.pairs[k][0], c = cross.pairs[k][1];
@@ -261,7 +276,7 @@ bool PrepareLowRank(const OffBandElements& electrons, const OffBandElements& hol
     for (int a = 0; a < m; ++a)
         for (int b = 0; b < m; ++b)
             S[static_cast<std::size_t>(a) * m + b] =
-                (a == b ? 1.0 : 0.0) + L.Z[static_cast<std::size_t>(b) * n + L.columns[a]];
+                (a == b ? 1.0 : 0.0) + L.Z[static_cast<std::size_t>(b) * n + L.picked[a]];
     for (int k = 0; k < m; ++k) {
         int p = k;
         for (int a = k + 1; a < m; ++a)
@@ -294,7 +309,7 @@ int SolveLowRank(const double* in, double* out, LowRankWork& L, SolveBand solveB
     const int m = L.m, n = L.n;
     const double* S = L.S.data();
     double* g = L.g.data();
-    for (int a = 0; a < m; ++a) g[a] = out[L.columns[a]];
+    for (int a = 0; a < m; ++a) g[a] = out[L.picked[a]];
     for (int k = 0; k < m; ++k) {
         std::swap(g[k], g[L.pivots[k]]);
         for (int a = k + 1; a < m; ++a) g[a] -= S[static_cast<std::size_t>(a) * m + k] * g[k];
@@ -408,29 +423,13 @@ int GmresWithFar(const double* F, int N, int stride, int offsetN, int offsetP, c
 // small dense factorisation, however many columns the rows reach.
 constexpr int kMaxRows = 24;
 
-struct RowUpdateWork {
-    std::vector<int> slot = std::vector<int>(kMaxUnknowns, -1);  // row of an unknown in the update, or -1
-    std::vector<int> rows = std::vector<int>(kMaxRows);
+struct RowUpdateWork : PickedUnknowns<kMaxRows> {
     std::vector<int> pivots = std::vector<int>(kMaxRows);
     std::vector<double> g = std::vector<double>(kMaxRows);
     std::vector<double> Z = std::vector<double>(static_cast<std::size_t>(kMaxRows) * kMaxUnknowns);
     std::vector<double> S = std::vector<double>(static_cast<std::size_t>(kMaxRows) * kMaxRows);
     std::vector<double> t = std::vector<double>(kMaxUnknowns);
-    int m = 0;
     int n = 0;
-
-    void Forget() {
-        for (int a = 0; a < m; ++a) slot[rows[a]] = -1;
-        m = 0;
-    }
-    // Takes the row of one element; false when there are too many rows.
-    bool Take(int r) {
-        if (slot[r] >= 0) return true;
-        if (m == kMaxRows) return false;
-        slot[r] = m;
-        rows[m++] = r;
-        return true;
-    }
 };
 
 RowUpdateWork& RowUpdate() {
@@ -438,21 +437,6 @@ RowUpdateWork& RowUpdate() {
     return *work;
 }
 
-// Calls `each`(row, column, value) for every nonzero off-band element of both carriers in unknown
-// indices.
-template <class Each>
-void ForEachOffBand(const OffBandElements& electrons, const OffBandElements& holes, int N, int stride, int offsetN,
-                    int offsetP, Each each) {
-    auto list = [&](const OffBandElements& off, int offset) {
-        for (int k = 0; k < off.count; ++k) {
-            const int r = off.pairs[k][0], c = off.pairs[k][1];
-            if (r >= 0 && r < N && c >= 0 && c < N && off.values[k] != 0.0)
-                each(stride * r + offset, stride * c + offset, off.values[k]);
-        }
-    };
-    list(electrons, offsetN);
-    list(holes, offsetP);
-}
 
 // LU factors with partial pivoting of the m x m matrix S in place; false on a zero or non-finite
 // pivot.
@@ -510,7 +494,7 @@ bool PrepareRowUpdate(const OffBandElements& electrons, const OffBandElements& h
     // Z = B^-1 P, one band solve per row.
     for (int a = 0; a < m; ++a) {
         std::fill_n(R.t.begin(), n, 0.0);
-        R.t[R.rows[a]] = 1.0;
+        R.t[R.picked[a]] = 1.0;
         if (solveBand(R.t.data(), R.Z.data() + static_cast<std::size_t>(a) * n) != 0) {
             R.Forget();
             return false;
