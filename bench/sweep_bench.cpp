@@ -18,11 +18,14 @@
 // fully coupled Newton step in equilibrium and of the band-to-band terms alone.
 //
 // Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive] [--estimate 0|1|20]
-//   [--backtracking] [--tunnelling] [--band-to-band] [--no-sweep]
+//   [--backtracking] [--tunnelling] [--band-to-band] [--no-sweep] [--dump FILE]
 // --tunnelling runs the Schottky-window steps only, --band-to-band the tunnel-junction steps only.
 // --estimate picks the variant of the next-voltage estimate (the diagnostic switch; 0 the default).
 // --backtracking switches the line search of the Newton updates on.
 // --no-sweep leaves out the Schottky-window sweeps (a quicker run, under a profiler for instance).
+// --dump FILE writes, for the Schottky-window cells, the tunnelling terms of the equilibrium state
+// and of the sweep's last point (contact totals, interval currents, the elements of both lists) and
+// that point's state, every number in hexadecimal: two builds that compute the same give the same file.
 // With --adaptive the meshes built directly are the starting meshes of the refinement; the light
 // rows are left out then (a refinement recomputes G from the working point, which is dark here).
 #include <algorithm>
@@ -50,6 +53,7 @@
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
+#include "model/sparse_list.h"
 #include "model/interface.h"
 #include "physics/band_to_band_tunnelling.h"
 #include "physics/intraband_tunnelling.h"
@@ -65,6 +69,7 @@ namespace {
 std::atomic<long> allocations{0};
 bool counting = false;
 bool skipSweeps = false;  // --no-sweep: the Schottky-window steps without their sweeps (for profiling)
+std::FILE* dump = nullptr;  // --dump: where the Schottky-window terms and states go, or nullptr
 
 }  // namespace
 
@@ -184,6 +189,28 @@ bench::StepTimes CountedStepTimes(CalculationVariables& cv) {
     return t;
 }
 
+// The tunnelling terms of the present state into the dump: contact totals, interval currents and
+// both lists' elements.
+void DumpTunnelTerms(const CalculationVariables& cv, const char* title) {
+    if (dump == nullptr) return;
+    std::fprintf(dump, "terms %s, %d nodes\n", title, cv.mesh.N);
+    std::fprintf(dump, "contacts %a %a %a %a\n", cv.Jn_tunnel_contact[0], cv.Jn_tunnel_contact[1],
+                 cv.Jp_tunnel_contact[0], cv.Jp_tunnel_contact[1]);
+    for (int i = 0; i + 1 < cv.mesh.N; ++i) std::fprintf(dump, "%a %a\n", cv.Jn_tunnel[i], cv.Jp_tunnel[i]);
+    for (const SparseList* list : {&cv.sparse_n, &cv.sparse_p}) {
+        std::fprintf(dump, "list of %d\n", DetermineStackLength(list));
+        for (const SparseElement* e = list; e != nullptr && e->row >= 0; e = e->next)
+            std::fprintf(dump, "%d %d %a\n", e->row, e->column, e->value);
+    }
+}
+
+// The state and current into the dump.
+void DumpState(const CalculationVariables& cv, const char* title) {
+    if (dump == nullptr) return;
+    std::fprintf(dump, "state %s, %d nodes, Va %a, J %a\n", title, cv.mesh.N, cv.Va, cv.J_median);
+    for (int i = 0; i < cv.mesh.N; ++i) std::fprintf(dump, "%a %a %a\n", cv.psi[i], cv.u[i], cv.v[i]);
+}
+
 // The Schottky-window steps with every tunnelling path on and off (see the top of the file).
 int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, GenerationParameters& gp) {
     std::printf("\nSchottky contact on a 3 nm window, fully coupled Newton step in equilibrium, fixed mesh\n");
@@ -235,11 +262,23 @@ int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, G
                     kernels = std::min(kernels,
                                        std::chrono::duration<double, std::micro>(Clock::now() - start).count());
                 }
+                DumpTunnelTerms(cv, "in equilibrium");
             }
             // From equilibrium to -0.2 V in steps of 0.01 V under the fully coupled scheme.
             cv.gp = &gp;
             if (!skipSweeps) volgende_iv_punt(&cv, 0.0, -0.2, 21);
             const bool reached = !skipSweeps && CONVERGENTIEFALING == 0;
+            if (!skipSweeps) DumpState(cv, tunnelling ? "tunnelling on, sweep's end" : "tunnelling off, sweep's end");
+            if (!skipSweeps && tunnelling == 1 && dump != nullptr) {
+                InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+                IntrabandTunneling(cv, 1);
+                IntrabandTunneling(cv, 0);
+                for (int side : {-1, 1}) {
+                    tunnelingToContacts(cv, side, 1, &cv.sparse_n);
+                    tunnelingToContacts(cv, side, 0, &cv.sparse_p);
+                }
+                DumpTunnelTerms(cv, "at the sweep's end");
+            }
             std::printf("%6d %12s %12.1f %12.1f %14.2f %12ld %12.1f %14s%s\n", cv.mesh.N, tunnelling ? "on" : "off",
                         t.median, t.fastest, off > 0.0 ? t.median / off : 0.0, allocations.load(), kernels,
                         skipSweeps ? "-" : reached ? "reached" : "failed", t.failed ? "  (a step failed)" : "");
@@ -324,6 +363,13 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--estimate") == 0 && i + 1 < argc) versieschatting = std::atoi(argv[++i]);
         if (std::strcmp(argv[i], "--backtracking") == 0) backtracking = 1;
         if (std::strcmp(argv[i], "--no-sweep") == 0) skipSweeps = true;
+        if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
+            dump = std::fopen(argv[++i], "w");
+            if (dump == nullptr) {
+                std::fprintf(stderr, "cannot write %s\n", argv[i]);
+                return 1;
+            }
+        }
     }
     ErrorMessageMode = 1;  // no popups from a run by hand
     SetDefaultValues();

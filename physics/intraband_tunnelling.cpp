@@ -1,11 +1,16 @@
 #include "physics/intraband_tunnelling.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
 #endif
 
 #include "model/calculation_parameters.h"
@@ -504,6 +509,9 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         for (int l = q; (l - k) * dir > 0; l -= dir) lightest[l] = lightestAhead = std::min(lightestAhead, cw.mass[l]);
     }
     int last = k;  // the farthest node at which a slice emerges
+    const bool paired = WKBPathSumsPaired();
+    int aheadNode = -1;  // the slice summed ahead: its node, energy and sum
+    double aheadEnergy = 0.0, aheadSum = 0.0;
     for (int m = k + dir; (q - m) * dir >= 0;) {
         if (stop) {
             m += dir;
@@ -540,7 +548,28 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         carried = ChooseTunnelMass(carried, cw.mass[m], rule);
 
         // A node whose band edge lies below the slice ends its segment beyond the turning point.
-        const double sum = WKBPathSum(Ecv, mesh.h.data(), Ecv_k, std::min(k, m), std::max(k, m), dir, hair);
+        double sum;
+        if (m == aheadNode && std::bit_cast<std::uint64_t>(Ecv_k) == std::bit_cast<std::uint64_t>(aheadEnergy)) {
+            sum = aheadSum;
+        } else {
+            // The slice that most likely comes next: the drop's next sub-slice, or the next node's. Where
+            // two sums cost about one, its sum is taken with this one; it is used only if the walk
+            // comes to that very slice (same node, same energy).
+            const int next = n > 0 && c + 1 < n ? m : m + dir;
+            const double nextEnergy = next == m ? Ecv_k - step : Ecv[next];
+            if (paired && (q - next) * dir >= 0) {
+                const double energies[2] = {Ecv_k, nextEnergy};
+                const int from[2] = {std::min(k, m), std::min(k, next)}, to[2] = {std::max(k, m), std::max(k, next)};
+                double sums[2];
+                WKBPathSumPair(Ecv, mesh.h.data(), energies, from, to, dir, hair, sums);
+                sum = sums[0];
+                aheadNode = next;
+                aheadEnergy = nextEnergy;
+                aheadSum = sums[1];
+            } else {
+                sum = WKBPathSum(Ecv, mesh.h.data(), Ecv_k, std::min(k, m), std::max(k, m), dir, hair);
+            }
+        }
         const double S = K * std::sqrt(carried) * sum;
 
         const double dd = (Eu - Ecv_k) * std::exp(Ecv[k] - (Eu + Ecv_k) / 2.0 - S);
@@ -671,51 +700,126 @@ void WKBPathSegments(const double* Ecv, const double* h, double E, int i0, int i
     }
 }
 
-double WKBPathSum(const double* Ecv, const double* h, double E, int i0, int i1, int order, double hair) {
-    if (i1 <= i0) return 0.0;
-    const bool forward = order == 1;
-    double total = 0.0;
-    int i = i0;
+namespace {
+
 #if defined(__SSE2__)
-    if (i + 1 < i1) {
-        const __m128d energy = _mm_set1_pd(E), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
-        const __m128d floor = _mm_set1_pd(-hair);
-        __m128d sum = zero;
-        // Nodes i, i + 1 and their heights and roots; each step takes nodes i + 2, i + 3.
-        __m128d d0 = _mm_sub_pd(_mm_loadu_pd(Ecv + i), energy);
-        __m128d a0 = _mm_max_pd(d0, zero);
-        __m128d r0 = _mm_sqrt_pd(a0);
-        for (; i + 1 < i1; i += 2) {
-            // Node pair i + 2, i + 3 (i + 3 is read only when it lies on the path).
-            const double e3 = i + 3 <= i1 ? Ecv[i + 3] : Ecv[i + 2];
-            const __m128d d2 = _mm_sub_pd(_mm_set_pd(e3, Ecv[i + 2]), energy);
-            const __m128d a2 = _mm_max_pd(d2, zero);
-            const __m128d r2 = _mm_sqrt_pd(a2);
-            // The far nodes of intervals i, i + 1: i + 1, i + 2.
-            const __m128d d1 = _mm_shuffle_pd(d0, d2, 1);
-            const __m128d a1 = _mm_shuffle_pd(a0, a2, 1);
-            const __m128d r1 = _mm_shuffle_pd(r0, r2, 1);
-            __m128d a = a0, b = a1, ra = r0, rb = r1;
-            if (!forward) {
-                std::swap(a, b);
-                std::swap(ra, rb);
-            }
-            const __m128d den = _mm_add_pd(ra, rb);
-            const __m128d num = _mm_add_pd(_mm_add_pd(a, _mm_mul_pd(ra, rb)), b);
-            const __m128d flat = _mm_cmpeq_pd(den, zero);
-            const __m128d safe = _mm_or_pd(_mm_andnot_pd(flat, den), _mm_and_pd(flat, one));
-            const __m128d value = _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(h + i), num), safe);
-            // The end node checked: i + 1 forward, i backward.
-            const __m128d check = forward ? d1 : d0;
-            const __m128d keep = _mm_andnot_pd(flat, _mm_cmpge_pd(check, floor));
-            sum = _mm_add_pd(sum, _mm_and_pd(keep, value));
-            d0 = d2;
-            a0 = a2;
-            r0 = r2;
+// One slice's path sum in two lanes: lane 0 takes the intervals i0, i0 + 2, ..., lane 1 the ones in
+// between; d0, a0 and r0 hold nodes i and i + 1 (difference to the energy, height, root), i the next
+// interval.
+struct LaneSums {
+    __m128d sum, d0, a0, r0;
+    int i;
+};
+
+LaneSums StartLanes(const double* Ecv, double E, int i0) {
+    const __m128d d0 = _mm_sub_pd(_mm_loadu_pd(Ecv + i0), _mm_set1_pd(E));
+    const __m128d a0 = _mm_max_pd(d0, _mm_setzero_pd());
+    return {_mm_setzero_pd(), d0, a0, _mm_sqrt_pd(a0), i0};
+}
+
+// The lanes' intervals up to i1 - 1 while two remain.
+void RunLanes(LaneSums& s, const double* Ecv, const double* h, double E, int i1, bool forward, double hair) {
+    const __m128d energy = _mm_set1_pd(E), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+    const __m128d floor = _mm_set1_pd(-hair);
+    for (int i = s.i; i + 1 < i1; i += 2) {
+        // Node pair i + 2, i + 3 (i + 3 is read only when it lies on the path).
+        const double e3 = i + 3 <= i1 ? Ecv[i + 3] : Ecv[i + 2];
+        const __m128d d2 = _mm_sub_pd(_mm_set_pd(e3, Ecv[i + 2]), energy);
+        const __m128d a2 = _mm_max_pd(d2, zero);
+        const __m128d r2 = _mm_sqrt_pd(a2);
+        // The far nodes of intervals i, i + 1: i + 1, i + 2.
+        const __m128d d1 = _mm_shuffle_pd(s.d0, d2, 1);
+        const __m128d a1 = _mm_shuffle_pd(s.a0, a2, 1);
+        const __m128d r1 = _mm_shuffle_pd(s.r0, r2, 1);
+        __m128d a = s.a0, b = a1, ra = s.r0, rb = r1;
+        if (!forward) {
+            std::swap(a, b);
+            std::swap(ra, rb);
         }
-        total = _mm_cvtsd_f64(_mm_add_sd(sum, _mm_unpackhi_pd(sum, sum)));
+        const __m128d den = _mm_add_pd(ra, rb);
+        const __m128d num = _mm_add_pd(_mm_add_pd(a, _mm_mul_pd(ra, rb)), b);
+        // A lane whose roots are both 0 is divided by 1 and left out below.
+        const __m128d flat = _mm_cmpeq_pd(den, zero);
+        const __m128d safe = _mm_or_pd(_mm_andnot_pd(flat, den), _mm_and_pd(flat, one));
+        const __m128d value = _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(h + i), num), safe);
+        // The end node checked: i + 1 forward, i backward.
+        const __m128d check = forward ? d1 : s.d0;
+        const __m128d keep = _mm_andnot_pd(flat, _mm_cmpge_pd(check, floor));
+        s.sum = _mm_add_pd(s.sum, _mm_and_pd(keep, value));
+        s.d0 = d2;
+        s.a0 = a2;
+        s.r0 = r2;
+        s.i = i + 2;
     }
+}
+
+double LaneTotal(const LaneSums& s) { return _mm_cvtsd_f64(_mm_add_sd(s.sum, _mm_unpackhi_pd(s.sum, s.sum))); }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VELDO_WIDE_LANES 1
+// Whether the processor (and the system) runs 256-bit vector instructions; asked once.
+bool WideLanes() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return wide;
+}
+
+__attribute__((target("avx"))) __m256d Join(__m128d low, __m128d high) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
+}
+
+// Two slices' lanes side by side in 256-bit registers (slice A low, slice B high), each lane the
+// same operations on the same numbers as in `RunLanes`, as long as both slices have two intervals
+// and the node after them on their paths; the lanes are left where `RunLanes` takes them up.
+__attribute__((target("avx"))) void RunWideLanes(LaneSums& A, LaneSums& B, const double* Ecv, const double* h,
+                                                 double EA, double EB, int i1A, int i1B, bool forward,
+                                                 double hair) {
+    int ia = A.i, ib = B.i;
+    if (!(ia + 3 <= i1A && ib + 3 <= i1B)) return;
+    const __m256d energy = Join(_mm_set1_pd(EA), _mm_set1_pd(EB));
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), floor = _mm256_set1_pd(-hair);
+    __m256d sum = Join(A.sum, B.sum), d0 = Join(A.d0, B.d0), a0 = Join(A.a0, B.a0), r0 = Join(A.r0, B.r0);
+    for (; ia + 3 <= i1A && ib + 3 <= i1B; ia += 2, ib += 2) {
+        const __m256d e2 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(Ecv + ia + 2)),
+                                                _mm_loadu_pd(Ecv + ib + 2), 1);
+        const __m256d d2 = _mm256_sub_pd(e2, energy);
+        const __m256d a2 = _mm256_max_pd(d2, zero);
+        const __m256d r2 = _mm256_sqrt_pd(a2);
+        const __m256d d1 = _mm256_shuffle_pd(d0, d2, 5);
+        const __m256d a1 = _mm256_shuffle_pd(a0, a2, 5);
+        const __m256d r1 = _mm256_shuffle_pd(r0, r2, 5);
+        __m256d a = a0, b = a1, ra = r0, rb = r1;
+        if (!forward) {
+            std::swap(a, b);
+            std::swap(ra, rb);
+        }
+        const __m256d den = _mm256_add_pd(ra, rb);
+        const __m256d num = _mm256_add_pd(_mm256_add_pd(a, _mm256_mul_pd(ra, rb)), b);
+        const __m256d flat = _mm256_cmp_pd(den, zero, _CMP_EQ_OQ);
+        const __m256d safe = _mm256_or_pd(_mm256_andnot_pd(flat, den), _mm256_and_pd(flat, one));
+        const __m256d steps = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(h + ia)),
+                                                   _mm_loadu_pd(h + ib), 1);
+        const __m256d value = _mm256_div_pd(_mm256_mul_pd(steps, num), safe);
+        const __m256d check = forward ? d1 : d0;
+        const __m256d keep = _mm256_andnot_pd(flat, _mm256_cmp_pd(check, floor, _CMP_GE_OQ));
+        sum = _mm256_add_pd(sum, _mm256_and_pd(keep, value));
+        d0 = d2;
+        a0 = a2;
+        r0 = r2;
+    }
+    A = {_mm256_castpd256_pd128(sum), _mm256_castpd256_pd128(d0), _mm256_castpd256_pd128(a0),
+         _mm256_castpd256_pd128(r0), ia};
+    B = {_mm256_extractf128_pd(sum, 1), _mm256_extractf128_pd(d0, 1), _mm256_extractf128_pd(a0, 1),
+         _mm256_extractf128_pd(r0, 1), ib};
+}
 #endif
+#endif
+
+// The intervals from i on, one at a time, added to `total`.
+double AddRest(double total, const double* Ecv, const double* h, double E, int i, int i1, bool forward,
+               double hair) {
     for (; i < i1; ++i) {
         const double checked = forward ? Ecv[i + 1] - E : Ecv[i] - E;
         if (!(checked >= -hair)) continue;
@@ -726,6 +830,49 @@ double WKBPathSum(const double* Ecv, const double* h, double E, int i0, int i1, 
         total += den == 0.0 ? 0.0 : h[i] * (a + ra * rb + b) / den;
     }
     return total;
+}
+
+}  // namespace
+
+double WKBPathSum(const double* Ecv, const double* h, double E, int i0, int i1, int order, double hair) {
+    if (i1 <= i0) return 0.0;
+    const bool forward = order == 1;
+    double total = 0.0;
+    int i = i0;
+#if defined(__SSE2__)
+    if (i + 1 < i1) {
+        LaneSums s = StartLanes(Ecv, E, i);
+        RunLanes(s, Ecv, h, E, i1, forward, hair);
+        total = LaneTotal(s);
+        i = s.i;
+    }
+#endif
+    return AddRest(total, Ecv, h, E, i, i1, forward, hair);
+}
+
+void WKBPathSumPair(const double* Ecv, const double* h, const double E[2], const int i0[2], const int i1[2],
+                    int order, double hair, double sum[2]) {
+    const bool forward = order == 1;
+#if defined(VELDO_WIDE_LANES)
+    if (i0[0] + 1 < i1[0] && i0[1] + 1 < i1[1] && WideLanes()) {
+        LaneSums s[2] = {StartLanes(Ecv, E[0], i0[0]), StartLanes(Ecv, E[1], i0[1])};
+        RunWideLanes(s[0], s[1], Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair);
+        for (int t = 0; t < 2; ++t) {
+            RunLanes(s[t], Ecv, h, E[t], i1[t], forward, hair);
+            sum[t] = AddRest(LaneTotal(s[t]), Ecv, h, E[t], s[t].i, i1[t], forward, hair);
+        }
+        return;
+    }
+#endif
+    for (int t = 0; t < 2; ++t) sum[t] = WKBPathSum(Ecv, h, E[t], i0[t], i1[t], order, hair);
+}
+
+bool WKBPathSumsPaired() {
+#if defined(VELDO_WIDE_LANES)
+    return WideLanes();
+#else
+    return false;
+#endif
 }
 
 bool TunnelMassesUsable(const CalculationVariables& cv, const char* title) {

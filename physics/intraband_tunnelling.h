@@ -62,3 +62,14 @@ void WKBPathSegments(const double* Ecv, const double* h, double E, int i0, int i
 // lies more than `hair` below E. Each segment is the same number as there; the sum is taken in two
 // lanes and so may differ from the plain sum in the last bits. Nothing is written.
 double WKBPathSum(const double* Ecv, const double* h, double E, int i0, int i1, int order, double hair);
+
+// The sums of `WKBPathSum` of two slices (energies E[0], E[1], ranges [i0[t], i1[t])) at once:
+// each is the same number as that slice's own `WKBPathSum`, to the bit (every lane runs the same
+// operations on the same numbers in the same order). Where the processor runs 256-bit vectors,
+// both slices go through one register, a root and a division for two at the cost of one.
+void WKBPathSumPair(const double* Ecv, const double* h, const double E[2], const int i0[2], const int i1[2],
+                    int order, double hair, double sum[2]);
+
+// Whether `WKBPathSumPair` sums its two slices at about the cost of one (chosen when the program
+// runs: 256-bit vectors where the processor has them); otherwise it sums one after the other.
+bool WKBPathSumsPaired();

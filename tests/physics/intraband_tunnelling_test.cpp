@@ -204,6 +204,50 @@ TEST(WKB, PathSumIsTheSumOfTheKeptSegments) {
     }
 }
 
+// Two slices summed together: each sum the same number as the slice's own `WKBPathSum`, to the bit,
+// whatever the two paths (the walk's pair: the next path one node longer at a lower energy; equal
+// ranges; paths of different length and parity; one path too short for the lanes), in both orders,
+// with nodes at, a hair below and well below either energy.
+TEST(WKB, PathSumPairIsEachSlicesSumToTheBit) {
+    constexpr int N = 61;
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<double> edge(-3.0, 9.0), step(0.01, 2.0), energy(-1.0, 6.0);
+    const double hair = 1e-9;
+    int compared = 0;
+    for (int trial = 0; trial < 30; ++trial) {
+        std::vector<double> Ecv(N), h(N - 1);
+        for (int i = 0; i < N; ++i) Ecv[i] = edge(random);
+        for (int i = 0; i < N - 1; ++i) h[i] = step(random);
+        // A falling band (the walk's quasi-neutral stretch) and flat runs.
+        for (int i = 30; i < 50; ++i) Ecv[i] = 4.0 - 1e-3 * i;
+        for (int i = 5; i < 9; ++i) Ecv[i] = 6.25;
+        const double E = energy(random);
+        Ecv[12] = E;
+        Ecv[13] = E - 0.5 * hair;
+        Ecv[14] = E - 2.0 * hair;
+        const double nextE = trial % 3 == 0 ? E : std::nextafter(E, -10.0) - 0.01 * trial;
+        Ecv[15] = nextE;
+        const struct {
+            int i0[2], i1[2];
+        } pairs[] = {{{30, 29}, {N - 1, N - 1}}, {{0, 0}, {20, 21}}, {{3, 3}, {40, 40}}, {{4, 0}, {22, 9}},
+                     {{10, 12}, {11, 49}},      {{7, 2}, {9, 60}},      {{1, 2}, {50, 51}}, {{0, 5}, {N - 1, 6}}};
+        for (const auto& p : pairs)
+            for (int order : {1, -1}) {
+                const double energies[2] = {E, nextE};
+                double sums[2] = {-7.0, -7.0};
+                WKBPathSumPair(Ecv.data(), h.data(), energies, p.i0, p.i1, order, hair, sums);
+                for (int t = 0; t < 2; ++t) {
+                    const double alone = WKBPathSum(Ecv.data(), h.data(), energies[t], p.i0[t], p.i1[t], order, hair);
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[t]), std::bit_cast<std::uint64_t>(alone))
+                        << "trial " << trial << ", slice " << t << ", range " << p.i0[t] << "-" << p.i1[t]
+                        << ", order " << order << ": " << sums[t] << " against " << alone;
+                    ++compared;
+                }
+            }
+    }
+    EXPECT_EQ(compared, 30 * 8 * 2 * 2);
+}
+
 // A flat barrier layer 0.3 eV above two outer layers at one band edge: eleven slices of 1.0530 kT,
 // each weighted by exp(phi - E) and exp(-2 kappa(E) d). A flat barrier is not transparent.
 TEST(InterfaceToInterface, FlatBarrierLayerAgainstTheSlicedTransmission) {
