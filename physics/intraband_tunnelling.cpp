@@ -852,9 +852,9 @@ double WKBPathSum(const double* Ecv, const double* h, double E, int i0, int i1, 
 
 void WKBPathSumPair(const double* Ecv, const double* h, const double E[2], const int i0[2], const int i1[2],
                     int order, double hair, double sum[2]) {
-    const bool forward = order == 1;
 #if defined(VELDO_WIDE_LANES)
     if (i0[0] + 1 < i1[0] && i0[1] + 1 < i1[1] && WideLanes()) {
+        const bool forward = order == 1;
         LaneSums s[2] = {StartLanes(Ecv, E[0], i0[0]), StartLanes(Ecv, E[1], i0[1])};
         RunWideLanes(s[0], s[1], Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair);
         for (int t = 0; t < 2; ++t) {
