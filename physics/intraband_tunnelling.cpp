@@ -721,17 +721,19 @@ LaneSums StartLanes(const double* Ecv, double E, int i0) {
 void RunLanes(LaneSums& s, const double* Ecv, const double* h, double E, int i1, bool forward, double hair) {
     const __m128d energy = _mm_set1_pd(E), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
     const __m128d floor = _mm_set1_pd(-hair);
-    for (int i = s.i; i + 1 < i1; i += 2) {
+    __m128d sum = s.sum, d0 = s.d0, a0 = s.a0, r0 = s.r0;
+    int i = s.i;
+    for (; i + 1 < i1; i += 2) {
         // Node pair i + 2, i + 3 (i + 3 is read only when it lies on the path).
         const double e3 = i + 3 <= i1 ? Ecv[i + 3] : Ecv[i + 2];
         const __m128d d2 = _mm_sub_pd(_mm_set_pd(e3, Ecv[i + 2]), energy);
         const __m128d a2 = _mm_max_pd(d2, zero);
         const __m128d r2 = _mm_sqrt_pd(a2);
         // The far nodes of intervals i, i + 1: i + 1, i + 2.
-        const __m128d d1 = _mm_shuffle_pd(s.d0, d2, 1);
-        const __m128d a1 = _mm_shuffle_pd(s.a0, a2, 1);
-        const __m128d r1 = _mm_shuffle_pd(s.r0, r2, 1);
-        __m128d a = s.a0, b = a1, ra = s.r0, rb = r1;
+        const __m128d d1 = _mm_shuffle_pd(d0, d2, 1);
+        const __m128d a1 = _mm_shuffle_pd(a0, a2, 1);
+        const __m128d r1 = _mm_shuffle_pd(r0, r2, 1);
+        __m128d a = a0, b = a1, ra = r0, rb = r1;
         if (!forward) {
             std::swap(a, b);
             std::swap(ra, rb);
@@ -743,14 +745,14 @@ void RunLanes(LaneSums& s, const double* Ecv, const double* h, double E, int i1,
         const __m128d safe = _mm_or_pd(_mm_andnot_pd(flat, den), _mm_and_pd(flat, one));
         const __m128d value = _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(h + i), num), safe);
         // The end node checked: i + 1 forward, i backward.
-        const __m128d check = forward ? d1 : s.d0;
+        const __m128d check = forward ? d1 : d0;
         const __m128d keep = _mm_andnot_pd(flat, _mm_cmpge_pd(check, floor));
-        s.sum = _mm_add_pd(s.sum, _mm_and_pd(keep, value));
-        s.d0 = d2;
-        s.a0 = a2;
-        s.r0 = r2;
-        s.i = i + 2;
+        sum = _mm_add_pd(sum, _mm_and_pd(keep, value));
+        d0 = d2;
+        a0 = a2;
+        r0 = r2;
     }
+    s = {sum, d0, a0, r0, i};
 }
 
 double LaneTotal(const LaneSums& s) { return _mm_cvtsd_f64(_mm_add_sd(s.sum, _mm_unpackhi_pd(s.sum, s.sum))); }
