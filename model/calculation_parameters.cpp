@@ -15,7 +15,10 @@
 #include "ui/format.h"
 
 ScaleFactors schaal;
-CalculationParameters parameterset3;
+// Set by the compiler, not by a constructor at start-up: the pages of its per-node and per-level
+// tables, zero until a calculation writes them, are then not touched by a program that never
+// calculates.
+constinit CalculationParameters parameterset3;
 
 namespace {
 

@@ -5,8 +5,9 @@
 
 #include "model/defaults.h"
 
-GenerationParameters generatieparameters;
-GenerationParameters secondgeneratieparameters;
+// Set by the compiler, not by a constructor at start-up (see parameterset3).
+constinit GenerationParameters generatieparameters;
+constinit GenerationParameters secondgeneratieparameters;
 
 namespace {
 

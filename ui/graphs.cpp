@@ -13,7 +13,7 @@ int graphControl(int panel, int control, Graph*& g) {
     Control* c = nullptr;
     if (int st = lookupControl(panel, control, c); st < 0) return st;
     if (c->kind != ControlKind::Graph) return UI_ERR_BAD_CONTROL;
-    g = &c->graph;
+    g = &c->graph.get();
     return UI_OK;
 }
 

@@ -18,10 +18,12 @@ constexpr long long kMaxFileTableCells = 1'000'000;
 
 // Builds the document of a parse, refusing anything that lies inside more than `maxDepth` arrays
 // and objects: a value, a key, or an array or object that opens there. The document is built as
-// the plain parser builds it, without a callback per event.
+// the plain parser builds it, without a callback per event. `Json` is the document type (the plain
+// one, or nlohmann::ordered_json, whose objects keep their members in one block).
+template <class Json = nlohmann::json>
 class BoundedDocumentBuilder {
 public:
-    using json = nlohmann::json;
+    using json = Json;
     using number_integer_t = json::number_integer_t;
     using number_unsigned_t = json::number_unsigned_t;
     using number_float_t = json::number_float_t;
@@ -90,25 +92,49 @@ private:
         if (depth_ > maxDepth_) throw std::runtime_error("nested deeper than " + std::to_string(maxDepth_) + " levels");
     }
 
-    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
     int maxDepth_;
     int depth_ = 0;  // arrays and objects open around the next event
 };
 
 // Parses `text`; throws std::runtime_error (or nlohmann's parse error) when the text is not JSON or
 // nests deeper than `maxDepth` arrays and objects.
-inline nlohmann::json ParseBounded(const std::string& text, int maxDepth) {
-    nlohmann::json doc;
-    BoundedDocumentBuilder builder(doc, maxDepth);
-    nlohmann::json::sax_parse(text, &builder);
+template <class Json = nlohmann::json>
+Json ParseBounded(const std::string& text, int maxDepth) {
+    Json doc;
+    BoundedDocumentBuilder<Json> builder(doc, maxDepth);
+    Json::sax_parse(text, &builder);
     return doc;
 }
+
+// The whole rest of a stream as one text: a stream that tells its length is read into one block of
+// that size, any other (or anything past that length) piece by piece.
+inline std::string RestOfStream(std::istream& in) {
+    std::string text;
+    const std::istream::pos_type here = in.tellg();
+    if (here != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+        const std::istream::pos_type end = in.tellg();
+        in.seekg(here);
+        if (end != std::istream::pos_type(-1) && end > here && in) {
+            text.resize(static_cast<std::size_t>(end - here));
+            in.read(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(static_cast<std::size_t>(in.gcount()));
+        }
+    }
+    in.clear(in.rdstate() & ~std::ios::failbit);
+    if (in.good() && in.peek() != std::istream::traits_type::eof()) {
+        std::ostringstream more;
+        more << in.rdbuf();
+        text += std::move(more).str();
+    }
+    return text;
+}
+
 // The same for the whole rest of a stream, read at once (parsing from memory is several times
 // faster than character by character from the stream).
-inline nlohmann::json ParseBounded(std::istream& in, int maxDepth) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseBounded(std::move(text).str(), maxDepth);
+template <class Json = nlohmann::json>
+Json ParseBounded(std::istream& in, int maxDepth) {
+    return ParseBounded<Json>(RestOfStream(in), maxDepth);
 }
 
 // A whole number that an int holds: true and `out` set; false for anything else.

@@ -476,7 +476,7 @@ int DuplicatePanel(int parent, int panel, const std::string& title, int top, int
     copy.left = left;
     copy.visible = false;
     for (auto& c : copy.controls)
-        if (c.kind == ControlKind::Graph) renumberPlots(c.graph);
+        if (c.kind == ControlKind::Graph) renumberPlots(c.graph.get());
     int h = copy.handle;
     model().panels.emplace(h, std::move(copy));
     backend().panelLoaded(h);
@@ -969,7 +969,7 @@ int DuplicateCtrl(int srcPanel, int control, int destPanel, const std::string& l
     if (!label.empty()) copy.attrs[ATTR_LABEL_TEXT] = label;
     if (top != AUTO_CENTER) copy.attrs[ATTR_TOP] = top;
     if (left != AUTO_CENTER) copy.attrs[ATTR_LEFT] = left;
-    if (copy.kind == ControlKind::Graph) renumberPlots(copy.graph);
+    if (copy.kind == ControlKind::Graph) renumberPlots(copy.graph.get());
     int id = copy.id;
     dest->controls.push_back(std::move(copy));
     backend().controlAdded(destPanel, id);

@@ -6,6 +6,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -29,6 +30,34 @@ struct Graph {
     std::array<AxisInfo, 3> axes;
     std::string title;
     std::map<int, std::pair<int, int>> cursors;  // cursor number -> plot, point index
+};
+
+// The graph records of a control, made only for a control that uses them: the other controls, nine
+// in ten, do not carry some three hundred unused bytes each. Copies are deep; a control without
+// them reads an empty graph.
+class GraphBox {
+public:
+    GraphBox() = default;
+    GraphBox(const GraphBox& other) : graph_(other.graph_ ? std::make_unique<Graph>(*other.graph_) : nullptr) {}
+    GraphBox(GraphBox&&) noexcept = default;
+    GraphBox& operator=(const GraphBox& other) {
+        if (this != &other) graph_ = other.graph_ ? std::make_unique<Graph>(*other.graph_) : nullptr;
+        return *this;
+    }
+    GraphBox& operator=(GraphBox&&) noexcept = default;
+    ~GraphBox() = default;
+
+    Graph& get() {
+        if (!graph_) graph_ = std::make_unique<Graph>();
+        return *graph_;
+    }
+    const Graph& get() const {
+        static const Graph empty;
+        return graph_ ? *graph_ : empty;
+    }
+
+private:
+    std::unique_ptr<Graph> graph_;
 };
 
 // A control's attributes by number, sorted by number in one block. A control has some forty, all
@@ -96,7 +125,7 @@ struct Control {
     int columns = 0;                                   // tables
     std::vector<std::vector<Value>> cells;             // rows of `columns` cells
     std::map<int, std::pair<int, int>> columnFormats;  // column -> format, precision
-    Graph graph;
+    GraphBox graph;
     ControlCallback callback = nullptr;  // installed at run time
     void* callbackData = nullptr;
     std::string callbackName;  // bound through the registry at dispatch time

@@ -16,7 +16,9 @@
 
 namespace ui {
 using namespace detail;
-using nlohmann::json;
+// The resource's document keeps each object's members in one block, in file order: far fewer and
+// smaller allocations than a tree node per member, for objects of a few dozen members at most.
+using json = nlohmann::ordered_json;
 
 namespace {
 
@@ -257,11 +259,11 @@ Control buildControl(const json& j) {
                        std::vector<Value>(static_cast<std::size_t>(c.columns), Value(0.0)));
     }
     if (kind == ControlKind::Graph) {
-        c.graph.axes[XAXIS].name = text(j, "xname");
-        c.graph.axes[YAXIS].name = text(j, "yname");
+        c.graph.get().axes[XAXIS].name = text(j, "xname");
+        c.graph.get().axes[YAXIS].name = text(j, "yname");
         static const std::map<std::string, int> maps{{"linear", MAP_LINEAR}, {"log", MAP_LOG}};
-        c.graph.axes[XAXIS].map = choice(j, "xmap", maps, MAP_LINEAR);
-        c.graph.axes[YAXIS].map = choice(j, "ymap", maps, MAP_LINEAR);
+        c.graph.get().axes[XAXIS].map = choice(j, "xmap", maps, MAP_LINEAR);
+        c.graph.get().axes[YAXIS].map = choice(j, "ymap", maps, MAP_LINEAR);
     }
 
     auto v = j.find("value");
@@ -308,7 +310,7 @@ int LoadResourceFile(const std::string& path) {
     if (!in) return fail(UI_ERR_RESOURCE, "the panel resource \"" + file + "\" cannot be read");
     ResourceFile rf;
     try {
-        json doc = ParseBounded(in, kMaxResourceDepth);
+        json doc = ParseBounded<json>(in, kMaxResourceDepth);
         json* list = &doc;
         if (doc.is_object()) {
             auto it = doc.find("panels");
@@ -367,6 +369,7 @@ int LoadPanel(int parent, const std::string& resourceFile, int resourceNumber) {
         if (cs != j.end() && !cs->is_null()) {
             if (!cs->is_array()) throw std::runtime_error("\"controls\" is not a list");
             std::set<int> ids;
+            p.controls.reserve(cs->size());
             for (const auto& cj : *cs) {
                 Control c = buildControl(cj);
                 if (!ids.insert(c.id).second)

@@ -3,6 +3,7 @@
 // parser's own document, a map) and are checked against them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <functional>
@@ -96,6 +97,102 @@ TEST(BoundedParse, BuildsThePlainParsersDocumentAndReportsItsErrors) {
             EXPECT_EQ(bounded.dump(), plain.dump()) << text;
         }
     }
+}
+
+TEST(BoundedParse, TheOrderedDocumentHoldsWhatThePlainOneHolds) {
+    const char* const texts[] = {
+        R"({"panels":[{"resource":3,"title":"T\u00e9st","controls":[{"id":1,"kind":"numeric","min":-2.5,)"
+        R"("max":1e300,"value":7,"items":["a",{"label":"b","value":"x"}],"visible":false,"n":null}]}]})",
+        R"({"b":1,"a":2,"b":3})",  // a repeated key: the last one counts, in both
+        R"({"z":{"y":[1,{"x":2,"w":3}]},"a":[[[]]]})",
+        "", "{", "[1,]", R"({"a" 1})", "[1] 2", "[[[[[1]]]]]",
+    };
+    for (const char* t : texts) {
+        const std::string text(t);
+        json plain;
+        nlohmann::ordered_json ordered;
+        const std::string plainError = ErrorOf([&] { plain = ParseBounded(text, 4); });
+        const std::string orderedError = ErrorOf([&] { ordered = ParseBounded<nlohmann::ordered_json>(text, 4); });
+        EXPECT_EQ(orderedError, plainError) << text;
+        if (plainError.empty()) {
+            EXPECT_EQ(json::parse(ordered.dump()), plain) << text;
+        }
+    }
+    // Members stay in the order of the file; a repeated key keeps its first place.
+    EXPECT_EQ(ParseBounded<nlohmann::ordered_json>(R"({"b":1,"a":2,"b":3})", 4).dump(), R"({"b":3,"a":2})");
+}
+
+// A stream buffer that cannot seek: the text comes in small pieces, as from a pipe.
+class PieceBuffer : public std::streambuf {
+public:
+    explicit PieceBuffer(std::string text) : text_(std::move(text)) {}
+
+protected:
+    int_type underflow() override {
+        if (at_ >= text_.size()) return traits_type::eof();
+        const std::size_t n = std::min<std::size_t>(3, text_.size() - at_);
+        piece_.assign(text_, at_, n);
+        at_ += n;
+        setg(piece_.data(), piece_.data(), piece_.data() + n);
+        return traits_type::to_int_type(piece_[0]);
+    }
+
+private:
+    std::string text_;
+    std::string piece_;
+    std::size_t at_ = 0;
+};
+
+TEST(BoundedParse, AStreamIsReadFromWhereItStandsToItsEnd) {
+    const std::string text = R"(prefix {"a":[1,2,3],"b":"x"})";
+    const std::string rest = text.substr(7);
+    for (std::size_t start : {std::size_t{0}, std::size_t{7}, text.size()}) {
+        std::istringstream in(text);
+        in.seekg(static_cast<std::streamoff>(start));
+        EXPECT_EQ(ui::detail::RestOfStream(in), text.substr(start)) << start;
+    }
+    PieceBuffer pieces(text);
+    std::istream piped(&pieces);
+    std::string head(7, ' ');
+    piped.read(head.data(), 7);
+    ASSERT_EQ(head, "prefix ");
+    EXPECT_EQ(ui::detail::RestOfStream(piped), rest);
+    PieceBuffer again(rest);
+    std::istream pipedAgain(&again);
+    EXPECT_EQ(ParseBounded(pipedAgain, 16), json::parse(rest));
+}
+
+TEST(GraphRecords, AControlWithoutThemReadsAnEmptyGraphAndCopiesAreDeep) {
+    using ui::detail::Control;
+    Control plain;
+    const Control& seen = plain;
+    EXPECT_TRUE(seen.graph.get().plots.empty());
+    EXPECT_TRUE(seen.graph.get().title.empty());
+    for (const auto& axis : seen.graph.get().axes) EXPECT_TRUE(axis.name.empty());
+
+    Control graph;
+    graph.graph.get().title = "J(V)";
+    graph.graph.get().axes[ui::XAXIS].name = "V";
+    graph.graph.get().plots.emplace_back();
+    graph.graph.get().cursors[1] = {0, 3};
+    Control copy = graph;
+    copy.graph.get().title = "C(V)";
+    copy.graph.get().plots.clear();
+    EXPECT_EQ(graph.graph.get().title, "J(V)");
+    EXPECT_EQ(graph.graph.get().plots.size(), 1u);
+    EXPECT_EQ(copy.graph.get().axes[ui::XAXIS].name, "V");
+    EXPECT_EQ(copy.graph.get().cursors.at(1), std::make_pair(0, 3));
+
+    Control assigned;
+    assigned = graph;
+    graph.graph.get().axes[ui::XAXIS].name = "U";
+    EXPECT_EQ(assigned.graph.get().axes[ui::XAXIS].name, "V");
+    assigned = plain;  // a control without graph records gives none
+    EXPECT_TRUE(std::as_const(assigned).graph.get().plots.empty());
+    EXPECT_TRUE(std::as_const(assigned).graph.get().title.empty());
+
+    Control moved = std::move(graph);
+    EXPECT_EQ(moved.graph.get().axes[ui::XAXIS].name, "U");
 }
 
 TEST(ResourceTexts, PlainAsciiPassesAsItIsAndTheRestIsConverted) {
