@@ -55,3 +55,10 @@ struct ContinuityImbalance {
 // tunnelling arrays). All zero when the state has no calculation set or fewer than two nodes.
 // Not for the inner loops: it forms the residue vectors of both carriers.
 ContinuityImbalance ContinuityImbalanceOf(const CalculationVariables& cv);
+
+// The running sum of the electron rows' residues from the left contact up to and including node
+// `last`, in mA/cm2 and with its sign, each row taken back to the flux it balances as above: the
+// electron current that the state loses (positive) or gains between the left contact and the box of
+// `last` without a rate to account for it. 0 when the state has no calculation set, fewer than two
+// nodes, or `last` lies outside the mesh. Not for the inner loops.
+double ElectronRowsRunningSum(const CalculationVariables& cv, int last);
