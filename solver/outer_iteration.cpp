@@ -140,6 +140,26 @@ int FloatingRegionOf(const CalculationVariables& cv, double* t) {
     return m.lastPoint[junction[tunnel]];
 }
 
+// The levels of a state's nodes, kept aside and put back on the same mesh.
+struct NodeLevels {
+    std::array<double, MAX_NUM_MESHPOINTS> psi, u, v, EFn, EFp;
+    void Keep(const CalculationVariables& cv, int N) {
+        std::copy_n(cv.psi.begin(), N, psi.begin());
+        std::copy_n(cv.u.begin(), N, u.begin());
+        std::copy_n(cv.v.begin(), N, v.begin());
+        std::copy_n(cv.EFn.begin(), N, EFn.begin());
+        std::copy_n(cv.EFp.begin(), N, EFp.begin());
+    }
+    void PutBack(CalculationVariables& cv, int N) const {
+        std::copy_n(psi.begin(), N, cv.psi.begin());
+        std::copy_n(u.begin(), N, cv.u.begin());
+        std::copy_n(v.begin(), N, cv.v.begin());
+        std::copy_n(EFn.begin(), N, cv.EFn.begin());
+        std::copy_n(EFp.begin(), N, cv.EFp.begin());
+        update_psivar(cv);
+    }
+};
+
 // A solved state of two sub-cells joined by a tunnel junction whose currents differ. The junction's
 // band-to-band slopes pin each carrier's level on one side to the other carrier's on the other side,
 // so that neither scheme moves the floating region between the sub-cells by more than a sliver per
@@ -155,7 +175,8 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     constexpr int kEvaluations = 48;
     constexpr double kFirstShift = 2.0, kLargestShift = 64.0;  // kT
     constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-    static std::array<double, MAX_NUM_MESHPOINTS> t, x0, psi0, u0, v0, EFn0, EFp0;
+    static std::array<double, MAX_NUM_MESHPOINTS> t, x0;
+    static NodeLevels solved, balancedLevels;
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const int last = FloatingRegionOf(cv, t.data());
     if (last < 0) return;
@@ -163,25 +184,25 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     RefreshSolvedStateTerms(&cv);
     extraheer_stroom(&cv, -2);
     const auto tolerance = [&]() { return std::max(s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median)); };
-    const double f0 = ElectronRowsRunningSum(cv, last);
+    const double f0 = RowsRunningSum(cv, KIND_ELECTRONS, last);
     if (!(std::fabs(f0) > tolerance())) return;
     std::copy_n(cv.mesh.x.begin(), N, x0.begin());
-    std::copy_n(cv.psi.begin(), N, psi0.begin());
-    std::copy_n(cv.u.begin(), N, u0.begin());
-    std::copy_n(cv.v.begin(), N, v0.begin());
-    std::copy_n(cv.EFn.begin(), N, EFn0.begin());
-    std::copy_n(cv.EFp.begin(), N, EFp0.begin());
+    solved.Keep(cv, N);
     const int recalculateMesh = s.recalculate_mesh;
     s.recalculate_mesh = 0;  // the trials share the mesh of the solved state
     balancingFloatingRegion = true;
+    // The trials relax with Gummel iterations: a Newton iteration of the coupled system does not
+    // start from a state shifted by many kT, the separate sub-iterations do and keep the shift.
+    const int scheme = s.couplingscheme;
+    if (scheme == kScheme13 || scheme == kScheme14) s.couplingscheme = kScheme11;
     int evaluations = 0;
     const auto trial = [&](double d, double& f) {
         if (++evaluations > kEvaluations || cv.mesh.N != N || !std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin()))
             return false;
         for (int k = 0; k < N; ++k) {
-            cv.psi[k] = psi0[k] - d * t[k];
-            cv.EFn[k] = EFn0[k] + d * t[k];
-            cv.EFp[k] = EFp0[k] + d * t[k];
+            cv.psi[k] = solved.psi[k] - d * t[k];
+            cv.EFn[k] = solved.EFn[k] + d * t[k];
+            cv.EFp[k] = solved.EFp[k] + d * t[k];
             cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
             cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
         }
@@ -189,14 +210,17 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
         if (dc_Gummel_iteration_all(cv) == -1 || cv.iter_all == -1) return false;
         RefreshSolvedStateTerms(&cv);
         extraheer_stroom(&cv, -2);
-        f = ElectronRowsRunningSum(cv, last);
+        f = RowsRunningSum(cv, KIND_ELECTRONS, last);
         return std::isfinite(f);
     };
     bool balanced = false;
+    // The jump of the solved state relaxed as the trials are (the state of another scheme may hold
+    // its imbalance elsewhere).
     double lo = 0.0, flo = f0, hi = 0.0, fhi = 0.0, f = 0.0;
-    bool bracketed = false, usable = trial(kFirstShift, f);
+    bool bracketed = false, usable = scheme == s.couplingscheme || trial(0.0, flo);
+    usable = usable && trial(kFirstShift, f);
     double direction = 1.0;
-    if (usable && (f > 0.0) == (f0 > 0.0) && std::fabs(f) >= std::fabs(f0)) {
+    if (usable && (f > 0.0) == (flo > 0.0) && std::fabs(f) >= std::fabs(flo)) {
         direction = -1.0;
         usable = trial(-kFirstShift, f);
     }
@@ -222,10 +246,15 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     while (bracketed && !balanced) {
         const double d = (lo * fhi - hi * flo) / (fhi - flo);
         if (!trial(d, f)) break;
-        // Balanced within the check, or the shift closed in to its own rounding: the jump that is
-        // left is what the state's digits allow, and the balance of the whole state decides.
-        if (std::fabs(f) <= tolerance() || std::fabs(hi - lo) <= 64.0 * kEpsilon * std::max(1.0, std::fabs(d))) {
+        if (std::fabs(f) <= tolerance()) {
             balanced = true;
+            break;
+        }
+        // The shift closed in to its own rounding: the jump that is left is what the state's digits
+        // allow; the state is kept when it is better balanced than the solved one, and the balance
+        // of the whole state decides.
+        if (std::fabs(hi - lo) <= 64.0 * kEpsilon * std::max(1.0, std::fabs(d))) {
+            balanced = std::fabs(f) < std::fabs(f0);
             break;
         }
         if ((f > 0.0) == (flo > 0.0)) {
@@ -240,15 +269,26 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
             side = 1;
         }
     }
+    // The coupled scheme's own solve, from the balanced state. Both schemes solve the same equations:
+    // when the coupled iteration fails there or its last step moves the jump beyond the check (near
+    // the root the jump holds the rounding of the state, which is of the check's size), the balanced
+    // state stands.
+    s.couplingscheme = scheme;
+    const bool sameMesh = cv.mesh.N == N && std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin());
+    if (balanced && sameMesh && scheme != kScheme11) {
+        balancedLevels.Keep(cv, N);
+        const bool solves = dc_Gummel_iteration_all(cv) != -1 && cv.iter_all != -1;
+        bool keeps = false;
+        if (solves) {
+            RefreshSolvedStateTerms(&cv);
+            extraheer_stroom(&cv, -2);
+            keeps = std::fabs(RowsRunningSum(cv, KIND_ELECTRONS, last)) <= tolerance();
+        }
+        if (!keeps) balancedLevels.PutBack(cv, N);
+    }
     balancingFloatingRegion = false;
     s.recalculate_mesh = recalculateMesh;
-    if (balanced || cv.mesh.N != N || !std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin())) return;
-    std::copy_n(psi0.begin(), N, cv.psi.begin());
-    std::copy_n(u0.begin(), N, cv.u.begin());
-    std::copy_n(v0.begin(), N, cv.v.begin());
-    std::copy_n(EFn0.begin(), N, cv.EFn.begin());
-    std::copy_n(EFp0.begin(), N, cv.EFp.begin());
-    update_psivar(cv);
+    if (!balanced && sameMesh) solved.PutBack(cv, N);
 }
 
 }  // namespace
