@@ -137,3 +137,26 @@ ContinuityImbalance ContinuityImbalanceOf(const CalculationVariables& cv) {
     }
     return r;
 }
+
+double RowsRunningSum(const CalculationVariables& cv, int kind, int last) {
+    const CalculationParameters* calc = cv.calcParas;
+    const int N = std::min(cv.mesh.N, MAX_NUM_MESHPOINTS);
+    if (calc == nullptr || N < 2 || last < 0 || last >= N) return 0.0;
+    thread_local std::vector<double> R;
+    R.assign(N, 0.0);
+    if (kind == KIND_ELECTRONS)
+        calculate_dc_residue_u(cv, R);
+    else
+        calculate_dc_residue_v(cv, R);
+    const int K = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
+    double sum = 0.0;
+    for (int k = 0; k < K; ++k) {
+        const LayerNodes nodes = NodesOfLayer(cv.mesh, k);
+        const double S = 0.1 * kElementaryCharge * schaal.diffusion * schaal.density[k] / schaal.length;
+        for (int i = nodes.first; i < nodes.first + nodes.count && i <= last; ++i) {
+            const double w = ContinuityRowWeight(cv, kind, i);
+            if (w != 0.0) sum += S * R[i] / w;
+        }
+    }
+    return sum;
+}

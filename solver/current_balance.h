@@ -55,3 +55,11 @@ struct ContinuityImbalance {
 // tunnelling arrays). All zero when the state has no calculation set or fewer than two nodes.
 // Not for the inner loops: it forms the residue vectors of both carriers.
 ContinuityImbalance ContinuityImbalanceOf(const CalculationVariables& cv);
+
+// The running sum of the residues of one carrier's rows (`kind`: KIND_ELECTRONS or KIND_HOLES) from
+// the left contact up to and including node `last`, in mA/cm2 and with its sign, each row taken back
+// to the flux it balances as above: what the rates of the boxes up to `last` add of that carrier
+// beyond what the state's fluxes carry away (positive; negative when they carry away more). 0 when
+// the state has no calculation set, fewer than two nodes, or `last` lies outside the mesh. Not for
+// the inner loops.
+double RowsRunningSum(const CalculationVariables& cv, int kind, int last);

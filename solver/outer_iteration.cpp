@@ -1,7 +1,9 @@
 #include "solver/outer_iteration.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "model/calculation_parameters.h"
@@ -75,6 +77,218 @@ bool BalanceHolds(CalculationVariables& cv) {
     const double limit =
         std::max({s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median), 2.0 * m.rounding});
     return std::max(m.electrons, m.holes) <= limit;
+}
+
+// The solves made while a floating region is balanced; they end without the balance of their own.
+bool balancingFloatingRegion = false;
+
+// Net doping of node k of `layer` (donors positive), in the units of the input, so that layers compare.
+double NetDoping(const CalculationVariables& cv, int layer, int k) {
+    return cv.calcParas->Ndop_x[k] * schaal.density[layer];
+}
+
+// Two sub-cells joined by a tunnel junction: the region between the junctions of the two sub-cells
+// (bounded by the nearest changes of the doping type on either side of the tunnel junction) floats,
+// and its quasi-Fermi levels follow from nothing but the balance of the two sub-cells' currents.
+// Into `t` the share of a rigid shift of that region at every node: 1 inside, 0 at and beyond the
+// contacts' sides, a linear ramp across the lighter-doped layer of each bounding junction (where its
+// depletion region lies). The tunnel junction is the change of type that the band-to-band paths
+// cross most strongly. Returns the last node on the left of the tunnel junction, -1 when the cell
+// has no such region.
+int FloatingRegionOf(const CalculationVariables& cv, double* t) {
+    const MeshData& m = cv.mesh;
+    const int K = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    const int N = std::clamp(m.N, 0, MAX_NUM_MESHPOINTS);
+    std::array<int, MAX_NUM_LAYERS> junction{};
+    int count = 0;
+    for (int l = 0; l + 1 < K; ++l) {
+        const double a = NetDoping(cv, l, m.lastPoint[l]), b = NetDoping(cv, l + 1, m.firstPoint[l + 1]);
+        if (a * b < 0.0) junction[count++] = l;
+    }
+    if (count < 3) return -1;
+    const BandToBandCoupling* e = nullptr;
+    const int entries = BandToBandCouplings(cv, &e);
+    int tunnel = -1;
+    double strongest = 0.0;
+    for (int j = 1; j + 1 < count; ++j) {
+        const int edge = m.lastPoint[junction[j]];
+        double sum = 0.0;
+        for (int q = 0; q < entries; ++q)
+            if ((e[q].row <= edge) != (e[q].column <= edge)) sum += std::fabs(e[q].value);
+        if (sum > strongest) {
+            strongest = sum;
+            tunnel = j;
+        }
+    }
+    if (tunnel < 0) return -1;
+    const int a = junction[tunnel - 1], b = junction[tunnel + 1];
+    std::fill_n(t, N, 0.0);
+    for (int k = m.firstPoint[a + 1]; k <= m.lastPoint[b]; ++k) t[k] = 1.0;
+    auto lighter = [&](int l) {
+        return std::fabs(NetDoping(cv, l, m.lastPoint[l])) < std::fabs(NetDoping(cv, l + 1, m.firstPoint[l + 1]));
+    };
+    auto ramp = [&](int layer, bool rising) {
+        const int f = m.firstPoint[layer], l = m.lastPoint[layer];
+        const double width = m.x[l] - m.x[f];
+        for (int k = f; k <= l; ++k) {
+            const double r = width > 0.0 ? (m.x[k] - m.x[f]) / width : 0.5;
+            t[k] = rising ? r : 1.0 - r;
+        }
+    };
+    ramp(lighter(a) ? a : a + 1, true);
+    ramp(lighter(b) ? b : b + 1, false);
+    return m.lastPoint[junction[tunnel]];
+}
+
+// The levels of a state's nodes, kept aside and put back on the same mesh.
+struct NodeLevels {
+    std::array<double, MAX_NUM_MESHPOINTS> psi, u, v, EFn, EFp;
+    void Keep(const CalculationVariables& cv, int N) {
+        std::copy_n(cv.psi.begin(), N, psi.begin());
+        std::copy_n(cv.u.begin(), N, u.begin());
+        std::copy_n(cv.v.begin(), N, v.begin());
+        std::copy_n(cv.EFn.begin(), N, EFn.begin());
+        std::copy_n(cv.EFp.begin(), N, EFp.begin());
+    }
+    void PutBack(CalculationVariables& cv, int N) const {
+        std::copy_n(psi.begin(), N, cv.psi.begin());
+        std::copy_n(u.begin(), N, cv.u.begin());
+        std::copy_n(v.begin(), N, cv.v.begin());
+        std::copy_n(EFn.begin(), N, cv.EFn.begin());
+        std::copy_n(EFp.begin(), N, cv.EFp.begin());
+        update_psivar(cv);
+    }
+};
+
+// A solved state of two sub-cells joined by a tunnel junction whose currents differ. The junction's
+// band-to-band slopes pin each carrier's level on one side to the other carrier's on the other side,
+// so that neither scheme moves the floating region between the sub-cells by more than a sliver per
+// step: near zero bias the restoring slope of its shift (the sub-cells' diode currents) lies far
+// below the rounding of the Jacobian along it, and the iterations stop with the current jumping at
+// the junction by the difference of the sub-cells' currents. Here that shift is the one unknown of
+// a scalar equation, the running sum of the electron rows' residues up to the junction (the jump):
+// each trial shifts the region rigidly from the solved state and solves again (the iterations
+// relax every other direction and keep the shift), a bracket is found by doubling the shift in the
+// direction that lessens the jump, and the Illinois form of false position closes it to the current
+// check. When no shift balances the currents the solved state is put back as it was.
+void BalanceFloatingRegion(CalculationVariables& cv) {
+    constexpr int kEvaluations = 48;
+    constexpr double kFirstShift = 2.0, kLargestShift = 64.0;  // kT
+    constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+    static std::array<double, MAX_NUM_MESHPOINTS> t, x0;
+    static NodeLevels solved, balancedLevels;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int last = FloatingRegionOf(cv, t.data());
+    if (last < 0) return;
+    ConvergenceParameters& s = cv.calcParas->convParas;
+    RefreshSolvedStateTerms(&cv);
+    extraheer_stroom(&cv, -2);
+    const auto tolerance = [&]() { return std::max(s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median)); };
+    const double f0 = RowsRunningSum(cv, KIND_ELECTRONS, last);
+    if (!(std::fabs(f0) > tolerance())) return;
+    std::copy_n(cv.mesh.x.begin(), N, x0.begin());
+    solved.Keep(cv, N);
+    const int recalculateMesh = s.recalculate_mesh;
+    s.recalculate_mesh = 0;  // the trials share the mesh of the solved state
+    balancingFloatingRegion = true;
+    // The trials relax with Gummel iterations: a Newton iteration of the coupled system does not
+    // start from a state shifted by many kT, the separate sub-iterations do and keep the shift.
+    const int scheme = s.couplingscheme;
+    if (scheme == kScheme13 || scheme == kScheme14) s.couplingscheme = kScheme11;
+    int evaluations = 0;
+    const auto trial = [&](double d, double& f) {
+        if (++evaluations > kEvaluations || cv.mesh.N != N || !std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin()))
+            return false;
+        for (int k = 0; k < N; ++k) {
+            cv.psi[k] = solved.psi[k] - d * t[k];
+            cv.EFn[k] = solved.EFn[k] + d * t[k];
+            cv.EFp[k] = solved.EFp[k] + d * t[k];
+            cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
+            cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+        }
+        update_psivar(cv);
+        if (dc_Gummel_iteration_all(cv) == -1 || cv.iter_all == -1) return false;
+        RefreshSolvedStateTerms(&cv);
+        extraheer_stroom(&cv, -2);
+        f = RowsRunningSum(cv, KIND_ELECTRONS, last);
+        return std::isfinite(f);
+    };
+    bool balanced = false;
+    // The jump of the solved state relaxed as the trials are (the state of another scheme may hold
+    // its imbalance elsewhere).
+    double lo = 0.0, flo = f0, hi = 0.0, fhi = 0.0, f = 0.0;
+    bool bracketed = false, usable = scheme == s.couplingscheme || trial(0.0, flo);
+    usable = usable && trial(kFirstShift, f);
+    double direction = 1.0;
+    if (usable && (f > 0.0) == (flo > 0.0) && std::fabs(f) >= std::fabs(flo)) {
+        direction = -1.0;
+        usable = trial(-kFirstShift, f);
+    }
+    double step = kFirstShift;
+    while (usable && !bracketed) {
+        if (std::fabs(f) <= tolerance()) {
+            balanced = true;
+            break;
+        }
+        if ((f > 0.0) != (flo > 0.0)) {
+            hi = direction * step;
+            fhi = f;
+            bracketed = true;
+            break;
+        }
+        lo = direction * step;
+        flo = f;
+        step *= 2.0;
+        if (step > kLargestShift) break;
+        usable = trial(direction * step, f);
+    }
+    int side = 0;
+    while (bracketed && !balanced) {
+        const double d = (lo * fhi - hi * flo) / (fhi - flo);
+        if (!trial(d, f)) break;
+        if (std::fabs(f) <= tolerance()) {
+            balanced = true;
+            break;
+        }
+        // The shift closed in to its own rounding: the jump that is left is what the state's digits
+        // allow; the state is kept when it is better balanced than the solved one, and the balance
+        // of the whole state decides.
+        if (std::fabs(hi - lo) <= 64.0 * kEpsilon * std::max(1.0, std::fabs(d))) {
+            balanced = std::fabs(f) < std::fabs(f0);
+            break;
+        }
+        if ((f > 0.0) == (flo > 0.0)) {
+            lo = d;
+            flo = f;
+            if (side == -1) fhi *= 0.5;
+            side = -1;
+        } else {
+            hi = d;
+            fhi = f;
+            if (side == 1) flo *= 0.5;
+            side = 1;
+        }
+    }
+    // The coupled scheme's own solve, from the balanced state. Both schemes solve the same equations:
+    // when the coupled iteration fails there or its last step moves the jump beyond the check (near
+    // the root the jump holds the rounding of the state, which is of the check's size), the balanced
+    // state stands.
+    s.couplingscheme = scheme;
+    const bool sameMesh = cv.mesh.N == N && std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin());
+    if (balanced && sameMesh && scheme != kScheme11) {
+        balancedLevels.Keep(cv, N);
+        const bool solves = dc_Gummel_iteration_all(cv) != -1 && cv.iter_all != -1;
+        bool keeps = false;
+        if (solves) {
+            RefreshSolvedStateTerms(&cv);
+            extraheer_stroom(&cv, -2);
+            keeps = std::fabs(RowsRunningSum(cv, KIND_ELECTRONS, last)) <= tolerance();
+        }
+        if (!keeps) balancedLevels.PutBack(cv, N);
+    }
+    balancingFloatingRegion = false;
+    s.recalculate_mesh = recalculateMesh;
+    if (!balanced && sameMesh) solved.PutBack(cv, N);
 }
 
 }  // namespace
@@ -198,6 +412,11 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         }
         if (!(psiChanged || electronsChanged || holesChanged || trapsChanged || meshFlag == 1)) break;
     }
+    if (balancingFloatingRegion) {
+        cv.iter_all = k < s.maxiter ? k : -1;
+        return 0;
+    }
+    if (k < s.maxiter && BandToBandCouplings(cv, nullptr) > 0) BalanceFloatingRegion(cv);
     cv.iter_all = k < s.maxiter && BalanceHolds(cv) ? k : -1;
     return 0;
 }

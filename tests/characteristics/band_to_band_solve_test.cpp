@@ -301,7 +301,10 @@ TEST(BandToBandSolve, DiagonalTakesTheSlopeOfTheRowsTerms) {
 // generation of 1e21 cm^-3 s^-1: the stack converges at 0 V and passes the photocurrent of a
 // sub-cell. The diffusion lengths (about 50 um) are far beyond the layers, so each sub-cell collects
 // nearly all it generates, q G d = 6.41 mA/cm2 for d = 0.4 um, and in series neither passes more
-// (the junction layers add 10 % of generation at most).
+// (the junction layers add 10 % of generation at most). The sub-cells do not collect exactly alike
+// (the contacts sit on the p layer of one and the n layer of the other): the floating region between
+// their junctions settles where the two currents agree, and the current is the same at every node
+// within the current check.
 class TandemUnderLight : public ::testing::TestWithParam<int> {};
 
 TEST_P(TandemUnderLight, ConvergesAndPassesTheSubCellPhotocurrent) {
@@ -328,6 +331,8 @@ TEST_P(TandemUnderLight, ConvergesAndPassesTheSubCellPhotocurrent) {
     RefreshSolvedStateTerms(&cv);
     extraheer_stroom(&cv, -2);
     const double Jsub = 0.1 * 1.602e-19 * G * 0.4e-6;  // mA/cm2
+    // The same current through both sub-cells and the junction: uniform within the current check.
+    EXPECT_EQ(cv.J_converged, 1) << cv.J_median << " deviation " << cv.J_deviation;
     EXPECT_LT(cv.J_median, -0.5 * Jsub);
     EXPECT_GT(cv.J_median, -1.1 * Jsub);
 }
@@ -338,13 +343,14 @@ INSTANTIATE_TEST_SUITE_P(Schemes, TandemUnderLight, ::testing::Values(11, 13, 14
 // The same stack with the top cell generating twice what the bottom one does (1e21 and 5e20 cm^-3
 // s^-1 in the sub-cells, none in the junction layers). In series it passes no more than the bottom
 // cell's photocurrent, q G d = 3.20 mA/cm2 for d = 0.4 um; at short circuit the top cell is driven
-// forward until its diode takes the excess, and the bottom cell backward by as much. A solve that
-// reports success has found that state: its current is uniform and is the bottom cell's
-// photocurrent. A solve that stops with the top cell still near zero bias leaves the current jumping
-// by the mismatch at the tunnel junction; that state is not reported as a solution.
+// forward until its diode takes the excess, and the bottom cell backward by as much. The solve finds
+// that state: its current is uniform and is the bottom cell's collected photocurrent, at most q G d
+// and no less than 80 % of it (the contacts take some of what is generated next to them: the equal
+// stack above passes 89 % of its q G d). A state that stops with the top cell still near zero bias
+// leaves the current jumping by the mismatch at the tunnel junction; that is no solution.
 class MismatchedTandem : public ::testing::TestWithParam<int> {};
 
-TEST_P(MismatchedTandem, ReportsSuccessOnlyWithTheBottomCellsPhotocurrentThroughout) {
+TEST_P(MismatchedTandem, PassesTheBottomCellsPhotocurrentThroughout) {
     const double K = 1e-16, Gtop = 1e27, Gbottom = 5e26;
     auto dev = BandToBandCell({Doped(0.3e-6, 0.0, 1e22, K), Doped(0.1e-6, 1e24, 0.0, K), Doped(20e-9, 1e26, 0.0, K),
                                Doped(20e-9, 0.0, 1e26, K), Doped(0.3e-6, 0.0, 1e22, K), Doped(0.1e-6, 1e24, 0.0, K)},
@@ -364,13 +370,13 @@ TEST_P(MismatchedTandem, ReportsSuccessOnlyWithTheBottomCellsPhotocurrentThrough
         dev->gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
     }
     EXPECT_EQ(onder_belichting(&cv), 0);
-    const int failed = CONVERGENTIEFALING;
+    ASSERT_EQ(CONVERGENTIEFALING, 0);
     RefreshSolvedStateTerms(&cv);
     extraheer_stroom(&cv, -2);
-    if (failed != 0) return;
     const double Jbottom = 0.1 * 1.602e-19 * Gbottom * 0.4e-6;  // mA/cm2
     EXPECT_EQ(cv.J_converged, 1) << cv.J_median << " deviation " << cv.J_deviation;
-    EXPECT_NEAR(cv.J_median, -Jbottom, 0.03 * Jbottom);
+    EXPECT_GE(cv.J_median, -Jbottom);
+    EXPECT_LT(cv.J_median, -0.8 * Jbottom);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, MismatchedTandem, ::testing::Values(11, 13),
@@ -482,3 +488,4 @@ TEST(BandToBandSolve, TunnelJunctionOfAStackBlocksWithoutBandToBand) {
     EXPECT_LT(std::fabs(off[3].J), 1e-3 * on[3].J) << off[3].J;
     EXPECT_LT(std::fabs(off[3].J), 2.0 * std::fabs(off[1].J)) << off[1].J << " " << off[3].J;
 }
+

@@ -16,6 +16,7 @@
 #include "model/diagnostics.h"
 #include "model/plot_arrays.h"
 #include "model/run_flags.h"
+#include "solver/clamping.h"
 #include "solver/current_balance.h"
 #include "solver/current_extraction.h"
 #include "solver/solved_state.h"
@@ -250,6 +251,12 @@ TEST(ContinuityImbalance, VanishesAtASolutionAndCountsAGenerationTheStateDoesNot
         EXPECT_GT(solved.rounding, 0.0);
         EXPECT_LE(solved.electrons, 2.0 * solved.rounding) << halfBoxes;
         EXPECT_LE(solved.holes, 2.0 * solved.rounding) << halfBoxes;
+        const int N = cv.mesh.N;
+        for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
+            EXPECT_LE(std::fabs(RowsRunningSum(cv, kind, N / 2)), 2.0 * solved.rounding) << kind;
+            EXPECT_EQ(RowsRunningSum(cv, kind, -1), 0.0);
+            EXPECT_EQ(RowsRunningSum(cv, kind, N), 0.0);
+        }
         const double G = 1e27, d = 1e-6;  // m^-3 s^-1, m
         for (int k = cv.mesh.firstPoint[0]; k <= cv.mesh.lastPoint[0]; ++k)
             cell.dev.gen->G[k] = G * schaal.length * schaal.length / (schaal.diffusion * schaal.density[0]);
@@ -261,5 +268,9 @@ TEST(ContinuityImbalance, VanishesAtASolutionAndCountsAGenerationTheStateDoesNot
         const double tolerance = 1e-6 * expected + 0.1 * kCharge * G * ends + 2.0 * solved.rounding;
         EXPECT_NEAR(lit.electrons, expected, tolerance) << halfBoxes << " " << ends;
         EXPECT_NEAR(lit.holes, expected, tolerance) << halfBoxes << " " << ends;
+        // The signed sums past the generating layer: for each carrier the generation that no flux
+        // carries away, positive.
+        EXPECT_NEAR(RowsRunningSum(cv, KIND_ELECTRONS, N - 1), expected, tolerance) << halfBoxes;
+        EXPECT_NEAR(RowsRunningSum(cv, KIND_HOLES, N - 1), expected, tolerance) << halfBoxes;
     }
 }
