@@ -7,6 +7,7 @@
 #include "model/generation_parameters.h"
 #include "model/run_flags.h"
 #include "physics/band_to_band_tunnelling.h"
+#include "physics/vector_clones.h"
 #include "solver/carrier_difference.h"
 #include "solver/clamping.h"
 #include "solver/mesh_constants.h"
@@ -365,9 +366,10 @@ struct InteriorFactors {
 
 // The rows of the interior nodes of every layer for both carriers at once, each value formed as
 // Evaluate forms it for one carrier (the same operations in the same order).
-void PairedInteriors(const Carrier& n, const Carrier& p, const NodeArray& diffN, const NodeArray& diffP, trimatrix& Jn,
-                     trimatrix& Jp, std::vector<double>& Fn, std::vector<double>& Fp, ContinuityRows& rowsN,
-                     ContinuityRows& rowsP) {
+[[gnu::always_inline]] inline void PairedInteriors(const Carrier& n, const Carrier& p, const NodeArray& diffN,
+                                                   const NodeArray& diffP, trimatrix& Jn, trimatrix& Jp,
+                                                   std::vector<double>& Fn, std::vector<double>& Fp,
+                                                   ContinuityRows& rowsN, ContinuityRows& rowsP) {
     const CalculationVariables& cv = n.cv;
     const MeshData& m = cv.mesh;
     const int L = LayerCount(cv);
@@ -410,8 +412,9 @@ void PairedInteriors(const Carrier& n, const Carrier& p, const NodeArray& diffN,
 
 }  // namespace
 
-void calculate_dc_system_uv(const CalculationVariables& cv, trimatrix& Jn, std::vector<double>& Fn,
-                            ContinuityRows& rowsN, trimatrix& Jp, std::vector<double>& Fp, ContinuityRows& rowsP) {
+VELDO_VECTOR_CLONES void calculate_dc_system_uv(const CalculationVariables& cv, trimatrix& Jn, std::vector<double>& Fn,
+                                                ContinuityRows& rowsN, trimatrix& Jp, std::vector<double>& Fp,
+                                                ContinuityRows& rowsP) {
     const Carrier n = Electrons(cv), p = Holes(cv);
     const int N = NodeCount(cv);
     if (N < 2 || LayerCount(cv) < 1 || IsMISModeAllowed(*cv.calcParas)) {

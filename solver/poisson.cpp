@@ -5,6 +5,7 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "physics/vector_clones.h"
 #include "solver/mesh_constants.h"
 
 namespace {
@@ -93,8 +94,8 @@ namespace {
 // the nodes (the parts the template arguments name). The charge and the flux coefficients of a node
 // are formed once for both: each entry comes out exactly as when it is formed alone.
 template <bool withF, bool withJ>
-void PoissonRows(const CalculationVariables& cv, std::vector<double>* residue, trimatrix* matrix,
-                 std::vector<double>* extraEntries) {
+[[gnu::always_inline]] inline void PoissonRows(const CalculationVariables& cv, std::vector<double>* residue,
+                                               trimatrix* matrix, std::vector<double>* extraEntries) {
     const PoissonSetup p(cv);
     const auto& [calc, m, N, L, eps, h, c, sheet] = p;
     if (N == 0) return;
@@ -181,7 +182,7 @@ void calculate_dc_jacobian_psi(const CalculationVariables& cv, trimatrix& J, std
     PoissonRows<false, true>(cv, nullptr, &J, &extra);
 }
 
-void calculate_dc_system_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra,
-                             std::vector<double>& F) {
+VELDO_VECTOR_CLONES void calculate_dc_system_psi(const CalculationVariables& cv, trimatrix& J,
+                                                 std::vector<double>& extra, std::vector<double>& F) {
     PoissonRows<true, true>(cv, &F, &J, &extra);
 }
