@@ -5,6 +5,7 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "physics/vector_clones.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct Quotient {
 };
 
 // B(x), with expm1(x) from `mx`.
-Quotient BernWith(double x, Expm1Of& mx) {
+[[gnu::always_inline]] inline Quotient BernWith(double x, Expm1Of& mx) {
     if (x <= kBernLeftCut) return {-x, 1.0};
     if (x < kBernSeriesLow) return {x, mx()};
     if (x <= kBernSeriesHigh) return {1.0 - x / 2.0, 1.0};
@@ -104,7 +105,8 @@ typedef double Pair __attribute__((vector_size(16)));
 
 // B and B' of an interval's argument d and of its reverse dRev (= -d exactly), from at most two
 // expm1 and two paired divisions: the same values as Bern and Bern_deriv of each.
-void BernoulliOfInterval(double d, double dRev, double& B, double& BRev, double& dB, double& dBRev) {
+[[gnu::always_inline]] inline void BernoulliOfInterval(double d, double dRev, double& B, double& BRev, double& dB,
+                                                       double& dBRev) {
     Expm1Of m(d), mRev(dRev);
     const Quotient b = BernWith(d, m), bRev = BernWith(dRev, mRev);
     const Quotient db = Bern_derivWith(d, m, mRev), dbRev = Bern_derivWith(dRev, mRev, m);
@@ -136,7 +138,7 @@ int sign(double x) {
     return 0;
 }
 
-void update_psivar(CalculationVariables& cv) {
+VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) {
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const CalculationParameters* calc = cv.calcParas;
     const auto thetaN = [calc](int k) { return calc != nullptr ? calc->Ecshift_x[k] : 0.0; };

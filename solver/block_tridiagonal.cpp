@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/calculation_variables.h"
+#include "physics/vector_clones.h"
 #include "solver/mesh.h"
 #include "solver/tridiagonal.h"
 #include "ui/format.h"
@@ -147,8 +148,8 @@ bool Finite3(const vector_3x1& a) { return std::isfinite(a[0]) && std::isfinite(
 
 }  // namespace
 
-int tridiagonal_3x3(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F, Phiuv_row& X,
-                    const MeshData& mesh) {
+VELDO_VECTOR_CLONES int tridiagonal_3x3(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const Phiuv_row& F,
+                                        Phiuv_row& X, const MeshData& mesh) {
     const int N =
         NodesInUse(mesh.N, std::min({J.diagonal.size(), J.lower.size(), J.upper.size(), F.row.size(), X.row.size()}));
     if (N == 0) return 0;

@@ -8,6 +8,7 @@
 #endif
 
 #include "model/calculation_variables.h"
+#include "physics/vector_clones.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ inline double DifferenceWithRoot(double wi, double wj, double a, double b, doubl
 
 }  // namespace
 
-void IntervalCarrierDifferencesOfBoth(const CalculationVariables* cv, int N, double* diffN, double* diffP) {
+VELDO_VECTOR_CLONES void IntervalCarrierDifferencesOfBoth(const CalculationVariables* cv, int N, double* diffN,
+                                                          double* diffP) {
     const double an = cv->an, ap = cv->ap;
     for (int k = 1; k < N; ++k) {
         const double ui = cv->u[k - 1], uj = cv->u[k], vi = cv->v[k - 1], vj = cv->v[k];

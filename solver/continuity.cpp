@@ -7,8 +7,10 @@
 #include "model/generation_parameters.h"
 #include "model/run_flags.h"
 #include "physics/band_to_band_tunnelling.h"
+#include "physics/vector_clones.h"
 #include "solver/carrier_difference.h"
 #include "solver/clamping.h"
+#include "solver/mesh_constants.h"
 
 namespace {
 
@@ -333,25 +335,55 @@ typedef double Pair __attribute__((vector_size(16)));
 
 inline Pair Of(const NodeArray& a, const NodeArray& b, int k) { return Pair{a[k], b[k]}; }
 
+// The flux factors of the interior nodes (lower and upper, electron and hole lane) depend on the
+// mesh and the mobilities only, which stay put over the steps of a fixed mesh: kept with what they
+// were formed from and formed again when any of it differs.
+struct InteriorFactors {
+    MeshConstantsKey key;
+    std::array<Pair, MAX_NUM_MESHPOINTS> lower{};
+    std::array<Pair, MAX_NUM_MESHPOINTS> upper{};
+
+    // Forms the factors of every layer's interior nodes, each as Evaluate forms it, and notes what
+    // they were formed from.
+    void Form(const Carrier& n, const Carrier& p, int nodes, int layers) {
+        const MeshData& m = n.cv.mesh;
+        const auto& hm = m.h;
+        for (int i = 0; i < layers; ++i) {
+            const int fi = m.firstPoint[i], li = m.lastPoint[i];
+            if (!(fi + 1 < li)) continue;
+            const Pair Dlayer = {LayerMobility(n, m, i), LayerMobility(p, m, i)};
+            Pair quotient = (Of(n.D, p.D, fi) + Of(n.D, p.D, fi + 1)) / (4.0 * Dlayer);
+            for (int j = fi + 1; j < li; ++j) {
+                const double b = hm[j - 1] + hm[j];
+                lower[j] = quotient * b / hm[j - 1];
+                quotient = (Of(n.D, p.D, j) + Of(n.D, p.D, j + 1)) / (4.0 * Dlayer);
+                upper[j] = quotient * b / hm[j];
+            }
+        }
+        key.Take(m, nodes, layers, n.D, &p.D);
+    }
+};
+
 // The rows of the interior nodes of every layer for both carriers at once, each value formed as
 // Evaluate forms it for one carrier (the same operations in the same order).
-void PairedInteriors(const Carrier& n, const Carrier& p, const NodeArray& diffN, const NodeArray& diffP, trimatrix& Jn,
-                     trimatrix& Jp, std::vector<double>& Fn, std::vector<double>& Fp, ContinuityRows& rowsN,
-                     ContinuityRows& rowsP) {
+[[gnu::always_inline]] inline void PairedInteriors(const Carrier& n, const Carrier& p, const NodeArray& diffN,
+                                                   const NodeArray& diffP, trimatrix& Jn, trimatrix& Jp,
+                                                   std::vector<double>& Fn, std::vector<double>& Fp,
+                                                   ContinuityRows& rowsN, ContinuityRows& rowsP) {
     const CalculationVariables& cv = n.cv;
     const MeshData& m = cv.mesh;
     const int L = LayerCount(cv);
     const auto& h = m.h;
+    static InteriorFactors factors;
+    if (!factors.key.Matches(m, NodeCount(cv), L, n.D, &p.D)) factors.Form(n, p, NodeCount(cv), L);
     for (int i = 0; i < L; ++i) {
         const int fi = m.firstPoint[i], li = m.lastPoint[i];
         if (!(fi + 1 < li)) continue;
         const Pair Dlayer = {LayerMobility(n, m, i), LayerMobility(p, m, i)};
-        Pair quotient = (Of(n.D, p.D, fi) + Of(n.D, p.D, fi + 1)) / (4.0 * Dlayer);
         for (int j = fi + 1; j < li; ++j) {
             const double b = h[j - 1] + h[j];
-            const Pair lower = quotient * b / h[j - 1];
-            quotient = (Of(n.D, p.D, j) + Of(n.D, p.D, j + 1)) / (4.0 * Dlayer);
-            const Pair upper = quotient * b / h[j];
+            const Pair lower = factors.lower[j];
+            const Pair upper = factors.upper[j];
             const Pair alpha = lower * Of(n.lambda, p.lambda, j);
             const Pair beta = upper * Of(n.mu, p.mu, j + 1);
             const Pair K = Of(n.P, p.P, j) * Of(n.E, p.E, j);
@@ -380,8 +412,9 @@ void PairedInteriors(const Carrier& n, const Carrier& p, const NodeArray& diffN,
 
 }  // namespace
 
-void calculate_dc_system_uv(const CalculationVariables& cv, trimatrix& Jn, std::vector<double>& Fn,
-                            ContinuityRows& rowsN, trimatrix& Jp, std::vector<double>& Fp, ContinuityRows& rowsP) {
+VELDO_VECTOR_CLONES void calculate_dc_system_uv(const CalculationVariables& cv, trimatrix& Jn, std::vector<double>& Fn,
+                                                ContinuityRows& rowsN, trimatrix& Jp, std::vector<double>& Fp,
+                                                ContinuityRows& rowsP) {
     const Carrier n = Electrons(cv), p = Holes(cv);
     const int N = NodeCount(cv);
     if (N < 2 || LayerCount(cv) < 1 || IsMISModeAllowed(*cv.calcParas)) {

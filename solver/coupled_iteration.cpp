@@ -71,6 +71,9 @@ double SlotboomStepThroughDensity(double dX, double X, double dpsi) {
     return X * (m * std::exp(-dpsi) - 1.0);
 }
 
+// Pairs of doubles, each lane computed as the same operation on a double computes it.
+typedef double Pair __attribute__((vector_size(16)));
+
 // Largest factor <= 1 for a Newton step of the coupled system (potential, u, v) that keeps the
 // potential step within T and the linearised change of each density, dX/X +- dpsi, within a factor
 // e^(+-T). Applied to all three variables alike, so a step that would empty a density where the
@@ -91,15 +94,18 @@ double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int
         if (std::fabs(dpsi) > T) f = std::min(f, T / std::fabs(dpsi));
         const double X = cv.u[i] + cv.an;
         const double Y = cv.v[i] + cv.ap;
+        // Both quotients in one division (each lane as a division of doubles); a lane whose
+        // variable is not positive is not used.
+        const Pair quotients = Pair{D.row[i][1], D.row[i][2]} / Pair{X > 0.0 ? X : 1.0, Y > 0.0 ? Y : 1.0};
         if (X > 0.0) {
-            const double q = D.row[i][1] / X;
+            const double q = quotients[0];
             limit(q + dpsi);
             keepsHalf = keepsHalf && 1.0 + q >= 0.5;
         } else {
             keepsHalf = false;
         }
         if (Y > 0.0) {
-            const double q = D.row[i][2] / Y;
+            const double q = quotients[1];
             limit(q - dpsi);
             keepsHalf = keepsHalf && 1.0 + q >= 0.5;
         } else {

@@ -6,6 +6,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/generation_parameters.h"
+#include "physics/vector_clones.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
 
@@ -296,8 +297,9 @@ void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatri
 
 // The whole blocks of the interior rows of every layer, each entry formed as the scalar Jacobians
 // and the three passes above form it (the same operations in the same order), written once.
-void InteriorBlocks(const CalculationVariables& cv, const trimatrix& Jpsi, const trimatrix& Ju, const trimatrix& Jv,
-                    Phiuv_trimatrix& T, const Carrier& n, const Carrier& p) {
+[[gnu::always_inline]] inline void InteriorBlocks(const CalculationVariables& cv, const trimatrix& Jpsi,
+                                                  const trimatrix& Ju, const trimatrix& Jv, Phiuv_trimatrix& T,
+                                                  const Carrier& n, const Carrier& p) {
     const MeshData& m = cv.mesh;
     const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
     const auto& h = m.h;
@@ -335,8 +337,9 @@ void InteriorBlocks(const CalculationVariables& cv, const trimatrix& Jpsi, const
 
 }  // namespace
 
-void CoupledBlocks3x3(const CalculationVariables& cv, const trimatrix& Jpsi, const trimatrix& Ju, const trimatrix& Jv,
-                      Phiuv_trimatrix& T, const ContinuityRows& rowsN, const ContinuityRows& rowsP) {
+VELDO_VECTOR_CLONES void CoupledBlocks3x3(const CalculationVariables& cv, const trimatrix& Jpsi, const trimatrix& Ju,
+                                          const trimatrix& Jv, Phiuv_trimatrix& T, const ContinuityRows& rowsN,
+                                          const ContinuityRows& rowsP) {
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const auto scalarEntries = [&](int k) {
         const auto &P = Jpsi[k], &U = Ju[k], &V = Jv[k];

@@ -5,6 +5,8 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "physics/vector_clones.h"
+#include "solver/mesh_constants.h"
 
 namespace {
 
@@ -46,6 +48,44 @@ struct PoissonSetup {
     const double sheet;    // factor of the interface sheet charge
 };
 
+// The coefficients of the potential differences of every layer's interior nodes, to the left and
+// to the right neighbour: they depend on the mesh and the permittivities only, which stay put over
+// the steps of a fixed mesh, so they are kept with what they were formed from and formed again when
+// any of it differs.
+struct InteriorCoefficients {
+    MeshConstantsKey key;
+    std::array<Pair, MAX_NUM_MESHPOINTS> coefficients{};
+
+    const std::array<Pair, MAX_NUM_MESHPOINTS>& Of(const PoissonSetup& p) {
+        if (key.Matches(p.m, p.N, p.L, p.eps)) return coefficients;
+        const auto& eps = p.eps;
+        const auto& h = p.h;
+        for (int i = 0; i < p.L; ++i) {
+            const int f = p.m.firstPoint[i];
+            const int l = p.m.lastPoint[i];
+            const double mean = (eps[f] + eps[l]) / 2.0;
+            // The permittivity quotient of an interval, (eps[j] + eps[j+1]) / (4 mean), serves the
+            // right coefficient of node j and the left one of node j + 1.
+            double quotient = f + 1 < l ? (eps[f + 1] + eps[f]) / (4.0 * mean) : 0.0;
+            for (int j = f + 1; j < l; ++j) {
+                const double b = h[j - 1] + h[j];
+                // Divided two at a time (each lane as a division of doubles).
+                const double before = quotient;
+                quotient = (eps[j] + eps[j + 1]) / (4.0 * mean);
+                coefficients[j] = Pair{before * b, quotient * b} / Pair{h[j - 1], h[j]};
+            }
+        }
+        key.Take(p.m, p.N, p.L, p.eps);
+        return coefficients;
+    }
+};
+
+// One set for the residue, the matrix and both together.
+InteriorCoefficients& KeptCoefficients() {
+    static InteriorCoefficients kept;
+    return kept;
+}
+
 }  // namespace
 
 namespace {
@@ -54,12 +94,13 @@ namespace {
 // the nodes (the parts the template arguments name). The charge and the flux coefficients of a node
 // are formed once for both: each entry comes out exactly as when it is formed alone.
 template <bool withF, bool withJ>
-void PoissonRows(const CalculationVariables& cv, std::vector<double>* residue, trimatrix* matrix,
-                 std::vector<double>* extraEntries) {
+[[gnu::always_inline]] inline void PoissonRows(const CalculationVariables& cv, std::vector<double>* residue,
+                                               trimatrix* matrix, std::vector<double>* extraEntries) {
     const PoissonSetup p(cv);
     const auto& [calc, m, N, L, eps, h, c, sheet] = p;
     if (N == 0) return;
     const auto& psi = cv.psi;
+    const auto& coefficients = KeptCoefficients().Of(p);
     NodeValues rho;
     NodeValues drho;
     for (int k = 0; k < N; ++k) {
@@ -79,20 +120,12 @@ void PoissonRows(const CalculationVariables& cv, std::vector<double>* residue, t
             if constexpr (withF) (*residue)[f] = psi[f - 1] - psi[f];
             if constexpr (withJ) (*matrix)[f] = {-1.0, 1.0, 0.0};
         }
-        const double mean = (eps[f] + eps[l]) / 2.0;
         const double lambda = schaal.poisson[i];
-        // The permittivity quotient of an interval, (eps[j] + eps[j+1]) / (4 mean), serves the
-        // right coefficient of node j and the left one of node j + 1.
-        double quotient = f + 1 < l ? (eps[f + 1] + eps[f]) / (4.0 * mean) : 0.0;
         for (int j = f + 1; j < l; ++j) {
             const double b = h[j - 1] + h[j];
-            // Coefficients of the potential differences to the left and to the right neighbour,
-            // divided two at a time (each lane as a division of doubles).
-            const double before = quotient;
-            quotient = (eps[j] + eps[j + 1]) / (4.0 * mean);
-            const Pair coefficients = Pair{before * b, quotient * b} / Pair{h[j - 1], h[j]};
-            const double left = coefficients[0];
-            const double right = coefficients[1];
+            // Coefficients of the potential differences to the left and to the right neighbour.
+            const double left = coefficients[j][0];
+            const double right = coefficients[j][1];
             if constexpr (withF && withJ) {
                 const Pair charge = Pair{rho[j] * b * b, drho[j] * b * b} / (4.0 * lambda);
                 (*residue)[j] = charge[0] + right * (psi[j + 1] - psi[j]) + left * (psi[j - 1] - psi[j]);
@@ -149,7 +182,7 @@ void calculate_dc_jacobian_psi(const CalculationVariables& cv, trimatrix& J, std
     PoissonRows<false, true>(cv, nullptr, &J, &extra);
 }
 
-void calculate_dc_system_psi(const CalculationVariables& cv, trimatrix& J, std::vector<double>& extra,
-                             std::vector<double>& F) {
+VELDO_VECTOR_CLONES void calculate_dc_system_psi(const CalculationVariables& cv, trimatrix& J,
+                                                 std::vector<double>& extra, std::vector<double>& F) {
     PoissonRows<true, true>(cv, &F, &J, &extra);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -237,6 +238,83 @@ TEST_P(Continuity, BothCarriersAtOnceGiveTheOneCarrierResultsToTheBit) {
             }
         }
     }
+}
+
+// Both carriers in one call after the mesh steps and the mobilities changed between calls (the
+// factors that depend on them alone are kept from call to call): each call still gives what the
+// single-carrier calls form for the present values, to the bit, and going back to the former values
+// gives the former rows again.
+TEST_P(Continuity, BothCarriersAtOnceFollowChangedStepsAndMobilities) {
+    CalculationVariables& cv = *dev->cv;
+    CalculationParameters& calc = *cv.calcParas;
+    const int N = cv.mesh.N;
+    for (int k = 0; k < N; ++k) {
+        SetCarrier(KIND_ELECTRONS, k, std::exp(0.4 * std::sin(5.0 * cv.mesh.x[k] + 1.0)) - cv.an);
+        SetCarrier(KIND_HOLES, k, std::exp(-0.3 * std::cos(4.0 * cv.mesh.x[k])) - cv.ap);
+    }
+    UpdateAllRecombination(cv, 2);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    // One call of each kind; returns the residues and Jacobians of both carriers in one call, after
+    // checking them and the handed-on coefficients against the single-carrier calls.
+    const auto both = [&](const char* what) {
+        SCOPED_TRACE(what);
+        auto rowsN = std::make_unique<ContinuityRows>(), rowsP = std::make_unique<ContinuityRows>();
+        auto oneN = std::make_unique<ContinuityRows>(), oneP = std::make_unique<ContinuityRows>();
+        trimatrix Jn(N), Jp(N), JnOne(N), JpOne(N);
+        std::vector<double> Fn(N, 7.0), Fp(N, 7.0), FnOne(N), FpOne(N);
+        calculate_dc_system_uv(cv, Jn, Fn, *rowsN, Jp, Fp, *rowsP);
+        calculate_dc_system_u(cv, JnOne, FnOne, *oneN);
+        calculate_dc_system_v(cv, JpOne, FpOne, *oneP);
+        for (int k = 0; k < N; ++k) {
+            EXPECT_EQ(bits(Fn[k]), bits(FnOne[k])) << "node " << k;
+            EXPECT_EQ(bits(Fp[k]), bits(FpOne[k])) << "node " << k;
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(bits(Jn[k][c]), bits(JnOne[k][c])) << "node " << k << " column " << c;
+                EXPECT_EQ(bits(Jp[k][c]), bits(JpOne[k][c])) << "node " << k << " column " << c;
+            }
+            EXPECT_EQ(bits(rowsN->lower[k]), bits(oneN->lower[k])) << "node " << k;
+            EXPECT_EQ(bits(rowsN->upper[k]), bits(oneN->upper[k])) << "node " << k;
+            EXPECT_EQ(bits(rowsP->lower[k]), bits(oneP->lower[k])) << "node " << k;
+            EXPECT_EQ(bits(rowsP->upper[k]), bits(oneP->upper[k])) << "node " << k;
+        }
+        return std::tuple{Jn, Jp, Fn, Fp};
+    };
+    const auto before = both("as built");
+    // An interior node of the first layer, its first node (which enters the layer's mean mobility)
+    // and an interval of the last layer.
+    const int a = (cv.mesh.firstPoint[0] + cv.mesh.lastPoint[0]) / 2;
+    const int f = cv.mesh.firstPoint[0];
+    const int L = cv.mesh.numberOfLayers;
+    const int s = (cv.mesh.firstPoint[L - 1] + cv.mesh.lastPoint[L - 1]) / 2;
+    ASSERT_GT(a, f + 1);
+    const double Dn = calc.Dn_x[a], Dp = calc.Dp_x[f], h = cv.mesh.h[s];
+    calc.Dn_x[a] = 3.0 * Dn;
+    both("an electron mobility changed");
+    calc.Dp_x[f] = 0.5 * Dp;
+    both("a hole mobility changed");
+    cv.mesh.h[s] = 1.25 * h;
+    const auto changed = both("a step changed");
+    calc.Dn_x[a] = Dn;
+    calc.Dp_x[f] = Dp;
+    cv.mesh.h[s] = h;
+    const auto after = both("as built again");
+    const auto& [Jn0, Jp0, Fn0, Fp0] = before;
+    const auto& [Jn1, Jp1, Fn1, Fp1] = after;
+    const auto& [Jn2, Jp2, Fn2, Fp2] = changed;
+    for (int k = 0; k < N; ++k) {
+        EXPECT_EQ(bits(Fn1[k]), bits(Fn0[k])) << "node " << k;
+        EXPECT_EQ(bits(Fp1[k]), bits(Fp0[k])) << "node " << k;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(bits(Jn1[k][c]), bits(Jn0[k][c])) << "node " << k << " column " << c;
+            EXPECT_EQ(bits(Jp1[k][c]), bits(Jp0[k][c])) << "node " << k << " column " << c;
+        }
+    }
+    // The changes did reach the rows: the changed electron mobility the rows beside it, the step
+    // the rows of its two nodes.
+    EXPECT_NE(bits(Jn2[a][0]), bits(Jn0[a][0]));
+    EXPECT_NE(bits(Jn2[a + 1][0]), bits(Jn0[a + 1][0]));
+    EXPECT_NE(bits(Jp2[s][2]), bits(Jp0[s][2]));
+    EXPECT_NE(bits(Jp2[s + 1][0]), bits(Jp0[s + 1][0]));
 }
 
 // The blocks of the coupled step written whole: the same to the bit as the scalar rows on zero blocks

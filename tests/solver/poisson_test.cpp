@@ -135,6 +135,50 @@ TEST_F(Unsolved, OnePassSystemEqualsResidueAndMatrixAlone) {
     for (int i = 0; i + 1 < L; ++i) EXPECT_EQ(extra1[i], extra[i]) << i;
 }
 
+// The flux coefficients of an interior row, (eps[j-1] + eps[j]) / (4 mean) (h[j-1] + h[j]) / h[j-1]
+// to the left and the same with the interval to the right, follow a permittivity or a step changed
+// between two calls (what depends on the mesh and the permittivities alone is kept from call to
+// call), and going back to the former values gives the former matrix to the bit.
+TEST_F(Unsolved, CoefficientsFollowChangedPermittivitiesAndSteps) {
+    CalculationVariables& cv = *dev.cv;
+    CalculationParameters& calc = *dev.calc;
+    const int N = cv.mesh.N;
+    const int L = cv.mesh.numberOfLayers;
+    const auto matrix = [&] {
+        trimatrix J(N);
+        std::vector<double> extra(L, 0.0);
+        calculate_dc_jacobian_psi(cv, J, extra);
+        return J;
+    };
+    const trimatrix J0 = matrix();
+    // An interior node of the middle layer, away from its first and last node (which set the mean).
+    const int a = (cv.mesh.firstPoint[1] + cv.mesh.lastPoint[1]) / 2;
+    ASSERT_GT(a, cv.mesh.firstPoint[1] + 2);
+    ASSERT_LT(a, cv.mesh.lastPoint[1] - 3);
+    const double eps = calc.Eps_x[a];
+    calc.Eps_x[a] = 3.0 * eps;
+    const trimatrix J1 = matrix();
+    const double left = (calc.Eps_x[a - 1] + 3.0 * eps) / (calc.Eps_x[a - 1] + eps);
+    const double right = (3.0 * eps + calc.Eps_x[a + 1]) / (eps + calc.Eps_x[a + 1]);
+    EXPECT_NEAR(J1[a][0] / J0[a][0], left, 1e-14 * left);
+    EXPECT_NEAR(J1[a - 1][2] / J0[a - 1][2], left, 1e-14 * left);
+    EXPECT_NEAR(J1[a][2] / J0[a][2], right, 1e-14 * right);
+    EXPECT_NEAR(J1[a + 1][0] / J0[a + 1][0], right, 1e-14 * right);
+    EXPECT_EQ(J1[a + 3], J0[a + 3]);
+    calc.Eps_x[a] = eps;
+    // A step of the same layer made longer: the coefficient over it scales as (h[s-1] + h[s]) / h[s].
+    const int s = a + 2;
+    const double h = cv.mesh.h[s];
+    cv.mesh.h[s] = 1.25 * h;
+    const trimatrix J2 = matrix();
+    const double before = (cv.mesh.h[s - 1] + h) / h;
+    const double after = (cv.mesh.h[s - 1] + 1.25 * h) / (1.25 * h);
+    EXPECT_NEAR(J2[s][2] / J0[s][2], after / before, 1e-14);
+    cv.mesh.h[s] = h;
+    const trimatrix J3 = matrix();
+    for (int k = 0; k < N; ++k) EXPECT_EQ(J3[k], J0[k]) << k;
+}
+
 // A uniform layer between its flat-band contacts, neutral at constant potential: every row holds.
 TEST(PoissonResidue, ZeroForANeutralLayerAtConstantPotential) {
     const LayerSpec n = Material(2e-6, 1e22, 0.0, 11.9);
