@@ -13,6 +13,7 @@
 #include "model/run_hooks.h"
 #include "physics/bernoulli.h"
 #include "physics/intraband_tunnelling.h"
+#include "solver/coupled_iteration.h"
 #include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
 #include "solver/reference_densities.h"
@@ -169,7 +170,10 @@ bool ConsistentState(CalculationVariables& cv) {
 // When that fails as well and `lastResort` says that nothing else will be tried (no smaller step),
 // the Gummel iterations are run to their end and the coupled iteration starts from their solution:
 // the point is the coupled scheme's only when its own iteration converges there, so that it
-// converges wherever the Gummel scheme does. Returns as dc_Gummel_iteration_all.
+// converges wherever the Gummel scheme does. Where that fails too, the coupled iteration is made
+// once more from the same start with each carrier limited by its own clamp rather than by the one
+// step factor (which a negligible density behind a band step can cut to nothing at every step).
+// Returns as dc_Gummel_iteration_all.
 int SteadyStateSolve(CalculationVariables& cv, bool lastResort) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
@@ -185,6 +189,10 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort) {
         if (!Failed(cv, again)) again = dc_Gummel_iteration_all(cv);
     }
     s.couplingscheme = kFullyCoupled;
+    if (lastResort && Failed(cv, again) && GoBack(cv, kept)) {
+        const CarriersClampedOnTheirOwn own;
+        again = dc_Gummel_iteration_all(cv);
+    }
     return again;
 }
 
