@@ -13,6 +13,7 @@
 #include "model/run_hooks.h"
 #include "physics/bernoulli.h"
 #include "physics/intraband_tunnelling.h"
+#include "solver/coupled_iteration.h"
 #include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
 #include "solver/reference_densities.h"
@@ -169,8 +170,12 @@ bool ConsistentState(CalculationVariables& cv) {
 // When that fails as well and `lastResort` says that nothing else will be tried (no smaller step),
 // the Gummel iterations are run to their end and the coupled iteration starts from their solution:
 // the point is the coupled scheme's only when its own iteration converges there, so that it
-// converges wherever the Gummel scheme does. Returns as dc_Gummel_iteration_all.
-int SteadyStateSolve(CalculationVariables& cv, bool lastResort) {
+// converges wherever the Gummel scheme does. Where that fails too and `ownClampsLast` says that the
+// point is lost otherwise (a voltage step's last try, not a working point that a light ramp may
+// still reach), the coupled iteration is made once more from the same start with each carrier
+// limited by its own clamp rather than by the one step factor (which a negligible density behind a
+// band step can cut to nothing at every step). Returns as dc_Gummel_iteration_all.
+int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLast) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
     const KeptSolution& kept = Keep(cv, KEPT_SOLVE);
@@ -185,6 +190,10 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort) {
         if (!Failed(cv, again)) again = dc_Gummel_iteration_all(cv);
     }
     s.couplingscheme = kFullyCoupled;
+    if (ownClampsLast && Failed(cv, again) && GoBack(cv, kept)) {
+        const CarriersClampedOnTheirOwn own;
+        again = dc_Gummel_iteration_all(cv);
+    }
     return again;
 }
 
@@ -207,7 +216,7 @@ int onder_belichting(CalculationVariables* state) {
         return -1;
     }
     CONVERGENTIEFALING = 0;
-    const int r = SteadyStateSolve(cv, true);
+    const int r = SteadyStateSolve(cv, true, false);
     if (Failed(cv, r)) CONVERGENTIEFALING = 1;
     if (runHooks.solvedStateControls != nullptr) runHooks.solvedStateControls();
     return 0;
@@ -291,7 +300,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
             volgende_schatting(&cv, to, halvings == 0 ? step : to - from);
             // The last try of a sub-step: the last halving, or a step that is not halved any more.
             const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
-            const int r = SteadyStateSolve(cv, lastTry);
+            const int r = SteadyStateSolve(cv, lastTry, lastTry);
             if (!Failed(cv, r)) {
                 from = to;
                 continue;
@@ -315,7 +324,7 @@ bool SolveMoreFinely(CalculationVariables* state) {
     s.termination_psi *= kFiner;
     s.termination_Fn *= kFiner;
     s.termination_Fp *= kFiner;
-    const int r = SteadyStateSolve(cv, true);
+    const int r = SteadyStateSolve(cv, true, true);
     s.termination_psi = psi;
     s.termination_Fn = Fn;
     s.termination_Fp = Fp;

@@ -74,10 +74,14 @@ double SlotboomStepThroughDensity(double dX, double X, double dpsi) {
 // Pairs of doubles, each lane computed as the same operation on a double computes it.
 typedef double Pair __attribute__((vector_size(16)));
 
+// Whether the step factor leaves the carriers to their own clamps (see CarriersClampedOnTheirOwn).
+bool carriersOnTheirOwn = false;
+
 // Largest factor <= 1 for a Newton step of the coupled system (potential, u, v) that keeps the
 // potential step within T and the linearised change of each density, dX/X +- dpsi, within a factor
 // e^(+-T). Applied to all three variables alike, so a step that would empty a density where the
-// potential moves is shortened as a whole instead of being clamped variable by variable.
+// potential moves is shortened as a whole instead of being clamped variable by variable; while the
+// carriers are left to their own clamps, only the potential step sets it.
 // `keepsHalf` tells, from the same quotients dX/X, whether the whole undamped step leaves at least
 // half of every Slotboom variable (as CarrierStepKeepsHalf below with no damping).
 double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int N, double T, bool& keepsHalf) {
@@ -99,14 +103,14 @@ double CoupledStepFactor(const CalculationVariables& cv, const Phiuv_row& D, int
         const Pair quotients = Pair{D.row[i][1], D.row[i][2]} / Pair{X > 0.0 ? X : 1.0, Y > 0.0 ? Y : 1.0};
         if (X > 0.0) {
             const double q = quotients[0];
-            limit(q + dpsi);
+            if (!carriersOnTheirOwn) limit(q + dpsi);
             keepsHalf = keepsHalf && 1.0 + q >= 0.5;
         } else {
             keepsHalf = false;
         }
         if (Y > 0.0) {
             const double q = quotients[1];
-            limit(q - dpsi);
+            if (!carriersOnTheirOwn) limit(q - dpsi);
             keepsHalf = keepsHalf && 1.0 + q >= 0.5;
         } else {
             keepsHalf = false;
@@ -384,6 +388,9 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps) {
 }
 
 bool CoupledStepHadIntrabandTunnelling() { return intrabandTunnellingInStep; }
+
+CarriersClampedOnTheirOwn::CarriersClampedOnTheirOwn() : before_(carriersOnTheirOwn) { carriersOnTheirOwn = true; }
+CarriersClampedOnTheirOwn::~CarriersClampedOnTheirOwn() { carriersOnTheirOwn = before_; }
 
 int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
     ConvergenceParameters& s = cv.calcParas->convParas;

@@ -20,3 +20,19 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps);
 // Whether the last step of the last fully coupled iteration took intraband or contact tunnelling
 // elements into its Jacobian.
 bool CoupledStepHadIntrabandTunnelling();
+
+// While a `CarriersClampedOnTheirOwn` lives, the one factor of a fully coupled step keeps only the
+// potential step within the clamp, and each carrier's change is limited by its own level clamp
+// instead of shortening the whole step. With the factor, a carrier whose Newton update at some node
+// is many times its variable (a negligible density behind a band step) cuts every step to nothing;
+// a solve that has failed every other way may still converge without it.
+class CarriersClampedOnTheirOwn {
+public:
+    CarriersClampedOnTheirOwn();
+    ~CarriersClampedOnTheirOwn();
+    CarriersClampedOnTheirOwn(const CarriersClampedOnTheirOwn&) = delete;
+    CarriersClampedOnTheirOwn& operator=(const CarriersClampedOnTheirOwn&) = delete;
+
+private:
+    bool before_;
+};

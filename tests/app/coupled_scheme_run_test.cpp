@@ -13,6 +13,13 @@
 // with the balance of their own terms, which the sweep refuses, and the dark sweep was cut a few
 // steps from 0 V. Under both schemes every point must be computed, with the same current within
 // the tolerances of the current test.
+// A third cell, an n absorber (1.10 eV, ND 7.3e14 cm^-3) between windows of 3.46 and 3.12 eV whose
+// valence bands lie 2.7 eV below the absorber's, at 376.3 K: the coupled iteration's step was cut to
+// nothing at every step by carrier updates many times their variables, and every other way of
+// solving failed as well (the Gummel scheme fails there too), so the dark sweep was cut at 0.06 V.
+// Every point must be computed, the current must be the recombination (the balance, in the dark)
+// and rise as a diode's between the ideal diffusion law and the recombination law of the depleted
+// region.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -330,6 +337,184 @@ internal Rfront :   0.00000000
 internal Tfront :  1.0000e+00
 voltage V applied to : -1 (+1: right contact; -1: left contact)cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
 
+const char* const kBlockedHoleCell = R"(> VELDO 3.3.07 Problem definition file
+> p window, n absorber, n window: the absorber's holes behind valence-band steps of 2.7 eV
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  4.876e+02 [m/s]
+Sp :  1.214e+06 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-htl1
+d : 5.244e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 6.844034e+00	 6.844034e+00	 6.844034e+00	 1.000000e+00	 1.000000e+00	 6.844034e+00	 6.844034e+00	 0	 2	[-]
+chi :	 3.853853e+00	 3.853853e+00	 3.853853e+00	 1.000000e+00	 1.000000e+00	 3.853853e+00	 3.853853e+00	 0	 2	[eV]
+Eg :	 3.455243e+00	 3.455243e+00	 3.455243e+00	 1.000000e+00	 1.000000e+00	 3.455243e+00	 3.455243e+00	 0	 2	[eV]
+Nc :	 1.718123e+25	 1.718123e+25	 1.718123e+25	 1.000000e+00	 1.000000e+00	 1.718123e+25	 1.718123e+25	 0	 2	[/m^3]
+Nv :	 2.872467e+24	 2.872467e+24	 2.872467e+24	 1.000000e+00	 1.000000e+00	 2.872467e+24	 2.872467e+24	 0	 2	[/m^3]
+mu_n :	 8.542911e-02	 8.542911e-02	 8.542911e-02	 1.000000e+00	 1.000000e+00	 8.542911e-02	 8.542911e-02	 0	 2	[m^2/Vs]
+mu_p :	 6.720662e-03	 6.720662e-03	 6.720662e-03	 1.000000e+00	 1.000000e+00	 6.720662e-03	 6.720662e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 5.972846e+24	 5.972846e+24	 5.972846e+24	 1.000000e+00	 1.000000e+00	 5.972846e+24	 5.972846e+24	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.411804e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.411804e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 1.648314e+21	 1.648314e+21	 1.648314e+21	 1.000000e+00	 1.000000e+00	 1.648314e+21	 1.648314e+21	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 1.065e-18	[m^2]
+sigma_p : 1.872e-19	[m^2]
+Et :  -0.455	[eV]
+
+interface properties
+
+interfacename : p-htl1/i-absorber2
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : i-absorber2
+d : 2.790e-06 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 9.780642e+00	 9.780642e+00	 9.780642e+00	 1.000000e+00	 1.000000e+00	 9.780642e+00	 9.780642e+00	 0	 2	[-]
+chi :	 3.527045e+00	 3.527045e+00	 3.527045e+00	 1.000000e+00	 1.000000e+00	 3.527045e+00	 3.527045e+00	 0	 2	[eV]
+Eg :	 1.099580e+00	 1.099580e+00	 1.099580e+00	 1.000000e+00	 1.000000e+00	 1.099580e+00	 1.099580e+00	 0	 2	[eV]
+Nc :	 1.620246e+25	 1.620246e+25	 1.620246e+25	 1.000000e+00	 1.000000e+00	 1.620246e+25	 1.620246e+25	 0	 2	[/m^3]
+Nv :	 2.851024e+25	 2.851024e+25	 2.851024e+25	 1.000000e+00	 1.000000e+00	 2.851024e+25	 2.851024e+25	 0	 2	[/m^3]
+mu_n :	 3.384337e-04	 3.384337e-04	 3.384337e-04	 1.000000e+00	 1.000000e+00	 3.384337e-04	 3.384337e-04	 0	 2	[m^2/Vs]
+mu_p :	 5.833749e-03	 5.833749e-03	 5.833749e-03	 1.000000e+00	 1.000000e+00	 5.833749e-03	 5.833749e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 7.312374e+20	 7.312374e+20	 7.312374e+20	 1.000000e+00	 1.000000e+00	 7.312374e+20	 7.312374e+20	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.259426e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.259426e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : i-absorber2/n-etl3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-etl3
+d : 2.597e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.063833e+01	 1.063833e+01	 1.063833e+01	 1.000000e+00	 1.000000e+00	 1.063833e+01	 1.063833e+01	 0	 2	[-]
+chi :	 4.256726e+00	 4.256726e+00	 4.256726e+00	 1.000000e+00	 1.000000e+00	 4.256726e+00	 4.256726e+00	 0	 2	[eV]
+Eg :	 3.118790e+00	 3.118790e+00	 3.118790e+00	 1.000000e+00	 1.000000e+00	 3.118790e+00	 3.118790e+00	 0	 2	[eV]
+Nc :	 1.658527e+24	 1.658527e+24	 1.658527e+24	 1.000000e+00	 1.000000e+00	 1.658527e+24	 1.658527e+24	 0	 2	[/m^3]
+Nv :	 2.135998e+25	 2.135998e+25	 2.135998e+25	 1.000000e+00	 1.000000e+00	 2.135998e+25	 2.135998e+25	 0	 2	[/m^3]
+mu_n :	 1.009996e-04	 1.009996e-04	 1.009996e-04	 1.000000e+00	 1.000000e+00	 1.009996e-04	 1.009996e-04	 0	 2	[m^2/Vs]
+mu_p :	 3.324020e-04	 3.324020e-04	 3.324020e-04	 1.000000e+00	 1.000000e+00	 3.324020e-04	 3.324020e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 8.260786e+23	 8.260786e+23	 8.260786e+23	 1.000000e+00	 1.000000e+00	 8.260786e+23	 8.260786e+23	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.762134e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.762134e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 8.774269e+21	 8.774269e+21	 8.774269e+21	 1.000000e+00	 1.000000e+00	 8.774269e+21	 8.774269e+21	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 1.037e-18	[m^2]
+sigma_p : 1.494e-20	[m^2]
+Et :  1.245	[eV]
+
+next
+
+type : neutral ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 1.426961e+20	 1.426961e+20	 1.426961e+20	 1.000000e+00	 1.000000e+00	 1.426961e+20	 1.426961e+20	 0	 2	[/m^3]
+leveltype : neutral	
+sigma_n : 1.058e-18	[m^2]
+sigma_p : 5.981e-20	[m^2]
+Et :  -1.115	[eV]
+
+front contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  4.345e+03 [m/s]
+Sp :  6.960e+05 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : right
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : -1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
+
 struct SweepCase {
     const char* name;
     const char* definition;
@@ -429,6 +614,37 @@ TEST_F(CoupledSchemeRun, DarkCurrentOfRoundingSizeIsComputedAtEveryPoint) {
         ASSERT_EQ(a.rows[i][0], b.rows[i][0]);
         const double tolerance = std::max(s.termination_J_rel * std::fabs(a.rows[i][1]), s.termination_J_abs);
         EXPECT_NEAR(b.rows[i][1], a.rows[i][1], tolerance) << "at " << a.rows[i][0] << " V";
+    }
+}
+
+TEST_F(CoupledSchemeRun, DarkSweepBehindLargeValenceBandStepsIsComputedAtEveryPoint) {
+    constexpr int kPointsHere = 6;          // 0 V to 0.1 V in steps of 0.02 V
+    constexpr double kTemperature = 376.3;  // K
+    const std::string lines =
+        "action workingpoint.temperature 376.3\naction workingpoint.voltage 0\naction iv.startV 0\n"
+        "action iv.stopV 0.1\naction iv.increment 0.02\naction iv.points 6\naction iv.continueafterVoc\n"
+        "action iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\naction dark\ncalculate\n"
+        "save result.iv blocked_13.iv\n";
+    EXPECT_EQ(0, RunUnder(kBlockedHoleCell, lines, 13));
+    const programrun::Block b = Read("blocked_13.iv", "dark");
+    ASSERT_EQ(static_cast<std::size_t>(kPointsHere), b.rows.size());
+    const double kT = 8.617333e-5 * kTemperature;  // eV
+    // J(V) / J(V1) of a diode J0 (e^(V / n kT) - 1) with ideality n.
+    const auto ratio = [kT](double V, double V1, double n) {
+        return std::expm1(V / (n * kT)) / std::expm1(V1 / (n * kT));
+    };
+    ASSERT_GE(b.rows[1].size(), 3u);
+    const double V1 = b.rows[1][0], J1 = b.rows[1][1];
+    ASSERT_GT(J1, 0.0);
+    for (std::size_t i = 1; i < b.rows.size(); ++i) {
+        ASSERT_GE(b.rows[i].size(), 3u);
+        const double V = b.rows[i][0], J = b.rows[i][1], recombination = b.rows[i][2];
+        EXPECT_NEAR(0.02 * static_cast<double>(i), V, 1e-9);
+        EXPECT_NEAR(J, recombination, 1e-3 * std::fabs(J)) << "at " << V << " V";
+        if (i > 1) {
+            EXPECT_GE(J / J1, ratio(V, V1, 2.0)) << "at " << V << " V";
+            EXPECT_LE(J / J1, ratio(V, V1, 1.0)) << "at " << V << " V";
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "model/defaults.h"
 #include "model/panels.h"
 #include "model/run_hooks.h"
+#include "solver/solved_state.h"
 #include "sweep_fixture.h"
 
 using sweeptest::ExpectVoltages;
@@ -252,6 +253,67 @@ TEST_F(CVSweep, PointsJoinTheRecordsIVCurve) {
     }
     EXPECT_EQ(1, fromCV);
     ExpectVoltages({0.0, 0.25, 0.5}, r.cv_as);
+}
+
+// A point whose current misses the balance of its own terms is solved once more with finer
+// sub-iteration tolerances before it is refused, as in the I-V sweep: stored when that solve agrees
+// with its balance, refused with the convergence message when the state stays off. The stored point
+// is the state's own: the capacitance and current of the sweep without the fault to the precision
+// at which the plain iteration stops (levels to 1e-3 kT, so charges that go as e^(F/kT) to about
+// 1e-3 of themselves). The real solver on the fixture's p-n cell in the dark; the redraw puts the
+// current at 0.32 V one percent off, on the first solve only or on every one.
+TEST_F(CVSweep, PointMissingItsBalanceIsSolvedMoreFinelyBeforeItIsRefused) {
+    installed.reset();
+    const auto sweep = [this] {
+        ui::Headless()->clearTranscript();
+        equilibrium(cv());
+        volgende_iv_punt(&cv(), 0.0, 0.3, 4);
+        RequestCV(0.3, 0.34, 3);
+        return calccv(&cv(), actie, START_AT_FIRST_VOLTAGE);
+    };
+    ASSERT_EQ(1, sweep());
+    ASSERT_EQ(3, actie[REQUEST_CV].ndone);
+    ASSERT_EQ(0, CVConvergenceFailure);
+    const double plainC = Record().cvcap[1];
+    const double plainJ = Record().ivcurrent[1];
+    ASSERT_GT(plainC, 0.0);
+
+    static int redrawsAt032 = 0;
+    static int offRedraws = 0;
+    struct Case {
+        const char* name;
+        int offRedraws;  // how many redraws at 0.32 V put the current off
+        int done;
+    };
+    for (const Case c : {Case{"FirstSolveOff", 1, 3}, Case{"StaysOff", 1000, 1}}) {
+        SCOPED_TRACE(c.name);
+        redrawsAt032 = 0;
+        offRedraws = c.offRedraws;
+        runHooks.redraw = [](CalculationVariables* state, int) {
+            RefreshSolvedStateTerms(state);
+            ExtractSolvedStateCurrents(state, -2);
+            if (std::fabs(state->Va - 0.32) < 1e-9 && redrawsAt032++ < offRedraws) state->J_median *= 1.01;
+        };
+        ASSERT_EQ(1, sweep());
+        runHooks.redraw = savedHooks.redraw;
+        EXPECT_EQ(2, redrawsAt032);  // the first solve and the finer one
+        ASSERT_EQ(c.done, actie[REQUEST_CV].ndone);
+        if (c.done == 3) {
+            EXPECT_EQ(0, CVConvergenceFailure);
+            EXPECT_TRUE(Popups().empty());
+            EXPECT_NEAR(0.32, Record().cv_as[1], 1e-12);
+            EXPECT_NEAR(plainC, Record().cvcap[1], 1e-3 * plainC);
+            EXPECT_NEAR(plainJ, Record().ivcurrent[1], 1e-4 * std::fabs(plainJ));
+        } else {
+            EXPECT_EQ(1, CVConvergenceFailure);
+            ASSERT_EQ(1u, Popups().size());
+            EXPECT_EQ(
+                "While calculating C(V)...: Convergence failure at V = 0.320000 Volt\nC(V) calculation cut at V = "
+                "0.300000 Volt",
+                Popups()[0]);
+            ExpectVoltages({0.3}, Record().cv_as);
+        }
+    }
 }
 
 TEST(CVAdmittanceTest, ShuntThenSeriesCorrection) {
