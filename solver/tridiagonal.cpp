@@ -30,6 +30,9 @@ int FirstNonFinite(const std::vector<double>& delta, int N) {
     return -1;
 }
 
+// Share of the magnitudes a sum of residues is formed from at or below which the sum is rounding.
+constexpr double kUnresolvedSum = 8.0 * std::numeric_limits<double>::epsilon();
+
 // Elimination that forms every pivot from terms of one sign, for a system whose rows have the
 // form of a carrier's flux balance: a positive diagonal, couplings that are not positive, and the
 // diagonal at least the sum of the couplings' magnitudes. What a diagonal holds beyond its
@@ -45,6 +48,7 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
     std::array<double, MAX_NUM_MESHPOINTS> gamma;
     double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
+    double bound = 0.0;  // the sum of the magnitudes the eliminated right-hand side of that row was formed from
     for (int k = 0; k < N; ++k) {
         // A row with a negative diagonal is taken with the opposite sign, its right-hand side too.
         const double sign = J[k][1] < 0.0 ? -1.0 : 1.0;
@@ -60,7 +64,24 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
         beta = -upper + passedOn;
         if (!Usable(beta)) return false;
         pivot[k] = sign * beta;
-        delta[k] = (sign * F[k] - previous * lower) / beta;
+        // The right-hand side eliminated into a row is the net flux of the rows before it, formed as
+        // the sum of their residues carried into this row's scale; `bound` is the sum of the
+        // magnitudes it was formed from. Where the carrier density falls steeply along a region (a
+        // depleted zone) or a region is tied to the rest only by a coupling below the rounding of its
+        // rows (behind a large band step), the sum is a small difference of large terms: not above
+        // their rounding, it carries no information on the flux, and a step made of it (rounding
+        // divided by a weak coupling) throws the region's level by orders of magnitude. Such a sum
+        // counts as no net flux: the link keeps its flux, and a region ended by a weak tie follows
+        // the node it is tied to. Its rounding stays in the bound of the rows after it, except
+        // behind a weak tie, where nothing of it is passed on.
+        double rhs = sign * F[k] - previous * lower;
+        bound = std::fabs(F[k]) + (k > 0 ? -lower * bound : 0.0);
+        if (!(std::fabs(rhs) > kUnresolvedSum * bound)) {
+            rhs = 0.0;
+            if (beta < kRoundingOfRow * diagonal) bound = 0.0;
+        }
+        delta[k] = rhs / beta;
+        bound /= beta;
         upperBefore = upper;
     }
     for (int k = N - 2; k >= 0; --k) delta[k] -= gamma[k + 1] * delta[k + 1];
