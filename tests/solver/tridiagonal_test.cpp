@@ -252,8 +252,11 @@ TEST(TridiagonalSolve, RegionBehindAWeakTieMovesOnlyByANetFluxAboveRounding) {
         J = J0;
         ASSERT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0);
         for (int k = 0; k < n; ++k) EXPECT_LT(std::fabs(delta[k]), 1.0) << k;
-        for (int k = 0; k < n; ++k)
-            if (k != last) EXPECT_TRUE(holds(given, delta, k)) << k;
+        for (int k = 0; k < n; ++k) {
+            if (k != last) {
+                EXPECT_TRUE(holds(given, delta, k)) << k;
+            }
+        }
     }
     {
         std::vector<double> F(n, 0.0), delta(n);
