@@ -64,21 +64,18 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
         beta = -upper + passedOn;
         if (!Usable(beta)) return false;
         pivot[k] = sign * beta;
-        // The right-hand side eliminated into a row is the net flux of the rows before it, formed as
-        // the sum of their residues carried into this row's scale; `bound` is the sum of the
-        // magnitudes it was formed from. Where the carrier density falls steeply along a region (a
-        // depleted zone) or a region is tied to the rest only by a coupling below the rounding of its
-        // rows (behind a large band step), the sum is a small difference of large terms: not above
-        // their rounding, it carries no information on the flux, and a step made of it (rounding
-        // divided by a weak coupling) throws the region's level by orders of magnitude. Such a sum
-        // counts as no net flux: the link keeps its flux, and a region ended by a weak tie follows
-        // the node it is tied to. Its rounding stays in the bound of the rows after it, except
-        // behind a weak tie, where nothing of it is passed on.
+        // A pivot below the rounding of its row ends a region tied to the rest of the cell only by a
+        // weak coupling (behind a large band step): the right-hand side eliminated into it is the
+        // region's net flux, the sum of its rows' residues carried into this row's scale, and `bound`
+        // is the sum of the magnitudes it was formed from. Where that sum is not above their
+        // rounding it carries no information on the region's level, and a step made of it (rounding
+        // divided by the weak tie) throws the level by orders of magnitude: the sum counts as no net
+        // flux, and the region's level follows the node it is tied to. Nothing of it is passed on.
         double rhs = sign * F[k] - previous * lower;
         bound = std::fabs(F[k]) + (k > 0 ? -lower * bound : 0.0);
-        if (!(std::fabs(rhs) > kUnresolvedSum * bound)) {
+        if (beta < kRoundingOfRow * diagonal && !(std::fabs(rhs) > kUnresolvedSum * bound)) {
             rhs = 0.0;
-            if (beta < kRoundingOfRow * diagonal) bound = 0.0;
+            bound = 0.0;
         }
         delta[k] = rhs / beta;
         bound /= beta;
