@@ -30,6 +30,9 @@ int FirstNonFinite(const std::vector<double>& delta, int N) {
     return -1;
 }
 
+// Share of the magnitudes a sum of residues is formed from at or below which the sum is rounding.
+constexpr double kUnresolvedSum = 8.0 * std::numeric_limits<double>::epsilon();
+
 // Elimination that forms every pivot from terms of one sign, for a system whose rows have the
 // form of a carrier's flux balance: a positive diagonal, couplings that are not positive, and the
 // diagonal at least the sum of the couplings' magnitudes. What a diagonal holds beyond its
@@ -45,6 +48,7 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
     std::array<double, MAX_NUM_MESHPOINTS> gamma;
     double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
+    double bound = 0.0;  // the sum of the magnitudes the eliminated right-hand side of that row was formed from
     for (int k = 0; k < N; ++k) {
         // A row with a negative diagonal is taken with the opposite sign, its right-hand side too.
         const double sign = J[k][1] < 0.0 ? -1.0 : 1.0;
@@ -60,7 +64,21 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
         beta = -upper + passedOn;
         if (!Usable(beta)) return false;
         pivot[k] = sign * beta;
-        delta[k] = (sign * F[k] - previous * lower) / beta;
+        // A pivot below the rounding of its row ends a region tied to the rest of the cell only by a
+        // weak coupling (behind a large band step): the right-hand side eliminated into it is the
+        // region's net flux, the sum of its rows' residues carried into this row's scale, and `bound`
+        // is the sum of the magnitudes it was formed from. Where that sum is not above their
+        // rounding it carries no information on the region's level, and a step made of it (rounding
+        // divided by the weak tie) throws the level by orders of magnitude: the sum counts as no net
+        // flux, and the region's level follows the node it is tied to. Nothing of it is passed on.
+        double rhs = sign * F[k] - previous * lower;
+        bound = std::fabs(F[k]) + (k > 0 ? -lower * bound : 0.0);
+        if (beta < kRoundingOfRow * diagonal && !(std::fabs(rhs) > kUnresolvedSum * bound)) {
+            rhs = 0.0;
+            bound = 0.0;
+        }
+        delta[k] = rhs / beta;
+        bound /= beta;
         upperBefore = upper;
     }
     for (int k = N - 2; k >= 0; --k) delta[k] -= gamma[k + 1] * delta[k + 1];

@@ -216,4 +216,57 @@ TEST(TridiagonalSolve, WeaklyTiedChainKeepsItsTie) {
     }
 }
 
+// A closed box of six nodes (no tie of its own, nothing on its left) tied to the rest of the cell
+// only through a coupling of 1e-21 of its rows at its last node, the rest tied to a contact at its
+// last node; the box's neighbour sees the box strongly in its own row (carriers behind a large band
+// step, rows weighted by their own densities). The box's net flux is the sum of its rows' residues:
+// - residues 0.1, 0.2 and -0.3, whose sum is the rounding of those numbers: the net flux carries no
+//   information, and the box's level follows its neighbour; the update stays of the size of the
+//   residues over the couplings, and every other row holds;
+// - one residue of 1e-6 alone, a net flux far above rounding: the update is the system's solution,
+//   the box's level moved by that flux over the weak tie.
+TEST(TridiagonalSolve, RegionBehindAWeakTieMovesOnlyByANetFluxAboveRounding) {
+    constexpr int n = 12, last = 5;
+    constexpr double weak = 1e-21;
+    Layout lay(1, n);
+    trimatrix J(n), J0(n);
+    for (int k = 0; k < n; ++k) {
+        const double left = k == 0 ? 0.0 : k == last + 1 ? 0.5 : 1.0;
+        const double right = k == n - 1 ? 0.0 : k == last ? weak : 1.0;
+        J0[k] = {-left, left + right + (k == n - 1 ? 1.0 : 0.0), -right};
+    }
+    const auto holds = [&](const std::vector<double>& F, const std::vector<double>& delta, int k) {
+        const double lhs =
+            J0[k][1] * delta[k] + (k > 0 ? J0[k][0] * delta[k - 1] : 0.0) + (k + 1 < n ? J0[k][2] * delta[k + 1] : 0.0);
+        const double size = std::fabs(J0[k][1] * delta[k]) + (k > 0 ? std::fabs(J0[k][0] * delta[k - 1]) : 0.0) +
+                            (k + 1 < n ? std::fabs(J0[k][2] * delta[k + 1]) : 0.0) + std::fabs(F[k]);
+        return std::fabs(lhs - F[k]) <= 1e-12 * size;
+    };
+    {
+        std::vector<double> F(n, 0.0), delta(n);
+        F[1] = 0.1;
+        F[2] = 0.2;
+        F[3] = -0.3;
+        ASSERT_NE(F[1] + F[2] + F[3], 0.0);  // the premise: a sum of rounding size
+        const std::vector<double> given = F;
+        J = J0;
+        ASSERT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0);
+        for (int k = 0; k < n; ++k) EXPECT_LT(std::fabs(delta[k]), 1.0) << k;
+        for (int k = 0; k < n; ++k) {
+            if (k != last) {
+                EXPECT_TRUE(holds(given, delta, k)) << k;
+            }
+        }
+    }
+    {
+        std::vector<double> F(n, 0.0), delta(n);
+        F[3] = 1e-6;
+        const std::vector<double> given = F;
+        J = J0;
+        ASSERT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0);
+        EXPECT_GT(delta[0] - delta[last + 1], 0.5e-6 / weak);
+        for (int k = 0; k < n; ++k) EXPECT_TRUE(holds(given, delta, k)) << k;
+    }
+}
+
 }  // namespace
