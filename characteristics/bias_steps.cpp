@@ -306,9 +306,13 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
         double h = step;
         int halvings = 0;
         const KeptSolution* kept = nullptr;
+        double keptAt = from;  // the voltage of the walk at which `kept` was taken
         while (std::fabs(V - from) >= kSameVoltage) {
             const double to = std::fabs(V - from) <= std::fabs(h) + kSameVoltage ? V : from + h;
-            if (halvings < kStepHalvings) kept = &Keep(cv, KEPT_STEP);
+            if (halvings < kStepHalvings) {
+                kept = &Keep(cv, KEPT_STEP);
+                keptAt = from;
+            }
             // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
             volgende_schatting(&cv, to, halvings == 0 && !coupled ? step : to - from);
             // The last try of a sub-step: the last halving, or a step that is not halved any more.
@@ -329,7 +333,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                     return;
                 }
                 coupled.emplace(cv.calcParas->convParas);
-                from = cv.Va;
+                from = keptAt;
                 h = step;
                 halvings = 0;
                 continue;
