@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
@@ -274,8 +275,29 @@ void volgende_schatting(CalculationVariables* cv, double V, double dV) {
         volgende_schatting_VELDO1(cv, V, dV);
 }
 
+namespace {
+
+// The coupling scheme of a solve set to Gummel iterations before the coupling for as long as it
+// lives, and put back afterwards.
+class CoupledRetry {
+public:
+    explicit CoupledRetry(ConvergenceParameters& s) : s_(s), scheme_(s.couplingscheme) {
+        s.couplingscheme = kGummelThenCoupled;
+    }
+    ~CoupledRetry() { s_.couplingscheme = scheme_; }
+    CoupledRetry(const CoupledRetry&) = delete;
+    CoupledRetry& operator=(const CoupledRetry&) = delete;
+
+private:
+    ConvergenceParameters& s_;
+    int scheme_;
+};
+
+}  // namespace
+
 void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) {
     CalculationVariables& cv = *state;
+    std::optional<CoupledRetry> coupled;
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -293,11 +315,15 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
         double h = step;
         int halvings = 0;
         const KeptSolution* kept = nullptr;
+        double keptAt = from;  // the voltage of the walk at which `kept` was taken
         while (std::fabs(V - from) >= kSameVoltage) {
             const double to = std::fabs(V - from) <= std::fabs(h) + kSameVoltage ? V : from + h;
-            if (halvings < kStepHalvings) kept = &Keep(cv, KEPT_STEP);
+            if (halvings < kStepHalvings) {
+                kept = &Keep(cv, KEPT_STEP);
+                keptAt = from;
+            }
             // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
-            volgende_schatting(&cv, to, halvings == 0 ? step : to - from);
+            volgende_schatting(&cv, to, halvings == 0 && !coupled ? step : to - from);
             // The last try of a sub-step: the last halving, or a step that is not halved any more.
             const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
             const int r = SteadyStateSolve(cv, lastTry, lastTry);
@@ -307,8 +333,19 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
             }
             if (halvings == kStepHalvings || kept == nullptr || std::fabs(to - from) < kSmallestHalvedStep ||
                 !GoBack(cv, *kept)) {
-                CONVERGENTIEFALING = 1;
-                return;
+                // Under the Gummel scheme a walk that would be cut here goes on from the last state
+                // it solved with Gummel iterations before the coupling, its steps made anew: near
+                // flat band under high injection the Gummel iterations stall where the coupled
+                // iteration converges. A point solved so is checked like any other.
+                if (cv.calcParas->convParas.couplingscheme != kGummel || kept == nullptr || !GoBack(cv, *kept)) {
+                    CONVERGENTIEFALING = 1;
+                    return;
+                }
+                coupled.emplace(cv.calcParas->convParas);
+                from = keptAt;
+                h = step;
+                halvings = 0;
+                continue;
             }
             h = 0.5 * (to - from);
             ++halvings;

@@ -83,8 +83,9 @@ TEST_F(Stepping, FivePointsFromZeroTo04) {
 
 // A solve that always fails at 0.2 V on the way from 0 to 0.4 V in 5 points stops the stepping
 // there: the sub-step from 0.1 V is made again in halves down to 1/16 of it, each half that
-// converges is kept, and after the fourth halving the failure is reported; nothing beyond 0.2 V is
-// solved, whichever way the solve fails.
+// converges is kept; after the fourth halving the walk goes on under the Gummel scheme with the
+// coupled iteration from the state kept before it (0.1875 V), in halves again, and when that fails
+// too the failure is reported; nothing beyond 0.2 V is solved, whichever way the solve fails.
 struct StepFailureCase {
     const char* name;
     fakesolver::FakeDiodeSolver::FailureKind kind;
@@ -104,12 +105,13 @@ TEST_P(SteppingFailure, StopsAtTheFailedVoltage) {
     CalculationVariables& cv = *dev->cv;
     volgende_iv_punt(&cv, 0.0, 0.4, 5);
     EXPECT_EQ(CONVERGENTIEFALING, 1);
-    const double tried[] = {0.1, 0.2, 0.15, 0.2, 0.175, 0.2, 0.1875, 0.2, 0.19375, 0.2};
+    const double tried[] = {0.1, 0.2,     0.15, 0.2,      0.175, 0.2,       0.1875, 0.2,        0.19375, 0.2,
+                            0.2, 0.19375, 0.2,  0.196875, 0.2,   0.1984375, 0.2,    0.19921875, 0.2};
     ASSERT_EQ(fake.log.size(), std::size(tried));
     for (std::size_t i = 0; i < std::size(tried); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(fake.log[i].V, tried[i], 1e-12);
-        EXPECT_EQ(fake.log[i].failed, i % 2 == 1);
+        EXPECT_EQ(fake.log[i].failed, tried[i] == 0.2);
     }
     EXPECT_DOUBLE_EQ(cv.Va, 0.2);
 }
@@ -136,9 +138,9 @@ private:
 };
 
 // A step the solver cannot take at once is halved until it can, as long as 1/16 of the step is
-// enough; the state then ends solved at the target voltage with the diode's current, and each
-// failed try left no trace in the state (the estimate of the next try starts from the last solved
-// voltage).
+// enough (when it is not, the coupled retry halves the step from the start once more); the state
+// then ends solved at the target voltage with the diode's current, and each failed try left no
+// trace in the state (the estimate of the next try starts from the last solved voltage).
 struct HalvingCase {
     double limit;  // V
     int failures;  // failed tries
@@ -179,11 +181,11 @@ TEST_P(SteppingInHalves, HalvesAFailedStepDownToASixteenth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, SteppingInHalves,
-                         ::testing::Values(HalvingCase{0.2, 0, true},     // the whole step
-                                           HalvingCase{0.06, 1, true},    // halves of 50 mV
-                                           HalvingCase{0.03, 2, true},    // quarters
-                                           HalvingCase{0.0065, 4, true},  // sixteenths
-                                           HalvingCase{0.006, 5, false}));
+                         ::testing::Values(HalvingCase{0.2, 0, true},        // the whole step
+                                           HalvingCase{0.06, 1, true},       // halves of 50 mV
+                                           HalvingCase{0.03, 2, true},       // quarters
+                                           HalvingCase{0.0065, 4, true},     // sixteenths
+                                           HalvingCase{0.006, 10, false}));  // and the coupled retry
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SteppingFailure,

@@ -117,10 +117,19 @@ inline void ExpectVoltages(const std::vector<double>& expected, const std::vecto
 
 // The solves of a step from `from` to `to` that fails at `to` every time: the step, and after each
 // failure a try from the last solved voltage over half the remaining way, then the step's end
-// again, until the fourth halving (1/16 of the step) has failed too.
+// again, until the fourth halving (1/16 of the step) has failed too. Under the Gummel scheme the
+// walk then goes on with the coupled iteration from the state kept before the fourth halving (1/8
+// of the step before `to`): the step's end, and again four halvings of the remaining way.
 inline std::vector<double> FailingStep(double from, double to) {
     std::vector<double> v = {to};
     double h = to - from;
+    for (int k = 0; k < 4; ++k) {
+        h *= 0.5;
+        v.push_back(to - h);
+        v.push_back(to);
+    }
+    v.push_back(to);
+    h = (to - from) / 8.0;
     for (int k = 0; k < 4; ++k) {
         h *= 0.5;
         v.push_back(to - h);

@@ -195,6 +195,7 @@ TEST_F(MetastableTest, FailedSolveStopsTheLoop) {
     Settings(250, 0);
     deviations = {0.5};
     fake.FailAtCall(2);  // the solve of the third iteration (the walk to 0 V solves nothing)
+    fake.FailAtCall(3);  // and its retry with the coupled iteration
     MetastableUpdateLoop(&currentCalcVars, 0.0, 5);
     EXPECT_EQ(3, Iterations());
     EXPECT_EQ(2u, deviationsUsed);

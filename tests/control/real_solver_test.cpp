@@ -74,6 +74,46 @@ private:
     double V_;
 };
 
+// The real solver, except that the Gummel iterations (scheme 11) stall from voltage V on, as they do
+// near flat band under high injection: a solve there under that scheme fails. Installed for its own
+// lifetime; counts the solves made under any other scheme.
+class RealSolverWhoseGummelIterationsStallFrom : public SolveHook {
+public:
+    explicit RealSolverWhoseGummelIterationsStallFrom(double V) : V_(V) { solveHook = this; }
+    ~RealSolverWhoseGummelIterationsStallFrom() override { solveHook = nullptr; }
+    RealSolverWhoseGummelIterationsStallFrom(const RealSolverWhoseGummelIterationsStallFrom&) = delete;
+    RealSolverWhoseGummelIterationsStallFrom& operator=(const RealSolverWhoseGummelIterationsStallFrom&) = delete;
+
+    int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
+        solveHook = nullptr;
+        const int r = dc_Gummel_iteration_psi(cv, equilibrium, steps);
+        solveHook = this;
+        return r;
+    }
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        const int scheme = cv.calcParas->convParas.couplingscheme;
+        if (scheme == 11 && cv.Va > V_ - 1e-9) {
+            cv.iter_all = -1;
+            return -1;
+        }
+        if (scheme != 11) ++otherScheme;
+        solveHook = nullptr;
+        const int r = dc_Gummel_iteration_all(cv);
+        solveHook = this;
+        return r;
+    }
+    void EvaluateSolvedState(CalculationVariables& cv) override {
+        solveHook = nullptr;
+        RefreshSolvedStateTerms(&cv);
+        extraheer_stroom(&cv, -2);
+        solveHook = this;
+    }
+    int otherScheme = 0;
+
+private:
+    double V_;
+};
+
 // The real solver, except that a steady-state solve fails when the (uniform) generation has risen
 // more than 30-fold since the last converged solve; from the dark it may rise to 1e17 m^-3 s^-1,
 // 1e-9 of the fixture's light. Installed for its own lifetime.
@@ -260,6 +300,38 @@ TEST_F(RealSolver, SweepCutAboveTheShortCircuitKeepsJscAndTheReverseBranch) {
         SCOPED_TRACE(::testing::Message() << "V = " << r.iv_as[i]);
         EXPECT_NEAR(std::fabs(r.ivcurrent[i]), std::fabs(r.TotalRec[i] - r.TotalGen[i]), 0.01 * r.TotalGen[i]);
     }
+}
+
+// Where the Gummel iterations stall (here from 0.45 V on), the sweep goes on with Gummel
+// iterations before the coupling instead of being cut: every point of -0.2..0.7 V is computed, each
+// holds continuity, the open-circuit voltage is the diode's, and the scheme is Gummel's again.
+TEST_F(RealSolver, SweepWhereTheGummelIterationsStallGoesOnWithTheCoupledIteration) {
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
+    SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 1);
+    Set(actiepanelhandle, ACTIEPANEL_IV_START, -0.2);
+    Set(actiepanelhandle, ACTIEPANEL_IV_STOP, 0.7);
+    Set(actiepanelhandle, ACTIEPANEL_IV_INCREMENT, 0.02);
+    SetI(actiepanelhandle, ACTIEPANEL_IV_POINTS, 46);
+    ASSERT_EQ(11, parameterset1.convParas.couplingscheme);
+    RealSolverWhoseGummelIterationsStallFrom stalling(0.45);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+    EXPECT_GT(stalling.otherScheme, 0);
+    const SimulationRecord& r = *pointer_naar_huidige;
+    ASSERT_EQ(46, r.requests[REQUEST_IV].ndone) << ::testing::PrintToString(ui::Headless()->transcript());
+    EXPECT_EQ(0, RequestedSweepIncomplete);
+    EXPECT_TRUE(ui::Headless()->transcript().empty()) << ::testing::PrintToString(ui::Headless()->transcript());
+    ASSERT_EQ(46u, r.ivcurrent.size());
+    for (int i = 0; i < 46; ++i) {
+        SCOPED_TRACE(::testing::Message() << "V = " << r.iv_as[i]);
+        ASSERT_GT(r.TotalGen[i], 0.0);
+        EXPECT_NEAR(std::fabs(r.ivcurrent[i]), std::fabs(r.TotalRec[i] - r.TotalGen[i]), 0.01 * r.TotalGen[i]);
+    }
+    // The diode: Voc = kT/q ln(q G W / J0 + 1), J0 from its dark current at 0.5 V.
+    const double kTq = currentCalcVars.calcParas->kTq;
+    const double J0 = darkAt05 / (std::exp(0.5 / kTq) - 1.0);
+    EXPECT_NEAR(kTq * std::log(qGW / J0 + 1.0), r.ivparameters.Voc, 0.003);
+    EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
+    EXPECT_EQ(11, currentCalcVars.calcParas->convParas.couplingscheme);
 }
 
 }  // namespace
