@@ -38,14 +38,14 @@ namespace {
 constexpr double qGW = 3.204;         // mA/cm2
 constexpr double darkAt05 = 0.03747;  // the diode's dark current at 0.5 V, mA/cm2
 
-// The real solver, except that the steady-state solve at one voltage fails as a solve that does not
-// converge. Installed for its own lifetime.
-class RealSolverFailingAt : public SolveHook {
+// The real solver behind the solve hook, installed for its own lifetime: the hooks below change
+// only what a steady-state solve does.
+class RealSolverHook : public SolveHook {
 public:
-    explicit RealSolverFailingAt(double V) : V_(V) { solveHook = this; }
-    ~RealSolverFailingAt() override { solveHook = nullptr; }
-    RealSolverFailingAt(const RealSolverFailingAt&) = delete;
-    RealSolverFailingAt& operator=(const RealSolverFailingAt&) = delete;
+    RealSolverHook() { solveHook = this; }
+    ~RealSolverHook() override { solveHook = nullptr; }
+    RealSolverHook(const RealSolverHook&) = delete;
+    RealSolverHook& operator=(const RealSolverHook&) = delete;
 
     int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
         solveHook = nullptr;
@@ -53,21 +53,34 @@ public:
         solveHook = this;
         return r;
     }
-    int SteadyStateSolve(CalculationVariables& cv) override {
-        if (std::fabs(cv.Va - V_) < 1e-9) {
-            cv.iter_all = -1;
-            return -1;
-        }
-        solveHook = nullptr;
-        const int r = dc_Gummel_iteration_all(cv);
-        solveHook = this;
-        return r;
-    }
+    int SteadyStateSolve(CalculationVariables& cv) override { return RealSteadyStateSolve(cv); }
     void EvaluateSolvedState(CalculationVariables& cv) override {
         solveHook = nullptr;
         RefreshSolvedStateTerms(&cv);
         extraheer_stroom(&cv, -2);
         solveHook = this;
+    }
+
+protected:
+    int RealSteadyStateSolve(CalculationVariables& cv) {
+        solveHook = nullptr;
+        const int r = dc_Gummel_iteration_all(cv);
+        solveHook = this;
+        return r;
+    }
+    static int Fail(CalculationVariables& cv) {
+        cv.iter_all = -1;
+        return -1;
+    }
+};
+
+// The real solver, except that the steady-state solve at one voltage fails as a solve that does not
+// converge.
+class RealSolverFailingAt : public RealSolverHook {
+public:
+    explicit RealSolverFailingAt(double V) : V_(V) {}
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        return std::fabs(cv.Va - V_) < 1e-9 ? Fail(cv) : RealSteadyStateSolve(cv);
     }
 
 private:
@@ -75,38 +88,16 @@ private:
 };
 
 // The real solver, except that the Gummel iterations (scheme 11) stall from voltage V on, as they do
-// near flat band under high injection: a solve there under that scheme fails. Installed for its own
-// lifetime; counts the solves made under any other scheme.
-class RealSolverWhoseGummelIterationsStallFrom : public SolveHook {
+// near flat band under high injection: a solve there under that scheme fails. Counts the solves made
+// under any other scheme.
+class RealSolverWhoseGummelIterationsStallFrom : public RealSolverHook {
 public:
-    explicit RealSolverWhoseGummelIterationsStallFrom(double V) : V_(V) { solveHook = this; }
-    ~RealSolverWhoseGummelIterationsStallFrom() override { solveHook = nullptr; }
-    RealSolverWhoseGummelIterationsStallFrom(const RealSolverWhoseGummelIterationsStallFrom&) = delete;
-    RealSolverWhoseGummelIterationsStallFrom& operator=(const RealSolverWhoseGummelIterationsStallFrom&) = delete;
-
-    int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
-        solveHook = nullptr;
-        const int r = dc_Gummel_iteration_psi(cv, equilibrium, steps);
-        solveHook = this;
-        return r;
-    }
+    explicit RealSolverWhoseGummelIterationsStallFrom(double V) : V_(V) {}
     int SteadyStateSolve(CalculationVariables& cv) override {
         const int scheme = cv.calcParas->convParas.couplingscheme;
-        if (scheme == 11 && cv.Va > V_ - 1e-9) {
-            cv.iter_all = -1;
-            return -1;
-        }
+        if (scheme == 11 && cv.Va > V_ - 1e-9) return Fail(cv);
         if (scheme != 11) ++otherScheme;
-        solveHook = nullptr;
-        const int r = dc_Gummel_iteration_all(cv);
-        solveHook = this;
-        return r;
-    }
-    void EvaluateSolvedState(CalculationVariables& cv) override {
-        solveHook = nullptr;
-        RefreshSolvedStateTerms(&cv);
-        extraheer_stroom(&cv, -2);
-        solveHook = this;
+        return RealSteadyStateSolve(cv);
     }
     int otherScheme = 0;
 
@@ -116,40 +107,20 @@ private:
 
 // The real solver, except that a steady-state solve fails when the (uniform) generation has risen
 // more than 30-fold since the last converged solve; from the dark it may rise to 1e17 m^-3 s^-1,
-// 1e-9 of the fixture's light. Installed for its own lifetime.
-class RealSolverWithLightStepLimit : public SolveHook {
+// 1e-9 of the fixture's light.
+class RealSolverWithLightStepLimit : public RealSolverHook {
 public:
-    RealSolverWithLightStepLimit() { solveHook = this; }
-    ~RealSolverWithLightStepLimit() override { solveHook = nullptr; }
-    RealSolverWithLightStepLimit(const RealSolverWithLightStepLimit&) = delete;
-    RealSolverWithLightStepLimit& operator=(const RealSolverWithLightStepLimit&) = delete;
-
-    int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) override {
-        solveHook = nullptr;
-        const int r = dc_Gummel_iteration_psi(cv, equilibrium, steps);
-        solveHook = this;
-        return r;
-    }
     int SteadyStateSolve(CalculationVariables& cv) override {
         const double light = cv.gp == nullptr
                                  ? 0.0
                                  : cv.gp->G[0] * schaal.diffusion * schaal.density[0] / (schaal.length * schaal.length);
         if (light > (lastConverged > 0.0 ? 30.0 * lastConverged : 1e17)) {
             ++refused;
-            cv.iter_all = -1;
-            return -1;
+            return Fail(cv);
         }
-        solveHook = nullptr;
-        const int r = dc_Gummel_iteration_all(cv);
-        solveHook = this;
+        const int r = RealSteadyStateSolve(cv);
         if (cv.iter_all != -1 && r != -1) lastConverged = light;
         return r;
-    }
-    void EvaluateSolvedState(CalculationVariables& cv) override {
-        solveHook = nullptr;
-        RefreshSolvedStateTerms(&cv);
-        extraheer_stroom(&cv, -2);
-        solveHook = this;
     }
     int refused = 0;
 
