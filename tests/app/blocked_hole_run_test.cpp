@@ -154,19 +154,7 @@ const char* const kSweep =
     "action iv.points 16\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
     "action qe.doqe 0\naction dark\ncalculate\nsave result.iv blocked_dark.iv\n";
 
-class BlockedHoleRun : public programrun::ProgramDirectory {
-protected:
-    // Runs `veldo --headless <arguments>` in the program directory, ended after `seconds`; returns
-    // the exit status (124 or above after the deadline) and keeps standard error in errors_.
-    int RunWithDeadline(const std::string& arguments, int seconds) {
-        const fs::path err = dir_ / "stderr.txt";
-        const std::string command = "cd '" + dir_.string() + "' && timeout -k 10 " + std::to_string(seconds) +
-                                    " ./veldo --headless " + arguments + " >/dev/null 2>'" + err.string() + "'";
-        const int raw = std::system(command.c_str());
-        errors_ = programrun::ReadAll(err);
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-};
+class BlockedHoleRun : public programrun::ProgramDirectory {};
 
 TEST_F(BlockedHoleRun, DarkSweepBehindALargeValenceBandStepHasTheDiffusionCurrentOfTheInjectedHoles) {
     programrun::WriteAll(dir_ / "def" / "blocked.def", kDefinition);

@@ -87,19 +87,7 @@ working point
 illuminated from : right
 )";
 
-class ScriptDefectSweep : public programrun::ProgramDirectory {
-protected:
-    // Runs `veldo --headless <arguments>` in the program directory, ended after `seconds`; returns
-    // the exit status (124 or above after the deadline) and keeps standard error in errors_.
-    int RunWithDeadline(const std::string& arguments, int seconds) {
-        const fs::path err = dir_ / "stderr.txt";
-        const std::string command = "cd '" + dir_.string() + "' && timeout -k 10 " + std::to_string(seconds) +
-                                    " ./veldo --headless " + arguments + " >/dev/null 2>'" + err.string() + "'";
-        const int raw = std::system(command.c_str());
-        errors_ = programrun::ReadAll(err);
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-};
+class ScriptDefectSweep : public programrun::ProgramDirectory {};
 
 TEST_F(ScriptDefectSweep, OpenCircuitVoltageFallsWithTheDefectDensity) {
     programrun::WriteAll(dir_ / "def" / "pn.def", kCell);

@@ -136,17 +136,24 @@ protected:
 
     // Runs `veldo --headless <arguments>` in the program directory; returns the exit status and
     // keeps standard error in errors_.
-    int Run(const std::string& arguments) {
-        const fs::path err = dir_ / "stderr.txt";
-        const std::string command =
-            "cd '" + dir_.string() + "' && ./veldo --headless " + arguments + " >/dev/null 2>'" + err.string() + "'";
-        const int raw = std::system(command.c_str());
-        errors_ = ReadAll(err);
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    int Run(const std::string& arguments) { return RunProgram("./veldo --headless " + arguments); }
+
+    // The same, ended after `seconds`: the exit status is 124 or above after the deadline.
+    int RunWithDeadline(const std::string& arguments, int seconds) {
+        return RunProgram("timeout -k 10 " + std::to_string(seconds) + " ./veldo --headless " + arguments);
     }
 
     fs::path source_, dir_;
     std::string errors_;
+
+private:
+    int RunProgram(const std::string& program) {
+        const fs::path err = dir_ / "stderr.txt";
+        const std::string command = "cd '" + dir_.string() + "' && " + program + " >/dev/null 2>'" + err.string() + "'";
+        const int raw = std::system(command.c_str());
+        errors_ = ReadAll(err);
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
 };
 
 }  // namespace programrun
