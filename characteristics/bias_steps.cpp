@@ -275,29 +275,9 @@ void volgende_schatting(CalculationVariables* cv, double V, double dV) {
         volgende_schatting_VELDO1(cv, V, dV);
 }
 
-namespace {
-
-// The coupling scheme of a solve set to Gummel iterations before the coupling for as long as it
-// lives, and put back afterwards.
-class CoupledRetry {
-public:
-    explicit CoupledRetry(ConvergenceParameters& s) : s_(s), scheme_(s.couplingscheme) {
-        s.couplingscheme = kGummelThenCoupled;
-    }
-    ~CoupledRetry() { s_.couplingscheme = scheme_; }
-    CoupledRetry(const CoupledRetry&) = delete;
-    CoupledRetry& operator=(const CoupledRetry&) = delete;
-
-private:
-    ConvergenceParameters& s_;
-    int scheme_;
-};
-
-}  // namespace
-
 void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) {
     CalculationVariables& cv = *state;
-    std::optional<CoupledRetry> coupled;
+    std::optional<CouplingSchemeFor> coupled;
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -341,7 +321,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                     CONVERGENTIEFALING = 1;
                     return;
                 }
-                coupled.emplace(cv.calcParas->convParas);
+                coupled.emplace(cv.calcParas->convParas, kGummelThenCoupled);
                 from = keptAt;
                 h = step;
                 halvings = 0;

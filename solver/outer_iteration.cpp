@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -194,7 +195,8 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     // The trials relax with Gummel iterations: a Newton iteration of the coupled system does not
     // start from a state shifted by many kT, the separate sub-iterations do and keep the shift.
     const int scheme = s.couplingscheme;
-    if (scheme == kScheme13 || scheme == kScheme14) s.couplingscheme = kScheme11;
+    std::optional<CouplingSchemeFor> trials;
+    if (scheme == kScheme13 || scheme == kScheme14) trials.emplace(s, kScheme11);
     int evaluations = 0;
     const auto trial = [&](double d, double& f) {
         if (++evaluations > kEvaluations || cv.mesh.N != N || !std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin()))
@@ -273,7 +275,7 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     // when the coupled iteration fails there or its last step moves the jump beyond the check (near
     // the root the jump holds the rounding of the state, which is of the check's size), the balanced
     // state stands.
-    s.couplingscheme = scheme;
+    trials.reset();
     const bool sameMesh = cv.mesh.N == N && std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin());
     if (balanced && sameMesh && scheme != kScheme11) {
         balancedLevels.Keep(cv, N);
@@ -307,6 +309,13 @@ void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& c
     }
     update_psivar(cv);
 }
+
+CouplingSchemeFor::CouplingSchemeFor(ConvergenceParameters& settings, int scheme)
+    : settings_(settings), former_(settings.couplingscheme) {
+    settings.couplingscheme = scheme;
+}
+
+CouplingSchemeFor::~CouplingSchemeFor() { settings_.couplingscheme = former_; }
 
 int dc_Gummel_iteration_all(CalculationVariables& cv) {
     if (solveHook != nullptr) return solveHook->SteadyStateSolve(cv);

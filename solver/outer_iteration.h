@@ -41,6 +41,19 @@ void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& c
 // from `settings`.
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit);
 
+// Sets the coupling scheme of `settings` for as long as it lives and puts the former one back.
+class CouplingSchemeFor {
+public:
+    CouplingSchemeFor(ConvergenceParameters& settings, int scheme);
+    ~CouplingSchemeFor();
+    CouplingSchemeFor(const CouplingSchemeFor&) = delete;
+    CouplingSchemeFor& operator=(const CouplingSchemeFor&) = delete;
+
+private:
+    ConvergenceParameters& settings_;
+    int former_;
+};
+
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
 // outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the
 // number of the outer iteration that failed).
