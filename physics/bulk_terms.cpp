@@ -133,10 +133,9 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
         for (int d = 0; d < defects; ++d) {
             const BulkRecombinationParameters& first = calc.srh[l][d][0];
             const int distributed = first.energydistribution.type != ENERGYDISTR_SINGLE ? 1 : 0;
-            if (distributed)
-                rec_dc_initialisatie(defectTerms, N);  // the energy integral sums over every node
-            else
-                ZeroOver(defectTerms, nodes);
+            // The energy integral sums over every node; a single energy point overwrites the eight
+            // terms at every node of the layer (or fails), and its scratch needs no clearing.
+            if (distributed) rec_dc_initialisatie(defectTerms, N);
             const int r =
                 rdcbijdrage_distributie_multilevel(cv, l, d, calc.energyaxis[l][d][0], distributed, defectTerms);
             if (r < 0) return r;

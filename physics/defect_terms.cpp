@@ -41,7 +41,7 @@ int ScaleExponent(const double* x, int count) {
 // products of the chain (at most four levels) then neither overflow nor fall into the subnormal
 // range, and the weights may be formed as they are. Rescaling by powers of two is exact, so both
 // roads give the same fractions to the last bit.
-bool RatesNeedNoRescaling(int N, const double* A, const double* B, const Triple* dA, const Triple* dB) {
+[[gnu::always_inline]] inline bool RatesNeedNoRescaling(int N, const double* A, const double* B, const Triple* dA, const Triple* dB) {
     constexpr double LOW = 0x1p-200;
     constexpr double HIGH = 0x1p200;
     auto safe = [](double x) {
@@ -56,9 +56,12 @@ bool RatesNeedNoRescaling(int N, const double* A, const double* B, const Triple*
     return true;
 }
 
-// Fractions and derivatives from the unnormalised weights w of states 0 ... N.
-void NormaliseWeights(int N, const std::array<double, MAX_STATES>& w, const std::array<Triple, MAX_STATES>& dw,
+// Fractions and derivatives from the unnormalised weights w of states 0 ... N. A positive kLevels
+// fixes N at compile time (the loops then unroll; the operations are the same).
+template <int kLevels>
+[[gnu::always_inline]] inline void NormaliseWeights(int N, const std::array<double, MAX_STATES>& w, const std::array<Triple, MAX_STATES>& dw,
                       ChargeStateFractions& out) {
+    if constexpr (kLevels > 0) N = kLevels;
     double S = 0.0;
     Triple dS{};
     for (int s = 0; s <= N; ++s) {
@@ -90,11 +93,15 @@ void NormaliseWeights(int N, const std::array<double, MAX_STATES>& w, const std:
         }
 }
 
-}  // namespace
-
-void ChargeStateFractionsOf(int N, const double* A, const double* B, const Triple* dA, const Triple* dB,
-                            ChargeStateFractions& out) {
-    N = std::clamp(N, 0, MAX_NUM_LEVELS);
+// ChargeStateFractionsOf; a positive kLevels fixes the level count at compile time, so that the
+// common single-level defect is formed inline by the same operations.
+template <int kLevels>
+[[gnu::always_inline]] inline void FractionsOf(int N, const double* A, const double* B, const Triple* dA, const Triple* dB,
+                 ChargeStateFractions& out) {
+    if constexpr (kLevels > 0)
+        N = kLevels;
+    else
+        N = std::clamp(N, 0, MAX_NUM_LEVELS);
     std::array<double, MAX_STATES> w{};
     std::array<Triple, MAX_STATES> dw{};
     w[0] = 1.0;
@@ -103,7 +110,7 @@ void ChargeStateFractionsOf(int N, const double* A, const double* B, const Tripl
         w = {B[0], A[0]};
         dw[0] = dB[0];
         dw[1] = dA[0];
-        NormaliseWeights(N, w, dw, out);
+        NormaliseWeights<kLevels>(N, w, dw, out);
         return;
     }
     const bool rescale = !RatesNeedNoRescaling(N, A, B, dA, dB);
@@ -150,22 +157,40 @@ void ChargeStateFractionsOf(int N, const double* A, const double* B, const Tripl
             for (double& d : dw[s]) d = std::ldexp(d, -scale);
         }
     }
-    NormaliseWeights(N, w, dw, out);
+    NormaliseWeights<kLevels>(N, w, dw, out);
 }
 
-int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int defect, int point, DCTerms& result) {
-    if (cv.calcParas == nullptr) return -1;
-    if (layer < 0 || layer >= MAX_NUM_LAYERS || defect < 0 || defect >= MAX_NUM_DEFECTS || point < 0) return -1;
-    const CalculationParameters& calc = *cv.calcParas;
-    auto& levels = cv.rdata[layer][defect];
-    if (point >= static_cast<int>(levels[0].size())) return -1;
-    const int N = levels[0][point].numberoflevels;
-    if (N < 1 || N > MAX_NUM_LEVELS) return -1;
-    std::array<RecData*, MAX_NUM_LEVELS> rd{};
-    for (int k = 0; k < N; ++k) {
-        if (point >= static_cast<int>(levels[k].size())) return -1;
-        rd[k] = &levels[k][point];
+// FractionsOf<1> written out for the common road (B not 0, no rate near over- or underflow): the
+// same operations on the two states alone, the states above left as they are (unread).
+[[gnu::always_inline]] inline void OneLevelFractions(double A, double B, const Triple& dA, const Triple& dB,
+                                                     ChargeStateFractions& out) {
+    if (!(B != 0.0 && RatesNeedNoRescaling(1, &A, &B, &dA, &dB))) {
+        FractionsOf<1>(1, &A, &B, &dA, &dB, out);
+        return;
     }
+    const double S = (0.0 + B) + A;
+    Triple dS;
+    for (int x = 0; x < 3; ++x) dS[x] = (0.0 + dB[x]) + dA[x];
+    const double f0 = B / S, f1 = A / S;
+    out.f[0] = f0;
+    out.f[1] = f1;
+    const int dominant = f0 > DOMINANT_STATE_FRACTION ? 0 : (f1 > DOMINANT_STATE_FRACTION ? 1 : -1);
+    for (int x = 0; x < 3; ++x) {
+        const double q = dS[x] / S;
+        const double d0 = dominant == 0 ? 0.0 : (dB[x] - q * B) / S;
+        const double d1 = dominant == 1 ? 0.0 : (dA[x] - q * A) / S;
+        out.df[0][x] = dominant == 0 ? -(0.0 + d1) : d0;
+        out.df[1][x] = dominant == 1 ? -(0.0 + d0) : d1;
+    }
+}
+
+// The terms of a defect's records `rd` (N levels) at every node of its layer, into `result`; false
+// when a term is not finite. A positive kLevels fixes N at compile time.
+template <int kLevels>
+bool DefectTermsOverLayer(CalculationVariables& cv, int layer, const std::array<RecData*, MAX_NUM_LEVELS>& rd, int N,
+                          DCTerms& result) {
+    if constexpr (kLevels > 0) N = kLevels;
+    const CalculationParameters& calc = *cv.calcParas;
     const RecData& first = *rd[0];
     const bool charged = first.aard != DEFLEVTYPE_NEUTRAL;
     const int z0 = first.aard - 3;  // charge of the state with every level empty
@@ -196,7 +221,10 @@ int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int d
         }
 
         ChargeStateFractions fs;
-        ChargeStateFractionsOf(N, A.data(), B.data(), dA.data(), dB.data(), fs);
+        if constexpr (kLevels == 1)
+            OneLevelFractions(A[0], B[0], dA[0], dB[0], fs);
+        else
+            FractionsOf<kLevels>(N, A.data(), B.data(), dA.data(), dB.data(), fs);
         const auto& f = fs.f;
         const auto& df = fs.df;
 
@@ -247,6 +275,31 @@ int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int d
                                result.drec_dpsi[i], result.drec_du[i], result.drec_dv[i]})
             finite = finite && std::isfinite(t);
     }
+    return finite;
+}
+
+}  // namespace
+
+void ChargeStateFractionsOf(int N, const double* A, const double* B, const Triple* dA, const Triple* dB,
+                            ChargeStateFractions& out) {
+    FractionsOf<0>(N, A, B, dA, dB, out);
+}
+
+int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int defect, int point, DCTerms& result) {
+    if (cv.calcParas == nullptr) return -1;
+    if (layer < 0 || layer >= MAX_NUM_LAYERS || defect < 0 || defect >= MAX_NUM_DEFECTS || point < 0) return -1;
+    auto& levels = cv.rdata[layer][defect];
+    if (point >= static_cast<int>(levels[0].size())) return -1;
+    const int N = levels[0][point].numberoflevels;
+    if (N < 1 || N > MAX_NUM_LEVELS) return -1;
+    std::array<RecData*, MAX_NUM_LEVELS> rd{};
+    for (int k = 0; k < N; ++k) {
+        if (point >= static_cast<int>(levels[k].size())) return -1;
+        rd[k] = &levels[k][point];
+    }
+    // A single level, the common case, takes its fractions inline.
+    const bool finite = N == 1 ? DefectTermsOverLayer<1>(cv, layer, rd, N, result)
+                               : DefectTermsOverLayer<0>(cv, layer, rd, N, result);
     return finite ? 1 : -1;
 }
 

@@ -330,8 +330,10 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     InitialiseTunnelCurrent(cv, CARRIER_BOTH);
     cv.max_dpsi = cv.max_dEFn = cv.max_dEFp = 1e30;
     double J1 = cv.J_median, J2 = cv.J_median;
-    auto saved = std::make_unique<NodeVariables>();
-    SaveNodeVariables(cv, *saved);
+    // The state the current test averages with: saved at each outer iteration past K0. The state at
+    // the start is never averaged with (J1 and J2 are equal until the first such save), so the record
+    // is made only when an iteration gets that far: most solves end before and allocate nothing.
+    std::unique_ptr<NodeVariables> saved;
     bool meshChangedSinceSave = false;
 
     int k = 0;
@@ -408,13 +410,15 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             if (std::fabs(J - J1) < T && cv.J_converged == 1) break;
             // A current swinging back towards its value of two iterations ago: average with the saved
             // state, but only on the mesh that state was saved on.
-            if (std::fabs(J - J1) > std::fabs(J - J2) && std::fabs(J - J2) < 1e10 * T && !meshChangedSinceSave) {
+            if (saved != nullptr && std::fabs(J - J1) > std::fabs(J - J2) && std::fabs(J - J2) < 1e10 * T &&
+                !meshChangedSinceSave) {
                 AverageDynamicVariables(*saved, cv);
                 extraheer_stroom(&cv, -2);
                 J = cv.J_median;
             }
             J2 = J1;
             J1 = J;
+            if (saved == nullptr) saved = std::make_unique_for_overwrite<NodeVariables>();
             SaveNodeVariables(cv, *saved);
             meshChangedSinceSave = false;
             continue;
