@@ -327,6 +327,54 @@ TEST(DefectTerms, OverwriteTheLayersNodesAndNoOthers) {
 
 using Triple = std::array<double, 3>;
 
+// A single level takes its fractions by a shorter road than the chain of charge states; both must
+// give the same fractions, and from them the same charge derivatives, to the last bit: where the
+// rates are ordinary, where the filled state dominates (its derivatives then cancel the empty
+// state's) and where the empty state does. An acceptor (0/-) holds the charge -Nt f(filled), so its
+// charge derivatives are -Nt times the filled state's.
+TEST(DefectTerms, OneLevelTermsAreTheChainsToTheLastBit) {
+    DefectSpec d;
+    d.levels = {LevelSpec{DEFLEVTYPE_0_MIN, 2e-19, 5e-20, 0.3, EREF_ABOVE_EV}};
+    d.Nt = 1e20;
+    auto device = DeviceWith({d});
+    CalculationVariables& cv = *device->cv;
+    const CalculationParameters& calc = *cv.calcParas;
+    const LayerNodes nodes = NodesOfLayer(cv.mesh, 0);
+    ASSERT_GT(nodes.count, 2);
+    const double points[][2] = {{1e2, 1e6}, {1e7, 1.01e7}, {1e12, 1e-12}, {1e-12, 1e12}};
+    int filledDominant = 0, emptyDominant = 0;
+    for (const auto& pt : points) {
+        SetDensities(cv, pt[0], pt[1]);
+        DCTerms terms;
+        ASSERT_EQ(rdcbijdrage_een_niveau_multilevel(cv, 0, 0, 0, terms), 1);
+        const RecData& r = cv.rdata[0][0][0][0];
+        for (int i = nodes.first; i < nodes.first + nodes.count; ++i) {
+            const int j = i - nodes.first;
+            SCOPED_TRACE("n/ni " + std::to_string(pt[0]) + " node " + std::to_string(i));
+            // The rates as the routine documents them (no optical terms: zero where not recorded).
+            const double gp = j < static_cast<int>(r.g_p_max.size()) ? r.g_p_max[j] : 0.0;
+            const double gn = j < static_cast<int>(r.g_n_max.size()) ? r.g_n_max[j] : 0.0;
+            const double dn_du = calc.n0_x[i] * cv.exp_psi[i], dp_dv = calc.p0_x[i] * cv.exp_min_psi[i];
+            const double n = dn_du * (cv.u[i] + cv.an), p = dp_dv * (cv.v[i] + cv.ap);
+            const double A = gp + r.ep[i] + r.cn[i] * n, B = gn + r.en[i] + r.cp[i] * p;
+            const Triple dA{r.cn[i] * n, r.cn[i] * dn_du, 0.0}, dB{-r.cp[i] * p, 0.0, r.cp[i] * dp_dv};
+            ChargeStateFractions chain;
+            ChargeStateFractionsOf(1, &A, &B, &dA, &dB, chain);
+            filledDominant += chain.f[1] > DOMINANT_STATE_FRACTION;
+            emptyDominant += chain.f[0] > DOMINANT_STATE_FRACTION;
+            EXPECT_EQ(r.f_t[j], chain.f[1]);
+            EXPECT_EQ(r.een_min_f_t[j], chain.f[0]);
+            const double Nt = r.Ntx[i];
+            EXPECT_EQ(terms.rho[i], Nt * -chain.f[1]);
+            EXPECT_EQ(terms.drho_dpsi[i], Nt * -chain.df[1][0]);
+            EXPECT_EQ(terms.drho_du[i], Nt * -chain.df[1][1]);
+            EXPECT_EQ(terms.drho_dv[i], Nt * -chain.df[1][2]);
+        }
+    }
+    EXPECT_GT(filledDominant, 0);
+    EXPECT_GT(emptyDominant, 0);
+}
+
 // The fractions by the literal chain of ratios, in long double.
 std::vector<long double> LiteralFractions(const std::vector<double>& A, const std::vector<double>& B) {
     std::vector<long double> w{1.0L};
