@@ -19,6 +19,9 @@ constexpr int MAX_STATES = MAX_NUM_LEVELS + 1;
 // Derivatives are kept in the order psi, u, v.
 using Triple = std::array<double, 3>;
 
+// Pairs of doubles, each lane divided as a division of doubles divides.
+typedef double Pair __attribute__((vector_size(16)));
+
 // Entry j of a per-layer-node array, 0 where the array is shorter.
 double At(const std::vector<double>& a, int j) { return j < static_cast<int>(a.size()) ? a[j] : 0.0; }
 
@@ -169,18 +172,20 @@ template <int kLevels>
         return;
     }
     const double S = (0.0 + B) + A;
+    const Pair SS = {S, S};
     Triple dS;
     for (int x = 0; x < 3; ++x) dS[x] = (0.0 + dB[x]) + dA[x];
-    const double f0 = B / S, f1 = A / S;
-    out.f[0] = f0;
-    out.f[1] = f1;
-    const int dominant = f0 > DOMINANT_STATE_FRACTION ? 0 : (f1 > DOMINANT_STATE_FRACTION ? 1 : -1);
+    const Pair f = Pair{B, A} / SS;
+    out.f[0] = f[0];
+    out.f[1] = f[1];
+    const int dominant = f[0] > DOMINANT_STATE_FRACTION ? 0 : (f[1] > DOMINANT_STATE_FRACTION ? 1 : -1);
+    const Pair q01 = Pair{dS[0], dS[1]} / SS;
+    const double q[3] = {q01[0], q01[1], dS[2] / S};
     for (int x = 0; x < 3; ++x) {
-        const double q = dS[x] / S;
-        const double d0 = dominant == 0 ? 0.0 : (dB[x] - q * B) / S;
-        const double d1 = dominant == 1 ? 0.0 : (dA[x] - q * A) / S;
-        out.df[0][x] = dominant == 0 ? -(0.0 + d1) : d0;
-        out.df[1][x] = dominant == 1 ? -(0.0 + d0) : d1;
+        // Both states' derivatives in one division; the dominant state's is replaced below.
+        const Pair d = Pair{dB[x] - q[x] * B, dA[x] - q[x] * A} / SS;
+        out.df[0][x] = dominant == 0 ? -(0.0 + d[1]) : d[0];
+        out.df[1][x] = dominant == 1 ? -(0.0 + d[0]) : d[1];
     }
 }
 
@@ -255,7 +260,16 @@ bool DefectTermsOverLayer(CalculationVariables& cv, int layer, const std::array<
             const double F = f[k] + f[k + 1];
             const double term = U * F / D;
             rec += term;
-            for (int x = 0; x < 3; ++x) drec[x] += (dU[x] * F + U * (df[k][x] + df[k + 1][x])) / D - term * dD[x] / D;
+            if constexpr (kLevels == 1) {  // the two quotients of each derivative in one division
+                const Pair DD = {D, D};
+                for (int x = 0; x < 3; ++x) {
+                    const Pair t = Pair{dU[x] * F + U * (df[k][x] + df[k + 1][x]), term * dD[x]} / DD;
+                    drec[x] += t[0] - t[1];
+                }
+            } else {
+                for (int x = 0; x < 3; ++x)
+                    drec[x] += (dU[x] * F + U * (df[k][x] + df[k + 1][x])) / D - term * dD[x] / D;
+            }
         }
 
         for (int k = 0; k < N; ++k) {
