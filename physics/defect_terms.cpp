@@ -44,7 +44,8 @@ int ScaleExponent(const double* x, int count) {
 // products of the chain (at most four levels) then neither overflow nor fall into the subnormal
 // range, and the weights may be formed as they are. Rescaling by powers of two is exact, so both
 // roads give the same fractions to the last bit.
-[[gnu::always_inline]] inline bool RatesNeedNoRescaling(int N, const double* A, const double* B, const Triple* dA, const Triple* dB) {
+[[gnu::always_inline]] inline bool RatesNeedNoRescaling(int N, const double* A, const double* B, const Triple* dA,
+                                                        const Triple* dB) {
     constexpr double LOW = 0x1p-200;
     constexpr double HIGH = 0x1p200;
     auto safe = [](double x) {
@@ -62,8 +63,9 @@ int ScaleExponent(const double* x, int count) {
 // Fractions and derivatives from the unnormalised weights w of states 0 ... N. A positive kLevels
 // fixes N at compile time (the loops then unroll; the operations are the same).
 template <int kLevels>
-[[gnu::always_inline]] inline void NormaliseWeights(int N, const std::array<double, MAX_STATES>& w, const std::array<Triple, MAX_STATES>& dw,
-                      ChargeStateFractions& out) {
+[[gnu::always_inline]] inline void NormaliseWeights(int N, const std::array<double, MAX_STATES>& w,
+                                                    const std::array<Triple, MAX_STATES>& dw,
+                                                    ChargeStateFractions& out) {
     if constexpr (kLevels > 0) N = kLevels;
     double S = 0.0;
     Triple dS{};
@@ -99,8 +101,8 @@ template <int kLevels>
 // ChargeStateFractionsOf; a positive kLevels fixes the level count at compile time, so that the
 // common single-level defect is formed inline by the same operations.
 template <int kLevels>
-[[gnu::always_inline]] inline void FractionsOf(int N, const double* A, const double* B, const Triple* dA, const Triple* dB,
-                 ChargeStateFractions& out) {
+[[gnu::always_inline]] inline void FractionsOf(int N, const double* A, const double* B, const Triple* dA,
+                                               const Triple* dB, ChargeStateFractions& out) {
     if constexpr (kLevels > 0)
         N = kLevels;
     else
@@ -312,8 +314,8 @@ int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int d
         rd[k] = &levels[k][point];
     }
     // A single level, the common case, takes its fractions inline.
-    const bool finite = N == 1 ? DefectTermsOverLayer<1>(cv, layer, rd, N, result)
-                               : DefectTermsOverLayer<0>(cv, layer, rd, N, result);
+    const bool finite =
+        N == 1 ? DefectTermsOverLayer<1>(cv, layer, rd, N, result) : DefectTermsOverLayer<0>(cv, layer, rd, N, result);
     return finite ? 1 : -1;
 }
 
