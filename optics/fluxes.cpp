@@ -1,6 +1,7 @@
 #include "optics/fluxes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -252,6 +253,40 @@ bool DirectLightOnly(const CalculationVariables& cv, const GenerationParameters&
     return true;
 }
 
+// The flux of wavelength `a` at the nodes [from, upTo) where the light is direct only (see
+// DirectLightOnly): phi exp(-depth), the depth summed as in FluxesOfWavelength, only the one from
+// the entry contact, and phi that of FluxesOfWavelength with its reflection factor 1.
+void DirectFluxesOfWavelength(const CalculationVariables& cv, const GenerationParameters& gp, int a,
+                              int generationMode, const std::vector<const double*>& rowData,
+                              const std::vector<std::size_t>& rowSize, const std::vector<int>& layerOf, Depths& w,
+                              double* block, int from, int upTo) {
+    const MeshData& mesh = cv.mesh;
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const std::size_t at = Index(a);
+    const double incoming = at < gp.incomingFlux_us.size() ? gp.incomingFlux_us[at] : 0.0;
+    if (incoming == 0.0 || generationMode == 1) {
+        std::fill(block + from, block + upTo, 0.0);
+        return;
+    }
+    auto alfa = [&](int k) { return at < rowSize[Index(k)] ? rowData[Index(k)][at] : 0.0; };
+    const bool fromLeft = gp.side == -1;
+    std::vector<double>& depth = fromLeft ? w.D : w.E;
+    if (fromLeft) {
+        depth[0] = 0.0;
+        for (int i = 1; i < upTo; ++i) depth[Index(i)] = depth[Index(i - 1)] + alfa(i - 1) * mesh.h[Index(i - 1)];
+    } else {
+        depth[Index(N - 1)] = 0.0;
+        for (int i = N - 2; i >= from; --i) depth[Index(i)] = depth[Index(i + 1)] + alfa(i + 1) * mesh.h[Index(i)];
+    }
+    const double unscale = schaal.length / schaal.diffusion;
+    const double M = 1.0;
+    std::array<double, MAX_NUM_LAYERS> phi{};
+    const int L = std::clamp(mesh.numberOfLayers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < L; ++l) phi[Index(l)] = incoming * unscale / schaal.density[Index(l)] * M;
+    for (int k = from; k < upTo; ++k)
+        block[Index(k)] = phi[Index(layerOf[Index(k)])] * std::exp(-depth[Index(k)]);
+}
+
 // True when `last` was formed from the same light, layers and distinct rows as the present call.
 bool SameLight(const LastGeneration& last, const CalculationVariables& cv, const GenerationParameters& gp,
                int generationMode, const std::vector<const AbsorptionRow*>& rows) {
@@ -373,12 +408,20 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
     // The rows that take part, as in CalculateGeneration: those of the layers' nodes that cover the
     // grid; every other node keeps G = 0.
     thread_local std::vector<const double*> rowOf;
+    thread_local std::vector<const double*> rowData;
+    thread_local std::vector<std::size_t> rowSize;
     rowOf.assign(Index(N), nullptr);
+    rowData.assign(Index(N), nullptr);
+    rowSize.assign(Index(N), 0);
     for (int l = 0; l < mesh.numberOfLayers; ++l) {
         const LayerNodes nodes = NodesOfLayer(mesh, l);
         for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
             const AbsorptionRow& row = gp->alfa[Index(k)];
             if (row.size() >= Index(nlambda)) rowOf[Index(k)] = row.data();
+            if (k >= 0 && k < N) {
+                rowData[Index(k)] = row.data();
+                rowSize[Index(k)] = row.size();
+            }
         }
     }
     // The distinct rows of the layers' nodes (nodes of one composition share theirs), with their
@@ -418,7 +461,11 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
     // the same to the bit.
     for (int a = 0; a < nlambda && from < upTo; ++a) {
         if (AddsNothing(*cv, *gp, a, generationMode, distinct)) continue;
-        FluxesOfWavelength(cv, gp, a, generationMode, work, column.data(), from, upTo);
+        if (direct)
+            DirectFluxesOfWavelength(*cv, *gp, a, generationMode, rowData, rowSize, layerOf, work, column.data(), from,
+                                     upTo);
+        else
+            FluxesOfWavelength(cv, gp, a, generationMode, work, column.data(), from, upTo);
         for (int k = from; k < upTo; ++k)
             if (const double* row = rowOf[Index(k)]; row != nullptr) gp->G[Index(k)] += row[a] * column[Index(k)];
     }

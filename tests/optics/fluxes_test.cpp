@@ -353,6 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LightCase{"FromTheLeft", -1, 0.0, 0.0, 0, false},
                       LightCase{"FromTheRightWithReflections", 1, 0.6, 0.3, 0, false},
                       LightCase{"NodeWithoutARow", -1, 0.5, 0.0, 0, true},
+                      LightCase{"NodeWithoutARowNoReflection", 1, 0.0, 0.4, 0, true},
                       LightCase{"GenerationModeOne", 1, 0.0, 0.0, 1, false}),
     [](const ::testing::TestParamInfo<LightCase>& info) { return std::string(info.param.name); });
 
