@@ -444,6 +444,16 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
             }
         }
     }
+    // The wavelengths that add to G; with none (a dark calculation) every G stays 0.
+    thread_local std::vector<int> adding;
+    adding.clear();
+    for (int a = 0; a < nlambda; ++a)
+        if (!AddsNothing(*cv, *gp, a, generationMode, distinct)) adding.push_back(a);
+    if (adding.empty()) {
+        last.valid = false;
+        keptLastCall = 0;
+        return;
+    }
     // The nodes next to the entry contact whose G the last call formed already.
     const bool direct = DirectLightOnly(*cv, *gp, distinct);
     const int kept = direct && SameLight(last, *cv, *gp, generationMode, distinct)
@@ -459,8 +469,8 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
     column.resize(Index(N));
     // Each node's sum runs over the wavelengths in their order, as in CalculateGeneration, so G is
     // the same to the bit.
-    for (int a = 0; a < nlambda && from < upTo; ++a) {
-        if (AddsNothing(*cv, *gp, a, generationMode, distinct)) continue;
+    for (std::size_t i = 0; i < adding.size() && from < upTo; ++i) {
+        const int a = adding[i];
         if (direct)
             DirectFluxesOfWavelength(*cv, *gp, a, generationMode, rowData, rowSize, layerOf, work, column.data(), from,
                                      upTo);
