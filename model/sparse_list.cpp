@@ -29,10 +29,14 @@ constexpr int kCursors = 4;
 const SparseList* cursorList = nullptr;
 SparseElement* cursors[kCursors] = {};
 int nextCursor = 0;
+// The element of that list that the last addition made or added to: a kernel that adds in ascending
+// order finds the list's last element here and appends without a search.
+SparseElement* latest = nullptr;
 
 void Forget() {
     cursorList = nullptr;
     for (SparseElement*& c : cursors) c = nullptr;
+    latest = nullptr;
 }
 
 void Remember(const SparseList* list, SparseElement* e) {
@@ -40,6 +44,7 @@ void Remember(const SparseList* list, SparseElement* e) {
         Forget();
         cursorList = list;
     }
+    latest = e;
     for (SparseElement* c : cursors)
         if (c == e) return;
     cursors[nextCursor] = e;
@@ -130,6 +135,20 @@ void AddSparseElementToList(SparseList* list, int row, int column, double value)
         list->column = column;
         list->value = value;
         Remember(list, list);
+        return;
+    }
+    // At or after the list's last element: no search. The same element results as from the search.
+    if (cursorList == list && latest != nullptr && latest->next == nullptr &&
+        !Precedes(row, column, latest->row, latest->column)) {
+        if (latest->row == row && latest->column == column) {
+            latest->value += value;
+            Remember(list, latest);
+            return;
+        }
+        SparseElement* e = TakeElement(list, row, column, value);
+        latest->next = e;
+        e->previous = latest;
+        Remember(list, e);
         return;
     }
     SparseElement* at = SearchStart(list, row, column);

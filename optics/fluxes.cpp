@@ -1,8 +1,10 @@
 #include "optics/fluxes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "model/calculation_parameters.h"
@@ -107,9 +109,10 @@ bool MeshCoveredByLayers(const MeshData& mesh) {
     return next == N;
 }
 
-// The flux of wavelength `a` at every node into block[0 .. N-1].
+// The flux of wavelength `a` at every node into block[0 .. N-1]; with `upTo` given, only the fluxes
+// of the nodes [from, upTo) are formed (the optical depths always over the whole mesh).
 void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int a, int generationMode, Depths& w,
-                        double* block) {
+                        double* block, int from = 0, int upTo = MAX_NUM_MESHPOINTS) {
     const MeshData& mesh = cv->mesh;
     const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
     if (N < 1) return;
@@ -151,7 +154,8 @@ void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int 
     for (int l = 0; l < mesh.numberOfLayers; ++l) {
         const LayerNodes nodes = NodesOfLayer(mesh, l);
         const double phi = incoming * unscale / schaal.density[Index(l)] * M;
-        for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
+        const int end = std::min(nodes.first + nodes.count, upTo);
+        for (int k = std::max(nodes.first, from); k < end; ++k) {
             const std::size_t i = Index(k);
             // The path of the reflected light; without reflection (R = 0) and with a path that
             // cannot make its exponential infinite or NaN (s >= 0) its term adds an exact zero.
@@ -191,6 +195,159 @@ bool AddsNothing(const CalculationVariables& cv, const GenerationParameters& gp,
         if (!std::isfinite(phi * (1.0 + R))) return false;
     }
     return true;
+}
+
+// Bitwise equality of n doubles (a NaN equals only the same NaN, +0 not -0).
+bool SameBits(const double* a, const double* b, std::size_t n) {
+    return n == 0 || std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+// The generation of the light alone as last formed, with all it was formed from. Without
+// reflection at the far contact and with absorptions and steps that are not negative, the flux of
+// a node is phi exp(-depth), phi that of its layer and the depth summed over the nodes between it
+// and the entry contact in their order: a node whose layer and row and whose whole path to the
+// entry contact (positions, steps, rows and layers of the nodes on it) are those of a node of the
+// last mesh has that node's G to the bit. A refinement adds and removes nodes in a few places and
+// leaves long runs next to the entry contact as they were; a stored state's mesh taken up again
+// is found whole.
+struct LastGeneration {
+    bool valid = false;
+    int N = 0;
+    int layers = 0;
+    int nlambda = 0;
+    int generationMode = 0;
+    int side = 0;
+    double unscale = 0.0;
+    std::vector<double> density;             // per layer
+    std::vector<double> incoming;            // incomingFlux_us
+    std::vector<std::vector<double>> rows;   // the distinct rows, in node order
+    std::vector<double> x;                   // positions
+    std::vector<double> h;                   // steps, N - 1
+    std::vector<int> layer;                  // per node
+    std::vector<int> row;                    // per node, index into rows
+    std::vector<double> G;
+};
+
+LastGeneration& Last() {
+    thread_local LastGeneration last;
+    return last;
+}
+
+thread_local int keptLastCall = 0;
+
+// True when the flux of every wavelength is phi exp(-depth from the entry contact) at every node:
+// no reflection at the far contact, the layers cover the mesh, no step and no absorption negative
+// or NaN.
+bool DirectLightOnly(const CalculationVariables& cv, const GenerationParameters& gp,
+                     const std::vector<const AbsorptionRow*>& rows) {
+    const MeshData& mesh = cv.mesh;
+    if (IPV_Mode == 1 || !MeshCoveredByLayers(mesh)) return false;
+    const std::vector<double>& far = gp.side == -1 ? gp.rightFilter : gp.leftFilter;
+    for (double R : far)
+        if (R != 0.0) return false;
+    for (const AbsorptionRow* r : rows)
+        for (double v : *r)
+            if (!(v >= 0.0)) return false;
+    for (int i = 0; i + 1 < mesh.N; ++i)
+        if (!(mesh.h[Index(i)] >= 0.0)) return false;
+    return true;
+}
+
+// The flux of wavelength `a` at the nodes [from, upTo) where the light is direct only (see
+// DirectLightOnly): phi exp(-depth), the depth summed as in FluxesOfWavelength, only the one from
+// the entry contact, and phi that of FluxesOfWavelength with its reflection factor 1.
+void DirectFluxesOfWavelength(const CalculationVariables& cv, const GenerationParameters& gp, int a,
+                              int generationMode, const std::vector<const double*>& rowData,
+                              const std::vector<std::size_t>& rowSize, const std::vector<int>& layerOf, Depths& w,
+                              double* block, int from, int upTo) {
+    const MeshData& mesh = cv.mesh;
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const std::size_t at = Index(a);
+    const double incoming = at < gp.incomingFlux_us.size() ? gp.incomingFlux_us[at] : 0.0;
+    if (incoming == 0.0 || generationMode == 1) {
+        std::fill(block + from, block + upTo, 0.0);
+        return;
+    }
+    auto alfa = [&](int k) { return at < rowSize[Index(k)] ? rowData[Index(k)][at] : 0.0; };
+    const bool fromLeft = gp.side == -1;
+    std::vector<double>& depth = fromLeft ? w.D : w.E;
+    if (fromLeft) {
+        depth[0] = 0.0;
+        for (int i = 1; i < upTo; ++i) depth[Index(i)] = depth[Index(i - 1)] + alfa(i - 1) * mesh.h[Index(i - 1)];
+    } else {
+        depth[Index(N - 1)] = 0.0;
+        for (int i = N - 2; i >= from; --i) depth[Index(i)] = depth[Index(i + 1)] + alfa(i + 1) * mesh.h[Index(i)];
+    }
+    const double unscale = schaal.length / schaal.diffusion;
+    const double M = 1.0;
+    std::array<double, MAX_NUM_LAYERS> phi{};
+    const int L = std::clamp(mesh.numberOfLayers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < L; ++l) phi[Index(l)] = incoming * unscale / schaal.density[Index(l)] * M;
+    for (int k = from; k < upTo; ++k)
+        block[Index(k)] = phi[Index(layerOf[Index(k)])] * std::exp(-depth[Index(k)]);
+}
+
+// True when `last` was formed from the same light, layers and distinct rows as the present call.
+bool SameLight(const LastGeneration& last, const CalculationVariables& cv, const GenerationParameters& gp,
+               int generationMode, const std::vector<const AbsorptionRow*>& rows) {
+    const int L = std::clamp(cv.mesh.numberOfLayers, 0, MAX_NUM_LAYERS);
+    if (!last.valid || last.nlambda != gp.nlambda || last.generationMode != generationMode || last.side != gp.side ||
+        last.layers != L || last.rows.size() != rows.size() || last.incoming.size() != gp.incomingFlux_us.size())
+        return false;
+    const double unscale = schaal.length / schaal.diffusion;
+    if (!SameBits(&last.unscale, &unscale, 1) || !SameBits(last.density.data(), schaal.density.data(), Index(L)) ||
+        !SameBits(last.incoming.data(), gp.incomingFlux_us.data(), last.incoming.size()))
+        return false;
+    for (std::size_t d = 0; d < rows.size(); ++d)
+        if (last.rows[d].size() != rows[d]->size() || !SameBits(last.rows[d].data(), rows[d]->data(), rows[d]->size()))
+            return false;
+    return true;
+}
+
+// Nodes of the present mesh, counted from the entry contact, whose G is that of the last mesh's
+// node as far from the entry contact in nodes (see LastGeneration).
+int KeptFromEntry(const LastGeneration& last, const MeshData& mesh, const std::vector<int>& layer,
+                  const std::vector<int>& row) {
+    const int N = mesh.N;
+    const int M = last.N;
+    const bool fromLeft = last.side == -1;
+    int kept = 0;
+    while (kept < N && kept < M) {
+        const int k = fromLeft ? kept : N - 1 - kept;  // node of the present mesh
+        const int o = fromLeft ? kept : M - 1 - kept;  // node of the last mesh
+        if (!SameBits(&mesh.x[Index(k)], &last.x[Index(o)], 1) || layer[Index(k)] != last.layer[Index(o)] ||
+            row[Index(k)] != last.row[Index(o)])
+            break;
+        // The step between the node and its neighbour towards the entry contact.
+        if (kept > 0 && !SameBits(&mesh.h[Index(fromLeft ? k - 1 : k)], &last.h[Index(fromLeft ? o - 1 : o)], 1))
+            break;
+        ++kept;
+    }
+    return kept;
+}
+
+void Remember(LastGeneration& last, const CalculationVariables& cv, const GenerationParameters& gp, int generationMode,
+              const std::vector<const AbsorptionRow*>& rows, const std::vector<int>& layer,
+              const std::vector<int>& row) {
+    const MeshData& mesh = cv.mesh;
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int L = std::clamp(mesh.numberOfLayers, 0, MAX_NUM_LAYERS);
+    last.N = N;
+    last.layers = L;
+    last.nlambda = gp.nlambda;
+    last.generationMode = generationMode;
+    last.side = gp.side;
+    last.unscale = schaal.length / schaal.diffusion;
+    last.density.assign(schaal.density.begin(), schaal.density.begin() + L);
+    last.incoming.assign(gp.incomingFlux_us.begin(), gp.incomingFlux_us.end());
+    last.rows.resize(rows.size());
+    for (std::size_t d = 0; d < rows.size(); ++d) last.rows[d].assign(rows[d]->begin(), rows[d]->end());
+    last.x.assign(mesh.x.begin(), mesh.x.begin() + N);
+    last.h.assign(mesh.h.begin(), mesh.h.begin() + std::max(N - 1, 0));
+    last.layer.assign(layer.begin(), layer.begin() + N);
+    last.row.assign(row.begin(), row.begin() + N);
+    last.G.assign(gp.G.begin(), gp.G.begin() + N);
+    last.valid = true;
 }
 
 }  // namespace
@@ -233,9 +390,12 @@ void CalculateFluxesEverywhere(CalculationVariables* cv, GenerationParameters* g
 }
 
 void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* gp, int generationMode) {
+    LastGeneration& last = Last();
     // The optical capture of the defect levels reads the flux block; a record whose flux block a
     // step has asked for keeps it up to date.
     if (IPV_Mode == 1 || !gp->flux.empty()) {
+        last.valid = false;
+        keptLastCall = 0;
         CalculateFluxes(cv, gp, generationMode);
         CalculateGeneration(cv, gp);
         return;
@@ -248,35 +408,86 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
     // The rows that take part, as in CalculateGeneration: those of the layers' nodes that cover the
     // grid; every other node keeps G = 0.
     thread_local std::vector<const double*> rowOf;
+    thread_local std::vector<const double*> rowData;
+    thread_local std::vector<std::size_t> rowSize;
     rowOf.assign(Index(N), nullptr);
+    rowData.assign(Index(N), nullptr);
+    rowSize.assign(Index(N), 0);
     for (int l = 0; l < mesh.numberOfLayers; ++l) {
         const LayerNodes nodes = NodesOfLayer(mesh, l);
         for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
             const AbsorptionRow& row = gp->alfa[Index(k)];
             if (row.size() >= Index(nlambda)) rowOf[Index(k)] = row.data();
+            if (k >= 0 && k < N) {
+                rowData[Index(k)] = row.data();
+                rowSize[Index(k)] = row.size();
+            }
         }
     }
     // The distinct rows of the layers' nodes (nodes of one composition share theirs), with their
-    // lengths, for the test below.
+    // lengths, for the test below; and each node's layer and distinct row.
     thread_local std::vector<const AbsorptionRow*> distinct;
+    thread_local std::vector<int> layerOf;
+    thread_local std::vector<int> distinctOf;
     distinct.clear();
+    layerOf.assign(Index(N), -1);
+    distinctOf.assign(Index(N), -1);
     for (int l = 0; l < mesh.numberOfLayers; ++l) {
         const LayerNodes nodes = NodesOfLayer(mesh, l);
         for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
             const AbsorptionRow& row = gp->alfa[Index(k)];
             if (distinct.empty() || distinct.back()->data() != row.data() || distinct.back()->size() != row.size())
                 distinct.push_back(&row);
+            if (k >= 0 && k < N) {
+                layerOf[Index(k)] = l;
+                distinctOf[Index(k)] = static_cast<int>(distinct.size()) - 1;
+            }
         }
     }
+    // The wavelengths that add to G; with none (a dark calculation) every G stays 0.
+    thread_local std::vector<int> adding;
+    adding.clear();
+    for (int a = 0; a < nlambda; ++a)
+        if (!AddsNothing(*cv, *gp, a, generationMode, distinct)) adding.push_back(a);
+    if (adding.empty()) {
+        last.valid = false;
+        keptLastCall = 0;
+        return;
+    }
+    // The nodes next to the entry contact whose G the last call formed already.
+    const bool direct = DirectLightOnly(*cv, *gp, distinct);
+    const int kept = direct && SameLight(last, *cv, *gp, generationMode, distinct)
+                         ? KeptFromEntry(last, mesh, layerOf, distinctOf)
+                         : 0;
+    keptLastCall = kept;
+    const bool fromLeft = gp->side == -1;
+    const int from = fromLeft ? kept : 0;
+    const int upTo = fromLeft ? N : N - kept;
+
     Depths& work = Work(N);
     thread_local std::vector<double> column;
     column.resize(Index(N));
     // Each node's sum runs over the wavelengths in their order, as in CalculateGeneration, so G is
     // the same to the bit.
-    for (int a = 0; a < nlambda; ++a) {
-        if (AddsNothing(*cv, *gp, a, generationMode, distinct)) continue;
-        FluxesOfWavelength(cv, gp, a, generationMode, work, column.data());
-        for (int k = 0; k < N; ++k)
+    for (std::size_t i = 0; i < adding.size() && from < upTo; ++i) {
+        const int a = adding[i];
+        if (direct)
+            DirectFluxesOfWavelength(*cv, *gp, a, generationMode, rowData, rowSize, layerOf, work, column.data(), from,
+                                     upTo);
+        else
+            FluxesOfWavelength(cv, gp, a, generationMode, work, column.data(), from, upTo);
+        for (int k = from; k < upTo; ++k)
             if (const double* row = rowOf[Index(k)]; row != nullptr) gp->G[Index(k)] += row[a] * column[Index(k)];
     }
+    for (int j = 0; j < kept; ++j) {
+        const int k = fromLeft ? j : N - 1 - j;
+        const int o = fromLeft ? j : last.N - 1 - j;
+        gp->G[Index(k)] = last.G[Index(o)];
+    }
+    if (direct)
+        Remember(last, *cv, *gp, generationMode, distinct, layerOf, distinctOf);
+    else
+        last.valid = false;
 }
+
+int GenerationNodesKeptLastCall() { return keptLastCall; }

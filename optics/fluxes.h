@@ -35,3 +35,8 @@ void CalculateFluxesEverywhere(CalculationVariables* cv, GenerationParameters* g
 // empty until a step asks for them. A record whose flux block is filled, or a calculation with
 // optical capture by defect levels (whose loop reads the block), gets both blocks as from those two.
 void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* gp, int generationMode);
+
+// Nodes whose G the last CalculateGenerationOfLight took from the call before it instead of forming
+// it again (the same light on a mesh that kept those nodes and their whole path to the entry
+// contact, without reflection at the far contact); 0 when it formed every G.
+int GenerationNodesKeptLastCall();

@@ -607,8 +607,13 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         if (bounded && !stop) {
             const double lightestMass = std::min(carried, lightest[m]);
             const double Slow = K * std::sqrt(lightestMass) * sum * (1.0 - 1e-12);
-            const double rest = (Ecv_k - Emin + layers) * std::exp(Ecv[k] - Emin - Slow);
-            if (rest < kNegligibleWeight) stop = true;
+            const double exponent = Ecv[k] - Emin - Slow;
+            // The factor is at least 1 (the slice lies at or above Emin, one layer at least): the rest
+            // weighs at least e^-36 = 2.3e-16, above the bound, while the exponent is not below -36.
+            if (exponent < -36.0) {
+                const double rest = (Ecv_k - Emin + layers) * std::exp(exponent);
+                if (rest < kNegligibleWeight) stop = true;
+            }
         }
         if (n > 0) {
             ++c;

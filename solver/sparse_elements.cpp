@@ -20,16 +20,24 @@ int EquationPosition(const CalculationVariables& cv, int node, int layer) {
 
 void AdjustScalingSparseDiagonalElements(const CalculationVariables& cv, int kind, SparseList* list) {
     if (list->row < 0 || (kind != -1 && kind != 1)) return;
+    // The list is sorted by row: the factor of a row is formed once for all its elements (a contact's
+    // row holds one element for every node where a slice of its walk emerges).
+    int row = -1;
+    double factor = 1.0;
     for (SparseElement* e = list; e != nullptr; e = e->next) {
-        // A row that lies in no layer keeps its value; ContinuityRowWeight gives 1 for it.
-        const double w = ContinuityRowWeight(cv, kind, e->row);
-        const bool inLayer = [&] {
-            const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-            for (int l = 0; l < L; ++l)
-                if (e->row >= cv.mesh.firstPoint[l] && e->row <= cv.mesh.lastPoint[l]) return true;
-            return false;
-        }();
-        e->value *= inLayer ? -w : 1.0;
+        if (e->row != row || row < 0) {
+            row = e->row;
+            // A row that lies in no layer keeps its value; ContinuityRowWeight gives 1 for it.
+            const double w = ContinuityRowWeight(cv, kind, row);
+            const bool inLayer = [&] {
+                const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+                for (int l = 0; l < L; ++l)
+                    if (row >= cv.mesh.firstPoint[l] && row <= cv.mesh.lastPoint[l]) return true;
+                return false;
+            }();
+            factor = inLayer ? -w : 1.0;
+        }
+        e->value *= factor;
     }
 }
 

@@ -47,6 +47,10 @@ TEST(SparseList, OrderOfTheAdditions) {
         {{{3, 4}, {3, 1}, {1, 9}, {3, 2}}, {{1, 9}, {3, 1}, {3, 2}, {3, 4}}},
         {{{5, 5}, {5, 6}, {0, 0}, {9, 1}, {5, 0}}, {{0, 0}, {5, 0}, {5, 5}, {5, 6}, {9, 1}}},
         {{{4, 4}, {4, 4}, {2, 2}}, {{2, 2}, {4, 4}}},
+        // Ascending additions go to the end without a search: only when the latest element is the
+        // last one (not after a new head, not after an insertion before the end) and lies before them.
+        {{{5, 5}, {1, 1}, {3, 3}, {7, 7}, {7, 7}, {9, 9}, {8, 8}, {9, 10}, {6, 1}, {9, 11}},
+         {{1, 1}, {3, 3}, {5, 5}, {6, 1}, {7, 7}, {8, 8}, {9, 9}, {9, 10}, {9, 11}}},
     };
     for (const auto& c : cases) {
         SparseList list;

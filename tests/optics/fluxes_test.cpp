@@ -353,8 +353,141 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LightCase{"FromTheLeft", -1, 0.0, 0.0, 0, false},
                       LightCase{"FromTheRightWithReflections", 1, 0.6, 0.3, 0, false},
                       LightCase{"NodeWithoutARow", -1, 0.5, 0.0, 0, true},
+                      LightCase{"NodeWithoutARowNoReflection", 1, 0.0, 0.4, 0, true},
                       LightCase{"GenerationModeOne", 1, 0.0, 0.0, 1, false}),
     [](const ::testing::TestParamInfo<LightCase>& info) { return std::string(info.param.name); });
+
+// What changes between two generations of the light alone on one record.
+enum class Change { RefinedFarFromEntry, RefinedAtEntry, StoredMeshAgain, RowWrittenInPlace, IncidentFlux, LayerUnit };
+
+struct KeptCase {
+    const char* name;
+    int side;
+    double R;      // far-contact reflection
+    Change change;
+    bool keeps;    // nodes are taken again from the first call
+};
+
+class KeptNodes : public Fluxes, public ::testing::WithParamInterface<KeptCase> {
+protected:
+    // Two layers (0.4 and 0.6 um), the nodes of a layer sharing one row, three wavelengths.
+    void Lay(const KeptCase& c, std::vector<int> nodes) {
+        BuildMesh({0.4e-6, 0.6e-6}, nodes);
+        SetGrid({400, 500, 600}, {1, 1, 1});
+        const double L = schaal.length;
+        for (int k = 0; k < cv->mesh.N; ++k) {
+            const bool first = k < nodes[0];
+            const int owner = first ? 0 : nodes[0];
+            if (k == owner) {
+                gp->alfa_us[At(k)] = first ? std::vector<double>{3e6, 1e6, 2e5} : std::vector<double>{1.5e6, 5e5, 1e5};
+                gp->alfa[At(k)] = first ? std::vector<double>{3e6 * L, 1e6 * L, 2e5 * L}
+                                        : std::vector<double>{1.5e6 * L, 5e5 * L, 1e5 * L};
+            } else {
+                gp->alfa_us[At(k)] = gp->alfa_us[At(owner)];
+                gp->alfa[At(k)] = gp->alfa[At(owner)];
+            }
+        }
+        gp->side = c.side;
+        gp->incomingFlux_us = {PHI0, 2 * PHI0, 0.5 * PHI0};
+        (c.side == -1 ? gp->rightFilter : gp->leftFilter) = {c.R, c.R, c.R};
+        Rfront = 0.3;
+    }
+    // Nodes inserted in the middle of intervals [first, last) of the mesh; steps follow.
+    void Insert(int first, int last) {
+        MeshData& m = cv->mesh;
+        std::vector<double> x(m.x.begin(), m.x.begin() + m.N);
+        std::vector<double> out;
+        const MeshData old = m;
+        for (int k = 0; k < old.N; ++k) {
+            out.push_back(x[At(k)]);
+            for (int l = 0; l < old.numberOfLayers; ++l) {
+                if (k == old.firstPoint[At(l)]) m.firstPoint[At(l)] = static_cast<int>(out.size()) - 1;
+                if (k == old.lastPoint[At(l)]) m.lastPoint[At(l)] = static_cast<int>(out.size()) - 1;
+            }
+            if (k >= first && k < last && k + 1 < old.N) out.push_back(0.5 * (x[At(k)] + x[At(k + 1)]));
+        }
+        front = gp->alfa[0];
+        back = gp->alfa[At(m.N - 1)];
+        m.N = static_cast<int>(out.size());
+        for (int l = 0; l < m.numberOfLayers; ++l)
+            m.pointsInLayer[At(l)] = m.lastPoint[At(l)] - m.firstPoint[At(l)] + 1;
+        for (int k = 0; k < m.N; ++k) {
+            m.x[At(k)] = out[At(k)];
+            m.x_m[At(k)] = out[At(k)] * schaal.length;
+            m.x_um[At(k)] = 1e6 * m.x_m[At(k)];
+        }
+        for (int k = 0; k + 1 < m.N; ++k) m.h[At(k)] = m.x[At(k + 1)] - m.x[At(k)];
+        RowsOfTheLayers();
+    }
+    // Each node the shared row of its layer.
+    void RowsOfTheLayers() {
+        for (int k = 0; k < cv->mesh.N; ++k) gp->alfa[At(k)] = LayerOf(k) == 0 ? front : back;
+    }
+    AbsorptionRow front, back;
+};
+
+// A sweep's refinements and stored states call for the generation on meshes that keep most nodes:
+// the nodes taken again from the call before have the G a fresh record forms, to the bit, and
+// whatever the light depends on that changed in between leaves nothing to take.
+TEST_P(KeptNodes, HaveTheGenerationOfAFreshRecordToTheBit) {
+    const KeptCase c = GetParam();
+    Lay(c, {9, 13});
+    CalculateGenerationOfLight(cv.get(), gp.get(), 0);
+    const MeshData first = cv->mesh;
+    const bool entryLeft = c.side == -1;
+    switch (c.change) {
+        case Change::RefinedFarFromEntry:
+            entryLeft ? Insert(14, 19) : Insert(2, 6);
+            break;
+        case Change::RefinedAtEntry:
+            entryLeft ? Insert(1, 3) : Insert(18, 20);
+            break;
+        case Change::StoredMeshAgain:
+            entryLeft ? Insert(10, 16) : Insert(3, 8);
+            CalculateGenerationOfLight(cv.get(), gp.get(), 0);
+            cv->mesh = first;
+            RowsOfTheLayers();
+            break;
+        case Change::RowWrittenInPlace:
+            ASSERT_FALSE(gp->alfa[At(cv->mesh.N - 1)].sole());
+            gp->alfa[At(cv->mesh.N - 1)].storage()[1] *= 1.5;
+            break;
+        case Change::IncidentFlux:
+            gp->incomingFlux_us[2] *= 0.5;
+            break;
+        case Change::LayerUnit:
+            schaal.density[entryLeft ? 0 : 1] *= 2.0;
+            break;
+    }
+    gp->G.fill(std::nan(""));
+    CalculateGenerationOfLight(cv.get(), gp.get(), 0);
+    const int kept = GenerationNodesKeptLastCall();
+    if (c.keeps) {
+        EXPECT_GT(kept, 0);
+        EXPECT_LT(kept, c.change == Change::StoredMeshAgain ? cv->mesh.N + 1 : cv->mesh.N);
+    } else {
+        EXPECT_EQ(kept, 0);
+    }
+
+    auto eager = SameLight(*gp, cv->mesh.N);
+    ASSERT_EQ(CalculateFluxes(cv.get(), eager.get(), 0), 3);
+    CalculateGeneration(cv.get(), eager.get());
+    for (int k = 0; k < MAX_NUM_MESHPOINTS; ++k) ASSERT_EQ(Bits(gp->G[At(k)]), Bits(eager->G[At(k)])) << "node " << k;
+    EXPECT_GT(gp->G[0], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptNodes,
+    ::testing::Values(KeptCase{"RightRefinedFarFromEntry", 1, 0.0, Change::RefinedFarFromEntry, true},
+                      KeptCase{"LeftRefinedFarFromEntry", -1, 0.0, Change::RefinedFarFromEntry, true},
+                      KeptCase{"RightRefinedAtEntry", 1, 0.0, Change::RefinedAtEntry, true},
+                      KeptCase{"LeftStoredMeshAgain", -1, 0.0, Change::StoredMeshAgain, true},
+                      KeptCase{"RightStoredMeshAgain", 1, 0.0, Change::StoredMeshAgain, true},
+                      KeptCase{"FarReflection", 1, 0.4, Change::RefinedFarFromEntry, false},
+                      KeptCase{"RowWrittenInPlace", 1, 0.0, Change::RowWrittenInPlace, false},
+                      KeptCase{"IncidentFlux", -1, 0.0, Change::IncidentFlux, false},
+                      KeptCase{"LayerUnit", 1, 0.0, Change::LayerUnit, false}),
+    [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Fluxes, OneWavelengthIsRecomputedAlone) {
     BuildMesh({1e-6}, {11});
