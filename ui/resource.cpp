@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -173,11 +174,14 @@ Control buildControl(const json& j) {
                                                       {"double", static_cast<int>(DataType::Double)},
                                                       {"string", static_cast<int>(DataType::String)}};
     type = static_cast<DataType>(choice(j, "type", typeWords, static_cast<int>(type)));
+    // Room for what a loaded control sets beyond its kind's start values (texts, place, size) and
+    // what the text appearance adds.
+    c.attrs.reserve(12);
     initControl(c, kind, type);
     auto& a = c.attrs;
-    a[ATTR_LABEL_TEXT] = text(j, "label");
-    a[ATTR_CONSTANT_NAME] = text(j, "name");
-    a[ATTR_LAYOUT_GROUP] = text(j, "group");
+    a.set(ATTR_LABEL_TEXT, text(j, "label"));
+    a.set(ATTR_CONSTANT_NAME, text(j, "name"));
+    a.set(ATTR_LAYOUT_GROUP, text(j, "group"));
     {
         // A place in the panel's graph grid: both or neither, each 0 to kMaxGridCells - 1.
         constexpr int kMaxGridCells = 8;
@@ -186,29 +190,29 @@ Control buildControl(const json& j) {
             throw std::runtime_error("control " + std::to_string(c.id) +
                                      ": \"row\" and \"column\" go together, each from 0 to " +
                                      std::to_string(kMaxGridCells - 1));
-        a[ATTR_LAYOUT_ROW] = std::max(row, -1);
-        a[ATTR_LAYOUT_COLUMN] = std::max(column, -1);
+        a.set(ATTR_LAYOUT_ROW, std::max(row, -1));
+        a.set(ATTR_LAYOUT_COLUMN, std::max(column, -1));
     }
     c.callbackName = text(j, "callback");
-    a[ATTR_CALLBACK_NAME] = c.callbackName;
-    if (std::string hint = text(j, "tooltip"); !hint.empty()) a[ATTR_TOOLTIP_TEXT] = hint;
+    a.set(ATTR_CALLBACK_NAME, c.callbackName);
+    if (std::string hint = text(j, "tooltip"); !hint.empty()) a.set(ATTR_TOOLTIP_TEXT, hint);
     static const std::map<std::string, int> modeWords{
         {"normal", CTRL_NORMAL}, {"hot", CTRL_HOT}, {"indicator", CTRL_INDICATOR}, {"validate", CTRL_VALIDATE}};
-    a[ATTR_CTRL_MODE] = choice(j, "mode", modeWords, std::get<int>(a[ATTR_CTRL_MODE]));
-    a[ATTR_VISIBLE] = flag(j, "visible", true) ? 1 : 0;
-    a[ATTR_DIMMED] = flag(j, "dimmed", false) ? 1 : 0;
-    a[ATTR_TOP] = integer(j, "top", 0);
-    a[ATTR_LEFT] = integer(j, "left", 0);
-    a[ATTR_WIDTH] = integer(j, "width", std::get<int>(a[ATTR_WIDTH]));
-    a[ATTR_HEIGHT] = integer(j, "height", std::get<int>(a[ATTR_HEIGHT]));
+    a.set(ATTR_CTRL_MODE, choice(j, "mode", modeWords, std::get<int>(std::as_const(a).at(ATTR_CTRL_MODE))));
+    a.set(ATTR_VISIBLE, flag(j, "visible", true) ? 1 : 0);
+    a.set(ATTR_DIMMED, flag(j, "dimmed", false) ? 1 : 0);
+    a.set(ATTR_TOP, integer(j, "top", 0));
+    a.set(ATTR_LEFT, integer(j, "left", 0));
+    a.set(ATTR_WIDTH, integer(j, "width", std::get<int>(std::as_const(a).at(ATTR_WIDTH))));
+    a.set(ATTR_HEIGHT, integer(j, "height", std::get<int>(std::as_const(a).at(ATTR_HEIGHT))));
     static const std::map<std::string, int> formatWords{{"decimal", FORMAT_DECIMAL},
                                                         {"scientific", FORMAT_SCIENTIFIC},
                                                         {"engineering", FORMAT_ENGINEERING},
                                                         {"hex", FORMAT_HEX}};
-    a[ATTR_FORMAT] = choice(j, "format", formatWords, FORMAT_DECIMAL);
-    a[ATTR_PRECISION] = integer(j, "precision", 2);
-    a[ATTR_ON_TEXT] = text(j, "on", "On");
-    a[ATTR_OFF_TEXT] = text(j, "off", "Off");
+    a.set(ATTR_FORMAT, choice(j, "format", formatWords, FORMAT_DECIMAL));
+    a.set(ATTR_PRECISION, integer(j, "precision", 2));
+    a.set(ATTR_ON_TEXT, text(j, "on", "On"));
+    a.set(ATTR_OFF_TEXT, text(j, "off", "Off"));
 
     for (auto [key, attr] : {std::pair{"min", ATTR_MIN_VALUE}, std::pair{"max", ATTR_MAX_VALUE},
                              std::pair{"increment", ATTR_INCR_VALUE}}) {
@@ -217,9 +221,9 @@ Control buildControl(const json& j) {
         if (!it->is_number())
             throw std::runtime_error("control " + std::to_string(c.id) + ": \"" + key + "\" is not a number");
         if (type == DataType::Int)
-            a[attr] = static_cast<int>(std::lround(std::clamp(it->get<double>(), -2147483648.0, 2147483647.0)));
+            a.set(attr, static_cast<int>(std::lround(std::clamp(it->get<double>(), -2147483648.0, 2147483647.0))));
         else
-            a[attr] = it->get<double>();
+            a.set(attr, it->get<double>());
     }
 
     if (items != j.end() && !items->is_null()) {

@@ -209,12 +209,11 @@ TEST(ResourceTexts, PlainAsciiPassesAsItIsAndTheRestIsConverted) {
 using ui::Value;
 using ui::detail::AttributeMap;
 
-// Every operation the model uses, done on the table and on a map side by side.
-TEST(AttributeTable, BehavesAsAMapOfAttributeNumbers) {
-    std::mt19937 random(20261214);
-    std::uniform_int_distribution<int> attr(0, 60), op(0, 5), number(-1000, 1000);
-    AttributeMap table;
-    std::map<int, Value> map;
+// Every operation the model uses, done on the table and on a map side by side; the map starts
+// with what the table holds.
+void BehavesAsTheMap(AttributeMap& table, std::map<int, Value>& map, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> attr(0, 60), op(0, 7), number(-1000, 1000);
     for (int step = 0; step < 5000; ++step) {
         const int a = attr(random) * 37;  // spread out like the attribute numbers
         switch (op(random)) {
@@ -241,20 +240,36 @@ TEST(AttributeTable, BehavesAsAMapOfAttributeNumbers) {
                 break;
             }
             case 4: {
-                auto t = table.find(a);
+                const Value* t = table.find(a);
                 auto m = map.find(a);
-                ASSERT_EQ(t == table.end(), m == map.end()) << a;
+                ASSERT_EQ(t == nullptr, m == map.end()) << a;
                 if (m != map.end()) {
-                    EXPECT_EQ(t->second, m->second);
+                    EXPECT_EQ(*t, m->second);
                 }
                 EXPECT_EQ(table.count(a), map.count(a));
                 break;
             }
-            default: {
+            case 5: {  // set: small numbers, so that values equal to the start set's come often
+                const Value v = number(random) % 3 == 0 ? Value(std::string("t") + std::to_string(number(random) % 4))
+                                                        : Value(number(random) % 4);
+                table.set(a, v);
+                map[a] = v;
+                break;
+            }
+            case 6: {  // a value changed through at()
                 if (map.count(a)) {
-                    EXPECT_EQ(table.at(a), map.at(a));
+                    table.at(a) = a + 0.5;
+                    map.at(a) = a + 0.5;
                 } else {
                     EXPECT_THROW((void)table.at(a), std::out_of_range);
+                }
+                break;
+            }
+            default: {
+                if (map.count(a)) {
+                    EXPECT_EQ(std::as_const(table).at(a), map.at(a));
+                } else {
+                    EXPECT_THROW((void)std::as_const(table).at(a), std::out_of_range);
                 }
                 break;
             }
@@ -262,15 +277,82 @@ TEST(AttributeTable, BehavesAsAMapOfAttributeNumbers) {
         ASSERT_EQ(table.size(), map.size());
     }
     auto m = map.begin();
-    for (const auto& [key, value] : table) {
+    table.forEach([&](int key, const Value& value) {
         ASSERT_NE(m, map.end());
         EXPECT_EQ(key, m->first);
         EXPECT_EQ(value, m->second);
         ++m;
-    }
+    });
+    EXPECT_EQ(m, map.end());
     const AttributeMap copy = table;
     EXPECT_EQ(copy.size(), map.size());
-    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), table.begin()));
+    for (const auto& [key, value] : map) {
+        ASSERT_NE(copy.find(key), nullptr) << key;
+        EXPECT_EQ(*copy.find(key), value) << key;
+    }
+}
+
+// A start set of some numbers (a few of them small values, as a control kind's start values are).
+AttributeMap StartSet(unsigned seed, std::map<int, Value>& map) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> attr(0, 60), number(-1000, 1000);
+    AttributeMap start;
+    for (int i = 0; i < 30; ++i) {
+        const int a = attr(random) * 37;
+        const Value v = i % 3 == 0 ? Value(std::string("t") + std::to_string(number(random) % 4))
+                                   : Value(number(random) % 4);
+        start[a] = v;
+        map[a] = v;
+    }
+    return start;
+}
+
+TEST(AttributeTable, BehavesAsAMapOfAttributeNumbers) {
+    AttributeMap table;
+    std::map<int, Value> map;
+    BehavesAsTheMap(table, map, 20261214);
+}
+
+// Over a start set: reads fall through to it, changes stay with the table, the start set never
+// changes.
+TEST(AttributeTable, OverAStartSetBehavesAsAMapThatStartedWithIt) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::map<int, Value> map, start;
+        const AttributeMap base = StartSet(seed, start);
+        map = start;
+        AttributeMap table;
+        table.rebase(&base);
+        EXPECT_EQ(table.size(), start.size());
+        BehavesAsTheMap(table, map, seed + 100);
+        std::map<int, Value> after;
+        base.forEach([&](int key, const Value& value) { after[key] = value; });
+        EXPECT_EQ(after, start) << seed;
+    }
+}
+
+// Another start set behind a table: its values replace the table's of the same numbers, the
+// table's other numbers (its own and the former start set's) keep their values.
+TEST(AttributeTable, AnotherStartSetReplacesTheValuesOfItsNumbers) {
+    std::map<int, Value> first, second;
+    const AttributeMap a = StartSet(7, first), b = StartSet(8, second);
+    AttributeMap table;
+    table.rebase(&a);
+    std::map<int, Value> expected = first;
+    for (int n : {37, 74, 2000, 2037}) {
+        table[n] = std::string("own") + std::to_string(n);
+        expected[n] = std::string("own") + std::to_string(n);
+    }
+    table.rebase(&b);
+    for (const auto& [key, value] : second) expected[key] = value;
+    std::map<int, Value> got;
+    table.forEach([&](int key, const Value& value) { got[key] = value; });
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(table.size(), expected.size());
+    // The same start set again: the table's values of its numbers go back to the start values.
+    table[second.begin()->first] = 12345;
+    table.rebase(&b);
+    EXPECT_EQ(*table.find(second.begin()->first), second.begin()->second);
+    EXPECT_EQ(table.size(), expected.size());
 }
 
 // A new control's attributes: what every control has, and what its kind and type change.
