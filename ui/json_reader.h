@@ -232,11 +232,7 @@ private:
     bool string(string_t& s) {
         for (;;) {
             const char* run = p_;
-            while (p_ != end_) {
-                const auto c = static_cast<unsigned char>(*p_);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++p_;
-            }
+            while (p_ != end_ && kPlain.byte[static_cast<unsigned char>(*p_)]) ++p_;
             s.append(run, static_cast<std::size_t>(p_ - run));
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
@@ -253,6 +249,16 @@ private:
             }
         }
     }
+
+    // The bytes that stand for themselves inside a string: ASCII from the space on, but the quote and
+    // the backslash.
+    struct PlainBytes {
+        bool byte[256] = {};
+        constexpr PlainBytes() {
+            for (int c = 0x20; c < 0x80; ++c) byte[c] = c != '"' && c != '\\';
+        }
+    };
+    static constexpr PlainBytes kPlain{};
 
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 
