@@ -172,15 +172,16 @@ const AttributeMap& defaultAttributes(ControlKind kind, DataType type) {
     const bool indicator =
         kind == ControlKind::TextMessage || kind == ControlKind::Decoration || kind == ControlKind::Picture;
     const bool whole = type == DataType::Int;
-    static const std::array<AttributeMap, 8> sets = [] {
-        std::array<AttributeMap, 8> s;
+    // Never taken apart: the controls point at them to the end of the program.
+    static const auto* sets = [] {
+        auto* s = new std::array<AttributeMap, 8>;
         for (int g = 0; g < 2; ++g)
             for (int i = 0; i < 2; ++i)
                 for (int w = 0; w < 2; ++w)
-                    s[static_cast<std::size_t>(g * 4 + i * 2 + w)] = makeDefaultAttributes(g != 0, i != 0, w != 0);
+                    (*s)[static_cast<std::size_t>(g * 4 + i * 2 + w)] = makeDefaultAttributes(g != 0, i != 0, w != 0);
         return s;
     }();
-    return sets[static_cast<std::size_t>((graph ? 4 : 0) + (indicator ? 2 : 0) + (whole ? 1 : 0))];
+    return (*sets)[static_cast<std::size_t>((graph ? 4 : 0) + (indicator ? 2 : 0) + (whole ? 1 : 0))];
 }
 
 }  // namespace
@@ -200,14 +201,8 @@ void initControl(Control& c, ControlKind kind, DataType type) {
     c.type = type;
     c.value = typedZero(type);
     c.defaultValue = c.value;
-    const AttributeMap& defaults = defaultAttributes(kind, type);
-    if (c.attrs.empty()) {
-        // Room for the few a loaded control adds (its callback name, a tooltip, fonts).
-        c.attrs.reserve(defaults.size() + 4);
-        c.attrs = defaults;
-    } else {
-        for (const auto& [attr, value] : defaults) c.attrs[attr] = value;
-    }
+    // The kind's start set stands behind the control's own attributes.
+    c.attrs.rebase(&defaultAttributes(kind, type));
 }
 
 bool coerceValue(const Control& c, const Value& v, Value& out) {
@@ -791,12 +786,12 @@ int SetCtrlAttribute(int panel, int control, int attr, const Value& v) {
     Control* c = nullptr;
     if (int st = lookupControl(panel, control, c); st < 0) return st;
     if (!isKnownAttr(attr)) {
-        c->attrs[attr] = v;  // accepted, kept and ignored
+        c->attrs.set(attr, v);  // accepted, kept and ignored
         return UI_OK;
     }
     if (isTextAttr(attr)) {
         if (!std::holds_alternative<std::string>(v)) return UI_ERR_BAD_VALUE;
-        c->attrs[attr] = v;
+        c->attrs.set(attr, v);
         if (attr == ATTR_CALLBACK_NAME) {
             c->callbackName = std::get<std::string>(v);
             c->callback = nullptr;
@@ -822,7 +817,7 @@ int SetCtrlAttribute(int panel, int control, int attr, const Value& v) {
         } else {
             x = d;
         }
-        c->attrs[attr] = x;
+        c->attrs.set(attr, std::move(x));
         if (c->kind == ControlKind::Numeric && attr != ATTR_INCR_VALUE) {
             Value clamped;
             if (coerceValue(*c, c->value, clamped)) c->value = clamped;
@@ -867,7 +862,7 @@ int SetCtrlAttribute(int panel, int control, int attr, const Value& v) {
     } else {
         int i = 0;
         if (std::holds_alternative<std::string>(v) || !toInt(v, i)) return UI_ERR_BAD_VALUE;
-        c->attrs[attr] = i;
+        c->attrs.set(attr, i);
     }
     backend().controlChanged(panel, control);
     return UI_OK;
@@ -888,12 +883,12 @@ int GetCtrlAttribute(int panel, int control, int attr, Value& v) {
         v = c->callbackName;
         return UI_OK;
     }
-    auto it = c->attrs.find(attr);
-    if (it == c->attrs.end()) {
+    const Value* held = c->attrs.find(attr);
+    if (!held) {
         v = 0;
         return UI_ERR_BAD_ATTRIBUTE;
     }
-    v = it->second;
+    v = *held;
     return UI_OK;
 }
 

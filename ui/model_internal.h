@@ -60,55 +60,92 @@ private:
     std::unique_ptr<Graph> graph_;
 };
 
-// A control's attributes by number, sorted by number in one block. A control has some forty, all
-// made together when it is loaded and afterwards mostly read: one allocation serves them better
-// than a tree node each. Behaves as the map it stands for: operator[] adds a default value, at()
-// throws for a missing number, iteration runs in the order of the numbers.
+// A control's attributes by number. Most of a control's some forty attributes keep the start
+// values of its kind, so those stay in one shared start set (`base`, never changed, lives as long
+// as the program); the control's own block holds only the few it sets or adds (a dozen or so,
+// kept in the order they came and searched straight through). An own number hides the same
+// number of the start set. Behaves as the map it stands for: operator[] gives a value the control
+// may change (taken over from the start set, or added as a default value), at() throws for a
+// missing number, forEach visits every attribute in the order of the numbers.
 class AttributeMap {
 public:
     using value_type = std::pair<int, Value>;
-    using iterator = std::vector<value_type>::iterator;
-    using const_iterator = std::vector<value_type>::const_iterator;
 
-    iterator begin() { return entries_.begin(); }
-    iterator end() { return entries_.end(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
-    bool empty() const { return entries_.empty(); }
-    std::size_t size() const { return entries_.size(); }
-    std::size_t count(int attr) const { return find(attr) != end() ? 1 : 0; }
-    void reserve(std::size_t n) { entries_.reserve(n); }
-
-    iterator find(int attr) {
-        auto it = lowerBound(attr);
-        return it != entries_.end() && it->first == attr ? it : entries_.end();
+    bool empty() const { return own_.empty() && (!base_ || base_->empty()); }
+    std::size_t size() const {
+        std::size_t n = base_ ? base_->size() : 0;
+        for (const auto& e : own_)
+            if (!base_ || !base_->find(e.first)) ++n;
+        return n;
     }
-    const_iterator find(int attr) const {
-        auto it = const_cast<AttributeMap*>(this)->lowerBound(attr);
-        return it != entries_.end() && it->first == attr ? const_iterator(it) : entries_.cend();
+    std::size_t count(int attr) const { return find(attr) ? 1 : 0; }
+    void reserve(std::size_t n) { own_.reserve(n); }
+
+    // The value of a number, or null.
+    const Value* find(int attr) const {
+        if (const value_type* e = findOwn(attr)) return &e->second;
+        return base_ ? base_->find(attr) : nullptr;
     }
     Value& operator[](int attr) {
-        auto it = lowerBound(attr);
-        if (it != entries_.end() && it->first == attr) return it->second;
-        // Appended and rotated into place (a new number mostly comes last anyway).
-        const auto at = it - entries_.begin();
-        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(attr), std::forward_as_tuple());
-        std::rotate(entries_.begin() + at, entries_.end() - 1, entries_.end());
-        return entries_[static_cast<std::size_t>(at)].second;
+        if (value_type* e = findOwn(attr)) return e->second;
+        const Value* inherited = base_ ? base_->find(attr) : nullptr;
+        return own_.emplace_back(attr, inherited ? *inherited : Value()).second;
+    }
+    // Sets a number's value; one equal to the start set's stays there.
+    void set(int attr, Value v) {
+        if (value_type* e = findOwn(attr)) {
+            e->second = std::move(v);
+            return;
+        }
+        const Value* inherited = base_ ? base_->find(attr) : nullptr;
+        if (!inherited || !(*inherited == v)) own_.emplace_back(attr, std::move(v));
     }
     Value& at(int attr) {
-        auto it = find(attr);
-        if (it == entries_.end()) throw std::out_of_range("no control attribute " + std::to_string(attr));
-        return it->second;
+        if (value_type* e = findOwn(attr)) return e->second;
+        const Value* inherited = base_ ? base_->find(attr) : nullptr;
+        if (!inherited) throw std::out_of_range("no control attribute " + std::to_string(attr));
+        return own_.emplace_back(attr, *inherited).second;
     }
-    const Value& at(int attr) const { return const_cast<AttributeMap*>(this)->at(attr); }
+    const Value& at(int attr) const {
+        const Value* v = find(attr);
+        if (!v) throw std::out_of_range("no control attribute " + std::to_string(attr));
+        return *v;
+    }
+    // Puts a start set behind the map: its values replace the map's values of the same numbers,
+    // numbers it lacks keep theirs. A start set has no start set of its own.
+    void rebase(const AttributeMap* base) {
+        std::vector<value_type> kept;
+        if (base_ && base_ != base)
+            base_->forEach([&](int attr, const Value& v) {
+                if (!findOwn(attr) && !(base && base->find(attr))) kept.emplace_back(attr, v);
+            });
+        std::erase_if(own_, [base](const value_type& e) { return base && base->find(e.first); });
+        for (auto& e : kept) own_.push_back(std::move(e));
+        base_ = base;
+    }
+    // Visits every attribute, number and value, in the order of the numbers.
+    template <class F>
+    void forEach(F&& f) const {
+        std::vector<const value_type*> all;
+        all.reserve(own_.size() + (base_ ? base_->own_.size() : 0));
+        for (const auto& e : own_) all.push_back(&e);
+        if (base_)
+            for (const auto& e : base_->own_)
+                if (!findOwn(e.first)) all.push_back(&e);
+        std::sort(all.begin(), all.end(), [](const value_type* a, const value_type* b) { return a->first < b->first; });
+        for (const value_type* e : all) f(e->first, e->second);
+    }
 
 private:
-    iterator lowerBound(int attr) {
-        return std::lower_bound(entries_.begin(), entries_.end(), attr,
-                                [](const value_type& e, int a) { return e.first < a; });
+    const value_type* findOwn(int attr) const {
+        for (const auto& e : own_)
+            if (e.first == attr) return &e;
+        return nullptr;
     }
-    std::vector<value_type> entries_;
+    value_type* findOwn(int attr) { return const_cast<value_type*>(std::as_const(*this).findOwn(attr)); }
+
+    const AttributeMap* base_ = nullptr;
+    std::vector<value_type> own_;  // numbers not repeated
 };
 
 struct Control {

@@ -1,4 +1,5 @@
 // The panel resource: panels described in JSON (resources/FORMAT.md), loaded by number.
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -6,12 +7,15 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "ui/control_hints.h"
 #include "ui/files.h"
 #include "ui/json_limits.h"
+#include "ui/json_reader.h"
 #include "ui/model_internal.h"
 
 namespace ui {
@@ -69,23 +73,33 @@ std::string resolve(const std::string& name) {
     return std::string();
 }
 
-std::string text(const json& j, const char* key, const std::string& fallback = std::string()) {
+// A member of `j` by name, or null.
+const json* member(const json& j, const char* key) {
     auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return fallback;
-    if (!it->is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not a text");
-    return Utf8ToCp1252(it->get_ref<const std::string&>());
+    return it == j.end() ? nullptr : &*it;
 }
 
-int integer(const json& j, const char* key, int fallback) {
-    auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return fallback;
-    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-    if (!it->is_number()) throw std::runtime_error(std::string("\"") + key + "\" is not a number");
-    double d = it->get<double>();
+std::string textOf(const json* m, const char* key, const std::string& fallback) {
+    if (m == nullptr || m->is_null()) return fallback;
+    if (!m->is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not a text");
+    return Utf8ToCp1252(m->get_ref<const std::string&>());
+}
+
+int integerOf(const json* m, const char* key, int fallback) {
+    if (m == nullptr || m->is_null()) return fallback;
+    if (m->is_boolean()) return m->get<bool>() ? 1 : 0;
+    if (!m->is_number()) throw std::runtime_error(std::string("\"") + key + "\" is not a number");
+    double d = m->get<double>();
     if (!std::isfinite(d) || std::fabs(d) > 2147483647.0)
         throw std::runtime_error(std::string("\"") + key + "\" is out of range");
     return static_cast<int>(std::lround(d));
 }
+
+std::string text(const json& j, const char* key, const std::string& fallback = std::string()) {
+    return textOf(member(j, key), key, fallback);
+}
+
+int integer(const json& j, const char* key, int fallback) { return integerOf(member(j, key), key, fallback); }
 
 bool flag(const json& j, const char* key, bool fallback) { return integer(j, key, fallback ? 1 : 0) != 0; }
 
@@ -142,21 +156,67 @@ const std::map<std::string, ControlKind>& kinds() {
     return k;
 }
 
-int choice(const json& j, const char* key, const std::map<std::string, int>& words, int fallback) {
-    std::string w = text(j, key);
+int choiceOf(const json* m, const char* key, const std::map<std::string, int>& words, int fallback) {
+    std::string w = textOf(m, key, std::string());
     if (w.empty()) return fallback;
     auto it = words.find(w);
     if (it == words.end()) throw std::runtime_error(std::string("unknown ") + key + " \"" + w + "\"");
     return it->second;
 }
 
+// The members of a control object that loading reads, found in one pass over the object rather
+// than by a search through its members for each of the thirty-odd names asked for. Members of
+// other names are ignored, as before.
+enum class Field {
+    id, kind, items, type, label, name, group, row, column, callback, tooltip, mode, visible, dimmed, top, left,
+    width, height, format, precision, on, off, min, max, increment, columns, rows, xname, yname, xmap, ymap, value,
+    count
+};
+
+constexpr std::string_view kFieldNames[] = {
+    "id", "kind", "items", "type", "label", "name", "group", "row", "column", "callback", "tooltip",
+    "mode", "visible", "dimmed", "top", "left", "width", "height", "format", "precision", "on", "off",
+    "min", "max", "increment", "columns", "rows", "xname", "yname", "xmap", "ymap", "value"};
+static_assert(std::size(kFieldNames) == static_cast<std::size_t>(Field::count));
+
+class ControlMembers {
+public:
+    explicit ControlMembers(const json& j) {
+        if (!j.is_object()) return;
+        for (const auto& [key, v] : j.get_ref<const json::object_t&>()) {
+            const std::string_view k(key);
+            for (std::size_t f = 0; f < std::size(kFieldNames); ++f)
+                if (kFieldNames[f] == k) {
+                    if (found_[f] == nullptr) found_[f] = &v;  // the first, as a search by name finds
+                    break;
+                }
+        }
+    }
+    const json* operator[](Field f) const { return found_[static_cast<std::size_t>(f)]; }
+
+private:
+    std::array<const json*, static_cast<std::size_t>(Field::count)> found_{};
+};
+
+const char* nameOf(Field f) { return kFieldNames[static_cast<std::size_t>(f)].data(); }
+
+std::string text(const ControlMembers& m, Field f, const std::string& fallback = std::string()) {
+    return textOf(m[f], nameOf(f), fallback);
+}
+int integer(const ControlMembers& m, Field f, int fallback) { return integerOf(m[f], nameOf(f), fallback); }
+bool flag(const ControlMembers& m, Field f, bool fallback) { return integer(m, f, fallback ? 1 : 0) != 0; }
+int choice(const ControlMembers& m, Field f, const std::map<std::string, int>& words, int fallback) {
+    return choiceOf(m[f], nameOf(f), words, fallback);
+}
+
 Control buildControl(const json& j) {
     if (!j.is_object()) throw std::runtime_error("a control is not an object");
+    const ControlMembers m(j);
     Control c;
-    c.id = integer(j, "id", 0);
+    c.id = integer(m, Field::id, 0);
     if (c.id <= 0) throw std::runtime_error("a control has no positive \"id\"");
     if (c.id == INT_MAX) throw std::runtime_error("control id " + std::to_string(c.id) + " is too large");
-    std::string kindWord = text(j, "kind");
+    std::string kindWord = text(m, Field::kind);
     auto k = kinds().find(kindWord);
     if (k == kinds().end())
         throw std::runtime_error("control " + std::to_string(c.id) + ": unknown kind \"" + kindWord + "\"");
@@ -164,65 +224,69 @@ Control buildControl(const json& j) {
 
     // Data type: stated, or taken from the kind (a list whose values are texts holds texts).
     DataType type = kind == ControlKind::Numeric ? DataType::Double : DataType::Int;
-    auto items = j.find("items");
-    if (items != j.end() && items->is_array() && !items->empty() && items->front().is_object()) {
+    const json* items = m[Field::items];
+    if (items != nullptr && items->is_array() && !items->empty() && items->front().is_object()) {
         auto v = items->front().find("value");
         if (v != items->front().end() && v->is_string()) type = DataType::String;
     }
     static const std::map<std::string, int> typeWords{{"int", static_cast<int>(DataType::Int)},
                                                       {"double", static_cast<int>(DataType::Double)},
                                                       {"string", static_cast<int>(DataType::String)}};
-    type = static_cast<DataType>(choice(j, "type", typeWords, static_cast<int>(type)));
+    type = static_cast<DataType>(choice(m, Field::type, typeWords, static_cast<int>(type)));
+    // Room for what a loaded control sets beyond its kind's start values (texts, place, size) and
+    // what the text appearance adds.
+    c.attrs.reserve(12);
     initControl(c, kind, type);
     auto& a = c.attrs;
-    a[ATTR_LABEL_TEXT] = text(j, "label");
-    a[ATTR_CONSTANT_NAME] = text(j, "name");
-    a[ATTR_LAYOUT_GROUP] = text(j, "group");
+    a.set(ATTR_LABEL_TEXT, text(m, Field::label));
+    a.set(ATTR_CONSTANT_NAME, text(m, Field::name));
+    a.set(ATTR_LAYOUT_GROUP, text(m, Field::group));
     {
         // A place in the panel's graph grid: both or neither, each 0 to kMaxGridCells - 1.
         constexpr int kMaxGridCells = 8;
-        const int row = integer(j, "row", -1), column = integer(j, "column", -1);
+        const int row = integer(m, Field::row, -1), column = integer(m, Field::column, -1);
         if ((row < 0) != (column < 0) || row >= kMaxGridCells || column >= kMaxGridCells)
             throw std::runtime_error("control " + std::to_string(c.id) +
                                      ": \"row\" and \"column\" go together, each from 0 to " +
                                      std::to_string(kMaxGridCells - 1));
-        a[ATTR_LAYOUT_ROW] = std::max(row, -1);
-        a[ATTR_LAYOUT_COLUMN] = std::max(column, -1);
+        a.set(ATTR_LAYOUT_ROW, std::max(row, -1));
+        a.set(ATTR_LAYOUT_COLUMN, std::max(column, -1));
     }
-    c.callbackName = text(j, "callback");
-    a[ATTR_CALLBACK_NAME] = c.callbackName;
-    if (std::string hint = text(j, "tooltip"); !hint.empty()) a[ATTR_TOOLTIP_TEXT] = hint;
+    c.callbackName = text(m, Field::callback);
+    a.set(ATTR_CALLBACK_NAME, c.callbackName);
+    if (std::string hint = text(m, Field::tooltip); !hint.empty()) a.set(ATTR_TOOLTIP_TEXT, hint);
     static const std::map<std::string, int> modeWords{
         {"normal", CTRL_NORMAL}, {"hot", CTRL_HOT}, {"indicator", CTRL_INDICATOR}, {"validate", CTRL_VALIDATE}};
-    a[ATTR_CTRL_MODE] = choice(j, "mode", modeWords, std::get<int>(a[ATTR_CTRL_MODE]));
-    a[ATTR_VISIBLE] = flag(j, "visible", true) ? 1 : 0;
-    a[ATTR_DIMMED] = flag(j, "dimmed", false) ? 1 : 0;
-    a[ATTR_TOP] = integer(j, "top", 0);
-    a[ATTR_LEFT] = integer(j, "left", 0);
-    a[ATTR_WIDTH] = integer(j, "width", std::get<int>(a[ATTR_WIDTH]));
-    a[ATTR_HEIGHT] = integer(j, "height", std::get<int>(a[ATTR_HEIGHT]));
+    a.set(ATTR_CTRL_MODE, choice(m, Field::mode, modeWords, std::get<int>(std::as_const(a).at(ATTR_CTRL_MODE))));
+    a.set(ATTR_VISIBLE, flag(m, Field::visible, true) ? 1 : 0);
+    a.set(ATTR_DIMMED, flag(m, Field::dimmed, false) ? 1 : 0);
+    a.set(ATTR_TOP, integer(m, Field::top, 0));
+    a.set(ATTR_LEFT, integer(m, Field::left, 0));
+    a.set(ATTR_WIDTH, integer(m, Field::width, std::get<int>(std::as_const(a).at(ATTR_WIDTH))));
+    a.set(ATTR_HEIGHT, integer(m, Field::height, std::get<int>(std::as_const(a).at(ATTR_HEIGHT))));
     static const std::map<std::string, int> formatWords{{"decimal", FORMAT_DECIMAL},
                                                         {"scientific", FORMAT_SCIENTIFIC},
                                                         {"engineering", FORMAT_ENGINEERING},
                                                         {"hex", FORMAT_HEX}};
-    a[ATTR_FORMAT] = choice(j, "format", formatWords, FORMAT_DECIMAL);
-    a[ATTR_PRECISION] = integer(j, "precision", 2);
-    a[ATTR_ON_TEXT] = text(j, "on", "On");
-    a[ATTR_OFF_TEXT] = text(j, "off", "Off");
+    a.set(ATTR_FORMAT, choice(m, Field::format, formatWords, FORMAT_DECIMAL));
+    a.set(ATTR_PRECISION, integer(m, Field::precision, 2));
+    a.set(ATTR_ON_TEXT, text(m, Field::on, "On"));
+    a.set(ATTR_OFF_TEXT, text(m, Field::off, "Off"));
 
-    for (auto [key, attr] : {std::pair{"min", ATTR_MIN_VALUE}, std::pair{"max", ATTR_MAX_VALUE},
-                             std::pair{"increment", ATTR_INCR_VALUE}}) {
-        auto it = j.find(key);
-        if (it == j.end() || it->is_null()) continue;
+    for (auto [field, attr] : {std::pair{Field::min, ATTR_MIN_VALUE}, std::pair{Field::max, ATTR_MAX_VALUE},
+                               std::pair{Field::increment, ATTR_INCR_VALUE}}) {
+        const char* key = nameOf(field);
+        const json* it = m[field];
+        if (it == nullptr || it->is_null()) continue;
         if (!it->is_number())
             throw std::runtime_error("control " + std::to_string(c.id) + ": \"" + key + "\" is not a number");
         if (type == DataType::Int)
-            a[attr] = static_cast<int>(std::lround(std::clamp(it->get<double>(), -2147483648.0, 2147483647.0)));
+            a.set(attr, static_cast<int>(std::lround(std::clamp(it->get<double>(), -2147483648.0, 2147483647.0))));
         else
-            a[attr] = it->get<double>();
+            a.set(attr, it->get<double>());
     }
 
-    if (items != j.end() && !items->is_null()) {
+    if (items != nullptr && !items->is_null()) {
         if (!items->is_array())
             throw std::runtime_error("control " + std::to_string(c.id) + ": \"items\" is not a list");
         int n = 0;
@@ -252,22 +316,22 @@ Control buildControl(const json& j) {
     }
 
     if (kind == ControlKind::Table) {
-        c.columns = std::max(0, integer(j, "columns", 0));
-        int rows = std::max(0, integer(j, "rows", 0));
+        c.columns = std::max(0, integer(m, Field::columns, 0));
+        int rows = std::max(0, integer(m, Field::rows, 0));
         if (!tableFits(rows, c.columns)) throw std::runtime_error("table too large");
         c.cells.assign(static_cast<std::size_t>(rows),
                        std::vector<Value>(static_cast<std::size_t>(c.columns), Value(0.0)));
     }
     if (kind == ControlKind::Graph) {
-        c.graph.get().axes[XAXIS].name = text(j, "xname");
-        c.graph.get().axes[YAXIS].name = text(j, "yname");
+        c.graph.get().axes[XAXIS].name = text(m, Field::xname);
+        c.graph.get().axes[YAXIS].name = text(m, Field::yname);
         static const std::map<std::string, int> maps{{"linear", MAP_LINEAR}, {"log", MAP_LOG}};
-        c.graph.get().axes[XAXIS].map = choice(j, "xmap", maps, MAP_LINEAR);
-        c.graph.get().axes[YAXIS].map = choice(j, "ymap", maps, MAP_LINEAR);
+        c.graph.get().axes[XAXIS].map = choice(m, Field::xmap, maps, MAP_LINEAR);
+        c.graph.get().axes[YAXIS].map = choice(m, Field::ymap, maps, MAP_LINEAR);
     }
 
-    auto v = j.find("value");
-    if (v != j.end() && !v->is_null()) {
+    const json* v = m[Field::value];
+    if (v != nullptr && !v->is_null()) {
         Value raw = jsonValue(*v);
         if (isListKind(kind)) {
             for (std::size_t i = 0; i < c.items.size(); ++i)
@@ -310,7 +374,11 @@ int LoadResourceFile(const std::string& path) {
     if (!in) return fail(UI_ERR_RESOURCE, "the panel resource \"" + file + "\" cannot be read");
     ResourceFile rf;
     try {
-        json doc = ParseBounded<json>(in, kMaxResourceDepth);
+        // The shipped resource is well-formed: read straight into the document; anything else goes
+        // through the general parser, which reports what is wrong.
+        const std::string content = RestOfStream(in);
+        json doc;
+        if (!ReadWellFormed(content, kMaxResourceDepth, doc)) doc = ParseBounded<json>(content, kMaxResourceDepth);
         json* list = &doc;
         if (doc.is_object()) {
             auto it = doc.find("panels");

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -13,10 +16,12 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ui/json_limits.h"
+#include "ui/json_reader.h"
 #include "ui/model_internal.h"
 
 namespace {
@@ -122,6 +127,151 @@ TEST(BoundedParse, TheOrderedDocumentHoldsWhatThePlainOneHolds) {
     EXPECT_EQ(ParseBounded<nlohmann::ordered_json>(R"({"b":1,"a":2,"b":3})", 4).dump(), R"({"b":3,"a":2})");
 }
 
+// The same document to the bit: the same kinds of value (a whole number stays signed or unsigned,
+// a fraction stays a fraction), the same members in the same order, the same bytes of every text and
+// number.
+bool SameDocument(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        const auto& ma = a.get_ref<const nlohmann::ordered_json::object_t&>();
+        const auto& mb = b.get_ref<const nlohmann::ordered_json::object_t&>();
+        if (ma.size() != mb.size()) return false;
+        for (auto ia = ma.begin(), ib = mb.begin(); ia != ma.end(); ++ia, ++ib)
+            if (ia->first != ib->first || !SameDocument(ia->second, ib->second)) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!SameDocument(a[i], b[i])) return false;
+        return true;
+    }
+    if (a.is_number_float()) {
+        const double x = a.get<double>(), y = b.get<double>();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
+using nlohmann::ordered_json;
+using ui::detail::ReadWellFormed;
+
+TEST(WellFormedReading, BuildsTheGeneralParsersDocument) {
+    const char* const texts[] = {
+        R"({"panels":[{"resource":3,"title":"T\u00e9st","controls":[{"id":1,"kind":"numeric","min":-2.5,)"
+        R"("max":1e300,"value":7,"items":["a",{"label":"b","value":"x"}],"visible":false,"n":null}]}]})",
+        R"({"b":1,"a":2,"b":3})",                              // the last value, in the first place
+        R"({"a":{"x":1,"y":[2]},"b":0,"a":{"z":true}})",        // a repeated object is replaced whole
+        R"([{"k":[1,2],"k":"s","k":{"m":null}}])",
+        " \t\r\n[ 1 , 2 ]\n\t ", "{}", "[]", R"({"a":{},"b":[]})", R"("")", "0", "true", "null",
+        R"(["\"\\\/\b\f\n\r\t", "\u0000x", "\u0041\u00e9\u20ac\ud83d\ude00", "\uDBFF\uDFFF", "\u07FF\u0800\uFFFF"])",
+        "[\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF \xED\x9F\xBF \xEE\x80\x80 \x7F\"]",
+        "[0, -0, 7, -7, 999999999999999999, -999999999999999999, 2147483648, -2147483649]",
+        "[0.0, -0.0, 1e3, 1E+2, 2.5e-3, 0.1, 1.5E-7, -12.75, 1.7976931348623157e308, 2.2250738585072014e-308]",
+        "[0e0, 0.000e-999, 1e0, 123.456e+2, 5e-324e0]",                       // the last one is malformed
+        R"([[{"a":[1]}]])",                                                  // a value right at the limit
+        R"([[[{}]]])", R"([[[[]]]])",                                         // empty ones opening at the limit
+    };
+    for (const char* t : texts) {
+        const std::string text(t);
+        ordered_json general;
+        const std::string error = ErrorOf([&] { general = ParseBounded<ordered_json>(text, 4); });
+        ordered_json quick;
+        const bool read = ReadWellFormed(text, 4, quick);
+        if (!error.empty()) {
+            EXPECT_FALSE(read) << text;
+            continue;
+        }
+        EXPECT_TRUE(read) << text;
+        if (read) {
+            EXPECT_TRUE(SameDocument(quick, general)) << text << "\n" << quick.dump() << "\n" << general.dump();
+        }
+    }
+}
+
+TEST(WellFormedReading, LeavesToTheGeneralParserWhatItIsNotSureOf) {
+    const char* const texts[] = {
+        // Malformed: the general parser's message is the one reported.
+        "", " ", "{", "[1,]", "[,1]", R"({"a" 1})", R"({"a":1,})", R"({a:1})", "[1] 2", "nul", "tru", "[01]",
+        "[-]", "[1.]", "[.5]", "[+1]", "[1e]", "[1e+]", "[-01]", "[0x10]", "[NaN]", "[Infinity]",
+        R"(["\q"])", R"(["\u12"])", R"(["\u12G4"])", R"(["\ud800"])", R"(["\ud800x"])", R"(["\ud800\u0041"])",
+        R"(["\udc00"])", "[\"a\tb\"]", "[\"a\nb\"]", "[\"open", "[\"a\\", "// note\n[1]", "[1] /* */",
+        "[\"\xC0\x80\"]", "[\"\xC1\xBF\"]", "[\"\xE0\x80\x80\"]", "[\"\xED\xA0\x80\"]", "[\"\xF0\x80\x80\x80\"]",
+        "[\"\xF4\x90\x80\x80\"]", "[\"\xF5\x80\x80\x80\"]", "[\"\xFF\"]", "[\"\x80\"]", "[\"\xC3\"]", "[\"\xE2\x82\"]",
+        "[[[[[1]]]]]", R"([[[[{"a":1}]]]])", R"({"a":{"b":{"c":{"d":{"e":0}}}}})",
+        // Well-formed but left to the general parser: a byte order mark, whole numbers of more than
+        // 18 digits, numbers beyond the normal range of double.
+        "\xEF\xBB\xBF[1]", "[1234567890123456789]", "[-1234567890123456789]", "[18446744073709551616]",
+        "[1e400]", "[-1e400]", "[4.9e-324]", "[1e-400]", "[2.2250738585072011e-308]",
+    };
+    for (const char* t : texts) {
+        const std::string text(t);
+        ordered_json quick;
+        EXPECT_FALSE(ReadWellFormed(text, 4, quick)) << text;
+    }
+    // Text with a NUL byte inside is not JSON either.
+    ordered_json quick;
+    EXPECT_FALSE(ReadWellFormed(std::string("[1,\0 2]", 7), 4, quick));
+}
+
+// Every text one byte away from a good one (replaced, dropped or doubled): the reader either gives
+// up or builds exactly what the general parser builds; it never takes what the general parser
+// refuses.
+TEST(WellFormedReading, NeverAcceptsWhatTheGeneralParserRefuses) {
+    const std::string good =
+        "{\"a\": [1, -2, 3.5e-1, true, false, null], \"b\": {\"c\": \"x\\u00e9\\n\\\"\xC3\xA9\"}, \"a\": {}}";
+    static const char kBytes[] = "{}[]\",:\\/-+.eE0159tfnu \t\n\x01\x7F\x80\xC3\xA9\xED\xF4";
+    const std::string bytes(kBytes, sizeof kBytes - 1);
+    std::mt19937 random(20261214);
+    int accepted = 0, refused = 0;
+    for (int trial = 0; trial < 6000; ++trial) {
+        std::string text = good;
+        const std::size_t at = random() % text.size();
+        switch (trial % 3) {
+            case 0: text[at] = bytes[random() % bytes.size()]; break;
+            case 1: text.erase(at, 1); break;
+            default: text.insert(at, 1, text[at]); break;
+        }
+        ordered_json general;
+        const std::string error = ErrorOf([&] { general = ParseBounded<ordered_json>(text, 3); });
+        ordered_json quick;
+        const bool read = ReadWellFormed(text, 3, quick);
+        if (read) {
+            ++accepted;
+            ASSERT_EQ(error, "") << text;
+            ASSERT_TRUE(SameDocument(quick, general)) << text;
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GT(accepted, 100);
+    EXPECT_GT(refused, 100);
+}
+
+// The shipped panel files, one by one and joined as the build joins them for the program.
+TEST(WellFormedReading, ReadsTheShippedPanelsAsTheGeneralParserDoes) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(fs::path(VELDO_SOURCE_DIR) / "resources" / "panels"))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 40u);
+    std::string joined = "{\"panels\": [\n";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::ifstream in(files[i], std::ios::binary);
+        const std::string text = ui::detail::RestOfStream(in);
+        ordered_json quick;
+        ASSERT_TRUE(ReadWellFormed(text, 16, quick)) << files[i];
+        EXPECT_TRUE(SameDocument(quick, ParseBounded<ordered_json>(text, 16))) << files[i];
+        joined += (i ? ",\n" : "") + text;
+    }
+    joined += "\n]}\n";
+    ordered_json quick;
+    ASSERT_TRUE(ReadWellFormed(joined, 16, quick));
+    EXPECT_TRUE(SameDocument(quick, ParseBounded<ordered_json>(joined, 16)));
+    EXPECT_EQ(quick["panels"].size(), files.size());
+}
+
 // A stream buffer that cannot seek: the text comes in small pieces, as from a pipe.
 class PieceBuffer : public std::streambuf {
 public:
@@ -209,12 +359,11 @@ TEST(ResourceTexts, PlainAsciiPassesAsItIsAndTheRestIsConverted) {
 using ui::Value;
 using ui::detail::AttributeMap;
 
-// Every operation the model uses, done on the table and on a map side by side.
-TEST(AttributeTable, BehavesAsAMapOfAttributeNumbers) {
-    std::mt19937 random(20261214);
-    std::uniform_int_distribution<int> attr(0, 60), op(0, 5), number(-1000, 1000);
-    AttributeMap table;
-    std::map<int, Value> map;
+// Every operation the model uses, done on the table and on a map side by side; the map starts
+// with what the table holds.
+void BehavesAsTheMap(AttributeMap& table, std::map<int, Value>& map, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> attr(0, 60), op(0, 7), number(-1000, 1000);
     for (int step = 0; step < 5000; ++step) {
         const int a = attr(random) * 37;  // spread out like the attribute numbers
         switch (op(random)) {
@@ -241,20 +390,36 @@ TEST(AttributeTable, BehavesAsAMapOfAttributeNumbers) {
                 break;
             }
             case 4: {
-                auto t = table.find(a);
+                const Value* t = table.find(a);
                 auto m = map.find(a);
-                ASSERT_EQ(t == table.end(), m == map.end()) << a;
+                ASSERT_EQ(t == nullptr, m == map.end()) << a;
                 if (m != map.end()) {
-                    EXPECT_EQ(t->second, m->second);
+                    EXPECT_EQ(*t, m->second);
                 }
                 EXPECT_EQ(table.count(a), map.count(a));
                 break;
             }
-            default: {
+            case 5: {  // set: small numbers, so that values equal to the start set's come often
+                const Value v = number(random) % 3 == 0 ? Value(std::string("t") + std::to_string(number(random) % 4))
+                                                        : Value(number(random) % 4);
+                table.set(a, v);
+                map[a] = v;
+                break;
+            }
+            case 6: {  // a value changed through at()
                 if (map.count(a)) {
-                    EXPECT_EQ(table.at(a), map.at(a));
+                    table.at(a) = a + 0.5;
+                    map.at(a) = a + 0.5;
                 } else {
                     EXPECT_THROW((void)table.at(a), std::out_of_range);
+                }
+                break;
+            }
+            default: {
+                if (map.count(a)) {
+                    EXPECT_EQ(std::as_const(table).at(a), map.at(a));
+                } else {
+                    EXPECT_THROW((void)std::as_const(table).at(a), std::out_of_range);
                 }
                 break;
             }
@@ -262,15 +427,82 @@ TEST(AttributeTable, BehavesAsAMapOfAttributeNumbers) {
         ASSERT_EQ(table.size(), map.size());
     }
     auto m = map.begin();
-    for (const auto& [key, value] : table) {
+    table.forEach([&](int key, const Value& value) {
         ASSERT_NE(m, map.end());
         EXPECT_EQ(key, m->first);
         EXPECT_EQ(value, m->second);
         ++m;
-    }
+    });
+    EXPECT_EQ(m, map.end());
     const AttributeMap copy = table;
     EXPECT_EQ(copy.size(), map.size());
-    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), table.begin()));
+    for (const auto& [key, value] : map) {
+        ASSERT_NE(copy.find(key), nullptr) << key;
+        EXPECT_EQ(*copy.find(key), value) << key;
+    }
+}
+
+// A start set of some numbers (a few of them small values, as a control kind's start values are).
+AttributeMap StartSet(unsigned seed, std::map<int, Value>& map) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> attr(0, 60), number(-1000, 1000);
+    AttributeMap start;
+    for (int i = 0; i < 30; ++i) {
+        const int a = attr(random) * 37;
+        const Value v = i % 3 == 0 ? Value(std::string("t") + std::to_string(number(random) % 4))
+                                   : Value(number(random) % 4);
+        start[a] = v;
+        map[a] = v;
+    }
+    return start;
+}
+
+TEST(AttributeTable, BehavesAsAMapOfAttributeNumbers) {
+    AttributeMap table;
+    std::map<int, Value> map;
+    BehavesAsTheMap(table, map, 20261214);
+}
+
+// Over a start set: reads fall through to it, changes stay with the table, the start set never
+// changes.
+TEST(AttributeTable, OverAStartSetBehavesAsAMapThatStartedWithIt) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::map<int, Value> map, start;
+        const AttributeMap base = StartSet(seed, start);
+        map = start;
+        AttributeMap table;
+        table.rebase(&base);
+        EXPECT_EQ(table.size(), start.size());
+        BehavesAsTheMap(table, map, seed + 100);
+        std::map<int, Value> after;
+        base.forEach([&](int key, const Value& value) { after[key] = value; });
+        EXPECT_EQ(after, start) << seed;
+    }
+}
+
+// Another start set behind a table: its values replace the table's of the same numbers, the
+// table's other numbers (its own and the former start set's) keep their values.
+TEST(AttributeTable, AnotherStartSetReplacesTheValuesOfItsNumbers) {
+    std::map<int, Value> first, second;
+    const AttributeMap a = StartSet(7, first), b = StartSet(8, second);
+    AttributeMap table;
+    table.rebase(&a);
+    std::map<int, Value> expected = first;
+    for (int n : {37, 74, 2000, 2037}) {
+        table[n] = std::string("own") + std::to_string(n);
+        expected[n] = std::string("own") + std::to_string(n);
+    }
+    table.rebase(&b);
+    for (const auto& [key, value] : second) expected[key] = value;
+    std::map<int, Value> got;
+    table.forEach([&](int key, const Value& value) { got[key] = value; });
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(table.size(), expected.size());
+    // The same start set again: the table's values of its numbers go back to the start values.
+    table[second.begin()->first] = 12345;
+    table.rebase(&b);
+    EXPECT_EQ(*table.find(second.begin()->first), second.begin()->second);
+    EXPECT_EQ(table.size(), expected.size());
 }
 
 // A new control's attributes: what every control has, and what its kind and type change.

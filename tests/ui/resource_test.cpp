@@ -95,6 +95,40 @@ TEST_F(UiTest, ResourceLoaderFailsCleanly) {
     EXPECT_TRUE(AllPanels().empty());
 }
 
+// A control with several faults is refused for the one its fields are read in first (id, kind,
+// type, texts, place, mode, flags, size, format, range, items, value), wherever its members stand.
+TEST_F(UiTest, ResourceLoaderNamesAControlsFirstFaultWhateverTheOrderOfItsMembers) {
+    TempDir dir;
+    struct Case {
+        const char* members;  // of one control, in file order
+        const char* fault;    // what the message ends with
+    };
+    const Case cases[] = {
+        {R"("top": "x", "label": 5, "kind": "numeric", "id": 1)", "\"label\" is not a text"},
+        {R"("label": 5, "top": "x", "id": 1, "kind": "numeric")", "\"label\" is not a text"},
+        {R"("kind": "knob", "id": "one")", "\"id\" is not a number"},
+        {R"("max": "high", "dimmed": "x", "kind": "numeric", "id": 3)", "\"dimmed\" is not a number"},
+        {R"("value": "v", "min": "low", "id": 4, "kind": "numeric")", "control 4: \"min\" is not a number"},
+        {R"("mode": "loud", "type": "text", "id": 5, "kind": "numeric")", "unknown type \"text\""},
+        {R"("ymap": "cubic", "xname": 1, "id": 6, "kind": "graph")", "\"xname\" is not a text"},
+        {R"("rows": "x", "columns": "y", "id": 7, "kind": "table")", "\"columns\" is not a number"},
+        {R"("label": "a", "label": 5, "id": 8, "kind": "numeric")", "\"label\" is not a text"},  // the last counts
+        {R"("label": 5, "label": "a", "width": 1e10, "id": 9, "kind": "numeric")", "\"width\" is out of range"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        char name[32];
+        std::snprintf(name, sizeof name, "order%d.json", n++);
+        dir.write(name, std::string(R"({"panels": [{"resource": 1, "controls": [{)") + c.members + "}]}]}");
+        EXPECT_EQ(LoadPanel(0, dir.file(name), 1), UI_ERR_RESOURCE) << c.members;
+        const std::string error = LastResourceError();
+        const std::string fault = c.fault;
+        EXPECT_TRUE(error.size() >= fault.size() && error.compare(error.size() - fault.size(), fault.size(), fault) == 0)
+            << c.members << "\n" << error;
+    }
+    EXPECT_TRUE(AllPanels().empty());
+}
+
 TEST_F(UiTest, ResourceIsFoundBesideTheProgramUnderItsOldName) {
     TempDir dir;
     dir.write("gui3307.json", R"({"panels": [{"resource": 3, "title": "Action", "controls": [
