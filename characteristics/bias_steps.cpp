@@ -335,16 +335,32 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
 
 bool SolveMoreFinely(CalculationVariables* state) {
     CalculationVariables& cv = *state;
-    constexpr double kFiner = 0.01;
+    // A state that stopped on changes of a thousandth of kT holds its recombination to about a
+    // thousandth: where generation and recombination nearly cancel (a small photocurrent of a cell
+    // whose carriers recombine where they are generated) that is tens of percent of its current.
+    // The tolerances are made finer in steps of a hundred, each solve starting from the last, until
+    // the state agrees with the balance of its own terms.
+    constexpr std::array<double, 4> kFiner = {1e-2, 1e-4, 1e-6, 1e-8};
     ConvergenceParameters& s = cv.calcParas->convParas;
     const double psi = s.termination_psi, Fn = s.termination_Fn, Fp = s.termination_Fp;
-    s.termination_psi *= kFiner;
-    s.termination_Fn *= kFiner;
-    s.termination_Fp *= kFiner;
-    const int r = SteadyStateSolve(cv, true, true);
-    s.termination_psi = psi;
-    s.termination_Fn = Fn;
-    s.termination_Fp = Fp;
+    const double Jabs = s.termination_J_abs, Jrel = s.termination_J_rel;
+    int r = 0;
+    for (const double f : kFiner) {
+        s.termination_psi = f * psi;
+        s.termination_Fn = f * Fn;
+        s.termination_Fp = f * Fp;
+        s.termination_J_abs = f * Jabs;
+        s.termination_J_rel = f * Jrel;
+        r = SteadyStateSolve(cv, true, true);
+        s.termination_psi = psi;
+        s.termination_Fn = Fn;
+        s.termination_Fp = Fp;
+        s.termination_J_abs = Jabs;
+        s.termination_J_rel = Jrel;
+        if (Failed(cv, r)) break;
+        RefreshSolvedStateTerms(&cv);
+        if (ConsistentState(cv)) break;
+    }
     CONVERGENTIEFALING = Failed(cv, r) ? 1 : 0;
     return CONVERGENTIEFALING == 0;
 }

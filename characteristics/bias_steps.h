@@ -27,7 +27,9 @@ void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* cv, double V, do
 void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
 
 // Solves a converged state once more, from where it stands, with the changes at which the
-// sub-iterations count as converged (potential and quasi-Fermi levels) a hundred times finer: for a
-// state whose current misses the balance of its own terms because the iteration stopped on changes
-// too coarse for its current. True when that solve converges; CONVERGENTIEFALING tells it as well.
+// iterations count as converged (potential, quasi-Fermi levels and current) a hundred times finer,
+// and again from that state 1e4, 1e6 and 1e8 times finer until the state's current agrees with the
+// balance of its own terms (its terms refreshed): for a state whose current misses that balance
+// because the iteration stopped on changes too coarse for its current. True when the solves made
+// converge (whether or not the last one agrees); CONVERGENTIEFALING tells it as well.
 bool SolveMoreFinely(CalculationVariables* cv);

@@ -66,9 +66,12 @@ CurrentBalance BalanceCurrent(const CalculationVariables& cv) {
     // The interfaces as the balance of the carriers in use sees them: holes when the left contact's
     // minority carriers are electrons, electrons otherwise (in a steady state both give the same).
     const InterfaceDCTerms& ifr = cv.dc_interface;
-    for (int i = 0; i + 1 < K; ++i)
-        b.interfaceRecombination += b.sign > 0 ? S[i] * ifr.Up_left[i] + S[i + 1] * ifr.Up_right[i]
-                                               : S[i] * ifr.Un_left[i] + S[i + 1] * ifr.Un_right[i];
+    for (int i = 0; i + 1 < K; ++i) {
+        const double holes = S[i] * ifr.Up_left[i] + S[i + 1] * ifr.Up_right[i];
+        const double electrons = S[i] * ifr.Un_left[i] + S[i + 1] * ifr.Un_right[i];
+        b.interfaceRecombination += b.sign > 0 ? holes : electrons;
+        b.interfaceRecombinationOther += b.sign > 0 ? electrons : holes;
+    }
 
     // Surface currents of the contacts, in the solver's sign: the recombination velocity times the
     // excess density of the node at the contact, as the boundary rows of the continuity equations

@@ -24,6 +24,10 @@ struct CurrentBalance {
     double recombination = 0.0;        // bulk recombination of all mechanisms over the boxes
     double generation = 0.0;           // generation over the same boxes
     double interfaceRecombination = 0.0;
+    // The interface recombination as the other carrier's capture terms give it: in a steady state
+    // the same, and a state whose interfaces capture electrons and holes at different rates is not
+    // one (its total current jumps across those interfaces).
+    double interfaceRecombinationOther = 0.0;
     double leftContact = 0.0;   // minority-carrier surface current at the left contact
     double rightContact = 0.0;  // ... at the right contact
     double current = 0.0;       // total current density, the solver's sign

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -53,6 +54,9 @@ namespace {
 // Share of a state's current up to which node currents that are not uniform within their precision
 // still count as its precision.
 constexpr double kScatterShare = 1e-3;
+// Rounding units of the sum of the balance's parts that the balance may miss by: each part is a sum
+// over the mesh of rates whose own rounding is a few units.
+constexpr double kBalanceRoundingUnits = 1024.0;
 
 }  // namespace
 
@@ -61,17 +65,26 @@ int SolvedStateIsConsistent(const CalculationVariables& cv) {
     const CurrentBalance b = BalanceCurrent(cv);
     if (b.applicable != 1) return 1;
     const ConvergenceParameters& s = cv.calcParas->convParas;
-    // The balance keeps the digits of its parts, the largest of which sets its precision. The
-    // state's current has, beside the tolerance of the current test, the scatter of the node
-    // currents it is the median of: all of it where the extraction found them uniform within their
-    // precision, else no more than a thousandth of the current (a state whose node currents scatter
-    // by as much as its current does not know its current).
+    // The test is on the net current, the quantity a result gives: the recombination, generation
+    // and contact terms can each be many times larger and cancel, and a state whose current misses
+    // their balance by a thousandth of them (a blocked cell's small photocurrent under full light)
+    // is off by tens of percent. The allowance is the tolerance of the current check on the net
+    // current, not below the absolute current tolerance of the iterations (no smaller current is
+    // resolved by them), the rounding of the balance's parts, and the scatter of the node currents
+    // where the extraction found it within their precision (else no more than a thousandth of the
+    // current: a state whose node currents scatter by as much as its current does not know its
+    // current). In a steady state the interfaces capture electrons and holes at the same rate, and
+    // the current is that of either carrier's interface terms.
     const double parts = std::fabs(b.recombination) + std::fabs(b.generation) + std::fabs(b.interfaceRecombination) +
-                         std::fabs(b.leftContact) + std::fabs(b.rightContact);
-    const double scale = std::max(std::fabs(cv.J_median), parts);
-    const double scatter = cv.J_converged == 1 ? cv.J_deviation : std::min(cv.J_deviation, kScatterShare * scale);
-    const double tolerance = std::max({s.termination_J_rel * scale, s.termination_J_abs, scatter});
-    return std::fabs(cv.J_median - b.current) <= tolerance ? 1 : 0;
+                         std::fabs(b.interfaceRecombinationOther) + std::fabs(b.leftContact) +
+                         std::fabs(b.rightContact);
+    const double net = std::max(std::fabs(cv.J_median), std::fabs(b.current));
+    const double scatter = cv.J_converged == 1 ? cv.J_deviation : std::min(cv.J_deviation, kScatterShare * net);
+    const double rounding = kBalanceRoundingUnits * std::numeric_limits<double>::epsilon() * parts;
+    const double floor = std::max(s.currentcheck_abs, s.termination_J_abs);
+    const double tolerance = std::max({s.currentcheck_rel * net, floor, rounding, scatter});
+    const double other = b.current + b.sign * (b.interfaceRecombinationOther - b.interfaceRecombination);
+    return std::fabs(cv.J_median - b.current) <= tolerance && std::fabs(cv.J_median - other) <= tolerance ? 1 : 0;
 }
 
 void StampWorkPointSimulationDate() {

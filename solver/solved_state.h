@@ -16,11 +16,15 @@ void RefreshSolvedStateTerms(CalculationVariables* cv);
 void ExtractSolvedStateCurrents(CalculationVariables* cv, int mode);
 
 // 1 when the current of a solved state, `J_median` as its extraction left it, agrees with the
-// balance of its recombination, generation, interface and contact terms (BalanceCurrent) within
-// the tolerance of the current test, widened by the scatter of the node currents (where these were
-// not found uniform within their precision, by a thousandth of the current at most); also when the
-// balance does not apply to the state or a test solver gives the states. 0 otherwise: the state is not a solution of its own equations and
-// its current is not to be trusted.
+// balance of its recombination, generation, interface and contact terms (BalanceCurrent), with
+// either carrier's interface terms, within the tolerance of the current check on the net current
+// (`currentcheck_rel` times the larger of the current and the balance, at least `currentcheck_abs`
+// and the iterations' `termination_J_abs`), widened only by the rounding of the balance's parts and
+// by the scatter of the node currents (where these were not found uniform within their precision,
+// by a thousandth of the current at most); also when the balance does not apply to the state or a
+// test solver gives the states. The gross terms do not set the tolerance: where they cancel to a
+// small net current, a thousandth of them can be all of it. 0 otherwise: the state is not a
+// solution of its own equations and its current is not to be trusted.
 int SolvedStateIsConsistent(const CalculationVariables& cv);
 
 // Sets `LastWorkPointSimulationDate` to now, as a redraw does.

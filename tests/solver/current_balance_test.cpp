@@ -237,6 +237,49 @@ INSTANTIATE_TEST_SUITE_P(States, Consistency,
                                            ConsistencyCase{"GenerationChangedAfterTheSolve", 1e27, 0.1, 1.0, 2e27, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Near the open circuit the generation and the recombination, some 32 mA/cm2 each, cancel to a
+// current of a few uA/cm2 to some 10 uA/cm2. A state whose current is 1 % off is off by 1 %,
+// however large the terms that cancel: the test is against the net current, not against a share of
+// the gross terms (1e-5 of them is more than 1 % of this current). The state solved to that
+// precision (once more finely where the sweep would) passes.
+TEST(Consistency, NearTheOpenCircuitIsTestedAgainstTheNetCurrent) {
+    Cell cell(false, 1e27);
+    CalculationVariables& cv = *cell.dev.cv;
+    // Up in steps of 0.05 V to the sign change of the current, then by halves into the window.
+    double low = 0.3, high = 0.3;
+    ASSERT_TRUE(cell.SolveAt(low));
+    ASSERT_LT(cv.J_median, 0.0) << "a photocurrent at 0.3 V";
+    const double generation = BalanceCurrent(cv).generation;
+    ASSERT_NEAR(generation, 0.1 * kCharge * 1e27 * 2e-6, 1e-6 * generation);
+    while (cv.J_median < 0.0 && high < 1.0) {
+        low = high;
+        high += 0.05;
+        ASSERT_TRUE(cell.SolveAt(high));
+    }
+    ASSERT_GT(cv.J_median, 0.0) << "an open circuit below 1 V";
+    const auto inWindow = [&] { return std::fabs(cv.J_median) >= 1e-3 && std::fabs(cv.J_median) <= 3e-2; };
+    for (int k = 0; k < 30 && !inWindow(); ++k) {
+        const double mid = 0.5 * (low + high);
+        ASSERT_TRUE(cell.SolveAt(mid));
+        (cv.J_median < 0.0 ? low : high) = mid;
+    }
+    ASSERT_TRUE(inWindow()) << cv.J_median;
+    if (SolvedStateIsConsistent(cv) == 0) {
+        ASSERT_TRUE(SolveMoreFinely(&cv));
+        RefreshSolvedStateTerms(&cv);
+        extraheer_stroom(&cv, -2);
+    }
+    ASSERT_EQ(1, SolvedStateIsConsistent(cv))
+        << "current " << cv.J_median << ", balance " << BalanceCurrent(cv).current;
+    const double J = cv.J_median;
+    EXPECT_LT(0.01 * std::fabs(J), 1e-5 * generation) << "1 % of the current is below 1e-5 of the generation";
+    cv.J_median = 1.01 * J;
+    EXPECT_EQ(0, SolvedStateIsConsistent(cv));
+    cv.J_median = 0.99 * J;
+    EXPECT_EQ(0, SolvedStateIsConsistent(cv));
+    cv.J_median = J;
+}
+
 }  // namespace
 
 // The running sums of the continuity rows: within the rounding of the fluxes at a solved state, and
