@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -59,6 +60,7 @@
 #include "results/generation_extraction.h"
 #include "solver/current_extraction.h"
 #include "solver/mesh_refinement.h"
+#include "solver/outer_iteration.h"
 #include "solver/solve_hook.h"
 #include "solver/solved_state.h"
 #include "solver/solver_state.h"
@@ -577,6 +579,8 @@ void RampUpTheLight(CalculationVariables* cv, int steps) {
 
 namespace {
 
+constexpr int kGummelScheme = 11, kFullyCoupledScheme = 13;
+
 // The short circuit of a cell that does not converge when the whole light is switched on at once:
 // from the equilibrium, the light ramp on the equilibrium's mesh, then the whole light once more
 // on the adaptive mesh. CONVERGENTIEFALING tells the outcome.
@@ -601,6 +605,7 @@ void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveCo
 int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int metastablePass) {
     const RunningCalculation running;
     CalculationVariables& cv = currentCalcVars;
+    std::optional<CouplingSchemeFor> coupledCalculation;  // set where the light switched on only coupled
     if (metastablePass == 1) workpointFromPreviousBatch = 0;
     const bool continuing = workpointFromPreviousBatch != 0;
     if (continuing) {
@@ -665,11 +670,28 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, adaptive);
             int steps = 0;
             ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_LIGHT_RAMP_STEPS, steps);
-            if (adaptive != 0) {
-                onder_belichting(&cv);
-                if (CONVERGENTIEFALING == 1) SwitchOnTheLightInSteps(cv, steps, adaptive);
-            } else {
-                RampUpTheLight(&cv, steps);
+            const auto switchOn = [&]() {
+                if (adaptive != 0) {
+                    onder_belichting(&cv);
+                    if (CONVERGENTIEFALING == 1) SwitchOnTheLightInSteps(cv, steps, adaptive);
+                } else {
+                    RampUpTheLight(&cv, steps);
+                }
+            };
+            switchOn();
+            // Under the Gummel scheme a light that does not switch on is switched on once more from the
+            // equilibrium with the fully coupled iteration, which carries the carriers and the potential
+            // together where a region's carriers are tied to the rest only weakly; the rest of the
+            // calculation keeps that scheme, and the Gummel scheme is back at its end.
+            if (CONVERGENTIEFALING == 1 && cv.calcParas->convParas.couplingscheme == kGummelScheme) {
+                // From the equilibrium, and with the whole light again: a ramp that gave up left the
+                // generation at the fraction of its last try.
+                CopyCalculationVariables(&cv, &evenwichtcv);
+                if (LightGeneration() != 0) return Refused();
+                if (Full_x_Dependence(cv) != 0) return Refused();
+                coupledCalculation.emplace(cv.calcParas->convParas, kFullyCoupledScheme);
+                CONVERGENTIEFALING = 0;
+                switchOn();
             }
             if (CONVERGENTIEFALING == 1) {
                 JShortCircuit = 0.0;

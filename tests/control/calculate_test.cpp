@@ -197,16 +197,28 @@ protected:
 };
 
 // The third step of the ramp (1e-7.5 to 1e-5 of the light) fails, and so do its halves down to 1/16
-// of the step: the calculation ends with the profile of the last half tried.
+// of the step; the light is switched on once more from the equilibrium, from 1e-10 of the whole
+// light again, with the coupled iteration (which tries each step in more than one way), and fails
+// from the same step on: the calculation ends with the profile of the last half tried.
 TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     Lit(0.6);
     for (int call = 2; call <= 6; ++call) fake.FailAtCall(call, GetParam().kind);
+    for (int call = 9; call <= 99; ++call) fake.FailAtCall(call, GetParam().kind);
     kortsluitcv.J_median = 123.0;
     JShortCircuit = 5.0;
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
-    ASSERT_EQ(7u, fake.log.size() - PotentialSolves());
-    const double exponents[] = {-10.0, -7.5, -5.0, -6.25, -6.875, -7.1875, -7.34375};
-    for (int k = 0; k < 7; ++k) EXPECT_NEAR(std::pow(10.0, exponents[k]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
+    const std::size_t solves = fake.log.size() - PotentialSolves();
+    ASSERT_GT(solves, 14u);
+    const double exponents[] = {-10.0, -7.5, -5.0, -6.25, -6.875, -7.1875, -7.34375, -10.0, -7.5};
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(std::pow(10.0, exponents[k]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
+    // The retry's later tries: the failed step and its halves, in that order, down to the last half.
+    int half = 2;
+    for (int k = 9; k < static_cast<int>(solves); ++k) {
+        while (half < 6 && std::fabs(SteadyLight(k) / std::pow(10.0, exponents[half]) - 1.0) > 1e-12) ++half;
+        EXPECT_NEAR(std::pow(10.0, exponents[half]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
+    }
+    EXPECT_EQ(6, half);
+    EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
     EXPECT_EQ(0.0, JShortCircuit);
     EXPECT_EQ(123.0, kortsluitcv.J_median);
     EXPECT_NEAR(std::pow(10.0, -7.34375), generatieparameters.G[0] / fake.Gfull, 1e-12);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -108,6 +110,25 @@ private:
 // The real solver, except that a steady-state solve fails when the (uniform) generation has risen
 // more than 30-fold since the last converged solve; from the dark it may rise to 1e17 m^-3 s^-1,
 // 1e-9 of the fixture's light.
+// The real solver, except that under light every solve of the schemes in `failing` fails (a cell
+// whose Gummel iterations do not carry the light's switch-on); the solves of other schemes are
+// counted.
+class RealSolverFailingUnderLight : public RealSolverHook {
+public:
+    explicit RealSolverFailingUnderLight(std::vector<int> failing) : failing_(std::move(failing)) {}
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        const int scheme = cv.calcParas->convParas.couplingscheme;
+        const bool lit = cv.gp != nullptr && cv.gp->G[0] > 0.0;
+        if (lit && std::find(failing_.begin(), failing_.end(), scheme) != failing_.end()) return Fail(cv);
+        if (scheme != 11) ++otherScheme;
+        return RealSteadyStateSolve(cv);
+    }
+    int otherScheme = 0;
+
+private:
+    std::vector<int> failing_;
+};
+
 class RealSolverWithLightStepLimit : public RealSolverHook {
 public:
     int SteadyStateSolve(CalculationVariables& cv) override {
@@ -303,6 +324,52 @@ TEST_F(RealSolver, SweepWhereTheGummelIterationsStallGoesOnWithTheCoupledIterati
     EXPECT_NEAR(kTq * std::log(qGW / J0 + 1.0), r.ivparameters.Voc, 0.003);
     EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
     EXPECT_EQ(11, currentCalcVars.calcParas->convParas.couplingscheme);
+}
+
+// Where the Gummel iterations do not carry the light's switch-on at all, the light is switched on
+// once more from the equilibrium with the fully coupled iteration, and the sweep goes on with it:
+// the short circuit is the photocurrent q G W, every point of -0.2..0.7 V is computed and holds
+// continuity, the open-circuit voltage is the diode's, and the scheme is Gummel's again at the end.
+// Where the coupled iteration fails too, the calculation fails as before, with no point stored.
+TEST_F(RealSolver, LightThatTheGummelIterationsDoNotSwitchOnIsSwitchedOnCoupled) {
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
+    SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 1);
+    Set(actiepanelhandle, ACTIEPANEL_IV_START, -0.2);
+    Set(actiepanelhandle, ACTIEPANEL_IV_STOP, 0.7);
+    Set(actiepanelhandle, ACTIEPANEL_IV_INCREMENT, 0.02);
+    SetI(actiepanelhandle, ACTIEPANEL_IV_POINTS, 46);
+    ASSERT_EQ(11, parameterset1.convParas.couplingscheme);
+    {
+        RealSolverFailingUnderLight gummelFails({11, 14});
+        ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+        EXPECT_GT(gummelFails.otherScheme, 0);
+        EXPECT_NEAR(1.0, std::fabs(JShortCircuit) / qGW, 0.01);
+        const SimulationRecord& r = *pointer_naar_huidige;
+        ASSERT_EQ(46, r.requests[REQUEST_IV].ndone) << ::testing::PrintToString(ui::Headless()->transcript());
+        EXPECT_EQ(0, RequestedSweepIncomplete);
+        EXPECT_TRUE(ui::Headless()->transcript().empty()) << ::testing::PrintToString(ui::Headless()->transcript());
+        ASSERT_EQ(46u, r.ivcurrent.size());
+        for (int i = 0; i < 46; ++i) {
+            SCOPED_TRACE(::testing::Message() << "V = " << r.iv_as[i]);
+            ASSERT_GT(r.TotalGen[i], 0.0);
+            EXPECT_NEAR(std::fabs(r.ivcurrent[i]), std::fabs(r.TotalRec[i] - r.TotalGen[i]), 0.01 * r.TotalGen[i]);
+        }
+        // The diode: Voc = kT/q ln(q G W / J0 + 1), J0 from its dark current at 0.5 V.
+        const double kTq = currentCalcVars.calcParas->kTq;
+        const double J0 = darkAt05 / (std::exp(0.5 / kTq) - 1.0);
+        EXPECT_NEAR(kTq * std::log(qGW / J0 + 1.0), r.ivparameters.Voc, 0.003);
+        EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
+        EXPECT_EQ(11, currentCalcVars.calcParas->convParas.couplingscheme);
+    }
+    {
+        RealSolverFailingUnderLight everySchemeFails({11, 13, 14});
+        JShortCircuit = 1.0;
+        EXPECT_EQ(-1, calculate(nullptr, nullptr, 0));
+        EXPECT_EQ(0.0, JShortCircuit);
+        EXPECT_EQ(1, CONVERGENTIEFALING);
+        EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
+        EXPECT_EQ(11, currentCalcVars.calcParas->convParas.couplingscheme);
+    }
 }
 
 }  // namespace
