@@ -10,11 +10,26 @@
 //
 // Run by hand in a copy of the program directory (it writes def/, script/ and results/ files):
 //   convergence_bench --dir PROGRAMDIR [--cells 200] [--seed 1] [--first 0] [--schemes 11,13]
+//                     [--jobs 1] [--time-limit 300]
 //   convergence_bench --dir PROGRAMDIR --scheme 13 CELL ...
+// The first form runs each cell in a child process of its own, `--jobs` of them at once; a cell's
+// lines are printed whole and in cell order, so the output does not depend on the number of jobs.
+// A sweep that uses more than `--time-limit` seconds of processor time (0: no limit) is stopped
+// and counted as a sweep over the time limit, apart from the cut ones and never as complete; the
+// cell's remaining sweeps are then run in a new child, from its definition file again. A child that
+// ends without telling its sweep's outcome (a crash) counts that sweep as one without any point.
 // The second form runs the named scripts CELL.script of the script directory (each loading its
 // definition file on one line) under the scheme given.
+#include <poll.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -330,7 +345,9 @@ void WriteScripts(const Cell& c, const std::string& name) {
 
 // ---- Running and telling the outcome ----------------------------------------------------------
 
-enum Outcome { COMPLETE = 0, CUT = 1, NO_POINT = 2 };
+// In the order of their weight: a cell counts under the heaviest outcome of its sweeps.
+enum Outcome { COMPLETE = 0, CUT = 1, NO_POINT = 2, TIME_LIMIT = 3 };
+constexpr int kOutcomeCount = 4;
 
 struct SweepResult {
     Outcome outcome = NO_POINT;
@@ -384,20 +401,22 @@ bool CrossesZero() {
     return false;
 }
 
-// Keeps the result files of a cell's sweeps under the scheme's own names (NAME_dark_sS.iv,
-// NAME_light_sS.iv), so that the results of both schemes, and of two builds, can be compared.
-void KeepResults(const std::string& name, int scheme) {
-    for (const char* sweep : {"_dark", "_light"}) {
-        const std::string from = VELDO_RESULTS_DIRECTORY + "/" + name + sweep + ".iv";
-        const std::string to = VELDO_RESULTS_DIRECTORY + "/" + name + sweep + "_s" + std::to_string(scheme) + ".iv";
-        std::remove(to.c_str());
+// Keeps the result file of a cell's sweep (`sweep` "_dark" or "_light") under the scheme's own name
+// (NAME_dark_sS.iv, NAME_light_sS.iv), so that the results of both schemes, and of two builds, can
+// be compared; with `keep` false, removes both, so that a sweep that never ends leaves no file.
+void KeepResult(const std::string& name, const char* sweep, int scheme, bool keep) {
+    const std::string from = VELDO_RESULTS_DIRECTORY + "/" + name + sweep + ".iv";
+    const std::string to = VELDO_RESULTS_DIRECTORY + "/" + name + sweep + "_s" + std::to_string(scheme) + ".iv";
+    std::remove(to.c_str());
+    if (keep)
         std::rename(from.c_str(), to.c_str());
-    }
+    else
+        std::remove(from.c_str());
 }
 
 struct Tally {
     int cells = 0;
-    std::array<int, 3> outcomes{};
+    std::array<int, kOutcomeCount> outcomes{};
     std::map<std::string, int> causes;
 };
 
@@ -408,6 +427,8 @@ struct Options {
     int cells = 200;
     int first = 0;
     std::uint64_t seed = 1;
+    int jobs = 1;
+    double timeLimit = 300.0;  // s of processor time a sweep, 0 for none
     std::vector<std::string> named;
 };
 
@@ -431,6 +452,10 @@ Options Parse(int argc, char** argv) {
             o.first = std::atoi(argv[++i]);
         else if (a == "--seed" && more)
             o.seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--jobs" && more)
+            o.jobs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--time-limit" && more)
+            o.timeLimit = std::max(0.0, std::atof(argv[++i]));
         else
             o.named.push_back(a);
     }
@@ -473,7 +498,9 @@ void RunNamedCells(const Options& o) {
     }
 }
 
-const char* OutcomeName(Outcome o) { return o == COMPLETE ? "complete" : o == CUT ? "cut" : "no point"; }
+const char* OutcomeName(Outcome o) {
+    return o == COMPLETE ? "complete" : o == CUT ? "cut" : o == NO_POINT ? "no point" : "time limit";
+}
 
 // The largest step of the conduction band (electron affinities) and of the valence band
 // (affinity plus gap) between neighbouring layers, eV.
@@ -487,27 +514,174 @@ std::pair<double, double> LargestOffsets(const Cell& c) {
     return {dEc, dEv};
 }
 
+// ---- Cells in child processes ---------------------------------------------------------------------
+//
+// A child runs one cell from a given sweep on (sweep k of scheme index s is step 2 s + k) and tells
+// the parent through a pipe, one line each: "B step" when a sweep begins, "R step outcome voc cause"
+// when it ended, "T" when its processor time ran out (it then ends at once).
+
+int gReportFd = -1;  // the child's end of its pipe, for the time-limit handler
+
+void Report(const std::string& line) {
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(gReportFd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            _exit(4);  // the parent is gone
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+extern "C" void OnTimeLimit(int) {
+    const char t[] = "T\n";
+    [[maybe_unused]] const ssize_t n = write(gReportFd, t, sizeof t - 1);
+    _exit(3);
+}
+
+// Processor time the calling process may still spend before OnTimeLimit ends it (0: no limit).
+void SetTimeLimit(double seconds) {
+    itimerval t{};
+    t.it_value.tv_sec = static_cast<time_t>(seconds);
+    t.it_value.tv_usec = static_cast<suseconds_t>((seconds - std::floor(seconds)) * 1e6);
+    setitimer(ITIMER_PROF, &t, nullptr);
+}
+
+void RunCellInChild(const Options& o, int index, int fromStep) {
+    const Cell c = MakeCell(o.seed, index);
+    char name[32];
+    std::snprintf(name, sizeof name, "bench%04d", index);
+    if (fromStep == 0) {
+        std::ofstream(VELDO_DEFINITION_DIRECTORY + "/" + name + ".def") << DefinitionText(c, name);
+        WriteScripts(c, name);
+    }
+    struct sigaction sa{};
+    sa.sa_handler = OnTimeLimit;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGPROF, &sa, nullptr);
+    for (std::size_t s = static_cast<std::size_t>(fromStep / 2); s < o.schemes.size(); ++s) {
+        const int scheme = o.schemes[s];
+        std::string setUp = std::string(name) + "_a.script";
+        int running = 1;
+        RunScriptFile(setUp, &running);
+        parameterset1.convParas.couplingscheme = scheme;
+        for (int k = 0; k < 2; ++k) {
+            const int step = static_cast<int>(2 * s) + k;
+            if (step < fromStep) continue;
+            const char* sweep = k == 0 ? "_dark" : "_light";
+            KeepResult(name, sweep, scheme, false);
+            Report("B " + std::to_string(step));
+            SetTimeLimit(o.timeLimit);
+            const SweepResult r = RunSweep(std::string(name) + sweep + ".script");
+            SetTimeLimit(0.0);
+            KeepResult(name, sweep, scheme, true);
+            const bool reachesVoc = k == 1 && CrossesZero();
+            Report("R " + std::to_string(step) + " " + std::to_string(r.outcome) + " " + (reachesVoc ? "1" : "0") +
+                   " " + r.cause);
+        }
+    }
+}
+
+struct CellRecord {
+    std::vector<SweepResult> sweeps;  // per step
+    std::vector<bool> reachesVoc;     // per scheme
+};
+
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+    int cell = 0;
+    int step = -1;  // the sweep under way, -1 when none is
+    int nextStep = 0;
+    bool timeUp = false;
+    bool ended = false;
+    std::chrono::steady_clock::time_point began;
+    std::string pending;
+};
+
 void RunGeneratedCells(const Options& o) {
+    const int end = o.first + o.cells;
+    const int steps = 2 * static_cast<int>(o.schemes.size());
+    // A child whose processor-time alarm cannot fire (stuck outside the processor) is ended by the
+    // wall clock, far beyond the limit.
+    const double wallLimit = o.timeLimit > 0.0 ? std::max(10.0 * o.timeLimit, o.timeLimit + 1800.0) : 0.0;
+    std::map<int, CellRecord> records;
+    std::vector<Child> children;
+    const auto launch = [&](int cell, int fromStep) {
+        int p[2];
+        if (pipe(p) != 0) {
+            std::perror("pipe");
+            std::exit(1);
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("fork");
+            std::exit(1);
+        }
+        if (pid == 0) {
+            close(p[0]);
+            for (const Child& other : children) close(other.fd);
+            gReportFd = p[1];
+            RunCellInChild(o, cell, fromStep);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        close(p[1]);
+        Child ch;
+        ch.pid = pid;
+        ch.fd = p[0];
+        ch.cell = cell;
+        ch.nextStep = fromStep;
+        ch.began = std::chrono::steady_clock::now();
+        children.push_back(ch);
+    };
+    const auto startRecord = [&](int cell) {
+        CellRecord& r = records[cell];
+        r.sweeps.assign(static_cast<std::size_t>(steps), SweepResult{});
+        r.reachesVoc.assign(o.schemes.size(), false);
+    };
+    const auto take = [&](Child& ch, const std::string& line) {
+        CellRecord& r = records[ch.cell];
+        if (line == "T") {
+            ch.timeUp = true;
+        } else if (line.size() > 2 && line[0] == 'B') {
+            ch.step = std::atoi(line.c_str() + 2);
+            ch.began = std::chrono::steady_clock::now();
+        } else if (line.size() > 2 && line[0] == 'R') {
+            std::istringstream in(line.substr(2));
+            int step = 0, outcome = 0, voc = 0;
+            in >> step >> outcome >> voc;
+            std::string cause;
+            std::getline(in, cause);
+            if (!cause.empty() && cause[0] == ' ') cause.erase(0, 1);
+            if (step < 0 || step >= steps) return;
+            r.sweeps[static_cast<std::size_t>(step)] = {static_cast<Outcome>(outcome), cause};
+            if (step % 2 == 1) r.reachesVoc[static_cast<std::size_t>(step / 2)] = voc != 0;
+            ch.step = -1;
+            ch.nextStep = step + 1;
+        }
+    };
+
     std::map<std::pair<int, int>, Tally> table;       // (scheme, class)
     std::map<int, std::vector<std::string>> failing;  // per scheme, the cells with a failed sweep
     std::map<int, int> noCrossing;                    // per scheme, complete lit sweeps that never reach Voc
-    for (int i = o.first; i < o.first + o.cells; ++i) {
-        const Cell c = MakeCell(o.seed, i);
+    const std::string limitCause = Fmt("over %g s of processor time", o.timeLimit);
+    const auto print = [&](int index) {
+        const Cell c = MakeCell(o.seed, index);
         char name[32];
-        std::snprintf(name, sizeof name, "bench%04d", i);
-        std::ofstream(VELDO_DEFINITION_DIRECTORY + "/" + name + ".def") << DefinitionText(c, name);
-        WriteScripts(c, name);
+        std::snprintf(name, sizeof name, "bench%04d", index);
         const auto [dEc, dEv] = LargestOffsets(c);
-        for (int scheme : o.schemes) {
-            std::string setUp = std::string(name) + "_a.script";
-            int running = 1;
-            RunScriptFile(setUp, &running);
-            parameterset1.convParas.couplingscheme = scheme;
-            const SweepResult dark = RunSweep(std::string(name) + "_dark.script");
-            const SweepResult light = RunSweep(std::string(name) + "_light.script");
-            const bool reachesVoc = CrossesZero();
+        const CellRecord& rec = records[index];
+        for (std::size_t s = 0; s < o.schemes.size(); ++s) {
+            const int scheme = o.schemes[s];
+            const SweepResult& dark = rec.sweeps[2 * s];
+            const SweepResult& light = rec.sweeps[2 * s + 1];
+            const bool reachesVoc = rec.reachesVoc[s];
             if (light.outcome == COMPLETE && !reachesVoc) ++noCrossing[scheme];
-            KeepResults(name, scheme);
             const Outcome worst = std::max(dark.outcome, light.outcome);
             Tally& t = table[{scheme, c.cls}];
             ++t.cells;
@@ -526,23 +700,86 @@ void RunGeneratedCells(const Options& o) {
                           light.cause.empty() ? "" : (" [light " + light.cause + "]").c_str(),
                           light.outcome == COMPLETE && !reachesVoc ? " (lit curve without Voc)" : "");
             std::printf("%s\n", line);
-            std::fflush(stdout);
             if (worst != COMPLETE) failing[scheme].push_back(line);
         }
+        std::fflush(stdout);
+        records.erase(index);
+    };
+
+    int next = o.first, printed = o.first;
+    while (printed < end) {
+        while (static_cast<int>(children.size()) < o.jobs && next < end) {
+            startRecord(next);
+            launch(next++, 0);
+        }
+        std::vector<pollfd> fds;
+        for (const Child& ch : children) fds.push_back({ch.fd, POLLIN, 0});
+        if (!fds.empty() && poll(fds.data(), fds.size(), 1000) < 0 && errno != EINTR) {
+            std::perror("poll");
+            std::exit(1);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<std::pair<int, int>> relaunch;  // (cell, step)
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            Child& ch = children[i];
+            if (fds[i].revents != 0) {
+                char b[4096];
+                const ssize_t n = read(ch.fd, b, sizeof b);
+                if (n > 0) {
+                    ch.pending.append(b, static_cast<std::size_t>(n));
+                    for (std::size_t nl; (nl = ch.pending.find('\n')) != std::string::npos;) {
+                        take(ch, ch.pending.substr(0, nl));
+                        ch.pending.erase(0, nl + 1);
+                    }
+                } else if (n == 0 || errno != EINTR) {
+                    ch.ended = true;
+                }
+            }
+            if (!ch.ended && !ch.timeUp && wallLimit > 0.0 && ch.step >= 0 &&
+                std::chrono::duration<double>(now - ch.began).count() > wallLimit) {
+                kill(ch.pid, SIGKILL);
+                ch.timeUp = true;
+            }
+            if (!ch.ended) continue;
+            close(ch.fd);
+            int status = 0;
+            waitpid(ch.pid, &status, 0);
+            const bool failed = ch.timeUp || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+            if (ch.step < 0 && failed && ch.nextStep < steps) ch.step = ch.nextStep;  // died between sweeps
+            if (ch.step >= 0 && ch.step < steps) {
+                // The sweep under way did not end: over the time limit, or the child died.
+                SweepResult& r = records[ch.cell].sweeps[static_cast<std::size_t>(ch.step)];
+                if (ch.timeUp)
+                    r = {TIME_LIMIT, limitCause};
+                else
+                    r = {NO_POINT, WIFSIGNALED(status) ? "crash: signal " + std::to_string(WTERMSIG(status))
+                                                       : "crash: exit status " + std::to_string(WEXITSTATUS(status))};
+                if (ch.step + 1 < steps) relaunch.emplace_back(ch.cell, ch.step + 1);
+            }
+        }
+        std::erase_if(children, [](const Child& ch) { return ch.ended; });
+        for (const auto& [cell, step] : relaunch) launch(cell, step);
+        while (printed < end && printed < next && records.count(printed) > 0 &&
+               std::none_of(children.begin(), children.end(), [&](const Child& ch) { return ch.cell == printed; }))
+            print(printed++);
     }
-    std::printf("\n| scheme | class | cells | both complete | cut | no point |\n|---|---|---|---|---|---|\n");
+
+    std::printf(
+        "\n| scheme | class | cells | both complete | cut | no point | time limit |\n|---|---|---|---|---|---|---|\n");
     for (int scheme : o.schemes) {
         Tally all;
         for (int k = 0; k < kClassCount; ++k) {
             const Tally& t = table[{scheme, k}];
-            std::printf("| %d | %s | %d | %d (%.1f %%) | %d | %d |\n", scheme, kClasses[k], t.cells, t.outcomes[0],
-                        t.cells > 0 ? 100.0 * t.outcomes[0] / t.cells : 0.0, t.outcomes[1], t.outcomes[2]);
+            std::printf("| %d | %s | %d | %d (%.1f %%) | %d | %d | %d |\n", scheme, kClasses[k], t.cells,
+                        t.outcomes[0], t.cells > 0 ? 100.0 * t.outcomes[0] / t.cells : 0.0, t.outcomes[1],
+                        t.outcomes[2], t.outcomes[3]);
             all.cells += t.cells;
-            for (int q = 0; q < 3; ++q) all.outcomes[q] += t.outcomes[q];
+            for (int q = 0; q < kOutcomeCount; ++q) all.outcomes[q] += t.outcomes[q];
             for (const auto& [cause, n] : t.causes) all.causes[cause] += n;
         }
-        std::printf("| %d | all | %d | %d (%.1f %%) | %d | %d |\n", scheme, all.cells, all.outcomes[0],
-                    all.cells > 0 ? 100.0 * all.outcomes[0] / all.cells : 0.0, all.outcomes[1], all.outcomes[2]);
+        std::printf("| %d | all | %d | %d (%.1f %%) | %d | %d | %d |\n", scheme, all.cells, all.outcomes[0],
+                    all.cells > 0 ? 100.0 * all.outcomes[0] / all.cells : 0.0, all.outcomes[1], all.outcomes[2],
+                    all.outcomes[3]);
         for (const auto& [cause, n] : all.causes) std::printf("  scheme %d, %s: %d\n", scheme, cause.c_str(), n);
     }
     for (int scheme : o.schemes) {
