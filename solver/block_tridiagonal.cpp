@@ -93,10 +93,10 @@ struct Rows3 {
     // As determinant_3x3 forms it: the three products added (lane j: M[0][j] M[1][j+1] M[2][j+2], the
     // column indices taken modulo 3), then the three subtracted (M[0][j] M[1][j+2] M[2][j+1]).
     [[gnu::always_inline]] double determinant() const {
-        const Quad plus = r[0] * __builtin_shufflevector(r[1], r[1], 1, 2, 0, 3) *
-                          __builtin_shufflevector(r[2], r[2], 2, 0, 1, 3);
-        const Quad minus = r[0] * __builtin_shufflevector(r[1], r[1], 2, 0, 1, 3) *
-                           __builtin_shufflevector(r[2], r[2], 1, 2, 0, 3);
+        const Quad plus =
+            r[0] * __builtin_shufflevector(r[1], r[1], 1, 2, 0, 3) * __builtin_shufflevector(r[2], r[2], 2, 0, 1, 3);
+        const Quad minus =
+            r[0] * __builtin_shufflevector(r[1], r[1], 2, 0, 1, 3) * __builtin_shufflevector(r[2], r[2], 1, 2, 0, 3);
         return plus[0] + plus[1] + plus[2] - minus[0] - minus[1] - minus[2];
     }
 };
@@ -124,8 +124,7 @@ struct Inverse3 {
     // This inverse times the block A, summed as multiply_3matrix_x_3matrix sums.
     [[gnu::always_inline]] Rows3 times(const Rows3& A) const {
         Rows3 r;
-        for (int i = 0; i < 3; ++i)
-            r.r[i] = Quad{} + col[0][i] * A.r[0] + col[1][i] * A.r[1] + col[2][i] * A.r[2];
+        for (int i = 0; i < 3; ++i) r.r[i] = Quad{} + col[0][i] * A.r[0] + col[1][i] * A.r[1] + col[2][i] * A.r[2];
         return r;
     }
     [[gnu::always_inline]] Rows3 times(const matrix_3x3& A) const { return times(Rows3::of(A)); }
@@ -140,8 +139,8 @@ struct Inverse3 {
 [[gnu::always_inline]] inline Rows3 ReducedPivot(const matrix_3x3& D, const matrix_3x3& B, const Rows3& G) {
     Rows3 r;
     for (int i = 0; i < 3; ++i)
-        r.r[i] = Quad{D[i][0], D[i][1], D[i][2], 0.0} -
-                 (Quad{} + B[i][0] * G.r[0] + B[i][1] * G.r[1] + B[i][2] * G.r[2]);
+        r.r[i] =
+            Quad{D[i][0], D[i][1], D[i][2], 0.0} - (Quad{} + B[i][0] * G.r[0] + B[i][1] * G.r[1] + B[i][2] * G.r[2]);
     return r;
 }
 
@@ -225,7 +224,8 @@ VELDO_VECTOR_CLONES int tridiagonal_3x3(const Phiuv_trimatrix& J, const row_of_3
     int notFinite = Finite3(x[N - 1]) ? -1 : N - 1;
     Quad after = Quad{x[N - 1][0], x[N - 1][1], x[N - 1][2], 0.0};  // the solution of the node after
     for (int k = N - 2; k >= 0; --k) {
-        // x - G x(k + 1), each entry as subtract_3x1 of multiply_3matrix_x_3vector forms it.
+        // x - G x(k + 1), each entry as subtract_3x1 of multiply_3matrix_x_3vector forms it (g.r[c] is
+        // column c of G, so lane i sums G[i][0] x0 + G[i][1] x1 + G[i][2] x2 in that order).
         const Rows3& g = G[k + 1];
         after = Quad{x[k][0], x[k][1], x[k][2], 0.0} - (g.r[0] * after[0] + g.r[1] * after[1] + g.r[2] * after[2]);
         Store(after, x[k]);
