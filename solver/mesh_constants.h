@@ -10,8 +10,9 @@
 #include "model/mesh.h"
 
 // What a set of kept factors was formed from: the node and layer counts, every layer's first and
-// last node, the steps and one or two per-node material arrays or one per-layer array. A set formed from the same
-// values bit for bit is the set those values give, so it is used as it stands; anything else forms it again.
+// last node, the steps and one or two per-node material arrays or one per-layer array. A set formed
+// from the same values bit for bit is the set those values give, so it is used as it stands;
+// anything else forms it again.
 class MeshConstantsKey {
 public:
     using NodeArray = std::array<double, MAX_NUM_MESHPOINTS>;
