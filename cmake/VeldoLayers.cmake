@@ -87,3 +87,12 @@ endforeach()
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(veldo_ui PRIVATE nlohmann_json::nlohmann_json)
 target_link_libraries(veldo_script PUBLIC ${CMAKE_DL_LIBS})
+
+# The physics terms and the solver call the maths library (exp, expm1, log, sinh) a few times for
+# every node and Newton step. Built without the procedure linkage table, such a call jumps through
+# the global offset table at once instead of through a stub: one jump less per call, the same code
+# otherwise (and the same results to the bit).
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  target_compile_options(veldo_physics PRIVATE -fno-plt)
+  target_compile_options(veldo_solver PRIVATE -fno-plt)
+endif()
