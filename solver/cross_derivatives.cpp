@@ -9,6 +9,7 @@
 #include "physics/vector_clones.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
+#include "solver/mesh_constants.h"
 
 namespace {
 
@@ -295,6 +296,33 @@ void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatri
     });
 }
 
+// The factor b^2 / (4 lambda) of the charge entries of every layer's interior nodes (b the sum of
+// a node's two steps, lambda the layer's Poisson scale): it depends on the mesh and the scales
+// only, which stay put over the steps of a fixed mesh, so it is kept with what it was formed from
+// and formed again when any of it differs.
+struct ChargeFactors {
+    MeshConstantsKey key;
+    std::array<double, MAX_NUM_MESHPOINTS> factor{};
+
+    const std::array<double, MAX_NUM_MESHPOINTS>& Of(const MeshData& m, int N, int L) {
+        if (key.Matches(m, N, L, schaal.poisson)) return factor;
+        for (int i = 0; i < L; ++i) {
+            const double poisson = 4.0 * schaal.poisson[i];
+            for (int k = m.firstPoint[i] + 1; k < m.lastPoint[i]; ++k) {
+                const double b = m.h[k - 1] + m.h[k];
+                factor[k] = b * b / poisson;
+            }
+        }
+        key.Take(m, N, L, schaal.poisson);
+        return factor;
+    }
+};
+
+ChargeFactors& KeptChargeFactors() {
+    static ChargeFactors kept;
+    return kept;
+}
+
 // The whole blocks of the interior rows of every layer, each entry formed as the scalar Jacobians
 // and the three passes above form it (the same operations in the same order), written once.
 [[gnu::always_inline]] inline void InteriorBlocks(const CalculationVariables& cv, const trimatrix& Jpsi,
@@ -310,8 +338,8 @@ void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatri
     const auto& dbpr = cv.Bern_deriv_p_min;
     const ContinuityRows& rn = *n.rows;
     const ContinuityRows& rp = *p.rows;
+    const auto& charge = KeptChargeFactors().Of(m, std::clamp(m.N, 0, MAX_NUM_MESHPOINTS), L);
     for (int i = 0; i < L; ++i) {
-        const double poisson = 4.0 * schaal.poisson[i];
         for (int k = m.firstPoint[i] + 1; k < m.lastPoint[i]; ++k) {
             const auto &P = Jpsi[k], &U = Ju[k], &V = Jv[k];
             const double b = h[k - 1] + h[k];
@@ -325,7 +353,7 @@ void AddPoissonCarrierDerivatives(const CalculationVariables& cv, Phiuv_trimatri
             const double upP = rp.upper[k] * dbp[k + 1] * (cv.v[k + 1] - cv.v[k]);
             const double dR = 0.5 * b * t.drec_dpsi[k];
             // The carrier derivatives of the Poisson row.
-            const double f = b * b / poisson;
+            const double f = charge[k];
             T.lower[k] = {{{P[0], 0.0, 0.0}, {loN, U[0], 0.0}, {-loP, 0.0, V[0]}}};
             T.diagonal[k] = {{{P[1], -f * (t.drho_du[k] - n.K(k)), -f * (t.drho_dv[k] + p.K(k))},
                               {wn * (n.V(k) + dR) - loN - upN, U[1], wn * halfBox * t.drec_dv[k]},

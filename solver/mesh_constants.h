@@ -10,11 +10,13 @@
 #include "model/mesh.h"
 
 // What a set of kept factors was formed from: the node and layer counts, every layer's first and
-// last node, the steps and one or two per-node material arrays. A set formed from the same values bit
-// for bit is the set those values give, so it is used as it stands; anything else forms it again.
+// last node, the steps and one or two per-node material arrays or one per-layer array. A set formed
+// from the same values bit for bit is the set those values give, so it is used as it stands;
+// anything else forms it again.
 class MeshConstantsKey {
 public:
     using NodeArray = std::array<double, MAX_NUM_MESHPOINTS>;
+    using LayerArray = std::array<double, MAX_NUM_LAYERS>;
 
     // True when the key holds exactly these values (b may be left out).
     bool Matches(const MeshData& m, int nodes, int layers, const NodeArray& a, const NodeArray* b = nullptr) const {
@@ -24,7 +26,16 @@ public:
             return false;
         const int e = Extent(m, nodes, layers);
         return Same(h_.data(), m.h.data(), e - 1) && Same(a_.data(), a.data(), e) && hasB_ == (b != nullptr) &&
-               (b == nullptr || Same(b_.data(), b->data(), e));
+               (b == nullptr || Same(b_.data(), b->data(), e)) && !hasLayers_;
+    }
+    // The same for factors formed from the mesh and one value per layer.
+    bool Matches(const MeshData& m, int nodes, int layers, const LayerArray& perLayer) const {
+        if (!formed_ || N_ != nodes || L_ != layers || !hasLayers_ ||
+            !std::equal(first_.begin(), first_.begin() + layers, m.firstPoint.begin()) ||
+            !std::equal(last_.begin(), last_.begin() + layers, m.lastPoint.begin()))
+            return false;
+        return Same(h_.data(), m.h.data(), Extent(m, nodes, layers) - 1) &&
+               Same(layers_.data(), perLayer.data(), layers);
     }
 
     // Takes these values as the ones the factors are now formed from.
@@ -39,6 +50,18 @@ public:
         std::copy_n(a.begin(), e, a_.begin());
         hasB_ = b != nullptr;
         if (b != nullptr) std::copy_n(b->begin(), e, b_.begin());
+        hasLayers_ = false;
+    }
+    void Take(const MeshData& m, int nodes, int layers, const LayerArray& perLayer) {
+        formed_ = true;
+        N_ = nodes;
+        L_ = layers;
+        std::copy_n(m.firstPoint.begin(), layers, first_.begin());
+        std::copy_n(m.lastPoint.begin(), layers, last_.begin());
+        std::copy_n(m.h.begin(), std::max(Extent(m, nodes, layers) - 1, 0), h_.begin());
+        std::copy_n(perLayer.begin(), layers, layers_.begin());
+        hasB_ = false;
+        hasLayers_ = true;
     }
 
 private:
@@ -61,4 +84,6 @@ private:
     NodeArray a_{};
     NodeArray b_{};
     bool hasB_ = false;
+    LayerArray layers_{};
+    bool hasLayers_ = false;
 };

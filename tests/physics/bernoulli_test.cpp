@@ -174,6 +174,22 @@ TEST(UpdatePsivar, LinearPotentialGivesConstantCoefficients) {
     }
 }
 
+// e^psi and e^-psi of every node are the maths library's exp to the bit, also where the value
+// overflows, underflows into subnormals or to zero, and for zeros of either sign.
+TEST(UpdatePsivar, ExponentialsAreTheLibrarysExpToTheBit) {
+    const std::vector<double> psi = {0.0,  -0.0,  1e-300, -1e-17, 0.37,   -0.37, 1.0,    -2.5,   37.4295, -41.1467,
+                                     88.7, -88.7, 700.0,  709.78, 709.79, 710.0, -708.4, -740.0, -745.1,  -746.0};
+    PsiState s(static_cast<int>(psi.size()));
+    CalculationVariables& cv = *s.cv;
+    std::copy(psi.begin(), psi.end(), cv.psi.begin());
+    update_psivar(cv);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (std::size_t i = 0; i < psi.size(); ++i) {
+        EXPECT_EQ(bits(cv.exp_psi[i]), bits(std::exp(psi[i]))) << psi[i];
+        EXPECT_EQ(bits(cv.exp_min_psi[i]), bits(std::exp(-psi[i]))) << psi[i];
+    }
+}
+
 TEST(UpdatePsivar, OneNodeMeshSetsNodeZeroOnly) {
     PsiState s(1);
     CalculationVariables& cv = *s.cv;

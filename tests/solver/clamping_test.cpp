@@ -2,7 +2,9 @@
 // of u or v into a change of the quasi-Fermi level.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +136,34 @@ TEST(ClampingUorV, UpdateThatEmptiesTheCarrierMovesTheLevelByTenClamps) {
             EXPECT_NEAR(cv.EFp[2], EF + 5.0, 1e-12);
             EXPECT_NEAR(cv.v[2] + cv.ap, std::exp(-cv.EFp[2]), 1e-14);
             EXPECT_DOUBLE_EQ(cv.max_dEFp, 5.0);
+        }
+    }
+}
+
+// The level change of a carrier update and the carrier variable after it are the maths library's
+// log and exp of the same arguments, to the bit, for both carriers.
+TEST(ClampingUorV, LevelChangeIsTheLibrarysLogAndExpToTheBit) {
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
+        SCOPED_TRACE(kind);
+        CarrierState s;
+        CalculationVariables& cv = *s.cv;
+        s.calc->convParas.clampingmode = 0;  // the changes as they are
+        const bool electrons = kind == KIND_ELECTRONS;
+        const double sign = electrons ? 1.0 : -1.0;
+        auto& EF = electrons ? cv.EFn : cv.EFp;
+        const double offset = electrons ? cv.an : cv.ap;
+        const double update[5] = {1e-9, -0.3, 0.0, 2.5, -1e-17};
+        const std::vector<double> level(EF.begin(), EF.begin() + 5);
+        double change[5] = {};
+        CarrierLevelChange(cv, update, kind, 20, change);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(bits(change[i]), bits(sign * std::log(1.0 + update[i] * std::exp(-sign * level[i])))) << i;
+        ApplyLevelChange(cv, change, kind);
+        const auto& X = electrons ? cv.u : cv.v;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(bits(EF[i]), bits(level[i] + change[i])) << i;
+            EXPECT_EQ(bits(X[i]), bits(std::exp(sign * EF[i]) - offset)) << i;
         }
     }
 }

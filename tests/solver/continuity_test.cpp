@@ -362,6 +362,63 @@ TEST_P(Continuity, CoupledBlocksAreTheScalarRowsWithTheCrossDerivativesToTheBit)
     }
 }
 
+// The coupled blocks keep the charge factors of the interior Poisson rows over the steps of a fixed
+// mesh: after a layer's Poisson scale or a step changed they are still the scalar rows with the cross
+// derivatives to the bit, and back at the former values the former blocks.
+TEST_P(Continuity, CoupledBlocksFollowAChangedPoissonScaleAndStep) {
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    const int L = cv.mesh.numberOfLayers;
+    for (int k = 0; k < N; ++k) {
+        cv.psi[k] += 0.2 * std::sin(6.0 * cv.mesh.x[k]);
+        SetCarrier(KIND_ELECTRONS, k, std::exp(0.4 * std::sin(5.0 * cv.mesh.x[k] + 1.0)) - cv.an);
+        SetCarrier(KIND_HOLES, k, std::exp(-0.3 * std::cos(4.0 * cv.mesh.x[k])) - cv.ap);
+    }
+    update_psivar(cv);
+    UpdateAllRecombination(cv, 2);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    // The blocks of the present state, checked against the scalar rows with the cross derivatives.
+    const auto blocks = [&](const char* what) {
+        SCOPED_TRACE(what);
+        auto rowsN = std::make_unique<ContinuityRows>(), rowsP = std::make_unique<ContinuityRows>();
+        trimatrix Jpsi(N), Ju(N), Jv(N);
+        std::vector<double> Vif(MAX_NUM_LAYERS), Fpsi(N), Fn(N), Fp(N);
+        calculate_dc_system_psi(cv, Jpsi, Vif, Fpsi);
+        calculate_dc_system_uv(cv, Ju, Fn, *rowsN, Jv, Fp, *rowsP);
+        Phiuv_trimatrix expected(N), T(N);
+        for (int k = 0; k < N; ++k) {
+            expected.lower[k] = {{{Jpsi[k][0], 0.0, 0.0}, {0.0, Ju[k][0], 0.0}, {0.0, 0.0, Jv[k][0]}}};
+            expected.diagonal[k] = {{{Jpsi[k][1], 0.0, 0.0}, {0.0, Ju[k][1], 0.0}, {0.0, 0.0, Jv[k][1]}}};
+            expected.upper[k] = {{{Jpsi[k][2], 0.0, 0.0}, {0.0, Ju[k][2], 0.0}, {0.0, 0.0, Jv[k][2]}}};
+        }
+        AddCrossDerivativesToJacobian3x3(cv, expected, *rowsN, *rowsP);
+        CoupledBlocks3x3(cv, Jpsi, Ju, Jv, T, *rowsN, *rowsP);
+        for (int k = 0; k < N; ++k)
+            for (int a = 0; a < 3; ++a)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(bits(T.diagonal[k][a][c]), bits(expected.diagonal[k][a][c])) << k << " " << a << " " << c;
+        return T.diagonal;
+    };
+    const auto before = blocks("as built");
+    // A node inside the last layer and one of its steps.
+    const int s = (cv.mesh.firstPoint[L - 1] + cv.mesh.lastPoint[L - 1]) / 2;
+    ASSERT_GT(s, cv.mesh.firstPoint[L - 1] + 1);
+    const double lambda = schaal.poisson[L - 1], h = cv.mesh.h[s];
+    schaal.poisson[L - 1] = 2.0 * lambda;
+    const auto scaled = blocks("a Poisson scale changed");
+    cv.mesh.h[s] = 1.25 * h;
+    const auto stepped = blocks("a step changed");
+    schaal.poisson[L - 1] = lambda;
+    cv.mesh.h[s] = h;
+    const auto after = blocks("as built again");
+    for (int k = 0; k < N; ++k)
+        for (int c = 1; c < 3; ++c) EXPECT_EQ(bits(after[k][0][c]), bits(before[k][0][c])) << k << " " << c;
+    // The changes did reach the charge entries: twice the scale halves them, a longer step grows them.
+    EXPECT_NE(before[s - 1][0][1], 0.0);
+    EXPECT_EQ(scaled[s - 1][0][1], 0.5 * before[s - 1][0][1]);
+    EXPECT_GT(std::fabs(stepped[s][0][1]), std::fabs(scaled[s][0][1]));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cells, Continuity, ::testing::ValuesIn(kCells),
                          [](const ::testing::TestParamInfo<CellCase>& i) { return std::string(i.param.name); });
 
