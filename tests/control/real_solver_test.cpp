@@ -163,6 +163,36 @@ protected:
         controltest::ResetSolverStates();
         ControlTest::TearDown();
     }
+
+    // The lit sweep of the stalling-scheme cases: -0.2..0.7 V in 46 points of 20 mV.
+    static void AskForTheLitSweepIn46Points() {
+        Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
+        SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 1);
+        Set(actiepanelhandle, ACTIEPANEL_IV_START, -0.2);
+        Set(actiepanelhandle, ACTIEPANEL_IV_STOP, 0.7);
+        Set(actiepanelhandle, ACTIEPANEL_IV_INCREMENT, 0.02);
+        SetI(actiepanelhandle, ACTIEPANEL_IV_POINTS, 46);
+    }
+
+    // Every point of that sweep computed, none with a message, each holding continuity (what leaves by
+    // the contacts is what is generated and not recombined), the open-circuit voltage the diode's
+    // (Voc = kT/q ln(q G W / J0 + 1), J0 from its dark current at 0.5 V), and the scheme Gummel's again.
+    static void ExpectTheDiodesLitSweep(const SimulationRecord& r) {
+        ASSERT_EQ(46, r.requests[REQUEST_IV].ndone) << ::testing::PrintToString(ui::Headless()->transcript());
+        EXPECT_EQ(0, RequestedSweepIncomplete);
+        EXPECT_TRUE(ui::Headless()->transcript().empty()) << ::testing::PrintToString(ui::Headless()->transcript());
+        ASSERT_EQ(46u, r.ivcurrent.size());
+        for (int i = 0; i < 46; ++i) {
+            SCOPED_TRACE(::testing::Message() << "V = " << r.iv_as[i]);
+            ASSERT_GT(r.TotalGen[i], 0.0);
+            EXPECT_NEAR(std::fabs(r.ivcurrent[i]), std::fabs(r.TotalRec[i] - r.TotalGen[i]), 0.01 * r.TotalGen[i]);
+        }
+        const double kTq = currentCalcVars.calcParas->kTq;
+        const double J0 = darkAt05 / (std::exp(0.5 / kTq) - 1.0);
+        EXPECT_NEAR(kTq * std::log(qGW / J0 + 1.0), r.ivparameters.Voc, 0.003);
+        EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
+        EXPECT_EQ(11, currentCalcVars.calcParas->convParas.couplingscheme);
+    }
 };
 
 TEST_F(RealSolver, ShortCircuitAndWorkingPointFollowTheDiode) {
@@ -298,32 +328,12 @@ TEST_F(RealSolver, SweepCutAboveTheShortCircuitKeepsJscAndTheReverseBranch) {
 // iterations before the coupling instead of being cut: every point of -0.2..0.7 V is computed, each
 // holds continuity, the open-circuit voltage is the diode's, and the scheme is Gummel's again.
 TEST_F(RealSolver, SweepWhereTheGummelIterationsStallGoesOnWithTheCoupledIteration) {
-    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
-    SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 1);
-    Set(actiepanelhandle, ACTIEPANEL_IV_START, -0.2);
-    Set(actiepanelhandle, ACTIEPANEL_IV_STOP, 0.7);
-    Set(actiepanelhandle, ACTIEPANEL_IV_INCREMENT, 0.02);
-    SetI(actiepanelhandle, ACTIEPANEL_IV_POINTS, 46);
+    AskForTheLitSweepIn46Points();
     ASSERT_EQ(11, parameterset1.convParas.couplingscheme);
     RealSolverWhoseGummelIterationsStallFrom stalling(0.45);
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
     EXPECT_GT(stalling.otherScheme, 0);
-    const SimulationRecord& r = *pointer_naar_huidige;
-    ASSERT_EQ(46, r.requests[REQUEST_IV].ndone) << ::testing::PrintToString(ui::Headless()->transcript());
-    EXPECT_EQ(0, RequestedSweepIncomplete);
-    EXPECT_TRUE(ui::Headless()->transcript().empty()) << ::testing::PrintToString(ui::Headless()->transcript());
-    ASSERT_EQ(46u, r.ivcurrent.size());
-    for (int i = 0; i < 46; ++i) {
-        SCOPED_TRACE(::testing::Message() << "V = " << r.iv_as[i]);
-        ASSERT_GT(r.TotalGen[i], 0.0);
-        EXPECT_NEAR(std::fabs(r.ivcurrent[i]), std::fabs(r.TotalRec[i] - r.TotalGen[i]), 0.01 * r.TotalGen[i]);
-    }
-    // The diode: Voc = kT/q ln(q G W / J0 + 1), J0 from its dark current at 0.5 V.
-    const double kTq = currentCalcVars.calcParas->kTq;
-    const double J0 = darkAt05 / (std::exp(0.5 / kTq) - 1.0);
-    EXPECT_NEAR(kTq * std::log(qGW / J0 + 1.0), r.ivparameters.Voc, 0.003);
-    EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
-    EXPECT_EQ(11, currentCalcVars.calcParas->convParas.couplingscheme);
+    ExpectTheDiodesLitSweep(*pointer_naar_huidige);
 }
 
 // Where the Gummel iterations do not carry the light's switch-on at all, the light is switched on
@@ -332,34 +342,14 @@ TEST_F(RealSolver, SweepWhereTheGummelIterationsStallGoesOnWithTheCoupledIterati
 // continuity, the open-circuit voltage is the diode's, and the scheme is Gummel's again at the end.
 // Where the coupled iteration fails too, the calculation fails as before, with no point stored.
 TEST_F(RealSolver, LightThatTheGummelIterationsDoNotSwitchOnIsSwitchedOnCoupled) {
-    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
-    SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 1);
-    Set(actiepanelhandle, ACTIEPANEL_IV_START, -0.2);
-    Set(actiepanelhandle, ACTIEPANEL_IV_STOP, 0.7);
-    Set(actiepanelhandle, ACTIEPANEL_IV_INCREMENT, 0.02);
-    SetI(actiepanelhandle, ACTIEPANEL_IV_POINTS, 46);
+    AskForTheLitSweepIn46Points();
     ASSERT_EQ(11, parameterset1.convParas.couplingscheme);
     {
         RealSolverFailingUnderLight gummelFails({11, 14});
         ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
         EXPECT_GT(gummelFails.otherScheme, 0);
         EXPECT_NEAR(1.0, std::fabs(JShortCircuit) / qGW, 0.01);
-        const SimulationRecord& r = *pointer_naar_huidige;
-        ASSERT_EQ(46, r.requests[REQUEST_IV].ndone) << ::testing::PrintToString(ui::Headless()->transcript());
-        EXPECT_EQ(0, RequestedSweepIncomplete);
-        EXPECT_TRUE(ui::Headless()->transcript().empty()) << ::testing::PrintToString(ui::Headless()->transcript());
-        ASSERT_EQ(46u, r.ivcurrent.size());
-        for (int i = 0; i < 46; ++i) {
-            SCOPED_TRACE(::testing::Message() << "V = " << r.iv_as[i]);
-            ASSERT_GT(r.TotalGen[i], 0.0);
-            EXPECT_NEAR(std::fabs(r.ivcurrent[i]), std::fabs(r.TotalRec[i] - r.TotalGen[i]), 0.01 * r.TotalGen[i]);
-        }
-        // The diode: Voc = kT/q ln(q G W / J0 + 1), J0 from its dark current at 0.5 V.
-        const double kTq = currentCalcVars.calcParas->kTq;
-        const double J0 = darkAt05 / (std::exp(0.5 / kTq) - 1.0);
-        EXPECT_NEAR(kTq * std::log(qGW / J0 + 1.0), r.ivparameters.Voc, 0.003);
-        EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
-        EXPECT_EQ(11, currentCalcVars.calcParas->convParas.couplingscheme);
+        ExpectTheDiodesLitSweep(*pointer_naar_huidige);
     }
     {
         RealSolverFailingUnderLight everySchemeFails({11, 13, 14});

@@ -317,6 +317,26 @@ TEST_P(Continuity, BothCarriersAtOnceFollowChangedStepsAndMobilities) {
     EXPECT_NE(bits(Jp2[s + 1][0]), bits(Jp0[s + 1][0]));
 }
 
+// The blocks of a state two ways: the scalar rows on zero blocks with the cross derivatives added
+// (`expected`), and as the coupled step writes them whole (`written`, every entry 7 before).
+void FormBlocks(CalculationVariables& cv, Phiuv_trimatrix& expected, Phiuv_trimatrix& written) {
+    const int N = cv.mesh.N;
+    auto rowsN = std::make_unique<ContinuityRows>(), rowsP = std::make_unique<ContinuityRows>();
+    trimatrix Jpsi(N), Ju(N), Jv(N);
+    std::vector<double> Vif(MAX_NUM_LAYERS), Fpsi(N), Fn(N), Fp(N);
+    calculate_dc_system_psi(cv, Jpsi, Vif, Fpsi);
+    calculate_dc_system_uv(cv, Ju, Fn, *rowsN, Jv, Fp, *rowsP);
+    for (int k = 0; k < N; ++k) {
+        expected.lower[k] = {{{Jpsi[k][0], 0.0, 0.0}, {0.0, Ju[k][0], 0.0}, {0.0, 0.0, Jv[k][0]}}};
+        expected.diagonal[k] = {{{Jpsi[k][1], 0.0, 0.0}, {0.0, Ju[k][1], 0.0}, {0.0, 0.0, Jv[k][1]}}};
+        expected.upper[k] = {{{Jpsi[k][2], 0.0, 0.0}, {0.0, Ju[k][2], 0.0}, {0.0, 0.0, Jv[k][2]}}};
+        for (auto* block : {&written.lower[k], &written.diagonal[k], &written.upper[k]})
+            for (auto& row : *block) row.fill(7.0);
+    }
+    AddCrossDerivativesToJacobian3x3(cv, expected, *rowsN, *rowsP);
+    CoupledBlocks3x3(cv, Jpsi, Ju, Jv, written, *rowsN, *rowsP);
+}
+
 // The blocks of the coupled step written whole: the same to the bit as the scalar rows on zero blocks
 // with the cross derivatives added, every block of every node written (none keeps what it held), with
 // and without the half-box terms of the boundary rows.
@@ -334,21 +354,8 @@ TEST_P(Continuity, CoupledBlocksAreTheScalarRowsWithTheCrossDerivativesToTheBit)
         SCOPED_TRACE(halfBoxes);
         cv.calcParas->convParas.useinterfacecharge = halfBoxes;
         UpdateAllRecombination(cv, 2);
-        auto rowsN = std::make_unique<ContinuityRows>(), rowsP = std::make_unique<ContinuityRows>();
-        trimatrix Jpsi(N), Ju(N), Jv(N);
-        std::vector<double> Vif(MAX_NUM_LAYERS), Fpsi(N), Fn(N), Fp(N);
-        calculate_dc_system_psi(cv, Jpsi, Vif, Fpsi);
-        calculate_dc_system_uv(cv, Ju, Fn, *rowsN, Jv, Fp, *rowsP);
         Phiuv_trimatrix expected(N), T(N);
-        for (int k = 0; k < N; ++k) {
-            expected.lower[k] = {{{Jpsi[k][0], 0.0, 0.0}, {0.0, Ju[k][0], 0.0}, {0.0, 0.0, Jv[k][0]}}};
-            expected.diagonal[k] = {{{Jpsi[k][1], 0.0, 0.0}, {0.0, Ju[k][1], 0.0}, {0.0, 0.0, Jv[k][1]}}};
-            expected.upper[k] = {{{Jpsi[k][2], 0.0, 0.0}, {0.0, Ju[k][2], 0.0}, {0.0, 0.0, Jv[k][2]}}};
-            for (auto* block : {&T.lower[k], &T.diagonal[k], &T.upper[k]})
-                for (auto& row : *block) row.fill(7.0);
-        }
-        AddCrossDerivativesToJacobian3x3(cv, expected, *rowsN, *rowsP);
-        CoupledBlocks3x3(cv, Jpsi, Ju, Jv, T, *rowsN, *rowsP);
+        FormBlocks(cv, expected, T);
         int nonzero = 0;
         for (int k = 0; k < N; ++k)
             for (int a = 0; a < 3; ++a)
@@ -380,19 +387,8 @@ TEST_P(Continuity, CoupledBlocksFollowAChangedPoissonScaleAndStep) {
     // The blocks of the present state, checked against the scalar rows with the cross derivatives.
     const auto blocks = [&](const char* what) {
         SCOPED_TRACE(what);
-        auto rowsN = std::make_unique<ContinuityRows>(), rowsP = std::make_unique<ContinuityRows>();
-        trimatrix Jpsi(N), Ju(N), Jv(N);
-        std::vector<double> Vif(MAX_NUM_LAYERS), Fpsi(N), Fn(N), Fp(N);
-        calculate_dc_system_psi(cv, Jpsi, Vif, Fpsi);
-        calculate_dc_system_uv(cv, Ju, Fn, *rowsN, Jv, Fp, *rowsP);
         Phiuv_trimatrix expected(N), T(N);
-        for (int k = 0; k < N; ++k) {
-            expected.lower[k] = {{{Jpsi[k][0], 0.0, 0.0}, {0.0, Ju[k][0], 0.0}, {0.0, 0.0, Jv[k][0]}}};
-            expected.diagonal[k] = {{{Jpsi[k][1], 0.0, 0.0}, {0.0, Ju[k][1], 0.0}, {0.0, 0.0, Jv[k][1]}}};
-            expected.upper[k] = {{{Jpsi[k][2], 0.0, 0.0}, {0.0, Ju[k][2], 0.0}, {0.0, 0.0, Jv[k][2]}}};
-        }
-        AddCrossDerivativesToJacobian3x3(cv, expected, *rowsN, *rowsP);
-        CoupledBlocks3x3(cv, Jpsi, Ju, Jv, T, *rowsN, *rowsP);
+        FormBlocks(cv, expected, T);
         for (int k = 0; k < N; ++k)
             for (int a = 0; a < 3; ++a)
                 for (int c = 0; c < 3; ++c)
