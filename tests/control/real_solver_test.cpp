@@ -164,7 +164,7 @@ protected:
         ControlTest::TearDown();
     }
 
-    // The lit sweep of the stalling-scheme cases: -0.2..0.7 V in 46 points of 20 mV.
+    // The lit sweep of the diode: -0.2..0.7 V in 46 points of 20 mV.
     static void AskForTheLitSweepIn46Points() {
         Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
         SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 1);
@@ -264,12 +264,7 @@ TEST_F(RealSolver, EachCalculationReadsItsGenerationFileAsItIsThen) {
 }
 
 TEST_F(RealSolver, IVCurveOfTheCalculation) {
-    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
-    SetI(actiepanelhandle, ACTIEPANEL_IV_ON, 1);
-    Set(actiepanelhandle, ACTIEPANEL_IV_START, -0.2);
-    Set(actiepanelhandle, ACTIEPANEL_IV_STOP, 0.7);
-    Set(actiepanelhandle, ACTIEPANEL_IV_INCREMENT, 0.02);
-    SetI(actiepanelhandle, ACTIEPANEL_IV_POINTS, 46);
+    AskForTheLitSweepIn46Points();
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
     ASSERT_NE(nullptr, pointer_naar_huidige);
     const SimulationRecord& r = *pointer_naar_huidige;
