@@ -28,7 +28,6 @@ constexpr double kSameVoltage = 1e-9;  // V
 // below 0.1 mV (a solve again at the same voltage) is not halved.
 constexpr int kStepHalvings = 4;
 constexpr double kSmallestHalvedStep = 1e-4;  // V
-constexpr int kGummel = 11, kFullyCoupled = 13, kGummelThenCoupled = 14;
 
 int Nodes(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
 

@@ -579,8 +579,6 @@ void RampUpTheLight(CalculationVariables* cv, int steps) {
 
 namespace {
 
-constexpr int kGummelScheme = 11, kFullyCoupledScheme = 13;
-
 // The short circuit of a cell that does not converge when the whole light is switched on at once:
 // from the equilibrium, the light ramp on the equilibrium's mesh, then the whole light once more
 // on the adaptive mesh. CONVERGENTIEFALING tells the outcome.
@@ -683,13 +681,13 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
             // equilibrium with the fully coupled iteration, which carries the carriers and the potential
             // together where a region's carriers are tied to the rest only weakly; the rest of the
             // calculation keeps that scheme, and the Gummel scheme is back at its end.
-            if (CONVERGENTIEFALING == 1 && cv.calcParas->convParas.couplingscheme == kGummelScheme) {
+            if (CONVERGENTIEFALING == 1 && cv.calcParas->convParas.couplingscheme == kGummel) {
                 // From the equilibrium, and with the whole light again: a ramp that gave up left the
                 // generation at the fraction of its last try.
                 CopyCalculationVariables(&cv, &evenwichtcv);
                 if (LightGeneration() != 0) return Refused();
                 if (Full_x_Dependence(cv) != 0) return Refused();
-                coupledCalculation.emplace(cv.calcParas->convParas, kFullyCoupledScheme);
+                coupledCalculation.emplace(cv.calcParas->convParas, kFullyCoupled);
                 CONVERGENTIEFALING = 0;
                 switchOn();
             }

@@ -59,7 +59,7 @@ void CopyBlock(const From& a, To& b) {
     b.J_converged = a.J_converged;
 }
 
-constexpr int kScheme11 = 11, kScheme12 = 12, kScheme13 = 13, kScheme14 = 14;
+constexpr int kScheme12 = 12;
 
 // Whether a state whose iterations ended holds the carrier balance of its continuity rows. A junction
 // that passes current by band-to-band tunnelling has a slope of its rates to either carrier's variable
@@ -196,7 +196,7 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     // start from a state shifted by many kT, the separate sub-iterations do and keep the shift.
     const int scheme = s.couplingscheme;
     std::optional<CouplingSchemeFor> trials;
-    if (scheme == kScheme13 || scheme == kScheme14) trials.emplace(s, kScheme11);
+    if (scheme == kFullyCoupled || scheme == kGummelThenCoupled) trials.emplace(s, kGummel);
     int evaluations = 0;
     const auto trial = [&](double d, double& f) {
         if (++evaluations > kEvaluations || cv.mesh.N != N || !std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin()))
@@ -277,7 +277,7 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     // state stands.
     trials.reset();
     const bool sameMesh = cv.mesh.N == N && std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin());
-    if (balanced && sameMesh && scheme != kScheme11) {
+    if (balanced && sameMesh && scheme != kGummel) {
         balancedLevels.Keep(cv, N);
         const bool solves = dc_Gummel_iteration_all(cv) != -1 && cv.iter_all != -1;
         bool keeps = false;
@@ -345,19 +345,19 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         cv.iter_all = k;
         if (s.uv_style == UV_AD_HOC) Set_an_And_ap(cv, cv.an, cv.ap);
         int scheme = s.couplingscheme;
-        if (scheme == kScheme14) scheme = k < s.maxiter_beforecoupling ? kScheme11 : kScheme13;
+        if (scheme == kGummelThenCoupled) scheme = k < s.maxiter_beforecoupling ? kGummel : kFullyCoupled;
         s.couplingscheme_used = scheme;
 
         bool psiChanged = false, electronsChanged = false, holesChanged = false;
         int meshFlag = 0;
-        if (scheme != kScheme13) {
+        if (scheme != kFullyCoupled) {
             if (dc_Gummel_iteration_psi(cv, 0, &psiSteps) == -1 || cv.iter_psi == -1) return -1;
             psiChanged = cv.iter_psi > 0;
         }
         if (scheme == kScheme12) {
             if (dc_Gummel_iteration_uv(cv, &electronSteps) == -1 || cv.iter_u == -1) return -1;
             electronsChanged = holesChanged = cv.iter_u > 0;
-        } else if (scheme == kScheme13) {
+        } else if (scheme == kFullyCoupled) {
             if (fully_coupled_iteration(cv, &electronSteps) == -1 || cv.iter_psi == -1) return -1;
             // As for the Gummel sub-iterations, a coupled iteration that needed more than its first step
             // has changed the state, and the loop goes on until one converges at once. The last update
@@ -386,7 +386,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             if (dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, &holeSteps) == -1 || cv.iter_v == -1) return -1;
             holesChanged = cv.iter_v > 0;
         }
-        if (scheme != kScheme13) {
+        if (scheme != kFullyCoupled) {
             if (adaptiveMesh) {
                 meshFlag = RecalculateIntervals(cv);
                 if (meshFlag == -1) issueMeshWarning = 0;

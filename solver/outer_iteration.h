@@ -41,6 +41,10 @@ void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& c
 // from `settings`.
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit);
 
+// Coupling schemes of the steady-state solve: the separate (Gummel) iterations, the fully coupled
+// Newton iteration, and Gummel iterations before the coupling.
+inline constexpr int kGummel = 11, kFullyCoupled = 13, kGummelThenCoupled = 14;
+
 // Sets the coupling scheme of `settings` for as long as it lives and puts the former one back.
 class CouplingSchemeFor {
 public:
