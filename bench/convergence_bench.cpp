@@ -796,7 +796,8 @@ int main(int argc, char** argv) {
     if (o.dir.empty()) {
         std::fprintf(stderr,
                      "usage: convergence_bench --dir PROGRAMDIR [--cells N] [--first I] [--seed S] "
-                     "[--schemes 11,13]\n       convergence_bench --dir PROGRAMDIR [--scheme 11|13] CELL ...\n");
+                     "[--schemes 11,13] [--jobs N] [--time-limit S]\n"
+                     "       convergence_bench --dir PROGRAMDIR [--scheme 11|13] CELL ...\n");
         return 2;
     }
     ui::ResetModel();
