@@ -73,3 +73,47 @@ void WKBPathSumPair(const double* Ecv, const double* h, const double E[2], const
 // Whether `WKBPathSumPair` sums its two slices at about the cost of one (chosen when the program
 // runs: 256-bit vectors where the processor has them); otherwise it sums one after the other.
 bool WKBPathSumsPaired();
+
+// The path sums of one band edge (`WKBPathSum`, same arguments) taken by blocks where the band is
+// far above the slice. The intervals are grouped into aligned blocks of kLeaf, 2 kLeaf, 4 kLeaf, ...
+// intervals. Over a block whose node band edges lie within `spread` of its centre level c, a slice
+// at energy E with X = c - E and spread <= kRatio X has every height X + y, |y| <= spread, and
+//   sum of the block's segments = 3/2 sum_i h_i int_0^1 sqrt(X + y_i(t)) dt
+//                               = 3/2 sqrt(X) sum_j binom(1/2, j) M_j X^-j,
+// M_j = sum_i h_i int_0^1 y_i(t)^j dt, a series taken to kTerms terms. Its remainder is at most
+// |binom(1/2, kTerms)| kRatio^kTerms / (1 - kRatio)^1.5 (`TruncationBound`) of the block's sum, term
+// by term against the integrand sqrt(X + y) >= sqrt(X (1 - kRatio)); the intervals outside such
+// blocks are summed as `WKBPathSum` sums them. So each sum lies within that bound (and rounding) of
+// the direct one. A block's moments do not depend on the slice: they are formed the first time a
+// slice uses the block (a block's from its two halves'), and the slices of a walk go on using them.
+// Storage for the largest mesh; `Reset` starts on a new band edge, nothing is allocated.
+class WKBBlockSums {
+public:
+    static constexpr int kLeaf = 8;
+    static constexpr int kTerms = 18;
+    static constexpr double kRatio = 0.25;
+    static double TruncationBound();
+
+    // The band edge and steps of N nodes; both arrays must stay as they are while sums are taken.
+    void Reset(const double* Ecv, const double* h, int N);
+    double Sum(double E, int i0, int i1, int order, double hair);
+    // The intervals summed by series since `Reset` (for the tests).
+    long expandedIntervals = 0;
+
+private:
+    static constexpr int kMaxLevels = 16;
+    static constexpr int kMaxBlocks = 2 * (MAX_NUM_MESHPOINTS / kLeaf + 1) + kMaxLevels;
+    void Form(int level, int b);
+
+    const double* Ecv_ = nullptr;
+    const double* h_ = nullptr;
+    int intervals_ = 0;
+    int levels_ = 0;
+    std::array<int, kMaxLevels + 1> first_{};  // index of each level's first block
+    std::array<int, kMaxLevels> count_{};
+    std::array<double, kMaxBlocks> centre_{};
+    std::array<double, kMaxBlocks> spread_{};
+    std::array<unsigned char, kMaxBlocks> formed_{};
+    std::array<double, kMaxBlocks * kTerms> moments_{};
+    std::array<double, kMaxBlocks * kTerms> series_{};  // 3/2 binom(1/2, j) M_j
+};

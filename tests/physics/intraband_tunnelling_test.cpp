@@ -248,6 +248,71 @@ TEST(WKB, PathSumPairIsEachSlicesSumToTheBit) {
     EXPECT_EQ(compared, 30 * 8 * 2 * 2);
 }
 
+// Path sums by blocks against the direct sums, slice by slice, on band edges of the walks' kinds (a
+// depletion parabola falling from a contact barrier, the exponential tail of a quasi-neutral region,
+// a line, a random band with bumps and flat runs) on uneven meshes of up to the largest node count:
+// the slices at every new lowest node seen from either end (the walks' own slices, paths from the end
+// to the node) and at random energies, both orders; the difference within the series' truncation
+// bound of the sum, plus rounding. The bound is far below a part in 1e12 of any exponent.
+TEST(WKB, BlockSumsWithinTheirBoundOfTheDirectSums) {
+    const double bound = WKBBlockSums::TruncationBound();
+    EXPECT_LT(bound, 1e-13);
+    EXPECT_GT(bound, 0.0);
+    std::mt19937 random(20261214);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto blocks = std::make_unique<WKBBlockSums>();
+    const double hair = 1e-9;
+    long expanded = 0, intervals = 0;
+    int slices = 0;
+    for (int shape = 0; shape < 4; ++shape)
+        for (int N : {37, 300, MAX_NUM_MESHPOINTS}) {
+            std::vector<double> Ecv(N), h(N - 1);
+            for (int i = 0; i + 1 < N; ++i) h[i] = 0.05 + unit(random) * (i % 97 == 0 ? 0.0 : 1.0);
+            double walk = 3.0;
+            for (int i = 0; i < N; ++i) {
+                const double x = static_cast<double>(i) / (N - 1);
+                switch (shape) {
+                    case 0: Ecv[i] = 15.4 * std::pow(std::max(0.0, 1.0 - x / 0.6), 2.0) - 3.0 * x; break;
+                    case 1: Ecv[i] = 40.0 - 0.76 * std::exp(6.0 * (x - 1.0)); break;
+                    case 2: Ecv[i] = 7.7 - 15.4 * x; break;
+                    default:
+                        walk += unit(random) < 0.1 ? 0.0 : 0.4 * (unit(random) - 0.55);
+                        Ecv[i] = walk;
+                }
+            }
+            blocks->Reset(Ecv.data(), h.data(), N);
+            auto compare = [&](double E, int i0, int i1, int order) {
+                const double direct = WKBPathSum(Ecv.data(), h.data(), E, i0, i1, order, hair);
+                const double sum = blocks->Sum(E, i0, i1, order, hair);
+                EXPECT_NEAR(sum, direct, (bound + 1e-13) * direct)
+                    << "shape " << shape << ", " << N << " nodes, E " << E << ", range " << i0 << "-" << i1
+                    << ", order " << order;
+                intervals += i1 - i0;
+                ++slices;
+            };
+            const long before = blocks->expandedIntervals;
+            for (int end : {0, N - 1}) {
+                const int dir = end == 0 ? 1 : -1;
+                double lowest = Ecv[end];
+                for (int m = end + dir; m >= 0 && m < N; m += dir) {
+                    if (!(Ecv[m] < lowest)) continue;
+                    lowest = Ecv[m];
+                    compare(Ecv[m], std::min(end, m), std::max(end, m), dir);
+                    // A slice a little above the node's band edge, as the sub-slices of a drop.
+                    compare(Ecv[m] + 0.3 * unit(random), std::min(end, m), std::max(end, m), dir);
+                }
+            }
+            for (int r = 0; r < 200; ++r) {
+                const int a = static_cast<int>(unit(random) * (N - 1)), b = static_cast<int>(unit(random) * (N - 1));
+                const double E = Ecv[static_cast<std::size_t>(unit(random) * (N - 1))] - unit(random);
+                compare(E, std::min(a, b), std::max(a, b), r % 2 == 0 ? 1 : -1);
+            }
+            expanded += blocks->expandedIntervals - before;
+        }
+    // The series carry most of the long paths.
+    EXPECT_GT(expanded, intervals / 2) << slices << " slices";
+}
+
 // A flat barrier layer 0.3 eV above two outer layers at one band edge: eleven slices of 1.0530 kT,
 // each weighted by exp(phi - E) and exp(-2 kappa(E) d). A flat barrier is not transparent.
 TEST(InterfaceToInterface, FlatBarrierLayerAgainstTheSlicedTransmission) {
