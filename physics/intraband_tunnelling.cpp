@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #if defined(__SSE2__)
@@ -26,7 +27,7 @@ namespace {
 constexpr double kCutOff = 1e-6;
 // A contact walk sums a path of at least this many intervals by blocks (shorter ones have no block
 // far enough above the slice to pay for its series).
-constexpr int kBlockedPath = 2 * WKBBlockSums::kLeaf;
+constexpr int kBlockedPath = 2 * WKBWalkSums::kLeaf;
 // A contact walk also ends once every slice still ahead, together, weighs less than one rounding
 // unit of the emission over the barrier at the contact (weight 1 in the walk's units).
 constexpr double kNegligibleWeight = 0x1p-53;
@@ -54,8 +55,8 @@ struct TunnelWork {
     NodeArray above{};
     NodeArray root{};
     NodeArray segment{};
-    // A contact walk's long paths, summed by blocks on the walk's band edge.
-    WKBBlockSums blocks;
+    // A contact walk's long paths, far stretches by blocks.
+    WKBWalkSums walkSums;
 };
 
 TunnelWork& Work() {
@@ -486,7 +487,7 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
 
     const int rule = parameterset1.convParas.TunnelMassChoice;
     const double K = TunnelConstant(1.0, calc.kTq) * schaal.length;
-    Work().blocks.Reset(Ecv, mesh.h.data(), N);
+    Work().walkSums.Start(Ecv, mesh.h.data(), N, k, dir);
     double Ecv_k = Ecv[k];
     double step = 1.0;
     double carried = electrons ? contact.me : contact.mh;
@@ -558,7 +559,7 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         if (m == aheadNode && std::bit_cast<std::uint64_t>(Ecv_k) == std::bit_cast<std::uint64_t>(aheadEnergy)) {
             sum = aheadSum;
         } else if (std::abs(m - k) >= kBlockedPath) {
-            sum = work.blocks.Sum(Ecv_k, std::min(k, m), std::max(k, m), dir, hair);
+            sum = work.walkSums.Sum(Ecv_k, m, hair);
         } else {
             // The slice that most likely comes next: the drop's next sub-slice, or the next node's. Where
             // two sums cost about one, its sum is taken with this one; it is used only if the walk
@@ -943,12 +944,12 @@ namespace {
 
 // binom(1/2, j) and the binomial coefficients C(j, r) of the series' orders.
 struct SeriesTables {
-    std::array<double, WKBBlockSums::kTerms + 1> half{};
-    std::array<std::array<double, WKBBlockSums::kTerms>, WKBBlockSums::kTerms> choose{};
+    std::array<double, WKBWalkSums::kTerms + 1> half{};
+    std::array<std::array<double, WKBWalkSums::kTerms>, WKBWalkSums::kTerms> choose{};
     SeriesTables() {
         half[0] = 1.0;
-        for (int j = 1; j <= WKBBlockSums::kTerms; ++j) half[j] = half[j - 1] * (0.5 - (j - 1)) / j;
-        for (int j = 0; j < WKBBlockSums::kTerms; ++j) {
+        for (int j = 1; j <= WKBWalkSums::kTerms; ++j) half[j] = half[j - 1] * (0.5 - (j - 1)) / j;
+        for (int j = 0; j < WKBWalkSums::kTerms; ++j) {
             choose[j][0] = choose[j][j] = 1.0;
             for (int r = 1; r < j; ++r) choose[j][r] = choose[j - 1][r - 1] + choose[j - 1][r];
         }
@@ -962,129 +963,119 @@ const SeriesTables& Tables() {
 
 }  // namespace
 
-double WKBBlockSums::TruncationBound() {
+double WKBWalkSums::TruncationBound() {
     return std::fabs(Tables().half[kTerms]) * std::pow(kRatio, kTerms) / std::pow(1.0 - kRatio, 1.5);
 }
 
-void WKBBlockSums::Reset(const double* Ecv, const double* h, int N) {
+void WKBWalkSums::Start(const double* Ecv, const double* h, int N, int k, int order) {
     Ecv_ = Ecv;
     h_ = h;
-    intervals_ = std::clamp(N - 1, 0, MAX_NUM_MESHPOINTS - 1);
+    nodes_ = std::clamp(N, 0, MAX_NUM_MESHPOINTS);
+    k_ = k;
+    order_ = order == 1 ? 1 : -1;
+    count_ = covered_ = 0;
     expandedIntervals = 0;
-    levels_ = 0;
-    first_[0] = 0;
-    if (intervals_ <= 0) return;
-    // Each block's lowest and highest node band edge, the levels up to a single block.
-    std::array<double, kMaxBlocks> low{}, high{};
-    int size = kLeaf;
-    for (int l = 0; l < kMaxLevels; ++l, size *= 2) {
-        const int count = (intervals_ + size - 1) / size;
-        count_[l] = count;
-        first_[l + 1] = first_[l] + count;
-        for (int b = 0; b < count; ++b) {
-            const int at = first_[l] + b;
-            if (l == 0) {
-                const int i0 = b * kLeaf, i1 = std::min(i0 + kLeaf, intervals_);
-                double lo = Ecv[i0], hi = Ecv[i0];
-                for (int i = i0 + 1; i <= i1; ++i) {
-                    lo = std::min(lo, Ecv[i]);
-                    hi = std::max(hi, Ecv[i]);
-                }
-                low[at] = lo;
-                high[at] = hi;
-            } else {
-                const int c0 = first_[l - 1] + 2 * b;
-                const bool two = 2 * b + 1 < count_[l - 1];
-                low[at] = two ? std::min(low[c0], low[c0 + 1]) : low[c0];
-                high[at] = two ? std::max(high[c0], high[c0 + 1]) : high[c0];
-            }
-            // A band edge that is not a number leaves the block out of every series.
-            const double c = 0.5 * (low[at] + high[at]);
-            centre_[at] = c;
-            spread_[at] = std::isfinite(c) ? std::max(high[at] - c, c - low[at]) : std::nan("");
-            formed_[at] = 0;
-        }
-        levels_ = l + 1;
-        if (count == 1) break;
+    lastEnergy_ = std::numeric_limits<double>::infinity();
+}
+
+// Whether a block whose node band edges lie in [low, high] has its series at energy E: centre and
+// spread formed as `Prepare` forms them (a band edge that is not a number never holds).
+bool WKBWalkSums::Holds(double low, double high, double E) const {
+    const double c = 0.5 * (low + high);
+    const double X = c - E;
+    return X > 0.0 && std::max(high - c, c - low) <= kRatio * X;
+}
+
+void WKBWalkSums::Prepare(Block& b) const {
+    const SeriesTables& t = Tables();
+    for (int j = 0; j < kTerms; ++j) b.series[j] = 1.5 * t.half[j] * b.moments[j];
+}
+
+// The moments of `part` about the centre of `into`, added to those: y = y_part + s.
+void WKBWalkSums::Shift(const Block& part, Block& into) const {
+    const SeriesTables& t = Tables();
+    const double s = part.centre - into.centre;
+    std::array<double, kTerms> sp{};
+    sp[0] = 1.0;
+    for (int j = 1; j < kTerms; ++j) sp[j] = sp[j - 1] * s;
+    for (int j = 0; j < kTerms; ++j) {
+        double v = 0.0;
+        for (int r = 0; r <= j; ++r) v += t.choose[j][r] * sp[j - r] * part.moments[r];
+        into.moments[j] += v;
     }
 }
 
-void WKBBlockSums::Form(int level, int b) {
-    const int at = first_[level] + b;
-    if (formed_[at]) return;
-    const SeriesTables& t = Tables();
-    double* M = moments_.data() + at * kTerms;
-    const double c = centre_[at];
-    std::fill(M, M + kTerms, 0.0);
-    if (level == 0) {
+double WKBWalkSums::Sum(double E, int m, double hair) {
+    const int length = std::min(std::abs(m - k_), std::max(nodes_ - 1, 0));
+    if (!(E <= lastEnergy_) || covered_ > length) count_ = covered_ = 0;  // not below the last slice
+    lastEnergy_ = E;
+    // Runs of kLeaf intervals join the blocks while they hold at this energy.
+    while (covered_ + kLeaf <= length && count_ < kMaxBlocks) {
+        // The run's nodes: the near node of its first interval, the far node of each.
+        double low = Ecv_[order_ == 1 ? Interval(covered_) : Interval(covered_) + 1], high = low;
+        for (int t = covered_; t < covered_ + kLeaf; ++t) {
+            const int n = order_ == 1 ? Interval(t) + 1 : Interval(t);
+            low = std::min(low, Ecv_[n]);
+            high = std::max(high, Ecv_[n]);
+        }
+        if (!Holds(low, high, E)) break;
+        Block& b = blocks_[count_++];
+        b.from = covered_;
+        b.to = covered_ + kLeaf;
+        b.low = low;
+        b.high = high;
+        b.centre = 0.5 * (low + high);
+        b.moments.fill(0.0);
         // int_0^1 (p + (q - p) t)^j dt = (p^j + p^(j-1) q + ... + q^j) / (j + 1).
-        const int i0 = b * kLeaf, i1 = std::min(i0 + kLeaf, intervals_);
-        for (int i = i0; i < i1; ++i) {
-            const double p = Ecv_[i] - c, q = Ecv_[i + 1] - c, hh = h_[i];
+        for (int t = b.from; t < b.to; ++t) {
+            const int i = Interval(t);
+            const double p = Ecv_[i] - b.centre, q = Ecv_[i + 1] - b.centre, hh = h_[i];
             double power = 1.0, P = 1.0;
-            M[0] += hh;
+            b.moments[0] += hh;
             for (int j = 1; j < kTerms; ++j) {
                 power *= p;
                 P = q * P + power;
-                M[j] += hh * P;
+                b.moments[j] += hh * P;
             }
         }
-        for (int j = 1; j < kTerms; ++j) M[j] /= j + 1;
-    } else {
-        // The halves' moments about the block's centre: y = y_half + s.
-        for (int half = 2 * b; half <= 2 * b + 1 && half < count_[level - 1]; ++half) {
-            Form(level - 1, half);
-            const int ch = first_[level - 1] + half;
-            const double* m = moments_.data() + ch * kTerms;
-            const double s = centre_[ch] - c;
-            std::array<double, kTerms> sp{};
-            sp[0] = 1.0;
-            for (int j = 1; j < kTerms; ++j) sp[j] = sp[j - 1] * s;
-            for (int j = 0; j < kTerms; ++j) {
-                double v = 0.0;
-                for (int r = 0; r <= j; ++r) v += t.choose[j][r] * sp[j - r] * m[r];
-                M[j] += v;
-            }
-        }
+        for (int j = 1; j < kTerms; ++j) b.moments[j] /= j + 1;
+        Prepare(b);
+        covered_ = b.to;
     }
-    double* series = series_.data() + at * kTerms;
-    for (int j = 0; j < kTerms; ++j) series[j] = 1.5 * t.half[j] * M[j];
-    formed_[at] = 1;
-}
-
-double WKBBlockSums::Sum(double E, int i0, int i1, int order, double hair) {
-    i0 = std::max(i0, 0);
-    i1 = std::min(i1, intervals_);
-    if (i1 <= i0) return 0.0;
+    // Neighbours merge where the joined block holds.
+    for (int a = 0; a + 1 < count_;) {
+        Block &x = blocks_[a], &y = blocks_[a + 1];
+        const double low = std::min(x.low, y.low), high = std::max(x.high, y.high);
+        if (!Holds(low, high, E)) {
+            ++a;
+            continue;
+        }
+        Block joined;
+        joined.from = x.from;
+        joined.to = y.to;
+        joined.low = low;
+        joined.high = high;
+        joined.centre = 0.5 * (low + high);
+        Shift(x, joined);
+        Shift(y, joined);
+        Prepare(joined);
+        x = joined;
+        for (int b = a + 1; b + 1 < count_; ++b) blocks_[b] = blocks_[b + 1];
+        --count_;
+    }
     double total = 0.0;
-    int p = i0, run = i0;  // the intervals from `run` to p are summed directly
-    while (p < i1) {
-        bool taken = false;
-        if (p % kLeaf == 0) {
-            const int leaf = p / kLeaf;
-            for (int l = levels_ - 1; l >= 0 && !taken; --l) {
-                const int size = kLeaf << l;
-                if (leaf % (1 << l) != 0) continue;
-                const int end = std::min(p + size, intervals_);
-                if (end > i1) continue;
-                const int b = p / size;
-                const int at = first_[l] + b;
-                const double X = centre_[at] - E;
-                if (!(X > 0.0 && spread_[at] <= kRatio * X)) continue;
-                Form(l, b);
-                const double* series = series_.data() + at * kTerms;
-                const double u = 1.0 / X;
-                double poly = series[kTerms - 1];
-                for (int j = kTerms - 2; j >= 0; --j) poly = poly * u + series[j];
-                if (run < p) total += WKBPathSum(Ecv_, h_, E, run, p, order, hair);
-                total += std::sqrt(X) * poly;
-                expandedIntervals += end - p;
-                p = run = end;
-                taken = true;
-            }
-        }
-        if (!taken) p = std::min(i1, (p / kLeaf + 1) * kLeaf);
+    for (int a = 0; a < count_; ++a) {
+        const Block& b = blocks_[a];
+        const double X = b.centre - E;
+        const double u = 1.0 / X;
+        double poly = b.series[kTerms - 1];
+        for (int j = kTerms - 2; j >= 0; --j) poly = poly * u + b.series[j];
+        total += std::sqrt(X) * poly;
     }
-    if (run < i1) total += WKBPathSum(Ecv_, h_, E, run, i1, order, hair);
+    expandedIntervals += covered_;
+    if (covered_ < length) {
+        const int lo = order_ == 1 ? k_ + covered_ : m, hi = order_ == 1 ? m : k_ - covered_;
+        total += WKBPathSum(Ecv_, h_, E, lo, hi, order_, hair);
+    }
     return total;
 }

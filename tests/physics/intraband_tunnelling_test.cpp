@@ -248,19 +248,19 @@ TEST(WKB, PathSumPairIsEachSlicesSumToTheBit) {
     EXPECT_EQ(compared, 30 * 8 * 2 * 2);
 }
 
-// Path sums by blocks against the direct sums, slice by slice, on band edges of the walks' kinds (a
-// depletion parabola falling from a contact barrier, the exponential tail of a quasi-neutral region,
-// a line, a random band with bumps and flat runs) on uneven meshes of up to the largest node count:
-// the slices at every new lowest node seen from either end (the walks' own slices, paths from the end
-// to the node) and at random energies, both orders; the difference within the series' truncation
-// bound of the sum, plus rounding. The bound is far below a part in 1e12 of any exponent.
-TEST(WKB, BlockSumsWithinTheirBoundOfTheDirectSums) {
-    const double bound = WKBBlockSums::TruncationBound();
+// A walk's path sums by blocks against the direct sums, slice by slice, on band edges of the walks'
+// kinds (a depletion parabola falling from a contact barrier, the exponential tail of a quasi-neutral
+// region, a line, a random band with bumps and flat runs) on uneven meshes of up to the largest node
+// count, walked from either end: a slice at every new lowest node and sub-slices above it (a drop's),
+// then slices above the last one (the blocks start afresh); the difference within the series'
+// truncation bound of the sum, plus rounding. The bound is far below a part in 1e12 of any exponent.
+TEST(WKB, WalkSumsWithinTheirBoundOfTheDirectSums) {
+    const double bound = WKBWalkSums::TruncationBound();
     EXPECT_LT(bound, 1e-13);
     EXPECT_GT(bound, 0.0);
     std::mt19937 random(20261214);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    auto blocks = std::make_unique<WKBBlockSums>();
+    auto sums = std::make_unique<WKBWalkSums>();
     const double hair = 1e-9;
     long expanded = 0, intervals = 0;
     int slices = 0;
@@ -280,34 +280,34 @@ TEST(WKB, BlockSumsWithinTheirBoundOfTheDirectSums) {
                         Ecv[i] = walk;
                 }
             }
-            blocks->Reset(Ecv.data(), h.data(), N);
-            auto compare = [&](double E, int i0, int i1, int order) {
-                const double direct = WKBPathSum(Ecv.data(), h.data(), E, i0, i1, order, hair);
-                const double sum = blocks->Sum(E, i0, i1, order, hair);
-                EXPECT_NEAR(sum, direct, (bound + 1e-13) * direct)
-                    << "shape " << shape << ", " << N << " nodes, E " << E << ", range " << i0 << "-" << i1
-                    << ", order " << order;
-                intervals += i1 - i0;
-                ++slices;
-            };
-            const long before = blocks->expandedIntervals;
             for (int end : {0, N - 1}) {
                 const int dir = end == 0 ? 1 : -1;
+                sums->Start(Ecv.data(), h.data(), N, end, dir);
+                auto compare = [&](double E, int m) {
+                    const int i0 = std::min(end, m), i1 = std::max(end, m);
+                    const double direct = WKBPathSum(Ecv.data(), h.data(), E, i0, i1, dir, hair);
+                    const double sum = sums->Sum(E, m, hair);
+                    EXPECT_NEAR(sum, direct, (bound + 1e-13) * direct)
+                        << "shape " << shape << ", " << N << " nodes, from " << end << ", E " << E << ", node " << m;
+                    intervals += i1 - i0;
+                    ++slices;
+                };
                 double lowest = Ecv[end];
+                int lastNode = end;
                 for (int m = end + dir; m >= 0 && m < N; m += dir) {
                     if (!(Ecv[m] < lowest)) continue;
+                    if (unit(random) < 0.2)
+                        for (int c = 1; c < 4; ++c) compare(lowest - c * (lowest - Ecv[m]) / 4.0, m);
                     lowest = Ecv[m];
-                    compare(Ecv[m], std::min(end, m), std::max(end, m), dir);
-                    // A slice a little above the node's band edge, as the sub-slices of a drop.
-                    compare(Ecv[m] + 0.3 * unit(random), std::min(end, m), std::max(end, m), dir);
+                    lastNode = m;
+                    compare(Ecv[m], m);
                 }
+                expanded += sums->expandedIntervals;
+                // Slices above the last one, at its node and nearer the contact.
+                compare(lowest + 0.5, lastNode);
+                compare(lowest + 0.2, end + (lastNode - end) / 2);
+                compare(lowest, lastNode);
             }
-            for (int r = 0; r < 200; ++r) {
-                const int a = static_cast<int>(unit(random) * (N - 1)), b = static_cast<int>(unit(random) * (N - 1));
-                const double E = Ecv[static_cast<std::size_t>(unit(random) * (N - 1))] - unit(random);
-                compare(E, std::min(a, b), std::max(a, b), r % 2 == 0 ? 1 : -1);
-            }
-            expanded += blocks->expandedIntervals - before;
         }
     // The series carry most of the long paths.
     EXPECT_GT(expanded, intervals / 2) << slices << " slices";
