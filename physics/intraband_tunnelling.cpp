@@ -27,7 +27,7 @@ namespace {
 constexpr double kCutOff = 1e-6;
 // A contact walk sums a path of at least this many intervals by blocks (shorter ones have no block
 // far enough above the slice to pay for its series).
-constexpr int kBlockedPath = 2 * WKBWalkSums::kLeaf;
+constexpr int kBlockedPath = 16 * WKBWalkSums::kLeaf;
 // A contact walk also ends once every slice still ahead, together, weighs less than one rounding
 // unit of the emission over the barrier at the contact (weight 1 in the walk's units).
 constexpr double kNegligibleWeight = 0x1p-53;
@@ -942,17 +942,36 @@ bool TunnelMassesUsable(const CalculationVariables& cv, const char* title) {
 
 namespace {
 
-// binom(1/2, j) and the binomial coefficients C(j, r) of the series' orders.
+// The series' tables: 3/2 binom(1/2, j) j! (a block keeps its moments divided by j!), 1/j!, and
+// for each count of terms K the largest ratio spread / X at which K terms keep the truncation
+// within `TruncationBound` (a block far above the slice needs fewer terms).
 struct SeriesTables {
-    std::array<double, WKBWalkSums::kTerms + 1> half{};
-    std::array<std::array<double, WKBWalkSums::kTerms>, WKBWalkSums::kTerms> choose{};
+    static constexpr int K = WKBWalkSums::kTerms;
+    std::array<double, K + 1> half{};
+    std::array<double, K> weight{};
+    std::array<double, K + 1> inverseFactorial{};
+    std::array<double, K + 1> reach{};
     SeriesTables() {
         half[0] = 1.0;
-        for (int j = 1; j <= WKBWalkSums::kTerms; ++j) half[j] = half[j - 1] * (0.5 - (j - 1)) / j;
-        for (int j = 0; j < WKBWalkSums::kTerms; ++j) {
-            choose[j][0] = choose[j][j] = 1.0;
-            for (int r = 1; r < j; ++r) choose[j][r] = choose[j - 1][r - 1] + choose[j - 1][r];
+        for (int j = 1; j <= K; ++j) half[j] = half[j - 1] * (0.5 - (j - 1)) / j;
+        double factorial = 1.0;
+        for (int j = 0; j <= K; ++j) {
+            if (j > 0) factorial *= j;
+            if (j < K) weight[j] = 1.5 * half[j] * factorial;
+            inverseFactorial[j] = 1.0 / factorial;
         }
+        const double rho = WKBWalkSums::kRatio;
+        auto bound = [&](int terms, double r) { return std::fabs(half[terms]) * std::pow(r, terms) / std::pow(1.0 - r, 1.5); };
+        const double target = bound(K, rho);
+        for (int terms = 1; terms < K; ++terms) {
+            double lo = 0.0, hi = rho;  // bound(terms, lo) <= target < bound(terms, hi)
+            for (int it = 0; it < 200; ++it) {
+                const double mid = 0.5 * (lo + hi);
+                (bound(terms, mid) <= target ? lo : hi) = mid;
+            }
+            reach[terms] = lo * (1.0 - 1e-9);
+        }
+        reach[K] = rho;
     }
 };
 
@@ -974,62 +993,60 @@ void WKBWalkSums::Start(const double* Ecv, const double* h, int N, int k, int or
     k_ = k;
     order_ = order == 1 ? 1 : -1;
     count_ = covered_ = 0;
+    candidate_ = -1;
     expandedIntervals = 0;
     lastEnergy_ = std::numeric_limits<double>::infinity();
 }
 
-// Whether a block whose node band edges lie in [low, high] has its series at energy E: centre and
-// spread formed as `Prepare` forms them (a band edge that is not a number never holds).
-bool WKBWalkSums::Holds(double low, double high, double E) const {
+// Whether a block whose node band edges lie in [low, high] has its series at energy E, centre and
+// spread formed as here (a band edge that is not a number never holds).
+bool WKBWalkSums::Holds(double low, double high, double E) {
     const double c = 0.5 * (low + high);
     const double X = c - E;
     return X > 0.0 && std::max(high - c, c - low) <= kRatio * X;
 }
 
-void WKBWalkSums::Prepare(Block& b) const {
-    const SeriesTables& t = Tables();
-    for (int j = 0; j < kTerms; ++j) b.series[j] = 1.5 * t.half[j] * b.moments[j];
+void WKBWalkSums::Settle(Block& b, double low, double high) {
+    b.low = low;
+    b.high = high;
+    b.centre = 0.5 * (low + high);
+    b.spread = std::max(high - b.centre, b.centre - low);
 }
 
-// The moments of `part` about the centre of `into`, added to those: y = y_part + s.
-void WKBWalkSums::Shift(const Block& part, Block& into) const {
+void WKBWalkSums::Prepare(Block& b) {
     const SeriesTables& t = Tables();
-    const double s = part.centre - into.centre;
-    std::array<double, kTerms> sp{};
-    sp[0] = 1.0;
-    for (int j = 1; j < kTerms; ++j) sp[j] = sp[j - 1] * s;
-    for (int j = 0; j < kTerms; ++j) {
-        double v = 0.0;
-        for (int r = 0; r <= j; ++r) v += t.choose[j][r] * sp[j - r] * part.moments[r];
-        into.moments[j] += v;
-    }
+    for (int j = 0; j < kTerms; ++j) b.series[j] = t.weight[j] * b.moments[j];
 }
 
 double WKBWalkSums::Sum(double E, int m, double hair) {
+    const SeriesTables& t = Tables();
     const int length = std::min(std::abs(m - k_), std::max(nodes_ - 1, 0));
     if (!(E <= lastEnergy_) || covered_ > length) count_ = covered_ = 0;  // not below the last slice
     lastEnergy_ = E;
     // Runs of kLeaf intervals join the blocks while they hold at this energy.
     while (covered_ + kLeaf <= length && count_ < kMaxBlocks) {
-        // The run's nodes: the near node of its first interval, the far node of each.
-        double low = Ecv_[order_ == 1 ? Interval(covered_) : Interval(covered_) + 1], high = low;
-        for (int t = covered_; t < covered_ + kLeaf; ++t) {
-            const int n = order_ == 1 ? Interval(t) + 1 : Interval(t);
-            low = std::min(low, Ecv_[n]);
-            high = std::max(high, Ecv_[n]);
+        if (candidate_ != covered_) {
+            // The run's nodes: the near node of its first interval, the far node of each.
+            double low = Ecv_[order_ == 1 ? Interval(covered_) : Interval(covered_) + 1], high = low;
+            for (int i = covered_; i < covered_ + kLeaf; ++i) {
+                const int n = order_ == 1 ? Interval(i) + 1 : Interval(i);
+                low = std::min(low, Ecv_[n]);
+                high = std::max(high, Ecv_[n]);
+            }
+            candidate_ = covered_;
+            candidateLow_ = low;
+            candidateHigh_ = high;
         }
-        if (!Holds(low, high, E)) break;
+        if (!Holds(candidateLow_, candidateHigh_, E)) break;
         Block& b = blocks_[count_++];
         b.from = covered_;
         b.to = covered_ + kLeaf;
-        b.low = low;
-        b.high = high;
-        b.centre = 0.5 * (low + high);
+        Settle(b, candidateLow_, candidateHigh_);
         b.moments.fill(0.0);
-        // int_0^1 (p + (q - p) t)^j dt = (p^j + p^(j-1) q + ... + q^j) / (j + 1).
-        for (int t = b.from; t < b.to; ++t) {
-            const int i = Interval(t);
-            const double p = Ecv_[i] - b.centre, q = Ecv_[i + 1] - b.centre, hh = h_[i];
+        // int_0^1 (p + (q - p) t)^j dt = (p^j + p^(j-1) q + ... + q^j) / (j + 1), divided by j!.
+        for (int i = b.from; i < b.to; ++i) {
+            const int at = Interval(i);
+            const double p = Ecv_[at] - b.centre, q = Ecv_[at + 1] - b.centre, hh = h_[at];
             double power = 1.0, P = 1.0;
             b.moments[0] += hh;
             for (int j = 1; j < kTerms; ++j) {
@@ -1038,11 +1055,12 @@ double WKBWalkSums::Sum(double E, int m, double hair) {
                 b.moments[j] += hh * P;
             }
         }
-        for (int j = 1; j < kTerms; ++j) b.moments[j] /= j + 1;
+        for (int j = 1; j < kTerms; ++j) b.moments[j] *= t.inverseFactorial[j + 1];
         Prepare(b);
         covered_ = b.to;
     }
-    // Neighbours merge where the joined block holds.
+    // Neighbours merge where the joined block holds: about the joined centre the moments divided by
+    // j! are the convolutions N'_j = sum_r N_r s^(j - r) / (j - r)!, s the shift of a part's centre.
     for (int a = 0; a + 1 < count_;) {
         Block &x = blocks_[a], &y = blocks_[a + 1];
         const double low = std::min(x.low, y.low), high = std::max(x.high, y.high);
@@ -1050,16 +1068,23 @@ double WKBWalkSums::Sum(double E, int m, double hair) {
             ++a;
             continue;
         }
-        Block joined;
-        joined.from = x.from;
-        joined.to = y.to;
-        joined.low = low;
-        joined.high = high;
-        joined.centre = 0.5 * (low + high);
-        Shift(x, joined);
-        Shift(y, joined);
-        Prepare(joined);
-        x = joined;
+        std::array<double, kTerms> joined{}, ex{}, ey{};
+        const double centre = 0.5 * (low + high);
+        const double sx = x.centre - centre, sy = y.centre - centre;
+        ex[0] = ey[0] = 1.0;
+        for (int j = 1; j < kTerms; ++j) {
+            ex[j] = ex[j - 1] * sx / j;
+            ey[j] = ey[j - 1] * sy / j;
+        }
+        for (int j = 0; j < kTerms; ++j) {
+            double v = 0.0;
+            for (int r = 0; r <= j; ++r) v += ex[j - r] * x.moments[r] + ey[j - r] * y.moments[r];
+            joined[j] = v;
+        }
+        x.to = y.to;
+        Settle(x, low, high);
+        x.moments = joined;
+        Prepare(x);
         for (int b = a + 1; b + 1 < count_; ++b) blocks_[b] = blocks_[b + 1];
         --count_;
     }
@@ -1067,15 +1092,38 @@ double WKBWalkSums::Sum(double E, int m, double hair) {
     for (int a = 0; a < count_; ++a) {
         const Block& b = blocks_[a];
         const double X = b.centre - E;
-        const double u = 1.0 / X;
-        double poly = b.series[kTerms - 1];
-        for (int j = kTerms - 2; j >= 0; --j) poly = poly * u + b.series[j];
+        const double u = 1.0 / X, r = b.spread * u;
+        int terms = kTerms;
+        while (terms > 1 && r <= t.reach[terms - 1]) --terms;
+        double poly;
+#if defined(__SSE2__)
+        // The even and odd terms side by side in u^2 (a term more where the count is odd: a smaller
+        // remainder), half the chain of a plain Horner scheme.
+        static_assert(kTerms % 2 == 0);
+        const __m128d u2 = _mm_set1_pd(u * u);
+        int pair = (terms - 1) / 2;
+        __m128d acc = _mm_loadu_pd(b.series.data() + 2 * pair);
+        while (--pair >= 0) acc = _mm_add_pd(_mm_mul_pd(acc, u2), _mm_loadu_pd(b.series.data() + 2 * pair));
+        poly = _mm_cvtsd_f64(acc) + _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc)) * u;
+#else
+        poly = b.series[terms - 1];
+        for (int j = terms - 2; j >= 0; --j) poly = poly * u + b.series[j];
+#endif
         total += std::sqrt(X) * poly;
     }
     expandedIntervals += covered_;
     if (covered_ < length) {
         const int lo = order_ == 1 ? k_ + covered_ : m, hi = order_ == 1 ? m : k_ - covered_;
-        total += WKBPathSum(Ecv_, h_, E, lo, hi, order_, hair);
+        if (hi - lo >= 8 && WKBPathSumsPaired()) {
+            // The two halves side by side, each summed as `WKBPathSum` sums it.
+            const double energies[2] = {E, E};
+            const int from[2] = {lo, (lo + hi) / 2}, to[2] = {(lo + hi) / 2, hi};
+            double halves[2];
+            WKBPathSumPair(Ecv_, h_, energies, from, to, order_, hair, halves);
+            total += halves[0] + halves[1];
+        } else {
+            total += WKBPathSum(Ecv_, h_, E, lo, hi, order_, hair);
+        }
     }
     return total;
 }

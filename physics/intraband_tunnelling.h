@@ -88,7 +88,8 @@ bool WKBPathSumsPaired();
 // lower one (X grows): as a walk goes down, the blocks are kept, a run of kLeaf intervals joins them
 // at the far end of the covered stretch once it holds, and two neighbours merge (moments shifted to
 // the new centre) once the joined block holds, so a path of L intervals takes about
-// log(L) / log(1 + 2 kRatio / (1 - kRatio)) series and a few runs near its turning point. A slice
+// log(L) / log(1 + 2 kRatio / (1 - kRatio)) series and a few runs near its turning point; a block
+// far above the slice takes only as many terms as keep its remainder within the same bound. A slice
 // above an earlier one starts the blocks afresh. Storage for the largest mesh; nothing is allocated.
 class WKBWalkSums {
 public:
@@ -108,14 +109,14 @@ public:
 private:
     struct Block {
         int from = 0, to = 0;  // the block's intervals, counted from the contact: [from, to)
-        double low = 0.0, high = 0.0, centre = 0.0;
-        std::array<double, kTerms> moments{};
-        std::array<double, kTerms> series{};  // 3/2 binom(1/2, j) M_j
+        double low = 0.0, high = 0.0, centre = 0.0, spread = 0.0;
+        std::array<double, kTerms> moments{};  // M_j / j!
+        std::array<double, kTerms> series{};   // 3/2 binom(1/2, j) M_j
     };
     static constexpr int kMaxBlocks = MAX_NUM_MESHPOINTS / kLeaf + 2;
-    bool Holds(double low, double high, double E) const;
-    void Prepare(Block& b) const;
-    void Shift(const Block& part, Block& into) const;
+    static bool Holds(double low, double high, double E);
+    static void Settle(Block& b, double low, double high);
+    static void Prepare(Block& b);
     int Interval(int t) const { return order_ == 1 ? k_ + t : k_ - 1 - t; }
 
     const double* Ecv_ = nullptr;
@@ -124,5 +125,7 @@ private:
     int count_ = 0;    // blocks, from the contact on
     int covered_ = 0;  // intervals the blocks cover
     double lastEnergy_ = 0.0;
+    int candidate_ = -1;  // the run whose lowest and highest band edge are kept
+    double candidateLow_ = 0.0, candidateHigh_ = 0.0;
     std::array<Block, kMaxBlocks> blocks_{};
 };
