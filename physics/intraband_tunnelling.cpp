@@ -27,7 +27,7 @@ namespace {
 constexpr double kCutOff = 1e-6;
 // A contact walk sums a path of at least this many intervals by blocks (shorter ones have no block
 // far enough above the slice to pay for its series).
-constexpr int kBlockedPath = 16 * WKBWalkSums::kLeaf;
+constexpr int kBlockedPath = 4 * WKBWalkSums::kLeaf;
 // A contact walk also ends once every slice still ahead, together, weighs less than one rounding
 // unit of the emission over the barrier at the contact (weight 1 in the walk's units).
 constexpr double kNegligibleWeight = 0x1p-53;
@@ -559,14 +559,30 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         if (m == aheadNode && std::bit_cast<std::uint64_t>(Ecv_k) == std::bit_cast<std::uint64_t>(aheadEnergy)) {
             sum = aheadSum;
         } else if (std::abs(m - k) >= kBlockedPath) {
-            sum = work.walkSums.Sum(Ecv_k, m, hair);
+            const int next = n > 0 && c + 1 < n ? m : m + dir;
+            const bool onWalk = (q - next) * dir >= 0;
+            const double nextEnergy = !onWalk ? 0.0 : next == m ? Ecv_k - step : Ecv[next];
+            if (paired && onWalk && nextEnergy <= Ecv_k) {
+                // With the slice most likely next, as below.
+                const double energies[2] = {Ecv_k, nextEnergy};
+                const int nodes[2] = {m, next};
+                double sums[2];
+                work.walkSums.SumPair(energies, nodes, hair, sums);
+                sum = sums[0];
+                aheadNode = next;
+                aheadEnergy = energies[1];
+                aheadSum = sums[1];
+            } else {
+                sum = work.walkSums.Sum(Ecv_k, m, hair);
+            }
         } else {
             // The slice that most likely comes next: the drop's next sub-slice, or the next node's. Where
             // two sums cost about one, its sum is taken with this one; it is used only if the walk
             // comes to that very slice (same node, same energy).
             const int next = n > 0 && c + 1 < n ? m : m + dir;
-            const double nextEnergy = next == m ? Ecv_k - step : Ecv[next];
-            if (paired && (q - next) * dir >= 0) {
+            const bool onWalk = (q - next) * dir >= 0;  // a node beyond the walk's end may lie off the mesh
+            const double nextEnergy = !onWalk ? 0.0 : next == m ? Ecv_k - step : Ecv[next];
+            if (paired && onWalk) {
                 const double energies[2] = {Ecv_k, nextEnergy};
                 const int from[2] = {std::min(k, m), std::min(k, next)}, to[2] = {std::max(k, m), std::max(k, next)};
                 double sums[2];
@@ -1018,9 +1034,10 @@ void WKBWalkSums::Prepare(Block& b) {
     for (int j = 0; j < kTerms; ++j) b.series[j] = t.weight[j] * b.moments[j];
 }
 
-double WKBWalkSums::Sum(double E, int m, double hair) {
+int WKBWalkSums::Length(int m) const { return std::min(std::abs(m - k_), std::max(nodes_ - 1, 0)); }
+
+void WKBWalkSums::Update(double E, int length) {
     const SeriesTables& t = Tables();
-    const int length = std::min(std::abs(m - k_), std::max(nodes_ - 1, 0));
     if (!(E <= lastEnergy_) || covered_ > length) count_ = covered_ = 0;  // not below the last slice
     lastEnergy_ = E;
     // Runs of kLeaf intervals join the blocks while they hold at this energy.
@@ -1088,13 +1105,25 @@ double WKBWalkSums::Sum(double E, int m, double hair) {
         for (int b = a + 1; b + 1 < count_; ++b) blocks_[b] = blocks_[b + 1];
         --count_;
     }
+}
+
+// The terms that keep a block's remainder within the bound at ratio r = spread / X.
+int WKBWalkSums::Terms(double r) {
+    const SeriesTables& t = Tables();
+    int terms = kTerms;
+    while (terms > 1 && r <= t.reach[terms - 1]) --terms;
+    return terms;
+}
+
+double WKBWalkSums::Sum(double E, int m, double hair) {
+    const int length = Length(m);
+    Update(E, length);
     double total = 0.0;
     for (int a = 0; a < count_; ++a) {
         const Block& b = blocks_[a];
         const double X = b.centre - E;
-        const double u = 1.0 / X, r = b.spread * u;
-        int terms = kTerms;
-        while (terms > 1 && r <= t.reach[terms - 1]) --terms;
+        const double u = 1.0 / X;
+        const int terms = Terms(b.spread * u);
         double poly;
 #if defined(__SSE2__)
         // The even and odd terms side by side in u^2 (a term more where the count is odd: a smaller
@@ -1126,4 +1155,58 @@ double WKBWalkSums::Sum(double E, int m, double hair) {
         }
     }
     return total;
+}
+
+void WKBWalkSums::SumPair(const double E[2], const int m[2], double hair, double sum[2]) {
+    const int length[2] = {Length(m[0]), Length(m[1])};
+    if (!(E[1] <= E[0]) || length[1] < length[0] || !WKBPathSumsPaired()) {
+        // The second slice alone, directly: the blocks stay those of the first.
+        sum[0] = Sum(E[0], m[0], hair);
+        sum[1] = WKBPathSum(Ecv_, h_, E[1], std::min(k_, m[1]), std::max(k_, m[1]), order_, hair);
+        return;
+    }
+    // The blocks of the first slice hold for the second (it lies no higher, its path no shorter).
+    Update(E[0], length[0]);
+    double total[2] = {0.0, 0.0};
+#if defined(__SSE2__)
+    __m128d both = _mm_setzero_pd();
+    const __m128d energies = _mm_set_pd(E[1], E[0]);
+    for (int a = 0; a < count_; ++a) {
+        const Block& b = blocks_[a];
+        const __m128d X = _mm_sub_pd(_mm_set1_pd(b.centre), energies);
+        const __m128d u = _mm_div_pd(_mm_set1_pd(1.0), X);
+        // The first slice lies higher: its ratio is the larger one.
+        int j = Terms(b.spread * _mm_cvtsd_f64(u)) - 1;
+        __m128d poly = _mm_set1_pd(b.series[j]);
+        while (--j >= 0) poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_set1_pd(b.series[j]));
+        both = _mm_add_pd(both, _mm_mul_pd(_mm_sqrt_pd(X), poly));
+    }
+    total[0] = _mm_cvtsd_f64(both);
+    total[1] = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
+#else
+    for (int a = 0; a < count_; ++a) {
+        const Block& b = blocks_[a];
+        for (int s = 0; s < 2; ++s) {
+            const double X = b.centre - E[s], u = 1.0 / X;
+            int j = Terms(b.spread / (b.centre - E[0])) - 1;
+            double poly = b.series[j];
+            while (--j >= 0) poly = poly * u + b.series[j];
+            total[s] += std::sqrt(X) * poly;
+        }
+    }
+#endif
+    expandedIntervals += 2L * covered_;
+    int from[2], to[2];
+    for (int s = 0; s < 2; ++s) {
+        from[s] = order_ == 1 ? k_ + covered_ : m[s];
+        to[s] = order_ == 1 ? m[s] : k_ - covered_;
+    }
+    if (to[0] > from[0] && to[1] > from[1]) {
+        double rest[2];
+        WKBPathSumPair(Ecv_, h_, E, from, to, order_, hair, rest);
+        for (int s = 0; s < 2; ++s) sum[s] = total[s] + rest[s];
+    } else {
+        for (int s = 0; s < 2; ++s)
+            sum[s] = total[s] + (to[s] > from[s] ? WKBPathSum(Ecv_, h_, E[s], from[s], to[s], order_, hair) : 0.0);
+    }
 }

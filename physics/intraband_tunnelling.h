@@ -103,6 +103,10 @@ public:
     void Start(const double* Ecv, const double* h, int N, int k, int order);
     // The sum of the path from k to m at energy E, as `WKBPathSum` over [min(k, m), max(k, m)).
     double Sum(double E, int m, double hair);
+    // The sums of two slices, the second no higher and its path no shorter (a walk's next slice):
+    // each within the bound of its direct sum, both through one pass where the processor runs
+    // 256-bit vectors (the first slice's blocks; the rest of the paths as `WKBPathSumPair`).
+    void SumPair(const double E[2], const int m[2], double hair, double sum[2]);
     // The intervals summed by series since `Start` (for the tests).
     long expandedIntervals = 0;
 
@@ -115,6 +119,9 @@ private:
     };
     static constexpr int kMaxBlocks = MAX_NUM_MESHPOINTS / kLeaf + 2;
     static bool Holds(double low, double high, double E);
+    static int Terms(double r);
+    int Length(int m) const;
+    void Update(double E, int length);
     static void Settle(Block& b, double low, double high);
     static void Prepare(Block& b);
     int Interval(int t) const { return order_ == 1 ? k_ + t : k_ - 1 - t; }

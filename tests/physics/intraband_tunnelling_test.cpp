@@ -252,8 +252,9 @@ TEST(WKB, PathSumPairIsEachSlicesSumToTheBit) {
 // kinds (a depletion parabola falling from a contact barrier, the exponential tail of a quasi-neutral
 // region, a line, a random band with bumps and flat runs) on uneven meshes of up to the largest node
 // count, walked from either end: a slice at every new lowest node and sub-slices above it (a drop's),
-// then slices above the last one (the blocks start afresh); the difference within the series'
-// truncation bound of the sum, plus rounding. The bound is far below a part in 1e12 of any exponent.
+// then slices above the last one (the blocks start afresh), each alone or with a second slice; the
+// difference within the series' truncation bound of the sum, plus rounding. The bound is far below a
+// part in 1e12 of any exponent.
 TEST(WKB, WalkSumsWithinTheirBoundOfTheDirectSums) {
     const double bound = WKBWalkSums::TruncationBound();
     EXPECT_LT(bound, 1e-13);
@@ -283,14 +284,30 @@ TEST(WKB, WalkSumsWithinTheirBoundOfTheDirectSums) {
             for (int end : {0, N - 1}) {
                 const int dir = end == 0 ? 1 : -1;
                 sums->Start(Ecv.data(), h.data(), N, end, dir);
-                auto compare = [&](double E, int m) {
+                auto check = [&](double sum, double E, int m) {
                     const int i0 = std::min(end, m), i1 = std::max(end, m);
                     const double direct = WKBPathSum(Ecv.data(), h.data(), E, i0, i1, dir, hair);
-                    const double sum = sums->Sum(E, m, hair);
                     EXPECT_NEAR(sum, direct, (bound + 1e-13) * direct)
                         << "shape " << shape << ", " << N << " nodes, from " << end << ", E " << E << ", node " << m;
                     intervals += i1 - i0;
                     ++slices;
+                };
+                // A slice alone, or with a second one as a walk's next (lower, at its node or the next
+                // node's band edge), or with one above it (summed directly).
+                auto compare = [&](double E, int m) {
+                    const double draw = unit(random);
+                    if (draw < 0.5) {
+                        check(sums->Sum(E, m, hair), E, m);
+                        return;
+                    }
+                    const int next = m + dir >= 0 && m + dir < N && draw < 0.7 ? m + dir : m;
+                    const double second = draw < 0.9 ? std::min(E, Ecv[next]) - 0.05 * unit(random) : E + 0.1;
+                    const double energies[2] = {E, second};
+                    const int nodes[2] = {m, next};
+                    double pair[2];
+                    sums->SumPair(energies, nodes, hair, pair);
+                    check(pair[0], E, m);
+                    check(pair[1], second, next);
                 };
                 double lowest = Ecv[end];
                 int lastNode = end;
