@@ -27,7 +27,7 @@ namespace {
 constexpr double kCutOff = 1e-6;
 // A contact walk sums a path of at least this many intervals by blocks (shorter ones have no block
 // far enough above the slice to pay for its series).
-constexpr int kBlockedPath = 4 * WKBWalkSums::kLeaf;
+constexpr int kBlockedPath = 2 * WKBWalkSums::kLeaf;
 // A contact walk also ends once every slice still ahead, together, weighs less than one rounding
 // unit of the emission over the barrier at the contact (weight 1 in the walk's units).
 constexpr double kNegligibleWeight = 0x1p-53;

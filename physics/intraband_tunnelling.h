@@ -93,7 +93,7 @@ bool WKBPathSumsPaired();
 // above an earlier one starts the blocks afresh. Storage for the largest mesh; nothing is allocated.
 class WKBWalkSums {
 public:
-    static constexpr int kLeaf = 8;
+    static constexpr int kLeaf = 16;
     static constexpr int kTerms = 18;
     static constexpr double kRatio = 0.25;
     static double TruncationBound();
