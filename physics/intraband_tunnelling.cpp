@@ -977,7 +977,9 @@ struct SeriesTables {
             inverseFactorial[j] = 1.0 / factorial;
         }
         const double rho = WKBWalkSums::kRatio;
-        auto bound = [&](int terms, double r) { return std::fabs(half[terms]) * std::pow(r, terms) / std::pow(1.0 - r, 1.5); };
+        auto bound = [&](int terms, double r) {
+            return std::fabs(half[terms]) * std::pow(r, terms) / std::pow(1.0 - r, 1.5);
+        };
         const double target = bound(K, rho);
         for (int terms = 1; terms < K; ++terms) {
             double lo = 0.0, hi = rho;  // bound(terms, lo) <= target < bound(terms, hi)

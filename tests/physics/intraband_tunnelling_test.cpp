@@ -272,13 +272,12 @@ TEST(WKB, WalkSumsWithinTheirBoundOfTheDirectSums) {
             double walk = 3.0;
             for (int i = 0; i < N; ++i) {
                 const double x = static_cast<double>(i) / (N - 1);
+                walk += unit(random) < 0.1 ? 0.0 : 0.4 * (unit(random) - 0.55);
                 switch (shape) {
                     case 0: Ecv[i] = 15.4 * std::pow(std::max(0.0, 1.0 - x / 0.6), 2.0) - 3.0 * x; break;
                     case 1: Ecv[i] = 40.0 - 0.76 * std::exp(6.0 * (x - 1.0)); break;
                     case 2: Ecv[i] = 7.7 - 15.4 * x; break;
-                    default:
-                        walk += unit(random) < 0.1 ? 0.0 : 0.4 * (unit(random) - 0.55);
-                        Ecv[i] = walk;
+                    default: Ecv[i] = walk;
                 }
             }
             for (int end : {0, N - 1}) {
