@@ -1061,20 +1061,32 @@ void WKBWalkSums::Update(double E, int length) {
         b.from = covered_;
         b.to = covered_ + kLeaf;
         Settle(b, candidateLow_, candidateHigh_);
-        b.moments.fill(0.0);
-        // int_0^1 (p + (q - p) t)^j dt = (p^j + p^(j-1) q + ... + q^j) / (j + 1), divided by j!.
-        for (int i = b.from; i < b.to; ++i) {
-            const int at = Interval(i);
-            const double p = Ecv_[at] - b.centre, q = Ecv_[at + 1] - b.centre, hh = h_[at];
-            double power = 1.0, P = 1.0;
-            b.moments[0] += hh;
-            for (int j = 1; j < kTerms; ++j) {
-                power *= p;
-                P = q * P + power;
-                b.moments[j] += hh * P;
-            }
+        // int_0^1 (p + (q - p) t)^j dt = (p^j + p^(j-1) q + ... + q^j) / (j + 1), divided by j!; the
+        // run's intervals side by side, order by order.
+        static_assert(kLeaf % 2 == 0);
+        std::array<double, kLeaf> p{}, q{}, hh{}, power{}, P{};
+        double width = 0.0;
+        for (int i = 0; i < kLeaf; ++i) {
+            const int at = Interval(b.from + i);
+            p[i] = Ecv_[at] - b.centre;
+            q[i] = Ecv_[at + 1] - b.centre;
+            hh[i] = h_[at];
+            power[i] = P[i] = 1.0;
+            width += hh[i];
         }
-        for (int j = 1; j < kTerms; ++j) b.moments[j] *= t.inverseFactorial[j + 1];
+        b.moments[0] = width;
+        for (int j = 1; j < kTerms; ++j) {
+            for (int i = 0; i < kLeaf; ++i) {
+                power[i] *= p[i];
+                P[i] = q[i] * P[i] + power[i];
+            }
+            double even = 0.0, odd = 0.0;
+            for (int i = 0; i < kLeaf; i += 2) {
+                even += hh[i] * P[i];
+                odd += hh[i + 1] * P[i + 1];
+            }
+            b.moments[j] = (even + odd) * t.inverseFactorial[j + 1];
+        }
         Prepare(b);
         covered_ = b.to;
     }
@@ -1096,9 +1108,12 @@ void WKBWalkSums::Update(double E, int length) {
             ey[j] = ey[j - 1] * sy / j;
         }
         for (int j = 0; j < kTerms; ++j) {
-            double v = 0.0;
-            for (int r = 0; r <= j; ++r) v += ex[j - r] * x.moments[r] + ey[j - r] * y.moments[r];
-            joined[j] = v;
+            double vx = 0.0, vy = 0.0;
+            for (int r = 0; r <= j; ++r) {
+                vx += ex[j - r] * x.moments[r];
+                vy += ey[j - r] * y.moments[r];
+            }
+            joined[j] = vx + vy;
         }
         x.to = y.to;
         Settle(x, low, high);
