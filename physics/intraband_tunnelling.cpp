@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #if defined(__SSE2__)
@@ -24,6 +25,9 @@
 namespace {
 
 constexpr double kCutOff = 1e-6;
+// A contact walk sums a path of at least this many intervals by blocks (shorter ones have no block
+// far enough above the slice to pay for its series).
+constexpr int kBlockedPath = 2 * WKBWalkSums::kLeaf;
 // A contact walk also ends once every slice still ahead, together, weighs less than one rounding
 // unit of the emission over the barrier at the contact (weight 1 in the walk's units).
 constexpr double kNegligibleWeight = 0x1p-53;
@@ -51,6 +55,8 @@ struct TunnelWork {
     NodeArray above{};
     NodeArray root{};
     NodeArray segment{};
+    // A contact walk's long paths, far stretches by blocks.
+    WKBWalkSums walkSums;
 };
 
 TunnelWork& Work() {
@@ -481,6 +487,7 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
 
     const int rule = parameterset1.convParas.TunnelMassChoice;
     const double K = TunnelConstant(1.0, calc.kTq) * schaal.length;
+    Work().walkSums.Start(Ecv, mesh.h.data(), N, k, dir);
     double Ecv_k = Ecv[k];
     double step = 1.0;
     double carried = electrons ? contact.me : contact.mh;
@@ -551,13 +558,31 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         double sum;
         if (m == aheadNode && std::bit_cast<std::uint64_t>(Ecv_k) == std::bit_cast<std::uint64_t>(aheadEnergy)) {
             sum = aheadSum;
+        } else if (std::abs(m - k) >= kBlockedPath) {
+            const int next = n > 0 && c + 1 < n ? m : m + dir;
+            const bool onWalk = (q - next) * dir >= 0;
+            const double nextEnergy = !onWalk ? 0.0 : next == m ? Ecv_k - step : Ecv[next];
+            if (paired && onWalk && nextEnergy <= Ecv_k) {
+                // With the slice most likely next, as below.
+                const double energies[2] = {Ecv_k, nextEnergy};
+                const int nodes[2] = {m, next};
+                double sums[2];
+                work.walkSums.SumPair(energies, nodes, hair, sums);
+                sum = sums[0];
+                aheadNode = next;
+                aheadEnergy = energies[1];
+                aheadSum = sums[1];
+            } else {
+                sum = work.walkSums.Sum(Ecv_k, m, hair);
+            }
         } else {
             // The slice that most likely comes next: the drop's next sub-slice, or the next node's. Where
             // two sums cost about one, its sum is taken with this one; it is used only if the walk
             // comes to that very slice (same node, same energy).
             const int next = n > 0 && c + 1 < n ? m : m + dir;
-            const double nextEnergy = next == m ? Ecv_k - step : Ecv[next];
-            if (paired && (q - next) * dir >= 0) {
+            const bool onWalk = (q - next) * dir >= 0;  // a node beyond the walk's end may lie off the mesh
+            const double nextEnergy = !onWalk ? 0.0 : next == m ? Ecv_k - step : Ecv[next];
+            if (paired && onWalk) {
                 const double energies[2] = {Ecv_k, nextEnergy};
                 const int from[2] = {std::min(k, m), std::min(k, next)}, to[2] = {std::max(k, m), std::max(k, next)};
                 double sums[2];
@@ -929,4 +954,276 @@ bool TunnelMassesUsable(const CalculationVariables& cv, const char* title) {
     if (problem.empty()) return true;
     VELDOErrorMessage(title, problem);
     return false;
+}
+
+namespace {
+
+// The series' tables: 3/2 binom(1/2, j) j! (a block keeps its moments divided by j!), 1/j!, and
+// for each count of terms K the largest ratio spread / X at which K terms keep the truncation
+// within `TruncationBound` (a block far above the slice needs fewer terms).
+struct SeriesTables {
+    static constexpr int K = WKBWalkSums::kTerms;
+    std::array<double, K + 1> half{};
+    std::array<double, K> weight{};
+    std::array<double, K + 1> inverseFactorial{};
+    std::array<double, K + 1> reach{};
+    SeriesTables() {
+        half[0] = 1.0;
+        for (int j = 1; j <= K; ++j) half[j] = half[j - 1] * (0.5 - (j - 1)) / j;
+        double factorial = 1.0;
+        for (int j = 0; j <= K; ++j) {
+            if (j > 0) factorial *= j;
+            if (j < K) weight[j] = 1.5 * half[j] * factorial;
+            inverseFactorial[j] = 1.0 / factorial;
+        }
+        const double rho = WKBWalkSums::kRatio;
+        auto bound = [&](int terms, double r) {
+            return std::fabs(half[terms]) * std::pow(r, terms) / std::pow(1.0 - r, 1.5);
+        };
+        const double target = bound(K, rho);
+        for (int terms = 1; terms < K; ++terms) {
+            double lo = 0.0, hi = rho;  // bound(terms, lo) <= target < bound(terms, hi)
+            for (int it = 0; it < 200; ++it) {
+                const double mid = 0.5 * (lo + hi);
+                (bound(terms, mid) <= target ? lo : hi) = mid;
+            }
+            reach[terms] = lo * (1.0 - 1e-9);
+        }
+        reach[K] = rho;
+    }
+};
+
+const SeriesTables& Tables() {
+    static const SeriesTables tables;
+    return tables;
+}
+
+}  // namespace
+
+double WKBWalkSums::TruncationBound() {
+    return std::fabs(Tables().half[kTerms]) * std::pow(kRatio, kTerms) / std::pow(1.0 - kRatio, 1.5);
+}
+
+void WKBWalkSums::Start(const double* Ecv, const double* h, int N, int k, int order) {
+    Ecv_ = Ecv;
+    h_ = h;
+    nodes_ = std::clamp(N, 0, MAX_NUM_MESHPOINTS);
+    k_ = k;
+    order_ = order == 1 ? 1 : -1;
+    count_ = covered_ = 0;
+    candidate_ = -1;
+    expandedIntervals = 0;
+    lastEnergy_ = std::numeric_limits<double>::infinity();
+}
+
+// Whether a block whose node band edges lie in [low, high] has its series at energy E, centre and
+// spread formed as here (a band edge that is not a number never holds).
+bool WKBWalkSums::Holds(double low, double high, double E) {
+    const double c = 0.5 * (low + high);
+    const double X = c - E;
+    return X > 0.0 && std::max(high - c, c - low) <= kRatio * X;
+}
+
+void WKBWalkSums::Settle(Block& b, double low, double high) {
+    b.low = low;
+    b.high = high;
+    b.centre = 0.5 * (low + high);
+    b.spread = std::max(high - b.centre, b.centre - low);
+}
+
+void WKBWalkSums::Prepare(Block& b) {
+    const SeriesTables& t = Tables();
+    for (int j = 0; j < kTerms; ++j) b.series[j] = t.weight[j] * b.moments[j];
+}
+
+int WKBWalkSums::Length(int m) const { return std::min(std::abs(m - k_), std::max(nodes_ - 1, 0)); }
+
+void WKBWalkSums::Update(double E, int length) {
+    const SeriesTables& t = Tables();
+    if (!(E <= lastEnergy_) || covered_ > length) count_ = covered_ = 0;  // not below the last slice
+    lastEnergy_ = E;
+    // Runs of kLeaf intervals join the blocks while they hold at this energy.
+    while (covered_ + kLeaf <= length && count_ < kMaxBlocks) {
+        if (candidate_ != covered_) {
+            // The run's nodes: the near node of its first interval, the far node of each.
+            double low = Ecv_[order_ == 1 ? Interval(covered_) : Interval(covered_) + 1], high = low;
+            for (int i = covered_; i < covered_ + kLeaf; ++i) {
+                const int n = order_ == 1 ? Interval(i) + 1 : Interval(i);
+                low = std::min(low, Ecv_[n]);
+                high = std::max(high, Ecv_[n]);
+            }
+            candidate_ = covered_;
+            candidateLow_ = low;
+            candidateHigh_ = high;
+        }
+        if (!Holds(candidateLow_, candidateHigh_, E)) break;
+        Block& b = blocks_[count_++];
+        b.from = covered_;
+        b.to = covered_ + kLeaf;
+        Settle(b, candidateLow_, candidateHigh_);
+        // int_0^1 (p + (q - p) t)^j dt = (p^j + p^(j-1) q + ... + q^j) / (j + 1), divided by j!; the
+        // run's intervals side by side, order by order.
+        static_assert(kLeaf % 2 == 0);
+        std::array<double, kLeaf> p{}, q{}, hh{}, power{}, P{};
+        double width = 0.0;
+        for (int i = 0; i < kLeaf; ++i) {
+            const int at = Interval(b.from + i);
+            p[i] = Ecv_[at] - b.centre;
+            q[i] = Ecv_[at + 1] - b.centre;
+            hh[i] = h_[at];
+            power[i] = P[i] = 1.0;
+            width += hh[i];
+        }
+        b.moments[0] = width;
+        for (int j = 1; j < kTerms; ++j) {
+            for (int i = 0; i < kLeaf; ++i) {
+                power[i] *= p[i];
+                P[i] = q[i] * P[i] + power[i];
+            }
+            double even = 0.0, odd = 0.0;
+            for (int i = 0; i < kLeaf; i += 2) {
+                even += hh[i] * P[i];
+                odd += hh[i + 1] * P[i + 1];
+            }
+            b.moments[j] = (even + odd) * t.inverseFactorial[j + 1];
+        }
+        Prepare(b);
+        covered_ = b.to;
+    }
+    // Neighbours merge where the joined block holds: about the joined centre the moments divided by
+    // j! are the convolutions N'_j = sum_r N_r s^(j - r) / (j - r)!, s the shift of a part's centre.
+    for (int a = 0; a + 1 < count_;) {
+        Block &x = blocks_[a], &y = blocks_[a + 1];
+        const double low = std::min(x.low, y.low), high = std::max(x.high, y.high);
+        if (!Holds(low, high, E)) {
+            ++a;
+            continue;
+        }
+        std::array<double, kTerms> joined{}, ex{}, ey{};
+        const double centre = 0.5 * (low + high);
+        const double sx = x.centre - centre, sy = y.centre - centre;
+        ex[0] = ey[0] = 1.0;
+        for (int j = 1; j < kTerms; ++j) {
+            ex[j] = ex[j - 1] * sx / j;
+            ey[j] = ey[j - 1] * sy / j;
+        }
+        for (int j = 0; j < kTerms; ++j) {
+            double vx = 0.0, vy = 0.0;
+            for (int r = 0; r <= j; ++r) {
+                vx += ex[j - r] * x.moments[r];
+                vy += ey[j - r] * y.moments[r];
+            }
+            joined[j] = vx + vy;
+        }
+        x.to = y.to;
+        Settle(x, low, high);
+        x.moments = joined;
+        Prepare(x);
+        for (int b = a + 1; b + 1 < count_; ++b) blocks_[b] = blocks_[b + 1];
+        --count_;
+    }
+}
+
+// The terms that keep a block's remainder within the bound at ratio r = spread / X.
+int WKBWalkSums::Terms(double r) {
+    const SeriesTables& t = Tables();
+    int terms = kTerms;
+    while (terms > 1 && r <= t.reach[terms - 1]) --terms;
+    return terms;
+}
+
+double WKBWalkSums::Sum(double E, int m, double hair) {
+    const int length = Length(m);
+    Update(E, length);
+    double total = 0.0;
+    for (int a = 0; a < count_; ++a) {
+        const Block& b = blocks_[a];
+        const double X = b.centre - E;
+        const double u = 1.0 / X;
+        const int terms = Terms(b.spread * u);
+        double poly;
+#if defined(__SSE2__)
+        // The even and odd terms side by side in u^2 (a term more where the count is odd: a smaller
+        // remainder), half the chain of a plain Horner scheme.
+        static_assert(kTerms % 2 == 0);
+        const __m128d u2 = _mm_set1_pd(u * u);
+        int pair = (terms - 1) / 2;
+        __m128d acc = _mm_loadu_pd(b.series.data() + 2 * pair);
+        while (--pair >= 0) acc = _mm_add_pd(_mm_mul_pd(acc, u2), _mm_loadu_pd(b.series.data() + 2 * pair));
+        poly = _mm_cvtsd_f64(acc) + _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc)) * u;
+#else
+        poly = b.series[terms - 1];
+        for (int j = terms - 2; j >= 0; --j) poly = poly * u + b.series[j];
+#endif
+        total += std::sqrt(X) * poly;
+    }
+    expandedIntervals += covered_;
+    if (covered_ < length) {
+        const int lo = order_ == 1 ? k_ + covered_ : m, hi = order_ == 1 ? m : k_ - covered_;
+        if (hi - lo >= 8 && WKBPathSumsPaired()) {
+            // The two halves side by side, each summed as `WKBPathSum` sums it.
+            const double energies[2] = {E, E};
+            const int from[2] = {lo, (lo + hi) / 2}, to[2] = {(lo + hi) / 2, hi};
+            double halves[2];
+            WKBPathSumPair(Ecv_, h_, energies, from, to, order_, hair, halves);
+            total += halves[0] + halves[1];
+        } else {
+            total += WKBPathSum(Ecv_, h_, E, lo, hi, order_, hair);
+        }
+    }
+    return total;
+}
+
+void WKBWalkSums::SumPair(const double E[2], const int m[2], double hair, double sum[2]) {
+    const int length[2] = {Length(m[0]), Length(m[1])};
+    if (!(E[1] <= E[0]) || length[1] < length[0] || !WKBPathSumsPaired()) {
+        // The second slice alone, directly: the blocks stay those of the first.
+        sum[0] = Sum(E[0], m[0], hair);
+        sum[1] = WKBPathSum(Ecv_, h_, E[1], std::min(k_, m[1]), std::max(k_, m[1]), order_, hair);
+        return;
+    }
+    // The blocks of the first slice hold for the second (it lies no higher, its path no shorter).
+    Update(E[0], length[0]);
+    double total[2] = {0.0, 0.0};
+#if defined(__SSE2__)
+    __m128d both = _mm_setzero_pd();
+    const __m128d energies = _mm_set_pd(E[1], E[0]);
+    for (int a = 0; a < count_; ++a) {
+        const Block& b = blocks_[a];
+        const __m128d X = _mm_sub_pd(_mm_set1_pd(b.centre), energies);
+        const __m128d u = _mm_div_pd(_mm_set1_pd(1.0), X);
+        // The first slice lies higher: its ratio is the larger one.
+        int j = Terms(b.spread * _mm_cvtsd_f64(u)) - 1;
+        __m128d poly = _mm_set1_pd(b.series[j]);
+        while (--j >= 0) poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_set1_pd(b.series[j]));
+        both = _mm_add_pd(both, _mm_mul_pd(_mm_sqrt_pd(X), poly));
+    }
+    total[0] = _mm_cvtsd_f64(both);
+    total[1] = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
+#else
+    for (int a = 0; a < count_; ++a) {
+        const Block& b = blocks_[a];
+        for (int s = 0; s < 2; ++s) {
+            const double X = b.centre - E[s], u = 1.0 / X;
+            int j = Terms(b.spread / (b.centre - E[0])) - 1;
+            double poly = b.series[j];
+            while (--j >= 0) poly = poly * u + b.series[j];
+            total[s] += std::sqrt(X) * poly;
+        }
+    }
+#endif
+    expandedIntervals += 2L * covered_;
+    int from[2], to[2];
+    for (int s = 0; s < 2; ++s) {
+        from[s] = order_ == 1 ? k_ + covered_ : m[s];
+        to[s] = order_ == 1 ? m[s] : k_ - covered_;
+    }
+    if (to[0] > from[0] && to[1] > from[1]) {
+        double rest[2];
+        WKBPathSumPair(Ecv_, h_, E, from, to, order_, hair, rest);
+        for (int s = 0; s < 2; ++s) sum[s] = total[s] + rest[s];
+    } else {
+        for (int s = 0; s < 2; ++s)
+            sum[s] = total[s] + (to[s] > from[s] ? WKBPathSum(Ecv_, h_, E[s], from[s], to[s], order_, hair) : 0.0);
+    }
 }

@@ -73,3 +73,66 @@ void WKBPathSumPair(const double* Ecv, const double* h, const double E[2], const
 // Whether `WKBPathSumPair` sums its two slices at about the cost of one (chosen when the program
 // runs: 256-bit vectors where the processor has them); otherwise it sums one after the other.
 bool WKBPathSumsPaired();
+
+// The path sums of a contact walk's slices (`WKBPathSum` from the contact node k to each slice's
+// node m), the stretch of the path far above the slice taken by blocks. Over a block whose node
+// band edges lie within `spread` of its centre level c, a slice at energy E with X = c - E and
+// spread <= kRatio X has every height X + y, |y| <= spread, and
+//   sum of the block's segments = 3/2 sum_i h_i int_0^1 sqrt(X + y_i(t)) dt
+//                               = 3/2 sqrt(X) sum_j binom(1/2, j) M_j X^-j,
+// M_j = sum_i h_i int_0^1 y_i(t)^j dt, a series taken to kTerms terms. Its remainder is at most
+// |binom(1/2, kTerms)| kRatio^kTerms / (1 - kRatio)^1.5 (`TruncationBound`) of the block's sum, term
+// by term against the integrand sqrt(X + y) >= sqrt(X (1 - kRatio)); the rest of the path is summed
+// as `WKBPathSum` sums it. So each sum lies within that bound (and rounding) of the direct one.
+// A block's moments do not depend on the slice, and a block that holds for one slice holds for every
+// lower one (X grows): as a walk goes down, the blocks are kept, a run of kLeaf intervals joins them
+// at the far end of the covered stretch once it holds, and two neighbours merge (moments shifted to
+// the new centre) once the joined block holds, so a path of L intervals takes about
+// log(L) / log(1 + 2 kRatio / (1 - kRatio)) series and a few runs near its turning point; a block
+// far above the slice takes only as many terms as keep its remainder within the same bound. A slice
+// above an earlier one starts the blocks afresh. Storage for the largest mesh; nothing is allocated.
+class WKBWalkSums {
+public:
+    static constexpr int kLeaf = 16;
+    static constexpr int kTerms = 18;
+    static constexpr double kRatio = 0.25;
+    static double TruncationBound();
+
+    // The walk's band edge and steps of N nodes (both arrays stay as they are while sums are taken),
+    // its contact node k and direction `order` (1 towards higher nodes, -1 towards lower).
+    void Start(const double* Ecv, const double* h, int N, int k, int order);
+    // The sum of the path from k to m at energy E, as `WKBPathSum` over [min(k, m), max(k, m)).
+    double Sum(double E, int m, double hair);
+    // The sums of two slices, the second no higher and its path no shorter (a walk's next slice):
+    // each within the bound of its direct sum, both through one pass where the processor runs
+    // 256-bit vectors (the first slice's blocks; the rest of the paths as `WKBPathSumPair`).
+    void SumPair(const double E[2], const int m[2], double hair, double sum[2]);
+    // The intervals summed by series since `Start` (for the tests).
+    long expandedIntervals = 0;
+
+private:
+    struct Block {
+        int from = 0, to = 0;  // the block's intervals, counted from the contact: [from, to)
+        double low = 0.0, high = 0.0, centre = 0.0, spread = 0.0;
+        std::array<double, kTerms> moments{};  // M_j / j!
+        std::array<double, kTerms> series{};   // 3/2 binom(1/2, j) M_j
+    };
+    static constexpr int kMaxBlocks = MAX_NUM_MESHPOINTS / kLeaf + 2;
+    static bool Holds(double low, double high, double E);
+    static int Terms(double r);
+    int Length(int m) const;
+    void Update(double E, int length);
+    static void Settle(Block& b, double low, double high);
+    static void Prepare(Block& b);
+    int Interval(int t) const { return order_ == 1 ? k_ + t : k_ - 1 - t; }
+
+    const double* Ecv_ = nullptr;
+    const double* h_ = nullptr;
+    int k_ = 0, order_ = 1, nodes_ = 0;
+    int count_ = 0;    // blocks, from the contact on
+    int covered_ = 0;  // intervals the blocks cover
+    double lastEnergy_ = 0.0;
+    int candidate_ = -1;  // the run whose lowest and highest band edge are kept
+    double candidateLow_ = 0.0, candidateHigh_ = 0.0;
+    std::array<Block, kMaxBlocks> blocks_{};
+};

@@ -248,6 +248,87 @@ TEST(WKB, PathSumPairIsEachSlicesSumToTheBit) {
     EXPECT_EQ(compared, 30 * 8 * 2 * 2);
 }
 
+// A walk's path sums by blocks against the direct sums, slice by slice, on band edges of the walks'
+// kinds (a depletion parabola falling from a contact barrier, the exponential tail of a quasi-neutral
+// region, a line, a random band with bumps and flat runs) on uneven meshes of up to the largest node
+// count, walked from either end: a slice at every new lowest node and sub-slices above it (a drop's),
+// then slices above the last one (the blocks start afresh), each alone or with a second slice; the
+// difference within the series' truncation bound of the sum, plus rounding. The bound is far below a
+// part in 1e12 of any exponent.
+TEST(WKB, WalkSumsWithinTheirBoundOfTheDirectSums) {
+    const double bound = WKBWalkSums::TruncationBound();
+    EXPECT_LT(bound, 1e-13);
+    EXPECT_GT(bound, 0.0);
+    std::mt19937 random(20261214);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto sums = std::make_unique<WKBWalkSums>();
+    const double hair = 1e-9;
+    long expanded = 0, intervals = 0;
+    int slices = 0;
+    for (int shape = 0; shape < 4; ++shape)
+        for (int N : {37, 300, MAX_NUM_MESHPOINTS}) {
+            std::vector<double> Ecv(N), h(N - 1);
+            for (int i = 0; i + 1 < N; ++i) h[i] = 0.05 + unit(random) * (i % 97 == 0 ? 0.0 : 1.0);
+            double walk = 3.0;
+            for (int i = 0; i < N; ++i) {
+                const double x = static_cast<double>(i) / (N - 1);
+                walk += unit(random) < 0.1 ? 0.0 : 0.4 * (unit(random) - 0.55);
+                switch (shape) {
+                    case 0: Ecv[i] = 15.4 * std::pow(std::max(0.0, 1.0 - x / 0.6), 2.0) - 3.0 * x; break;
+                    case 1: Ecv[i] = 40.0 - 0.76 * std::exp(6.0 * (x - 1.0)); break;
+                    case 2: Ecv[i] = 7.7 - 15.4 * x; break;
+                    default: Ecv[i] = walk;
+                }
+            }
+            for (int end : {0, N - 1}) {
+                const int dir = end == 0 ? 1 : -1;
+                sums->Start(Ecv.data(), h.data(), N, end, dir);
+                auto check = [&](double sum, double E, int m) {
+                    const int i0 = std::min(end, m), i1 = std::max(end, m);
+                    const double direct = WKBPathSum(Ecv.data(), h.data(), E, i0, i1, dir, hair);
+                    EXPECT_NEAR(sum, direct, (bound + 1e-13) * direct)
+                        << "shape " << shape << ", " << N << " nodes, from " << end << ", E " << E << ", node " << m;
+                    intervals += i1 - i0;
+                    ++slices;
+                };
+                // A slice alone, or with a second one as a walk's next (lower, at its node or the next
+                // node's band edge), or with one above it (summed directly).
+                auto compare = [&](double E, int m) {
+                    const double draw = unit(random);
+                    if (draw < 0.5) {
+                        check(sums->Sum(E, m, hair), E, m);
+                        return;
+                    }
+                    const int next = m + dir >= 0 && m + dir < N && draw < 0.7 ? m + dir : m;
+                    const double second = draw < 0.9 ? std::min(E, Ecv[next]) - 0.05 * unit(random) : E + 0.1;
+                    const double energies[2] = {E, second};
+                    const int nodes[2] = {m, next};
+                    double pair[2];
+                    sums->SumPair(energies, nodes, hair, pair);
+                    check(pair[0], E, m);
+                    check(pair[1], second, next);
+                };
+                double lowest = Ecv[end];
+                int lastNode = end;
+                for (int m = end + dir; m >= 0 && m < N; m += dir) {
+                    if (!(Ecv[m] < lowest)) continue;
+                    if (unit(random) < 0.2)
+                        for (int c = 1; c < 4; ++c) compare(lowest - c * (lowest - Ecv[m]) / 4.0, m);
+                    lowest = Ecv[m];
+                    lastNode = m;
+                    compare(Ecv[m], m);
+                }
+                expanded += sums->expandedIntervals;
+                // Slices above the last one, at its node and nearer the contact.
+                compare(lowest + 0.5, lastNode);
+                compare(lowest + 0.2, end + (lastNode - end) / 2);
+                compare(lowest, lastNode);
+            }
+        }
+    // The series carry most of the long paths.
+    EXPECT_GT(expanded, intervals / 2) << slices << " slices";
+}
+
 // A flat barrier layer 0.3 eV above two outer layers at one band edge: eleven slices of 1.0530 kT,
 // each weighted by exp(phi - E) and exp(-2 kappa(E) d). A flat barrier is not transparent.
 TEST(InterfaceToInterface, FlatBarrierLayerAgainstTheSlicedTransmission) {
