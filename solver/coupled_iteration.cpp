@@ -176,10 +176,8 @@ int RefreshTerms(CalculationVariables& cv) {
 int TransferSparseElements(CalculationVariables& cv, CoupledWork& w, bool rowsFormed) {
     if (MIS_mode == 1) return 0;
     intrabandTunnellingInStep = cv.sparse_n.row >= 0 || cv.sparse_p.row >= 0;
-    AdjustScalingSparseDiagonalElements(cv, -1, &cv.sparse_n, rowsFormed ? w.rowsN.weight.data() : nullptr);
-    AdjustScalingSparseDiagonalElements(cv, +1, &cv.sparse_p, rowsFormed ? w.rowsP.weight.data() : nullptr);
-    Transfer_SparseDiagonalElements_to_jac(cv, w.Ju, &cv.sparse_n);
-    Transfer_SparseDiagonalElements_to_jac(cv, w.Jv, &cv.sparse_p);
+    ScaleAndTransferSparseElements(cv, -1, w.Ju, &cv.sparse_n, rowsFormed ? w.rowsN.weight.data() : nullptr);
+    ScaleAndTransferSparseElements(cv, +1, w.Jv, &cv.sparse_p, rowsFormed ? w.rowsP.weight.data() : nullptr);
     SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_n, &w.offBandN);
     return SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_p, &w.offBandP);
 }

@@ -18,6 +18,20 @@ int EquationPosition(const CalculationVariables& cv, int node, int layer) {
     return 5;
 }
 
+namespace {
+
+// The scale factor of a row: minus its row weight inside a layer, 1 in no layer (ContinuityRowWeight
+// gives 1 there).
+double RowFactor(const CalculationVariables& cv, int kind, int row, const double* weights) {
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < L; ++l)
+        if (row >= cv.mesh.firstPoint[l] && row <= cv.mesh.lastPoint[l])
+            return -(weights != nullptr ? weights[row] : ContinuityRowWeight(cv, kind, row));
+    return 1.0;
+}
+
+}  // namespace
+
 void AdjustScalingSparseDiagonalElements(const CalculationVariables& cv, int kind, SparseList* list,
                                          const double* weights) {
     if (list->row < 0 || (kind != -1 && kind != 1)) return;
@@ -28,17 +42,53 @@ void AdjustScalingSparseDiagonalElements(const CalculationVariables& cv, int kin
     for (SparseElement* e = list; e != nullptr; e = e->next) {
         if (e->row != row || row < 0) {
             row = e->row;
-            // A row that lies in no layer keeps its value; ContinuityRowWeight gives 1 for it.
-            const bool inLayer = [&] {
-                const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-                for (int l = 0; l < L; ++l)
-                    if (row >= cv.mesh.firstPoint[l] && row <= cv.mesh.lastPoint[l]) return true;
-                return false;
-            }();
-            if (inLayer) factor = -(weights != nullptr ? weights[row] : ContinuityRowWeight(cv, kind, row));
-            else factor = 1.0;
+            factor = RowFactor(cv, kind, row, weights);
         }
         e->value *= factor;
+    }
+}
+
+void ScaleAndTransferSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
+                                    const double* weights) {
+    if (list->row < 0) return;
+    if (kind != -1 && kind != 1) {
+        Transfer_SparseDiagonalElements_to_jac(cv, J, list);
+        return;
+    }
+    int row = -1;
+    double factor = 1.0;
+    SparseElement* e = list;
+    while (e != nullptr) {
+        if (e->row != row || row < 0) {
+            row = e->row;
+            factor = RowFactor(cv, kind, row, weights);
+        }
+        e->value *= factor;
+        const int d = e->column - e->row;
+        if (d < -1 || d > 1) {
+            e = e->next;
+            continue;
+        }
+        J[e->row][d + 1] += e->value;
+        if (e == list) {
+            // The head takes the next element's content, not yet scaled: scaled when the loop comes
+            // back to the head.
+            SparseElement* following = list->next;
+            if (following == nullptr) {
+                list->row = -1;
+                list->column = -1;
+                list->value = 0.0;
+                return;
+            }
+            list->row = following->row;
+            list->column = following->column;
+            list->value = following->value;
+            ReleaseSparseElement(list, following);
+            continue;
+        }
+        SparseElement* following = e->next;
+        ReleaseSparseElement(list, e);
+        e = following;
     }
 }
 

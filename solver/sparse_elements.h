@@ -33,6 +33,11 @@ void AdjustScalingSparseDiagonalElements(const CalculationVariables& cv, int kin
 // Adds the elements on the three bands (|column - row| <= 1) to J and removes them from the list.
 void Transfer_SparseDiagonalElements_to_jac(const CalculationVariables& cv, trimatrix& J, SparseList* list);
 
+// AdjustScalingSparseDiagonalElements and then Transfer_SparseDiagonalElements_to_jac, in one pass
+// along the list: the same values in the list and in J.
+void ScaleAndTransferSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
+                                    const double* weights = nullptr);
+
 // Adds a zero element at every mirror position (column, row) that the list lacks and copies the
 // completed list into `out`, which may be null. Returns the number of elements.
 int SetSparseStackToArrayAndAddMirrorElements(SparseList* list, OffBandElements* out);

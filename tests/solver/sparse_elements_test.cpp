@@ -123,6 +123,42 @@ TEST(TransferToJacobian, BandElementsMoveAndTheRestStays) {
     }
 }
 
+// Scaling and transfer in one pass leave the same list and the same Jacobian as the two in turn:
+// band elements at the head (one after another), off the bands, rows of both layers, any kind.
+TEST(TransferToJacobian, ScaledInTheSamePass) {
+    TwoLayers t;
+    const std::vector<std::vector<std::array<int, 2>>> cases = {
+        {{0, 0}, {0, 1}, {0, 4}, {1, 0}, {1, 1}, {4, 5}, {5, 4}, {5, 9}, {9, 8}, {9, 9}},
+        {{0, 0}, {0, 1}, {1, 1}},
+        {{2, 7}, {3, 3}, {7, 2}, {7, 8}},
+        {{9, 0}},
+    };
+    for (const int kind : {-1, 1, 0})
+        for (const auto& c : cases) {
+            SparseList one, two;
+            double v = 1.0;
+            for (const auto& p : c) {
+                AddSparseElementToList(&one, p[0], p[1], v);
+                AddSparseElementToList(&two, p[0], p[1], v);
+                v *= -1.5;
+            }
+            trimatrix J1(10), J2(10);
+            for (int k = 0; k < 10; ++k) J1[k] = J2[k] = {0.1 * k, 1.0 + k, -0.2 * k};
+            ScaleAndTransferSparseElements(*t.cv, kind, J1, &one);
+            AdjustScalingSparseDiagonalElements(*t.cv, kind, &two);
+            Transfer_SparseDiagonalElements_to_jac(*t.cv, J2, &two);
+            for (int k = 0; k < 10; ++k)
+                for (int d = 0; d < 3; ++d) EXPECT_EQ(J1[k][d], J2[k][d]) << kind << " " << k << " " << d;
+            ASSERT_EQ(DetermineStackLength(&one), DetermineStackLength(&two));
+            const SparseElement* b = &two;
+            for (const SparseElement* a = &one; a != nullptr && a->row >= 0; a = a->next, b = b->next) {
+                EXPECT_EQ(a->row, b->row);
+                EXPECT_EQ(a->column, b->column);
+                EXPECT_EQ(a->value, b->value);
+            }
+        }
+}
+
 TEST(MirrorElements, CompletionOfThePattern) {
     {
         SparseList list;
