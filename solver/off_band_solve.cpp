@@ -566,8 +566,7 @@ int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, 
         const double residue = Norm(r, n);
         return std::isfinite(residue) && residue <= kTolerance * fnorm;
     };
-    std::copy_n(F, n, r);
-    if (solveBand(r, x) != 0) return -1;
+    if (solveBand(F, x) != 0) return -1;
     if (fnorm == 0.0 || solved()) return 0;
     if (!PrepareRowUpdate(electrons, holes, N, stride, offsetN, offsetP, R, solveBand))
         return Gmres(F, n, w, solveBand, apply);
