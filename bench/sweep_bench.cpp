@@ -18,11 +18,12 @@
 // fully coupled Newton step in equilibrium and of the band-to-band terms alone.
 //
 // Run by hand: build-release/bench/sweep_bench [--scheme 11|12|13|14] [--adaptive] [--estimate 0|1|20]
-//   [--backtracking] [--tunnelling] [--band-to-band] [--no-sweep] [--dump FILE]
+//   [--backtracking] [--tunnelling] [--band-to-band] [--no-sweep] [--dump FILE] [--nodes 300|1000]
 // --tunnelling runs the Schottky-window steps only, --band-to-band the tunnel-junction steps only.
 // --estimate picks the variant of the next-voltage estimate (the diagnostic switch; 0 the default).
 // --backtracking switches the line search of the Newton updates on.
 // --no-sweep leaves out the Schottky-window sweeps (a quicker run, under a profiler for instance).
+// --nodes runs the Schottky-window cell of that many nodes only (a profile of one size).
 // --dump FILE writes, for the Schottky-window cells, the tunnelling terms of the equilibrium state
 // and of the sweep's last point (contact totals, interval currents, the elements of both lists) and
 // that point's state, every number in hexadecimal: two builds that compute the same give the same file.
@@ -69,6 +70,7 @@ namespace {
 std::atomic<long> allocations{0};
 bool counting = false;
 bool skipSweeps = false;  // --no-sweep: the Schottky-window steps without their sweeps (for profiling)
+int onlyNodes = 0;        // --nodes: the Schottky-window cell of that size only (0: both)
 std::FILE* dump = nullptr;  // --dump: where the Schottky-window terms and states go, or nullptr
 
 }  // namespace
@@ -218,6 +220,7 @@ int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, G
                 "ratio to off", "allocations", "kernels us", "sweep to -0.2");
     const std::vector<Layer> schottky = {{3e-9, 1.12, 4.05, 1e24, 0.0}, {0.2e-6, 1.12, 4.25, 1e23, 0.0}};
     for (int N : {300, 1000}) {
+        if (onlyNodes != 0 && N != onlyNodes) continue;
         double off = 0.0;
         for (int tunnelling : {0, 1}) {
             SetCell(parameterset1, schottky);
@@ -363,6 +366,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--estimate") == 0 && i + 1 < argc) versieschatting = std::atoi(argv[++i]);
         if (std::strcmp(argv[i], "--backtracking") == 0) backtracking = 1;
         if (std::strcmp(argv[i], "--no-sweep") == 0) skipSweeps = true;
+        if (std::strcmp(argv[i], "--nodes") == 0 && i + 1 < argc) onlyNodes = std::atoi(argv[++i]);
         if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
             dump = std::fopen(argv[++i], "w");
             if (dump == nullptr) {

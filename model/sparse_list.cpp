@@ -25,7 +25,7 @@ bool Precedes(int r1, int c1, int r2, int c2) { return r1 < r2 || (r1 == r2 && c
 // elements in increasing order along a path, alternating between a few rows (a contact's row and the
 // row where a slice emerges): an addition searches on from the nearest of them at or before its
 // position instead of from the head. Forgotten whenever that list is cleared or loses an element.
-constexpr int kCursors = 4;
+constexpr int kCursors = 4;  // SearchStart lists them
 const SparseList* cursorList = nullptr;
 SparseElement* cursors[kCursors] = {};
 int nextCursor = 0;
@@ -59,7 +59,9 @@ SparseElement* SearchStart(SparseList* list, int row, int column) {
     SparseElement* start = list;
     if (cursorList != list) return start;
     SparseElement* after = nullptr;
-    for (SparseElement* c : cursors) {
+    // The ring of cursors and the latest element (an append leaves the ring as it is).
+    SparseElement* const candidates[kCursors + 1] = {cursors[0], cursors[1], cursors[2], cursors[3], latest};
+    for (SparseElement* c : candidates) {
         if (c == nullptr) continue;
         if (!Precedes(row, column, c->row, c->column)) {
             if (Precedes(start->row, start->column, c->row, c->column)) start = c;
@@ -148,7 +150,7 @@ void AddSparseElementToList(SparseList* list, int row, int column, double value)
         SparseElement* e = TakeElement(list, row, column, value);
         latest->next = e;
         e->previous = latest;
-        Remember(list, e);
+        latest = e;  // the search takes it as a cursor too
         return;
     }
     SparseElement* at = SearchStart(list, row, column);
@@ -170,6 +172,33 @@ void AddSparseElementToList(SparseList* list, int row, int column, double value)
         e->next = at;
         at->previous->next = e;
         at->previous = e;
+    }
+}
+
+void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const int* columns, const double* values,
+                                      int m) {
+    if (cursorList == list) Forget();
+    // `at` precedes or holds the position of the addition: the positions ascend, so it only moves on.
+    SparseElement* at = list;
+    for (int i = 0; i < m; ++i) {
+        const int row = rows[i], column = columns[i];
+        if (list->row < 0 || Precedes(row, column, list->row, list->column)) {
+            AddSparseElementToList(list, row, column, values[i]);
+            if (cursorList == list) Forget();
+            at = list;
+            continue;
+        }
+        while (at->next != nullptr && !Precedes(row, column, at->next->row, at->next->column)) at = at->next;
+        if (at->row == row && at->column == column) {
+            at->value += values[i];
+            continue;
+        }
+        SparseElement* e = TakeElement(list, row, column, values[i]);
+        e->previous = at;
+        e->next = at->next;
+        if (at->next != nullptr) at->next->previous = e;
+        at->next = e;
+        at = e;
     }
 }
 

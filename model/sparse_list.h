@@ -30,6 +30,10 @@ void ClearSparseList(SparseList* list);
 // Adds `value` at (row, column), creating the element when the position is new. The list stays
 // ordered by row and, within a row, by column; the head holds the smallest position.
 void AddSparseElementToList(SparseList* list, int row, int column, double value);
+// Adds values[i] at (rows[i], columns[i]) for i = 0 .. m - 1, the positions ascending and distinct:
+// the same list as AddSparseElementToList gives for them in turn, in one pass along the list.
+void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const int* columns, const double* values,
+                                      int m);
 // The number of elements, counted from the head while an element exists and its row is 0 or more.
 int DetermineStackLength(const SparseList* list);
 // The first n elements, from the head on, into `values` and `pairs` (row, column per element).

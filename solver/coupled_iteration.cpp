@@ -171,14 +171,13 @@ int RefreshTerms(CalculationVariables& cv) {
 }
 
 // Outside the MIS mode, moves the band elements of the sparse lists into the carrier Jacobians.
-// Returns the count of the remaining hole elements (0 in the MIS mode).
-int TransferSparseElements(CalculationVariables& cv, CoupledWork& w) {
+// Returns the count of the remaining hole elements (0 in the MIS mode). `rowsFormed`: w.rowsN and
+// w.rowsP hold the row weights of the present state.
+int TransferSparseElements(CalculationVariables& cv, CoupledWork& w, bool rowsFormed) {
     if (MIS_mode == 1) return 0;
     intrabandTunnellingInStep = cv.sparse_n.row >= 0 || cv.sparse_p.row >= 0;
-    AdjustScalingSparseDiagonalElements(cv, -1, &cv.sparse_n);
-    AdjustScalingSparseDiagonalElements(cv, +1, &cv.sparse_p);
-    Transfer_SparseDiagonalElements_to_jac(cv, w.Ju, &cv.sparse_n);
-    Transfer_SparseDiagonalElements_to_jac(cv, w.Jv, &cv.sparse_p);
+    ScaleAndTransferSparseElements(cv, -1, w.Ju, &cv.sparse_n, rowsFormed ? w.rowsN.weight.data() : nullptr);
+    ScaleAndTransferSparseElements(cv, +1, w.Jv, &cv.sparse_p, rowsFormed ? w.rowsP.weight.data() : nullptr);
     SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_n, &w.offBandN);
     return SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_p, &w.offBandP);
 }
@@ -214,7 +213,7 @@ int SolveLumpedStep(CalculationVariables& cv, CoupledWork& w) {
 int AssembleCoupled(CalculationVariables& cv, CoupledWork& w) {
     calculate_dc_system_psi(cv, w.Jpsi, w.Vif, w.Rpsi);
     calculate_dc_system_uv(cv, w.Ju, w.Ru, w.rowsN, w.Jv, w.Rv, w.rowsP);
-    const int S = TransferSparseElements(cv, w);
+    const int S = TransferSparseElements(cv, w, true);
     const int N = NodeCount(cv);
     const int M = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
     CoupledBlocks3x3(cv, w.Jpsi, w.Ju, w.Jv, w.T3, w.rowsN, w.rowsP);
@@ -347,7 +346,7 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps) {
         }
         calculate_dc_jacobian_u(cv, w.Ju);
         calculate_dc_jacobian_v(cv, w.Jv);
-        S = TransferSparseElements(cv, w);
+        S = TransferSparseElements(cv, w, false);
         const int N = NodeCount(cv);
         for (int i = 0; i < N; ++i) {
             w.T2.diagonal[i] = {{{w.Ju[i][1], 0.0}, {0.0, w.Jv[i][1]}}};

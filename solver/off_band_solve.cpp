@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "model/calculation_variables.h"
+#include "physics/vector_clones.h"
 #include "solver/block_tridiagonal.h"
 #include "solver/sparse_elements.h"
 #include "solver/tridiagonal.h"
@@ -565,8 +566,7 @@ int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, 
         const double residue = Norm(r, n);
         return std::isfinite(residue) && residue <= kTolerance * fnorm;
     };
-    std::copy_n(F, n, r);
-    if (solveBand(r, x) != 0) return -1;
+    if (solveBand(F, x) != 0) return -1;
     if (fnorm == 0.0 || solved()) return 0;
     if (!PrepareRowUpdate(electrons, holes, N, stride, offsetN, offsetP, R, solveBand))
         return Gmres(F, n, w, solveBand, apply);
@@ -592,6 +592,56 @@ int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, 
             apply);
     R.Forget();
     return result;
+}
+
+// The largest entry (in size) of each row of the 3x3 block band: entry 3k + a for row a of node k.
+// A NaN entry is passed over, as std::max passes it over.
+VELDO_VECTOR_CLONES void BlockRowScales(const Phiuv_trimatrix& J, int N, double* s) {
+    for (int k = 0; k < N; ++k) {
+        const double* lower = J.lower[k][0].data();
+        const double* diagonal = J.diagonal[k][0].data();
+        const double* upper = J.upper[k][0].data();
+        double t[9];
+        for (int j = 0; j < 9; ++j) {
+            const double l = std::fabs(lower[j]), d = std::fabs(diagonal[j]), u = std::fabs(upper[j]);
+            double m = 0.0;
+            m = l > m ? l : m;
+            m = d > m ? d : m;
+            m = u > m ? u : m;
+            t[j] = m;
+        }
+        for (int a = 0; a < 3; ++a) {
+            double m = t[3 * a];
+            m = t[3 * a + 1] > m ? t[3 * a + 1] : m;
+            m = t[3 * a + 2] > m ? t[3 * a + 2] : m;
+            s[3 * k + a] = m;
+        }
+    }
+}
+
+// out = J in for the 3x3 block band of N nodes. Each entry sums its terms in one fixed order: per
+// column of the block, the node's own block, then the lower and the upper neighbour's where they exist.
+template <bool Lower, bool Upper>
+inline void BlockRowProduct(const Phiuv_trimatrix& J, int k, const double* in, double* out) {
+    for (int a = 0; a < 3; ++a) {
+        double v = 0.0;
+        for (int c = 0; c < 3; ++c) {
+            v += J.diagonal[k][a][c] * in[3 * k + c];
+            if constexpr (Lower) v += J.lower[k][a][c] * in[3 * (k - 1) + c];
+            if constexpr (Upper) v += J.upper[k][a][c] * in[3 * (k + 1) + c];
+        }
+        out[3 * k + a] = v;
+    }
+}
+
+VELDO_VECTOR_CLONES void BlockBandProduct(const Phiuv_trimatrix& J, int N, const double* in, double* out) {
+    if (N == 1) {
+        BlockRowProduct<false, false>(J, 0, in, out);
+        return;
+    }
+    BlockRowProduct<false, true>(J, 0, in, out);
+    for (int k = 1; k + 1 < N; ++k) BlockRowProduct<true, true>(J, k, in, out);
+    BlockRowProduct<true, false>(J, N - 1, in, out);
 }
 
 }  // namespace
@@ -667,14 +717,7 @@ int SolveCoupled(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
         if (i < 0 || i >= L - 1 || i >= static_cast<int>(E.size()) || E[i][0][0] == 0.0) return nullptr;
         return &E[i];
     };
-    for (int k = 0; k < N; ++k)
-        for (int a = 0; a < 3; ++a) {
-            double m = 0.0;
-            for (int c = 0; c < 3; ++c)
-                m = std::max({m, std::fabs(J.lower[k][a][c]), std::fabs(J.diagonal[k][a][c]),
-                              std::fabs(J.upper[k][a][c])});
-            s[3 * k + a] = m;
-        }
+    BlockRowScales(J, N, s);
     for (int i = 0; i < L - 1; ++i)
         if (const matrix_3x3* e = interfaceBlock(i)) {
             const int k = mesh.lastPoint[i];
@@ -694,16 +737,7 @@ int SolveCoupled(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
         return 0;
     };
     auto apply = [&](const double* in, double* out) {
-        for (int k = 0; k < N; ++k)
-            for (int a = 0; a < 3; ++a) {
-                double v = 0.0;
-                for (int c = 0; c < 3; ++c) {
-                    v += J.diagonal[k][a][c] * in[3 * k + c];
-                    if (k > 0) v += J.lower[k][a][c] * in[3 * (k - 1) + c];
-                    if (k + 1 < N) v += J.upper[k][a][c] * in[3 * (k + 1) + c];
-                }
-                out[3 * k + a] = v;
-            }
+        BlockBandProduct(J, N, in, out);
         for (int i = 0; i < L - 1; ++i)
             if (const matrix_3x3* e = interfaceBlock(i)) {
                 const int k = mesh.lastPoint[i];

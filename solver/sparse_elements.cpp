@@ -18,7 +18,22 @@ int EquationPosition(const CalculationVariables& cv, int node, int layer) {
     return 5;
 }
 
-void AdjustScalingSparseDiagonalElements(const CalculationVariables& cv, int kind, SparseList* list) {
+namespace {
+
+// The scale factor of a row: minus its row weight inside a layer, 1 in no layer (ContinuityRowWeight
+// gives 1 there).
+double RowFactor(const CalculationVariables& cv, int kind, int row, const double* weights) {
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < L; ++l)
+        if (row >= cv.mesh.firstPoint[l] && row <= cv.mesh.lastPoint[l])
+            return -(weights != nullptr ? weights[row] : ContinuityRowWeight(cv, kind, row));
+    return 1.0;
+}
+
+}  // namespace
+
+void AdjustScalingSparseDiagonalElements(const CalculationVariables& cv, int kind, SparseList* list,
+                                         const double* weights) {
     if (list->row < 0 || (kind != -1 && kind != 1)) return;
     // The list is sorted by row: the factor of a row is formed once for all its elements (a contact's
     // row holds one element for every node where a slice of its walk emerges).
@@ -27,17 +42,53 @@ void AdjustScalingSparseDiagonalElements(const CalculationVariables& cv, int kin
     for (SparseElement* e = list; e != nullptr; e = e->next) {
         if (e->row != row || row < 0) {
             row = e->row;
-            // A row that lies in no layer keeps its value; ContinuityRowWeight gives 1 for it.
-            const double w = ContinuityRowWeight(cv, kind, row);
-            const bool inLayer = [&] {
-                const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
-                for (int l = 0; l < L; ++l)
-                    if (row >= cv.mesh.firstPoint[l] && row <= cv.mesh.lastPoint[l]) return true;
-                return false;
-            }();
-            factor = inLayer ? -w : 1.0;
+            factor = RowFactor(cv, kind, row, weights);
         }
         e->value *= factor;
+    }
+}
+
+void ScaleAndTransferSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
+                                    const double* weights) {
+    if (list->row < 0) return;
+    if (kind != -1 && kind != 1) {
+        Transfer_SparseDiagonalElements_to_jac(cv, J, list);
+        return;
+    }
+    int row = -1;
+    double factor = 1.0;
+    SparseElement* e = list;
+    while (e != nullptr) {
+        if (e->row != row || row < 0) {
+            row = e->row;
+            factor = RowFactor(cv, kind, row, weights);
+        }
+        e->value *= factor;
+        const int d = e->column - e->row;
+        if (d < -1 || d > 1) {
+            e = e->next;
+            continue;
+        }
+        J[e->row][d + 1] += e->value;
+        if (e == list) {
+            // The head takes the next element's content, not yet scaled: scaled when the loop comes
+            // back to the head.
+            SparseElement* following = list->next;
+            if (following == nullptr) {
+                list->row = -1;
+                list->column = -1;
+                list->value = 0.0;
+                return;
+            }
+            list->row = following->row;
+            list->column = following->column;
+            list->value = following->value;
+            ReleaseSparseElement(list, following);
+            continue;
+        }
+        SparseElement* following = e->next;
+        ReleaseSparseElement(list, e);
+        e = following;
     }
 }
 
@@ -73,31 +124,110 @@ void Transfer_SparseDiagonalElements_to_jac(const CalculationVariables&, trimatr
 
 int SetSparseStackToArrayAndAddMirrorElements(SparseList* list, OffBandElements* out) {
     static OffBandElements scratch;  // when the caller wants the count only
+    // The missing mirrors, their sorting keys and the first element of every row, kept between calls.
+    static std::vector<int> mirrorRows, mirrorColumns, rowStart;
+    static std::vector<double> zeros;
+    static std::vector<std::array<int, 2>> keys;
     OffBandElements& a = out != nullptr ? *out : scratch;
-    auto fill = [&](int n) {
+    auto reserve = [&](int n) {
         if (static_cast<int>(a.values.size()) < n) {
-            a.values.resize(n);
-            a.pairs.resize(n);
+            const std::size_t size = std::max<std::size_t>(n, 2 * a.values.size());
+            a.values.resize(size);
+            a.pairs.resize(size);
         }
-        int i = 0;
-        for (const SparseElement* e = list; i < n && e != nullptr && e->row >= 0; e = e->next, ++i) {
+    };
+    // The elements in list order, counted from the head while an element exists and its row is 0 or more.
+    const int n = DetermineStackLength(list);
+    reserve(n);
+    int largest = -1;
+    bool indexed = true;
+    {
+        const SparseElement* e = list;
+        for (int i = 0; i < n; ++i, e = e->next) {
             a.values[i] = e->value;
             a.pairs[i] = {e->row, e->column};
-        }
-        a.count = n;
-    };
-    const int n = DetermineStackLength(list);
-    fill(n);
-    // The pairs are in list order, that is sorted by row and column: the mirror of each is found by a
-    // binary search among the first n.
-    int m = n;
-    for (int i = 0; i < n; ++i) {
-        const std::array<int, 2> mirror{a.pairs[i][1], a.pairs[i][0]};
-        if (!std::binary_search(a.pairs.begin(), a.pairs.begin() + n, mirror)) {
-            AddSparseElementToList(list, mirror[0], mirror[1], 0.0);
-            ++m;
+            indexed = indexed && e->column >= 0;
+            largest = std::max({largest, e->row, e->column});
         }
     }
-    if (m > n) fill(m);
+    a.count = n;
+    // The pairs are in list order, that is sorted by row and column: the mirror of each is looked for
+    // among the elements of its row only, with the first element of every row at hand.
+    if (!indexed || largest > 4 * n + 4096) {
+        // A negative or far column: a binary search among all n, each mirror added in turn.
+        int m = n;
+        for (int i = 0; i < n; ++i) {
+            const std::array<int, 2> mirror{a.pairs[i][1], a.pairs[i][0]};
+            if (!std::binary_search(a.pairs.begin(), a.pairs.begin() + n, mirror)) {
+                AddSparseElementToList(list, mirror[0], mirror[1], 0.0);
+                ++m;
+            }
+        }
+        if (m > n) {
+            reserve(m);
+            int i = 0;
+            for (const SparseElement* e = list; i < m && e != nullptr && e->row >= 0; e = e->next, ++i) {
+                a.values[i] = e->value;
+                a.pairs[i] = {e->row, e->column};
+            }
+            a.count = m;
+        }
+        return m;
+    }
+    if (static_cast<int>(rowStart.size()) < largest + 2) rowStart.resize(largest + 2);
+    for (int r = 0, j = 0; r <= largest + 1; ++r) {
+        while (j < n && a.pairs[j][0] < r) ++j;
+        rowStart[r] = j;
+    }
+    int missing = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::array<int, 2> mirror{a.pairs[i][1], a.pairs[i][0]};
+        const int first = rowStart[mirror[0]], end = rowStart[mirror[0] + 1];
+        if (first < end && std::binary_search(a.pairs.begin() + first, a.pairs.begin() + end, mirror)) continue;
+        if (static_cast<int>(mirrorRows.size()) <= missing) {
+            const std::size_t size = std::max<std::size_t>(2 * mirrorRows.size(), 64);
+            mirrorRows.resize(size);
+            mirrorColumns.resize(size);
+            zeros.resize(size);
+        }
+        mirrorRows[missing] = mirror[0];
+        mirrorColumns[missing] = mirror[1];
+        ++missing;
+    }
+    if (missing == 0) return n;
+    // The mirrors are distinct; added in ascending order in one pass (already so when the elements
+    // off the bands lie in one row, as a contact's do).
+    bool ascending = true;
+    for (int i = 1; i < missing && ascending; ++i)
+        ascending = mirrorRows[i - 1] < mirrorRows[i] ||
+                    (mirrorRows[i - 1] == mirrorRows[i] && mirrorColumns[i - 1] < mirrorColumns[i]);
+    if (!ascending) {
+        if (static_cast<int>(keys.size()) < missing) keys.resize(std::max<std::size_t>(missing, 2 * keys.size()));
+        for (int i = 0; i < missing; ++i) keys[i] = {mirrorRows[i], mirrorColumns[i]};
+        std::sort(keys.begin(), keys.begin() + missing);
+        for (int i = 0; i < missing; ++i) {
+            mirrorRows[i] = keys[i][0];
+            mirrorColumns[i] = keys[i][1];
+        }
+    }
+    AddAscendingSparseElementsToList(list, mirrorRows.data(), mirrorColumns.data(), zeros.data(), missing);
+    // The arrays as the completed list holds them: both parts ascend and no position is in both, so
+    // they merge from the back in place.
+    const int m = n + missing;
+    reserve(m);
+    for (int i = n - 1, j = missing - 1, k = m - 1; j >= 0; --k) {
+        const bool mirrorLast = i < 0 || a.pairs[i][0] < mirrorRows[j] ||
+                                (a.pairs[i][0] == mirrorRows[j] && a.pairs[i][1] < mirrorColumns[j]);
+        if (mirrorLast) {
+            a.values[k] = 0.0;
+            a.pairs[k] = {mirrorRows[j], mirrorColumns[j]};
+            --j;
+        } else {
+            a.values[k] = a.values[i];
+            a.pairs[k] = a.pairs[i];
+            --i;
+        }
+    }
+    a.count = m;
     return m;
 }

@@ -25,11 +25,18 @@ int EquationPosition(const CalculationVariables& cv, int node, int layer);
 
 // Multiplies every element of the list of electrons (kind -1) or holes (+1) by the scale factor of
 // its row: minus the row weight of the continuity equation (1 for a row in no layer). Any other
-// kind leaves the list as it is.
-void AdjustScalingSparseDiagonalElements(const CalculationVariables& cv, int kind, SparseList* list);
+// kind leaves the list as it is. `weights`, when given, holds the row weights of every node as
+// ContinuityRowWeights gives them for the present state (the coupled step has them at hand).
+void AdjustScalingSparseDiagonalElements(const CalculationVariables& cv, int kind, SparseList* list,
+                                         const double* weights = nullptr);
 
 // Adds the elements on the three bands (|column - row| <= 1) to J and removes them from the list.
 void Transfer_SparseDiagonalElements_to_jac(const CalculationVariables& cv, trimatrix& J, SparseList* list);
+
+// AdjustScalingSparseDiagonalElements and then Transfer_SparseDiagonalElements_to_jac, in one pass
+// along the list: the same values in the list and in J.
+void ScaleAndTransferSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
+                                    const double* weights = nullptr);
 
 // Adds a zero element at every mirror position (column, row) that the list lacks and copies the
 // completed list into `out`, which may be null. Returns the number of elements.

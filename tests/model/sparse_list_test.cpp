@@ -158,4 +158,52 @@ TEST(SparseList, AnyOrderOfAdditionsKeepsTheSortedSums) {
     }
 }
 
+// Ascending additions in one pass give the list that the additions one by one give: into an empty
+// list, before the head, onto existing elements (their sums), between them and after the end.
+TEST(SparseList, AscendingAdditionsInOnePass) {
+    struct Case {
+        std::vector<Position> before;  // the list's elements first (value 1 each)
+        std::vector<Position> added;   // ascending and distinct (value 0.5, 0.25, ...)
+    };
+    const std::vector<Case> cases = {
+        {{}, {{0, 1}, {2, 2}, {5, 0}}},
+        {{{3, 3}}, {{0, 3}, {1, 3}, {2, 3}}},
+        {{{3, 3}, {3, 9}}, {{0, 0}, {3, 3}, {3, 5}, {3, 9}, {4, 0}, {7, 1}}},
+        {{{9, 0}, {9, 1}, {9, 8}}, {{0, 9}, {1, 9}, {8, 9}}},
+        {{{0, 2}, {0, 5}, {2, 1}, {6, 6}}, {{0, 2}, {2, 0}, {5, 0}, {6, 7}, {8, 8}}},
+        {{{4, 4}}, {}},
+    };
+    for (const Case& c : cases) {
+        SparseList list, reference;
+        for (const Position& p : c.before) {
+            AddSparseElementToList(&list, p.first, p.second, 1.0);
+            AddSparseElementToList(&reference, p.first, p.second, 1.0);
+        }
+        std::vector<int> rows, columns;
+        std::vector<double> values;
+        double v = 0.5;
+        for (const Position& p : c.added) {
+            rows.push_back(p.first);
+            columns.push_back(p.second);
+            values.push_back(v);
+            AddSparseElementToList(&reference, p.first, p.second, v);
+            v /= 2.0;
+        }
+        AddAscendingSparseElementsToList(&list, rows.data(), columns.data(), values.data(),
+                                         static_cast<int>(rows.size()));
+        ASSERT_EQ(Positions(list), Positions(reference));
+        ExpectLinked(list);
+        const SparseElement* r = &reference;
+        for (const SparseElement* e = &list; e != nullptr && e->row >= 0; e = e->next, r = r->next)
+            EXPECT_EQ(e->value, r->value) << e->row << " " << e->column;
+        // Later additions still find their places.
+        AddSparseElementToList(&list, 1, 1, 3.0);
+        AddSparseElementToList(&reference, 1, 1, 3.0);
+        AddSparseElementToList(&list, 20, 0, 3.0);
+        AddSparseElementToList(&reference, 20, 0, 3.0);
+        EXPECT_EQ(Positions(list), Positions(reference));
+        ExpectLinked(list);
+    }
+}
+
 }  // namespace

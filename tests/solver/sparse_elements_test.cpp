@@ -68,6 +68,16 @@ TEST(AdjustScaling, FactorsOfTheRows) {
     int i = 0;
     for (const SparseElement* e = &list; e != nullptr; e = e->next, ++i)
         EXPECT_NEAR(e->value / expected[i], 1.0, 1e-14) << e->row;
+    // The row weights at hand give the same factors.
+    {
+        SparseList given;
+        for (int r : {0, 2, 4, 5, 7, 9}) AddSparseElementToList(&given, r, (r + 3) % 10, 1.0);
+        std::vector<double> weights(MAX_NUM_MESHPOINTS, 0.0);
+        ContinuityRowWeights(*t.cv, -1, weights.data());
+        AdjustScalingSparseDiagonalElements(*t.cv, -1, &given, weights.data());
+        const SparseElement* e = &list;
+        for (const SparseElement* g = &given; g != nullptr; g = g->next, e = e->next) EXPECT_EQ(g->value, e->value);
+    }
     // An interior row ignores the mobility of its neighbours, not that of its layer's end nodes.
     SparseList again;
     AddSparseElementToList(&again, 2, 8, 1.0);
@@ -111,6 +121,42 @@ TEST(TransferToJacobian, BandElementsMoveAndTheRestStays) {
         EXPECT_EQ(J[3][1], 1.0);
         EXPECT_EQ(J[6][2], 5.0);
     }
+}
+
+// Scaling and transfer in one pass leave the same list and the same Jacobian as the two in turn:
+// band elements at the head (one after another), off the bands, rows of both layers, any kind.
+TEST(TransferToJacobian, ScaledInTheSamePass) {
+    TwoLayers t;
+    const std::vector<std::vector<std::array<int, 2>>> cases = {
+        {{0, 0}, {0, 1}, {0, 4}, {1, 0}, {1, 1}, {4, 5}, {5, 4}, {5, 9}, {9, 8}, {9, 9}},
+        {{0, 0}, {0, 1}, {1, 1}},
+        {{2, 7}, {3, 3}, {7, 2}, {7, 8}},
+        {{9, 0}},
+    };
+    for (const int kind : {-1, 1, 0})
+        for (const auto& c : cases) {
+            SparseList one, two;
+            double v = 1.0;
+            for (const auto& p : c) {
+                AddSparseElementToList(&one, p[0], p[1], v);
+                AddSparseElementToList(&two, p[0], p[1], v);
+                v *= -1.5;
+            }
+            trimatrix J1(10), J2(10);
+            for (int k = 0; k < 10; ++k) J1[k] = J2[k] = {0.1 * k, 1.0 + k, -0.2 * k};
+            ScaleAndTransferSparseElements(*t.cv, kind, J1, &one);
+            AdjustScalingSparseDiagonalElements(*t.cv, kind, &two);
+            Transfer_SparseDiagonalElements_to_jac(*t.cv, J2, &two);
+            for (int k = 0; k < 10; ++k)
+                for (int d = 0; d < 3; ++d) EXPECT_EQ(J1[k][d], J2[k][d]) << kind << " " << k << " " << d;
+            ASSERT_EQ(DetermineStackLength(&one), DetermineStackLength(&two));
+            const SparseElement* b = &two;
+            for (const SparseElement* a = &one; a != nullptr && a->row >= 0; a = a->next, b = b->next) {
+                EXPECT_EQ(a->row, b->row);
+                EXPECT_EQ(a->column, b->column);
+                EXPECT_EQ(a->value, b->value);
+            }
+        }
 }
 
 TEST(MirrorElements, CompletionOfThePattern) {
@@ -169,6 +215,55 @@ TEST(MirrorElements, SymmetricSortedAndReused) {
     for (const auto& p : pattern) AddSparseElementToList(&list, p.first, p.second, 2.0);
     EXPECT_EQ(SetSparseStackToArrayAndAddMirrorElements(&list, &out), n);
     EXPECT_EQ(out.values.data(), values);
+}
+
+// The completed list and its arrays agree, element by element, with the completion that adds each
+// missing mirror in turn: mirrors in one row or several, before the head, already present, of the
+// diagonal, among band elements.
+TEST(MirrorElements, ListAndArraysAsEachMirrorAddedInTurn) {
+    using Positions = std::vector<std::pair<int, int>>;
+    const std::vector<Positions> cases = {
+        {{0, 2}, {0, 3}, {0, 7}},                  // a left contact's row
+        {{9, 3}, {9, 4}, {9, 7}},                  // a right contact's row: the mirrors go before it
+        {{0, 5}, {0, 8}, {9, 1}, {9, 5}},          // both
+        {{2, 0}, {4, 1}, {4, 6}, {6, 4}, {7, 7}},  // a mirror before the head, one present, the diagonal
+        {{1, 0}, {1, 1}, {1, 2}, {3, 8}, {8, 2}},  // band elements and mirrors out of order
+    };
+    for (const Positions& c : cases) {
+        SparseList list, reference;
+        double v = 1.0;
+        for (const auto& p : c) {
+            AddSparseElementToList(&list, p.first, p.second, v);
+            AddSparseElementToList(&reference, p.first, p.second, v);
+            v += 1.0;
+        }
+        Positions present;
+        for (const SparseElement* e = &reference; e != nullptr && e->row >= 0; e = e->next)
+            present.emplace_back(e->row, e->column);
+        for (const auto& p : present) {
+            bool found = false;
+            for (const auto& q : present) found = found || (q.first == p.second && q.second == p.first);
+            if (!found) AddSparseElementToList(&reference, p.second, p.first, 0.0);
+        }
+        OffBandElements out;
+        const int m = SetSparseStackToArrayAndAddMirrorElements(&list, &out);
+        ASSERT_EQ(m, DetermineStackLength(&reference));
+        ASSERT_EQ(out.count, m);
+        const SparseElement* e = &list;
+        const SparseElement* r = &reference;
+        for (int i = 0; i < m; ++i, e = e->next, r = r->next) {
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->row, r->row);
+            EXPECT_EQ(e->column, r->column);
+            EXPECT_EQ(e->value, r->value);
+            EXPECT_EQ(out.pairs[i], (std::array<int, 2>{r->row, r->column}));
+            EXPECT_EQ(out.values[i], r->value);
+            if (i > 0) {
+                EXPECT_EQ(e->previous->next, e);
+            }
+        }
+        EXPECT_EQ(e, nullptr);
+    }
 }
 
 TEST(UpdateAllTunneling, MISModeChangesNothing) {
