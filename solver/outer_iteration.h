@@ -48,14 +48,15 @@ inline constexpr int kGummel = 11, kFullyCoupled = 13, kGummelThenCoupled = 14;
 // The schemes of the other family that a walk, a light switch-on or a working point tries in turn,
 // each from the last state kept, where the chosen scheme has failed with every retry it has and the
 // result would be lost: under the Gummel scheme Gummel iterations before the coupling, then the
-// fully coupled iteration; under the fully coupled scheme the Gummel iterations. None for scheme 14.
+// fully coupled iteration; under the fully coupled scheme the Gummel iterations, then Gummel
+// iterations before the coupling (the Gummel scheme's own retry). None for scheme 14.
 struct LastResortSchemes {
     int scheme[2] = {0, 0};
     int count = 0;
 };
 constexpr LastResortSchemes LastResortSchemesFor(int chosen) {
     if (chosen == kGummel) return {{kGummelThenCoupled, kFullyCoupled}, 2};
-    if (chosen == kFullyCoupled) return {{kGummel, 0}, 1};
+    if (chosen == kFullyCoupled) return {{kGummel, kGummelThenCoupled}, 2};
     return {};
 }
 

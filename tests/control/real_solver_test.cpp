@@ -386,9 +386,10 @@ TEST_F(RealSolver, LightThatTheGummelIterationsDoNotSwitchOnIsSwitchedOnCoupled)
 // Where the chosen scheme fails with every retry it has, the walk or the light's switch-on goes on
 // under the other scheme family from the last state kept (under the Gummel scheme, after Gummel
 // iterations before the coupling, the fully coupled iteration; under the fully coupled scheme the
-// Gummel iterations), and the chosen scheme is back at the end: the short circuit is the photocurrent
-// q G W, every point of -0.2..0.7 V is computed and holds continuity, and the open-circuit voltage is
-// the diode's.
+// Gummel iterations, then Gummel iterations before the coupling; a light that does not switch on
+// under the one is switched on under the other), and the chosen scheme is back at the end: the short
+// circuit is the photocurrent q G W, every point of -0.2..0.7 V is computed and holds continuity, and
+// the open-circuit voltage is the diode's.
 struct FallbackCase {
     const char* name;
     int chosen;
