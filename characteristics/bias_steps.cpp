@@ -277,6 +277,8 @@ void volgende_schatting(CalculationVariables* cv, double V, double dV) {
 void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) {
     CalculationVariables& cv = *state;
     std::optional<CouplingSchemeFor> coupled;
+    const LastResortSchemes otherSchemes = LastResortSchemesFor(cv.calcParas->convParas.couplingscheme);
+    int nextScheme = 0;  // the next of `otherSchemes` to try
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -312,15 +314,20 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
             }
             if (halvings == kStepHalvings || kept == nullptr || std::fabs(to - from) < kSmallestHalvedStep ||
                 !GoBack(cv, *kept)) {
-                // Under the Gummel scheme a walk that would be cut here goes on from the last state
-                // it solved with Gummel iterations before the coupling, its steps made anew: near
-                // flat band under high injection the Gummel iterations stall where the coupled
-                // iteration converges. A point solved so is checked like any other.
-                if (cv.calcParas->convParas.couplingscheme != kGummel || kept == nullptr || !GoBack(cv, *kept)) {
+                // A walk that would be cut here goes on from the last state it kept under the
+                // schemes of the other family in turn, its steps made anew, and the chosen scheme is
+                // back when the walk ends: near flat band under high injection the Gummel iterations
+                // stall where the coupled iteration converges (under the Gummel scheme first Gummel
+                // iterations before the coupling, then the coupled iteration alone, whose own first
+                // iterations may swing where the coupling would converge), and the coupled iteration
+                // can stall on a negligible density behind a band step that the Gummel iterations
+                // carry. Only a walk that would be cut gets here, so the walks that converge are
+                // unchanged; a point solved so is checked like any other.
+                if (nextScheme == otherSchemes.count || kept == nullptr || !GoBack(cv, *kept)) {
                     CONVERGENTIEFALING = 1;
                     return;
                 }
-                coupled.emplace(cv.calcParas->convParas, kGummelThenCoupled);
+                coupled.emplace(cv.calcParas->convParas, otherSchemes.scheme[nextScheme++]);
                 from = keptAt;
                 h = step;
                 halvings = 0;

@@ -20,10 +20,13 @@ void volgende_schatting_VELDO20(CalculationVariables* cv, double V, double dV);
 void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* cv, double V, double dV);
 
 // Steps the state from V1 to V2 through n points (both ends counted; n < 2 steps once, straight
-// to V2). A sub-step that fails is halved; under the Gummel scheme, a walk that fails its smallest
-// sub-step goes on from the last state it solved with Gummel iterations before the coupling (the
-// scheme set back afterwards). CONVERGENTIEFALING 0 when the state is solved at V2 (or V1 and V2
-// are within 1e-9 V), 1 when a sub-step failed or the state was refused.
+// to V2). A sub-step that fails is halved; a walk that fails its smallest sub-step goes on from the
+// last state it kept under the schemes of the other family in turn (`LastResortSchemesFor`: under
+// the Gummel scheme Gummel iterations before the coupling, then the fully coupled iteration; under
+// the fully coupled scheme the Gummel iterations, then Gummel iterations before the coupling), each
+// with its own halvings, and the chosen scheme is set back afterwards. CONVERGENTIEFALING 0 when the
+// state is solved at V2 (or V1 and V2 are within 1e-9 V), 1 when every scheme failed or the state
+// was refused.
 void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
 
 // Solves a converged state once more, from where it stands, with the changes at which the

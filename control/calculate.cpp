@@ -603,7 +603,7 @@ void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveCo
 int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int metastablePass) {
     const RunningCalculation running;
     CalculationVariables& cv = currentCalcVars;
-    std::optional<CouplingSchemeFor> coupledCalculation;  // set where the light switched on only coupled
+    std::optional<CouplingSchemeFor> coupledCalculation;  // set where the light switched on only under the other scheme
     if (metastablePass == 1) workpointFromPreviousBatch = 0;
     const bool continuing = workpointFromPreviousBatch != 0;
     if (continuing) {
@@ -679,15 +679,18 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
             switchOn();
             // Under the Gummel scheme a light that does not switch on is switched on once more from the
             // equilibrium with the fully coupled iteration, which carries the carriers and the potential
-            // together where a region's carriers are tied to the rest only weakly; the rest of the
-            // calculation keeps that scheme, and the Gummel scheme is back at its end.
-            if (CONVERGENTIEFALING == 1 && cv.calcParas->convParas.couplingscheme == kGummel) {
+            // together where a region's carriers are tied to the rest only weakly; under the fully
+            // coupled scheme it is switched on once more with the Gummel iterations, which carry a
+            // negligible density behind a band step on which the coupled iteration can stall. The rest
+            // of the calculation keeps that scheme, and the chosen one is back at its end.
+            const int chosen = cv.calcParas->convParas.couplingscheme;
+            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled)) {
                 // From the equilibrium, and with the whole light again: a ramp that gave up left the
                 // generation at the fraction of its last try.
                 CopyCalculationVariables(&cv, &evenwichtcv);
                 if (LightGeneration() != 0) return Refused();
                 if (Full_x_Dependence(cv) != 0) return Refused();
-                coupledCalculation.emplace(cv.calcParas->convParas, kFullyCoupled);
+                coupledCalculation.emplace(cv.calcParas->convParas, chosen == kGummel ? kFullyCoupled : kGummel);
                 CONVERGENTIEFALING = 0;
                 switchOn();
             }

@@ -45,6 +45,21 @@ void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive,
 // Newton iteration, and Gummel iterations before the coupling.
 inline constexpr int kGummel = 11, kFullyCoupled = 13, kGummelThenCoupled = 14;
 
+// The schemes of the other family that a walk, a light switch-on or a working point tries in turn,
+// each from the last state kept, where the chosen scheme has failed with every retry it has and the
+// result would be lost: under the Gummel scheme Gummel iterations before the coupling, then the
+// fully coupled iteration; under the fully coupled scheme the Gummel iterations, then Gummel
+// iterations before the coupling (the Gummel scheme's own retry). None for scheme 14.
+struct LastResortSchemes {
+    int scheme[2] = {0, 0};
+    int count = 0;
+};
+constexpr LastResortSchemes LastResortSchemesFor(int chosen) {
+    if (chosen == kGummel) return {{kGummelThenCoupled, kFullyCoupled}, 2};
+    if (chosen == kFullyCoupled) return {{kGummel, kGummelThenCoupled}, 2};
+    return {};
+}
+
 // Sets the coupling scheme of `settings` for as long as it lives and puts the former one back.
 class CouplingSchemeFor {
 public:

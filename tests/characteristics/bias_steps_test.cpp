@@ -83,9 +83,12 @@ TEST_F(Stepping, FivePointsFromZeroTo04) {
 
 // A solve that always fails at 0.2 V on the way from 0 to 0.4 V in 5 points stops the stepping
 // there: the sub-step from 0.1 V is made again in halves down to 1/16 of it, each half that
-// converges is kept; after the fourth halving the walk goes on under the Gummel scheme with the
-// coupled iteration from the state kept before it (0.1875 V), in halves again, and when that fails
-// too the failure is reported; nothing beyond 0.2 V is solved, whichever way the solve fails.
+// converges is kept; after the fourth halving the walk goes on under the Gummel scheme with
+// Gummel iterations before the coupling from the state kept before it (0.1875 V), in halves again,
+// then under the fully coupled scheme from the state that walk kept before its last halving
+// (0.1984375 V), whose failed solves are made again with Gummel iterations before the coupling (the
+// last twice more), and when that fails too the failure is reported; nothing beyond 0.2 V is solved,
+// whichever way the solve fails.
 struct StepFailureCase {
     const char* name;
     fakesolver::FakeDiodeSolver::FailureKind kind;
@@ -106,7 +109,10 @@ TEST_P(SteppingFailure, StopsAtTheFailedVoltage) {
     volgende_iv_punt(&cv, 0.0, 0.4, 5);
     EXPECT_EQ(CONVERGENTIEFALING, 1);
     const double tried[] = {0.1, 0.2,     0.15, 0.2,      0.175, 0.2,       0.1875, 0.2,        0.19375, 0.2,
-                            0.2, 0.19375, 0.2,  0.196875, 0.2,   0.1984375, 0.2,    0.19921875, 0.2};
+                            0.2, 0.19375, 0.2,  0.196875, 0.2,   0.1984375, 0.2,    0.19921875, 0.2,
+                            // the fully coupled scheme
+                            0.2, 0.2, 0.19921875, 0.2, 0.2, 0.199609375, 0.2, 0.2, 0.1998046875, 0.2, 0.2,
+                            0.19990234375, 0.2, 0.2, 0.2, 0.2};
     ASSERT_EQ(fake.log.size(), std::size(tried));
     for (std::size_t i = 0; i < std::size(tried); ++i) {
         SCOPED_TRACE(i);
@@ -138,9 +144,11 @@ private:
 };
 
 // A step the solver cannot take at once is halved until it can, as long as 1/16 of the step is
-// enough (when it is not, the coupled retry halves the step from the start once more); the state
-// then ends solved at the target voltage with the diode's current, and each failed try left no
-// trace in the state (the estimate of the next try starts from the last solved voltage).
+// enough (when it is not, the walks under Gummel iterations before the coupling and then under the
+// fully coupled scheme, whose failed solves are made again, halve the step from the start once more,
+// 5 and 12 failed solves more); the state then ends solved at the target voltage with the diode's
+// current, and each failed try left no trace in the state (the estimate of the next try starts from
+// the last solved voltage).
 struct HalvingCase {
     double limit;  // V
     int failures;  // failed tries
@@ -185,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, SteppingInHalves,
                                            HalvingCase{0.06, 1, true},       // halves of 50 mV
                                            HalvingCase{0.03, 2, true},       // quarters
                                            HalvingCase{0.0065, 4, true},     // sixteenths
-                                           HalvingCase{0.006, 10, false}));  // and the coupled retry
+                                           HalvingCase{0.006, 22, false}));  // and the other schemes' walks
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SteppingFailure,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,26 +116,41 @@ inline void ExpectVoltages(const std::vector<double>& expected, const std::vecto
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], 1e-12) << i;
 }
 
-// The solves of a step from `from` to `to` that fails at `to` every time: the step, and after each
-// failure a try from the last solved voltage over half the remaining way, then the step's end
-// again, until the fourth halving (1/16 of the step) has failed too. Under the Gummel scheme the
-// walk then goes on with the coupled iteration from the state kept before the fourth halving (1/8
-// of the step before `to`): the step's end, and again four halvings of the remaining way.
+// The solves of a walk under one scheme from `from` to `to` that fails at `to` every time: the
+// step, and after each failure a try from the last solved voltage over half the remaining way, then
+// the step's end again, until the fourth halving (1/16 of the step) has failed too, or a step below
+// 0.1 mV, which is not halved any more. A failed try at `to` takes `solves` solves, the last try
+// `lastSolves`. Returns the voltage of the state kept before the last halving, from which the next
+// scheme goes on.
+inline double HalvedTries(std::vector<double>& v, double from, double to, int solves, int lastSolves) {
+    double start = from, kept = from, h = to - from;
+    for (int halvings = 0;;) {
+        const double next = std::fabs(to - start) <= std::fabs(h) + 1e-9 ? to : start + h;
+        if (halvings < 4) kept = start;
+        const bool last = halvings == 4 || std::fabs(next - start) < 1e-4;
+        if (next != to) {  // a try short of `to` converges
+            v.push_back(next);
+            start = next;
+            continue;
+        }
+        v.insert(v.end(), last ? lastSolves : solves, to);
+        if (last) return kept;
+        h = 0.5 * (to - start);
+        ++halvings;
+    }
+}
+
+// The solves of a step from `from` to `to` that fails at `to` every time under the Gummel scheme:
+// its tries in halves; the walk then goes on from the state kept before the fourth halving (1/8 of
+// the step before `to`) with Gummel iterations before the coupling, in halves again; and then from
+// the state that walk kept before its last halving under the fully coupled scheme, whose failed
+// solve is made again with Gummel iterations before the coupling (its last try twice more: Gummel
+// iterations to their end, and the coupled iteration with each carrier on its own clamp).
 inline std::vector<double> FailingStep(double from, double to) {
-    std::vector<double> v = {to};
-    double h = to - from;
-    for (int k = 0; k < 4; ++k) {
-        h *= 0.5;
-        v.push_back(to - h);
-        v.push_back(to);
-    }
-    v.push_back(to);
-    h = (to - from) / 8.0;
-    for (int k = 0; k < 4; ++k) {
-        h *= 0.5;
-        v.push_back(to - h);
-        v.push_back(to);
-    }
+    std::vector<double> v;
+    double kept = HalvedTries(v, from, to, 1, 1);
+    kept = HalvedTries(v, kept, to, 1, 1);
+    HalvedTries(v, kept, to, 2, 4);
     return v;
 }
 

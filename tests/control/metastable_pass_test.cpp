@@ -195,7 +195,10 @@ TEST_F(MetastableTest, FailedSolveStopsTheLoop) {
     Settings(250, 0);
     deviations = {0.5};
     fake.FailAtCall(2);  // the solve of the third iteration (the walk to 0 V solves nothing)
-    fake.FailAtCall(3);  // and its retry with the coupled iteration
+    fake.FailAtCall(3);  // and its retry with Gummel iterations before the coupling
+    // and its retry under the fully coupled scheme: the coupled solve, Gummel iterations before the
+    // coupling, Gummel iterations to their end, the coupled iteration on each carrier's own clamp
+    for (int call = 4; call <= 7; ++call) fake.FailAtCall(call);
     MetastableUpdateLoop(&currentCalcVars, 0.0, 5);
     EXPECT_EQ(3, Iterations());
     EXPECT_EQ(2u, deviationsUsed);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,30 @@ private:
     std::vector<int> failing_;
 };
 
+// The real solver, except that every solve under the schemes in `failing` fails from voltage V on
+// (a walk whose schemes stall there), or only under light when `litOnly`; the solves of every scheme
+// that converge are counted.
+class RealSolverWhoseSchemesFail : public RealSolverHook {
+public:
+    RealSolverWhoseSchemesFail(std::vector<int> failing, double V, bool litOnly)
+        : failing_(std::move(failing)), V_(V), litOnly_(litOnly) {}
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        const int scheme = cv.calcParas->convParas.couplingscheme;
+        const bool lit = cv.gp != nullptr && cv.gp->G[0] > 0.0;
+        const bool fails = std::find(failing_.begin(), failing_.end(), scheme) != failing_.end();
+        if (fails && cv.Va > V_ - 1e-9 && (lit || !litOnly_)) return Fail(cv);
+        const int r = RealSteadyStateSolve(cv);
+        if (cv.iter_all != -1 && r != -1 && scheme >= 0 && scheme < 16) ++converged[static_cast<std::size_t>(scheme)];
+        return r;
+    }
+    std::array<int, 16> converged{};
+
+private:
+    std::vector<int> failing_;
+    double V_;
+    bool litOnly_;
+};
+
 class RealSolverWithLightStepLimit : public RealSolverHook {
 public:
     int SteadyStateSolve(CalculationVariables& cv) override {
@@ -176,8 +201,9 @@ protected:
 
     // Every point of that sweep computed, none with a message, each holding continuity (what leaves by
     // the contacts is what is generated and not recombined), the open-circuit voltage the diode's
-    // (Voc = kT/q ln(q G W / J0 + 1), J0 from its dark current at 0.5 V), and the scheme Gummel's again.
-    static void ExpectTheDiodesLitSweep(const SimulationRecord& r) {
+    // (Voc = kT/q ln(q G W / J0 + 1), J0 from its dark current at 0.5 V), and the scheme the chosen one
+    // (Gummel's unless told) again.
+    static void ExpectTheDiodesLitSweep(const SimulationRecord& r, int chosenScheme = 11) {
         ASSERT_EQ(46, r.requests[REQUEST_IV].ndone) << ::testing::PrintToString(ui::Headless()->transcript());
         EXPECT_EQ(0, RequestedSweepIncomplete);
         EXPECT_TRUE(ui::Headless()->transcript().empty()) << ::testing::PrintToString(ui::Headless()->transcript());
@@ -190,8 +216,8 @@ protected:
         const double kTq = currentCalcVars.calcParas->kTq;
         const double J0 = darkAt05 / (std::exp(0.5 / kTq) - 1.0);
         EXPECT_NEAR(kTq * std::log(qGW / J0 + 1.0), r.ivparameters.Voc, 0.003);
-        EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
-        EXPECT_EQ(11, currentCalcVars.calcParas->convParas.couplingscheme);
+        EXPECT_EQ(chosenScheme, parameterset1.convParas.couplingscheme);
+        EXPECT_EQ(chosenScheme, currentCalcVars.calcParas->convParas.couplingscheme);
     }
 };
 
@@ -354,6 +380,82 @@ TEST_F(RealSolver, LightThatTheGummelIterationsDoNotSwitchOnIsSwitchedOnCoupled)
         EXPECT_EQ(1, CONVERGENTIEFALING);
         EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
         EXPECT_EQ(11, currentCalcVars.calcParas->convParas.couplingscheme);
+    }
+}
+
+// Where the chosen scheme fails with every retry it has, the walk or the light's switch-on goes on
+// under the other scheme family from the last state kept (under the Gummel scheme, after Gummel
+// iterations before the coupling, the fully coupled iteration; under the fully coupled scheme the
+// Gummel iterations, then Gummel iterations before the coupling; a light that does not switch on
+// under the one is switched on under the other), and the chosen scheme is back at the end: the short
+// circuit is the photocurrent q G W, every point of -0.2..0.7 V is computed and holds continuity, and
+// the open-circuit voltage is the diode's.
+struct FallbackCase {
+    const char* name;
+    int chosen;
+    std::vector<int> failing;  // the schemes that fail
+    double from;               // V, from which they fail
+    bool litOnly;              // and only under light
+    int carrying;              // the scheme that carries the failed part
+};
+
+std::ostream& operator<<(std::ostream& os, const FallbackCase& c) { return os << c.name; }
+
+class OtherSchemeFamily : public RealSolver, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(OtherSchemeFamily, CarriesWhatTheChosenSchemeCannot) {
+    const FallbackCase& c = GetParam();
+    AskForTheLitSweepIn46Points();
+    const CouplingSchemeFor chosen(parameterset1.convParas, c.chosen);
+    RealSolverWhoseSchemesFail failing(c.failing, c.from, c.litOnly);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+    EXPECT_GT(failing.converged[static_cast<std::size_t>(c.carrying)], 0);
+    EXPECT_NEAR(1.0, std::fabs(JShortCircuit) / qGW, 0.01);
+    EXPECT_NEAR(1.0, pointer_naar_huidige->ivparameters.Jsc / qGW, 0.01);
+    ExpectTheDiodesLitSweep(*pointer_naar_huidige, c.chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OtherSchemeFamily,
+    ::testing::Values(FallbackCase{"GummelAndGummelBeforeCouplingStall", 11, {11, 14}, 0.45, false, 13},
+                      FallbackCase{"CoupledStalls", 13, {13, 14}, 0.45, false, 11},
+                      FallbackCase{"CoupledDoesNotSwitchOnTheLight", 13, {13, 14}, -1e9, true, 11}),
+    [](const ::testing::TestParamInfo<FallbackCase>& i) { return std::string(i.param.name); });
+
+// Where every scheme fails, the walk is cut as before, with the message, under either chosen scheme,
+// and the chosen scheme is back; where every scheme fails under light, the calculation fails.
+TEST_F(RealSolver, WhereEverySchemeFailsTheSweepIsCutWithTheMessage) {
+    for (const int scheme : {11, 13}) {
+        SCOPED_TRACE(scheme);
+        AskForTheLitSweepIn46Points();
+        const CouplingSchemeFor chosen(parameterset1.convParas, scheme);
+        {
+            ui::Headless()->clearTranscript();
+            RealSolverWhoseSchemesFail failing({11, 13, 14}, 0.45, false);
+            ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+            const SimulationRecord& r = *pointer_naar_huidige;
+            EXPECT_EQ(33, r.requests[REQUEST_IV].ndone);  // -0.2 ... 0.44 V
+            EXPECT_EQ(1, IVConvergenceFailure);
+            EXPECT_EQ(1, RequestedSweepIncomplete);
+            const std::vector<std::string> popups = ui::Headless()->transcript();
+            ASSERT_EQ(1u, popups.size());
+            EXPECT_NE(std::string::npos,
+                      popups[0].find("Convergence failure at V = 0.460000 Volt.\nI(V) calculation cut at "
+                                     "V = 0.440000 Volt.\nThe I(V) calculation goes on with the other "
+                                     "branch, from V = 0.000000 Volt."))
+                << popups[0];
+            EXPECT_EQ(scheme, parameterset1.convParas.couplingscheme);
+            EXPECT_EQ(scheme, currentCalcVars.calcParas->convParas.couplingscheme);
+        }
+        {
+            RealSolverWhoseSchemesFail failing({11, 13, 14}, -1e9, true);
+            JShortCircuit = 1.0;
+            EXPECT_EQ(-1, calculate(nullptr, nullptr, 0));
+            EXPECT_EQ(0.0, JShortCircuit);
+            EXPECT_EQ(1, CONVERGENTIEFALING);
+            EXPECT_EQ(scheme, parameterset1.convParas.couplingscheme);
+            EXPECT_EQ(scheme, currentCalcVars.calcParas->convParas.couplingscheme);
+        }
     }
 }
 
