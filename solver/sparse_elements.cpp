@@ -48,54 +48,16 @@ void AdjustScalingSparseDiagonalElements(const CalculationVariables& cv, int kin
     }
 }
 
-void ScaleAndTransferSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
-                                    const double* weights) {
-    if (list->row < 0) return;
-    if (kind != -1 && kind != 1) {
-        Transfer_SparseDiagonalElements_to_jac(cv, J, list);
-        return;
-    }
-    int row = -1;
-    double factor = 1.0;
-    SparseElement* e = list;
-    while (e != nullptr) {
-        if (e->row != row || row < 0) {
-            row = e->row;
-            factor = RowFactor(cv, kind, row, weights);
-        }
-        e->value *= factor;
-        const int d = e->column - e->row;
-        if (d < -1 || d > 1) {
-            e = e->next;
-            continue;
-        }
-        J[e->row][d + 1] += e->value;
-        if (e == list) {
-            // The head takes the next element's content, not yet scaled: scaled when the loop comes
-            // back to the head.
-            SparseElement* following = list->next;
-            if (following == nullptr) {
-                list->row = -1;
-                list->column = -1;
-                list->value = 0.0;
-                return;
-            }
-            list->row = following->row;
-            list->column = following->column;
-            list->value = following->value;
-            ReleaseSparseElement(list, following);
-            continue;
-        }
-        SparseElement* following = e->next;
-        ReleaseSparseElement(list, e);
-        e = following;
-    }
-}
+namespace {
 
-void Transfer_SparseDiagonalElements_to_jac(const CalculationVariables&, trimatrix& J, SparseList* list) {
-    if (list->row < 0) return;
+// Moves the band elements of `list` (a column within one of the row) into J and releases them, the head
+// taking over the content of the element after it; an element off the band stays. `visit` sees each
+// element's content once before it is looked at (the head's new content too).
+template <typename Visit>
+void MoveBandElements(trimatrix& J, SparseList* list, Visit visit) {
     SparseElement* e = list;
     while (e != nullptr) {
+        visit(*e);
         const int d = e->column - e->row;
         if (d < -1 || d > 1) {
             e = e->next;
@@ -120,6 +82,32 @@ void Transfer_SparseDiagonalElements_to_jac(const CalculationVariables&, trimatr
         ReleaseSparseElement(list, e);
         e = following;
     }
+}
+
+}  // namespace
+
+void ScaleAndTransferSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
+                                    const double* weights) {
+    if (list->row < 0) return;
+    if (kind != -1 && kind != 1) {
+        Transfer_SparseDiagonalElements_to_jac(cv, J, list);
+        return;
+    }
+    // The list is sorted by row: a row's factor is formed once for all its elements.
+    int row = -1;
+    double factor = 1.0;
+    MoveBandElements(J, list, [&](SparseElement& e) {
+        if (e.row != row || row < 0) {
+            row = e.row;
+            factor = RowFactor(cv, kind, row, weights);
+        }
+        e.value *= factor;
+    });
+}
+
+void Transfer_SparseDiagonalElements_to_jac(const CalculationVariables&, trimatrix& J, SparseList* list) {
+    if (list->row < 0) return;
+    MoveBandElements(J, list, [](SparseElement&) {});
 }
 
 int SetSparseStackToArrayAndAddMirrorElements(SparseList* list, OffBandElements* out) {
