@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "model/calculation_variables.h"
@@ -536,11 +538,67 @@ int SolveRowUpdate(const double* in, double* out, const OffBandElements& electro
     return AllFinite(out, n) ? 0 : -1;
 }
 
+// Sum of ((F[i] - t[i]) p[i])^2, without t the sum of (F[i] p[i])^2, p[i] the power of two with
+// p[i] / 2 < 1 / s[i] <= p[i], summed in four interleaved partial sums; NaN when a scale lies outside
+// [2^-1000, 2^1001). Each term lies between the square of the scaled entry (F[i] - t[i]) / s[i]
+// and a quarter of it, the power-of-two product being exact, so the sum bounds the sum of those
+// squares within a factor 4, up to the rounding of the sums (relative 2n units of the last place
+// whatever their order).
+template <bool Difference>
+VELDO_VECTOR_CLONES double ScaledSquaresBound(const double* F, const double* t, const double* s, int n) {
+    using Quad = double __attribute__((vector_size(32)));
+    using Bits = std::int64_t __attribute__((vector_size(32)));
+    Quad sum = {0.0, 0.0, 0.0, 0.0};
+    Bits inRange = {-1, -1, -1, -1};
+    // s in [2^(e - 1023), 2^(e - 1022)) for the biased exponent e, so 1 / s in (2^(1022 - e), 2^(1023 - e)].
+    auto add = [&](const Quad& scale, const Quad& difference) {
+        Bits e;
+        std::memcpy(&e, &scale, sizeof e);
+        e = e >> 52;  // a sign (not expected) makes e negative, so out of range
+        const Bits fits = (e >= 23) & (e <= 2023);
+        inRange &= fits;
+        const Bits powerBits = ((2046 - e) << 52) & fits;
+        Quad p;
+        std::memcpy(&p, &powerBits, sizeof p);
+        const Quad d = difference * p;
+        sum += d * d;
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Quad f, scale;
+        std::memcpy(&f, F + i, sizeof f);
+        std::memcpy(&scale, s + i, sizeof scale);
+        if constexpr (Difference) {
+            Quad a;
+            std::memcpy(&a, t + i, sizeof a);
+            f -= a;
+        }
+        add(scale, f);
+    }
+    if (i < n) {
+        Quad f = {0.0, 0.0, 0.0, 0.0}, scale = {1.0, 1.0, 1.0, 1.0};
+        for (int l = 0; i + l < n; ++l) {
+            f[l] = Difference ? F[i + l] - t[i + l] : F[i + l];
+            scale[l] = s[i + l];
+        }
+        add(scale, f);
+    }
+    if (!(inRange[0] && inRange[1] && inRange[2] && inRange[3])) return std::nan("");
+    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+}
+
 // The solve with the band completed by the update of the off-band rows when there are few of them.
 // The band solution comes first: when it solves the whole system already (no off-band element acts
 // on it), nothing more is done. Else it is completed by the update, without a further band solve, and
 // checked; only when the check fails does the Krylov iteration run, with the completed band as its
 // preconditioner. With too many rows the band alone is the preconditioner. Leaves the solution in w.x.
+//
+// Whether the band solution solves the system is first decided without a division: the squared
+// scaled norms of the right-hand side and of the residue are each bounded within a factor 4 by
+// ScaledSquaresBound. A residue bound below a quarter of the tolerance (squared) accepts, one above
+// four times it rejects, each with a margin of 1e-9 that covers every rounding of the bounds and of
+// the scaled sums themselves (under 1e-12 relative for the sizes here); only in between are the
+// scaled norms formed. The decision is the one the scaled norms give, always.
 template <class SolveBand, class Apply>
 int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, const OffBandElements& electrons,
                   const OffBandElements& holes, KrylovWork& w, SolveBand solveBand, Apply apply) {
@@ -552,22 +610,41 @@ int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, 
     double* r = w.r.data();
     double* t = w.t.data();
     const double* s = w.scale.data();
-    double fnorm = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double f = F[i] / s[i];
-        fnorm += f * f;
-    }
-    fnorm = std::sqrt(fnorm);
-    if (!std::isfinite(fnorm)) return -1;
-    // Whether x solves the whole system to the iteration's tolerance.
-    auto solved = [&] {
-        apply(x, t);
+    auto scaledNorm = [&] {
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double f = F[i] / s[i];
+            sum += f * f;
+        }
+        return std::sqrt(sum);
+    };
+    // Within this range of its bound the scaled norm of F is finite and not zero.
+    const double fBound = ScaledSquaresBound<false>(F, nullptr, s, n);
+    const bool bounded = fBound >= 1e-200 && fBound <= 1e200;
+    double fnorm = bounded ? 0.0 : scaledNorm();
+    if (!bounded && !std::isfinite(fnorm)) return -1;
+    // Whether x, with t = A x, solves the whole system to the iteration's tolerance.
+    auto residueSmall = [&] {
         for (int i = 0; i < n; ++i) r[i] = (F[i] - t[i]) / s[i];
         const double residue = Norm(r, n);
         return std::isfinite(residue) && residue <= kTolerance * fnorm;
     };
+    auto solved = [&] {
+        apply(x, t);
+        return residueSmall();
+    };
     if (solveBand(F, x) != 0) return -1;
-    if (fnorm == 0.0 || solved()) return 0;
+    if (bounded) {
+        constexpr double kAccept = 0.25 * kTolerance * kTolerance * (1.0 - 1e-9);
+        constexpr double kReject = 4.0 * kTolerance * kTolerance * (1.0 + 1e-9);
+        apply(x, t);
+        const double rBound = ScaledSquaresBound<true>(F, t, s, n);
+        if (rBound <= kAccept * fBound) return 0;
+        fnorm = scaledNorm();
+        if (!(std::isfinite(rBound) && rBound >= kReject * fBound) && residueSmall()) return 0;
+    } else if (fnorm == 0.0 || solved()) {
+        return 0;
+    }
     if (!PrepareRowUpdate(electrons, holes, N, stride, offsetN, offsetP, R, solveBand))
         return Gmres(F, n, w, solveBand, apply);
     // x - Z (I + W^T Z)^-1 W^T x.
@@ -729,9 +806,12 @@ int SolveCoupled(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
     ScaleOffBand(holes, N, 3, 2, s);
     if (cross != nullptr) ScaleCross(*cross, n, s);
     CompleteScale(s, n);
+    double* rhs = w.f.data();
     auto solveBand = [&](const double* in, double* out) {
-        for (int k = 0; k < N; ++k) w.F3.row[k] = {in[3 * k], in[3 * k + 1], in[3 * k + 2]};
-        if (tridiagonal_3x3(J, E, w.F3, w.X3, mesh) != 0) return -1;
+        // The right-hand side itself is solved for without a copy.
+        if (in != rhs)
+            for (int k = 0; k < N; ++k) w.F3.row[k] = {in[3 * k], in[3 * k + 1], in[3 * k + 2]};
+        if (tridiagonal_3x3(J, E, in != rhs ? w.F3 : F, w.X3, mesh) != 0) return -1;
         for (int k = 0; k < N; ++k)
             for (int a = 0; a < 3; ++a) out[3 * k + a] = w.X3.row[k][a];
         return 0;
@@ -749,7 +829,6 @@ int SolveCoupled(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
         AddOffBandProduct(holes, N, 3, 2, in, out);
         if (cross != nullptr) AddCrossProduct(*cross, n, in, out);
     };
-    double* rhs = w.f.data();
     for (int k = 0; k < N; ++k)
         for (int a = 0; a < 3; ++a) rhs[3 * k + a] = F.row[k][a];
     // The reach of the system: the blocks' own, the interface blocks' and the far elements'.

@@ -322,6 +322,88 @@ TEST_P(CrossOffBand, CoupledMatchesDenseElimination) {
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(X.row[i][a], Y.row[i][a], 1e-10 * (std::fabs(Y.row[i][a]) + 1e-300));
 }
 
+// The band solution stands as the answer exactly when its scaled residue in the whole system,
+// relative to the scaled right-hand side, is within the tolerance of 1e-12; else the answer is
+// completed until it is. One weak far element (and its empty mirror) in a u row is sized so that
+// the ratio lands just below or just above the tolerance, or far from it; the potential rows are
+// of ordinary size or so small that their row scale is below 2^-1000.
+struct ThresholdCase {
+    double ratio;      // of the band solution's scaled residue to the scaled right-hand side, in 1e-12
+    double potential;  // size of the potential rows
+};
+
+class CoupledOffBandThreshold : public ::testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(CoupledOffBandThreshold, BandSolutionStandsExactlyWithinTheTolerance) {
+    const ThresholdCase c = GetParam();
+    const MeshData mesh = MeshOfLayers({14});
+    const int N = mesh.N, n = 3 * N;
+    Phiuv_trimatrix J(N);
+    row_of_3x3_matrices E(1);
+    Phiuv_row F(N), X(N), band(N);
+    int seed = 5;
+    const double rows[3] = {c.potential, 1e8, 1e-5};
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a) {
+            for (int q = 0; q < 3; ++q) {
+                const double coupling = a == q ? 1.0 : 0.2;
+                J.lower[i][a][q] = i > 0 ? rows[a] * coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.upper[i][a][q] = i + 1 < N ? rows[a] * coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.diagonal[i][a][q] = rows[a] * (a == q ? 3.0 + 0.2 * Noise(seed++) : 0.2 * Noise(seed++));
+            }
+            F.row[i][a] = rows[a] * Noise(seed++);
+        }
+    E[0] = matrix_3x3{};
+    ASSERT_EQ(tridiagonal_3x3(J, E, F, band, mesh), 0);
+    // Row scales: the largest entry of each row (the far element is far smaller).
+    std::vector<long double> s(n);
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a) {
+            double m = 0.0;
+            for (int q = 0; q < 3; ++q)
+                m = std::max({m, std::fabs(J.lower[i][a][q]), std::fabs(J.diagonal[i][a][q]),
+                              std::fabs(J.upper[i][a][q])});
+            s[3 * i + a] = m;
+        }
+    long double fnorm = 0.0L;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a) fnorm += std::pow(F.row[i][a] / s[3 * i + a], 2.0L);
+    fnorm = std::sqrt(fnorm);
+    const int row = 9, column = 2;
+    OffBandElements electrons;
+    electrons.count = 2;
+    electrons.pairs = {{column, row}, {row, column}};
+    const double value = static_cast<double>(c.ratio * 1e-12L * s[3 * row + 1] * fnorm /
+                                             std::fabs(static_cast<long double>(band.row[column][1])));
+    electrons.values = {0.0, value};
+    ASSERT_LT(std::fabs(value), 1e-6 * s[3 * row + 1]);
+    const OffBandElements none;
+    ASSERT_EQ(SolveCoupledWithOffBand(J, E, F, electrons, none, X, mesh), 0);
+    // The scaled residue of the answer in the whole system.
+    std::vector<std::vector<double>> A = DenseOf(J, N, 3);
+    A[3 * row + 1][3 * column + 1] += value;
+    long double residue = 0.0L;
+    for (int k = 0; k < n; ++k) {
+        long double r = F.row[k / 3][k % 3];
+        for (int q = 0; q < n; ++q) r -= static_cast<long double>(A[k][q]) * X.row[q / 3][q % 3];
+        residue += std::pow(r / s[k], 2.0L);
+    }
+    residue = std::sqrt(residue);
+    EXPECT_LE(residue, 1e-12L * fnorm);
+    bool same = true;
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a) same = same && X.row[i][a] == band.row[i][a];
+    EXPECT_EQ(same, c.ratio < 1.0) << "residue / tolerance of the answer " << residue / (1e-12L * fnorm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, CoupledOffBandThreshold,
+                         ::testing::Values(ThresholdCase{0.001, 1.0}, ThresholdCase{0.2, 1.0},
+                                           ThresholdCase{0.9, 1.0}, ThresholdCase{0.99, 1.0},
+                                           ThresholdCase{1.01, 1.0}, ThresholdCase{1.1, 1.0},
+                                           ThresholdCase{3.0, 1.0}, ThresholdCase{5.0, 1.0},
+                                           ThresholdCase{1000.0, 1.0}, ThresholdCase{0.9, 1e-303},
+                                           ThresholdCase{1.1, 1e-303}));
+
 // A diagonally dominant lumped system of N nodes with weak couplings between the carriers.
 void FillLumpedSystem(uv_trimatrix& J, uv_row& F, int N, int seed) {
     for (int i = 0; i < N; ++i)
