@@ -119,7 +119,10 @@ void ReleaseSparseElement(SparseList* list, SparseElement* e) {
     list->spare = e;
 }
 
-void AddSparseElementToList(SparseList* list, int row, int column, double value) {
+namespace {
+
+// AddSparseElementToList for every case but the append from the store.
+[[gnu::noinline]] void AddSearching(SparseList* list, int row, int column, double value) {
     if (list->row < 0) {
         list->row = row;
         list->column = column;
@@ -173,6 +176,28 @@ void AddSparseElementToList(SparseList* list, int row, int column, double value)
         at->previous->next = e;
         at->previous = e;
     }
+}
+
+}  // namespace
+
+void AddSparseElementToList(SparseList* list, int row, int column, double value) {
+    // After the list's last element, which the last addition made or added to, with an element in
+    // the store: appended without a search (the kernels add in ascending order), as below.
+    SparseElement* const last = latest;
+    SparseElement* const e = list->spare;
+    if (cursorList == list && last != nullptr && last->next == nullptr && e != nullptr && list->row >= 0 &&
+        Precedes(last->row, last->column, row, column)) {
+        list->spare = e->next;
+        e->next = nullptr;
+        e->previous = last;
+        e->row = row;
+        e->column = column;
+        e->value = value;
+        last->next = e;
+        latest = e;  // the search takes it as a cursor too
+        return;
+    }
+    AddSearching(list, row, column, value);
 }
 
 void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const int* columns, const double* values,
