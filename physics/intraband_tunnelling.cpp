@@ -20,6 +20,7 @@
 #include "model/input_set.h"
 #include "model/sparse_list.h"
 #include "physics/tunnelling.h"
+#include "physics/vector_clones.h"
 #include "ui/format.h"
 
 namespace {
@@ -152,6 +153,21 @@ CarrierView View(CalculationVariables& cv, int carrier) {
             cv.Jp_tunnel_left,
             cv.Jp_tunnel_right,
             &cv.sparse_p};
+}
+
+// The band edge of every node on the carrier's energy axis, as `CarrierBandEdge` forms it (the same
+// operations on the same numbers), several nodes at a time.
+VELDO_VECTOR_CLONES void BandEdges(const CalculationVariables& cv, bool electrons, int N, double* Ecv) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const double Vt = calc.kTq, Fi = calc.Fi_m_left;
+    const double* chi = calc.Chi_x.data();
+    const double* gap = calc.Eg_x.data();
+    const double* psi = cv.psi.data();
+    if (electrons) {
+        for (int k = 0; k < N; ++k) Ecv[k] = (Fi - chi[k]) / Vt - psi[k];
+    } else {
+        for (int k = 0; k < N; ++k) Ecv[k] = -((Fi - chi[k] - gap[k]) / Vt - psi[k]);
+    }
 }
 
 double InterfaceMass(int b, int carrier) {
@@ -436,7 +452,7 @@ void IntrabandTunneling(CalculationVariables& cv, int carrier) {
     if (!any) return;
     const int N = Nodes(cv);
     double* Ecv = Work().Ecv.data();
-    for (int k = 0; k < N; ++k) Ecv[k] = CarrierBandEdge(cv, carrier == 1 ? 1 : 0, k);
+    BandEdges(cv, carrier == 1, N, Ecv);
     CalculateTunnelBulkToBulk(cv, carrier, Ecv);
     CarrierView cw = View(cv, carrier);
     const int kind = carrier == 1 ? 1 : 0;
@@ -476,7 +492,7 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     const double P = S0 * cw.fac[k] * cw.E[k];
     // The band edge of the contact walk, kept apart from the intraband driver's.
     static NodeArray own;
-    for (int i = 0; i < N; ++i) own[i] = CarrierBandEdge(cv, electrons ? 1 : 0, i);
+    BandEdges(cv, electrons, N, own.data());
     const double* Ecv = own.data();
 
     int q = k;
@@ -998,6 +1014,49 @@ const SeriesTables& Tables() {
     return tables;
 }
 
+constexpr int kRun = WKBWalkSums::kLeaf;
+constexpr int kOrders = WKBWalkSums::kTerms;
+static_assert(kRun % 2 == 0);
+
+// A run's moments of order 1 and up divided by j!: int_0^1 (p + (q - p) t)^j dt =
+// (p^j + p^(j-1) q + ... + q^j) / (j + 1) for each interval (node heights p, q about the centre),
+// weighted by its step; the run's intervals side by side, order by order, the weighted sum in two
+// alternating chains.
+VELDO_VECTOR_CLONES void RunMoments(const double* p, const double* q, const double* hh,
+                                    const double* inverseFactorial, double* moments) {
+    double power[kRun], P[kRun];
+    for (int i = 0; i < kRun; ++i) power[i] = P[i] = 1.0;
+    for (int j = 1; j < kOrders; ++j) {
+        for (int i = 0; i < kRun; ++i) {
+            power[i] *= p[i];
+            P[i] = q[i] * P[i] + power[i];
+        }
+        double even = 0.0, odd = 0.0;
+        for (int i = 0; i < kRun; i += 2) {
+            even += hh[i] * P[i];
+            odd += hh[i + 1] * P[i + 1];
+        }
+        moments[j] = (even + odd) * inverseFactorial[j + 1];
+    }
+}
+
+// Two neighbours' moments (divided by j!) about the joined centre: N'_j = sum_r N_r e_(j - r) for
+// each part, e its shift's powers over their factorials, the terms of each order taken in rising r;
+// the orders side by side. `joined` may be either part's moments.
+VELDO_VECTOR_CLONES void ShiftAndJoin(const double* ex, const double* mx, const double* ey, const double* my,
+                                      double* joined) {
+    double vx[kOrders], vy[kOrders];
+    for (int j = 0; j < kOrders; ++j) vx[j] = vy[j] = 0.0;
+    for (int r = 0; r < kOrders; ++r) {
+        const double xr = mx[r], yr = my[r];
+        for (int j = r; j < kOrders; ++j) {
+            vx[j] += ex[j - r] * xr;
+            vy[j] += ey[j - r] * yr;
+        }
+    }
+    for (int j = 0; j < kOrders; ++j) joined[j] = vx[j] + vy[j];
+}
+
 }  // namespace
 
 double WKBWalkSums::TruncationBound() {
@@ -1063,30 +1122,17 @@ void WKBWalkSums::Update(double E, int length) {
         Settle(b, candidateLow_, candidateHigh_);
         // int_0^1 (p + (q - p) t)^j dt = (p^j + p^(j-1) q + ... + q^j) / (j + 1), divided by j!; the
         // run's intervals side by side, order by order.
-        static_assert(kLeaf % 2 == 0);
-        std::array<double, kLeaf> p{}, q{}, hh{}, power{}, P{};
+        std::array<double, kLeaf> p{}, q{}, hh{};
         double width = 0.0;
         for (int i = 0; i < kLeaf; ++i) {
             const int at = Interval(b.from + i);
             p[i] = Ecv_[at] - b.centre;
             q[i] = Ecv_[at + 1] - b.centre;
             hh[i] = h_[at];
-            power[i] = P[i] = 1.0;
             width += hh[i];
         }
         b.moments[0] = width;
-        for (int j = 1; j < kTerms; ++j) {
-            for (int i = 0; i < kLeaf; ++i) {
-                power[i] *= p[i];
-                P[i] = q[i] * P[i] + power[i];
-            }
-            double even = 0.0, odd = 0.0;
-            for (int i = 0; i < kLeaf; i += 2) {
-                even += hh[i] * P[i];
-                odd += hh[i + 1] * P[i + 1];
-            }
-            b.moments[j] = (even + odd) * t.inverseFactorial[j + 1];
-        }
+        RunMoments(p.data(), q.data(), hh.data(), t.inverseFactorial.data(), b.moments.data());
         Prepare(b);
         covered_ = b.to;
     }
@@ -1099,7 +1145,7 @@ void WKBWalkSums::Update(double E, int length) {
             ++a;
             continue;
         }
-        std::array<double, kTerms> joined{}, ex{}, ey{};
+        std::array<double, kTerms> ex{}, ey{};
         const double centre = 0.5 * (low + high);
         const double sx = x.centre - centre, sy = y.centre - centre;
         ex[0] = ey[0] = 1.0;
@@ -1107,17 +1153,9 @@ void WKBWalkSums::Update(double E, int length) {
             ex[j] = ex[j - 1] * sx / j;
             ey[j] = ey[j - 1] * sy / j;
         }
-        for (int j = 0; j < kTerms; ++j) {
-            double vx = 0.0, vy = 0.0;
-            for (int r = 0; r <= j; ++r) {
-                vx += ex[j - r] * x.moments[r];
-                vy += ey[j - r] * y.moments[r];
-            }
-            joined[j] = vx + vy;
-        }
+        ShiftAndJoin(ex.data(), x.moments.data(), ey.data(), y.moments.data(), x.moments.data());
         x.to = y.to;
         Settle(x, low, high);
-        x.moments = joined;
         Prepare(x);
         for (int b = a + 1; b + 1 < count_; ++b) blocks_[b] = blocks_[b + 1];
         --count_;
