@@ -496,8 +496,12 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     const double* Ecv = own.data();
 
     int q = k;
+    double lowest = Ecv[k];
     for (int j = k; j >= 0 && j < N; j += dir)
-        if (Ecv[j] < Ecv[q]) q = j;
+        if (Ecv[j] < lowest) {
+            lowest = Ecv[j];
+            q = j;
+        }
     const double Emin = Ecv[q];
     if (!(Emin < Ecv[k])) return;
 
@@ -535,11 +539,10 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     const bool paired = WKBPathSumsPaired();
     int aheadNode = -1;  // the slice summed ahead: its node, energy and sum
     double aheadEnergy = 0.0, aheadSum = 0.0;
-    for (int m = k + dir; (q - m) * dir >= 0;) {
-        if (stop) {
-            m += dir;
-            continue;
-        }
+    // K sqrt(mass) of the carried and of the lightest mass, formed again only when the mass changes.
+    double rootOf = std::numeric_limits<double>::quiet_NaN(), carriedFactor = 0.0;
+    double lightestRootOf = std::numeric_limits<double>::quiet_NaN(), lightestFactor = 0.0;
+    for (int m = k + dir; (q - m) * dir >= 0 && !stop;) {
         if (dir == -1 && L >= 1 && m == mesh.lastPoint[L - 1]) {
             --L;
             f = du[contactLayer] / du[L];
@@ -611,7 +614,11 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
                 sum = WKBPathSum(Ecv, mesh.h.data(), Ecv_k, std::min(k, m), std::max(k, m), dir, hair);
             }
         }
-        const double S = K * std::sqrt(carried) * sum;
+        if (!(carried == rootOf)) {
+            rootOf = carried;
+            carriedFactor = K * std::sqrt(carried);
+        }
+        const double S = carriedFactor * sum;
 
         const double dd = (Eu - Ecv_k) * std::exp(Ecv[k] - (Eu + Ecv_k) / 2.0 - S);
         // The slice is weighted by the mean w of its emergence interval (m - dir, m): the shares of
@@ -647,7 +654,11 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         if (!(R >= kCutOff * Gsum)) stop = true;
         if (bounded && !stop) {
             const double lightestMass = std::min(carried, lightest[m]);
-            const double Slow = K * std::sqrt(lightestMass) * sum * (1.0 - 1e-12);
+            if (!(lightestMass == lightestRootOf)) {
+                lightestRootOf = lightestMass;
+                lightestFactor = K * std::sqrt(lightestMass);
+            }
+            const double Slow = lightestFactor * sum * (1.0 - 1e-12);
             const double exponent = Ecv[k] - Emin - Slow;
             // The factor is at least 1 (the slice lies at or above Emin, one layer at least): the rest
             // weighs at least e^-36 = 2.3e-16, above the bound, while the exponent is not below -36.
@@ -1031,11 +1042,18 @@ VELDO_VECTOR_CLONES void RunMoments(const double* p, const double* q, const doub
             power[i] *= p[i];
             P[i] = q[i] * P[i] + power[i];
         }
+#if defined(__SSE2__)
+        __m128d chains = _mm_setzero_pd();
+        for (int i = 0; i < kRun; i += 2)
+            chains = _mm_add_pd(chains, _mm_mul_pd(_mm_loadu_pd(hh + i), _mm_loadu_pd(P + i)));
+        const double even = _mm_cvtsd_f64(chains), odd = _mm_cvtsd_f64(_mm_unpackhi_pd(chains, chains));
+#else
         double even = 0.0, odd = 0.0;
         for (int i = 0; i < kRun; i += 2) {
             even += hh[i] * P[i];
             odd += hh[i + 1] * P[i + 1];
         }
+#endif
         moments[j] = (even + odd) * inverseFactorial[j + 1];
     }
 }
