@@ -170,6 +170,31 @@ VELDO_VECTOR_CLONES void BandEdges(const CalculationVariables& cv, bool electron
     }
 }
 
+// The node a walk from k in direction `dir` first meets at the lowest band edge of the mesh (ties
+// to the nearer node; a band edge that is not a number is never the lower one, one at k ends it at
+// k): the lowest value first, several nodes at a time, then its first node in the walk's order.
+int LowestNode(const double* Ecv, int N, int k, int dir) {
+    double lowest = Ecv[k];
+    if (!(lowest == lowest)) return k;
+    int j = 0;
+#if defined(__SSE2__)
+    // _mm_min_pd keeps its second operand where the first is not a number.
+    __m128d a = _mm_set1_pd(lowest), b = a;
+    for (; j + 4 <= N; j += 4) {
+        a = _mm_min_pd(_mm_loadu_pd(Ecv + j), a);
+        b = _mm_min_pd(_mm_loadu_pd(Ecv + j + 2), b);
+    }
+    a = _mm_min_pd(a, b);
+    const double x = _mm_cvtsd_f64(a), y = _mm_cvtsd_f64(_mm_unpackhi_pd(a, a));
+    lowest = y < x ? y : x;
+#endif
+    for (; j < N; ++j)
+        if (Ecv[j] < lowest) lowest = Ecv[j];
+    for (int i = k; i >= 0 && i < N; i += dir)
+        if (Ecv[i] == lowest) return i;
+    return k;
+}
+
 double InterfaceMass(int b, int carrier) {
     const InterfaceParameters& face = parameterset1.cellParas.interface[b];
     return carrier == 1 ? face.me : face.mh;
@@ -495,13 +520,7 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     BandEdges(cv, electrons, N, own.data());
     const double* Ecv = own.data();
 
-    int q = k;
-    double lowest = Ecv[k];
-    for (int j = k; j >= 0 && j < N; j += dir)
-        if (Ecv[j] < lowest) {
-            lowest = Ecv[j];
-            q = j;
-        }
+    const int q = LowestNode(Ecv, N, k, dir);
     const double Emin = Ecv[q];
     if (!(Emin < Ecv[k])) return;
 
