@@ -50,6 +50,10 @@ struct TunnelWork {
     std::array<unsigned char, MAX_NUM_MESHPOINTS> inContactRow{};
     std::array<unsigned char, MAX_NUM_MESHPOINTS> inNodeOwn{};
     std::array<unsigned char, MAX_NUM_MESHPOINTS> inNodeBefore{};
+    // Contact walk: its gathered elements in ascending positions, handed to the list in one pass.
+    std::array<int, 3 * MAX_NUM_MESHPOINTS> handRows{};
+    std::array<int, 3 * MAX_NUM_MESHPOINTS> handColumns{};
+    std::array<double, 3 * MAX_NUM_MESHPOINTS> handValues{};
     std::array<int, MAX_NUM_MESHPOINTS> minima{};
     std::array<int, MAX_NUM_MESHPOINTS> maxima{};
     // One slice's path: each node's height above the slice and its root, each interval's segment.
@@ -718,17 +722,26 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         // The gathered elements in ascending positions: the contact row comes first at the left contact
         // (row 0) and last at the right (row N - 1); a node's neighbour before or after its own column.
         const int lo = std::min(k, last), hi = std::max(k, last);
+        int count = 0;
+        auto put = [&](int row, int column, double value) {
+            work.handRows[count] = row;
+            work.handColumns[count] = column;
+            work.handValues[count] = value;
+            ++count;
+        };
         auto contactRowElements = [&] {
             for (int c = lo; c <= hi; ++c)
-                if (work.inContactRow[c]) AddSparseElementToList(list, k, c, work.contactRow[c]);
+                if (work.inContactRow[c]) put(k, c, work.contactRow[c]);
         };
         if (!right) contactRowElements();
         for (int l = lo; l <= hi; ++l) {
-            if (dir == 1 && work.inNodeBefore[l]) AddSparseElementToList(list, l, l - 1, work.nodeBefore[l]);
-            if (work.inNodeOwn[l]) AddSparseElementToList(list, l, l, work.nodeOwn[l]);
-            if (dir == -1 && work.inNodeBefore[l]) AddSparseElementToList(list, l, l + 1, work.nodeBefore[l]);
+            if (dir == 1 && work.inNodeBefore[l]) put(l, l - 1, work.nodeBefore[l]);
+            if (work.inNodeOwn[l]) put(l, l, work.nodeOwn[l]);
+            if (dir == -1 && work.inNodeBefore[l]) put(l, l + 1, work.nodeBefore[l]);
         }
         if (right) contactRowElements();
+        AddAscendingSparseElementsToList(list, work.handRows.data(), work.handColumns.data(), work.handValues.data(),
+                                         count);
     }
     (electrons ? cv.Jn_tunnel_contact : cv.Jp_tunnel_contact)[right ? 1 : 0] = D;
 }
