@@ -1065,8 +1065,8 @@ static_assert(kRun % 2 == 0);
 // (p^j + p^(j-1) q + ... + q^j) / (j + 1) for each interval (node heights p, q about the centre),
 // weighted by its step; the run's intervals side by side, order by order, the weighted sum in two
 // alternating chains.
-VELDO_VECTOR_CLONES void RunMoments(const double* p, const double* q, const double* hh,
-                                    const double* inverseFactorial, double* moments) {
+VELDO_VECTOR_CLONES void RunMoments(const double* p, const double* q, const double* hh, const double* inverseFactorial,
+                                    double* moments) {
     double power[kRun], P[kRun];
     for (int i = 0; i < kRun; ++i) power[i] = P[i] = 1.0;
     for (int j = 1; j < kOrders; ++j) {
