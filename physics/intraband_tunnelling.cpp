@@ -20,6 +20,7 @@
 #include "model/input_set.h"
 #include "model/sparse_list.h"
 #include "physics/tunnelling.h"
+#include "physics/vector_clones.h"
 #include "ui/format.h"
 
 namespace {
@@ -49,6 +50,10 @@ struct TunnelWork {
     std::array<unsigned char, MAX_NUM_MESHPOINTS> inContactRow{};
     std::array<unsigned char, MAX_NUM_MESHPOINTS> inNodeOwn{};
     std::array<unsigned char, MAX_NUM_MESHPOINTS> inNodeBefore{};
+    // Contact walk: its gathered elements in ascending positions, handed to the list in one pass.
+    std::array<int, 3 * MAX_NUM_MESHPOINTS> handRows{};
+    std::array<int, 3 * MAX_NUM_MESHPOINTS> handColumns{};
+    std::array<double, 3 * MAX_NUM_MESHPOINTS> handValues{};
     std::array<int, MAX_NUM_MESHPOINTS> minima{};
     std::array<int, MAX_NUM_MESHPOINTS> maxima{};
     // One slice's path: each node's height above the slice and its root, each interval's segment.
@@ -152,6 +157,46 @@ CarrierView View(CalculationVariables& cv, int carrier) {
             cv.Jp_tunnel_left,
             cv.Jp_tunnel_right,
             &cv.sparse_p};
+}
+
+// The band edge of every node on the carrier's energy axis, as `CarrierBandEdge` forms it (the same
+// operations on the same numbers), several nodes at a time.
+VELDO_VECTOR_CLONES void BandEdges(const CalculationVariables& cv, bool electrons, int N, double* Ecv) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const double Vt = calc.kTq, Fi = calc.Fi_m_left;
+    const double* chi = calc.Chi_x.data();
+    const double* gap = calc.Eg_x.data();
+    const double* psi = cv.psi.data();
+    if (electrons) {
+        for (int k = 0; k < N; ++k) Ecv[k] = (Fi - chi[k]) / Vt - psi[k];
+    } else {
+        for (int k = 0; k < N; ++k) Ecv[k] = -((Fi - chi[k] - gap[k]) / Vt - psi[k]);
+    }
+}
+
+// The node a walk from k in direction `dir` first meets at the lowest band edge of the mesh (ties
+// to the nearer node; a band edge that is not a number is never the lower one, one at k ends it at
+// k): the lowest value first, several nodes at a time, then its first node in the walk's order.
+int LowestNode(const double* Ecv, int N, int k, int dir) {
+    double lowest = Ecv[k];
+    if (!(lowest == lowest)) return k;
+    int j = 0;
+#if defined(__SSE2__)
+    // _mm_min_pd keeps its second operand where the first is not a number.
+    __m128d a = _mm_set1_pd(lowest), b = a;
+    for (; j + 4 <= N; j += 4) {
+        a = _mm_min_pd(_mm_loadu_pd(Ecv + j), a);
+        b = _mm_min_pd(_mm_loadu_pd(Ecv + j + 2), b);
+    }
+    a = _mm_min_pd(a, b);
+    const double x = _mm_cvtsd_f64(a), y = _mm_cvtsd_f64(_mm_unpackhi_pd(a, a));
+    lowest = y < x ? y : x;
+#endif
+    for (; j < N; ++j)
+        if (Ecv[j] < lowest) lowest = Ecv[j];
+    for (int i = k; i >= 0 && i < N; i += dir)
+        if (Ecv[i] == lowest) return i;
+    return k;
 }
 
 double InterfaceMass(int b, int carrier) {
@@ -436,7 +481,7 @@ void IntrabandTunneling(CalculationVariables& cv, int carrier) {
     if (!any) return;
     const int N = Nodes(cv);
     double* Ecv = Work().Ecv.data();
-    for (int k = 0; k < N; ++k) Ecv[k] = CarrierBandEdge(cv, carrier == 1 ? 1 : 0, k);
+    BandEdges(cv, carrier == 1, N, Ecv);
     CalculateTunnelBulkToBulk(cv, carrier, Ecv);
     CarrierView cw = View(cv, carrier);
     const int kind = carrier == 1 ? 1 : 0;
@@ -476,12 +521,10 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     const double P = S0 * cw.fac[k] * cw.E[k];
     // The band edge of the contact walk, kept apart from the intraband driver's.
     static NodeArray own;
-    for (int i = 0; i < N; ++i) own[i] = CarrierBandEdge(cv, electrons ? 1 : 0, i);
+    BandEdges(cv, electrons, N, own.data());
     const double* Ecv = own.data();
 
-    int q = k;
-    for (int j = k; j >= 0 && j < N; j += dir)
-        if (Ecv[j] < Ecv[q]) q = j;
+    const int q = LowestNode(Ecv, N, k, dir);
     const double Emin = Ecv[q];
     if (!(Emin < Ecv[k])) return;
 
@@ -519,11 +562,10 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     const bool paired = WKBPathSumsPaired();
     int aheadNode = -1;  // the slice summed ahead: its node, energy and sum
     double aheadEnergy = 0.0, aheadSum = 0.0;
-    for (int m = k + dir; (q - m) * dir >= 0;) {
-        if (stop) {
-            m += dir;
-            continue;
-        }
+    // K sqrt(mass) of the carried and of the lightest mass, formed again only when the mass changes.
+    double rootOf = std::numeric_limits<double>::quiet_NaN(), carriedFactor = 0.0;
+    double lightestRootOf = std::numeric_limits<double>::quiet_NaN(), lightestFactor = 0.0;
+    for (int m = k + dir; (q - m) * dir >= 0 && !stop;) {
         if (dir == -1 && L >= 1 && m == mesh.lastPoint[L - 1]) {
             --L;
             f = du[contactLayer] / du[L];
@@ -595,7 +637,11 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
                 sum = WKBPathSum(Ecv, mesh.h.data(), Ecv_k, std::min(k, m), std::max(k, m), dir, hair);
             }
         }
-        const double S = K * std::sqrt(carried) * sum;
+        if (!(carried == rootOf)) {
+            rootOf = carried;
+            carriedFactor = K * std::sqrt(carried);
+        }
+        const double S = carriedFactor * sum;
 
         const double dd = (Eu - Ecv_k) * std::exp(Ecv[k] - (Eu + Ecv_k) / 2.0 - S);
         // The slice is weighted by the mean w of its emergence interval (m - dir, m): the shares of
@@ -631,7 +677,11 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         if (!(R >= kCutOff * Gsum)) stop = true;
         if (bounded && !stop) {
             const double lightestMass = std::min(carried, lightest[m]);
-            const double Slow = K * std::sqrt(lightestMass) * sum * (1.0 - 1e-12);
+            if (!(lightestMass == lightestRootOf)) {
+                lightestRootOf = lightestMass;
+                lightestFactor = K * std::sqrt(lightestMass);
+            }
+            const double Slow = lightestFactor * sum * (1.0 - 1e-12);
             const double exponent = Ecv[k] - Emin - Slow;
             // The factor is at least 1 (the slice lies at or above Emin, one layer at least): the rest
             // weighs at least e^-36 = 2.3e-16, above the bound, while the exponent is not below -36.
@@ -672,17 +722,26 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         // The gathered elements in ascending positions: the contact row comes first at the left contact
         // (row 0) and last at the right (row N - 1); a node's neighbour before or after its own column.
         const int lo = std::min(k, last), hi = std::max(k, last);
+        int count = 0;
+        auto put = [&](int row, int column, double value) {
+            work.handRows[count] = row;
+            work.handColumns[count] = column;
+            work.handValues[count] = value;
+            ++count;
+        };
         auto contactRowElements = [&] {
             for (int c = lo; c <= hi; ++c)
-                if (work.inContactRow[c]) AddSparseElementToList(list, k, c, work.contactRow[c]);
+                if (work.inContactRow[c]) put(k, c, work.contactRow[c]);
         };
         if (!right) contactRowElements();
         for (int l = lo; l <= hi; ++l) {
-            if (dir == 1 && work.inNodeBefore[l]) AddSparseElementToList(list, l, l - 1, work.nodeBefore[l]);
-            if (work.inNodeOwn[l]) AddSparseElementToList(list, l, l, work.nodeOwn[l]);
-            if (dir == -1 && work.inNodeBefore[l]) AddSparseElementToList(list, l, l + 1, work.nodeBefore[l]);
+            if (dir == 1 && work.inNodeBefore[l]) put(l, l - 1, work.nodeBefore[l]);
+            if (work.inNodeOwn[l]) put(l, l, work.nodeOwn[l]);
+            if (dir == -1 && work.inNodeBefore[l]) put(l, l + 1, work.nodeBefore[l]);
         }
         if (right) contactRowElements();
+        AddAscendingSparseElementsToList(list, work.handRows.data(), work.handColumns.data(), work.handValues.data(),
+                                         count);
     }
     (electrons ? cv.Jn_tunnel_contact : cv.Jp_tunnel_contact)[right ? 1 : 0] = D;
 }
@@ -998,6 +1057,56 @@ const SeriesTables& Tables() {
     return tables;
 }
 
+constexpr int kRun = WKBWalkSums::kLeaf;
+constexpr int kOrders = WKBWalkSums::kTerms;
+static_assert(kRun % 2 == 0);
+
+// A run's moments of order 1 and up divided by j!: int_0^1 (p + (q - p) t)^j dt =
+// (p^j + p^(j-1) q + ... + q^j) / (j + 1) for each interval (node heights p, q about the centre),
+// weighted by its step; the run's intervals side by side, order by order, the weighted sum in two
+// alternating chains.
+VELDO_VECTOR_CLONES void RunMoments(const double* p, const double* q, const double* hh, const double* inverseFactorial,
+                                    double* moments) {
+    double power[kRun], P[kRun];
+    for (int i = 0; i < kRun; ++i) power[i] = P[i] = 1.0;
+    for (int j = 1; j < kOrders; ++j) {
+        for (int i = 0; i < kRun; ++i) {
+            power[i] *= p[i];
+            P[i] = q[i] * P[i] + power[i];
+        }
+#if defined(__SSE2__)
+        __m128d chains = _mm_setzero_pd();
+        for (int i = 0; i < kRun; i += 2)
+            chains = _mm_add_pd(chains, _mm_mul_pd(_mm_loadu_pd(hh + i), _mm_loadu_pd(P + i)));
+        const double even = _mm_cvtsd_f64(chains), odd = _mm_cvtsd_f64(_mm_unpackhi_pd(chains, chains));
+#else
+        double even = 0.0, odd = 0.0;
+        for (int i = 0; i < kRun; i += 2) {
+            even += hh[i] * P[i];
+            odd += hh[i + 1] * P[i + 1];
+        }
+#endif
+        moments[j] = (even + odd) * inverseFactorial[j + 1];
+    }
+}
+
+// Two neighbours' moments (divided by j!) about the joined centre: N'_j = sum_r N_r e_(j - r) for
+// each part, e its shift's powers over their factorials, the terms of each order taken in rising r;
+// the orders side by side. `joined` may be either part's moments.
+VELDO_VECTOR_CLONES void ShiftAndJoin(const double* ex, const double* mx, const double* ey, const double* my,
+                                      double* joined) {
+    double vx[kOrders], vy[kOrders];
+    for (int j = 0; j < kOrders; ++j) vx[j] = vy[j] = 0.0;
+    for (int r = 0; r < kOrders; ++r) {
+        const double xr = mx[r], yr = my[r];
+        for (int j = r; j < kOrders; ++j) {
+            vx[j] += ex[j - r] * xr;
+            vy[j] += ey[j - r] * yr;
+        }
+    }
+    for (int j = 0; j < kOrders; ++j) joined[j] = vx[j] + vy[j];
+}
+
 }  // namespace
 
 double WKBWalkSums::TruncationBound() {
@@ -1063,30 +1172,17 @@ void WKBWalkSums::Update(double E, int length) {
         Settle(b, candidateLow_, candidateHigh_);
         // int_0^1 (p + (q - p) t)^j dt = (p^j + p^(j-1) q + ... + q^j) / (j + 1), divided by j!; the
         // run's intervals side by side, order by order.
-        static_assert(kLeaf % 2 == 0);
-        std::array<double, kLeaf> p{}, q{}, hh{}, power{}, P{};
+        std::array<double, kLeaf> p{}, q{}, hh{};
         double width = 0.0;
         for (int i = 0; i < kLeaf; ++i) {
             const int at = Interval(b.from + i);
             p[i] = Ecv_[at] - b.centre;
             q[i] = Ecv_[at + 1] - b.centre;
             hh[i] = h_[at];
-            power[i] = P[i] = 1.0;
             width += hh[i];
         }
         b.moments[0] = width;
-        for (int j = 1; j < kTerms; ++j) {
-            for (int i = 0; i < kLeaf; ++i) {
-                power[i] *= p[i];
-                P[i] = q[i] * P[i] + power[i];
-            }
-            double even = 0.0, odd = 0.0;
-            for (int i = 0; i < kLeaf; i += 2) {
-                even += hh[i] * P[i];
-                odd += hh[i + 1] * P[i + 1];
-            }
-            b.moments[j] = (even + odd) * t.inverseFactorial[j + 1];
-        }
+        RunMoments(p.data(), q.data(), hh.data(), t.inverseFactorial.data(), b.moments.data());
         Prepare(b);
         covered_ = b.to;
     }
@@ -1099,7 +1195,7 @@ void WKBWalkSums::Update(double E, int length) {
             ++a;
             continue;
         }
-        std::array<double, kTerms> joined{}, ex{}, ey{};
+        std::array<double, kTerms> ex{}, ey{};
         const double centre = 0.5 * (low + high);
         const double sx = x.centre - centre, sy = y.centre - centre;
         ex[0] = ey[0] = 1.0;
@@ -1107,17 +1203,9 @@ void WKBWalkSums::Update(double E, int length) {
             ex[j] = ex[j - 1] * sx / j;
             ey[j] = ey[j - 1] * sy / j;
         }
-        for (int j = 0; j < kTerms; ++j) {
-            double vx = 0.0, vy = 0.0;
-            for (int r = 0; r <= j; ++r) {
-                vx += ex[j - r] * x.moments[r];
-                vy += ey[j - r] * y.moments[r];
-            }
-            joined[j] = vx + vy;
-        }
+        ShiftAndJoin(ex.data(), x.moments.data(), ey.data(), y.moments.data(), x.moments.data());
         x.to = y.to;
         Settle(x, low, high);
-        x.moments = joined;
         Prepare(x);
         for (int b = a + 1; b + 1 < count_; ++b) blocks_[b] = blocks_[b + 1];
         --count_;
