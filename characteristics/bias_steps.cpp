@@ -23,6 +23,28 @@
 
 namespace {
 
+// The memory of the sweep under way, if any.
+SchemeOfLastWalk* rememberedScheme = nullptr;
+
+// The schemes a walk tries in turn, each with its own halvings: the chosen scheme, then the other
+// family's. Where the sweep's last walk was carried only by one of the other family's, that one
+// comes first, then the chosen scheme, then the rest.
+struct WalkSchemes {
+    int scheme[3] = {0, 0, 0};
+    int count = 0;
+};
+WalkSchemes WalkSchemesFor(int chosen, int remembered) {
+    const LastResortSchemes other = LastResortSchemesFor(chosen);
+    const bool known = remembered != 0 &&
+                       std::find(other.scheme, other.scheme + other.count, remembered) != other.scheme + other.count;
+    WalkSchemes w;
+    w.scheme[w.count++] = known ? remembered : chosen;
+    if (known) w.scheme[w.count++] = chosen;
+    for (int i = 0; i < other.count; ++i)
+        if (!known || other.scheme[i] != remembered) w.scheme[w.count++] = other.scheme[i];
+    return w;
+}
+
 constexpr double kSameVoltage = 1e-9;  // V
 // A voltage sub-step that fails is halved at most this often before the walk gives up; a sub-step
 // below 0.1 mV (a solve again at the same voltage) is not halved.
@@ -199,6 +221,9 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
 
 }  // namespace
 
+SchemeOfLastWalk::SchemeOfLastWalk() : outer_(rememberedScheme) { rememberedScheme = this; }
+SchemeOfLastWalk::~SchemeOfLastWalk() { rememberedScheme = outer_; }
+
 int onder_belichting(CalculationVariables* state) {
     CalculationVariables& cv = *state;
     if (cv.iter_all == -1) {
@@ -277,14 +302,18 @@ void volgende_schatting(CalculationVariables* cv, double V, double dV) {
 void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) {
     CalculationVariables& cv = *state;
     std::optional<CouplingSchemeFor> coupled;
-    const LastResortSchemes otherSchemes = LastResortSchemesFor(cv.calcParas->convParas.couplingscheme);
-    int nextScheme = 0;  // the next of `otherSchemes` to try
+    ConvergenceParameters& settings = cv.calcParas->convParas;
+    const int chosen = settings.couplingscheme;
+    const WalkSchemes schemes = WalkSchemesFor(chosen, rememberedScheme != nullptr ? rememberedScheme->scheme : 0);
+    int nextScheme = 1;  // the next of `schemes` to try
+    bool wentBack = false;
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
     }
     CONVERGENTIEFALING = 0;
     if (std::fabs(V2 - V1) < kSameVoltage) return;
+    if (schemes.scheme[0] != chosen) coupled.emplace(settings, schemes.scheme[0]);
     // One point or fewer between two different voltages: one step, straight to V2.
     const int points = std::max(n, 2);
     const double step = (V2 - V1) / (points - 1);
@@ -304,7 +333,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 keptAt = from;
             }
             // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
-            volgende_schatting(&cv, to, halvings == 0 && !coupled ? step : to - from);
+            volgende_schatting(&cv, to, halvings == 0 && !wentBack ? step : to - from);
             // The last try of a sub-step: the last halving, or a step that is not halved any more.
             const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
             const int r = SteadyStateSolve(cv, lastTry, lastTry);
@@ -323,11 +352,12 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 // can stall on a negligible density behind a band step that the Gummel iterations
                 // carry. Only a walk that would be cut gets here, so the walks that converge are
                 // unchanged; a point solved so is checked like any other.
-                if (nextScheme == otherSchemes.count || kept == nullptr || !GoBack(cv, *kept)) {
+                if (nextScheme == schemes.count || kept == nullptr || !GoBack(cv, *kept)) {
                     CONVERGENTIEFALING = 1;
                     return;
                 }
-                coupled.emplace(cv.calcParas->convParas, otherSchemes.scheme[nextScheme++]);
+                coupled.emplace(settings, schemes.scheme[nextScheme++]);
+                wentBack = true;
                 from = keptAt;
                 h = step;
                 halvings = 0;
@@ -337,6 +367,10 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
             ++halvings;
         }
     }
+    // A scheme of the other family that carried the walk starts the sweep's next walk; where the
+    // chosen scheme carried it, the next walk starts under the chosen scheme again.
+    if (rememberedScheme != nullptr)
+        rememberedScheme->scheme = settings.couplingscheme == chosen ? 0 : settings.couplingscheme;
 }
 
 bool SolveMoreFinely(CalculationVariables* state) {

@@ -29,6 +29,27 @@ void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* cv, double V, do
 // was refused.
 void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
 
+// While one lives (a sweep's branch), a walk that only a scheme of the other family carried makes the
+// next walks start under that scheme: they try it first with its halvings, then the chosen scheme,
+// then the rest of the other family. A walk that the chosen scheme carries makes the next ones start
+// under the chosen scheme again. Where the chosen scheme fails at every point past some voltage,
+// each point then costs the tries of the scheme that carries it, not first every failing try of the
+// chosen one. Only a sweep in which a walk would otherwise have been cut is affected. `Forget`
+// clears the memory (the start of a branch); the chosen scheme itself is never changed.
+class SchemeOfLastWalk {
+public:
+    SchemeOfLastWalk();
+    ~SchemeOfLastWalk();
+    SchemeOfLastWalk(const SchemeOfLastWalk&) = delete;
+    SchemeOfLastWalk& operator=(const SchemeOfLastWalk&) = delete;
+    void Forget() { scheme = 0; }
+
+    int scheme = 0;  // 0: the chosen scheme
+
+private:
+    SchemeOfLastWalk* outer_;
+};
+
 // Solves a converged state once more, from where it stands, with the changes at which the
 // iterations count as converged (potential, quasi-Fermi levels and current) a hundred times finer,
 // and again from that state 1e4, 1e6 and 1e8 times finer until the state's current agrees with the

@@ -197,6 +197,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     }
 
     IVWorkArrays w(n);
+    SchemeOfLastWalk lastWalk;  // the scheme that carried the branch's last walk
     IVConvergenceFailure = 0;
     request.ndone = 0;
     const double step = n > 1 ? (request.stop - request.start) / (n - 1) : 0.0;
@@ -224,7 +225,9 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         if (runHooks.sweepPoint != nullptr) runHooks.sweepPoint(request.start, request.stop, w.v_cell[i]);
         const bool branchStart = twoBranches && i == restart;
         if (branchStart) {
+            lastWalk.Forget();
             ReturnToAKnownStartingPoint(cv, stored, 1);
+            lastWalk.Forget();
             volgende_iv_punt(cv, known, w.v_cell[i], 2);
         } else if (i > 0) {
             volgende_iv_punt(cv, w.v_cell[i - 1], w.v_cell[i], 2);

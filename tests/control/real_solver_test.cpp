@@ -422,6 +422,85 @@ INSTANTIATE_TEST_SUITE_P(
                       FallbackCase{"CoupledDoesNotSwitchOnTheLight", 13, {13, 14}, -1e9, true, 11}),
     [](const ::testing::TestParamInfo<FallbackCase>& i) { return std::string(i.param.name); });
 
+// The real solver, except that every solve under a scheme fails within a window of voltages (a
+// scheme that stalls there); the refused and the converged solves are counted per scheme.
+struct FailingWindow {
+    int scheme;
+    double from, to;  // V
+};
+
+class RealSolverFailingInWindows : public RealSolverHook {
+public:
+    explicit RealSolverFailingInWindows(std::vector<FailingWindow> windows) : windows_(std::move(windows)) {}
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        const int scheme = cv.calcParas->convParas.couplingscheme;
+        const auto at = static_cast<std::size_t>(std::clamp(scheme, 0, 15));
+        for (const FailingWindow& w : windows_) {
+            if (w.scheme == scheme && cv.Va > w.from - 1e-9 && cv.Va < w.to - 1e-9) {
+                ++refused[at];
+                return Fail(cv);
+            }
+        }
+        const int r = RealSteadyStateSolve(cv);
+        if (cv.iter_all != -1 && r != -1) ++converged[at];
+        return r;
+    }
+    std::array<int, 16> refused{};
+    std::array<int, 16> converged{};
+
+private:
+    std::vector<FailingWindow> windows_;
+};
+
+// Once only a scheme of the other family carried a walk of the sweep, the next walks start under
+// it: a chosen scheme that stalls at every point from some voltage on is refused at one walk's
+// tries, not at every point's (the 13 points past 0.45 V would cost at least 65 refused solves
+// otherwise). Where the remembered scheme fails in turn, the chosen one carries the walk and the
+// walks after it start under the chosen scheme again (the remembered one is refused at one walk's
+// tries, not at each of the 8 points past 0.55 V). The sweep is the diode's throughout: every
+// point holds continuity, Jsc is q G W, Voc the diode law's.
+struct MemoryCase {
+    const char* name;
+    int chosen;
+    std::vector<FailingWindow> windows;
+    int carrying;                               // the scheme that carries the walks past 0.45 V
+    std::vector<std::pair<int, int>> refusals;  // each failing scheme's refused solves: one walk's tries
+};
+
+std::ostream& operator<<(std::ostream& os, const MemoryCase& c) { return os << c.name; }
+
+class SchemeOfTheLastWalk : public RealSolver, public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(SchemeOfTheLastWalk, StartsTheNextWalks) {
+    const MemoryCase& c = GetParam();
+    AskForTheLitSweepIn46Points();
+    const CouplingSchemeFor chosen(parameterset1.convParas, c.chosen);
+    RealSolverFailingInWindows failing(c.windows);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+    EXPECT_GE(failing.converged[static_cast<std::size_t>(c.carrying)], 3);
+    for (const auto& [scheme, most] : c.refusals) {
+        SCOPED_TRACE(scheme);
+        const int refused = failing.refused[static_cast<std::size_t>(scheme)];
+        EXPECT_GT(refused, 0);
+        EXPECT_LE(refused, most);
+    }
+    EXPECT_NEAR(1.0, std::fabs(JShortCircuit) / qGW, 0.01);
+    EXPECT_NEAR(1.0, pointer_naar_huidige->ivparameters.Jsc / qGW, 0.01);
+    ExpectTheDiodesLitSweep(*pointer_naar_huidige, c.chosen);
+}
+
+// Under the Gummel scheme a walk tries 5 times (the step and its 4 halvings); under the fully
+// coupled scheme each try may add its own retries (Gummel iterations before the coupling, and on
+// the last one the coupled iteration after the Gummel iterations and with each carrier's own clamp).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SchemeOfTheLastWalk,
+    ::testing::Values(
+        MemoryCase{"GummelStalls", 11, {{11, 0.45, 1e9}}, 14, {{11, 5}}},
+        MemoryCase{
+            "GummelStallsThenTheOtherSchemeToo", 11, {{11, 0.45, 0.55}, {14, 0.55, 1e9}}, 11, {{11, 5}, {14, 5}}},
+        MemoryCase{"CoupledStalls", 13, {{13, 0.45, 1e9}, {14, 0.45, 1e9}}, 11, {{13, 10}, {14, 10}}}),
+    [](const ::testing::TestParamInfo<MemoryCase>& i) { return std::string(i.param.name); });
+
 // Where every scheme fails, the walk is cut as before, with the message, under either chosen scheme,
 // and the chosen scheme is back; where every scheme fails under light, the calculation fails.
 TEST_F(RealSolver, WhereEverySchemeFailsTheSweepIsCutWithTheMessage) {
