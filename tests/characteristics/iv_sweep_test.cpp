@@ -96,7 +96,11 @@ TEST_F(IVSweep, FailuresOnBothBranchesAreEachReportedInTheDisplayedSign) {
     fake.FailAtVoltage(-0.2);
     Request(-0.2, 0.3, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
-    ExpectVoltages(Joined({{0.1, 0.2}, FailingStep(0.2, 0.3), WalkedAnew(0.0, 0.3, 0.1), {-0.1}, FailingStep(-0.1, -0.2),
+    ExpectVoltages(Joined({{0.1, 0.2},
+                           FailingStep(0.2, 0.3),
+                           WalkedAnew(0.0, 0.3, 0.1),
+                           {-0.1},
+                           FailingStep(-0.1, -0.2),
                            WalkedAnew(0.0, -0.2, 0.1)}),
                    SolvedVoltages());
     EXPECT_EQ(4, actie[REQUEST_IV].ndone);
