@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "model/run_hooks.h"
 #include "model/status.h"
 #include "model/workpoint.h"
+#include "solver/outer_iteration.h"
 #include "solver/solved_state.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -216,6 +218,29 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         volgende_iv_punt(cv, known, w.v_cell[0], 2);
     }
 
+    // The scheme of the other family that a branch goes on under once it has carried a point that
+    // the chosen scheme lost (see below); the chosen one is back at the next branch.
+    const LastResortSchemes otherSchemes = LastResortSchemesFor(cv->calcParas->convParas.couplingscheme);
+    std::optional<CouplingSchemeFor> otherFamily;
+    // A point is kept only when its state agrees with the balance of its own terms.
+    const auto checkSolvedPoint = [&]() {
+        if (CONVERGENTIEFALING != 0) return;
+        ui::ProcessDrawEvents();
+        RedrawSolvedState(cv, 0);
+        // A state whose current disagrees with the balance of its own terms is no solution: it is
+        // solved once more with finer sub-iteration tolerances (the iteration may have stopped on
+        // changes too coarse for its current), and if it still disagrees it fails like a point that
+        // did not converge, and no later step starts from it.
+        if (SolvedStateIsConsistent(*cv) == 0) {
+            const bool finer = SolveMoreFinely(cv);
+            if (finer) RedrawSolvedState(cv, 0);
+            if (!finer || SolvedStateIsConsistent(*cv) == 0) {
+                CONVERGENTIEFALING = 1;
+                cv->iter_all = -1;
+            }
+        }
+    };
+
     // Points of a first branch that a convergence failure cut short: planned, but not computed.
     int lost = 0;
     int i = 0;
@@ -226,27 +251,29 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         const bool branchStart = twoBranches && i == restart;
         if (branchStart) {
             lastWalk.Forget();
+            otherFamily.reset();
             ReturnToAKnownStartingPoint(cv, stored, 1);
             lastWalk.Forget();
             volgende_iv_punt(cv, known, w.v_cell[i], 2);
         } else if (i > 0) {
             volgende_iv_punt(cv, w.v_cell[i - 1], w.v_cell[i], 2);
         }
-        if (CONVERGENTIEFALING == 0) {
-            ui::ProcessDrawEvents();
-            RedrawSolvedState(cv, 0);
-            // A state whose current disagrees with the balance of its own terms is no solution: it
-            // is solved once more with finer sub-iteration tolerances (the iteration may have
-            // stopped on changes too coarse for its current), and if it still disagrees it fails like
-            // a point that did not converge, and no later step starts from it.
-            if (SolvedStateIsConsistent(*cv) == 0) {
-                const bool finer = SolveMoreFinely(cv);
-                if (finer) RedrawSolvedState(cv, 0);
-                if (!finer || SolvedStateIsConsistent(*cv) == 0) {
-                    CONVERGENTIEFALING = 1;
-                    cv->iter_all = -1;
-                }
-            }
+        checkSolvedPoint();
+        // A point that the walk from the last point lost under every scheme is walked to once more
+        // from the branch's stored start, in the sweep's own steps, under the first scheme of the
+        // other family, and the branch goes on under it. Where hardly any current fixes a region's
+        // level (a pocket shut in by band steps), a state one iteration converged on can lie out of
+        // the other's reach, while the other carries the whole branch from the start. Only a point
+        // that would cut the sweep gets here, so the sweeps that complete are unchanged; a point so
+        // solved is checked like any other.
+        if (CONVERGENTIEFALING == 1 && twoBranches && !otherFamily && otherSchemes.count > 0) {
+            ReturnToAKnownStartingPoint(cv, stored, 1);
+            lastWalk.Forget();
+            otherFamily.emplace(cv->calcParas->convParas, otherSchemes.scheme[0]);
+            const double walked = std::fabs(w.v_cell[i] - known);
+            const int steps = std::fabs(step) > 0.0 ? static_cast<int>(std::lround(walked / std::fabs(step))) + 1 : 2;
+            volgende_iv_punt(cv, known, w.v_cell[i], std::max(steps, 2));
+            checkSolvedPoint();
         }
         if (CONVERGENTIEFALING == 1) {
             IVConvergenceFailure = 1;
@@ -282,6 +309,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         }
         ++i;
     }
+    otherFamily.reset();
 
     const int k = request.ndone;
     if (twoBranches) SortCurveByVoltage(w, k);

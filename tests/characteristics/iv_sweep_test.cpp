@@ -26,6 +26,7 @@
 using sweeptest::ExpectVoltages;
 using sweeptest::FailingStep;
 using sweeptest::Joined;
+using sweeptest::WalkedAnew;
 
 namespace {
 
@@ -68,9 +69,10 @@ TEST_F(IVSweep, FailureOnTheUpwardBranchStillComputesTheDownwardBranch) {
     fake.FailAtVoltage(0.3);
     Request(-0.2, 0.3, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
-    // Up from 0 V until 0.3 V fails, also in halves; back at the short circuit for the 0 V point,
-    // then down.
-    ExpectVoltages(Joined({{0.1, 0.2}, FailingStep(0.2, 0.3), {-0.1, -0.2}}), SolvedVoltages());
+    // Up from 0 V until 0.3 V fails, also in halves, and once more on a walk from 0 V under the other
+    // scheme family; back at the short circuit for the 0 V point, then down.
+    ExpectVoltages(Joined({{0.1, 0.2}, FailingStep(0.2, 0.3), WalkedAnew(0.0, 0.3, 0.1), {-0.1, -0.2}}),
+                   SolvedVoltages());
     EXPECT_EQ(5, actie[REQUEST_IV].ndone);
     EXPECT_EQ(1, IVConvergenceFailure);
     EXPECT_NEAR(0.3, IVFailureVoltage, 1e-12);
@@ -94,7 +96,13 @@ TEST_F(IVSweep, FailuresOnBothBranchesAreEachReportedInTheDisplayedSign) {
     fake.FailAtVoltage(-0.2);
     Request(-0.2, 0.3, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
-    ExpectVoltages(Joined({{0.1, 0.2}, FailingStep(0.2, 0.3), {-0.1}, FailingStep(-0.1, -0.2)}), SolvedVoltages());
+    ExpectVoltages(Joined({{0.1, 0.2},
+                           FailingStep(0.2, 0.3),
+                           WalkedAnew(0.0, 0.3, 0.1),
+                           {-0.1},
+                           FailingStep(-0.1, -0.2),
+                           WalkedAnew(0.0, -0.2, 0.1)}),
+                   SolvedVoltages());
     EXPECT_EQ(4, actie[REQUEST_IV].ndone);
     EXPECT_EQ(1, IVConvergenceFailure);
     EXPECT_NEAR(-0.2, IVFailureVoltage, 1e-12);  // where the sweep stopped, in the solver's sign
@@ -116,7 +124,8 @@ TEST_F(IVSweep, WorkingPointStartAndFailureAtTheRestart) {
     fake.FailAtVoltage(0.4, fakesolver::FakeDiodeSolver::RESULT_MINUS_ONE);
     Request(0.1, 0.9, 9);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_WORKING_POINT));
-    ExpectVoltages(Joined({{0.5, 0.6, 0.7, 0.8, 0.9}, FailingStep(0.45, 0.4)}), SolvedVoltages());
+    ExpectVoltages(Joined({{0.5, 0.6, 0.7, 0.8, 0.9}, FailingStep(0.45, 0.4), WalkedAnew(0.45, 0.4, 0.1)}),
+                   SolvedVoltages());
     ASSERT_EQ(1u, Popups().size());
     // The downward branch starts at the working point: that is where it was cut.
     EXPECT_EQ(
@@ -132,7 +141,7 @@ TEST_F(IVSweep, FailingFirstPointStillComputesTheOtherBranch) {
     Request(-0.2, 0.3, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
     // The step before the loop fails at 0.1 V; the whole upward branch is given up.
-    ExpectVoltages(Joined({FailingStep(0.0, 0.1), {-0.1, -0.2}}), SolvedVoltages());
+    ExpectVoltages(Joined({FailingStep(0.0, 0.1), WalkedAnew(0.0, 0.1, 0.1), {-0.1, -0.2}}), SolvedVoltages());
     EXPECT_EQ(3, actie[REQUEST_IV].ndone);
     EXPECT_EQ(1, IVConvergenceFailure);
     ASSERT_EQ(1u, Popups().size());
@@ -164,7 +173,7 @@ TEST_F(IVSweep, StopAfterVocOnTheBranchThatFollowsACut) {
     fake.FailAtVoltage(0.3);
     Request(-0.1, 0.4, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_WORKING_POINT));
-    ExpectVoltages(Joined({FailingStep(0.25, 0.3), {0.2, 0.1}}), SolvedVoltages());
+    ExpectVoltages(Joined({FailingStep(0.25, 0.3), WalkedAnew(0.25, 0.3, 0.1), {0.2, 0.1}}), SolvedVoltages());
     EXPECT_EQ(2, actie[REQUEST_IV].ndone);
     ExpectVoltages({0.1, 0.2, 0.0, 0.0}, Record().iv_as);
     EXPECT_EQ(4, Record().requests[REQUEST_IV].npoints);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -151,6 +152,18 @@ inline std::vector<double> FailingStep(double from, double to) {
     double kept = HalvedTries(v, from, to, 1, 1);
     kept = HalvedTries(v, kept, to, 1, 1);
     HalvedTries(v, kept, to, 2, 4);
+    return v;
+}
+
+// The solves of the walk to a point that fails at `to` every time, made once more from the branch's
+// start `known` in the sweep's steps `step` with Gummel iterations before the coupling (the first
+// scheme of the Gummel scheme's other family, which has no further scheme to go on under): the steps
+// before `to` converge, the one to `to` fails in halves.
+inline std::vector<double> WalkedAnew(double known, double to, double step) {
+    std::vector<double> v;
+    const int steps = std::max(1, static_cast<int>(std::lround(std::fabs(to - known) / std::fabs(step))));
+    for (int k = 1; k < steps; ++k) v.push_back(known + (to - known) * k / steps);
+    HalvedTries(v, steps > 1 ? v.back() : known, to, 1, 1);
     return v;
 }
 

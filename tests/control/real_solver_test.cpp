@@ -501,6 +501,73 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"CoupledStalls", 13, {{13, 0.45, 1e9}, {14, 0.45, 1e9}}, 11, {{13, 10}, {14, 10}}}),
     [](const ::testing::TestParamInfo<MemoryCase>& i) { return std::string(i.param.name); });
 
+// The real solver, except that the schemes in `failing` fail from voltage V on, and that the scheme
+// `ownWalk` converges near V only on a walk it made itself: a solve under it that starts from a state
+// another scheme converged on less than 0.03 V away fails (as where the one scheme leaves a region
+// that hardly any current reaches at a level out of the other's reach). Counts the solves of
+// `ownWalk` that converge.
+class RealSolverWhoseSchemeNeedsItsOwnWalk : public RealSolverHook {
+public:
+    RealSolverWhoseSchemeNeedsItsOwnWalk(std::vector<int> failing, int ownWalk, double V)
+        : failing_(std::move(failing)), ownWalk_(ownWalk), V_(V) {}
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        const int scheme = cv.calcParas->convParas.couplingscheme;
+        const bool fails = std::find(failing_.begin(), failing_.end(), scheme) != failing_.end();
+        if (fails && cv.Va > V_ - 1e-9) return Fail(cv);
+        if (scheme == ownWalk_ && cv.Va > V_ - 0.1 && lastScheme_ != ownWalk_ && std::fabs(cv.Va - lastVa_) < 0.03)
+            return Fail(cv);
+        const int r = RealSteadyStateSolve(cv);
+        if (cv.iter_all != -1 && r != -1) {
+            lastScheme_ = scheme;
+            lastVa_ = cv.Va;
+            if (scheme == ownWalk_) ++ownWalkConverged;
+        }
+        return r;
+    }
+    int ownWalkConverged = 0;
+
+private:
+    std::vector<int> failing_;
+    int ownWalk_;
+    double V_;
+    int lastScheme_ = -1;
+    double lastVa_ = 0.0;
+};
+
+// Where the walk from the last point fails under every scheme, also under the other family from the
+// state the chosen scheme left, the point is walked to once more from the branch's start under the
+// other family and the branch goes on under it: the short circuit is the photocurrent q G W, every
+// point of -0.2..0.7 V is computed and holds continuity, the open-circuit voltage is the diode's, and
+// the chosen scheme is back at the end. With the walk from the last point alone the sweep is cut at
+// 0.46 V.
+struct OwnWalkCase {
+    const char* name;
+    int chosen;
+    std::vector<int> failing;  // the schemes that fail from 0.45 V on
+    int ownWalk;               // the scheme that converges there only on a walk of its own
+};
+
+std::ostream& operator<<(std::ostream& os, const OwnWalkCase& c) { return os << c.name; }
+
+class BranchWalkedAnew : public RealSolver, public ::testing::WithParamInterface<OwnWalkCase> {};
+
+TEST_P(BranchWalkedAnew, UnderTheOtherFamilyFromTheBranchStart) {
+    const OwnWalkCase& c = GetParam();
+    AskForTheLitSweepIn46Points();
+    const CouplingSchemeFor chosen(parameterset1.convParas, c.chosen);
+    RealSolverWhoseSchemeNeedsItsOwnWalk hook(c.failing, c.ownWalk, 0.45);
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+    EXPECT_GT(hook.ownWalkConverged, 0);
+    EXPECT_NEAR(1.0, std::fabs(JShortCircuit) / qGW, 0.01);
+    EXPECT_NEAR(1.0, pointer_naar_huidige->ivparameters.Jsc / qGW, 0.01);
+    ExpectTheDiodesLitSweep(*pointer_naar_huidige, c.chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BranchWalkedAnew,
+                         ::testing::Values(OwnWalkCase{"ChosenCoupled", 13, {13, 14}, 11},
+                                           OwnWalkCase{"ChosenGummel", 11, {11, 13}, 14}),
+                         [](const ::testing::TestParamInfo<OwnWalkCase>& i) { return std::string(i.param.name); });
+
 // Where every scheme fails, the walk is cut as before, with the message, under either chosen scheme,
 // and the chosen scheme is back; where every scheme fails under light, the calculation fails.
 TEST_F(RealSolver, WhereEverySchemeFailsTheSweepIsCutWithTheMessage) {
