@@ -380,6 +380,12 @@ int eb_naar_file(int mode, int file, CalculationVariables* state, RecordingResul
         VELDOErrorMessage(kEB.nothingTitle, kEB.nothingText);
         return -1;
     }
+    // The state of an iteration that failed is no result: it is not saved nor handed to a script (the
+    // text window still shows it, to see where the iteration stood).
+    if (state->iter_all == -1 && mode != WRITER_SHOW && mode != WRITER_RECORDER) {
+        VELDOErrorMessage(kEB.nothingTitle, "The calculation did not converge: no energy bands to save !");
+        return -1;
+    }
     if (mode >= EB_SCRIPTGET_BASE) {
         const int code = mode - EB_SCRIPTGET_BASE;
         const int abscissa = (code % 100) / 10;

@@ -224,6 +224,23 @@ TEST_F(ProfileWriterTest, NoStateIsReported) {
     EXPECT_NE(std::string::npos, Popups().back().find("No calculation is made yet: nothing to save or to show !"));
 }
 
+// A state whose iteration failed is no result: nothing is saved to a file, a dialog's file or a script
+// vector, with the message; the text window still shows it. Converged again, it is saved as before.
+TEST_F(ProfileWriterTest, FailedStateIsNotSaved) {
+    TwoLayers t;
+    MakeLive(t.s);
+    const std::string converged = Written([&](int mode, int h) { return eb_naar_file(mode, h, t.s.cv.get(), nullptr); });
+    ASSERT_FALSE(converged.empty());
+    t.s.cv->iter_all = -1;
+    EXPECT_EQ("", Written([&](int mode, int h) { return eb_naar_file(mode, h, t.s.cv.get(), nullptr); }));
+    ASSERT_FALSE(Popups().empty());
+    EXPECT_NE(std::string::npos, Popups().back().find("did not converge"));
+    EXPECT_EQ(-1, eb_naar_file(WRITER_SAVE_DIALOG, -1, t.s.cv.get(), nullptr));
+    EXPECT_EQ(-1, eb_naar_file(EB_SCRIPTGET_BASE + 10, -1, t.s.cv.get(), nullptr));
+    t.s.cv->iter_all = 3;
+    EXPECT_EQ(converged, Written([&](int mode, int h) { return eb_naar_file(mode, h, t.s.cv.get(), nullptr); }));
+}
+
 TEST_F(ProfileWriterTest, CancelledDialogWritesNothing) {
     TwoLayers t;
     MakeLive(t.s);
