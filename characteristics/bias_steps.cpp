@@ -290,13 +290,33 @@ void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* state, double V,
     update_psivar(cv);
 }
 
-void volgende_schatting(CalculationVariables* cv, double V, double dV) {
-    if (versieschatting == 0)
+namespace {
+
+void EstimateOfVariant(CalculationVariables* cv, int variant, double V, double dV) {
+    if (variant == 0)
         volgende_schatting_VELDO_MOST_RECENT(cv, V, dV);
-    else if (versieschatting == 20)
+    else if (variant == 20)
         volgende_schatting_VELDO20(cv, V, dV);
     else
         volgende_schatting_VELDO1(cv, V, dV);
+}
+
+// The starting estimates a walk that would be cut tries in turn after the chosen one.
+struct OtherEstimates {
+    std::array<int, 2> variant{};
+    int count = 2;
+};
+
+OtherEstimates OtherEstimatesThan(int chosen) {
+    if (chosen == 0) return {{20, 1}};
+    if (chosen == 20) return {{1, 0}};
+    return {{20, 0}};
+}
+
+}  // namespace
+
+void volgende_schatting(CalculationVariables* cv, double V, double dV) {
+    EstimateOfVariant(cv, versieschatting, V, dV);
 }
 
 void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) {
@@ -307,6 +327,9 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     const WalkSchemes schemes = WalkSchemesFor(chosen, rememberedScheme != nullptr ? rememberedScheme->scheme : 0);
     int nextScheme = 1;  // the next of `schemes` to try
     bool wentBack = false;
+    const OtherEstimates otherEstimates = OtherEstimatesThan(versieschatting);
+    int nextEstimate = 0;            // the next of `otherEstimates` to try
+    int estimate = versieschatting;  // the starting estimate of the walk's steps
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -333,7 +356,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 keptAt = from;
             }
             // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
-            volgende_schatting(&cv, to, halvings == 0 && !wentBack ? step : to - from);
+            EstimateOfVariant(&cv, estimate, to, halvings == 0 && !wentBack ? step : to - from);
             // The last try of a sub-step: the last halving, or a step that is not halved any more.
             const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
             const int r = SteadyStateSolve(cv, lastTry, lastTry);
@@ -352,11 +375,27 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 // can stall on a negligible density behind a band step that the Gummel iterations
                 // carry. Only a walk that would be cut gets here, so the walks that converge are
                 // unchanged; a point solved so is checked like any other.
-                if (nextScheme == schemes.count || kept == nullptr || !GoBack(cv, *kept)) {
+                // Where the other schemes fail as well, the walk is made once more under the chosen
+                // scheme from the starting estimates of the other variants in turn. The estimate that
+                // moves every level with the bias in proportion to the distance from the left contact
+                // also moves the holes of a region shut in behind a large valence-band step, whose
+                // level is tied to the left contact's electrons by recombination; the hole iteration
+                // can then cycle for good between two levels of the negligible holes in the depleted
+                // zone beyond the step. The estimates that move the electron level alone leave them
+                // where they are. A walk of less than the smallest halved step (a solve again at the
+                // same voltage) starts from the same state whichever the estimate and tries none.
+                const bool estimatesLeft =
+                    nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
+                if (kept == nullptr || (nextScheme == schemes.count && !estimatesLeft) || !GoBack(cv, *kept)) {
                     CONVERGENTIEFALING = 1;
                     return;
                 }
-                coupled.emplace(settings, schemes.scheme[nextScheme++]);
+                if (nextScheme < schemes.count) {
+                    coupled.emplace(settings, schemes.scheme[nextScheme++]);
+                } else {
+                    coupled.reset();  // the chosen scheme
+                    estimate = otherEstimates.variant[nextEstimate++];
+                }
                 wentBack = true;
                 from = keptAt;
                 h = step;

@@ -2,9 +2,12 @@
 // next estimates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "characteristics/bias_steps.h"
 #include "characteristics/bias_steps_panel.h"
@@ -87,7 +90,9 @@ TEST_F(Stepping, FivePointsFromZeroTo04) {
 // Gummel iterations before the coupling from the state kept before it (0.1875 V), in halves again,
 // then under the fully coupled scheme from the state that walk kept before its last halving
 // (0.1984375 V), whose failed solves are made again with Gummel iterations before the coupling (the
-// last twice more), and when that fails too the failure is reported; nothing beyond 0.2 V is solved,
+// last twice more), then under the chosen scheme again from the starting estimates of variants 20
+// and 1 in turn (a walk that would start less than 0.1 mV before 0.2 V is not made), and when that
+// fails too the failure is reported; nothing beyond 0.2 V is solved,
 // whichever way the solve fails.
 struct StepFailureCase {
     const char* name;
@@ -108,11 +113,14 @@ TEST_P(SteppingFailure, StopsAtTheFailedVoltage) {
     CalculationVariables& cv = *dev->cv;
     volgende_iv_punt(&cv, 0.0, 0.4, 5);
     EXPECT_EQ(CONVERGENTIEFALING, 1);
-    const double tried[] = {0.1, 0.2,     0.15, 0.2,      0.175, 0.2,       0.1875, 0.2,        0.19375, 0.2,
-                            0.2, 0.19375, 0.2,  0.196875, 0.2,   0.1984375, 0.2,    0.19921875, 0.2,
+    const double tried[] = {0.1, 0.2, 0.15, 0.2, 0.175, 0.2, 0.1875, 0.2, 0.19375, 0.2, 0.2, 0.19375, 0.2, 0.196875,
+                            0.2, 0.1984375, 0.2, 0.19921875, 0.2,
                             // the fully coupled scheme
                             0.2, 0.2, 0.19921875, 0.2, 0.2, 0.199609375, 0.2, 0.2, 0.1998046875, 0.2, 0.2,
-                            0.19990234375, 0.2, 0.2, 0.2, 0.2};
+                            0.19990234375, 0.2, 0.2, 0.2, 0.2,
+                            // the chosen scheme from the estimate of variant 20 (variant 1 would start
+                            // less than 0.1 mV before 0.2 V)
+                            0.2, 0.19990234375, 0.2};
     ASSERT_EQ(fake.log.size(), std::size(tried));
     for (std::size_t i = 0; i < std::size(tried); ++i) {
         SCOPED_TRACE(i);
@@ -146,7 +154,8 @@ private:
 // A step the solver cannot take at once is halved until it can, as long as 1/16 of the step is
 // enough (when it is not, the walks under Gummel iterations before the coupling and then under the
 // fully coupled scheme, whose failed solves are made again, halve the step from the start once more,
-// 5 and 12 failed solves more); the state then ends solved at the target voltage with the diode's
+// 5 and 12 failed solves more, and so do the walks from the other two starting estimates, 5 failed
+// solves each); the state then ends solved at the target voltage with the diode's
 // current, and each failed try left no trace in the state (the estimate of the next try starts from
 // the last solved voltage).
 struct HalvingCase {
@@ -193,7 +202,62 @@ INSTANTIATE_TEST_SUITE_P(Limits, SteppingInHalves,
                                            HalvingCase{0.06, 1, true},       // halves of 50 mV
                                            HalvingCase{0.03, 2, true},       // quarters
                                            HalvingCase{0.0065, 4, true},     // sixteenths
-                                           HalvingCase{0.006, 22, false}));  // and the other schemes' walks
+                                           HalvingCase{0.006, 32, false}));  // and the other walks
+
+// A solver that fails wherever the estimate has moved a hole level from the last solved state (the
+// holes of a region shut in behind a band step, whose iteration cycles from such a start) and is
+// the fake diode otherwise.
+class HoleLevelBoundSolver : public fakesolver::FakeDiodeSolver {
+public:
+    explicit HoleLevelBoundSolver(const CalculationVariables& cv) { Record(cv); }
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        for (int i = 0; i < cv.mesh.N; ++i) {
+            if (cv.EFp[i] != EFp_[i]) {
+                log.push_back({cv.Va, Scale(cv), false, true});
+                cv.iter_all = -1;
+                return 0;
+            }
+        }
+        const int r = FakeDiodeSolver::SteadyStateSolve(cv);
+        Record(cv);
+        return r;
+    }
+
+private:
+    void Record(const CalculationVariables& cv) { std::copy_n(cv.EFp.begin(), cv.mesh.N, EFp_.begin()); }
+    std::array<double, MAX_NUM_MESHPOINTS> EFp_{};
+};
+
+// Where every try from the chosen estimate fails (the default estimate moves the hole levels with
+// the bias), the walk goes on from the estimate of variant 20, which leaves them, and reaches its
+// end; the chosen estimate and scheme are back afterwards, and every point after the switch is
+// solved at the first try.
+TEST(SteppingEstimates, AWalkThatFailsFromTheChosenEstimateGoesOnFromTheNext) {
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    versieschatting = 0;
+    CalculationVariables& cv = *dev->cv;
+    const int chosen = cv.calcParas->convParas.couplingscheme;
+    HoleLevelBoundSolver fake(cv);
+    fakesolver::FakeDiodeSolver::Installed installed(fake);
+    volgende_iv_punt(&cv, 0.0, 0.3, 4);
+    EXPECT_EQ(CONVERGENTIEFALING, 0);
+    EXPECT_DOUBLE_EQ(cv.Va, 0.3);
+    EXPECT_EQ(versieschatting, 0);
+    EXPECT_EQ(cv.calcParas->convParas.couplingscheme, chosen);
+    std::vector<double> solved;
+    bool failedAfterFirstSolve = false;
+    for (const auto& s : fake.log) {
+        if (s.failed && !solved.empty()) failedAfterFirstSolve = true;
+        if (!s.failed) solved.push_back(s.V);
+    }
+    EXPECT_FALSE(failedAfterFirstSolve);
+    ASSERT_EQ(solved.size(), 3u);
+    EXPECT_NEAR(solved[0], 0.1, 1e-12);
+    EXPECT_NEAR(solved[1], 0.2, 1e-12);
+    EXPECT_NEAR(solved[2], 0.3, 1e-12);
+    EXPECT_GT(fake.log.size(), solved.size());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SteppingFailure,

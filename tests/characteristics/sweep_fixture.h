@@ -146,12 +146,17 @@ inline double HalvedTries(std::vector<double>& v, double from, double to, int so
 // the step before `to`) with Gummel iterations before the coupling, in halves again; and then from
 // the state that walk kept before its last halving under the fully coupled scheme, whose failed
 // solve is made again with Gummel iterations before the coupling (its last try twice more: Gummel
-// iterations to their end, and the coupled iteration with each carrier on its own clamp).
+// iterations to their end, and the coupled iteration with each carrier on its own clamp); then under
+// the Gummel scheme again from the starting estimates of variants 20 and 1 in turn, each walk from
+// the state the one before it kept before its last halving, as long as that lies at least 0.1 mV
+// before `to`.
 inline std::vector<double> FailingStep(double from, double to) {
     std::vector<double> v;
     double kept = HalvedTries(v, from, to, 1, 1);
     kept = HalvedTries(v, kept, to, 1, 1);
-    HalvedTries(v, kept, to, 2, 4);
+    kept = HalvedTries(v, kept, to, 2, 4);
+    for (int estimate = 0; estimate < 2 && std::fabs(to - kept) >= 1e-4; ++estimate)
+        kept = HalvedTries(v, kept, to, 1, 1);
     return v;
 }
 
