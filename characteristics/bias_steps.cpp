@@ -443,3 +443,13 @@ bool SolveMoreFinely(CalculationVariables* state) {
     CONVERGENTIEFALING = Failed(cv, r) ? 1 : 0;
     return CONVERGENTIEFALING == 0;
 }
+
+void RefuseAnInconsistentState(CalculationVariables* cv) {
+    if (CONVERGENTIEFALING != 0 || SolvedStateIsConsistent(*cv) != 0) return;
+    const bool finer = SolveMoreFinely(cv);
+    if (finer) RedrawSolvedState(cv, 0);
+    if (!finer || SolvedStateIsConsistent(*cv) == 0) {
+        CONVERGENTIEFALING = 1;
+        cv->iter_all = -1;
+    }
+}

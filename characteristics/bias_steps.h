@@ -57,3 +57,10 @@ private:
 // because the iteration stopped on changes too coarse for its current. True when the solves made
 // converge (whether or not the last one agrees); CONVERGENTIEFALING tells it as well.
 bool SolveMoreFinely(CalculationVariables* cv);
+
+// A converged state whose current disagrees with the balance of its own terms is no solution: it is
+// solved once more with finer sub-iteration tolerances (the iteration may have stopped on changes too
+// coarse for its current), and if it still disagrees it fails like a state that did not converge
+// (CONVERGENTIEFALING 1, `iter_all` -1), so that no later step starts from it. A state that did not
+// converge is left as it is.
+void RefuseAnInconsistentState(CalculationVariables* cv);

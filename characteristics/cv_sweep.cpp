@@ -386,17 +386,8 @@ int calccv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         }
         if (CONVERGENTIEFALING == 0) {
             RedrawSolvedState(cv, 0);
-            // A state whose current disagrees with its own terms is no solution to store: as in the
-            // I-V sweep it is solved once more with finer sub-iteration tolerances, and refused only
-            // if it still disagrees.
-            if (SolvedStateIsConsistent(*cv) == 0) {
-                const bool finer = SolveMoreFinely(cv);
-                if (finer) RedrawSolvedState(cv, 0);
-                if (!finer || SolvedStateIsConsistent(*cv) == 0) {
-                    CONVERGENTIEFALING = 1;
-                    cv->iter_all = -1;
-                }
-            }
+            // A state whose current disagrees with its own terms is no solution to store.
+            RefuseAnInconsistentState(cv);
         }
         CVConvergenceFailure = CONVERGENTIEFALING == 1 ? 1 : 0;
         if (CVConvergenceFailure == 1) {

@@ -227,18 +227,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         if (CONVERGENTIEFALING != 0) return;
         ui::ProcessDrawEvents();
         RedrawSolvedState(cv, 0);
-        // A state whose current disagrees with the balance of its own terms is no solution: it is
-        // solved once more with finer sub-iteration tolerances (the iteration may have stopped on
-        // changes too coarse for its current), and if it still disagrees it fails like a point that
-        // did not converge, and no later step starts from it.
-        if (SolvedStateIsConsistent(*cv) == 0) {
-            const bool finer = SolveMoreFinely(cv);
-            if (finer) RedrawSolvedState(cv, 0);
-            if (!finer || SolvedStateIsConsistent(*cv) == 0) {
-                CONVERGENTIEFALING = 1;
-                cv->iter_all = -1;
-            }
-        }
+        RefuseAnInconsistentState(cv);
     };
 
     // Points of a first branch that a convergence failure cut short: planned, but not computed.
