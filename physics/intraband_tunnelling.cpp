@@ -905,6 +905,77 @@ __attribute__((target("avx"))) void RunWideLanes(LaneSums& A, LaneSums& B, const
     B = {_mm256_extractf128_pd(sum, 1), _mm256_extractf128_pd(d0, 1), _mm256_extractf128_pd(a0, 1),
          _mm256_extractf128_pd(r0, 1), ib};
 }
+
+// The ends of two slices' lanes left by `RunWideLanes`, where neither slice has more than three
+// intervals left: the pair of intervals `RunLanes` would still take (where two remain) for both
+// slices in one 256-bit register, then the last interval `AddRest` would take (where one remains)
+// for both in one 128-bit register, each lane the same operations on the same numbers as there, the
+// lanes of a slice added as `LaneTotal` adds them before its last interval. Returns false (nothing
+// done) where a slice has more left.
+__attribute__((target("avx"))) bool FinishWideLanes(const LaneSums& A, const LaneSums& B, const double* Ecv,
+                                                    const double* h, double EA, double EB, int i1A, int i1B,
+                                                    bool forward, double hair, double sum[2]) {
+    const int ia = A.i, ib = B.i, leftA = i1A - ia, leftB = i1B - ib;
+    if (leftA > 3 || leftB > 3) return false;
+    const bool pairA = leftA >= 2, pairB = leftB >= 2;
+    __m256d lanes = Join(A.sum, B.sum);
+    if (pairA || pairB) {
+        // Node i + 2 of each slice (its last node where a slice takes no pair: read, never kept).
+        const __m256d energy = Join(_mm_set1_pd(EA), _mm_set1_pd(EB));
+        const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), floor = _mm256_set1_pd(-hair);
+        const __m256d d0 = Join(A.d0, B.d0), a0 = Join(A.a0, B.a0), r0 = Join(A.r0, B.r0);
+        const __m256d e2 = _mm256_set_pd(0.0, Ecv[pairB ? ib + 2 : i1B], 0.0, Ecv[pairA ? ia + 2 : i1A]);
+        const __m256d d2 = _mm256_sub_pd(e2, energy);
+        const __m256d a2 = _mm256_max_pd(d2, zero);
+        const __m256d r2 = _mm256_sqrt_pd(a2);
+        const __m256d d1 = _mm256_shuffle_pd(d0, d2, 5);
+        const __m256d a1 = _mm256_shuffle_pd(a0, a2, 5);
+        const __m256d r1 = _mm256_shuffle_pd(r0, r2, 5);
+        __m256d a = a0, b = a1, ra = r0, rb = r1;
+        if (!forward) {
+            std::swap(a, b);
+            std::swap(ra, rb);
+        }
+        const __m256d den = _mm256_add_pd(ra, rb);
+        const __m256d num = _mm256_add_pd(_mm256_add_pd(a, _mm256_mul_pd(ra, rb)), b);
+        const __m256d flat = _mm256_cmp_pd(den, zero, _CMP_EQ_OQ);
+        const __m256d safe = _mm256_or_pd(_mm256_andnot_pd(flat, den), _mm256_and_pd(flat, one));
+        // The steps of intervals i, i + 1 (its last interval where a slice takes no pair).
+        const int sa = pairA ? ia : i1A - 1, sb = pairB ? ib : i1B - 1;
+        const __m256d steps = _mm256_set_pd(h[pairB ? sb + 1 : sb], h[sb], h[pairA ? sa + 1 : sa], h[sa]);
+        const __m256d value = _mm256_div_pd(_mm256_mul_pd(steps, num), safe);
+        const __m256d check = forward ? d1 : d0;
+        const __m256d taken =
+            _mm256_castsi256_pd(_mm256_set_epi64x(pairB ? -1 : 0, pairB ? -1 : 0, pairA ? -1 : 0, pairA ? -1 : 0));
+        const __m256d keep = _mm256_and_pd(taken, _mm256_andnot_pd(flat, _mm256_cmp_pd(check, floor, _CMP_GE_OQ)));
+        lanes = _mm256_add_pd(lanes, _mm256_and_pd(keep, value));
+    }
+    const __m128d low = _mm256_castpd256_pd128(lanes), high = _mm256_extractf128_pd(lanes, 1);
+    // Each slice's lanes added, lane 0 first.
+    const __m128d totals = _mm_add_pd(_mm_unpacklo_pd(low, high), _mm_unpackhi_pd(low, high));
+    const bool lastA = (leftA & 1) != 0, lastB = (leftB & 1) != 0;
+    if (!lastA && !lastB) {
+        _mm_storeu_pd(sum, totals);
+        return true;
+    }
+    // The last interval of each slice (computed where a slice has it already taken, never kept there).
+    const int ja = i1A - 1, jb = i1B - 1;
+    const __m128d energy = _mm_set_pd(EB, EA), zero = _mm_setzero_pd();
+    const __m128d dx = _mm_sub_pd(_mm_set_pd(Ecv[jb], Ecv[ja]), energy);
+    const __m128d dy = _mm_sub_pd(_mm_set_pd(Ecv[jb + 1], Ecv[ja + 1]), energy);
+    const __m128d x = _mm_max_pd(dx, zero), y = _mm_max_pd(dy, zero);
+    const __m128d a = forward ? x : y, b = forward ? y : x;
+    const __m128d ra = _mm_sqrt_pd(a), rb = _mm_sqrt_pd(b);
+    const __m128d den = _mm_add_pd(ra, rb);
+    const __m128d flat = _mm_cmpeq_pd(den, zero);
+    const __m128d safe = _mm_or_pd(_mm_andnot_pd(flat, den), _mm_and_pd(flat, _mm_set1_pd(1.0)));
+    const __m128d num = _mm_add_pd(_mm_add_pd(a, _mm_mul_pd(ra, rb)), b);
+    const __m128d value = _mm_div_pd(_mm_mul_pd(_mm_set_pd(h[jb], h[ja]), num), safe);
+    const __m128d taken = _mm_castsi128_pd(_mm_set_epi64x(lastB ? -1 : 0, lastA ? -1 : 0));
+    const __m128d keep = _mm_and_pd(taken, _mm_andnot_pd(flat, _mm_cmpge_pd(forward ? dy : dx, _mm_set1_pd(-hair))));
+    _mm_storeu_pd(sum, _mm_add_pd(totals, _mm_and_pd(keep, value)));
+    return true;
+}
 #endif
 #endif
 
@@ -948,6 +1019,7 @@ void WKBPathSumPair(const double* Ecv, const double* h, const double E[2], const
         const bool forward = order == 1;
         LaneSums s[2] = {StartLanes(Ecv, E[0], i0[0]), StartLanes(Ecv, E[1], i0[1])};
         RunWideLanes(s[0], s[1], Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair);
+        if (FinishWideLanes(s[0], s[1], Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair, sum)) return;
         for (int t = 0; t < 2; ++t) {
             RunLanes(s[t], Ecv, h, E[t], i1[t], forward, hair);
             sum[t] = AddRest(LaneTotal(s[t]), Ecv, h, E[t], s[t].i, i1[t], forward, hair);
@@ -1142,7 +1214,8 @@ void WKBWalkSums::Settle(Block& b, double low, double high) {
 
 void WKBWalkSums::Prepare(Block& b) {
     const SeriesTables& t = Tables();
-    for (int j = 0; j < kTerms; ++j) b.series[j] = t.weight[j] * b.moments[j];
+    for (int j = 0; j < kTerms; ++j)
+        b.series[j] = b.seriesTwice[2 * j] = b.seriesTwice[2 * j + 1] = t.weight[j] * b.moments[j];
 }
 
 int WKBWalkSums::Length(int m) const { return std::min(std::abs(m - k_), std::max(nodes_ - 1, 0)); }
@@ -1282,8 +1355,9 @@ void WKBWalkSums::SumPair(const double E[2], const int m[2], double hair, double
         const __m128d u = _mm_div_pd(_mm_set1_pd(1.0), X);
         // The first slice lies higher: its ratio is the larger one.
         int j = Terms(b.spread * _mm_cvtsd_f64(u)) - 1;
-        __m128d poly = _mm_set1_pd(b.series[j]);
-        while (--j >= 0) poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_set1_pd(b.series[j]));
+        const double* twice = b.seriesTwice.data();
+        __m128d poly = _mm_load_pd(twice + 2 * j);
+        while (--j >= 0) poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(twice + 2 * j));
         both = _mm_add_pd(both, _mm_mul_pd(_mm_sqrt_pd(X), poly));
     }
     total[0] = _mm_cvtsd_f64(both);

@@ -230,7 +230,12 @@ TEST(WKB, PathSumPairIsEachSlicesSumToTheBit) {
         const struct {
             int i0[2], i1[2];
         } pairs[] = {{{30, 29}, {N - 1, N - 1}}, {{0, 0}, {20, 21}}, {{3, 3}, {40, 40}}, {{4, 0}, {22, 9}},
-                     {{10, 12}, {11, 49}},      {{7, 2}, {9, 60}},      {{1, 2}, {50, 51}}, {{0, 5}, {N - 1, 6}}};
+                     {{10, 12}, {11, 49}},      {{7, 2}, {9, 60}},      {{1, 2}, {50, 51}}, {{0, 5}, {N - 1, 6}},
+                     // Every pair of ends of the lanes: each slice two, three or one interval short of
+                     // the other's end, paths of two and three intervals, both parities.
+                     {{0, 0}, {31, 32}},        {{2, 2}, {22, 22}},     {{1, 1}, {22, 24}}, {{40, 40}, {43, 44}},
+                     {{50, 50}, {52, 52}},      {{50, 50}, {52, 53}},   {{10, 10}, {16, 17}}, {{33, 30}, {N - 1, N - 1}},
+                     {{57, 56}, {N - 1, N - 1}}, {{20, 21}, {31, 31}}};
         for (const auto& p : pairs)
             for (int order : {1, -1}) {
                 const double energies[2] = {E, nextE};
@@ -245,7 +250,7 @@ TEST(WKB, PathSumPairIsEachSlicesSumToTheBit) {
                 }
             }
     }
-    EXPECT_EQ(compared, 30 * 8 * 2 * 2);
+    EXPECT_EQ(compared, 30 * 18 * 2 * 2);
 }
 
 // A walk's path sums by blocks against the direct sums, slice by slice, on band edges of the walks'
