@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -565,20 +566,25 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     // K sqrt(mass) of the carried and of the lightest mass, formed again only when the mass changes.
     double rootOf = std::numeric_limits<double>::quiet_NaN(), carriedFactor = 0.0;
     double lightestRootOf = std::numeric_limits<double>::quiet_NaN(), lightestFactor = 0.0;
+    // The node at which the walk enters the next layer (none past the last) and the first node of
+    // the present layer in the walk's order.
+    auto entry = [&](int l) {
+        return dir == -1 ? (l >= 1 ? mesh.lastPoint[l - 1] : -1) : (l + 1 < layers ? mesh.firstPoint[l + 1] : -1);
+    };
+    int nextEntry = entry(L), layerFirst = dir == 1 ? mesh.firstPoint[L] : mesh.lastPoint[L];
     for (int m = k + dir; (q - m) * dir >= 0 && !stop;) {
-        if (dir == -1 && L >= 1 && m == mesh.lastPoint[L - 1]) {
-            --L;
+        if (m == nextEntry) {
+            L += dir;
             f = du[contactLayer] / du[L];
-        } else if (dir == 1 && L + 1 < layers && m == mesh.firstPoint[L + 1]) {
-            ++L;
-            f = du[contactLayer] / du[L];
+            nextEntry = entry(L);
+            layerFirst = dir == 1 ? mesh.firstPoint[L] : mesh.lastPoint[L];
         }
         if (!(Ecv[m] < Ecv_k)) {
             m += dir;
             continue;
         }
         double Eu = Ecv_k;
-        const bool layerStart = m == (dir == 1 ? mesh.firstPoint[L] : mesh.lastPoint[L]);
+        const bool layerStart = m == layerFirst;
         if (layerStart) {
             if (c == 0) {
                 n = static_cast<int>((Eu - Ecv[m]) / step);
@@ -800,7 +806,7 @@ struct LaneSums {
     int i;
 };
 
-LaneSums StartLanes(const double* Ecv, double E, int i0) {
+inline __attribute__((always_inline)) LaneSums StartLanes(const double* Ecv, double E, int i0) {
     const __m128d d0 = _mm_sub_pd(_mm_loadu_pd(Ecv + i0), _mm_set1_pd(E));
     const __m128d a0 = _mm_max_pd(d0, _mm_setzero_pd());
     return {_mm_setzero_pd(), d0, a0, _mm_sqrt_pd(a0), i0};
@@ -864,9 +870,9 @@ __attribute__((target("avx"))) __m256d Join(__m128d low, __m128d high) {
 // Two slices' lanes side by side in 256-bit registers (slice A low, slice B high), each lane the
 // same operations on the same numbers as in `RunLanes`, as long as both slices have two intervals
 // and the node after them on their paths; the lanes are left where `RunLanes` takes them up.
-__attribute__((target("avx"))) void RunWideLanes(LaneSums& A, LaneSums& B, const double* Ecv, const double* h,
-                                                 double EA, double EB, int i1A, int i1B, bool forward,
-                                                 double hair) {
+inline __attribute__((target("avx"), always_inline)) void RunWideLanes(LaneSums& A, LaneSums& B, const double* Ecv,
+                                                                       const double* h, double EA, double EB, int i1A,
+                                                                       int i1B, bool forward, double hair) {
     int ia = A.i, ib = B.i;
     if (!(ia + 3 <= i1A && ib + 3 <= i1B)) return;
     const __m256d energy = Join(_mm_set1_pd(EA), _mm_set1_pd(EB));
@@ -912,9 +918,10 @@ __attribute__((target("avx"))) void RunWideLanes(LaneSums& A, LaneSums& B, const
 // for both in one 128-bit register, each lane the same operations on the same numbers as there, the
 // lanes of a slice added as `LaneTotal` adds them before its last interval. Returns false (nothing
 // done) where a slice has more left.
-__attribute__((target("avx"))) bool FinishWideLanes(const LaneSums& A, const LaneSums& B, const double* Ecv,
-                                                    const double* h, double EA, double EB, int i1A, int i1B,
-                                                    bool forward, double hair, double sum[2]) {
+inline __attribute__((target("avx"), always_inline)) bool FinishWideLanes(const LaneSums& A, const LaneSums& B,
+                                                                          const double* Ecv, const double* h, double EA,
+                                                                          double EB, int i1A, int i1B, bool forward,
+                                                                          double hair, double sum[2]) {
     const int ia = A.i, ib = B.i, leftA = i1A - ia, leftB = i1B - ib;
     if (leftA > 3 || leftB > 3) return false;
     const bool pairA = leftA >= 2, pairB = leftB >= 2;
@@ -976,6 +983,19 @@ __attribute__((target("avx"))) bool FinishWideLanes(const LaneSums& A, const Lan
     _mm_storeu_pd(sum, _mm_add_pd(totals, _mm_and_pd(keep, value)));
     return true;
 }
+
+// Two slices' sums through the lanes side by side, start to end in one pass; where a slice has more
+// than three intervals left after the wide lanes, false with both slices' lanes as `RunWideLanes`
+// leaves them.
+__attribute__((target("avx"))) bool WidePair(const double* Ecv, const double* h, const double E[2], const int i0[2],
+                                             const int i1[2], bool forward, double hair, LaneSums s[2], double sum[2]) {
+    LaneSums A = StartLanes(Ecv, E[0], i0[0]), B = StartLanes(Ecv, E[1], i0[1]);
+    RunWideLanes(A, B, Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair);
+    if (FinishWideLanes(A, B, Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair, sum)) return true;
+    s[0] = A;
+    s[1] = B;
+    return false;
+}
 #endif
 #endif
 
@@ -1017,9 +1037,8 @@ void WKBPathSumPair(const double* Ecv, const double* h, const double E[2], const
 #if defined(VELDO_WIDE_LANES)
     if (i0[0] + 1 < i1[0] && i0[1] + 1 < i1[1] && WideLanes()) {
         const bool forward = order == 1;
-        LaneSums s[2] = {StartLanes(Ecv, E[0], i0[0]), StartLanes(Ecv, E[1], i0[1])};
-        RunWideLanes(s[0], s[1], Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair);
-        if (FinishWideLanes(s[0], s[1], Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair, sum)) return;
+        LaneSums s[2];
+        if (WidePair(Ecv, h, E, i0, i1, forward, hair, s, sum)) return;
         for (int t = 0; t < 2; ++t) {
             RunLanes(s[t], Ecv, h, E[t], i1[t], forward, hair);
             sum[t] = AddRest(LaneTotal(s[t]), Ecv, h, E[t], s[t].i, i1[t], forward, hair);
@@ -1131,6 +1150,8 @@ const SeriesTables& Tables() {
 
 constexpr int kRun = WKBWalkSums::kLeaf;
 constexpr int kOrders = WKBWalkSums::kTerms;
+// Zeros before and after a join's shift powers (the wide join reads up to 3 before and 2 after).
+constexpr int kJoinPadding = 4;
 static_assert(kRun % 2 == 0);
 
 // A run's moments of order 1 and up divided by j!: int_0^1 (p + (q - p) t)^j dt =
@@ -1179,6 +1200,78 @@ VELDO_VECTOR_CLONES void ShiftAndJoin(const double* ex, const double* mx, const 
     for (int j = 0; j < kOrders; ++j) joined[j] = vx[j] + vy[j];
 }
 
+#if defined(VELDO_WIDE_LANES)
+// `RunMoments` with the run's intervals four to a register: each interval's powers and sums the same
+// operations, the weighted sum the same two chains added in the same order.
+__attribute__((target("avx"))) void RunMomentsWide(const double* p, const double* q, const double* hh,
+                                                   const double* inverseFactorial, double* moments) {
+    static_assert(kRun == 16);
+    __m256d power[4], P[4], pp[4], qq[4], steps[4];
+    for (int g = 0; g < 4; ++g) {
+        power[g] = P[g] = _mm256_set1_pd(1.0);
+        pp[g] = _mm256_loadu_pd(p + 4 * g);
+        qq[g] = _mm256_loadu_pd(q + 4 * g);
+        steps[g] = _mm256_loadu_pd(hh + 4 * g);
+    }
+    for (int j = 1; j < kOrders; ++j) {
+        __m128d chains = _mm_setzero_pd();
+        for (int g = 0; g < 4; ++g) {
+            power[g] = _mm256_mul_pd(power[g], pp[g]);
+            P[g] = _mm256_add_pd(_mm256_mul_pd(qq[g], P[g]), power[g]);
+            const __m256d terms = _mm256_mul_pd(steps[g], P[g]);
+            chains = _mm_add_pd(chains, _mm256_castpd256_pd128(terms));
+            chains = _mm_add_pd(chains, _mm256_extractf128_pd(terms, 1));
+        }
+        const double even = _mm_cvtsd_f64(chains), odd = _mm_cvtsd_f64(_mm_unpackhi_pd(chains, chains));
+        moments[j] = (even + odd) * inverseFactorial[j + 1];
+    }
+}
+
+// `ShiftAndJoin` four orders at a time: each order's terms the same products added in the same
+// order (rising r, from 0); a lane whose order lies below r adds +0 (a sum from +0 is never -0, so
+// that leaves it as it is). The shifts' powers `ex`, `ey` are read from 3 places before their first
+// to 2 past their last.
+constexpr int kJoinGroups = (kOrders + 3) / 4;
+
+template <int r>
+__attribute__((target("avx"), always_inline)) inline void JoinOrder(const double* ex, const double* ey, double xr,
+                                                                    double yr, __m256d* vx, __m256d* vy) {
+    const __m256d bx = _mm256_set1_pd(xr), by = _mm256_set1_pd(yr);
+    constexpr int first = r / 4;
+    // The lanes of the first group at or above order r.
+    const __m256d above =
+        _mm256_castsi256_pd(_mm256_set_epi64x(4 * first + 3 >= r ? -1 : 0, 4 * first + 2 >= r ? -1 : 0,
+                                              4 * first + 1 >= r ? -1 : 0, 4 * first >= r ? -1 : 0));
+    for (int g = first; g < kJoinGroups; ++g) {
+        __m256d tx = _mm256_mul_pd(_mm256_loadu_pd(ex + 4 * g - r), bx);
+        __m256d ty = _mm256_mul_pd(_mm256_loadu_pd(ey + 4 * g - r), by);
+        if (g == first && r % 4 != 0) {
+            tx = _mm256_and_pd(tx, above);
+            ty = _mm256_and_pd(ty, above);
+        }
+        vx[g] = _mm256_add_pd(vx[g], tx);
+        vy[g] = _mm256_add_pd(vy[g], ty);
+    }
+}
+
+template <int... r>
+__attribute__((target("avx"), always_inline)) inline void JoinOrders(const double* ex, const double* ey,
+                                                                     const double* mx, const double* my, __m256d* vx,
+                                                                     __m256d* vy, std::integer_sequence<int, r...>) {
+    (JoinOrder<r>(ex, ey, mx[r], my[r], vx, vy), ...);
+}
+
+__attribute__((target("avx"))) void ShiftAndJoinWide(const double* ex, const double* mx, const double* ey,
+                                                     const double* my, double* joined) {
+    __m256d vx[kJoinGroups], vy[kJoinGroups];
+    for (int g = 0; g < kJoinGroups; ++g) vx[g] = vy[g] = _mm256_setzero_pd();
+    JoinOrders(ex, ey, mx, my, vx, vy, std::make_integer_sequence<int, kOrders>{});
+    alignas(32) double out[4 * kJoinGroups];
+    for (int g = 0; g < kJoinGroups; ++g) _mm256_store_pd(out + 4 * g, _mm256_add_pd(vx[g], vy[g]));
+    for (int j = 0; j < kOrders; ++j) joined[j] = out[j];
+}
+#endif
+
 }  // namespace
 
 double WKBWalkSums::TruncationBound() {
@@ -1214,8 +1307,7 @@ void WKBWalkSums::Settle(Block& b, double low, double high) {
 
 void WKBWalkSums::Prepare(Block& b) {
     const SeriesTables& t = Tables();
-    for (int j = 0; j < kTerms; ++j)
-        b.series[j] = b.seriesTwice[2 * j] = b.seriesTwice[2 * j + 1] = t.weight[j] * b.moments[j];
+    for (int j = 0; j < kTerms; ++j) b.series[2 * j] = b.series[2 * j + 1] = t.weight[j] * b.moments[j];
 }
 
 int WKBWalkSums::Length(int m) const { return std::min(std::abs(m - k_), std::max(nodes_ - 1, 0)); }
@@ -1255,7 +1347,12 @@ void WKBWalkSums::Update(double E, int length) {
             width += hh[i];
         }
         b.moments[0] = width;
-        RunMoments(p.data(), q.data(), hh.data(), t.inverseFactorial.data(), b.moments.data());
+#if defined(VELDO_WIDE_LANES)
+        if (WideLanes())
+            RunMomentsWide(p.data(), q.data(), hh.data(), t.inverseFactorial.data(), b.moments.data());
+        else
+#endif
+            RunMoments(p.data(), q.data(), hh.data(), t.inverseFactorial.data(), b.moments.data());
         Prepare(b);
         covered_ = b.to;
     }
@@ -1268,7 +1365,10 @@ void WKBWalkSums::Update(double E, int length) {
             ++a;
             continue;
         }
-        std::array<double, kTerms> ex{}, ey{};
+        // The shifts' powers over their factorials, between leading and trailing zeros.
+        std::array<double, kJoinPadding + kTerms + kJoinPadding> exPadded{}, eyPadded{};
+        double* ex = exPadded.data() + kJoinPadding;
+        double* ey = eyPadded.data() + kJoinPadding;
         const double centre = 0.5 * (low + high);
         const double sx = x.centre - centre, sy = y.centre - centre;
         ex[0] = ey[0] = 1.0;
@@ -1276,7 +1376,12 @@ void WKBWalkSums::Update(double E, int length) {
             ex[j] = ex[j - 1] * sx / j;
             ey[j] = ey[j - 1] * sy / j;
         }
-        ShiftAndJoin(ex.data(), x.moments.data(), ey.data(), y.moments.data(), x.moments.data());
+#if defined(VELDO_WIDE_LANES)
+        if (WideLanes())
+            ShiftAndJoinWide(ex, x.moments.data(), ey, y.moments.data(), x.moments.data());
+        else
+#endif
+            ShiftAndJoin(ex, x.moments.data(), ey, y.moments.data(), x.moments.data());
         x.to = y.to;
         Settle(x, low, high);
         Prepare(x);
@@ -1309,12 +1414,16 @@ double WKBWalkSums::Sum(double E, int m, double hair) {
         static_assert(kTerms % 2 == 0);
         const __m128d u2 = _mm_set1_pd(u * u);
         int pair = (terms - 1) / 2;
-        __m128d acc = _mm_loadu_pd(b.series.data() + 2 * pair);
-        while (--pair >= 0) acc = _mm_add_pd(_mm_mul_pd(acc, u2), _mm_loadu_pd(b.series.data() + 2 * pair));
+        // Terms 2 pair and 2 pair + 1 side by side.
+        const double* series = b.series.data();
+        __m128d acc = _mm_unpacklo_pd(_mm_load_pd(series + 4 * pair), _mm_load_pd(series + 4 * pair + 2));
+        while (--pair >= 0)
+            acc = _mm_add_pd(_mm_mul_pd(acc, u2),
+                             _mm_unpacklo_pd(_mm_load_pd(series + 4 * pair), _mm_load_pd(series + 4 * pair + 2)));
         poly = _mm_cvtsd_f64(acc) + _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc)) * u;
 #else
-        poly = b.series[terms - 1];
-        for (int j = terms - 2; j >= 0; --j) poly = poly * u + b.series[j];
+        poly = b.series[2 * (terms - 1)];
+        for (int j = terms - 2; j >= 0; --j) poly = poly * u + b.series[2 * j];
 #endif
         total += std::sqrt(X) * poly;
     }
@@ -1355,7 +1464,7 @@ void WKBWalkSums::SumPair(const double E[2], const int m[2], double hair, double
         const __m128d u = _mm_div_pd(_mm_set1_pd(1.0), X);
         // The first slice lies higher: its ratio is the larger one.
         int j = Terms(b.spread * _mm_cvtsd_f64(u)) - 1;
-        const double* twice = b.seriesTwice.data();
+        const double* twice = b.series.data();
         __m128d poly = _mm_load_pd(twice + 2 * j);
         while (--j >= 0) poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(twice + 2 * j));
         both = _mm_add_pd(both, _mm_mul_pd(_mm_sqrt_pd(X), poly));
@@ -1368,8 +1477,8 @@ void WKBWalkSums::SumPair(const double E[2], const int m[2], double hair, double
         for (int s = 0; s < 2; ++s) {
             const double X = b.centre - E[s], u = 1.0 / X;
             int j = Terms(b.spread / (b.centre - E[0])) - 1;
-            double poly = b.series[j];
-            while (--j >= 0) poly = poly * u + b.series[j];
+            double poly = b.series[2 * j];
+            while (--j >= 0) poly = poly * u + b.series[2 * j];
             total[s] += std::sqrt(X) * poly;
         }
     }

@@ -115,9 +115,8 @@ private:
         int from = 0, to = 0;  // the block's intervals, counted from the contact: [from, to)
         double low = 0.0, high = 0.0, centre = 0.0, spread = 0.0;
         std::array<double, kTerms> moments{};  // M_j / j!
-        std::array<double, kTerms> series{};   // 3/2 binom(1/2, j) M_j
-        // The series' terms each twice, for two slices at once.
-        alignas(16) std::array<double, 2 * kTerms> seriesTwice{};
+        // 3/2 binom(1/2, j) M_j, each term twice (at 2j and 2j + 1), for two slices at once.
+        alignas(16) std::array<double, 2 * kTerms> series{};
     };
     static constexpr int kMaxBlocks = MAX_NUM_MESHPOINTS / kLeaf + 2;
     static bool Holds(double low, double high, double E);

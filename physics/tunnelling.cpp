@@ -167,16 +167,6 @@ bool Walk(CalculationVariables& cv, const IFRecData& rec, TunnelTerms& gamma, in
 
 }  // namespace
 
-double ChooseTunnelMass(double m1, double m2, int rule) {
-    switch (rule) {
-        case 1: return std::max(m1, m2);
-        case 2: return 0.5 * (m1 + m2);
-        case 3: return std::sqrt(m1 * m2);
-        case 4: return m1 * m2 / (m1 + m2);
-        default: return std::min(m1, m2);
-    }
-}
-
 double TunnelConstant(double m, double Vt) { return Constant(m, Vt, kPlanck); }
 
 double WKBSegment(double h, double a, double b) {

@@ -7,7 +7,9 @@
 // maximum of the band for either carrier.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "model/capacities.h"
 
@@ -15,8 +17,16 @@ struct CalculationVariables;
 struct IFRecData;
 
 // Mass rules of `TunnelMassChoice`: 0 the smaller, 1 the larger, 2 the mean, 3 the geometric mean,
-// 4 the reduced mass; any other value as 0.
-double ChooseTunnelMass(double m1, double m2, int rule);
+// 4 the reduced mass; any other value as 0. Inline: a contact walk takes it at every slice.
+inline double ChooseTunnelMass(double m1, double m2, int rule) {
+    switch (rule) {
+        case 1: return std::max(m1, m2);
+        case 2: return 0.5 * (m1 + m2);
+        case 3: return std::sqrt(m1 * m2);
+        case 4: return m1 * m2 / (m1 + m2);
+        default: return std::min(m1, m2);
+    }
+}
 
 // The factor K(m) of the WKB exponent at thermal voltage `Vt` (V), per metre: S = K(m) x length
 // unit x the sum of `WKBSegment` over the segments of the barrier.
