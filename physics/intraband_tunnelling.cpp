@@ -200,6 +200,22 @@ int LowestNode(const double* Ecv, int N, int k, int dir) {
     return k;
 }
 
+// The first node n' >= n (N if none) at which the band turns against direction d (1 rising, -1
+// falling): below its neighbour before it for d = 1, above it for d = -1. Not a number never turns.
+int SameDirectionUntil(const double* Ecv, int n, int N, int d) {
+#if defined(__SSE2__)
+    for (; n + 2 <= N; n += 2) {
+        const __m128d here = _mm_loadu_pd(Ecv + n), before = _mm_loadu_pd(Ecv + n - 1);
+        const __m128d turn = d == 1 ? _mm_cmplt_pd(here, before) : _mm_cmpgt_pd(here, before);
+        const int mask = _mm_movemask_pd(turn);
+        if (mask != 0) return (mask & 1) != 0 ? n : n + 1;
+    }
+#endif
+    for (; n < N; ++n)
+        if (d == 1 ? Ecv[n] < Ecv[n - 1] : Ecv[n] > Ecv[n - 1]) return n;
+    return N;
+}
+
 double InterfaceMass(int b, int carrier) {
     const InterfaceParameters& face = parameterset1.cellParas.interface[b];
     return carrier == 1 ? face.me : face.mh;
@@ -401,16 +417,18 @@ void CalculateTunnelBulkToBulk(CalculationVariables& cv, int carrier, const doub
     auto& maxima = work.maxima;
     int nmin = 0, nmax = 0;
     int d = 0;
-    double prev = Ecv[0];
     for (int n = 1; n < N; ++n) {
-        if (Ecv[n] > prev) {
+        // Nodes that go on in the present direction (or stay level) change nothing: passed several at
+        // a time.
+        if (d != 0) n = SameDirectionUntil(Ecv, n, N, d);
+        if (n >= N) break;
+        if (Ecv[n] > Ecv[n - 1]) {
             if (d <= 0) minima[nmin++] = n - 1;
             d = 1;
-        } else if (Ecv[n] < prev) {
+        } else if (Ecv[n] < Ecv[n - 1]) {
             if (d >= 0) maxima[nmax++] = n - 1;
             d = -1;
         }
-        prev = Ecv[n];
     }
     if (d > 0)
         maxima[nmax++] = N - 1;
@@ -425,7 +443,17 @@ void CalculateTunnelBulkToBulk(CalculationVariables& cv, int carrier, const doub
     const int o = minima[0] < maxima[0] ? 0 : 1;
     for (int p = 0; p < nmin && p + o < nmax; ++p) {
         const int lo = minima[p], top = maxima[p + o];
+        // The lowest band edge beyond the top (edges that are not numbers left out): a node below it
+        // finds no end of its path there.
+        double lowestBeyond = std::numeric_limits<double>::infinity();
+        bool anyBeyond = false;
+        for (int k = top + 1; k < N; ++k)
+            if (Ecv[k] == Ecv[k]) {
+                lowestBeyond = std::min(lowestBeyond, Ecv[k]);
+                anyBeyond = true;
+            }
         for (int i = lo; i < top; ++i) {
+            if (!anyBeyond || !(lowestBeyond <= Ecv[i])) continue;
             const int Li = LayerOf(cv, i);
             if (i == mesh.lastPoint[Li] || !LayerTunnels(Li)) continue;
             int j = -1;
