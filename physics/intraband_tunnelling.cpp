@@ -1300,6 +1300,36 @@ __attribute__((target("avx"))) void ShiftAndJoinWide(const double* ex, const dou
 }
 #endif
 
+#if defined(__SSE2__)
+// A block's series of terms 0 .. top (each kept twice) at two slices, u = 1 / X of each in the two
+// lanes: Horner's scheme from the top term down, each step written out (no loop to keep).
+__m128d HornerPair(const double* series, int top, __m128d u) {
+    static_assert(WKBWalkSums::kTerms == 18);
+    __m128d poly = _mm_load_pd(series + 2 * top);
+    switch (top) {
+        case 17: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 32)); [[fallthrough]];
+        case 16: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 30)); [[fallthrough]];
+        case 15: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 28)); [[fallthrough]];
+        case 14: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 26)); [[fallthrough]];
+        case 13: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 24)); [[fallthrough]];
+        case 12: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 22)); [[fallthrough]];
+        case 11: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 20)); [[fallthrough]];
+        case 10: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 18)); [[fallthrough]];
+        case 9: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 16)); [[fallthrough]];
+        case 8: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 14)); [[fallthrough]];
+        case 7: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 12)); [[fallthrough]];
+        case 6: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 10)); [[fallthrough]];
+        case 5: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 8)); [[fallthrough]];
+        case 4: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 6)); [[fallthrough]];
+        case 3: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 4)); [[fallthrough]];
+        case 2: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 2)); [[fallthrough]];
+        case 1: poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(series + 0)); [[fallthrough]];
+        default: break;
+    }
+    return poly;
+}
+#endif
+
 }  // namespace
 
 double WKBWalkSums::TruncationBound() {
@@ -1491,10 +1521,7 @@ void WKBWalkSums::SumPair(const double E[2], const int m[2], double hair, double
         const __m128d X = _mm_sub_pd(_mm_set1_pd(b.centre), energies);
         const __m128d u = _mm_div_pd(_mm_set1_pd(1.0), X);
         // The first slice lies higher: its ratio is the larger one.
-        int j = Terms(b.spread * _mm_cvtsd_f64(u)) - 1;
-        const double* twice = b.series.data();
-        __m128d poly = _mm_load_pd(twice + 2 * j);
-        while (--j >= 0) poly = _mm_add_pd(_mm_mul_pd(poly, u), _mm_load_pd(twice + 2 * j));
+        const __m128d poly = HornerPair(b.series.data(), Terms(b.spread * _mm_cvtsd_f64(u)) - 1, u);
         both = _mm_add_pd(both, _mm_mul_pd(_mm_sqrt_pd(X), poly));
     }
     total[0] = _mm_cvtsd_f64(both);
