@@ -45,6 +45,7 @@ struct TunnelWork {
     // Contact walk: its elements, gathered per position in the order of the walk and handed to the
     // list once it is done, row by row (the list takes ascending positions at no search cost): the
     // contact's row by column, and node m's own element and the one to its emergence neighbour m - dir.
+    // `emerging` and the marks of the gathered positions are zero between walks.
     NodeArray contactRow{};
     NodeArray nodeOwn{};
     NodeArray nodeBefore{};
@@ -571,10 +572,7 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     const double hair = 1e-9 * std::max(1.0, std::fabs(Ecv[k]));
     TunnelWork& work = Work();
     NodeArray& emerging = work.emerging;
-    for (int l = k; (q - l) * dir >= 0; l += dir) {
-        emerging[l] = 0.0;
-        work.inContactRow[l] = work.inNodeOwn[l] = work.inNodeBefore[l] = 0;
-    }
+    // `emerging` and the gathered rows' marks are zero between walks: each walk clears what it used.
     // The bound of the rest of the walk: every later slice lies lower, its path holds the present one
     // (each segment at least as high above it) and its mass is no smaller than the smallest of the
     // carried mass and the masses still ahead (every mass rule but the reduced mass), so its exponent
@@ -751,6 +749,7 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
             fl = du[contactLayer] / du[Ll];
         }
         cw.flux[l - sigma] += fl * (-dir) * P * emerging[l];
+        emerging[l] = 0.0;
     }
     if (list != nullptr) {
         // The gathered elements in ascending positions: the contact row comes first at the left contact
@@ -776,6 +775,8 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         if (right) contactRowElements();
         AddAscendingSparseElementsToList(list, work.handRows.data(), work.handColumns.data(), work.handValues.data(),
                                          count);
+        for (auto* marks : {&work.inContactRow, &work.inNodeOwn, &work.inNodeBefore})
+            std::fill(marks->begin() + lo, marks->begin() + hi + 1, 0);
     }
     (electrons ? cv.Jn_tunnel_contact : cv.Jp_tunnel_contact)[right ? 1 : 0] = D;
 }
