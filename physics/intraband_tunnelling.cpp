@@ -1396,7 +1396,7 @@ void WKBWalkSums::Update(double E, int length) {
         Settle(b, candidateLow_, candidateHigh_);
         // int_0^1 (p + (q - p) t)^j dt = (p^j + p^(j-1) q + ... + q^j) / (j + 1), divided by j!; the
         // run's intervals side by side, order by order.
-        std::array<double, kLeaf> p{}, q{}, hh{};
+        std::array<double, kLeaf> p, q, hh;  // every entry set below
         double width = 0.0;
         for (int i = 0; i < kLeaf; ++i) {
             const int at = Interval(b.from + i);
