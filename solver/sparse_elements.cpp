@@ -274,21 +274,9 @@ int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int k
         a.count = 0;
         return 0;
     }
-    // The list's elements into the arrays, once along the list; the rest of the work runs on them.
-    int n0 = 0;
-    for (const SparseElement* e = list; e != nullptr; e = e->next) {
-        if (e->row < 0) {
-            // Not a list the kernels make: the two routines in turn.
-            ScaleAndTransferSparseElements(cv, kind, J, list, weights);
-            return SetSparseStackToArrayAndAddMirrorElements(list, out);
-        }
-        if (n0 == static_cast<int>(a.values.size())) Reserve(a, n0 + 1);
-        a.values[n0] = e->value;
-        a.pairs[n0] = {e->row, e->column};
-        ++n0;
-    }
-    // Scaled by their rows' factors (formed once per row, the list being sorted by row); the band
-    // elements into J, the others kept in order at the front of the arrays.
+    // Once along the list (sorted by row and column, so every row behind a head of row 0 or more is 0
+    // or more too): each element scaled by its row's factor (formed once per row), a band element
+    // into J, the others in order into the arrays; the rest of the work runs on the arrays.
     const bool scaled = kind == -1 || kind == 1;
     RowFactors rowFactor(cv, kind, weights);
     int row = -1;
@@ -296,9 +284,9 @@ int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int k
     int n = 0;
     int largest = -1;
     bool indexed = true;
-    for (int i = 0; i < n0; ++i) {
-        const int r = a.pairs[i][0], c = a.pairs[i][1];
-        double v = a.values[i];
+    for (const SparseElement* e = list; e != nullptr; e = e->next) {
+        const int r = e->row, c = e->column;
+        double v = e->value;
         if (scaled) {
             if (r != row || row < 0) {
                 row = r;
@@ -311,6 +299,7 @@ int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int k
             J[r][d + 1] += v;
             continue;
         }
+        if (n == static_cast<int>(a.values.size())) Reserve(a, n + 1);
         a.values[n] = v;
         a.pairs[n] = {r, c};
         ++n;
