@@ -113,10 +113,10 @@ TEST(SparseList, RefilledFromArrays) {
     const struct {
         std::vector<std::array<int, 2>> pairs;
     } cases[] = {
-        {{{0, 3}, {0, 5}, {2, 0}}},                                                   // shrinks
+        {{{0, 3}, {0, 5}, {2, 0}}},                                                  // shrinks
         {{{0, 2}, {1, 4}, {1, 5}, {3, 0}, {4, 1}, {5, 0}, {5, 1}, {7, 7}, {8, 0}}},  // grows beyond all made
-        {{{4, 4}}},                                                                   // the head alone
-        {{}},                                                                         // empty
+        {{{4, 4}}},                                                                  // the head alone
+        {{}},                                                                        // empty
         {{{1, 1}, {2, 8}}},
     };
     for (const auto& c : cases) {
