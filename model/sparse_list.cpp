@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "model/sparse_list_arrays.h"
+
 namespace {
 
 SparseElement* TakeElement(SparseList* list, int row, int column, double value) {
@@ -218,12 +220,68 @@ void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const i
             at->value += values[i];
             continue;
         }
+        if (at->next == nullptr) {
+            // Past the list's last element: this one and every later one (ascending beyond it) are
+            // appended in turn, taken from the store while it holds elements.
+            SparseElement* spare = list->spare;
+            for (; i < m; ++i) {
+                SparseElement* e = spare;
+                if (e != nullptr)
+                    spare = e->next;
+                else
+                    e = new SparseElement;
+                e->next = nullptr;
+                e->previous = at;
+                e->row = rows[i];
+                e->column = columns[i];
+                e->value = values[i];
+                at->next = e;
+                at = e;
+            }
+            list->spare = spare;
+            return;
+        }
         SparseElement* e = TakeElement(list, row, column, values[i]);
         e->previous = at;
         e->next = at->next;
         if (at->next != nullptr) at->next->previous = e;
         at->next = e;
         at = e;
+    }
+}
+
+void SetSparseListToArrays(SparseList* list, const double* values, const std::array<int, 2>* pairs, int m) {
+    if (m <= 0) {
+        ClearSparseList(list);
+        return;
+    }
+    if (cursorList == list) Forget();
+    SparseElement* e = list;
+    e->row = pairs[0][0];
+    e->column = pairs[0][1];
+    e->value = values[0];
+    for (int i = 1; i < m; ++i) {
+        SparseElement* following = e->next;
+        if (following == nullptr) {
+            following = TakeElement(list, pairs[i][0], pairs[i][1], values[i]);
+            following->previous = e;
+            e->next = following;
+        } else {
+            following->row = pairs[i][0];
+            following->column = pairs[i][1];
+            following->value = values[i];
+        }
+        e = following;
+    }
+    // The elements beyond the m-th back to the store.
+    SparseElement* rest = e->next;
+    e->next = nullptr;
+    while (rest != nullptr) {
+        SparseElement* following = rest->next;
+        rest->previous = nullptr;
+        rest->next = list->spare;
+        list->spare = rest;
+        rest = following;
     }
 }
 

@@ -286,8 +286,8 @@ double BacktrackingCoupledStep(double* dpsi, double* dEFn, double* dEFp, Calcula
         }
         update_psivar(cv);
         UpdateAllRecombination(cv, 2);
-        UpdateAllTunneling(cv, CARRIER_ELECTRONS, w.J);
-        UpdateAllTunneling(cv, CARRIER_HOLES, w.J);
+        // The residues only: every tunnelling term once, no Jacobian.
+        UpdateTunnellingTermsOnly(cv);
         double f = 0.0;
         for (const int kind : {BACKTRACK_PSI, BACKTRACK_ELECTRONS, BACKTRACK_HOLES}) {
             Residue(cv, kind, w.F);

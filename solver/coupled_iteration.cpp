@@ -176,10 +176,10 @@ int RefreshTerms(CalculationVariables& cv) {
 int TransferSparseElements(CalculationVariables& cv, CoupledWork& w, bool rowsFormed) {
     if (MIS_mode == 1) return 0;
     intrabandTunnellingInStep = cv.sparse_n.row >= 0 || cv.sparse_p.row >= 0;
-    ScaleAndTransferSparseElements(cv, -1, w.Ju, &cv.sparse_n, rowsFormed ? w.rowsN.weight.data() : nullptr);
-    ScaleAndTransferSparseElements(cv, +1, w.Jv, &cv.sparse_p, rowsFormed ? w.rowsP.weight.data() : nullptr);
-    SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_n, &w.offBandN);
-    return SetSparseStackToArrayAndAddMirrorElements(&cv.sparse_p, &w.offBandP);
+    ScaleTransferAndCompleteSparseElements(cv, -1, w.Ju, &cv.sparse_n, &w.offBandN,
+                                           rowsFormed ? w.rowsN.weight.data() : nullptr);
+    return ScaleTransferAndCompleteSparseElements(cv, +1, w.Jv, &cv.sparse_p, &w.offBandP,
+                                                  rowsFormed ? w.rowsP.weight.data() : nullptr);
 }
 
 // Whether a carrier's off-band elements enter the linear solve: outside the MIS mode, when there are

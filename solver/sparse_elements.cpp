@@ -5,6 +5,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/sparse_list.h"
+#include "model/sparse_list_arrays.h"
 #include "solver/continuity.h"
 
 int EquationPosition(const CalculationVariables& cv, int node, int layer) {
@@ -29,6 +30,31 @@ double RowFactor(const CalculationVariables& cv, int kind, int row, const double
             return -(weights != nullptr ? weights[row] : ContinuityRowWeight(cv, kind, row));
     return 1.0;
 }
+
+// RowFactor for rows met in any order, mostly ascending: a row within the nodes of the layer found
+// last is in a layer without a search (the factor only asks whether the row is in one).
+class RowFactors {
+public:
+    RowFactors(const CalculationVariables& cv, int kind, const double* weights)
+        : cv_(cv), kind_(kind), weights_(weights) {}
+    double operator()(int row) {
+        if (row < first_ || row > last_) {
+            const int L = std::clamp(cv_.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+            int l = 0;
+            while (l < L && !(row >= cv_.mesh.firstPoint[l] && row <= cv_.mesh.lastPoint[l])) ++l;
+            if (l == L) return 1.0;
+            first_ = cv_.mesh.firstPoint[l];
+            last_ = cv_.mesh.lastPoint[l];
+        }
+        return -(weights_ != nullptr ? weights_[row] : ContinuityRowWeight(cv_, kind_, row));
+    }
+
+private:
+    const CalculationVariables& cv_;
+    int kind_;
+    const double* weights_;
+    int first_ = 0, last_ = -1;  // the nodes of the layer found last
+};
 
 }  // namespace
 
@@ -110,20 +136,92 @@ void Transfer_SparseDiagonalElements_to_jac(const CalculationVariables&, trimatr
     MoveBandElements(J, list, [](SparseElement&) {});
 }
 
-int SetSparseStackToArrayAndAddMirrorElements(SparseList* list, OffBandElements* out) {
-    static OffBandElements scratch;  // when the caller wants the count only
-    // The missing mirrors, their sorting keys and the first element of every row, kept between calls.
-    static std::vector<int> mirrorRows, mirrorColumns, rowStart;
-    static std::vector<double> zeros;
-    static std::vector<std::array<int, 2>> keys;
-    OffBandElements& a = out != nullptr ? *out : scratch;
-    auto reserve = [&](int n) {
-        if (static_cast<int>(a.values.size()) < n) {
-            const std::size_t size = std::max<std::size_t>(n, 2 * a.values.size());
-            a.values.resize(size);
-            a.pairs.resize(size);
+namespace {
+
+// The missing mirrors, their sorting keys and the first element of every row, kept between calls.
+std::vector<int> mirrorRows, mirrorColumns, rowStart;
+std::vector<double> zeros;
+std::vector<std::array<int, 2>> keys;
+
+void Reserve(OffBandElements& a, int n) {
+    if (static_cast<int>(a.values.size()) < n) {
+        const std::size_t size = std::max<std::size_t>(n, 2 * a.values.size());
+        a.values.resize(size);
+        a.pairs.resize(size);
+    }
+}
+
+// The mirrors that the first n pairs of `a` (sorted by row and column, columns 0 or more, none
+// beyond `largest`) lack, into mirrorRows and mirrorColumns in ascending order. Returns their count.
+int MissingMirrors(const OffBandElements& a, int n, int largest) {
+    if (static_cast<int>(rowStart.size()) < largest + 2) rowStart.resize(largest + 2);
+    for (int r = 0, j = 0; r <= largest + 1; ++r) {
+        while (j < n && a.pairs[j][0] < r) ++j;
+        rowStart[r] = j;
+    }
+    int missing = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::array<int, 2> mirror{a.pairs[i][1], a.pairs[i][0]};
+        const int first = rowStart[mirror[0]], end = rowStart[mirror[0] + 1];
+        if (first < end && std::binary_search(a.pairs.begin() + first, a.pairs.begin() + end, mirror)) continue;
+        if (static_cast<int>(mirrorRows.size()) <= missing) {
+            const std::size_t size = std::max<std::size_t>(2 * mirrorRows.size(), 64);
+            mirrorRows.resize(size);
+            mirrorColumns.resize(size);
+            zeros.resize(size);
         }
-    };
+        mirrorRows[missing] = mirror[0];
+        mirrorColumns[missing] = mirror[1];
+        ++missing;
+    }
+    // The mirrors are distinct; ascending already when the elements off the bands lie in one row, as
+    // a contact's do.
+    bool ascending = true;
+    for (int i = 1; i < missing && ascending; ++i)
+        ascending = mirrorRows[i - 1] < mirrorRows[i] ||
+                    (mirrorRows[i - 1] == mirrorRows[i] && mirrorColumns[i - 1] < mirrorColumns[i]);
+    if (!ascending) {
+        if (static_cast<int>(keys.size()) < missing) keys.resize(std::max<std::size_t>(missing, 2 * keys.size()));
+        for (int i = 0; i < missing; ++i) keys[i] = {mirrorRows[i], mirrorColumns[i]};
+        std::sort(keys.begin(), keys.begin() + missing);
+        for (int i = 0; i < missing; ++i) {
+            mirrorRows[i] = keys[i][0];
+            mirrorColumns[i] = keys[i][1];
+        }
+    }
+    return missing;
+}
+
+// The first n elements of `a` and the `missing` mirrors (zero values) merged in order into `a`:
+// both parts ascend and no position is in both, so they merge from the back in place. Returns the
+// count.
+int MergeMirrors(OffBandElements& a, int n, int missing) {
+    const int m = n + missing;
+    Reserve(a, m);
+    for (int i = n - 1, j = missing - 1, k = m - 1; j >= 0; --k) {
+        const bool mirrorLast = i < 0 || a.pairs[i][0] < mirrorRows[j] ||
+                                (a.pairs[i][0] == mirrorRows[j] && a.pairs[i][1] < mirrorColumns[j]);
+        if (mirrorLast) {
+            a.values[k] = 0.0;
+            a.pairs[k] = {mirrorRows[j], mirrorColumns[j]};
+            --j;
+        } else {
+            a.values[k] = a.values[i];
+            a.pairs[k] = a.pairs[i];
+            --i;
+        }
+    }
+    a.count = m;
+    return m;
+}
+
+OffBandElements countOnly;  // when the caller wants the count only
+
+}  // namespace
+
+int SetSparseStackToArrayAndAddMirrorElements(SparseList* list, OffBandElements* out) {
+    OffBandElements& a = out != nullptr ? *out : countOnly;
+    auto reserve = [&](int n) { Reserve(a, n); };
     // The elements in list order, counted from the head while an element exists and its row is 0 or more.
     const int n = DetermineStackLength(list);
     reserve(n);
@@ -162,60 +260,59 @@ int SetSparseStackToArrayAndAddMirrorElements(SparseList* list, OffBandElements*
         }
         return m;
     }
-    if (static_cast<int>(rowStart.size()) < largest + 2) rowStart.resize(largest + 2);
-    for (int r = 0, j = 0; r <= largest + 1; ++r) {
-        while (j < n && a.pairs[j][0] < r) ++j;
-        rowStart[r] = j;
-    }
-    int missing = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::array<int, 2> mirror{a.pairs[i][1], a.pairs[i][0]};
-        const int first = rowStart[mirror[0]], end = rowStart[mirror[0] + 1];
-        if (first < end && std::binary_search(a.pairs.begin() + first, a.pairs.begin() + end, mirror)) continue;
-        if (static_cast<int>(mirrorRows.size()) <= missing) {
-            const std::size_t size = std::max<std::size_t>(2 * mirrorRows.size(), 64);
-            mirrorRows.resize(size);
-            mirrorColumns.resize(size);
-            zeros.resize(size);
-        }
-        mirrorRows[missing] = mirror[0];
-        mirrorColumns[missing] = mirror[1];
-        ++missing;
-    }
+    const int missing = MissingMirrors(a, n, largest);
     if (missing == 0) return n;
-    // The mirrors are distinct; added in ascending order in one pass (already so when the elements
-    // off the bands lie in one row, as a contact's do).
-    bool ascending = true;
-    for (int i = 1; i < missing && ascending; ++i)
-        ascending = mirrorRows[i - 1] < mirrorRows[i] ||
-                    (mirrorRows[i - 1] == mirrorRows[i] && mirrorColumns[i - 1] < mirrorColumns[i]);
-    if (!ascending) {
-        if (static_cast<int>(keys.size()) < missing) keys.resize(std::max<std::size_t>(missing, 2 * keys.size()));
-        for (int i = 0; i < missing; ++i) keys[i] = {mirrorRows[i], mirrorColumns[i]};
-        std::sort(keys.begin(), keys.begin() + missing);
-        for (int i = 0; i < missing; ++i) {
-            mirrorRows[i] = keys[i][0];
-            mirrorColumns[i] = keys[i][1];
-        }
-    }
     AddAscendingSparseElementsToList(list, mirrorRows.data(), mirrorColumns.data(), zeros.data(), missing);
-    // The arrays as the completed list holds them: both parts ascend and no position is in both, so
-    // they merge from the back in place.
-    const int m = n + missing;
-    reserve(m);
-    for (int i = n - 1, j = missing - 1, k = m - 1; j >= 0; --k) {
-        const bool mirrorLast = i < 0 || a.pairs[i][0] < mirrorRows[j] ||
-                                (a.pairs[i][0] == mirrorRows[j] && a.pairs[i][1] < mirrorColumns[j]);
-        if (mirrorLast) {
-            a.values[k] = 0.0;
-            a.pairs[k] = {mirrorRows[j], mirrorColumns[j]};
-            --j;
-        } else {
-            a.values[k] = a.values[i];
-            a.pairs[k] = a.pairs[i];
-            --i;
-        }
+    // The arrays as the completed list holds them.
+    return MergeMirrors(a, n, missing);
+}
+
+int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
+                                           OffBandElements* out, const double* weights) {
+    OffBandElements& a = out != nullptr ? *out : countOnly;
+    if (list->row < 0) {
+        a.count = 0;
+        return 0;
     }
-    a.count = m;
+    // Once along the list (sorted by row and column, so every row behind a head of row 0 or more is 0
+    // or more too): each element scaled by its row's factor (formed once per row), a band element
+    // into J, the others in order into the arrays; the rest of the work runs on the arrays.
+    const bool scaled = kind == -1 || kind == 1;
+    RowFactors rowFactor(cv, kind, weights);
+    int row = -1;
+    double factor = 1.0;
+    int n = 0;
+    int largest = -1;
+    bool indexed = true;
+    for (const SparseElement* e = list; e != nullptr; e = e->next) {
+        const int r = e->row, c = e->column;
+        double v = e->value;
+        if (scaled) {
+            if (r != row || row < 0) {
+                row = r;
+                factor = rowFactor(r);
+            }
+            v *= factor;
+        }
+        const int d = c - r;
+        if (d >= -1 && d <= 1) {
+            J[r][d + 1] += v;
+            continue;
+        }
+        if (n == static_cast<int>(a.values.size())) Reserve(a, n + 1);
+        a.values[n] = v;
+        a.pairs[n] = {r, c};
+        ++n;
+        indexed = indexed && c >= 0;
+        largest = std::max({largest, r, c});
+    }
+    a.count = n;
+    if (!indexed || largest > 4 * n + 4096) {
+        SetSparseListToArrays(list, a.values.data(), a.pairs.data(), n);
+        return SetSparseStackToArrayAndAddMirrorElements(list, out);
+    }
+    const int missing = MissingMirrors(a, n, largest);
+    const int m = missing == 0 ? n : MergeMirrors(a, n, missing);
+    SetSparseListToArrays(list, a.values.data(), a.pairs.data(), m);
     return m;
 }

@@ -41,3 +41,9 @@ void ScaleAndTransferSparseElements(const CalculationVariables& cv, int kind, tr
 // Adds a zero element at every mirror position (column, row) that the list lacks and copies the
 // completed list into `out`, which may be null. Returns the number of elements.
 int SetSparseStackToArrayAndAddMirrorElements(SparseList* list, OffBandElements* out);
+
+// ScaleAndTransferSparseElements and then SetSparseStackToArrayAndAddMirrorElements: the same J, the
+// same list and the same arrays, the work done on the arrays in one read of the list, which is then
+// refilled from them.
+int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
+                                           OffBandElements* out, const double* weights = nullptr);

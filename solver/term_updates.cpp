@@ -60,3 +60,12 @@ int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffB
     Transfer_SparseDiagonalElements_to_jac(cv, J, list);
     return SetSparseStackToArrayAndAddMirrorElements(list, offBand);
 }
+
+void UpdateTunnellingTermsOnly(CalculationVariables& cv) {
+    if (MIS_mode == 1) return;
+    IntrabandTunneling(cv, 1);
+    IntrabandTunneling(cv, 0);
+    for (const int flag : {1, 0})
+        for (const int side : {-1, +1}) tunnelingToContacts(cv, side, flag, nullptr);
+    BandToBandTunneling(cv);
+}

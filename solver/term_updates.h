@@ -28,3 +28,10 @@ int UpdateAllRecombination(CalculationVariables& cv, int kind);
 // returns the number of elements that lie off them, completed with their mirrors, which go into
 // `offBand` when it is given. Nothing is done in the MIS mode (returns 0).
 int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffBandElements* offBand = nullptr);
+
+// Recomputes the tunnelling terms of both carriers, each once: intraband tunnelling, tunnelling to
+// both contacts, band-to-band tunnelling; no Jacobian and no sparse elements of the contacts (for a
+// merit, which takes the residues only). The terms are to be reset before (UpdateAllRecombination
+// or InitialiseTunnelCurrent): the band-to-band terms add to what they find. Nothing is done in the
+// MIS mode.
+void UpdateTunnellingTermsOnly(CalculationVariables& cv);

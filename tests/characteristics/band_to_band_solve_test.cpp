@@ -5,6 +5,7 @@
 // with the off-band elements in its solve and without them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -489,3 +490,45 @@ TEST(BandToBandSolve, TunnelJunctionOfAStackBlocksWithoutBandToBand) {
     EXPECT_LT(std::fabs(off[3].J), 2.0 * std::fabs(off[1].J)) << off[1].J << " " << off[3].J;
 }
 
+namespace {
+
+// The terms of a merit (the line search of a fully coupled step) take every tunnelling term once:
+// in the reverse-biased p+/n+ junction the band-to-band flux and rates after a reset are those of
+// one evaluation, and the carriers' intraband and contact currents those of each carrier's own
+// update. (The band-to-band terms add to what they find: one evaluation per carrier doubles them.)
+TEST(BandToBandSolve, MeritTermsTakeEveryTermOnce) {
+    const std::vector<LayerSpec> layers{Doped(0.2e-6, 0.0, 1e25), Doped(0.2e-6, 1e25, 0.0)};
+    auto dev = BandToBandCell(layers, true);
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    const std::vector<Point> points = Sweep(*dev, 13, -0.5, 0.05);
+    ASSERT_EQ(points.size(), 10u);
+    ASSERT_EQ(points.back().failed, 0);
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    trimatrix J(N);
+    UpdateAllRecombination(cv, 2);
+    UpdateAllTunneling(cv, CARRIER_ELECTRONS, J);
+    const auto Jn = cv.Jn_tunnel;
+    UpdateAllRecombination(cv, 2);
+    UpdateAllTunneling(cv, CARRIER_HOLES, J);
+    const auto Jp = cv.Jp_tunnel;
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    BandToBandTunneling(cv);
+    const auto fluxN = cv.J_b2b_n, fluxP = cv.J_b2b_p;
+    const auto rates = {cv.b2b_n_electrons, cv.b2b_n_holes, cv.b2b_p_electrons, cv.b2b_p_holes};
+    double largest = 0.0;
+    for (int k = 0; k + 1 < N; ++k) largest = std::max(largest, std::fabs(fluxN[k]));
+    ASSERT_GT(largest, 0.0);
+
+    UpdateAllRecombination(cv, 2);
+    UpdateTunnellingTermsOnly(cv);
+    EXPECT_EQ(cv.J_b2b_n, fluxN);
+    EXPECT_EQ(cv.J_b2b_p, fluxP);
+    const auto after = {cv.b2b_n_electrons, cv.b2b_n_holes, cv.b2b_p_electrons, cv.b2b_p_holes};
+    EXPECT_TRUE(std::equal(rates.begin(), rates.end(), after.begin()));
+    EXPECT_EQ(cv.Jn_tunnel, Jn);
+    EXPECT_EQ(cv.Jp_tunnel, Jp);
+}
+
+}  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "model/sparse_list.h"
+#include "model/sparse_list_arrays.h"
 
 namespace {
 
@@ -98,6 +100,72 @@ TEST(SparseList, ClearedElementsAreReused) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(list.spare, nullptr);
     ExpectLinked(list);
+}
+
+// A list refilled from arrays holds them in order, linked both ways; it takes elements from its store
+// when it grows, returns the surplus when it shrinks (the same elements serve again), and an empty
+// refill leaves it empty. Later additions and a search cursor of the old content still work.
+TEST(SparseList, RefilledFromArrays) {
+    SparseList list;
+    for (int i = 0; i < 6; ++i) AddSparseElementToList(&list, i, 9 - i, 1.0);
+    std::vector<const SparseElement*> made;
+    for (const SparseElement* e = list.next; e != nullptr; e = e->next) made.push_back(e);
+    const struct {
+        std::vector<std::array<int, 2>> pairs;
+    } cases[] = {
+        {{{0, 3}, {0, 5}, {2, 0}}},                                                  // shrinks
+        {{{0, 2}, {1, 4}, {1, 5}, {3, 0}, {4, 1}, {5, 0}, {5, 1}, {7, 7}, {8, 0}}},  // grows beyond all made
+        {{{4, 4}}},                                                                  // the head alone
+        {{}},                                                                        // empty
+        {{{1, 1}, {2, 8}}},
+    };
+    for (const auto& c : cases) {
+        const int m = static_cast<int>(c.pairs.size());
+        std::vector<double> values(m);
+        for (int i = 0; i < m; ++i) values[i] = 0.5 + i;
+        SetSparseListToArrays(&list, values.data(), c.pairs.data(), m);
+        ASSERT_EQ(DetermineStackLength(&list), m);
+        ExpectLinked(list);
+        const SparseElement* e = &list;
+        for (int i = 0; i < m; ++i, e = e->next) {
+            EXPECT_EQ(e->row, c.pairs[i][0]);
+            EXPECT_EQ(e->column, c.pairs[i][1]);
+            EXPECT_EQ(e->value, values[i]);
+        }
+        EXPECT_EQ(m > 0 ? e : list.next, nullptr);
+        if (m == 0) {
+            EXPECT_EQ(list.row, -1);
+            EXPECT_EQ(list.column, -1);
+            EXPECT_EQ(list.value, 0.0);
+        }
+        // Elements in use and in the store: each exactly once.
+        std::vector<const SparseElement*> held;
+        for (const SparseElement* f = list.next; f != nullptr; f = f->next) held.push_back(f);
+        for (const SparseElement* f = list.spare; f != nullptr; f = f->next) {
+            EXPECT_EQ(f->previous, nullptr);
+            held.push_back(f);
+        }
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(std::adjacent_find(held.begin(), held.end()), held.end());
+        EXPECT_GE(held.size(), made.size());
+        for (const SparseElement* p : made) EXPECT_TRUE(std::binary_search(held.begin(), held.end(), p));
+        made = held;
+        // Additions go on as on any list: before, among and after the refilled elements.
+        AddSparseElementToList(&list, 0, 0, 2.0);
+        AddSparseElementToList(&list, 1, 1, 3.0);
+        AddSparseElementToList(&list, 9, 9, 4.0);
+        std::map<Position, double> expected;
+        for (int i = 0; i < m; ++i) expected[{c.pairs[i][0], c.pairs[i][1]}] += values[i];
+        expected[{0, 0}] += 2.0;
+        expected[{1, 1}] += 3.0;
+        expected[{9, 9}] += 4.0;
+        std::vector<Position> order;
+        for (const auto& [p, v] : expected) order.push_back(p);
+        EXPECT_EQ(Positions(list), order);
+        for (const SparseElement* f = &list; f != nullptr && f->row >= 0; f = f->next)
+            EXPECT_EQ(f->value, (expected[{f->row, f->column}]));
+        ExpectLinked(list);
+    }
 }
 
 // Additions in the patterns of the tunnelling kernels (along a path, alternating between a fixed

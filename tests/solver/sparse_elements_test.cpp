@@ -266,6 +266,74 @@ TEST(MirrorElements, ListAndArraysAsEachMirrorAddedInTurn) {
     }
 }
 
+// Scaling, transfer and mirror completion on arrays leave the same Jacobian, the same list and the
+// same arrays as the routines in turn: contact rows at either end, band elements at the head and
+// everywhere, nothing left off the bands, a far column, with and without the row
+// weights at hand, any kind; the same lists and arrays used again for each case, growing and shrinking.
+TEST(MirrorElements, CompletedOnArraysAsByTheListRoutines) {
+    TwoLayers t;
+    using Positions = std::vector<std::array<int, 2>>;
+    const std::vector<Positions> cases = {
+        {{0, 0}, {0, 1}, {0, 3}, {0, 5}, {0, 8}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {5, 4}, {5, 5}, {8, 7}, {8, 8}},
+        {{1, 9}, {8, 7}, {8, 8}, {9, 2}, {9, 3}, {9, 6}, {9, 8}, {9, 9}},
+        {{0, 0}, {0, 1}, {1, 1}, {4, 5}},
+        {{2, 7}, {3, 3}, {7, 2}, {7, 8}},
+        {{0, 4}, {1, 6}, {3, 9}, {6, 0}, {8, 2}},
+        {{9, 0}},
+        {{2, 9000}, {3, 3}, {5, 1}},
+    };
+    std::vector<double> weights(10);
+    for (int k = 0; k < 10; ++k) weights[k] = 0.3 + 0.07 * k;
+    SparseList one, two;
+    OffBandElements a, b;
+    for (const bool weighted : {false, true})
+        for (const int kind : {-1, 1, 0})
+            for (const auto& c : cases) {
+                ClearSparseList(&one);
+                ClearSparseList(&two);
+                double v = 1.0;
+                for (const auto& p : c) {
+                    AddSparseElementToList(&one, p[0], p[1], v);
+                    AddSparseElementToList(&two, p[0], p[1], v);
+                    v *= -1.7;
+                }
+                const double* w = weighted ? weights.data() : nullptr;
+                trimatrix J1(10), J2(10);
+                for (int k = 0; k < 10; ++k) J1[k] = J2[k] = {0.1 * k, 1.0 + k, -0.2 * k};
+                const int m1 = ScaleTransferAndCompleteSparseElements(*t.cv, kind, J1, &one, &a, w);
+                ScaleAndTransferSparseElements(*t.cv, kind, J2, &two, w);
+                const int m2 = SetSparseStackToArrayAndAddMirrorElements(&two, &b);
+                for (int k = 0; k < 10; ++k)
+                    for (int d = 0; d < 3; ++d) EXPECT_EQ(J1[k][d], J2[k][d]) << kind << " " << k << " " << d;
+                ASSERT_EQ(m1, m2);
+                ASSERT_EQ(a.count, b.count);
+                for (int i = 0; i < b.count; ++i) {
+                    EXPECT_EQ(a.pairs[i], b.pairs[i]) << i;
+                    EXPECT_EQ(a.values[i], b.values[i]) << i;
+                }
+                const SparseElement* e = &two;
+                const SparseElement* before = nullptr;
+                for (const SparseElement* f = &one; f != nullptr || e != nullptr; f = f->next, e = e->next) {
+                    ASSERT_NE(f, nullptr);
+                    ASSERT_NE(e, nullptr);
+                    EXPECT_EQ(f->row, e->row);
+                    EXPECT_EQ(f->column, e->column);
+                    EXPECT_EQ(f->value, e->value);
+                    EXPECT_EQ(f->previous, before);
+                    before = f;
+                }
+                // A count-only call agrees too.
+                ClearSparseList(&one);
+                v = 1.0;
+                for (const auto& p : c) {
+                    AddSparseElementToList(&one, p[0], p[1], v);
+                    v *= -1.7;
+                }
+                EXPECT_EQ(ScaleTransferAndCompleteSparseElements(*t.cv, kind, J1, &one, nullptr, w), m2);
+                EXPECT_EQ(DetermineStackLength(&one), DetermineStackLength(&two));
+            }
+}
+
 TEST(UpdateAllTunneling, MISModeChangesNothing) {
     TwoLayers t;
     AddSparseElementToList(&t.cv->sparse_n, 2, 7, 1.0);
