@@ -42,9 +42,14 @@ constexpr double kUnresolvedSum = 8.0 * std::numeric_limits<double>::epsilon();
 // anything else (a thin layer of carriers behind a depleted zone), the plain elimination forms
 // that weak tie as the difference of near-equal numbers and may lose it entirely; this form keeps
 // it to the rounding of each term. A row's tie below the rounding of its diagonal counts as none.
-// Expects the rows scaled and writes the solution to `delta` and the pivots to `pivot`. False
+// With `outweighedNegativeTies` a row whose couplings outweigh its diagonal (at an interface level
+// that both sides' carriers reach, a capture rate falls as the other side's density rises) is taken
+// as it stands where the tie the eliminated rows pass on to it outweighs its own negative one at
+// least twice: its pivot is the same Schur complement, formed by one subtraction that loses at most
+// a bit. Expects the rows scaled and writes the solution to `delta` and the pivots to `pivot`. False
 // where a row is not of that form, a pivot is not usable or the solution is not finite.
-bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N) {
+bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N,
+                   bool outweighedNegativeTies = false) {
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
     std::array<double, MAX_NUM_MESHPOINTS> gamma;
     double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
@@ -57,10 +62,11 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
         if (!(diagonal > 0.0) || !(lower <= 0.0) || !(upper <= 0.0) || !std::isfinite(diagonal)) return false;
         double tie = diagonal + lower + upper;
         if (std::fabs(tie) <= kRoundingOfRow * diagonal) tie = 0.0;
-        if (tie < 0.0) return false;
+        const double carried = k > 0 ? -lower * (passedOn / beta) : 0.0;  // the tie passed on to this row
+        if (tie < 0.0 && !(outweighedNegativeTies && -tie <= 0.5 * carried)) return false;
         gamma[k] = k > 0 ? upperBefore / beta : 0.0;
         const double previous = k > 0 ? delta[k - 1] : 0.0;
-        passedOn = tie + (k > 0 ? -lower * (passedOn / beta) : 0.0);
+        passedOn = tie + carried;
         beta = -upper + passedOn;
         if (!Usable(beta)) return false;
         pivot[k] = sign * beta;
@@ -186,9 +192,12 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         return 0;
     };
     const bool tiedSolved = SolveTiedRows(J, F, tied.data(), tiedPivot.data(), N);
+    // Where both eliminations fail, the one-sign form once more, taking the rows whose negative tie
+    // the eliminated rows outweigh; a solve that succeeds today is left as it is.
+    const auto lastTry = [&]() { return SolveTiedRows(J, F, tied.data(), tiedPivot.data(), N, true); };
     double beta = J[0][1];
     if (!Usable(beta)) {
-        if (tiedSolved) return tiedSolution();
+        if (tiedSolved || lastTry()) return tiedSolution();
         return LUDecompositionError("calculate_dc_delta_u_or_v: main[0] = 0 at left contact, at start algorithm");
     }
     plainPivot[0] = beta;
@@ -198,7 +207,7 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         gamma[k] = J[k - 1][2] / beta;
         beta = J[k][1] - gamma[k] * J[k][0];
         if (!Usable(beta)) {
-            if (tiedSolved) return tiedSolution();
+            if (tiedSolved || lastTry()) return tiedSolution();
             return LUDecompositionError(
                 ui::Format("calculate_dc_delta_u_or_v: alpha = 0 during forward substitution, meshpoint i = %i ", k));
         }
@@ -212,7 +221,7 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
     }
     const int bad = FirstNonFinite(delta, N);
     if (bad >= 0) {
-        if (tiedSolved) return tiedSolution();
+        if (tiedSolved || lastTry()) return tiedSolution();
         return LUDecompositionError(
             ui::Format("calculate_dc_delta_u_or_v: no finite solution at meshpoint i = %i ", bad));
     }

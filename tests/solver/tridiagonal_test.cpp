@@ -1,6 +1,7 @@
 // The scalar tridiagonal solves against dense elimination, their row scaling and their failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -266,6 +267,57 @@ TEST(TridiagonalSolve, RegionBehindAWeakTieMovesOnlyByANetFluxAboveRounding) {
         ASSERT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0);
         EXPECT_GT(delta[0] - delta[last + 1], 0.5e-6 / weak);
         for (int k = 0; k < n; ++k) EXPECT_TRUE(holds(given, delta, k)) << k;
+    }
+}
+
+// A region tied to a contact through a chain whose couplings grow to 1e18 of the contact's tie (the
+// absorber's holes, held by their contact) and are uniform over its last links, seen by the next
+// region's first node through a coupling
+// L while it sees that node only through 1e-25 of its own (a large valence-band step), and that node's
+// own tie negative (an interface level whose capture from one side falls as the other side's density
+// rises): -t. A unit source at that node flows to the far contact h through the couplings U and, over
+// the step, into the first region: with R = 1/g + sum 1/c(k) and RB = 1/h + (nB - 1) / U the node's
+// update is X = 1 / (1/RB + L / (1 + w R) - t), the first region's last node X w R / (1 + w R). The
+// plain elimination loses the first region's tie (its last pivot is zero), and the row's negative
+// tie must not keep the one-sign form from the system, since the tie passed on to that row outweighs
+// it (by 1e11, 1e3 and 4 times).
+TEST(TridiagonalSolve, NegativeTieOutweighedByTheTieBehindIt) {
+    constexpr int nA = 30, nB = 10, n = nA + nB;
+    constexpr double g = 1.0, w = 1e-25 * 1e18, L = 1e-3 * 1e18, U = 1e18, h = 1e15;
+    for (const double t : {1e-11 * L, 1e-3 * L, 0.25 * L}) {
+        for (const double sign : {1.0, -1.0}) {
+            Layout lay(1, n);
+            trimatrix J(n);
+            std::vector<double> F(n, 0.0), delta(n), c(nA - 1);
+            // The last links equal (a uniform fine mesh at the step): the plain elimination's pivot
+            // at the first region's last node comes out exactly zero.
+            for (int k = 0; k + 1 < nA; ++k) c[k] = std::pow(1e18, std::min(k, nA - 5) / (nA - 5.0));
+            double R = 1.0 / g;
+            for (const double ck : c) R += 1.0 / ck;
+            const double RB = 1.0 / h + (nB - 1) / U;
+            for (int k = 0; k < nA; ++k) {
+                const double left = k > 0 ? c[k - 1] : 0.0, right = k + 1 < nA ? c[k] : w;
+                J[k] = {-sign * left, sign * (left + right + (k == 0 ? g : 0.0)), -sign * right};
+            }
+            J[nA] = {-sign * L, sign * (L + U - t), -sign * U};
+            for (int k = nA + 1; k < n; ++k) {
+                const double right = k + 1 < n ? U : 0.0;
+                J[k] = {-sign * U, sign * (U + right + (k == n - 1 ? h : 0.0)), -sign * right};
+            }
+            F[nA] = sign;
+            const double X = 1.0 / (1.0 / RB + L / (1.0 + w * R) - t);
+            std::vector<double> expected(n);
+            expected[nA - 1] = X * w * R / (1.0 + w * R);
+            const double phi = expected[nA - 1] / R;  // the flux over the step into the first region
+            expected[0] = phi / g;
+            for (int k = 0; k + 1 < nA - 1; ++k) expected[k + 1] = expected[k] + phi / c[k];
+            const double psi = X / RB;  // the flux to the far contact
+            expected[n - 1] = psi / h;
+            for (int k = n - 2; k >= nA; --k) expected[k] = expected[k + 1] + psi / U;
+            ASSERT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0) << t << " " << sign;
+            for (int k = 0; k < n; ++k)
+                EXPECT_NEAR(delta[k], expected[k], 1e-12 * std::fabs(expected[k])) << t << " " << sign << " " << k;
+        }
     }
 }
 
