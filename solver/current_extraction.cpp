@@ -28,6 +28,8 @@ std::array<double, MAX_NUM_MESHPOINTS> medianWork;
 // The rounding floor of each node's carrier currents, mA/cm2: the size of one rounding unit of the
 // carrier variables (at least their offsets) carried through the flux factors of the interval.
 std::array<double, MAX_NUM_MESHPOINTS> roundingFloor;
+// The number of nodes of the last extraction (0: none yet).
+int extractedNodes = 0;
 
 // Node currents that differ from the median by no more than this many rounding units of their own
 // intervals count as uniform: a majority-carrier flux through a fine interval is the small difference
@@ -74,6 +76,7 @@ void extraheer_stroom(CalculationVariables* cv, int mode) {
     const CalculationParameters* calc = cv->calcParas;
     const MeshData& mesh = cv->mesh;
     const int N = std::min(mesh.N, MAX_NUM_MESHPOINTS);
+    extractedNodes = 0;
     if (calc == nullptr || N <= 0) {
         cv->J_median = 0.0;
         cv->J_deviation = 0.0;
@@ -176,6 +179,7 @@ void extraheer_stroom(CalculationVariables* cv, int mode) {
         j_tot[i] = j_n[i] + j_p[i] + jn_tunnel[i] + jp_tunnel[i];
     }
 
+    extractedNodes = N;
     double median = 0.0;
     ui::Median(j_tot.data(), N, median, medianWork.data());
     cv->J_median = median;
@@ -205,4 +209,26 @@ void extraheer_stroom(CalculationVariables* cv, int mode) {
     }
 
     if (mode == 0 && runHooks.plotCurrents != nullptr) runHooks.plotCurrents(*cv);
+}
+
+double LayerCurrentOffset(const CalculationVariables& cv, double tolerance) {
+    const int N = std::min(cv.mesh.N, MAX_NUM_MESHPOINTS);
+    if (cv.calcParas == nullptr || N < 2 || extractedNodes != N) return 0.0;
+    const int K = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    double offset = 0.0;
+    for (int k = 0; k < K; ++k) {
+        const LayerNodes nodes = NodesOfLayer(cv.mesh, k);
+        if (nodes.count < 2) continue;
+        const int f = nodes.first, l = nodes.first + nodes.count - 1;
+        double m = 0.0;
+        ui::Median(j_tot.data() + f, nodes.count, m, medianWork.data());
+        double scatter = 0.0, floor = 0.0;
+        for (int i = f; i <= l; ++i) {
+            scatter = std::max(scatter, std::fabs(j_tot[i] - m));
+            floor = std::max(floor, roundingFloor[i]);
+        }
+        const double precision = std::max({tolerance, scatter, kRoundingUnits * floor});
+        offset = std::max(offset, std::fabs(m - cv.J_median) - precision);
+    }
+    return offset;
 }

@@ -20,3 +20,10 @@ struct CalculationVariables;
 // call while `SuppressDisplayUpdating` is set, computes only. Computing touches no panel and
 // allocates nothing.
 void extraheer_stroom(CalculationVariables* cv, int mode);
+
+// How far the current of some layer of the last extraction lies from the state's current `J_median`
+// beyond `tolerance` and that layer's own precision (mA/cm2; 0 when every layer carries the state's
+// current). A layer's current is the median of its node totals; its precision is the larger of
+// their scatter about it and a few hundred rounding units of its intervals' fluxes. Layers of fewer
+// than two nodes are not compared; 0 when the last extraction was of a state on another mesh.
+double LayerCurrentOffset(const CalculationVariables& cv, double tolerance);

@@ -84,7 +84,14 @@ int SolvedStateIsConsistent(const CalculationVariables& cv) {
     const double floor = std::max(s.currentcheck_abs, s.termination_J_abs);
     const double tolerance = std::max({s.currentcheck_rel * net, floor, rounding, scatter});
     const double other = b.current + b.sign * (b.interfaceRecombinationOther - b.interfaceRecombination);
-    return std::fabs(cv.J_median - b.current) <= tolerance && std::fabs(cv.J_median - other) <= tolerance ? 1 : 0;
+    if (std::fabs(cv.J_median - b.current) > tolerance || std::fabs(cv.J_median - other) > tolerance) return 0;
+    // The balance sums the rates and the contacts' minority currents, not the currents the state
+    // carries between them: every layer must carry the state's current. Where one carrier's flux
+    // through a few nodes is lost in the rounding of far larger fluxes (holes piled up against a
+    // valence-band step they cannot cross), the iterations can end with that carrier's current
+    // vanishing there, and a whole layer on the other side then carries a current of its own.
+    const double offset = LayerCurrentOffset(cv, tolerance);
+    return offset > 0.0 ? 0 : 1;
 }
 
 void StampWorkPointSimulationDate() {

@@ -23,8 +23,11 @@ void ExtractSolvedStateCurrents(CalculationVariables* cv, int mode);
 // by the scatter of the node currents (where these were not found uniform within their precision,
 // by a thousandth of the current at most); also when the balance does not apply to the state or a
 // test solver gives the states. The gross terms do not set the tolerance: where they cancel to a
-// small net current, a thousandth of them can be all of it. 0 otherwise: the state is not a
-// solution of its own equations and its current is not to be trusted.
+// small net current, a thousandth of them can be all of it. Every layer of the last extraction must
+// also carry that current, within the same tolerance, the scatter of its own node currents and a
+// few hundred rounding units of its fluxes (LayerCurrentOffset): the balance does not see a current
+// lost between the contacts. 0 otherwise: the state is not a solution of its own equations and its
+// current is not to be trusted.
 int SolvedStateIsConsistent(const CalculationVariables& cv);
 
 // Sets `LastWorkPointSimulationDate` to now, as a redraw does.

@@ -237,6 +237,34 @@ INSTANTIATE_TEST_SUITE_P(States, Consistency,
                                            ConsistencyCase{"GenerationChangedAfterTheSolve", 1e27, 0.1, 1.0, 2e27, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The balance sums the rates and the contacts' minority currents; it does not see what the state
+// carries between them. A state whose p layer carries a thousandth of the current that the n layer
+// and the balance give (a carrier's flux lost between them in the rounding of far larger fluxes, so
+// that the two contacts pass different currents) is no steady state and is refused; a layer whose
+// node totals scatter about the state's current, by as much as the current itself, is the precision
+// the state holds there, not a current of its own.
+TEST(Consistency, EveryLayerCarriesTheStateCurrent) {
+    Cell cell(false, 1e27);
+    ASSERT_TRUE(cell.SolveAt(0.1));
+    CalculationVariables& cv = *cell.dev.cv;
+    ASSERT_EQ(1, SolvedStateIsConsistent(cv));
+    const double J = cv.J_median;
+    ASSERT_LT(J, -1.0) << "a photocurrent of some mA/cm2";
+    const int first = cv.mesh.firstPoint[0], last = cv.mesh.lastPoint[0];
+    ASSERT_GT(last - first, 10);
+    const std::vector<double> kept(j_tot.begin() + first, j_tot.begin() + last + 1);
+
+    for (int k = first; k <= last; ++k) j_tot[k] = 1e-3 * J;
+    EXPECT_EQ(0, SolvedStateIsConsistent(cv)) << "the p layer carries " << 1e-3 * J << " of " << J;
+    for (int k = first; k <= last; ++k) j_tot[k] = 0.9 * J;
+    EXPECT_EQ(0, SolvedStateIsConsistent(cv)) << "the p layer carries " << 0.9 * J << " of " << J;
+    for (int k = first; k <= last; ++k) j_tot[k] = (k % 2 == 0 ? 0.0 : 2.0) * J;
+    EXPECT_EQ(1, SolvedStateIsConsistent(cv)) << "the p layer's totals scatter about " << J;
+
+    std::copy(kept.begin(), kept.end(), j_tot.begin() + first);
+    EXPECT_EQ(1, SolvedStateIsConsistent(cv));
+}
+
 // Near the open circuit the generation and the recombination, some 32 mA/cm2 each, cancel to a
 // current of a few uA/cm2 to some 10 uA/cm2. A state whose current is 1 % off is off by 1 %,
 // however large the terms that cancel: the test is against the net current, not against a share of
