@@ -14,6 +14,7 @@
 #include "model/run_hooks.h"
 #include "physics/bernoulli.h"
 #include "physics/intraband_tunnelling.h"
+#include "solver/continuity_iteration.h"
 #include "solver/coupled_iteration.h"
 #include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
@@ -330,6 +331,9 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     const OtherEstimates otherEstimates = OtherEstimatesThan(versieschatting);
     int nextEstimate = 0;            // the next of `otherEstimates` to try
     int estimate = versieschatting;  // the starting estimate of the walk's steps
+    std::optional<SecondCarrierRuns> secondRuns;
+    const long markedBefore = MarkedCarrierRunFailures();
+    if (rememberedScheme != nullptr && rememberedScheme->secondRuns) secondRuns.emplace();
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -384,17 +388,30 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 // zone beyond the step. The estimates that move the electron level alone leave them
                 // where they are. A walk of less than the smallest halved step (a solve again at the
                 // same voltage) starts from the same state whichever the estimate and tries none.
+                // Where every estimate fails as well, the walk is made a last time under the chosen
+                // scheme from its own estimate with second carrier runs: a minority boxed between band
+                // steps can make a carrier run jump by its clamp to and fro over the level its
+                // recombination fixes, or throw a level that its rows fix only to rounding, at every
+                // step. Only there, and only where a failed run of the walk showed one of these marks,
+                // since a second run that succeeds may lead the outer iteration elsewhere than the
+                // failed run would have; the sweep's next walks keep them.
                 const bool estimatesLeft =
                     nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
-                if (kept == nullptr || (nextScheme == schemes.count && !estimatesLeft) || !GoBack(cv, *kept)) {
+                const bool secondRunsLeft = !secondRuns.has_value() && MarkedCarrierRunFailures() > markedBefore;
+                if (kept == nullptr || (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft) ||
+                    !GoBack(cv, *kept)) {
                     CONVERGENTIEFALING = 1;
                     return;
                 }
                 if (nextScheme < schemes.count) {
                     coupled.emplace(settings, schemes.scheme[nextScheme++]);
-                } else {
+                } else if (estimatesLeft) {
                     coupled.reset();  // the chosen scheme
                     estimate = otherEstimates.variant[nextEstimate++];
+                } else {
+                    coupled.reset();
+                    estimate = versieschatting;
+                    secondRuns.emplace();
                 }
                 wentBack = true;
                 from = keptAt;
@@ -408,8 +425,10 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     }
     // A scheme of the other family that carried the walk starts the sweep's next walk; where the
     // chosen scheme carried it, the next walk starts under the chosen scheme again.
-    if (rememberedScheme != nullptr)
+    if (rememberedScheme != nullptr) {
         rememberedScheme->scheme = settings.couplingscheme == chosen ? 0 : settings.couplingscheme;
+        rememberedScheme->secondRuns = secondRuns.has_value();
+    }
 }
 
 bool SolveMoreFinely(CalculationVariables* state) {

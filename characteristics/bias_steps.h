@@ -42,9 +42,13 @@ public:
     ~SchemeOfLastWalk();
     SchemeOfLastWalk(const SchemeOfLastWalk&) = delete;
     SchemeOfLastWalk& operator=(const SchemeOfLastWalk&) = delete;
-    void Forget() { scheme = 0; }
+    void Forget() {
+        scheme = 0;
+        secondRuns = false;
+    }
 
-    int scheme = 0;  // 0: the chosen scheme
+    int scheme = 0;           // 0: the chosen scheme
+    bool secondRuns = false;  // whether a walk was carried only with second carrier runs
 
 private:
     SchemeOfLastWalk* outer_;

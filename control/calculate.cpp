@@ -58,6 +58,7 @@
 #include "optics/optical_capture.h"
 #include "optics/spectrum.h"
 #include "results/generation_extraction.h"
+#include "solver/continuity_iteration.h"
 #include "solver/current_extraction.h"
 #include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
@@ -604,6 +605,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
     const RunningCalculation running;
     CalculationVariables& cv = currentCalcVars;
     std::optional<CouplingSchemeFor> coupledCalculation;  // set where the light switched on only under the other scheme
+    std::optional<SecondCarrierRuns> secondCarrierRuns;   // set where the light switched on only with them
     if (metastablePass == 1) workpointFromPreviousBatch = 0;
     const bool continuing = workpointFromPreviousBatch != 0;
     if (continuing) {
@@ -676,6 +678,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                     RampUpTheLight(&cv, steps);
                 }
             };
+            const long markedBefore = MarkedCarrierRunFailures();
             switchOn();
             // Under the Gummel scheme a light that does not switch on is switched on once more from the
             // equilibrium with the fully coupled iteration, which carries the carriers and the potential
@@ -691,6 +694,21 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                 if (LightGeneration() != 0) return Refused();
                 if (Full_x_Dependence(cv) != 0) return Refused();
                 coupledCalculation.emplace(cv.calcParas->convParas, chosen == kGummel ? kFullyCoupled : kGummel);
+                CONVERGENTIEFALING = 0;
+                switchOn();
+            }
+            // Where that fails too, the light is switched on a last time from the equilibrium under
+            // the Gummel scheme with second carrier runs: the holes of a region boxed between band
+            // steps have no exit but their recombination, and their run can jump by its clamp to and
+            // fro over the level that balances it at one node without end. Only where a failed run
+            // showed such a mark; the rest of the calculation keeps them.
+            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled) &&
+                MarkedCarrierRunFailures() > markedBefore) {
+                CopyCalculationVariables(&cv, &evenwichtcv);
+                if (LightGeneration() != 0) return Refused();
+                if (Full_x_Dependence(cv) != 0) return Refused();
+                if (chosen == kGummel) coupledCalculation.reset();
+                secondCarrierRuns.emplace();
                 CONVERGENTIEFALING = 0;
                 switchOn();
             }

@@ -12,6 +12,8 @@
 
 namespace {
 
+double carrierLevelStepScale = 1.0;
+
 double FinalClamp(const ConvergenceParameters& s, int kind) {
     switch (kind) {
         case KIND_PSI: return s.clamp_psi;
@@ -101,6 +103,8 @@ void ApplyLevelChange(CalculationVariables& cv, const double* change, int kind) 
     }
 }
 
+void SetCarrierLevelStepScale(double scale) { carrierLevelStepScale = scale; }
+
 int clamping_u_or_v(CalculationVariables& cv, const double* update, double /*clamp*/, int kind, int iteration,
                     int* steps) {
     const ConvergenceParameters& s = cv.calcParas->convParas;
@@ -109,6 +113,11 @@ int clamping_u_or_v(CalculationVariables& cv, const double* update, double /*cla
     const double tolerance = electrons ? s.termination_Fn : s.termination_Fp;
     std::array<double, MAX_NUM_MESHPOINTS> d{};  // on the stack: nothing allocated per step
     CarrierLevelChange(cv, update, kind, iteration, d.data());
+    if (carrierLevelStepScale != 1.0) {
+        const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+        for (int i = 0; i < N; ++i) d[i] *= carrierLevelStepScale;
+        (electrons ? cv.max_dEFn : cv.max_dEFp) *= carrierLevelStepScale;
+    }
     BacktrackingNewtonStep(d.data(), cv, kind, steps);
     ApplyLevelChange(cv, d.data(), kind);
     return !(std::fabs(record) <= tolerance) ? 1 : 0;

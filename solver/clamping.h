@@ -28,6 +28,9 @@ double ApplyClamping(double* values, int count, const ConvergenceParameters& set
 // v + ap = exp(-EFp). `update` holds N values. The clamp is taken from the settings by kind.
 // Returns 1 while the carrier has not converged (also when the change is not a number), else 0.
 int clamping_u_or_v(CalculationVariables& cv, const double* update, double clamp, int kind, int iteration, int* steps);
+// A factor (0, 1] on every carrier level change clamping_u_or_v makes, its recorded largest
+// change included; 1 outside the carrier run that sets it.
+void SetCarrierLevelStepScale(double scale);
 
 // The first part of clamping_u_or_v: the change of the quasi-Fermi level that reproduces the
 // Newton update of u or v (N values), clamped, into `change`; its record (max_dEFn or max_dEFp)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "model/calculation_parameters.h"
@@ -47,9 +48,29 @@ bool Cycling(std::array<double, 8>& recent, double change, double clamp) {
     return false;
 }
 
-}  // namespace
+// Number of the last steps of a failed run that each reverse, at its node, the largest level change
+// of the step before, from which on the run counts as a cycle about a root between two levels.
+constexpr int kCycleReversals = 20;
 
-int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
+// Second runs of a carrier made one after the other, without a first run of it that converged in
+// between, beyond which a failed run is not made again: where the outer iteration keeps bringing the
+// carrier back to a state its first run cannot solve, the second runs do not carry the state, and the
+// iteration's own retries take over as before.
+constexpr int kSecondRunsInARow = 3;
+
+// Whether a failed carrier run may be made once more (see SecondCarrierRuns).
+bool secondRunsAllowed = false;
+// Failed carrier runs with a mark (see MarkedCarrierRunFailures).
+long markedFailures = 0;
+
+// One Newton run of a carrier's continuity equation; `sparseCount` receives the number of sparse
+// elements of its last step and `reversals` the number of the last steps that reversed, at its
+// node, the largest level change of the step before. With `bracketing`, a step that reverses it
+// halves the level steps that follow, and a step in the same direction lets them grow again by half
+// up to the full step: where the clamped Newton steps jump to and fro over a root, the level closes
+// in on it as a bisection does.
+int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparseCount, int* reversals,
+                     bool bracketing) {
     const ConvergenceParameters& s = cv.calcParas->convParas;
     const bool electrons = kind == KIND_ELECTRONS;
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
@@ -72,6 +93,12 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
     int k = 0;
     int S = 0;
     std::array<double, 8> recent{};  // the last unclamped changes
+    // The levels before the step.
+    static std::array<double, MAX_NUM_MESHPOINTS> before;
+    const auto& level = electrons ? cv.EFn : cv.EFp;
+    int lastNode = -1;
+    double lastChange = 0.0, scale = 1.0;
+    *reversals = 0;
     for (;;) {
         if (UpdateAllRecombination(cv, kind) < 0) {
             k = -1;
@@ -102,8 +129,27 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
         }
         for (int i = 0; i < N; ++i) D[i] *= damping;
         int trials = 0;
+        std::copy_n(level.begin(), N, before.begin());
+        if (bracketing) SetCarrierLevelStepScale(scale);
         const int c = clamping_u_or_v(cv, D.data(), clamp, kind, k, &trials);
+        SetCarrierLevelStepScale(1.0);
         if (steps != nullptr) *steps += trials;
+        {
+            int node = 0;
+            double largest = 0.0;
+            for (int i = 0; i < N; ++i) {
+                const double d = level[i] - before[i];
+                if (std::fabs(d) > std::fabs(largest)) {
+                    largest = d;
+                    node = i;
+                }
+            }
+            const bool reversed = lastNode >= 0 && (level[lastNode] - before[lastNode]) * lastChange < 0.0;
+            *reversals = reversed ? *reversals + 1 : 0;
+            if (bracketing) scale = reversed ? 0.5 * scale : std::min(1.0, 1.5 * scale);
+            lastNode = node;
+            lastChange = largest;
+        }
         if (c == 0) break;
         ++k;
         const double change = electrons ? cv.max_dEFn : cv.max_dEFp;
@@ -115,15 +161,6 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
             SetStoredCarrierForm(electrons, true);
         }
         if (k > K) {
-            if (failureMode == 1 || failureMode == 3) {
-                const std::string text = ui::Format(
-                    "Max no of iterations exceeded during Gummel-calculation of variable %s\n%s%f[e2p2w10]\nIteration "
-                    "count: %i\n"
-                    "Number of sparse elements: %i",
-                    electrons ? "'u' (function of electron density)" : "'v' (function of hole density)",
-                    electrons ? "Max. dEFn: " : "Max. dEFp: ", electrons ? cv.max_dEFn : cv.max_dEFp, K, S);
-                VELDOErrorMessage("Error in dc_Gummel_iteration_u_or_v()", text);
-            }
             if (failureMode != 3 && failureMode != 4) {
                 result = -1;
                 cv.iter_all = -1;
@@ -132,5 +169,73 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
         }
     }
     record = k;
+    *sparseCount = S;
     return result;
 }
+
+// The message of a run that reached its step limit.
+void ReportStepLimit(const CalculationVariables& cv, int kind, int S) {
+    const ConvergenceParameters& s = cv.calcParas->convParas;
+    const bool electrons = kind == KIND_ELECTRONS;
+    const int K = electrons ? s.maxiter_n : s.maxiter_p;
+    const int failureMode = electrons ? s.exceed_n : s.exceed_p;
+    if ((electrons ? cv.iter_u : cv.iter_v) <= K || (failureMode != 1 && failureMode != 3)) return;
+    const std::string text = ui::Format(
+        "Max no of iterations exceeded during Gummel-calculation of variable %s\n%s%f[e2p2w10]\nIteration "
+        "count: %i\n"
+        "Number of sparse elements: %i",
+        electrons ? "'u' (function of electron density)" : "'v' (function of hole density)",
+        electrons ? "Max. dEFn: " : "Max. dEFp: ", electrons ? cv.max_dEFn : cv.max_dEFp, K, S);
+    VELDOErrorMessage("Error in dc_Gummel_iteration_u_or_v()", text);
+}
+
+}  // namespace
+
+int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const bool electrons = kind == KIND_ELECTRONS;
+    // The carrier's state at entry, for the second run.
+    static std::array<double, MAX_NUM_MESHPOINTS> variable, level;
+    auto& x = electrons ? cv.u : cv.v;
+    auto& ef = electrons ? cv.EFn : cv.EFp;
+    std::copy_n(x.begin(), N, variable.begin());
+    std::copy_n(ef.begin(), N, level.begin());
+    const int iterAll = cv.iter_all;
+    ClearUndeterminedLevelSeen();
+    int S = 0, reversals = 0;
+    const int result = CarrierNewtonRun(cv, kind, steps, &S, &reversals, false);
+    const bool undetermined = UndeterminedLevelSeen(), cycle = reversals >= kCycleReversals;
+    static std::array<int, 2> inARow{};
+    int& secondRuns = inARow[electrons ? 0 : 1];
+    if (result == 0) secondRuns = 0;
+    if (result != 0 && (undetermined || cycle)) ++markedFailures;
+    if (result == 0 || !secondRunsAllowed || !(undetermined || cycle) || cv.mesh.N != N ||
+        secondRuns >= kSecondRunsInARow) {
+        ReportStepLimit(cv, kind, S);
+        return result;
+    }
+    // The run failed on a region whose level its rows fix only to rounding (a minority held between
+    // band steps, pushed by the field away from its only ties), where the one-sign elimination's
+    // update rests on ties of zero and throws the level by orders of magnitude at every step; or its
+    // clamped steps jumped to and fro over a root at one node (a minority boxed between band steps
+    // whose level only its recombination fixes). The run is made again from its entry state, taking
+    // the plain solution where the first was met and closing in on the root where the second was;
+    // the state is judged by the same tests, and a run of the outer iteration counts as converged
+    // only where a carrier run converges at its first step, so neither changes what is accepted.
+    cv.iter_all = iterAll;
+    std::copy_n(variable.begin(), N, x.begin());
+    std::copy_n(level.begin(), N, ef.begin());
+    ++secondRuns;
+    SetSmallerUpdateForUndeterminedLevel(undetermined);
+    int more = 0;
+    const int again = CarrierNewtonRun(cv, kind, &more, &S, &reversals, cycle);
+    SetSmallerUpdateForUndeterminedLevel(false);
+    if (steps != nullptr) *steps += more;
+    ReportStepLimit(cv, kind, S);
+    return again;
+}
+
+SecondCarrierRuns::SecondCarrierRuns() : before_(secondRunsAllowed) { secondRunsAllowed = true; }
+SecondCarrierRuns::~SecondCarrierRuns() { secondRunsAllowed = before_; }
+
+long MarkedCarrierRunFailures() { return markedFailures; }

@@ -17,6 +17,29 @@ struct OffBandElements;
 // not applied.
 int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps);
 
+// While a `SecondCarrierRuns` lives, a carrier run that fails on a level its rows fix only to
+// rounding, or by clamped steps jumping to and fro over a root at one node, is made once more from
+// its entry state: taking the plain elimination's update where the first was met, closing in on the
+// root as a bisection does where the second was. Without it every failed run stands as it is. A
+// state the outer iteration has left is not the run's to undo, so a second run that succeeds may
+// send the outer iteration elsewhere than before: it is meant for the last try of a solve that is
+// lost otherwise, not for every run.
+class SecondCarrierRuns {
+public:
+    SecondCarrierRuns();
+    ~SecondCarrierRuns();
+    SecondCarrierRuns(const SecondCarrierRuns&) = delete;
+    SecondCarrierRuns& operator=(const SecondCarrierRuns&) = delete;
+
+private:
+    bool before_;
+};
+
+// The number of failed carrier runs so far that showed one of the two marks a second run mends
+// (a level its rows fix only to rounding, or clamped steps to and fro over a root), whether or not
+// a second run was allowed: a solve that failed without one has nothing to gain from them.
+long MarkedCarrierRunFailures();
+
 // The linear solve of a carrier's Newton step with the off-band tunnelling elements: the
 // tridiagonal band and the off-band elements factorised together in their envelope (see
 // solver/envelope_solve.h); with no off-band element, the plain tridiagonal solve, which may leave

@@ -96,11 +96,29 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
 // Relative difference of two pivots beyond which the plain elimination has lost a tie.
 constexpr double kLostTie = 1e-6;
 
+// Ratio of the two solutions' largest updates beyond which the larger rests on rounding.
+constexpr double kUndeterminedLevel = 1e3;
+
+bool smallerUpdateForUndeterminedLevel = false;
+bool undeterminedLevelSeen = false;
+
+// The largest magnitude of the first N entries.
+template <typename Values>
+double LargestMagnitude(const Values& values, int N) {
+    double largest = 0.0;
+    for (int k = 0; k < N; ++k) largest = std::max(largest, std::fabs(values[k]));
+    return largest;
+}
+
 }  // namespace
 
 namespace {
 std::string lastDiagnostic;
 }  // namespace
+
+void SetSmallerUpdateForUndeterminedLevel(bool on) { smallerUpdateForUndeterminedLevel = on; }
+bool UndeterminedLevelSeen() { return undeterminedLevelSeen; }
+void ClearUndeterminedLevelSeen() { undeterminedLevelSeen = false; }
 
 int LUDecompositionError(const std::string& text) {
     lastDiagnostic = text;
@@ -217,7 +235,14 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
     for (int k = N - 2; k >= 0; --k) delta[k] -= gamma[k + 1] * delta[k + 1];
     if (tiedSolved) {
         for (int k = 0; k < N; ++k)
-            if (std::fabs(plainPivot[k] - tiedPivot[k]) > kLostTie * std::fabs(tiedPivot[k])) return tiedSolution();
+            if (std::fabs(plainPivot[k] - tiedPivot[k]) > kLostTie * std::fabs(tiedPivot[k])) {
+                if (FirstNonFinite(delta, N) < 0 &&
+                    LargestMagnitude(tied, N) > kUndeterminedLevel * LargestMagnitude(delta, N)) {
+                    undeterminedLevelSeen = true;
+                    if (smallerUpdateForUndeterminedLevel) return 0;
+                }
+                return tiedSolution();
+            }
     }
     const int bad = FirstNonFinite(delta, N);
     if (bad >= 0) {

@@ -21,6 +21,16 @@ int calculate_dc_delta_psi(const CalculationVariables& cv, trimatrix& J, std::ve
 int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F,
                               std::vector<double>& delta);
 
+// Where the two eliminations of a carrier solve part (a region tied to the rest of the cell below
+// the rounding of its rows) and the one-sign solution's largest update is more than a thousand
+// times the plain one's, the region's level rests on nothing above rounding. By default the
+// one-sign solution is taken; with the rule on, the plain (smaller) one is, and the step limits
+// carry the level. `UndeterminedLevelSeen` tells whether a solve met such a region since it was
+// last cleared.
+void SetSmallerUpdateForUndeterminedLevel(bool on);
+bool UndeterminedLevelSeen();
+void ClearUndeterminedLevelSeen();
+
 // The one failure exit of the linear solves: keeps the diagnostic text and returns -1. Nothing
 // is shown.
 int LUDecompositionError(const std::string& text);

@@ -20,6 +20,15 @@
 // Every point must be computed, the current must be the recombination (the balance, in the dark)
 // and rise as a diode's between the ideal diffusion law and the recombination law of the depleted
 // region.
+// A fourth cell at 242.7 K, a p window (3.16 eV) on an n absorber (1.95 eV, ND 1.8e14 cm^-3, two
+// levels) whose valence band lies 1.8 eV above both neighbours', then n+ layers and a fixed front
+// contact, lit from the right: the absorber's holes have no exit but their recombination, and the
+// hole run of the Gummel scheme jumped by its clamp to and fro over the level that balances it at
+// one node of the box, a thousand steps long, whichever way the light was switched on (at once, in
+// steps, under either scheme), so the lit short circuit had no point. Only a failed carrier run made
+// once more, closing in on that level, carries it, and only where the light switches on no other
+// way. The short circuit must be computed, its current must be the balance of recombination and
+// generation, and it may not exceed the photon current of the light.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -515,6 +524,224 @@ internal Tfront :  1.0000e+00
 voltage V applied to : -1 (+1: right contact; -1: left contact)
 cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
 
+const char* const kHoleBoxCell = R"(> VELDO 3.3.07 Problem definition file
+> p window, n absorber between valence-band steps of 1.8 eV, n+ layers, fixed front contact
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  1.113e+04 [m/s]
+Sp :  5.692e+04 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-htl1
+d : 1.827e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.121295e+01	 1.121295e+01	 1.121295e+01	 1.000000e+00	 1.000000e+00	 1.121295e+01	 1.121295e+01	 0	 2	[-]
+chi :	 4.140640e+00	 4.140640e+00	 4.140640e+00	 1.000000e+00	 1.000000e+00	 4.140640e+00	 4.140640e+00	 0	 2	[eV]
+Eg :	 3.163854e+00	 3.163854e+00	 3.163854e+00	 1.000000e+00	 1.000000e+00	 3.163854e+00	 3.163854e+00	 0	 2	[eV]
+Nc :	 1.838531e+24	 1.838531e+24	 1.838531e+24	 1.000000e+00	 1.000000e+00	 1.838531e+24	 1.838531e+24	 0	 2	[/m^3]
+Nv :	 1.226311e+25	 1.226311e+25	 1.226311e+25	 1.000000e+00	 1.000000e+00	 1.226311e+25	 1.226311e+25	 0	 2	[/m^3]
+mu_n :	 7.659018e-02	 7.659018e-02	 7.659018e-02	 1.000000e+00	 1.000000e+00	 7.659018e-02	 7.659018e-02	 0	 2	[m^2/Vs]
+mu_p :	 3.217174e-04	 3.217174e-04	 3.217174e-04	 1.000000e+00	 1.000000e+00	 3.217174e-04	 3.217174e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 1.053182e+23	 1.053182e+23	 1.053182e+23	 1.000000e+00	 1.000000e+00	 1.053182e+23	 1.053182e+23	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   3.556390e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   3.556390e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : p-htl1/i-absorber2
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : i-absorber2
+d : 1.608e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 7.117495e+00	 7.117495e+00	 7.117495e+00	 1.000000e+00	 1.000000e+00	 7.117495e+00	 7.117495e+00	 0	 2	[-]
+chi :	 3.553046e+00	 3.553046e+00	 3.553046e+00	 1.000000e+00	 1.000000e+00	 3.553046e+00	 3.553046e+00	 0	 2	[eV]
+Eg :	 1.952428e+00	 1.952428e+00	 1.952428e+00	 1.000000e+00	 1.000000e+00	 1.952428e+00	 1.952428e+00	 0	 2	[eV]
+Nc :	 4.625627e+24	 4.625627e+24	 4.625627e+24	 1.000000e+00	 1.000000e+00	 4.625627e+24	 4.625627e+24	 0	 2	[/m^3]
+Nv :	 1.985029e+25	 1.985029e+25	 1.985029e+25	 1.000000e+00	 1.000000e+00	 1.985029e+25	 1.985029e+25	 0	 2	[/m^3]
+mu_n :	 2.982213e-02	 2.982213e-02	 2.982213e-02	 1.000000e+00	 1.000000e+00	 2.982213e-02	 2.982213e-02	 0	 2	[m^2/Vs]
+mu_p :	 1.087519e-03	 1.087519e-03	 1.087519e-03	 1.000000e+00	 1.000000e+00	 1.087519e-03	 1.087519e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 1.844068e+20	 1.844068e+20	 1.844068e+20	 1.000000e+00	 1.000000e+00	 1.844068e+20	 1.844068e+20	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   8.707128e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   8.707128e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 1.543457e+21	 1.543457e+21	 1.543457e+21	 1.000000e+00	 1.000000e+00	 1.543457e+21	 1.543457e+21	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 1.927e-19	[m^2]
+sigma_p : 3.585e-20	[m^2]
+Et :  -0.007	[eV]
+
+next
+
+type : neutral ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 2.180593e+21	 2.180593e+21	 2.180593e+21	 1.000000e+00	 1.000000e+00	 2.180593e+21	 2.180593e+21	 0	 2	[/m^3]
+leveltype : neutral	
+sigma_n : 1.616e-18	[m^2]
+sigma_p : 5.321e-19	[m^2]
+Et :  -0.111	[eV]
+
+interface properties
+
+interfacename : i-absorber2/n-etl3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-etl3
+d : 3.659e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.333633e+01	 1.333633e+01	 1.333633e+01	 1.000000e+00	 1.000000e+00	 1.333633e+01	 1.333633e+01	 0	 2	[-]
+chi :	 4.435211e+00	 4.435211e+00	 4.435211e+00	 1.000000e+00	 1.000000e+00	 4.435211e+00	 4.435211e+00	 0	 2	[eV]
+Eg :	 2.932262e+00	 2.932262e+00	 2.932262e+00	 1.000000e+00	 1.000000e+00	 2.932262e+00	 2.932262e+00	 0	 2	[eV]
+Nc :	 1.363561e+25	 1.363561e+25	 1.363561e+25	 1.000000e+00	 1.000000e+00	 1.363561e+25	 1.363561e+25	 0	 2	[/m^3]
+Nv :	 1.062213e+24	 1.062213e+24	 1.062213e+24	 1.000000e+00	 1.000000e+00	 1.062213e+24	 1.062213e+24	 0	 2	[/m^3]
+mu_n :	 5.422725e-03	 5.422725e-03	 5.422725e-03	 1.000000e+00	 1.000000e+00	 5.422725e-03	 5.422725e-03	 0	 2	[m^2/Vs]
+mu_p :	 1.953071e-04	 1.953071e-04	 1.953071e-04	 1.000000e+00	 1.000000e+00	 1.953071e-04	 1.953071e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 6.903816e+25	 6.903816e+25	 6.903816e+25	 1.000000e+00	 1.000000e+00	 6.903816e+25	 6.903816e+25	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   2.821139e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   2.821139e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : neutral ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 5.824499e+20	 5.824499e+20	 5.824499e+20	 1.000000e+00	 1.000000e+00	 5.824499e+20	 5.824499e+20	 0	 2	[/m^3]
+leveltype : neutral	
+sigma_n : 3.377e-19	[m^2]
+sigma_p : 4.299e-18	[m^2]
+Et :  -1.140	[eV]
+
+interface properties
+
+interfacename : n-etl3/n-tco4
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-tco4
+d : 1.093e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.211158e+01	 1.211158e+01	 1.211158e+01	 1.000000e+00	 1.000000e+00	 1.211158e+01	 1.211158e+01	 0	 2	[-]
+chi :	 3.898764e+00	 3.898764e+00	 3.898764e+00	 1.000000e+00	 1.000000e+00	 3.898764e+00	 3.898764e+00	 0	 2	[eV]
+Eg :	 3.147785e+00	 3.147785e+00	 3.147785e+00	 1.000000e+00	 1.000000e+00	 3.147785e+00	 3.147785e+00	 0	 2	[eV]
+Nc :	 9.218360e+24	 9.218360e+24	 9.218360e+24	 1.000000e+00	 1.000000e+00	 9.218360e+24	 9.218360e+24	 0	 2	[/m^3]
+Nv :	 5.048117e+24	 5.048117e+24	 5.048117e+24	 1.000000e+00	 1.000000e+00	 5.048117e+24	 5.048117e+24	 0	 2	[/m^3]
+mu_n :	 3.505901e-02	 3.505901e-02	 3.505901e-02	 1.000000e+00	 1.000000e+00	 3.505901e-02	 3.505901e-02	 0	 2	[m^2/Vs]
+mu_p :	 1.554977e-04	 1.554977e-04	 1.554977e-04	 1.000000e+00	 1.000000e+00	 1.554977e-04	 1.554977e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 2.024464e+24	 2.024464e+24	 2.024464e+24	 1.000000e+00	 1.000000e+00	 2.024464e+24	 2.024464e+24	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   8.629402e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   8.629402e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 0 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 0 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Fi_m :  4.2350 [eV]
+Sn :  2.324e+02 [m/s]
+Sp :  1.024e+04 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : right
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : -1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
+
 struct SweepCase {
     const char* name;
     const char* definition;
@@ -645,6 +872,26 @@ TEST_F(CoupledSchemeRun, DarkSweepBehindLargeValenceBandStepsIsComputedAtEveryPo
             EXPECT_GE(J / J1, ratio(V, V1, 2.0)) << "at " << V << " V";
             EXPECT_LE(J / J1, ratio(V, V1, 1.0)) << "at " << V << " V";
         }
+    }
+}
+
+TEST_F(CoupledSchemeRun, LitShortCircuitOfABoxedMinorityIsComputed) {
+    const std::string lines =
+        "action workingpoint.temperature 242.7\naction workingpoint.voltage 0\naction illumination.fromright\n"
+        "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
+        "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.1\n"
+        "action iv.points 1\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
+        "action qe.doqe 0\naction light\ncalculate\nsave result.iv box_light.iv\n";
+    EXPECT_EQ(0, RunUnder(kHoleBoxCell, lines, 11));
+    const programrun::Block a = Read("box_light.iv", "light");
+    ASSERT_FALSE(a.rows.empty());
+    EXPECT_NEAR(0.0, a.rows[0][0], 1e-9);
+    for (const auto& row : a.rows) {
+        ASSERT_GE(row.size(), 4u);
+        const double V = row[0], J = row[1], recombination = row[2], generation = row[3];
+        EXPECT_GT(generation, 0.0) << "at " << V << " V";
+        EXPECT_NEAR(J, recombination - generation, 1e-3 * generation) << "at " << V << " V";
+        EXPECT_LE(std::fabs(J), generation) << "at " << V << " V";
     }
 }
 
