@@ -44,7 +44,8 @@ constexpr double kUnresolvedSum = 8.0 * std::numeric_limits<double>::epsilon();
 // it to the rounding of each term. A row's tie below the rounding of its diagonal counts as none.
 // Expects the rows scaled and writes the solution to `delta` and the pivots to `pivot`. False
 // where a row is not of that form, a pivot is not usable or the solution is not finite.
-bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N) {
+bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N,
+                   bool negativeTieAsNone = false) {
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
     std::array<double, MAX_NUM_MESHPOINTS> gamma;
     double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
@@ -56,7 +57,11 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
         const double upper = k + 1 < N ? sign * J[k][2] : 0.0;
         if (!(diagonal > 0.0) || !(lower <= 0.0) || !(upper <= 0.0) || !std::isfinite(diagonal)) return false;
         double tie = diagonal + lower + upper;
-        if (std::fabs(tie) <= kRoundingOfRow * diagonal) tie = 0.0;
+        // On request a row whose couplings outweigh its diagonal (a recombination term that falls as a
+        // neighbour's density rises, at an interface level shared by both sides) is taken as tied to nothing:
+        // the update then comes from that row with its diagonal raised to the sum of its couplings, an
+        // approximate Jacobian; the residue stays exact, so a converged state is the same.
+        if (std::fabs(tie) <= kRoundingOfRow * diagonal || (negativeTieAsNone && tie < 0.0)) tie = 0.0;
         if (tie < 0.0) return false;
         gamma[k] = k > 0 ? upperBefore / beta : 0.0;
         const double previous = k > 0 ? delta[k - 1] : 0.0;
@@ -199,6 +204,9 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         beta = J[k][1] - gamma[k] * J[k][0];
         if (!Usable(beta)) {
             if (tiedSolved) return tiedSolution();
+            // Both eliminations failed: where only rows with a negative tie stopped the one-sign form, it is
+            // solved once more with those rows taken as tied to nothing.
+            if (SolveTiedRows(J, F, tied.data(), tiedPivot.data(), N, true)) return tiedSolution();
             return LUDecompositionError(
                 ui::Format("calculate_dc_delta_u_or_v: alpha = 0 during forward substitution, meshpoint i = %i ", k));
         }
