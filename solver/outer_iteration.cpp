@@ -337,9 +337,6 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     bool meshChangedSinceSave = false;
 
     int k = 0;
-    constexpr int kStillAtLimit = 20;
-    int stillIterations = 0;
-    bool acceptedAtLimit = false;
     bool trapsChanged = true;  // counts as changed in the first outer iteration
     int meshOnly = 0;
     int psiSteps = 0, electronSteps = 0, holeSteps = 0;
@@ -404,20 +401,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             trapsChanged = cv.iter_Ft > 1;
         }
 
-        const bool still = !(psiChanged || electronsChanged || holesChanged || trapsChanged || meshFlag == 1);
-        stillIterations = still ? stillIterations + 1 : 0;
-        if (k >= s.maxiter) {
-            // At the limit, a state that no sub-iteration has changed for many iterations is a fixed point the
-            // loop cannot improve; where only the current's spread (the majority current of a thick layer,
-            // limited by the carrier tolerance) kept the current test from ending it, and that spread and the
-            // last change of J are inside the current tolerance, it is taken (the balance test still follows).
-            if (stillIterations >= kStillAtLimit) {
-                extraheer_stroom(&cv, -2);
-                const double T = std::max(s.termination_J_rel * std::fabs(cv.J_median), s.termination_J_abs);
-                acceptedAtLimit = std::fabs(cv.J_median - J1) < T && cv.J_deviation < T;
-            }
-            break;
-        }
+        if (k >= s.maxiter) break;
         if (k > K0) {
             extraheer_stroom(&cv, -2);
             double J = cv.J_median;
@@ -445,9 +429,8 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         cv.iter_all = k < s.maxiter ? k : -1;
         return 0;
     }
-    const bool ended = k < s.maxiter || acceptedAtLimit;
-    if (ended && BandToBandCouplings(cv, nullptr) > 0) BalanceFloatingRegion(cv);
-    cv.iter_all = ended && BalanceHolds(cv) ? k : -1;
+    if (k < s.maxiter && BandToBandCouplings(cv, nullptr) > 0) BalanceFloatingRegion(cv);
+    cv.iter_all = k < s.maxiter && BalanceHolds(cv) ? k : -1;
     return 0;
 }
 

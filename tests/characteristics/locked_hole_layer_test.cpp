@@ -3,12 +3,12 @@
 // window whose valence band lies 1.42 eV below the absorber's, a donor level at that interface 0.13 eV
 // above the absorber's valence band, and two p+ windows behind it, at 264.4 K. The hole layer's level
 // is fixed only by currents of about 1e-12 mA/cm2 (the back contact through the neutral absorber, and
-// the level), so the outer iteration moves it by a small fraction of a kT per iteration until no
-// sub-iteration changes anything while the node currents of the absorber's majority electrons stay
-// scattered beyond the current test's precision; and the hole row of the window's first node is not
-// diagonally dominant (the level's capture from the window falls as the absorber's holes rise). The
-// walk must complete, every state holding the carrier balance of its own terms, the dark current
-// flowing with the bias and the interface level in balance with both sides.
+// the level), so the outer iteration moves it by a small fraction of a kT per iteration; and the hole
+// row of the window's first node is not diagonally dominant (the level's capture from the window falls
+// as the absorber's holes rise), while the box of holes in the p+ window behind it leaves the plain
+// elimination without a usable pivot. The walk must complete, every state holding the carrier balance
+// of its own terms, the dark current flowing with the bias and the interface level in balance with
+// both sides.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,12 +91,14 @@ std::unique_ptr<Device> LockedHoleLayerCell() {
 }
 
 // Walked in steps of 20 mV up to 0.16 V of forward bias (the voltage is applied to the right, p side
-// contact), past the bias from which the outer iteration no longer ends by its current test.
+// contact), past the bias from which a hole solve meets both the outweighed row and the lost pivot.
 TEST(LockedHoleLayer, DarkWalkCompletesAndEveryStateHoldsItsBalances) {
     auto dev = LockedHoleLayerCell();
     ASSERT_NE(dev, nullptr);
     CalculationVariables& cv = *dev->cv;
     const double Jabs = cv.calcParas->convParas.termination_J_abs;
+    // A limit of 200 outer iterations (the user's setting) keeps the tries that do not converge short.
+    cv.calcParas->convParas.maxiter = 200;
     for (int step = 1; step <= 8; ++step) {
         const double V = -0.02 * step;
         volgende_iv_punt(&cv, cv.Va, V, 1);
