@@ -33,6 +33,9 @@ int FirstNonFinite(const std::vector<double>& delta, int N) {
 // Share of the magnitudes a sum of residues is formed from at or below which the sum is rounding.
 constexpr double kUnresolvedSum = 8.0 * std::numeric_limits<double>::epsilon();
 
+// How the one-sign elimination takes a row whose couplings outweigh its diagonal.
+enum class NegativeTies { Refused, TakenWhereOutweighed, TakenAsNone };
+
 // Elimination that forms every pivot from terms of one sign, for a system whose rows have the
 // form of a carrier's flux balance: a positive diagonal, couplings that are not positive, and the
 // diagonal at least the sum of the couplings' magnitudes. What a diagonal holds beyond its
@@ -42,14 +45,14 @@ constexpr double kUnresolvedSum = 8.0 * std::numeric_limits<double>::epsilon();
 // anything else (a thin layer of carriers behind a depleted zone), the plain elimination forms
 // that weak tie as the difference of near-equal numbers and may lose it entirely; this form keeps
 // it to the rounding of each term. A row's tie below the rounding of its diagonal counts as none.
-// With `outweighedNegativeTies` a row whose couplings outweigh its diagonal (at an interface level
+// With `NegativeTies::TakenWhereOutweighed` a row whose couplings outweigh its diagonal (at an interface level
 // that both sides' carriers reach, a capture rate falls as the other side's density rises) is taken
 // as it stands where the tie the eliminated rows pass on to it outweighs its own negative one at
 // least twice: its pivot is the same Schur complement, formed by one subtraction that loses at most
 // a bit. Expects the rows scaled and writes the solution to `delta` and the pivots to `pivot`. False
 // where a row is not of that form, a pivot is not usable or the solution is not finite.
 bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N,
-                   bool outweighedNegativeTies = false) {
+                   NegativeTies negativeTies = NegativeTies::Refused) {
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
     std::array<double, MAX_NUM_MESHPOINTS> gamma;
     double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
@@ -61,9 +64,13 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
         const double upper = k + 1 < N ? sign * J[k][2] : 0.0;
         if (!(diagonal > 0.0) || !(lower <= 0.0) || !(upper <= 0.0) || !std::isfinite(diagonal)) return false;
         double tie = diagonal + lower + upper;
-        if (std::fabs(tie) <= kRoundingOfRow * diagonal) tie = 0.0;
+        // As a last try a row whose couplings outweigh its diagonal may be taken as tied to nothing:
+        // the update then comes from that row with its diagonal raised to the sum of its couplings, an
+        // approximate Jacobian; the residue stays exact, so a converged state is the same.
+        if (std::fabs(tie) <= kRoundingOfRow * diagonal || (negativeTies == NegativeTies::TakenAsNone && tie < 0.0))
+            tie = 0.0;
         const double carried = k > 0 ? -lower * (passedOn / beta) : 0.0;  // the tie passed on to this row
-        if (tie < 0.0 && !(outweighedNegativeTies && -tie <= 0.5 * carried)) return false;
+        if (tie < 0.0 && !(negativeTies == NegativeTies::TakenWhereOutweighed && -tie <= 0.5 * carried)) return false;
         gamma[k] = k > 0 ? upperBefore / beta : 0.0;
         const double previous = k > 0 ? delta[k - 1] : 0.0;
         passedOn = tie + carried;
@@ -212,7 +219,12 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
     const bool tiedSolved = SolveTiedRows(J, F, tied.data(), tiedPivot.data(), N);
     // Where both eliminations fail, the one-sign form once more, taking the rows whose negative tie
     // the eliminated rows outweigh; a solve that succeeds today is left as it is.
-    const auto lastTry = [&]() { return SolveTiedRows(J, F, tied.data(), tiedPivot.data(), N, true); };
+    const auto lastTry = [&]() {
+        return SolveTiedRows(J, F, tied.data(), tiedPivot.data(), N, NegativeTies::TakenWhereOutweighed);
+    };
+    const auto lastTryAsNone = [&]() {
+        return SolveTiedRows(J, F, tied.data(), tiedPivot.data(), N, NegativeTies::TakenAsNone);
+    };
     double beta = J[0][1];
     if (!Usable(beta)) {
         if (tiedSolved || lastTry()) return tiedSolution();
@@ -225,7 +237,9 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         gamma[k] = J[k - 1][2] / beta;
         beta = J[k][1] - gamma[k] * J[k][0];
         if (!Usable(beta)) {
-            if (tiedSolved || lastTry()) return tiedSolution();
+            // Where both eliminations failed here, after the rows that the eliminated rows outweigh, the rows
+            // with a negative tie taken as tied to nothing.
+            if (tiedSolved || lastTry() || lastTryAsNone()) return tiedSolution();
             return LUDecompositionError(
                 ui::Format("calculate_dc_delta_u_or_v: alpha = 0 during forward substitution, meshpoint i = %i ", k));
         }

@@ -322,3 +322,40 @@ TEST(TridiagonalSolve, NegativeTieOutweighedByTheTieBehindIt) {
 }
 
 }  // namespace
+
+// A closed box of six nodes whose only tie, 1e-21 of its rows, is lost to rounding in the plain
+// elimination (an exact zero pivot), in a system with one row whose couplings outweigh its diagonal
+// by 1e-6 of it (an interface level's capture from one side falling as the other side's density
+// rises). Neither elimination can solve it alone; the update is the solution of the system with that
+// row's diagonal raised to the sum of its couplings: every other row holds, and that row misses its
+// residue by exactly the raise times its update.
+TEST(TridiagonalSolve, RowOutweighedByItsCouplingsBesideALostTie) {
+    constexpr int n = 14, last = 5, outweighed = 10;
+    constexpr double weak = 1e-21, excess = 1e-6;
+    Layout lay(1, n);
+    trimatrix J0(n);
+    for (int k = 0; k < n; ++k) {
+        const double left = k == 0 ? 0.0 : 1.0;
+        const double right = k == n - 1 ? 0.0 : k == last ? weak : 1.0;
+        J0[k] = {-left, left + right + (k == n - 1 ? 1.0 : 0.0), -right};
+    }
+    J0[outweighed][1] -= excess * J0[outweighed][1];
+    std::vector<double> F(n, 0.0), delta(n);
+    F[2] = 1e-3;
+    F[outweighed] = 0.5;
+    F[n - 2] = -0.25;
+    const std::vector<double> given = F;
+    trimatrix J = J0;
+    ASSERT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0) << LastLinearSolveDiagnostic();
+    const double raise = -(J0[outweighed][0] + J0[outweighed][1] + J0[outweighed][2]);
+    ASSERT_GT(raise, 0.0);
+    for (int k = 0; k < n; ++k) {
+        ASSERT_TRUE(std::isfinite(delta[k])) << k;
+        const double lhs = J0[k][1] * delta[k] + (k > 0 ? J0[k][0] * delta[k - 1] : 0.0) +
+                           (k + 1 < n ? J0[k][2] * delta[k + 1] : 0.0);
+        const double size = std::fabs(J0[k][1] * delta[k]) + (k > 0 ? std::fabs(J0[k][0] * delta[k - 1]) : 0.0) +
+                            (k + 1 < n ? std::fabs(J0[k][2] * delta[k + 1]) : 0.0) + std::fabs(given[k]);
+        const double expected = k == outweighed ? given[k] - raise * delta[k] : given[k];
+        EXPECT_NEAR(lhs, expected, 1e-12 * size) << k;
+    }
+}
