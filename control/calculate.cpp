@@ -604,6 +604,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
     const RunningCalculation running;
     CalculationVariables& cv = currentCalcVars;
     std::optional<CouplingSchemeFor> coupledCalculation;  // set where the light switched on only under the other scheme
+    std::optional<DampedOuterPotential> dampedCalculation;  // set where it switched on only with the damping
     if (metastablePass == 1) workpointFromPreviousBatch = 0;
     const bool continuing = workpointFromPreviousBatch != 0;
     if (continuing) {
@@ -691,6 +692,20 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                 if (LightGeneration() != 0) return Refused();
                 if (Full_x_Dependence(cv) != 0) return Refused();
                 coupledCalculation.emplace(cv.calcParas->convParas, chosen == kGummel ? kFullyCoupled : kGummel);
+                CONVERGENTIEFALING = 0;
+                switchOn();
+            }
+            // Where neither scheme switches it on, once more under the chosen scheme from the
+            // equilibrium with the outer loop's potential update damped once it swings: where the light
+            // moves a large defect charge the potential follows the carriers so strongly that the
+            // Gummel loop swings between two states for good. The damping stays on for the rest of the
+            // calculation, which starts from that state.
+            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled)) {
+                coupledCalculation.reset();
+                CopyCalculationVariables(&cv, &evenwichtcv);
+                if (LightGeneration() != 0) return Refused();
+                if (Full_x_Dependence(cv) != 0) return Refused();
+                dampedCalculation.emplace();
                 CONVERGENTIEFALING = 0;
                 switchOn();
             }
