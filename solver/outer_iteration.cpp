@@ -67,6 +67,7 @@ bool outerPotentialDamped = false;
 int dampedOuterIterations = 0;
 std::array<double, MAX_NUM_MESHPOINTS> psiBeforeUpdate{}, lastPsiChange{};
 constexpr double kSmallestDamping = 1.0 / 64.0;
+double dampingFraction = 1.0;  // kept from solve to solve while the damping is on
 
 // Damps the update the Poisson sub-iteration just made to `psiBeforeUpdate`; `haveLast` tells
 // whether `lastPsiChange` holds the change of the outer iteration before.
@@ -368,7 +369,6 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     bool trapsChanged = true;  // counts as changed in the first outer iteration
     int meshOnly = 0;
     int psiSteps = 0, electronSteps = 0, holeSteps = 0;
-    double dampingFraction = 1.0;
     bool haveLastChange = false;  // false again after a mesh change: the last change was on the old mesh
     dampedOuterIterations = 0;
     for (;;) {
@@ -471,7 +471,10 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     return 0;
 }
 
-DampedOuterPotential::DampedOuterPotential() : before_(outerPotentialDamped) { outerPotentialDamped = true; }
+DampedOuterPotential::DampedOuterPotential() : before_(outerPotentialDamped) {
+    outerPotentialDamped = true;
+    dampingFraction = 1.0;
+}
 DampedOuterPotential::~DampedOuterPotential() { outerPotentialDamped = before_; }
 bool OuterPotentialDamped() { return outerPotentialDamped; }
 int DampedOuterIterations() { return dampedOuterIterations; }
