@@ -606,6 +606,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
     CalculationVariables& cv = currentCalcVars;
     std::optional<CouplingSchemeFor> coupledCalculation;  // set where the light switched on only under the other scheme
     std::optional<SecondCarrierRuns> secondCarrierRuns;   // set where the light switched on only with them
+    std::optional<DampedOuterPotential> dampedCalculation;  // set where it switched on only with the damping
     if (metastablePass == 1) workpointFromPreviousBatch = 0;
     const bool continuing = workpointFromPreviousBatch != 0;
     if (continuing) {
@@ -697,17 +698,32 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                 CONVERGENTIEFALING = 0;
                 switchOn();
             }
-            // Where that fails too, the light is switched on a last time from the equilibrium under
-            // the Gummel scheme with second carrier runs: the holes of a region boxed between band
-            // steps have no exit but their recombination, and their run can jump by its clamp to and
-            // fro over the level that balances it at one node without end. Only where a failed run
-            // showed such a mark; the rest of the calculation keeps them.
-            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled) &&
-                MarkedCarrierRunFailures() > markedBefore) {
+            // Where neither scheme switches it on, once more under the chosen scheme from the
+            // equilibrium with the outer loop's potential update damped once it swings: where the light
+            // moves a large defect charge the potential follows the carriers so strongly that the
+            // Gummel loop swings between two states for good. The damping stays on for the rest of the
+            // calculation, which starts from that state.
+            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled)) {
+                coupledCalculation.reset();
                 CopyCalculationVariables(&cv, &evenwichtcv);
                 if (LightGeneration() != 0) return Refused();
                 if (Full_x_Dependence(cv) != 0) return Refused();
-                if (chosen == kGummel) coupledCalculation.reset();
+                dampedCalculation.emplace();
+                CONVERGENTIEFALING = 0;
+                switchOn();
+            }
+            // Where that fails too, the light is switched on a last time from the equilibrium under
+            // the Gummel scheme with second carrier runs (and without the damping): the holes of a region
+            // boxed between band steps have no exit but their recombination, and their run can jump by
+            // its clamp to and fro over the level that balances it at one node without end. Only where a
+            // failed run showed such a mark; the rest of the calculation keeps them.
+            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled) &&
+                MarkedCarrierRunFailures() > markedBefore) {
+                dampedCalculation.reset();
+                CopyCalculationVariables(&cv, &evenwichtcv);
+                if (LightGeneration() != 0) return Refused();
+                if (Full_x_Dependence(cv) != 0) return Refused();
+                if (chosen == kFullyCoupled) coupledCalculation.emplace(cv.calcParas->convParas, kGummel);
                 secondCarrierRuns.emplace();
                 CONVERGENTIEFALING = 0;
                 switchOn();

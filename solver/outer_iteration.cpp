@@ -61,6 +61,33 @@ void CopyBlock(const From& a, To& b) {
 
 constexpr int kScheme12 = 12;
 
+// The damping of the outer potential update (see DampedOuterPotential): whether it is on, the
+// potential before the Poisson sub-iteration and the change that sub-iteration asked for last.
+bool outerPotentialDamped = false;
+int dampedOuterIterations = 0;
+std::array<double, MAX_NUM_MESHPOINTS> psiBeforeUpdate{}, lastPsiChange{};
+constexpr double kSmallestDamping = 1.0 / 64.0;
+double dampingFraction = 1.0;  // kept from solve to solve while the damping is on
+
+// Damps the update the Poisson sub-iteration just made to `psiBeforeUpdate`; `haveLast` tells
+// whether `lastPsiChange` holds the change of the outer iteration before.
+void DampPotentialUpdate(CalculationVariables& cv, double& fraction, bool& haveLast) {
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    double turn = 0.0;
+    for (int i = 0; i < N; ++i) {
+        const double d = cv.psi[i] - psiBeforeUpdate[i];
+        turn += d * lastPsiChange[i];
+        lastPsiChange[i] = d;
+    }
+    if (haveLast && turn < 0.0) fraction = std::max(kSmallestDamping, 0.5 * fraction);
+    haveLast = true;
+    if (fraction < 1.0) {
+        for (int i = 0; i < N; ++i) cv.psi[i] = psiBeforeUpdate[i] + fraction * lastPsiChange[i];
+        update_psivar(cv);
+        ++dampedOuterIterations;
+    }
+}
+
 // Whether a state whose iterations ended holds the carrier balance of its continuity rows. A junction
 // that passes current by band-to-band tunnelling has a slope of its rates to either carrier's variable
 // that dwarfs every other slope of the rows: in the Jacobian of either scheme a current imbalance of
@@ -68,9 +95,11 @@ constexpr int kScheme12 = 12;
 // on small steps while the current of one part of the cell differs from that of the other (two
 // sub-cells in series whose photocurrents differ). Such a state is no solution and is not reported
 // as one: the running sums of the rows' residues must stay within the current check, or within twice
-// the rounding of the fluxes they are made of. Only cells with band-to-band paths are checked.
-bool BalanceHolds(CalculationVariables& cv) {
-    if (BandToBandCouplings(cv, nullptr) == 0) return true;
+// the rounding of the fluxes they are made of. Only cells with band-to-band paths are checked, and
+// states reached by a damped potential update (whose last steps are a fraction of the Poisson
+// solution's).
+bool BalanceHolds(CalculationVariables& cv, bool damped) {
+    if (BandToBandCouplings(cv, nullptr) == 0 && !damped) return true;
     RefreshSolvedStateTerms(&cv);
     extraheer_stroom(&cv, -2);
     const ConvergenceParameters& s = cv.calcParas->convParas;
@@ -340,6 +369,8 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     bool trapsChanged = true;  // counts as changed in the first outer iteration
     int meshOnly = 0;
     int psiSteps = 0, electronSteps = 0, holeSteps = 0;
+    bool haveLastChange = false;  // false again after a mesh change: the last change was on the old mesh
+    dampedOuterIterations = 0;
     for (;;) {
         ++k;
         cv.iter_all = k;
@@ -351,8 +382,11 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         bool psiChanged = false, electronsChanged = false, holesChanged = false;
         int meshFlag = 0;
         if (scheme != kFullyCoupled) {
+            const bool damp = outerPotentialDamped && k > kDampedFrom;
+            if (damp) std::copy_n(cv.psi.begin(), std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS), psiBeforeUpdate.begin());
             if (dc_Gummel_iteration_psi(cv, 0, &psiSteps) == -1 || cv.iter_psi == -1) return -1;
             psiChanged = cv.iter_psi > 0;
+            if (damp) DampPotentialUpdate(cv, dampingFraction, haveLastChange);
         }
         if (scheme == kScheme12) {
             if (dc_Gummel_iteration_uv(cv, &electronSteps) == -1 || cv.iter_u == -1) return -1;
@@ -391,6 +425,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
                 meshFlag = RecalculateIntervals(cv);
                 if (meshFlag == -1) issueMeshWarning = 0;
                 if (meshFlag == 1) meshChangedSinceSave = true;
+                if (meshFlag == 1) haveLastChange = false;
                 if (meshFlag == 1 && !psiChanged && !electronsChanged && !holesChanged && !trapsChanged) {
                     if (++meshOnly > meshOnlyLimit) meshFlag = 0;
                 } else {
@@ -429,10 +464,20 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         cv.iter_all = k < s.maxiter ? k : -1;
         return 0;
     }
+    const int damped = dampedOuterIterations;
     if (k < s.maxiter && BandToBandCouplings(cv, nullptr) > 0) BalanceFloatingRegion(cv);
-    cv.iter_all = k < s.maxiter && BalanceHolds(cv) ? k : -1;
+    dampedOuterIterations = damped;
+    cv.iter_all = k < s.maxiter && BalanceHolds(cv, damped > 0) ? k : -1;
     return 0;
 }
+
+DampedOuterPotential::DampedOuterPotential() : before_(outerPotentialDamped) {
+    outerPotentialDamped = true;
+    dampingFraction = 1.0;
+}
+DampedOuterPotential::~DampedOuterPotential() { outerPotentialDamped = before_; }
+bool OuterPotentialDamped() { return outerPotentialDamped; }
+int DampedOuterIterations() { return dampedOuterIterations; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {
     if (runHooks.meshSettings != nullptr) {

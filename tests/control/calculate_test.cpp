@@ -199,11 +199,14 @@ protected:
 // The third step of the ramp (1e-7.5 to 1e-5 of the light) fails, and so do its halves down to 1/16
 // of the step; the light is switched on once more from the equilibrium, from 1e-10 of the whole
 // light again, with the coupled iteration (which tries each step in more than one way), and fails
-// from the same step on: the calculation ends with the profile of the last half tried.
+// from the same step on; then once more from the equilibrium under the chosen scheme with the
+// outer loop's potential update damped (solves 24 on), which fails as the first ramp did: the
+// calculation ends with the profile of the last half tried.
 TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     Lit(0.6);
     for (int call = 2; call <= 6; ++call) fake.FailAtCall(call, GetParam().kind);
-    for (int call = 9; call <= 99; ++call) fake.FailAtCall(call, GetParam().kind);
+    for (int call = 9; call <= 23; ++call) fake.FailAtCall(call, GetParam().kind);
+    for (int call = 26; call <= 30; ++call) fake.FailAtCall(call, GetParam().kind);
     kortsluitcv.J_median = 123.0;
     JShortCircuit = 5.0;
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
@@ -213,11 +216,15 @@ TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     for (int k = 0; k < 9; ++k) EXPECT_NEAR(std::pow(10.0, exponents[k]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
     // The retry's later tries: the failed step and its halves, in that order, down to the last half.
     int half = 2;
-    for (int k = 9; k < static_cast<int>(solves); ++k) {
+    ASSERT_EQ(31u, solves);
+    for (int k = 9; k < 24; ++k) {
         while (half < 6 && std::fabs(SteadyLight(k) / std::pow(10.0, exponents[half]) - 1.0) > 1e-12) ++half;
         EXPECT_NEAR(std::pow(10.0, exponents[half]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
     }
     EXPECT_EQ(6, half);
+    // The damped try: the first ramp's steps again.
+    for (int k = 24; k < 31; ++k)
+        EXPECT_NEAR(std::pow(10.0, exponents[k - 24]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
     EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
     EXPECT_EQ(0.0, JShortCircuit);
     EXPECT_EQ(123.0, kortsluitcv.J_median);

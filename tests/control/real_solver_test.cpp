@@ -383,6 +383,49 @@ TEST_F(RealSolver, LightThatTheGummelIterationsDoNotSwitchOnIsSwitchedOnCoupled)
     }
 }
 
+// The real solver, except that under light every solve fails while the outer loop's potential
+// update is not damped (a cell whose outer loop swings between two states under light); the refused
+// solves are counted per scheme, and the damped solves in the dark and under light.
+class RealSolverSwingingUnderLightUntilDamped : public RealSolverHook {
+public:
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        const int scheme = std::clamp(cv.calcParas->convParas.couplingscheme, 0, 15);
+        const bool lit = cv.gp != nullptr && cv.gp->G[0] > 0.0;
+        if (lit && !OuterPotentialDamped()) {
+            ++refused[static_cast<std::size_t>(scheme)];
+            return Fail(cv);
+        }
+        if (OuterPotentialDamped()) ++(lit ? dampedLit : dampedDark);
+        return RealSteadyStateSolve(cv);
+    }
+    std::array<int, 16> refused{};
+    int dampedLit = 0, dampedDark = 0;
+};
+
+// A light that neither scheme family switches on is switched on once more under the chosen scheme,
+// from the equilibrium, with the outer loop's potential update damped, and the calculation goes on
+// so: only after both families have failed (each refused at least once), never in the dark before,
+// and the damping ends with the calculation. The short circuit is the photocurrent q G W, every
+// point of -0.2..0.7 V holds continuity, the open-circuit voltage is the diode's, and the chosen
+// scheme is back at the end.
+TEST_F(RealSolver, LightThatNoSchemeSwitchesOnIsSwitchedOnWithTheDampedPotential) {
+    for (const int chosen : {11, 13}) {
+        SCOPED_TRACE(::testing::Message() << "scheme " << chosen);
+        AskForTheLitSweepIn46Points();
+        const CouplingSchemeFor scheme(parameterset1.convParas, chosen);
+        RealSolverSwingingUnderLightUntilDamped swinging;
+        ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
+        EXPECT_FALSE(OuterPotentialDamped());
+        EXPECT_GT(swinging.refused[11], 0);
+        EXPECT_GT(swinging.refused[13], 0);
+        EXPECT_GT(swinging.dampedLit, 0);
+        EXPECT_EQ(0, swinging.dampedDark);
+        EXPECT_NEAR(1.0, std::fabs(JShortCircuit) / qGW, 0.01);
+        EXPECT_NEAR(1.0, pointer_naar_huidige->ivparameters.Jsc / qGW, 0.01);
+        ExpectTheDiodesLitSweep(*pointer_naar_huidige, chosen);
+    }
+}
+
 // Where the chosen scheme fails with every retry it has, the walk or the light's switch-on goes on
 // under the other scheme family from the last state kept (under the Gummel scheme, after Gummel
 // iterations before the coupling, the fully coupled iteration; under the fully coupled scheme the

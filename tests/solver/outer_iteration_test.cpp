@@ -2,6 +2,7 @@
 // MIS form of the continuity equations; when the loop ends under the fully coupled scheme.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -13,8 +14,10 @@
 #include "model/run_flags.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
+#include "solver/current_balance.h"
 #include "solver/current_extraction.h"
 #include "solver/outer_iteration.h"
+#include "solver/solved_state.h"
 #include "tests/support/device_fixture.h"
 
 using namespace devicetest;
@@ -149,6 +152,73 @@ TEST(FullyCoupledOuterIteration, EndsWhenACoupledIterationConvergesAtOnce) {
     volgende_iv_punt(&cv, 0.1, 0.11, 2);
     EXPECT_EQ(CONVERGENTIEFALING, 1);
     EXPECT_EQ(cv.iter_all, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The damped potential update of the outer loop (a last try). A solve that ends within the first
+// kDampedFrom outer iterations is the same to the last bit with and without it. A loop made to run
+// on (the potential iteration reporting a change every time, as above) has its update damped
+// after reversals and still ends on the same steady state: the damped loop's fixed point is the
+// undamped one's, so the current agrees within the current test's tolerance, the rows hold their
+// continuity within the current check, and the damping ends with its scope.
+TEST(DampedOuterPotential, LeavesShortSolvesAloneAndKeepsTheSteadyState) {
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    CalculationVariables& cv = *dev->cv;
+    ConvergenceParameters& s = dev->calc->convParas;
+    ASSERT_EQ(s.couplingscheme, kGummel);
+    volgende_iv_punt(&cv, 0.0, 0.3, 4);
+    ASSERT_EQ(CONVERGENTIEFALING, 0);
+    const auto start = std::make_unique<NodeVariables>();
+    SaveNodeVariables(cv, *start);
+    const int N = cv.mesh.N;
+
+    // A short solve: one voltage step.
+    volgende_schatting(&cv, 0.32, 0.02);
+    ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    ASSERT_GT(cv.iter_all, 0);
+    ASSERT_LE(cv.iter_all, kDampedFrom);
+    const std::vector<double> plain(cv.psi.begin(), cv.psi.begin() + N);
+    RestoreNodeVariables(*start, cv);
+    {
+        const DampedOuterPotential damped;
+        volgende_schatting(&cv, 0.32, 0.02);
+        ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    }
+    EXPECT_EQ(DampedOuterIterations(), 0);
+    for (int i = 0; i < N; ++i) EXPECT_EQ(cv.psi[i], plain[i]) << i;
+
+    // A long loop, undamped and damped, from the same state.
+    s.currentcheck_rel = 1e-2;
+    s.termination_J_rel = 1e-3;
+    s.maxiter = 1000;
+    s.termination_psi = -1.0;
+    s.maxiter_psi = 0;
+    s.exceed_psi = 4;
+    RestoreNodeVariables(*start, cv);
+    ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    ASSERT_GT(cv.iter_all, kDampedFrom);
+    extraheer_stroom(&cv, -2);
+    const double undamped = cv.J_median;
+    RestoreNodeVariables(*start, cv);
+    {
+        const DampedOuterPotential damped;
+        EXPECT_TRUE(OuterPotentialDamped());
+        ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    }
+    EXPECT_FALSE(OuterPotentialDamped());
+    EXPECT_GT(cv.iter_all, kDampedFrom);
+    EXPECT_GT(DampedOuterIterations(), 0);
+    RefreshSolvedStateTerms(&cv);
+    extraheer_stroom(&cv, -2);
+    EXPECT_EQ(cv.J_converged, 1);
+    EXPECT_NEAR(cv.J_median, undamped, std::max(s.termination_J_abs, 1e-3 * std::fabs(undamped)));
+    const ContinuityImbalance m = ContinuityImbalanceOf(cv);
+    EXPECT_LE(std::max(m.electrons, m.holes),
+              std::max({s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median), 2.0 * m.rounding}));
 }
 
 }  // namespace
