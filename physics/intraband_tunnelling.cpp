@@ -896,6 +896,33 @@ __attribute__((target("avx"))) __m256d Join(__m128d low, __m128d high) {
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1);
 }
 
+// Two intervals of each of two slices in one 256-bit register: from the band edge less the slice's
+// energy at the intervals' first nodes (d0, its positive part a0 and root r0) and at the nodes after
+// them (d2, a2, r2), each lane's segment (its step times the segment's form, as `RunLanes` forms it);
+// `keep` marks the lanes whose interval counts (not flat, its start in the walk's direction above the
+// hair's floor).
+inline __attribute__((target("avx"), always_inline)) __m256d WideSegmentPairs(__m256d d0, __m256d a0, __m256d r0,
+                                                                              __m256d d2, __m256d a2, __m256d r2,
+                                                                              __m256d steps, bool forward,
+                                                                              __m256d floor, __m256d* keep) {
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d d1 = _mm256_shuffle_pd(d0, d2, 5);
+    const __m256d a1 = _mm256_shuffle_pd(a0, a2, 5);
+    const __m256d r1 = _mm256_shuffle_pd(r0, r2, 5);
+    __m256d a = a0, b = a1, ra = r0, rb = r1;
+    if (!forward) {
+        std::swap(a, b);
+        std::swap(ra, rb);
+    }
+    const __m256d den = _mm256_add_pd(ra, rb);
+    const __m256d num = _mm256_add_pd(_mm256_add_pd(a, _mm256_mul_pd(ra, rb)), b);
+    const __m256d flat = _mm256_cmp_pd(den, zero, _CMP_EQ_OQ);
+    const __m256d safe = _mm256_or_pd(_mm256_andnot_pd(flat, den), _mm256_and_pd(flat, one));
+    const __m256d check = forward ? d1 : d0;
+    *keep = _mm256_andnot_pd(flat, _mm256_cmp_pd(check, floor, _CMP_GE_OQ));
+    return _mm256_div_pd(_mm256_mul_pd(steps, num), safe);
+}
+
 // Two slices' lanes side by side in 256-bit registers (slice A low, slice B high), each lane the
 // same operations on the same numbers as in `RunLanes`, as long as both slices have two intervals
 // and the node after them on their paths; the lanes are left where `RunLanes` takes them up.
@@ -905,31 +932,18 @@ inline __attribute__((target("avx"), always_inline)) void RunWideLanes(LaneSums&
     int ia = A.i, ib = B.i;
     if (!(ia + 3 <= i1A && ib + 3 <= i1B)) return;
     const __m256d energy = Join(_mm_set1_pd(EA), _mm_set1_pd(EB));
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), floor = _mm256_set1_pd(-hair);
+    const __m256d zero = _mm256_setzero_pd(), floor = _mm256_set1_pd(-hair);
     __m256d sum = Join(A.sum, B.sum), d0 = Join(A.d0, B.d0), a0 = Join(A.a0, B.a0), r0 = Join(A.r0, B.r0);
     for (; ia + 3 <= i1A && ib + 3 <= i1B; ia += 2, ib += 2) {
-        const __m256d e2 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(Ecv + ia + 2)),
-                                                _mm_loadu_pd(Ecv + ib + 2), 1);
+        const __m256d e2 =
+            _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(Ecv + ia + 2)), _mm_loadu_pd(Ecv + ib + 2), 1);
         const __m256d d2 = _mm256_sub_pd(e2, energy);
         const __m256d a2 = _mm256_max_pd(d2, zero);
         const __m256d r2 = _mm256_sqrt_pd(a2);
-        const __m256d d1 = _mm256_shuffle_pd(d0, d2, 5);
-        const __m256d a1 = _mm256_shuffle_pd(a0, a2, 5);
-        const __m256d r1 = _mm256_shuffle_pd(r0, r2, 5);
-        __m256d a = a0, b = a1, ra = r0, rb = r1;
-        if (!forward) {
-            std::swap(a, b);
-            std::swap(ra, rb);
-        }
-        const __m256d den = _mm256_add_pd(ra, rb);
-        const __m256d num = _mm256_add_pd(_mm256_add_pd(a, _mm256_mul_pd(ra, rb)), b);
-        const __m256d flat = _mm256_cmp_pd(den, zero, _CMP_EQ_OQ);
-        const __m256d safe = _mm256_or_pd(_mm256_andnot_pd(flat, den), _mm256_and_pd(flat, one));
-        const __m256d steps = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(h + ia)),
-                                                   _mm_loadu_pd(h + ib), 1);
-        const __m256d value = _mm256_div_pd(_mm256_mul_pd(steps, num), safe);
-        const __m256d check = forward ? d1 : d0;
-        const __m256d keep = _mm256_andnot_pd(flat, _mm256_cmp_pd(check, floor, _CMP_GE_OQ));
+        const __m256d steps =
+            _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(h + ia)), _mm_loadu_pd(h + ib), 1);
+        __m256d keep;
+        const __m256d value = WideSegmentPairs(d0, a0, r0, d2, a2, r2, steps, forward, floor, &keep);
         sum = _mm256_add_pd(sum, _mm256_and_pd(keep, value));
         d0 = d2;
         a0 = a2;
@@ -958,33 +972,20 @@ inline __attribute__((target("avx"), always_inline)) bool FinishWideLanes(const 
     if (pairA || pairB) {
         // Node i + 2 of each slice (its last node where a slice takes no pair: read, never kept).
         const __m256d energy = Join(_mm_set1_pd(EA), _mm_set1_pd(EB));
-        const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), floor = _mm256_set1_pd(-hair);
+        const __m256d zero = _mm256_setzero_pd(), floor = _mm256_set1_pd(-hair);
         const __m256d d0 = Join(A.d0, B.d0), a0 = Join(A.a0, B.a0), r0 = Join(A.r0, B.r0);
         const __m256d e2 = _mm256_set_pd(0.0, Ecv[pairB ? ib + 2 : i1B], 0.0, Ecv[pairA ? ia + 2 : i1A]);
         const __m256d d2 = _mm256_sub_pd(e2, energy);
         const __m256d a2 = _mm256_max_pd(d2, zero);
         const __m256d r2 = _mm256_sqrt_pd(a2);
-        const __m256d d1 = _mm256_shuffle_pd(d0, d2, 5);
-        const __m256d a1 = _mm256_shuffle_pd(a0, a2, 5);
-        const __m256d r1 = _mm256_shuffle_pd(r0, r2, 5);
-        __m256d a = a0, b = a1, ra = r0, rb = r1;
-        if (!forward) {
-            std::swap(a, b);
-            std::swap(ra, rb);
-        }
-        const __m256d den = _mm256_add_pd(ra, rb);
-        const __m256d num = _mm256_add_pd(_mm256_add_pd(a, _mm256_mul_pd(ra, rb)), b);
-        const __m256d flat = _mm256_cmp_pd(den, zero, _CMP_EQ_OQ);
-        const __m256d safe = _mm256_or_pd(_mm256_andnot_pd(flat, den), _mm256_and_pd(flat, one));
         // The steps of intervals i, i + 1 (its last interval where a slice takes no pair).
         const int sa = pairA ? ia : i1A - 1, sb = pairB ? ib : i1B - 1;
         const __m256d steps = _mm256_set_pd(h[pairB ? sb + 1 : sb], h[sb], h[pairA ? sa + 1 : sa], h[sa]);
-        const __m256d value = _mm256_div_pd(_mm256_mul_pd(steps, num), safe);
-        const __m256d check = forward ? d1 : d0;
+        __m256d keep;
+        const __m256d value = WideSegmentPairs(d0, a0, r0, d2, a2, r2, steps, forward, floor, &keep);
         const __m256d taken =
             _mm256_castsi256_pd(_mm256_set_epi64x(pairB ? -1 : 0, pairB ? -1 : 0, pairA ? -1 : 0, pairA ? -1 : 0));
-        const __m256d keep = _mm256_and_pd(taken, _mm256_andnot_pd(flat, _mm256_cmp_pd(check, floor, _CMP_GE_OQ)));
-        lanes = _mm256_add_pd(lanes, _mm256_and_pd(keep, value));
+        lanes = _mm256_add_pd(lanes, _mm256_and_pd(_mm256_and_pd(taken, keep), value));
     }
     const __m128d low = _mm256_castpd256_pd128(lanes), high = _mm256_extractf128_pd(lanes, 1);
     // Each slice's lanes added, lane 0 first.
