@@ -587,28 +587,18 @@ VELDO_VECTOR_CLONES double ScaledSquaresBound(const double* F, const double* t, 
     return (sum[0] + sum[1]) + (sum[2] + sum[3]);
 }
 
-// The solve with the band completed by the update of the off-band rows when there are few of them.
-// The band solution comes first: when it solves the whole system already (no off-band element acts
-// on it), nothing more is done. Else it is completed by the update, without a further band solve, and
-// checked; only when the check fails does the Krylov iteration run, with the completed band as its
-// preconditioner. With too many rows the band alone is the preconditioner. Leaves the solution in w.x.
+// Whether the band solution x solves the whole system A x = F to the iteration's tolerance, given
+// t = A x and the row scales in w.scale. Returns 1 when it does, 0 when it does not (`fnorm` then
+// holds the scaled norm of F), -1 when the scaled norm of F is not finite.
 //
-// Whether the band solution solves the system is first decided without a division: the squared
-// scaled norms of the right-hand side and of the residue are each bounded within a factor 4 by
-// ScaledSquaresBound. A residue bound below a quarter of the tolerance (squared) accepts, one above
-// four times it rejects, each with a margin of 1e-9 that covers every rounding of the bounds and of
-// the scaled sums themselves (under 1e-12 relative for the sizes here); only in between are the
-// scaled norms formed. The decision is the one the scaled norms give, always.
-template <class SolveBand, class Apply>
-int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, const OffBandElements& electrons,
-                  const OffBandElements& holes, KrylovWork& w, SolveBand solveBand, Apply apply) {
-    const int n = stride * N;
-    // Made with the solve's first call, as the iteration's storage, not at a later step that needs it.
-    RowUpdateWork& R = RowUpdate();
-    lastSteps = 0;
-    double* x = w.x.data();
+// The decision is first made without a division: the squared scaled norms of the right-hand side
+// and of the residue are each bounded within a factor 4 by ScaledSquaresBound. A residue bound below
+// a quarter of the tolerance (squared) accepts, one above four times it rejects, each with a margin
+// of 1e-9 that covers every rounding of the bounds and of the scaled sums themselves (under 1e-12
+// relative for the sizes here); only in between are the scaled norms formed. The decision is the one
+// the scaled norms give, always.
+int BandSolutionStands(const double* F, const double* t, int n, KrylovWork& w, double& fnorm) {
     double* r = w.r.data();
-    double* t = w.t.data();
     const double* s = w.scale.data();
     auto scaledNorm = [&] {
         double sum = 0.0;
@@ -618,33 +608,49 @@ int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, 
         }
         return std::sqrt(sum);
     };
-    // Within this range of its bound the scaled norm of F is finite and not zero.
-    const double fBound = ScaledSquaresBound<false>(F, nullptr, s, n);
-    const bool bounded = fBound >= 1e-200 && fBound <= 1e200;
-    double fnorm = bounded ? 0.0 : scaledNorm();
-    if (!bounded && !std::isfinite(fnorm)) return -1;
-    // Whether x, with t = A x, solves the whole system to the iteration's tolerance.
+    // Whether the residue F - t is within the tolerance of fnorm.
     auto residueSmall = [&] {
         for (int i = 0; i < n; ++i) r[i] = (F[i] - t[i]) / s[i];
         const double residue = Norm(r, n);
         return std::isfinite(residue) && residue <= kTolerance * fnorm;
     };
+    // Within this range of its bound the scaled norm of F is finite and not zero.
+    const double fBound = ScaledSquaresBound<false>(F, nullptr, s, n);
+    if (!(fBound >= 1e-200 && fBound <= 1e200)) {
+        fnorm = scaledNorm();
+        if (!std::isfinite(fnorm)) return -1;
+        return fnorm == 0.0 || residueSmall() ? 1 : 0;
+    }
+    constexpr double kAccept = 0.25 * kTolerance * kTolerance * (1.0 - 1e-9);
+    constexpr double kReject = 4.0 * kTolerance * kTolerance * (1.0 + 1e-9);
+    const double rBound = ScaledSquaresBound<true>(F, t, s, n);
+    fnorm = 0.0;
+    if (rBound <= kAccept * fBound) return 1;
+    fnorm = scaledNorm();
+    return !(std::isfinite(rBound) && rBound >= kReject * fBound) && residueSmall() ? 1 : 0;
+}
+
+// Completes the band solution in w.x, which BandSolutionStands has not accepted (`fnorm` the scaled
+// norm of F it formed), by the update of the off-band rows when there are few of them, without a
+// further band solve, and checks it; only when the check fails does the Krylov iteration run, with
+// the completed band as its preconditioner. With too many rows the band alone is the
+// preconditioner. Leaves the solution in w.x.
+template <class SolveBand, class Apply>
+int CompleteWithRows(const double* F, int N, int stride, int offsetN, int offsetP, const OffBandElements& electrons,
+                     const OffBandElements& holes, KrylovWork& w, double fnorm, SolveBand solveBand, Apply apply) {
+    const int n = stride * N;
+    RowUpdateWork& R = RowUpdate();
+    double* x = w.x.data();
+    double* r = w.r.data();
+    double* t = w.t.data();
+    const double* s = w.scale.data();
+    // Whether x solves the whole system to the iteration's tolerance.
     auto solved = [&] {
         apply(x, t);
-        return residueSmall();
+        for (int i = 0; i < n; ++i) r[i] = (F[i] - t[i]) / s[i];
+        const double residue = Norm(r, n);
+        return std::isfinite(residue) && residue <= kTolerance * fnorm;
     };
-    if (solveBand(F, x) != 0) return -1;
-    if (bounded) {
-        constexpr double kAccept = 0.25 * kTolerance * kTolerance * (1.0 - 1e-9);
-        constexpr double kReject = 4.0 * kTolerance * kTolerance * (1.0 + 1e-9);
-        apply(x, t);
-        const double rBound = ScaledSquaresBound<true>(F, t, s, n);
-        if (rBound <= kAccept * fBound) return 0;
-        fnorm = scaledNorm();
-        if (!(std::isfinite(rBound) && rBound >= kReject * fBound) && residueSmall()) return 0;
-    } else if (fnorm == 0.0 || solved()) {
-        return 0;
-    }
     if (!PrepareRowUpdate(electrons, holes, N, stride, offsetN, offsetP, R, solveBand))
         return Gmres(F, n, w, solveBand, apply);
     // x - Z (I + W^T Z)^-1 W^T x.
@@ -669,6 +675,25 @@ int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, 
             apply);
     R.Forget();
     return result;
+}
+
+// The solve with the band completed by the update of the off-band rows when there are few of them.
+// The band solution comes first: when it solves the whole system already (no off-band element acts
+// on it), nothing more is done; else CompleteWithRows completes it. The row scales are in w.scale.
+// Leaves the solution in w.x.
+template <class SolveBand, class Apply>
+int GmresWithRows(const double* F, int N, int stride, int offsetN, int offsetP, const OffBandElements& electrons,
+                  const OffBandElements& holes, KrylovWork& w, SolveBand solveBand, Apply apply) {
+    const int n = stride * N;
+    // Made with the solve's first call, as the iteration's storage, not at a later step that needs it.
+    RowUpdate();
+    lastSteps = 0;
+    if (solveBand(F, w.x.data()) != 0) return -1;
+    apply(w.x.data(), w.t.data());
+    double fnorm = 0.0;
+    const int stands = BandSolutionStands(F, w.t.data(), n, w, fnorm);
+    if (stands != 0) return stands > 0 ? 0 : -1;
+    return CompleteWithRows(F, N, stride, offsetN, offsetP, electrons, holes, w, fnorm, solveBand, apply);
 }
 
 // The largest entry (in size) of each row of the 3x3 block band: entry 3k + a for row a of node k.
