@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "model/calculation_variables.h"
@@ -746,6 +747,78 @@ VELDO_VECTOR_CLONES void BlockBandProduct(const Phiuv_trimatrix& J, int N, const
     BlockRowProduct<true, false>(J, N - 1, in, out);
 }
 
+// Four doubles, each lane computed as the same operation on a double computes it; the fused check
+// below works on the three rows of a node's blocks at once. The fourth lane is zero and unused. (No
+// helper takes or returns a Quad by value: the code compiled for the narrower registers passes them
+// differently.)
+typedef double Quad __attribute__((vector_size(32)));
+typedef std::int64_t QuadBits __attribute__((vector_size(32)));
+
+// Column c of a 3x3 block into q, its rows in the first three lanes.
+[[gnu::always_inline]] inline void BlockColumn(const matrix_3x3& M, int c, Quad& q) { q = Quad{M[0][c], M[1][c], M[2][c], 0.0}; }
+
+// Lane by lane m becomes the larger of m and |q|; a NaN in q leaves m, as BlockRowScales passes it over.
+[[gnu::always_inline]] inline void KeepLargerInSize(Quad& m, const Quad& q) {
+    QuadBits bits;
+    std::memcpy(&bits, &q, sizeof bits);
+    bits &= std::numeric_limits<std::int64_t>::max();  // clears the sign: |q|
+    Quad size;
+    std::memcpy(&size, &bits, sizeof size);
+    m = size > m ? size : m;
+}
+
+// The row scales (as BlockRowScales) and t = J x (as BlockBandProduct) of node k in one read of its
+// blocks, x the solution by nodes. Each lane (a row of the node) takes the products in the order of
+// BlockRowProduct, so t is the same to the bit; the largest size of a row does not depend on the
+// order in which its entries are compared (a NaN entry is passed over), so neither does s.
+template <bool Lower, bool Upper>
+[[gnu::always_inline]] inline void NodeScalesAndProduct(const Phiuv_trimatrix& J, int k, const vector_3x1* x, double* s,
+                                                        double* t) {
+    Quad v = {0.0, 0.0, 0.0, 0.0};
+    Quad m = {0.0, 0.0, 0.0, 0.0};
+    for (int c = 0; c < 3; ++c) {
+        Quad d, l, u;
+        BlockColumn(J.diagonal[k], c, d);
+        BlockColumn(J.lower[k], c, l);
+        BlockColumn(J.upper[k], c, u);
+        v = v + d * x[k][c];
+        if constexpr (Lower) v = v + l * x[k - 1][c];
+        if constexpr (Upper) v = v + u * x[k + 1][c];
+        KeepLargerInSize(m, l);
+        KeepLargerInSize(m, d);
+        KeepLargerInSize(m, u);
+    }
+    for (int a = 0; a < 3; ++a) {
+        s[3 * k + a] = m[a];
+        t[3 * k + a] = v[a];
+    }
+}
+
+// BlockRowScales and BlockBandProduct of the solution x (by nodes) in one pass over the band.
+VELDO_VECTOR_CLONES void BlockRowScalesAndProduct(const Phiuv_trimatrix& J, int N, const vector_3x1* x, double* s,
+                                                  double* t) {
+    if (N == 1) {
+        NodeScalesAndProduct<false, false>(J, 0, x, s, t);
+        return;
+    }
+    NodeScalesAndProduct<false, true>(J, 0, x, s, t);
+    for (int k = 1; k + 1 < N; ++k) NodeScalesAndProduct<true, true>(J, k, x, s, t);
+    NodeScalesAndProduct<true, false>(J, N - 1, x, s, t);
+}
+
+// ScaleOffBand and AddOffBandProduct of one carrier's off-band elements (variable `offset` of the
+// coupled nodes) in one pass, x the solution by nodes: the same maxima, the same sums in list order.
+void AddOffBandScalesAndProduct(const OffBandElements& off, int N, int offset, const vector_3x1* x, double* s,
+                                double* t) {
+    for (int k = 0; k < off.count; ++k) {
+        const int r = off.pairs[k][0], c = off.pairs[k][1];
+        if (r < 0 || r >= N) continue;
+        const double value = off.values[k];
+        s[3 * r + offset] = std::max(s[3 * r + offset], std::fabs(value));
+        if (c >= 0 && c < N) t[3 * r + offset] += value * x[c][offset];
+    }
+}
+
 }  // namespace
 
 void CrossElements::Add(int row, int column, double value) {
@@ -819,19 +892,42 @@ int SolveCoupled(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
         if (i < 0 || i >= L - 1 || i >= static_cast<int>(E.size()) || E[i][0][0] == 0.0) return nullptr;
         return &E[i];
     };
-    BlockRowScales(J, N, s);
-    for (int i = 0; i < L - 1; ++i)
-        if (const matrix_3x3* e = interfaceBlock(i)) {
-            const int k = mesh.lastPoint[i];
-            if (k >= 0 && k + 2 < N)
-                for (int a = 0; a < 3; ++a)
-                    for (int c = 0; c < 3; ++c) s[3 * k + a] = std::max(s[3 * k + a], std::fabs((*e)[a][c]));
-        }
-    ScaleOffBand(electrons, N, 3, 1, s);
-    ScaleOffBand(holes, N, 3, 2, s);
-    if (cross != nullptr) ScaleCross(*cross, n, s);
-    CompleteScale(s, n);
+    // The interface blocks' sizes into the row scales.
+    auto scaleInterfaces = [&] {
+        for (int i = 0; i < L - 1; ++i)
+            if (const matrix_3x3* e = interfaceBlock(i)) {
+                const int k = mesh.lastPoint[i];
+                if (k >= 0 && k + 2 < N)
+                    for (int a = 0; a < 3; ++a)
+                        for (int c = 0; c < 3; ++c) s[3 * k + a] = std::max(s[3 * k + a], std::fabs((*e)[a][c]));
+            }
+    };
+    // out += E in for the interface blocks.
+    auto addInterfaceProducts = [&](const double* in, double* out) {
+        for (int i = 0; i < L - 1; ++i)
+            if (const matrix_3x3* e = interfaceBlock(i)) {
+                const int k = mesh.lastPoint[i];
+                if (k >= 0 && k + 2 < N)
+                    for (int a = 0; a < 3; ++a)
+                        for (int c = 0; c < 3; ++c) out[3 * k + a] += (*e)[a][c] * in[3 * (k + 2) + c];
+            }
+    };
     double* rhs = w.f.data();
+    for (int k = 0; k < N; ++k)
+        for (int a = 0; a < 3; ++a) rhs[3 * k + a] = F.row[k][a];
+    // Without cross elements, and when X is not F itself, the band solution goes straight into X,
+    // and the row scales and its product with the whole matrix are formed in one pass over the band:
+    // when it stands (as mostly), that is all. The same scales, the same product and so the same
+    // decision as the general path.
+    const bool checkInPlace = cross == nullptr && &X != &F;
+    if (!checkInPlace) {
+        BlockRowScales(J, N, s);
+        scaleInterfaces();
+        ScaleOffBand(electrons, N, 3, 1, s);
+        ScaleOffBand(holes, N, 3, 2, s);
+        if (cross != nullptr) ScaleCross(*cross, n, s);
+        CompleteScale(s, n);
+    }
     auto solveBand = [&](const double* in, double* out) {
         // The right-hand side itself is solved for without a copy.
         if (in != rhs)
@@ -843,19 +939,42 @@ int SolveCoupled(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
     };
     auto apply = [&](const double* in, double* out) {
         BlockBandProduct(J, N, in, out);
+        addInterfaceProducts(in, out);
+        AddOffBandProduct(electrons, N, 3, 1, in, out);
+        AddOffBandProduct(holes, N, 3, 2, in, out);
+        if (cross != nullptr) AddCrossProduct(*cross, n, in, out);
+    };
+    if (checkInPlace) {
+        RowUpdate();  // the storage of the completion, made with the first solve
+        lastSteps = 0;
+        if (tridiagonal_3x3(J, E, F, X, mesh) != 0)
+            return LUDecompositionError("tridiagonal_3x3 with off-band elements: no solution");
+        const vector_3x1* x = X.row.data();
+        double* t = w.t.data();
+        BlockRowScalesAndProduct(J, N, x, s, t);
+        scaleInterfaces();
         for (int i = 0; i < L - 1; ++i)
             if (const matrix_3x3* e = interfaceBlock(i)) {
                 const int k = mesh.lastPoint[i];
                 if (k >= 0 && k + 2 < N)
                     for (int a = 0; a < 3; ++a)
-                        for (int c = 0; c < 3; ++c) out[3 * k + a] += (*e)[a][c] * in[3 * (k + 2) + c];
+                        for (int c = 0; c < 3; ++c) t[3 * k + a] += (*e)[a][c] * x[k + 2][c];
             }
-        AddOffBandProduct(electrons, N, 3, 1, in, out);
-        AddOffBandProduct(holes, N, 3, 2, in, out);
-        if (cross != nullptr) AddCrossProduct(*cross, n, in, out);
-    };
-    for (int k = 0; k < N; ++k)
-        for (int a = 0; a < 3; ++a) rhs[3 * k + a] = F.row[k][a];
+        AddOffBandScalesAndProduct(electrons, N, 1, x, s, t);
+        AddOffBandScalesAndProduct(holes, N, 2, x, s, t);
+        CompleteScale(s, n);
+        double fnorm = 0.0;
+        const int stands = BandSolutionStands(rhs, t, n, w, fnorm);
+        if (stands > 0) return 0;  // tridiagonal_3x3 has checked that X is finite
+        if (stands < 0) return LUDecompositionError("tridiagonal_3x3 with off-band elements: no solution");
+        for (int k = 0; k < N; ++k)
+            for (int a = 0; a < 3; ++a) w.x[3 * k + a] = X.row[k][a];
+        if (CompleteWithRows(rhs, N, 3, 1, 2, electrons, holes, w, fnorm, solveBand, apply) != 0 ||
+            !AllFinite(w.x.data(), n))
+            return LUDecompositionError("tridiagonal_3x3 with off-band elements: no solution");
+        for (int k = 0; k < N; ++k) X.row[k] = {w.x[3 * k], w.x[3 * k + 1], w.x[3 * k + 2]};
+        return 0;
+    }
     // The reach of the system: the blocks' own, the interface blocks' and the far elements'.
     int reach = 5;
     for (int i = 0; i < L - 1; ++i)
