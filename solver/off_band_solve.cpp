@@ -50,6 +50,13 @@ KrylovWork& Work() {
 
 int lastSteps = 0;
 
+// Four doubles, each lane computed as the same operation on a double computes it: the check of a
+// band solution works on the three rows of a node's blocks (the fourth lane zero and unused) or on
+// four entries at once. (No helper takes or returns a Quad by value: the code compiled for the
+// narrower registers passes them differently.)
+typedef double Quad __attribute__((vector_size(32)));
+typedef std::int64_t QuadBits __attribute__((vector_size(32)));
+
 double Norm(const double* a, int n) {
     double s = 0.0;
     for (int i = 0; i < n; ++i) s += a[i] * a[i];
@@ -539,20 +546,20 @@ int SolveRowUpdate(const double* in, double* out, const OffBandElements& electro
     return AllFinite(out, n) ? 0 : -1;
 }
 
-// Sum of ((F[i] - t[i]) p[i])^2, without t the sum of (F[i] p[i])^2, p[i] the power of two with
-// p[i] / 2 < 1 / s[i] <= p[i], summed in four interleaved partial sums; NaN when a scale lies outside
-// [2^-1000, 2^1001). Each term lies between the square of the scaled entry (F[i] - t[i]) / s[i]
-// and a quarter of it, the power-of-two product being exact, so the sum bounds the sum of those
-// squares within a factor 4, up to the rounding of the sums (relative 2n units of the last place
-// whatever their order).
-template <bool Difference>
-VELDO_VECTOR_CLONES double ScaledSquaresBound(const double* F, const double* t, const double* s, int n) {
-    using Quad = double __attribute__((vector_size(32)));
+// The sums of (F[i] p[i])^2 and of ((F[i] - t[i]) p[i])^2 in one pass, p[i] the power of two with
+// p[i] / 2 < 1 / s[i] <= p[i], each summed in four interleaved partial sums; both NaN when a scale
+// lies outside [2^-1000, 2^1001). Each term lies between the square of the scaled entry F[i] / s[i]
+// (or (F[i] - t[i]) / s[i]) and a quarter of it, the power-of-two product being exact, so each sum
+// bounds the sum of those squares within a factor 4, up to the rounding of the sums (relative 2n
+// units of the last place whatever their order). Each scale is first completed as CompleteScale
+// completes it, and written back.
+VELDO_VECTOR_CLONES void CompleteScalesAndBoundSquares(const double* F, const double* t, double* s, int n,
+                                                       double& fBound, double& rBound) {
     using Bits = std::int64_t __attribute__((vector_size(32)));
-    Quad sum = {0.0, 0.0, 0.0, 0.0};
+    Quad sumF = {0.0, 0.0, 0.0, 0.0}, sumR = {0.0, 0.0, 0.0, 0.0};
     Bits inRange = {-1, -1, -1, -1};
     // s in [2^(e - 1023), 2^(e - 1022)) for the biased exponent e, so 1 / s in (2^(1022 - e), 2^(1023 - e)].
-    auto add = [&](const Quad& scale, const Quad& difference) {
+    auto add = [&](const Quad& scale, const Quad& f, const Quad& r) {
         Bits e;
         std::memcpy(&e, &scale, sizeof e);
         e = e >> 52;  // a sign (not expected) makes e negative, so out of range
@@ -561,46 +568,56 @@ VELDO_VECTOR_CLONES double ScaledSquaresBound(const double* F, const double* t, 
         const Bits powerBits = ((2046 - e) << 52) & fits;
         Quad p;
         std::memcpy(&p, &powerBits, sizeof p);
-        const Quad d = difference * p;
-        sum += d * d;
+        const Quad a = f * p, b = r * p;
+        sumF += a * a;
+        sumR += b * b;
     };
+    const Quad one = {1.0, 1.0, 1.0, 1.0};
+    const double largest = std::numeric_limits<double>::max();
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        Quad f, scale;
+        Quad f, a, scale;
         std::memcpy(&f, F + i, sizeof f);
+        std::memcpy(&a, t + i, sizeof a);
         std::memcpy(&scale, s + i, sizeof scale);
-        if constexpr (Difference) {
-            Quad a;
-            std::memcpy(&a, t + i, sizeof a);
-            f -= a;
-        }
-        add(scale, f);
+        scale = (scale > 0.0) & (scale <= largest) ? scale : one;  // NaN, zero and infinity become 1
+        std::memcpy(s + i, &scale, sizeof scale);
+        add(scale, f, f - a);
     }
     if (i < n) {
-        Quad f = {0.0, 0.0, 0.0, 0.0}, scale = {1.0, 1.0, 1.0, 1.0};
+        Quad f = {0.0, 0.0, 0.0, 0.0}, r = {0.0, 0.0, 0.0, 0.0}, scale = one;
+        CompleteScale(s + i, n - i);
         for (int l = 0; i + l < n; ++l) {
-            f[l] = Difference ? F[i + l] - t[i + l] : F[i + l];
+            f[l] = F[i + l];
+            r[l] = F[i + l] - t[i + l];
             scale[l] = s[i + l];
         }
-        add(scale, f);
+        add(scale, f, r);
     }
-    if (!(inRange[0] && inRange[1] && inRange[2] && inRange[3])) return std::nan("");
-    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    if (!(inRange[0] && inRange[1] && inRange[2] && inRange[3])) {
+        fBound = rBound = std::nan("");
+        return;
+    }
+    fBound = (sumF[0] + sumF[1]) + (sumF[2] + sumF[3]);
+    rBound = (sumR[0] + sumR[1]) + (sumR[2] + sumR[3]);
 }
 
 // Whether the band solution x solves the whole system A x = F to the iteration's tolerance, given
-// t = A x and the row scales in w.scale. Returns 1 when it does, 0 when it does not (`fnorm` then
-// holds the scaled norm of F), -1 when the scaled norm of F is not finite.
+// t = A x and the row scales in w.scale (completed here as CompleteScale completes them). Returns 1
+// when it does, 0 when it does not (`fnorm` then holds the scaled norm of F), -1 when the scaled
+// norm of F is not finite.
 //
 // The decision is first made without a division: the squared scaled norms of the right-hand side
-// and of the residue are each bounded within a factor 4 by ScaledSquaresBound. A residue bound below
-// a quarter of the tolerance (squared) accepts, one above four times it rejects, each with a margin
-// of 1e-9 that covers every rounding of the bounds and of the scaled sums themselves (under 1e-12
-// relative for the sizes here); only in between are the scaled norms formed. The decision is the one
-// the scaled norms give, always.
+// and of the residue are each bounded within a factor 4 by CompleteScalesAndBoundSquares. A residue
+// bound below a quarter of the tolerance (squared) accepts, one above four times it rejects, each
+// with a margin of 1e-9 that covers every rounding of the bounds and of the scaled sums themselves
+// (under 1e-12 relative for the sizes here); only in between are the scaled norms formed. The
+// decision is the one the scaled norms give, always.
 int BandSolutionStands(const double* F, const double* t, int n, KrylovWork& w, double& fnorm) {
     double* r = w.r.data();
-    const double* s = w.scale.data();
+    double* s = w.scale.data();
+    double fBound = 0.0, rBound = 0.0;
+    CompleteScalesAndBoundSquares(F, t, s, n, fBound, rBound);
     auto scaledNorm = [&] {
         double sum = 0.0;
         for (int i = 0; i < n; ++i) {
@@ -616,7 +633,6 @@ int BandSolutionStands(const double* F, const double* t, int n, KrylovWork& w, d
         return std::isfinite(residue) && residue <= kTolerance * fnorm;
     };
     // Within this range of its bound the scaled norm of F is finite and not zero.
-    const double fBound = ScaledSquaresBound<false>(F, nullptr, s, n);
     if (!(fBound >= 1e-200 && fBound <= 1e200)) {
         fnorm = scaledNorm();
         if (!std::isfinite(fnorm)) return -1;
@@ -624,7 +640,6 @@ int BandSolutionStands(const double* F, const double* t, int n, KrylovWork& w, d
     }
     constexpr double kAccept = 0.25 * kTolerance * kTolerance * (1.0 - 1e-9);
     constexpr double kReject = 4.0 * kTolerance * kTolerance * (1.0 + 1e-9);
-    const double rBound = ScaledSquaresBound<true>(F, t, s, n);
     fnorm = 0.0;
     if (rBound <= kAccept * fBound) return 1;
     fnorm = scaledNorm();
@@ -747,15 +762,10 @@ VELDO_VECTOR_CLONES void BlockBandProduct(const Phiuv_trimatrix& J, int N, const
     BlockRowProduct<true, false>(J, N - 1, in, out);
 }
 
-// Four doubles, each lane computed as the same operation on a double computes it; the fused check
-// below works on the three rows of a node's blocks at once. The fourth lane is zero and unused. (No
-// helper takes or returns a Quad by value: the code compiled for the narrower registers passes them
-// differently.)
-typedef double Quad __attribute__((vector_size(32)));
-typedef std::int64_t QuadBits __attribute__((vector_size(32)));
-
 // Column c of a 3x3 block into q, its rows in the first three lanes.
-[[gnu::always_inline]] inline void BlockColumn(const matrix_3x3& M, int c, Quad& q) { q = Quad{M[0][c], M[1][c], M[2][c], 0.0}; }
+[[gnu::always_inline]] inline void BlockColumn(const matrix_3x3& M, int c, Quad& q) {
+    q = Quad{M[0][c], M[1][c], M[2][c], 0.0};
+}
 
 // Lane by lane m becomes the larger of m and |q|; a NaN in q leaves m, as BlockRowScales passes it over.
 [[gnu::always_inline]] inline void KeepLargerInSize(Quad& m, const Quad& q) {
@@ -807,15 +817,33 @@ VELDO_VECTOR_CLONES void BlockRowScalesAndProduct(const Phiuv_trimatrix& J, int 
 }
 
 // ScaleOffBand and AddOffBandProduct of one carrier's off-band elements (variable `offset` of the
-// coupled nodes) in one pass, x the solution by nodes: the same maxima, the same sums in list order.
-void AddOffBandScalesAndProduct(const OffBandElements& off, int N, int offset, const vector_3x1* x, double* s,
-                                double* t) {
-    for (int k = 0; k < off.count; ++k) {
-        const int r = off.pairs[k][0], c = off.pairs[k][1];
-        if (r < 0 || r >= N) continue;
-        const double value = off.values[k];
-        s[3 * r + offset] = std::max(s[3 * r + offset], std::fabs(value));
-        if (c >= 0 && c < N) t[3 * r + offset] += value * x[c][offset];
+// coupled nodes) in one pass, x the solution by nodes, for the check of a band solution: the same
+// maxima, and the same sums in list order up to the sign of a zero sum. The elements of a row that
+// follow one another in the list (a contact's row holds hundreds) are summed in registers, in the
+// same order as through memory. A zero element is passed over where it begins a run: it leaves the
+// scale as it is and adds to the product a zero (x is finite), which can change only the sign of a
+// zero entry of t; the check takes the residue F - t only squared, so it sees no such difference.
+void AddOffBandScalesAndProductForCheck(const OffBandElements& off, int N, int offset, const vector_3x1* x, double* s,
+                                        double* t) {
+    const double* values = off.values.data();
+    const std::array<int, 2>* pairs = off.pairs.data();
+    const int count = off.count;
+    for (int k = 0; k < count;) {
+        const int r = pairs[k][0];
+        if (values[k] == 0.0 || r < 0 || r >= N) {
+            ++k;
+            continue;
+        }
+        double scale = s[3 * r + offset], sum = t[3 * r + offset];
+        do {
+            const double value = values[k];
+            const int c = pairs[k][1];
+            scale = std::max(scale, std::fabs(value));
+            if (c >= 0 && c < N) sum += value * x[c][offset];
+            ++k;
+        } while (k < count && pairs[k][0] == r);
+        s[3 * r + offset] = scale;
+        t[3 * r + offset] = sum;
     }
 }
 
@@ -960,9 +988,8 @@ int SolveCoupled(const Phiuv_trimatrix& J, const row_of_3x3_matrices& E, const P
                     for (int a = 0; a < 3; ++a)
                         for (int c = 0; c < 3; ++c) t[3 * k + a] += (*e)[a][c] * x[k + 2][c];
             }
-        AddOffBandScalesAndProduct(electrons, N, 1, x, s, t);
-        AddOffBandScalesAndProduct(holes, N, 2, x, s, t);
-        CompleteScale(s, n);
+        AddOffBandScalesAndProductForCheck(electrons, N, 1, x, s, t);
+        AddOffBandScalesAndProductForCheck(holes, N, 2, x, s, t);
         double fnorm = 0.0;
         const int stands = BandSolutionStands(rhs, t, n, w, fnorm);
         if (stands > 0) return 0;  // tridiagonal_3x3 has checked that X is finite
