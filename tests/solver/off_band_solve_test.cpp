@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -326,20 +327,23 @@ TEST_P(CrossOffBand, CoupledMatchesDenseElimination) {
 // relative to the scaled right-hand side, is within the tolerance of 1e-12; else the answer is
 // completed until it is. One weak far element (and its empty mirror) in a u row is sized so that
 // the ratio lands just below or just above the tolerance, or far from it; the potential rows are
-// of ordinary size or so small that their row scale is below 2^-1000.
+// of ordinary size or so small that their row scale is below 2^-1000. With an interface, the far
+// element lies in the u row of the first layer's last node, whose interface block entry sets that
+// row's scale.
 struct ThresholdCase {
     double ratio;      // of the band solution's scaled residue to the scaled right-hand side, in 1e-12
     double potential;  // size of the potential rows
+    bool interface = false;
 };
 
 class CoupledOffBandThreshold : public ::testing::TestWithParam<ThresholdCase> {};
 
 TEST_P(CoupledOffBandThreshold, BandSolutionStandsExactlyWithinTheTolerance) {
     const ThresholdCase c = GetParam();
-    const MeshData mesh = MeshOfLayers({14});
+    const MeshData mesh = c.interface ? MeshOfLayers({7, 7}) : MeshOfLayers({14});
     const int N = mesh.N, n = 3 * N;
     Phiuv_trimatrix J(N);
-    row_of_3x3_matrices E(1);
+    row_of_3x3_matrices E(2);
     Phiuv_row F(N), X(N), band(N);
     int seed = 5;
     const double rows[3] = {c.potential, 1e8, 1e-5};
@@ -353,7 +357,12 @@ TEST_P(CoupledOffBandThreshold, BandSolutionStandsExactlyWithinTheTolerance) {
             }
             F.row[i][a] = rows[a] * Noise(seed++);
         }
-    E[0] = matrix_3x3{};
+    E[0] = E[1] = matrix_3x3{};
+    const int k = mesh.lastPoint[0];
+    if (c.interface) {
+        E[0][0][0] = 0.4 * rows[0];
+        E[0][1][2] = 20.0 * rows[1];
+    }
     ASSERT_EQ(tridiagonal_3x3(J, E, F, band, mesh), 0);
     // Row scales: the largest entry of each row (the far element is far smaller).
     std::vector<long double> s(n);
@@ -363,13 +372,15 @@ TEST_P(CoupledOffBandThreshold, BandSolutionStandsExactlyWithinTheTolerance) {
             for (int q = 0; q < 3; ++q)
                 m = std::max({m, std::fabs(J.lower[i][a][q]), std::fabs(J.diagonal[i][a][q]),
                               std::fabs(J.upper[i][a][q])});
+            if (c.interface && i == k)
+                for (int q = 0; q < 3; ++q) m = std::max(m, std::fabs(E[0][a][q]));
             s[3 * i + a] = m;
         }
     long double fnorm = 0.0L;
     for (int i = 0; i < N; ++i)
         for (int a = 0; a < 3; ++a) fnorm += std::pow(F.row[i][a] / s[3 * i + a], 2.0L);
     fnorm = std::sqrt(fnorm);
-    const int row = 9, column = 2;
+    const int row = c.interface ? k : 9, column = 2;
     OffBandElements electrons;
     electrons.count = 2;
     electrons.pairs = {{column, row}, {row, column}};
@@ -382,6 +393,9 @@ TEST_P(CoupledOffBandThreshold, BandSolutionStandsExactlyWithinTheTolerance) {
     // The scaled residue of the answer in the whole system.
     std::vector<std::vector<double>> A = DenseOf(J, N, 3);
     A[3 * row + 1][3 * column + 1] += value;
+    if (c.interface)
+        for (int a = 0; a < 3; ++a)
+            for (int q = 0; q < 3; ++q) A[3 * k + a][3 * (k + 2) + q] += E[0][a][q];
     long double residue = 0.0L;
     for (int k = 0; k < n; ++k) {
         long double r = F.row[k / 3][k % 3];
@@ -402,7 +416,8 @@ INSTANTIATE_TEST_SUITE_P(Ratios, CoupledOffBandThreshold,
                                            ThresholdCase{1.01, 1.0}, ThresholdCase{1.1, 1.0},
                                            ThresholdCase{3.0, 1.0}, ThresholdCase{5.0, 1.0},
                                            ThresholdCase{1000.0, 1.0}, ThresholdCase{0.9, 1e-303},
-                                           ThresholdCase{1.1, 1e-303}));
+                                           ThresholdCase{1.1, 1e-303}, ThresholdCase{0.9, 1.0, true},
+                                           ThresholdCase{1.1, 1.0, true}));
 
 // A diagonally dominant lumped system of N nodes with weak couplings between the carriers.
 void FillLumpedSystem(uv_trimatrix& J, uv_row& F, int N, int seed) {
@@ -593,5 +608,159 @@ TEST(ContactRowOffBand, BandCompletedByTheRowUpdateIsTheSolution) {
         EXPECT_LT(MaxRelativeError(delta, densetest::DenseSolve(A, F)), 1e-10);
     }
 }
+
+// The coupled solve puts the band solution straight into its result and checks it there, unless the
+// result is the right-hand side itself: then it copies the right-hand side first and checks the
+// copies. Both ways must give the same answer to the bit (the signs of zeros too), the same return
+// and the same Krylov steps, however the check ends: the band solution stands, the update of the
+// contact rows completes it, the Krylov iteration does (more rows than the update takes), or the
+// band cannot be solved. The cases take potential rows whose scale lies below 2^-1000, a zero
+// right-hand side, elements outside the matrix, zero elements at the head and inside a row's run,
+// a row whose elements come in two runs, one and two nodes, and a NaN or an infinity where no
+// product reads it.
+enum class Ending { Stands, RowUpdate, Krylov, Fails };
+
+struct InPlaceCase {
+    std::string name;
+    std::vector<int> layers;
+    double potential;  // size of the potential rows
+    // 'c' contact rows, 'm' every node to the one 5 further on, 'i' irregular, 'j' irregular after 'm'
+    char elements;
+    double size;       // of the electron elements (the hole elements 1e-5 of it)
+    bool zeroRightHandSide;
+    // 'u' a NaN in the last node's upper block (which no product reads), 'i' an infinity in the first
+    // node's lower block (unread too; its row's scale then counts as 1), 'd' a NaN in a diagonal block
+    char unusual;
+    Ending ending;
+};
+
+class CoupledOffBandInPlace : public ::testing::TestWithParam<InPlaceCase> {};
+
+// Elements of no particular order: rows outside the matrix (below 0 and beyond N - 1), columns
+// outside it (the one in row 7 far larger than its row's band entries: it sets the row's scale),
+// zeros at the head of a run and inside one, and row 5 in two runs.
+OffBandElements Irregular(int N, double size) {
+    OffBandElements off;
+    const std::vector<std::array<int, 2>> pairs = {{5, 0},  {5, 9},  {5, 12},    {2, 7},  {2, 9},  {5, 20},
+                                                   {N + 3, 1}, {-1, 4}, {7, N + 5}, {8, -2}, {N - 1, 3}};
+    const std::vector<double> factors = {1.0, 0.0, -0.7, 0.0, 1.3, 0.4, 2.0, 2.0, 40.0, 3.0, -0.2};
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        off.pairs.push_back(pairs[i]);
+        off.values.push_back(size * factors[i]);
+    }
+    off.count = static_cast<int>(pairs.size());
+    return off;
+}
+
+TEST_P(CoupledOffBandInPlace, SameBitsWhetherTheResultIsTheRightHandSideOrNot) {
+    const InPlaceCase c = GetParam();
+    MeshData mesh;
+    {
+        int k = 0, l = 0;
+        for (const int count : c.layers) {
+            mesh.firstPoint[l] = k;
+            k += count;
+            mesh.lastPoint[l] = k - 1;
+            mesh.pointsInLayer[l] = count;
+            ++l;
+        }
+        mesh.N = k;
+        mesh.numberOfLayers = l;
+    }
+    const int N = mesh.N, L = mesh.numberOfLayers;
+    Phiuv_trimatrix J(N);
+    row_of_3x3_matrices E(L);
+    Phiuv_row F(N), X(N);
+    int seed = 23;
+    const double rows[3] = {c.potential, 1.0, 1e-5};
+    for (int i = 0; i < N; ++i)
+        for (int a = 0; a < 3; ++a) {
+            for (int q = 0; q < 3; ++q) {
+                const double coupling = a == q ? 1.0 : 0.2;
+                J.lower[i][a][q] = i > 0 ? rows[a] * coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.upper[i][a][q] = i + 1 < N ? rows[a] * coupling * (-1.0 + 0.1 * Noise(seed++)) : 0.0;
+                J.diagonal[i][a][q] = rows[a] * (a == q ? 3.0 + 0.2 * Noise(seed++) : 0.2 * Noise(seed++));
+            }
+            F.row[i][a] = c.zeroRightHandSide ? 0.0 : rows[a] * Noise(seed++);
+        }
+    for (int l = 0; l < L; ++l) {
+        E[l] = matrix_3x3{};
+        if (l + 1 < L) {
+            E[l][0][0] = 0.4 * c.potential;
+            E[l][0][2] = 6.0 * c.potential;  // beyond its row's band entries: it sets the row's scale
+        }
+    }
+    if (c.unusual == 'u') J.upper[N - 1][1][2] = std::nan("");
+    if (c.unusual == 'i') J.lower[0][1][2] = INFINITY;
+    if (c.unusual == 'd') J.diagonal[N / 2][2][2] = std::nan("");
+    OffBandElements electrons, holes;
+    if (c.elements == 'c') {
+        electrons = ContactRow(0, 2, std::min(35, N - 1), c.size);
+        holes = ContactRow(N - 1, N - 3, std::max(N - 40, 0), 1e-5 * c.size);
+    } else if (c.elements == 'm') {
+        electrons = Pattern(EveryFifth(N), c.size);
+    } else {
+        electrons = c.elements == 'j' ? Pattern(EveryFifth(N), c.size) : OffBandElements{};
+        holes = OffBandElements{};
+        for (const auto& [all, size] : {std::pair{&electrons, c.size}, std::pair{&holes, 1e-5 * c.size}}) {
+            const OffBandElements more = Irregular(N, size);
+            all->values.insert(all->values.begin() + all->count, more.values.begin(), more.values.begin() + more.count);
+            all->pairs.insert(all->pairs.begin() + all->count, more.pairs.begin(), more.pairs.begin() + more.count);
+            all->count += more.count;
+        }
+    }
+    Phiuv_row band(N);
+    const int bandSolved = tridiagonal_3x3(J, E, F, band, mesh);
+
+    const int result = SolveCoupledWithOffBand(J, E, F, electrons, holes, X, mesh);
+    const int steps = LastOffBandSolveSteps();
+    Phiuv_row G = F;
+    const int inPlace = SolveCoupledWithOffBand(J, E, G, electrons, holes, G, mesh);
+    EXPECT_EQ(inPlace, result);
+    EXPECT_EQ(LastOffBandSolveSteps(), steps);
+    if (result == 0) {
+        for (int i = 0; i < N; ++i)
+            EXPECT_EQ(std::memcmp(X.row[i].data(), G.row[i].data(), sizeof X.row[i]), 0) << "node " << i;
+    }
+
+    // The case ends as it is meant to.
+    bool isBand = bandSolved == 0;
+    for (int i = 0; i < N && isBand; ++i)
+        isBand = std::memcmp(X.row[i].data(), band.row[i].data(), sizeof X.row[i]) == 0;
+    switch (c.ending) {
+        case Ending::Stands:
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(isBand);
+            break;
+        case Ending::RowUpdate:
+            EXPECT_EQ(result, 0);
+            EXPECT_FALSE(isBand);
+            EXPECT_EQ(steps, 0);
+            break;
+        case Ending::Krylov:
+            EXPECT_EQ(result, 0);
+            EXPECT_GT(steps, 0);
+            break;
+        case Ending::Fails:
+            EXPECT_EQ(result, -1);
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoupledOffBandInPlace,
+    ::testing::Values(InPlaceCase{"ContactRowsStand", {20, 25, 15}, 1.0, 'c', 1e-15, false, ' ', Ending::Stands},
+                      InPlaceCase{"ContactRowsUpdated", {20, 25, 15}, 1.0, 'c', -30.0, false, ' ', Ending::RowUpdate},
+                      InPlaceCase{"ManyRowsIterated", {30, 20}, 1.0, 'm', 0.5, false, ' ', Ending::Krylov},
+                      InPlaceCase{"TinyPotentialRows", {20, 25}, 1e-303, 'c', -30.0, false, ' ', Ending::RowUpdate},
+                      InPlaceCase{"ZeroRightHandSide", {20, 25}, 1.0, 'c', -30.0, true, ' ', Ending::Stands},
+                      InPlaceCase{"IrregularElements", {12, 14}, 1.0, 'i', 0.3, false, ' ', Ending::RowUpdate},
+                      InPlaceCase{"IrregularIterated", {30, 20}, 1.0, 'j', 0.3, false, ' ', Ending::Krylov},
+                      InPlaceCase{"OneNode", {1}, 1.0, 'i', 0.3, false, ' ', Ending::Stands},
+                      InPlaceCase{"TwoNodes", {2}, 1.0, 'i', 0.3, false, ' ', Ending::Stands},
+                      InPlaceCase{"UnreadNaN", {20, 25, 15}, 1.0, 'c', -30.0, false, 'u', Ending::RowUpdate},
+                      InPlaceCase{"UnreadInfinity", {30, 20}, 1.0, 'm', 0.5, false, 'i', Ending::Krylov},
+                      InPlaceCase{"NaNInTheBand", {20, 25}, 1.0, 'c', -30.0, false, 'd', Ending::Fails}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& i) { return i.param.name; });
 
 }  // namespace
