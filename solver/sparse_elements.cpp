@@ -151,9 +151,38 @@ void Reserve(OffBandElements& a, int n) {
     }
 }
 
+// Appends the mirror (row, column) to mirrorRows and mirrorColumns at place `missing`.
+void AddMissingMirror(int missing, int row, int column) {
+    if (static_cast<int>(mirrorRows.size()) <= missing) {
+        const std::size_t size = std::max<std::size_t>(2 * mirrorRows.size(), 64);
+        mirrorRows.resize(size);
+        mirrorColumns.resize(size);
+        zeros.resize(size);
+    }
+    mirrorRows[missing] = row;
+    mirrorColumns[missing] = column;
+}
+
 // The mirrors that the first n pairs of `a` (sorted by row and column, columns 0 or more, none
 // beyond `largest`) lack, into mirrorRows and mirrorColumns in ascending order. Returns their count.
 int MissingMirrors(const OffBandElements& a, int n, int largest) {
+    const std::array<int, 2>* pairs = a.pairs.data();
+    // A contact's elements all lie in its row (electrons at the front contact) or all in its column
+    // (holes at the back contact). Then the mirror of an element off the diagonal lies in a row, or
+    // a column, that holds no element but the diagonal one: every such mirror is missing, and they
+    // come in ascending order as the elements' columns, or rows, ascend. The same mirrors, in the same
+    // order, as the search below finds; a diagonal element is its own mirror.
+    bool oneRow = n > 0, oneColumn = n > 0;
+    for (int i = 1; i < n && (oneRow || oneColumn); ++i) {
+        oneRow = oneRow && pairs[i][0] == pairs[0][0];
+        oneColumn = oneColumn && pairs[i][1] == pairs[0][1];
+    }
+    if (oneRow || oneColumn) {
+        int missing = 0;
+        for (int i = 0; i < n; ++i)
+            if (pairs[i][0] != pairs[i][1]) AddMissingMirror(missing++, pairs[i][1], pairs[i][0]);
+        return missing;
+    }
     if (static_cast<int>(rowStart.size()) < largest + 2) rowStart.resize(largest + 2);
     for (int r = 0, j = 0; r <= largest + 1; ++r) {
         while (j < n && a.pairs[j][0] < r) ++j;
@@ -164,15 +193,7 @@ int MissingMirrors(const OffBandElements& a, int n, int largest) {
         const std::array<int, 2> mirror{a.pairs[i][1], a.pairs[i][0]};
         const int first = rowStart[mirror[0]], end = rowStart[mirror[0] + 1];
         if (first < end && std::binary_search(a.pairs.begin() + first, a.pairs.begin() + end, mirror)) continue;
-        if (static_cast<int>(mirrorRows.size()) <= missing) {
-            const std::size_t size = std::max<std::size_t>(2 * mirrorRows.size(), 64);
-            mirrorRows.resize(size);
-            mirrorColumns.resize(size);
-            zeros.resize(size);
-        }
-        mirrorRows[missing] = mirror[0];
-        mirrorColumns[missing] = mirror[1];
-        ++missing;
+        AddMissingMirror(missing++, mirror[0], mirror[1]);
     }
     // The mirrors are distinct; ascending already when the elements off the bands lie in one row, as
     // a contact's do.

@@ -219,7 +219,8 @@ TEST(MirrorElements, SymmetricSortedAndReused) {
 
 // The completed list and its arrays agree, element by element, with the completion that adds each
 // missing mirror in turn: mirrors in one row or several, before the head, already present, of the
-// diagonal, among band elements.
+// diagonal, among band elements; elements all in one row or all in one column (a contact's), with
+// and without the diagonal element among them, and a single one.
 TEST(MirrorElements, ListAndArraysAsEachMirrorAddedInTurn) {
     using Positions = std::vector<std::pair<int, int>>;
     const std::vector<Positions> cases = {
@@ -228,6 +229,12 @@ TEST(MirrorElements, ListAndArraysAsEachMirrorAddedInTurn) {
         {{0, 5}, {0, 8}, {9, 1}, {9, 5}},          // both
         {{2, 0}, {4, 1}, {4, 6}, {6, 4}, {7, 7}},  // a mirror before the head, one present, the diagonal
         {{1, 0}, {1, 1}, {1, 2}, {3, 8}, {8, 2}},  // band elements and mirrors out of order
+        {{2, 9}, {4, 9}, {6, 9}},                  // a right contact's column
+        {{3, 5}, {5, 5}, {7, 5}, {8, 5}},          // one column through the diagonal
+        {{4, 1}, {4, 3}, {4, 4}, {4, 5}, {4, 8}},  // one row through the band
+        {{0, 1}, {1, 1}, {2, 1}},                  // one column, all on the band
+        {{6, 6}},                                  // the diagonal alone
+        {{2, 5}},                                  // one element
     };
     for (const Positions& c : cases) {
         SparseList list, reference;
