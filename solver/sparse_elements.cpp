@@ -151,16 +151,15 @@ void Reserve(OffBandElements& a, int n) {
     }
 }
 
-// Appends the mirror (row, column) to mirrorRows and mirrorColumns at place `missing`.
-void AddMissingMirror(int missing, int row, int column) {
-    if (static_cast<int>(mirrorRows.size()) <= missing) {
+// Room for `count` mirrors in mirrorRows, mirrorColumns and zeros, the storage doubled (64 at least)
+// while it lacks it.
+void ReserveMirrors(int count) {
+    while (static_cast<int>(mirrorRows.size()) < count) {
         const std::size_t size = std::max<std::size_t>(2 * mirrorRows.size(), 64);
         mirrorRows.resize(size);
         mirrorColumns.resize(size);
         zeros.resize(size);
     }
-    mirrorRows[missing] = row;
-    mirrorColumns[missing] = column;
 }
 
 // The mirrors that the first n pairs of `a` (sorted by row and column, columns 0 or more, none
@@ -178,9 +177,16 @@ int MissingMirrors(const OffBandElements& a, int n, int largest) {
         oneColumn = oneColumn && pairs[i][1] == pairs[0][1];
     }
     if (oneRow || oneColumn) {
+        ReserveMirrors(n);
+        int* rows = mirrorRows.data();
+        int* columns = mirrorColumns.data();
         int missing = 0;
         for (int i = 0; i < n; ++i)
-            if (pairs[i][0] != pairs[i][1]) AddMissingMirror(missing++, pairs[i][1], pairs[i][0]);
+            if (pairs[i][0] != pairs[i][1]) {
+                rows[missing] = pairs[i][1];
+                columns[missing] = pairs[i][0];
+                ++missing;
+            }
         return missing;
     }
     if (static_cast<int>(rowStart.size()) < largest + 2) rowStart.resize(largest + 2);
@@ -193,7 +199,10 @@ int MissingMirrors(const OffBandElements& a, int n, int largest) {
         const std::array<int, 2> mirror{a.pairs[i][1], a.pairs[i][0]};
         const int first = rowStart[mirror[0]], end = rowStart[mirror[0] + 1];
         if (first < end && std::binary_search(a.pairs.begin() + first, a.pairs.begin() + end, mirror)) continue;
-        AddMissingMirror(missing++, mirror[0], mirror[1]);
+        ReserveMirrors(missing + 1);
+        mirrorRows[missing] = mirror[0];
+        mirrorColumns[missing] = mirror[1];
+        ++missing;
     }
     // The mirrors are distinct; ascending already when the elements off the bands lie in one row, as
     // a contact's do.
