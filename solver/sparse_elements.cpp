@@ -228,6 +228,15 @@ int MissingMirrors(const OffBandElements& a, int n, int largest) {
 int MergeMirrors(OffBandElements& a, int n, int missing) {
     const int m = n + missing;
     Reserve(a, m);
+    // Mirrors that all lie beyond the last element (a contact's do) merge by following the elements.
+    if (missing > 0 && (n == 0 || a.pairs[n - 1] < std::array<int, 2>{mirrorRows[0], mirrorColumns[0]})) {
+        for (int j = 0; j < missing; ++j) {
+            a.values[n + j] = 0.0;
+            a.pairs[n + j] = {mirrorRows[j], mirrorColumns[j]};
+        }
+        a.count = m;
+        return m;
+    }
     for (int i = n - 1, j = missing - 1, k = m - 1; j >= 0; --k) {
         const bool mirrorLast = i < 0 || a.pairs[i][0] < mirrorRows[j] ||
                                 (a.pairs[i][0] == mirrorRows[j] && a.pairs[i][1] < mirrorColumns[j]);
