@@ -900,12 +900,13 @@ __attribute__((target("avx"))) __m256d Join(__m128d low, __m128d high) {
 // energy at the intervals' first nodes (d0, its positive part a0 and root r0) and at the nodes after
 // them (d2, a2, r2), each lane's segment (its step times the segment's form, as `RunLanes` forms it);
 // `keep` marks the lanes whose interval counts (not flat, its start in the walk's direction above the
-// hair's floor).
+// hair's floor). A flat lane (both roots 0) divides 0 by 0 here instead of by 1 as `RunLanes` does:
+// `keep` leaves it out either way, and every other lane divides by the same number.
 inline __attribute__((target("avx"), always_inline)) __m256d WideSegmentPairs(__m256d d0, __m256d a0, __m256d r0,
                                                                               __m256d d2, __m256d a2, __m256d r2,
                                                                               __m256d steps, bool forward,
                                                                               __m256d floor, __m256d* keep) {
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d zero = _mm256_setzero_pd();
     const __m256d d1 = _mm256_shuffle_pd(d0, d2, 5);
     const __m256d a1 = _mm256_shuffle_pd(a0, a2, 5);
     const __m256d r1 = _mm256_shuffle_pd(r0, r2, 5);
@@ -916,11 +917,11 @@ inline __attribute__((target("avx"), always_inline)) __m256d WideSegmentPairs(__
     }
     const __m256d den = _mm256_add_pd(ra, rb);
     const __m256d num = _mm256_add_pd(_mm256_add_pd(a, _mm256_mul_pd(ra, rb)), b);
-    const __m256d flat = _mm256_cmp_pd(den, zero, _CMP_EQ_OQ);
-    const __m256d safe = _mm256_or_pd(_mm256_andnot_pd(flat, den), _mm256_and_pd(flat, one));
+    // Not flat: the lanes whose roots' sum is not 0 (a sum that is not a number included).
+    const __m256d notFlat = _mm256_cmp_pd(den, zero, _CMP_NEQ_UQ);
     const __m256d check = forward ? d1 : d0;
-    *keep = _mm256_andnot_pd(flat, _mm256_cmp_pd(check, floor, _CMP_GE_OQ));
-    return _mm256_div_pd(_mm256_mul_pd(steps, num), safe);
+    *keep = _mm256_and_pd(notFlat, _mm256_cmp_pd(check, floor, _CMP_GE_OQ));
+    return _mm256_div_pd(_mm256_mul_pd(steps, num), den);
 }
 
 // Two slices' lanes side by side in 256-bit registers (slice A low, slice B high), each lane the
@@ -1016,9 +1017,10 @@ inline __attribute__((target("avx"), always_inline)) bool FinishWideLanes(const 
 
 // Two slices' sums through the lanes side by side, start to end in one pass; where a slice has more
 // than three intervals left after the wide lanes, false with both slices' lanes as `RunWideLanes`
-// leaves them.
+// leaves them. The direction is a template argument, so that the lanes' loop holds no test of it.
+template <bool forward>
 __attribute__((target("avx"))) bool WidePair(const double* Ecv, const double* h, const double E[2], const int i0[2],
-                                             const int i1[2], bool forward, double hair, LaneSums s[2], double sum[2]) {
+                                             const int i1[2], double hair, LaneSums s[2], double sum[2]) {
     LaneSums A = StartLanes(Ecv, E[0], i0[0]), B = StartLanes(Ecv, E[1], i0[1]);
     RunWideLanes(A, B, Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair);
     if (FinishWideLanes(A, B, Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair, sum)) return true;
@@ -1068,7 +1070,9 @@ void WKBPathSumPair(const double* Ecv, const double* h, const double E[2], const
     if (i0[0] + 1 < i1[0] && i0[1] + 1 < i1[1] && WideLanes()) {
         const bool forward = order == 1;
         LaneSums s[2];
-        if (WidePair(Ecv, h, E, i0, i1, forward, hair, s, sum)) return;
+        const bool whole = forward ? WidePair<true>(Ecv, h, E, i0, i1, hair, s, sum)
+                                   : WidePair<false>(Ecv, h, E, i0, i1, hair, s, sum);
+        if (whole) return;
         for (int t = 0; t < 2; ++t) {
             RunLanes(s[t], Ecv, h, E[t], i1[t], forward, hair);
             sum[t] = AddRest(LaneTotal(s[t]), Ecv, h, E[t], s[t].i, i1[t], forward, hair);
