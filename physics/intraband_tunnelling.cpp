@@ -1024,13 +1024,7 @@ bool WiderLanes() {
     return wider;
 }
 
-// Two passes of `RunWideLanes` at a time in 512-bit registers, as long as both slices have four
-// intervals and the node after them on their paths: the low half holds the pass at the lanes' present
-// intervals, the high half the next pass, each lane the same operations on the same numbers as there
-// (the divider and the root take eight lanes at about the cost of four where the processor has full
-// 512-bit units), and the two halves are added to the lanes' sums one after the other, low first, as
-// the two passes add them. The lanes are left where `RunWideLanes` takes them up. Products are not
-// fused with the sums that follow them (a fused product rounds once and would change the numbers).
+// The 512-bit routines below fuse no product with the sum that follows it (see `RunWiderLanes`).
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
 // The intrinsics below with a mask of every lane are the plain operations; their plain forms read an
@@ -1055,6 +1049,13 @@ __attribute__((target("avx512f"), always_inline)) inline __m256d LoadPairs(const
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(a)), _mm_loadu_pd(b), 1);
 }
 
+// Two passes of `RunWideLanes` at a time in 512-bit registers, as long as both slices have four
+// intervals and the node after them on their paths: the low half holds the pass at the lanes' present
+// intervals, the high half the next pass, each lane the same operations on the same numbers as there
+// (the divider and the root take eight lanes at about the cost of four where the processor has full
+// 512-bit units), and the two halves are added to the lanes' sums one after the other, low first, as
+// the two passes add them. The lanes are left where `RunWideLanes` takes them up. Products are not
+// fused with the sums that follow them (a fused product rounds once and would change the numbers).
 template <bool forward>
 __attribute__((target("avx512f"), noinline)) void RunWiderLanes(LaneSums& A, LaneSums& B, const double* Ecv,
                                                                 const double* h, double EA, double EB, int i1A,
