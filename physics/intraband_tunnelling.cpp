@@ -900,12 +900,13 @@ __attribute__((target("avx"))) __m256d Join(__m128d low, __m128d high) {
 // energy at the intervals' first nodes (d0, its positive part a0 and root r0) and at the nodes after
 // them (d2, a2, r2), each lane's segment (its step times the segment's form, as `RunLanes` forms it);
 // `keep` marks the lanes whose interval counts (not flat, its start in the walk's direction above the
-// hair's floor).
+// hair's floor). A flat lane (both roots 0) divides 0 by 0 here instead of by 1 as `RunLanes` does:
+// `keep` leaves it out either way, and every other lane divides by the same number.
 inline __attribute__((target("avx"), always_inline)) __m256d WideSegmentPairs(__m256d d0, __m256d a0, __m256d r0,
                                                                               __m256d d2, __m256d a2, __m256d r2,
                                                                               __m256d steps, bool forward,
                                                                               __m256d floor, __m256d* keep) {
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d zero = _mm256_setzero_pd();
     const __m256d d1 = _mm256_shuffle_pd(d0, d2, 5);
     const __m256d a1 = _mm256_shuffle_pd(a0, a2, 5);
     const __m256d r1 = _mm256_shuffle_pd(r0, r2, 5);
@@ -916,11 +917,11 @@ inline __attribute__((target("avx"), always_inline)) __m256d WideSegmentPairs(__
     }
     const __m256d den = _mm256_add_pd(ra, rb);
     const __m256d num = _mm256_add_pd(_mm256_add_pd(a, _mm256_mul_pd(ra, rb)), b);
-    const __m256d flat = _mm256_cmp_pd(den, zero, _CMP_EQ_OQ);
-    const __m256d safe = _mm256_or_pd(_mm256_andnot_pd(flat, den), _mm256_and_pd(flat, one));
+    // Not flat: the lanes whose roots' sum is not 0 (a sum that is not a number included).
+    const __m256d notFlat = _mm256_cmp_pd(den, zero, _CMP_NEQ_UQ);
     const __m256d check = forward ? d1 : d0;
-    *keep = _mm256_andnot_pd(flat, _mm256_cmp_pd(check, floor, _CMP_GE_OQ));
-    return _mm256_div_pd(_mm256_mul_pd(steps, num), safe);
+    *keep = _mm256_and_pd(notFlat, _mm256_cmp_pd(check, floor, _CMP_GE_OQ));
+    return _mm256_div_pd(_mm256_mul_pd(steps, num), den);
 }
 
 // Two slices' lanes side by side in 256-bit registers (slice A low, slice B high), each lane the
@@ -1014,12 +1015,104 @@ inline __attribute__((target("avx"), always_inline)) bool FinishWideLanes(const 
     return true;
 }
 
+// Whether the processor (and the system) runs 512-bit vector instructions; asked once.
+bool WiderLanes() {
+    static const bool wider = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return wider;
+}
+
+// The 512-bit routines below fuse no product with the sum that follows it (see `RunWiderLanes`).
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
+// The intrinsics below with a mask of every lane are the plain operations; their plain forms read an
+// undefined register that this compiler reports as maybe used uninitialised.
+constexpr __mmask8 kEveryLane = 0xFF;
+
+// The 256-bit `low` and `high` as the halves of one 512-bit register.
+__attribute__((target("avx512f"), always_inline)) inline __m512d Join4(__m256d low, __m256d high) {
+    return _mm512_maskz_insertf64x4(kEveryLane, _mm512_castpd256_pd512(low), high, 1);
+}
+
+// The low and the high half of a 512-bit register.
+__attribute__((target("avx512f"), always_inline)) inline __m256d LowHalf(__m512d v) {
+    return _mm512_maskz_extractf64x4_pd(0xF, v, 0);
+}
+__attribute__((target("avx512f"), always_inline)) inline __m256d HighHalf(__m512d v) {
+    return _mm512_maskz_extractf64x4_pd(0xF, v, 1);
+}
+
+// The two numbers at `a` in the low half, the two at `b` in the high half.
+__attribute__((target("avx512f"), always_inline)) inline __m256d LoadPairs(const double* a, const double* b) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(a)), _mm_loadu_pd(b), 1);
+}
+
+// Two passes of `RunWideLanes` at a time in 512-bit registers, as long as both slices have four
+// intervals and the node after them on their paths: the low half holds the pass at the lanes' present
+// intervals, the high half the next pass, each lane the same operations on the same numbers as there
+// (the divider and the root take eight lanes at about the cost of four where the processor has full
+// 512-bit units), and the two halves are added to the lanes' sums one after the other, low first, as
+// the two passes add them. The lanes are left where `RunWideLanes` takes them up. Products are not
+// fused with the sums that follow them (a fused product rounds once and would change the numbers).
+template <bool forward>
+__attribute__((target("avx512f"), noinline)) void RunWiderLanes(LaneSums& A, LaneSums& B, const double* Ecv,
+                                                                const double* h, double EA, double EB, int i1A,
+                                                                int i1B, double hair) {
+    int ia = A.i, ib = B.i;
+    if (!(ia + 5 <= i1A && ib + 5 <= i1B)) return;
+    const __m256d energyHalf = _mm256_set_pd(EB, EB, EA, EA);
+    const __m512d energy = Join4(energyHalf, energyHalf);
+    const __m512d zero = _mm512_setzero_pd(), floor = _mm512_set1_pd(-hair);
+    __m256d sum = _mm256_insertf128_pd(_mm256_castpd128_pd256(A.sum), B.sum, 1);
+    __m256d d0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(A.d0), B.d0, 1);
+    __m256d a0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(A.a0), B.a0, 1);
+    __m256d r0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(A.r0), B.r0, 1);
+    for (; ia + 5 <= i1A && ib + 5 <= i1B; ia += 4, ib += 4) {
+        // Nodes i + 2 .. i + 5 of both slices: the far nodes of the two passes.
+        const __m512d e2 = Join4(LoadPairs(Ecv + ia + 2, Ecv + ib + 2), LoadPairs(Ecv + ia + 4, Ecv + ib + 4));
+        const __m512d d2 = _mm512_sub_pd(e2, energy);
+        const __m512d a2 = _mm512_maskz_max_pd(kEveryLane, d2, zero);
+        const __m512d r2 = _mm512_maskz_sqrt_pd(kEveryLane, a2);
+        // Nodes i .. i + 3: the near nodes of the two passes.
+        const __m512d dn = Join4(d0, LowHalf(d2));
+        const __m512d an = Join4(a0, LowHalf(a2));
+        const __m512d rn = Join4(r0, LowHalf(r2));
+        const __m512d steps = Join4(LoadPairs(h + ia, h + ib), LoadPairs(h + ia + 2, h + ib + 2));
+        const __m512d d1 = _mm512_shuffle_pd(dn, d2, 0x55);
+        const __m512d a1 = _mm512_shuffle_pd(an, a2, 0x55);
+        const __m512d r1 = _mm512_shuffle_pd(rn, r2, 0x55);
+        const __m512d a = forward ? an : a1, b = forward ? a1 : an;
+        const __m512d ra = forward ? rn : r1, rb = forward ? r1 : rn;
+        const __m512d den = _mm512_add_pd(ra, rb);
+        const __m512d num = _mm512_add_pd(_mm512_add_pd(a, _mm512_mul_pd(ra, rb)), b);
+        const __m512d check = forward ? d1 : dn;
+        const __mmask8 keep = static_cast<__mmask8>(_mm512_cmp_pd_mask(den, zero, _CMP_NEQ_UQ) &
+                                                    _mm512_cmp_pd_mask(check, floor, _CMP_GE_OQ));
+        // A lane left out is +0, as the and with the mask of `RunWideLanes` leaves it.
+        const __m512d value = _mm512_maskz_mov_pd(keep, _mm512_div_pd(_mm512_mul_pd(steps, num), den));
+        sum = _mm256_add_pd(sum, LowHalf(value));
+        sum = _mm256_add_pd(sum, HighHalf(value));
+        d0 = HighHalf(d2);
+        a0 = HighHalf(a2);
+        r0 = HighHalf(r2);
+    }
+    A = {_mm256_castpd256_pd128(sum), _mm256_castpd256_pd128(d0), _mm256_castpd256_pd128(a0),
+         _mm256_castpd256_pd128(r0), ia};
+    B = {_mm256_extractf128_pd(sum, 1), _mm256_extractf128_pd(d0, 1), _mm256_extractf128_pd(a0, 1),
+         _mm256_extractf128_pd(r0, 1), ib};
+}
+#pragma GCC pop_options
+
 // Two slices' sums through the lanes side by side, start to end in one pass; where a slice has more
 // than three intervals left after the wide lanes, false with both slices' lanes as `RunWideLanes`
-// leaves them.
+// leaves them. The direction is a template argument, so that the lanes' loop holds no test of it.
+template <bool forward>
 __attribute__((target("avx"))) bool WidePair(const double* Ecv, const double* h, const double E[2], const int i0[2],
-                                             const int i1[2], bool forward, double hair, LaneSums s[2], double sum[2]) {
+                                             const int i1[2], double hair, LaneSums s[2], double sum[2]) {
     LaneSums A = StartLanes(Ecv, E[0], i0[0]), B = StartLanes(Ecv, E[1], i0[1]);
+    if (WiderLanes()) RunWiderLanes<forward>(A, B, Ecv, h, E[0], E[1], i1[0], i1[1], hair);
     RunWideLanes(A, B, Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair);
     if (FinishWideLanes(A, B, Ecv, h, E[0], E[1], i1[0], i1[1], forward, hair, sum)) return true;
     s[0] = A;
@@ -1068,7 +1161,9 @@ void WKBPathSumPair(const double* Ecv, const double* h, const double E[2], const
     if (i0[0] + 1 < i1[0] && i0[1] + 1 < i1[1] && WideLanes()) {
         const bool forward = order == 1;
         LaneSums s[2];
-        if (WidePair(Ecv, h, E, i0, i1, forward, hair, s, sum)) return;
+        const bool whole = forward ? WidePair<true>(Ecv, h, E, i0, i1, hair, s, sum)
+                                   : WidePair<false>(Ecv, h, E, i0, i1, hair, s, sum);
+        if (whole) return;
         for (int t = 0; t < 2; ++t) {
             RunLanes(s[t], Ecv, h, E[t], i1[t], forward, hair);
             sum[t] = AddRest(LaneTotal(s[t]), Ecv, h, E[t], s[t].i, i1[t], forward, hair);

@@ -66,7 +66,8 @@ double WKBPathSum(const double* Ecv, const double* h, double E, int i0, int i1, 
 // The sums of `WKBPathSum` of two slices (energies E[0], E[1], ranges [i0[t], i1[t])) at once:
 // each is the same number as that slice's own `WKBPathSum`, to the bit (every lane runs the same
 // operations on the same numbers in the same order). Where the processor runs 256-bit vectors,
-// both slices go through one register, a root and a division for two at the cost of one.
+// both slices go through one register, a root and a division for two at the cost of one; where it
+// runs 512-bit vectors, long paths take two such passes at a time.
 void WKBPathSumPair(const double* Ecv, const double* h, const double E[2], const int i0[2], const int i1[2],
                     int order, double hair, double sum[2]);
 

@@ -253,6 +253,49 @@ TEST(WKB, PathSumPairIsEachSlicesSumToTheBit) {
     EXPECT_EQ(compared, 30 * 18 * 2 * 2);
 }
 
+// Long paths of two slices, of every length modulo 4 from five intervals on (the lanes may take four
+// intervals of each slice at a time, then two, then one): each sum the same number as the slice's own
+// `WKBPathSum`, to the bit, in both orders, over a stretch below both energies (flat intervals) and
+// nodes at and a hair below either energy.
+TEST(WKB, LongPathSumPairsAreEachSlicesSumToTheBit) {
+    constexpr int N = 96;
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<double> edge(0.5, 9.0), step(0.01, 2.0);
+    const double hair = 1e-9;
+    const int lengths[] = {5, 6, 7, 8, 21, 22, 23, 24, 50, 51};
+    int compared = 0;
+    for (int trial = 0; trial < 4; ++trial) {
+        std::vector<double> Ecv(N), h(N - 1);
+        for (double& e : Ecv) e = edge(random);
+        for (double& s : h) s = step(random);
+        const double E = 0.25 + 0.05 * trial, nextE = trial % 2 == 0 ? E : E - 0.125;
+        for (int i = 20; i < 27; ++i) Ecv[i] = nextE - 1.0;
+        Ecv[40] = E;
+        Ecv[41] = E - 0.5 * hair;
+        Ecv[42] = nextE;
+        Ecv[43] = nextE - 2.0 * hair;
+        const double energies[2] = {E, nextE};
+        for (int lengthA : lengths)
+            for (int lengthB : lengths)
+                for (int start : {1, 16, 36})
+                    for (int order : {1, -1}) {
+                        const int i0[2] = {start, start + lengthB % 3};
+                        const int i1[2] = {i0[0] + lengthA, i0[1] + lengthB};
+                        double sums[2] = {-7.0, -7.0};
+                        WKBPathSumPair(Ecv.data(), h.data(), energies, i0, i1, order, hair, sums);
+                        for (int t = 0; t < 2; ++t) {
+                            const double alone =
+                                WKBPathSum(Ecv.data(), h.data(), energies[t], i0[t], i1[t], order, hair);
+                            EXPECT_EQ(std::bit_cast<std::uint64_t>(sums[t]), std::bit_cast<std::uint64_t>(alone))
+                                << "trial " << trial << ", slice " << t << ", range " << i0[t] << "-" << i1[t]
+                                << ", order " << order << ": " << sums[t] << " against " << alone;
+                            ++compared;
+                        }
+                    }
+    }
+    EXPECT_EQ(compared, 4 * 10 * 10 * 3 * 2 * 2);
+}
+
 // A walk's path sums by blocks against the direct sums, slice by slice, on band edges of the walks'
 // kinds (a depletion parabola falling from a contact barrier, the exponential tail of a quasi-neutral
 // region, a line, a random band with bumps and flat runs) on uneven meshes of up to the largest node
