@@ -409,8 +409,8 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 const bool estimatesLeft =
                     nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
                 const bool secondRunsLeft = !secondRuns.has_value() && MarkedCarrierRunFailures() > markedBefore;
-                const bool everyRunLeft = secondRuns.has_value() && !inEveryRun &&
-                                          SecondCarrierRunsRefusedInARow() > refusedBefore;
+                const bool everyRunLeft =
+                    secondRuns.has_value() && !inEveryRun && SecondCarrierRunsRefusedInARow() > refusedBefore;
                 if (kept == nullptr ||
                     (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft && !everyRunLeft) ||
                     !GoBack(cv, *kept)) {
