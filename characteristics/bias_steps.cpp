@@ -332,8 +332,13 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     int nextEstimate = 0;            // the next of `otherEstimates` to try
     int estimate = versieschatting;  // the starting estimate of the walk's steps
     std::optional<SecondCarrierRuns> secondRuns;
+    bool inEveryRun = false;  // whether `secondRuns` has no bound in a row
     const long markedBefore = MarkedCarrierRunFailures();
-    if (rememberedScheme != nullptr && rememberedScheme->secondRuns) secondRuns.emplace();
+    const long refusedBefore = SecondCarrierRunsRefusedInARow();
+    if (rememberedScheme != nullptr && rememberedScheme->secondRuns) {
+        inEveryRun = rememberedScheme->secondRunsInEveryRun;
+        secondRuns.emplace(inEveryRun);
+    }
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -395,10 +400,19 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 // step. Only there, and only where a failed run of the walk showed one of these marks,
                 // since a second run that succeeds may lead the outer iteration elsewhere than the
                 // failed run would have; the sweep's next walks keep them.
+                // Where the walk fails with second runs as well and a failed run with a mark was not
+                // made again only because its carrier had had its second runs in a row, the walk is
+                // made once more with a second run for every failed run with a mark: the outer
+                // iteration can bring a minority boxed between band steps back, at each of its
+                // iterations, to a state whose first run jumps to and fro over its level, and each
+                // of these runs needs its own second run. The sweep's next walks keep that too.
                 const bool estimatesLeft =
                     nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
                 const bool secondRunsLeft = !secondRuns.has_value() && MarkedCarrierRunFailures() > markedBefore;
-                if (kept == nullptr || (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft) ||
+                const bool everyRunLeft =
+                    secondRuns.has_value() && !inEveryRun && SecondCarrierRunsRefusedInARow() > refusedBefore;
+                if (kept == nullptr ||
+                    (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft && !everyRunLeft) ||
                     !GoBack(cv, *kept)) {
                     CONVERGENTIEFALING = 1;
                     return;
@@ -408,10 +422,15 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 } else if (estimatesLeft) {
                     coupled.reset();  // the chosen scheme
                     estimate = otherEstimates.variant[nextEstimate++];
-                } else {
+                } else if (secondRunsLeft) {
                     coupled.reset();
                     estimate = versieschatting;
                     secondRuns.emplace();
+                } else {
+                    coupled.reset();
+                    estimate = versieschatting;
+                    inEveryRun = true;
+                    secondRuns.emplace(true);
                 }
                 wentBack = true;
                 from = keptAt;
@@ -428,6 +447,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     if (rememberedScheme != nullptr) {
         rememberedScheme->scheme = settings.couplingscheme == chosen ? 0 : settings.couplingscheme;
         rememberedScheme->secondRuns = secondRuns.has_value();
+        rememberedScheme->secondRunsInEveryRun = secondRuns.has_value() && inEveryRun;
     }
 }
 

@@ -45,10 +45,12 @@ public:
     void Forget() {
         scheme = 0;
         secondRuns = false;
+        secondRunsInEveryRun = false;
     }
 
-    int scheme = 0;           // 0: the chosen scheme
-    bool secondRuns = false;  // whether a walk was carried only with second carrier runs
+    int scheme = 0;                     // 0: the chosen scheme
+    bool secondRuns = false;            // whether a walk was carried only with second carrier runs
+    bool secondRunsInEveryRun = false;  // and only with them for every failed run with a mark
 
 private:
     SchemeOfLastWalk* outer_;

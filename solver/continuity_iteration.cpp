@@ -58,10 +58,14 @@ constexpr int kCycleReversals = 20;
 // iteration's own retries take over as before.
 constexpr int kSecondRunsInARow = 3;
 
-// Whether a failed carrier run may be made once more (see SecondCarrierRuns).
+// Whether a failed carrier run may be made once more (see SecondCarrierRuns), and whether beyond
+// kSecondRunsInARow.
 bool secondRunsAllowed = false;
-// Failed carrier runs with a mark (see MarkedCarrierRunFailures).
+bool secondRunsInEveryRun = false;
+// Failed carrier runs with a mark (see MarkedCarrierRunFailures), and those of them refused a second
+// run by kSecondRunsInARow alone (see SecondCarrierRunsRefusedInARow).
 long markedFailures = 0;
+long refusedInARow = 0;
 
 // One Newton run of a carrier's continuity equation; `sparseCount` receives the number of sparse
 // elements of its last step and `reversals` the number of the last steps that reversed, at its
@@ -208,9 +212,11 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
     static std::array<int, 2> inARow{};
     int& secondRuns = inARow[electrons ? 0 : 1];
     if (result == 0) secondRuns = 0;
-    if (result != 0 && (undetermined || cycle)) ++markedFailures;
-    if (result == 0 || !secondRunsAllowed || !(undetermined || cycle) || cv.mesh.N != N ||
-        secondRuns >= kSecondRunsInARow) {
+    const bool marked = result != 0 && (undetermined || cycle);
+    if (marked) ++markedFailures;
+    const bool bounded = secondRuns >= kSecondRunsInARow && !secondRunsInEveryRun;
+    if (marked && secondRunsAllowed && cv.mesh.N == N && bounded) ++refusedInARow;
+    if (!marked || !secondRunsAllowed || cv.mesh.N != N || bounded) {
         ReportStepLimit(cv, kind, S);
         return result;
     }
@@ -235,7 +241,15 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
     return again;
 }
 
-SecondCarrierRuns::SecondCarrierRuns() : before_(secondRunsAllowed) { secondRunsAllowed = true; }
-SecondCarrierRuns::~SecondCarrierRuns() { secondRunsAllowed = before_; }
+SecondCarrierRuns::SecondCarrierRuns(bool everyRun)
+    : before_(secondRunsAllowed), everyRunBefore_(secondRunsInEveryRun) {
+    secondRunsAllowed = true;
+    secondRunsInEveryRun = everyRun;
+}
+SecondCarrierRuns::~SecondCarrierRuns() {
+    secondRunsAllowed = before_;
+    secondRunsInEveryRun = everyRunBefore_;
+}
 
 long MarkedCarrierRunFailures() { return markedFailures; }
+long SecondCarrierRunsRefusedInARow() { return refusedInARow; }

@@ -24,21 +24,32 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps);
 // state the outer iteration has left is not the run's to undo, so a second run that succeeds may
 // send the outer iteration elsewhere than before: it is meant for the last try of a solve that is
 // lost otherwise, not for every run.
+//
+// A carrier whose first runs keep failing is made again at most a few times in a row (without a
+// first run of it that converges in between); beyond that its failed runs stand. With `everyRun`
+// there is no such bound: every failed run with a mark is made once more, for a walk that is lost
+// even with the bounded second runs because the outer iteration brings the carrier back to a state
+// its first run cannot solve at each of its iterations, and each of them needs its second run.
 class SecondCarrierRuns {
 public:
-    SecondCarrierRuns();
+    explicit SecondCarrierRuns(bool everyRun = false);
     ~SecondCarrierRuns();
     SecondCarrierRuns(const SecondCarrierRuns&) = delete;
     SecondCarrierRuns& operator=(const SecondCarrierRuns&) = delete;
 
 private:
     bool before_;
+    bool everyRunBefore_;
 };
 
 // The number of failed carrier runs so far that showed one of the two marks a second run mends
 // (a level its rows fix only to rounding, or clamped steps to and fro over a root), whether or not
 // a second run was allowed: a solve that failed without one has nothing to gain from them.
 long MarkedCarrierRunFailures();
+
+// The number of failed carrier runs so far with a mark that were not made again only because their
+// carrier had reached its bound of second runs in a row (see SecondCarrierRuns).
+long SecondCarrierRunsRefusedInARow();
 
 // The linear solve of a carrier's Newton step with the off-band tunnelling elements: the
 // tridiagonal band and the off-band elements factorised together in their envelope (see

@@ -1,9 +1,12 @@
 // The Newton iteration of one carrier: its limit table with the four-line message, a converged
-// start, and the outer iteration's minimum count.
+// start, the second runs of failed runs with a cycle and their bound, and the outer iteration's
+// minimum count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
@@ -88,6 +91,66 @@ TEST_F(CarrierIteration, OuterLimitOfOneEndsUnconverged) {
     dev->calc->convParas.maxiter = 1;
     EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
     EXPECT_EQ(cv.iter_all, -1);
+}
+
+// A hole run made with twice the Newton step overshoots the level that solves it by about as much as
+// it was short, so that its largest change reverses at the same node at every step: it fails at its
+// limit with the mark of a cycle, and a second run, which halves its steps at each reversal, closes
+// in on the same level as a plain run. Under the bounded second runs, the fourth failed run in a row
+// is not made again and is counted as refused; with a second run for every failed run it is made
+// again, and the bound is back when that scope ends.
+TEST_F(CarrierIteration, FailedRunsWithACycleAreMadeAgainWithinTheirBound) {
+    CalculationVariables& cv = *dev->cv;
+    ConvergenceParameters& s = dev->calc->convParas;
+    const int N = cv.mesh.N;
+    const std::vector<double> entryV(cv.v.begin(), cv.v.begin() + N), entryEFp(cv.EFp.begin(), cv.EFp.begin() + N);
+    auto backToEntry = [&] {
+        std::copy(entryV.begin(), entryV.end(), cv.v.begin());
+        std::copy(entryEFp.begin(), entryEFp.end(), cv.EFp.begin());
+        cv.iter_all = 5;
+    };
+    s.maxiter_p = 60;
+    // The plain run: it converges, which also starts the count of second runs in a row afresh.
+    ASSERT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);
+    ASSERT_GT(cv.iter_v, 0);
+    const std::vector<double> solved(cv.EFp.begin(), cv.EFp.begin() + N);
+
+    s.damping_p = 2.0;
+    auto overshootingRun = [&] {
+        backToEntry();
+        return dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr);
+    };
+    const long marked = MarkedCarrierRunFailures();
+    EXPECT_EQ(overshootingRun(), -1);  // no second runs outside their scope
+    EXPECT_EQ(cv.iter_all, -1);
+    EXPECT_EQ(MarkedCarrierRunFailures(), marked + 1);
+
+    const long refused = SecondCarrierRunsRefusedInARow();
+    {
+        const SecondCarrierRuns bounded;
+        for (int run = 0; run < 3; ++run) {
+            ASSERT_EQ(overshootingRun(), 0) << run;
+            EXPECT_EQ(cv.iter_all, 5);
+            EXPECT_LE(cv.iter_v, s.maxiter_p);
+            double largest = 0.0;
+            for (int i = 0; i < N; ++i) largest = std::max(largest, std::fabs(cv.EFp[i] - solved[i]));
+            EXPECT_LT(largest, 10 * s.termination_Fp) << run;
+        }
+        EXPECT_EQ(SecondCarrierRunsRefusedInARow(), refused);
+        EXPECT_EQ(overshootingRun(), -1);
+        EXPECT_EQ(SecondCarrierRunsRefusedInARow(), refused + 1);
+        {
+            const SecondCarrierRuns everyRun(true);
+            EXPECT_EQ(overshootingRun(), 0);
+            EXPECT_EQ(overshootingRun(), 0);
+        }
+        EXPECT_EQ(overshootingRun(), -1);
+        EXPECT_EQ(SecondCarrierRunsRefusedInARow(), refused + 2);
+    }
+    EXPECT_EQ(MarkedCarrierRunFailures(), marked + 1 + 3 + 1 + 2 + 1);
+    s.damping_p = 1.0;
+    backToEntry();
+    EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);  // the count in a row ends here
 }
 
 // Scheme 14 runs the plain Gummel scheme below the coupling count and the coupled one from it on;
