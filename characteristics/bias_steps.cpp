@@ -334,6 +334,9 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     std::optional<SecondCarrierRuns> secondRuns;
     const long markedBefore = MarkedCarrierRunFailures();
     if (rememberedScheme != nullptr && rememberedScheme->secondRuns) secondRuns.emplace();
+    std::optional<StopOnNegligibleCurrent> negligibleStop;
+    const long stalledBefore = SolvesStalledOnNegligibleCurrent();
+    if (rememberedScheme != nullptr && rememberedScheme->negligibleCurrentStop) negligibleStop.emplace();
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -395,10 +398,18 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 // step. Only there, and only where a failed run of the walk showed one of these marks,
                 // since a second run that succeeds may lead the outer iteration elsewhere than the
                 // failed run would have; the sweep's next walks keep them.
+                // Last of all, where a failed solve of the walk met a state that no sub-iteration
+                // moved any more and whose every current was negligible (a blocked cell in the dark,
+                // its node currents the rounding of fluxes many orders larger, which no current check
+                // can pass), the walk is made once more under the chosen scheme from its own estimate
+                // with the outer iteration stopping on such a state; the sweep's next walks keep it.
                 const bool estimatesLeft =
                     nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
                 const bool secondRunsLeft = !secondRuns.has_value() && MarkedCarrierRunFailures() > markedBefore;
-                if (kept == nullptr || (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft) ||
+                const bool negligibleStopLeft =
+                    !negligibleStop.has_value() && SolvesStalledOnNegligibleCurrent() > stalledBefore;
+                if (kept == nullptr ||
+                    (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft && !negligibleStopLeft) ||
                     !GoBack(cv, *kept)) {
                     CONVERGENTIEFALING = 1;
                     return;
@@ -408,10 +419,14 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 } else if (estimatesLeft) {
                     coupled.reset();  // the chosen scheme
                     estimate = otherEstimates.variant[nextEstimate++];
-                } else {
+                } else if (secondRunsLeft) {
                     coupled.reset();
                     estimate = versieschatting;
                     secondRuns.emplace();
+                } else {
+                    coupled.reset();
+                    estimate = versieschatting;
+                    negligibleStop.emplace();
                 }
                 wentBack = true;
                 from = keptAt;
@@ -428,6 +443,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     if (rememberedScheme != nullptr) {
         rememberedScheme->scheme = settings.couplingscheme == chosen ? 0 : settings.couplingscheme;
         rememberedScheme->secondRuns = secondRuns.has_value();
+        rememberedScheme->negligibleCurrentStop = negligibleStop.has_value();
     }
 }
 

@@ -45,10 +45,12 @@ public:
     void Forget() {
         scheme = 0;
         secondRuns = false;
+        negligibleCurrentStop = false;
     }
 
     int scheme = 0;           // 0: the chosen scheme
     bool secondRuns = false;  // whether a walk was carried only with second carrier runs
+    bool negligibleCurrentStop = false;  // ... only with the outer iteration's stop on a negligible current
 
 private:
     SchemeOfLastWalk* outer_;
