@@ -339,6 +339,9 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
         inEveryRun = rememberedScheme->secondRunsInEveryRun;
         secondRuns.emplace(inEveryRun);
     }
+    std::optional<StopOnNegligibleCurrent> negligibleStop;
+    const long stalledBefore = SolvesStalledOnNegligibleCurrent();
+    if (rememberedScheme != nullptr && rememberedScheme->negligibleCurrentStop) negligibleStop.emplace();
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -406,13 +409,21 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 // iteration can bring a minority boxed between band steps back, at each of its
                 // iterations, to a state whose first run jumps to and fro over its level, and each
                 // of these runs needs its own second run. The sweep's next walks keep that too.
+                // Last of all, where a failed solve of the walk met a state that no sub-iteration
+                // moved any more and whose every current was negligible (a blocked cell in the dark,
+                // its node currents the rounding of fluxes many orders larger, which no current check
+                // can pass), the walk is made once more under the chosen scheme from its own estimate
+                // with the outer iteration stopping on such a state; the sweep's next walks keep it.
                 const bool estimatesLeft =
                     nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
                 const bool secondRunsLeft = !secondRuns.has_value() && MarkedCarrierRunFailures() > markedBefore;
                 const bool everyRunLeft =
                     secondRuns.has_value() && !inEveryRun && SecondCarrierRunsRefusedInARow() > refusedBefore;
+                const bool negligibleStopLeft =
+                    !negligibleStop.has_value() && SolvesStalledOnNegligibleCurrent() > stalledBefore;
                 if (kept == nullptr ||
-                    (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft && !everyRunLeft) ||
+                    (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft && !everyRunLeft &&
+                     !negligibleStopLeft) ||
                     !GoBack(cv, *kept)) {
                     CONVERGENTIEFALING = 1;
                     return;
@@ -426,11 +437,15 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                     coupled.reset();
                     estimate = versieschatting;
                     secondRuns.emplace();
-                } else {
+                } else if (everyRunLeft) {
                     coupled.reset();
                     estimate = versieschatting;
                     inEveryRun = true;
                     secondRuns.emplace(true);
+                } else {
+                    coupled.reset();
+                    estimate = versieschatting;
+                    negligibleStop.emplace();
                 }
                 wentBack = true;
                 from = keptAt;
@@ -448,6 +463,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
         rememberedScheme->scheme = settings.couplingscheme == chosen ? 0 : settings.couplingscheme;
         rememberedScheme->secondRuns = secondRuns.has_value();
         rememberedScheme->secondRunsInEveryRun = secondRuns.has_value() && inEveryRun;
+        rememberedScheme->negligibleCurrentStop = negligibleStop.has_value();
     }
 }
 

@@ -46,11 +46,13 @@ public:
         scheme = 0;
         secondRuns = false;
         secondRunsInEveryRun = false;
+        negligibleCurrentStop = false;
     }
 
-    int scheme = 0;                     // 0: the chosen scheme
-    bool secondRuns = false;            // whether a walk was carried only with second carrier runs
-    bool secondRunsInEveryRun = false;  // and only with them for every failed run with a mark
+    int scheme = 0;                      // 0: the chosen scheme
+    bool secondRuns = false;             // whether a walk was carried only with second carrier runs
+    bool secondRunsInEveryRun = false;   // and only with them for every failed run with a mark
+    bool negligibleCurrentStop = false;  // ... only with the outer iteration's stop on a negligible current
 
 private:
     SchemeOfLastWalk* outer_;

@@ -170,6 +170,22 @@ int FloatingRegionOf(const CalculationVariables& cv, double* t) {
     return m.lastPoint[junction[tunnel]];
 }
 
+// Whether the outer iteration may stop on a state whose current is negligible, and how many solves
+// met one (see StopOnNegligibleCurrent).
+bool negligibleCurrentStop = false;
+long stalledOnNegligibleCurrent = 0;
+// Share of the absolute current tolerance below which a current counts as negligible.
+constexpr double kNegligibleShare = 1.0 / 64.0;
+
+// Whether every current of the state just extracted is negligible: each node's total and, where the
+// balance of the continuity equations applies, its current.
+bool CurrentsNegligible(const CalculationVariables& cv) {
+    const double limit = kNegligibleShare * cv.calcParas->convParas.termination_J_abs;
+    if (!(std::fabs(cv.J_median) + cv.J_deviation <= limit)) return false;
+    const CurrentBalance b = BalanceCurrent(cv);
+    return b.applicable != 1 || std::fabs(b.current) <= limit;
+}
+
 // The levels of a state's nodes, kept aside and put back on the same mesh.
 struct NodeLevels {
     std::array<double, MAX_NUM_MESHPOINTS> psi, u, v, EFn, EFp;
@@ -371,6 +387,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     int psiSteps = 0, electronSteps = 0, holeSteps = 0;
     bool haveLastChange = false;  // false again after a mesh change: the last change was on the old mesh
     dampedOuterIterations = 0;
+    bool stalled = false;  // met a state that stopped moving with a negligible current
     for (;;) {
         ++k;
         cv.iter_all = k;
@@ -439,6 +456,12 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         if (k >= s.maxiter) break;
         if (k > K0) {
             extraheer_stroom(&cv, -2);
+            if (!(psiChanged || electronsChanged || holesChanged || trapsChanged || meshFlag == 1) &&
+                CurrentsNegligible(cv)) {
+                if (!stalled) ++stalledOnNegligibleCurrent;
+                stalled = true;
+                if (negligibleCurrentStop) break;
+            }
             double J = cv.J_median;
             const double rel = s.termination_J_rel * std::fabs(J);
             const double T = rel > s.termination_J_abs ? rel : s.termination_J_abs;
@@ -478,6 +501,10 @@ DampedOuterPotential::DampedOuterPotential() : before_(outerPotentialDamped) {
 DampedOuterPotential::~DampedOuterPotential() { outerPotentialDamped = before_; }
 bool OuterPotentialDamped() { return outerPotentialDamped; }
 int DampedOuterIterations() { return dampedOuterIterations; }
+
+StopOnNegligibleCurrent::StopOnNegligibleCurrent() : before_(negligibleCurrentStop) { negligibleCurrentStop = true; }
+StopOnNegligibleCurrent::~StopOnNegligibleCurrent() { negligibleCurrentStop = before_; }
+long SolvesStalledOnNegligibleCurrent() { return stalledOnNegligibleCurrent; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {
     if (runHooks.meshSettings != nullptr) {

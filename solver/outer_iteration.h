@@ -99,6 +99,31 @@ inline constexpr int kDampedFrom = 20;
 bool OuterPotentialDamped();
 int DampedOuterIterations();
 
+// While a `StopOnNegligibleCurrent` lives, the outer iteration also stops, once it has run long
+// enough to test the current, on a state that no sub-iteration moves any more (each converges at its
+// first step, the trap occupations and the mesh stay as they are) and whose current is zero to the
+// absolute current tolerance of the iterations (`termination_J_abs`): every node's total current,
+// and the current of the carrier balance where it applies, within a sixty-fourth of it. In a cell
+// whose carriers are shut in by band steps the dark current lies tens of orders below that
+// tolerance, and the node currents are the rounding of fluxes many orders larger: they scatter by
+// more than the current check allows and the loop would run to its limit on a state that has long
+// stopped. A state stopped so is tested afterwards like any other. For a last try only: a solve
+// that converges without it runs as before.
+class StopOnNegligibleCurrent {
+public:
+    StopOnNegligibleCurrent();
+    ~StopOnNegligibleCurrent();
+    StopOnNegligibleCurrent(const StopOnNegligibleCurrent&) = delete;
+    StopOnNegligibleCurrent& operator=(const StopOnNegligibleCurrent&) = delete;
+
+private:
+    bool before_;
+};
+
+// The number of solves so far that met such a state, whether or not they were allowed to stop on
+// it: a walk whose failed solves met none has nothing to gain from the stop.
+long SolvesStalledOnNegligibleCurrent();
+
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
 // outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the
 // number of the outer iteration that failed).

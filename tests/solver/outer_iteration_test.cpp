@@ -1,10 +1,12 @@
 // The node block of a state: saved, restored and averaged without the rest of the state; and the
-// MIS form of the continuity equations; when the loop ends under the fully coupled scheme.
+// MIS form of the continuity equations; when the loop ends under the fully coupled scheme; its stop
+// on a state of negligible current.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -220,5 +222,84 @@ TEST(DampedOuterPotential, LeavesShortSolvesAloneAndKeepsTheSteadyState) {
     EXPECT_LE(std::max(m.electrons, m.holes),
               std::max({s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median), 2.0 * m.rounding}));
 }
+
+}  // namespace
+
+namespace {
+
+// The stop on a negligible current (a last try). A junction in the dark is solved back to zero bias
+// from a step away, with a uniformity tolerance that no spread meets (the node currents of a blocked
+// cell). Its node currents scatter by some 1e-6 mA/cm2 about zero, negligible to an absolute
+// tolerance of 1e-3: without the stop the loop runs to its limit, and counts the solve as one that
+// met a still state with a negligible current; with it the loop ends past the minimum count on the
+// state that the plain solve reaches, which holds its own balance. A current that is not negligible
+// to the absolute tolerance does not stop the loop, nor count.
+struct NegligibleCase {
+    const char* name;
+    bool stop;            // within a StopOnNegligibleCurrent
+    double absTolerance;  // termination_J_abs
+    bool ends;            // the loop ends before its limit
+    long counted;         // solves counted as having met such a state
+};
+
+std::ostream& operator<<(std::ostream& os, const NegligibleCase& c) { return os << c.name; }
+
+class NegligibleCurrent : public ::testing::TestWithParam<NegligibleCase> {};
+
+TEST_P(NegligibleCurrent, StopsOnlyWithinItsScopeOnAStillStateOfNegligibleCurrent) {
+    const NegligibleCase& c = GetParam();
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    CalculationVariables& cv = *dev->cv;
+    ConvergenceParameters& s = dev->calc->convParas;
+    volgende_iv_punt(&cv, 0.0, 0.05, 2);
+    ASSERT_EQ(CONVERGENTIEFALING, 0);
+    const auto start = std::make_unique<NodeVariables>();
+    SaveNodeVariables(cv, *start);
+    const int N = cv.mesh.N;
+
+    // The plain solve at zero bias.
+    volgende_schatting(&cv, 0.0, -0.05);
+    ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    ASSERT_GT(cv.iter_all, 2);  // past the minimum count of the limit below
+    const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N), EFn(cv.EFn.begin(), cv.EFn.begin() + N),
+        EFp(cv.EFp.begin(), cv.EFp.begin() + N);
+
+    RestoreNodeVariables(*start, cv);
+    s.maxiter = 14;  // minimum count 2
+    s.currentcheck_abs = std::nan("");
+    s.currentcheck_rel = 0.0;
+    s.termination_J_abs = c.absTolerance;
+    const long before = SolvesStalledOnNegligibleCurrent();
+    volgende_schatting(&cv, 0.0, -0.05);
+    {
+        std::optional<StopOnNegligibleCurrent> stop;
+        if (c.stop) stop.emplace();
+        ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    }
+    EXPECT_EQ(SolvesStalledOnNegligibleCurrent() - before, c.counted);
+    if (!c.ends) {
+        EXPECT_EQ(cv.iter_all, -1);
+        return;
+    }
+    EXPECT_GT(cv.iter_all, 2);
+    EXPECT_LT(cv.iter_all, s.maxiter);
+    // The same state as the plain solve's, to the tolerances of the sub-iterations (kT).
+    for (int i = 0; i < N; ++i) {
+        EXPECT_NEAR(cv.psi[i], psi[i], s.termination_psi) << i;
+        EXPECT_NEAR(cv.EFn[i], EFn[i], s.termination_Fn) << i;
+        EXPECT_NEAR(cv.EFp[i], EFp[i], s.termination_Fp) << i;
+    }
+    s.currentcheck_abs = 1e-15;
+    RefreshSolvedStateTerms(&cv);
+    extraheer_stroom(&cv, -2);
+    EXPECT_EQ(SolvedStateIsConsistent(cv), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NegligibleCurrent,
+                         ::testing::Values(NegligibleCase{"WithoutTheStop", false, 1e-3, false, 1},
+                                           NegligibleCase{"WithTheStop", true, 1e-3, true, 1},
+                                           NegligibleCase{"CurrentNotNegligible", true, 1e-300, false, 0}),
+                         [](const ::testing::TestParamInfo<NegligibleCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
