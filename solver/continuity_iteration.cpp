@@ -67,6 +67,31 @@ bool secondRunsInEveryRun = false;
 long markedFailures = 0;
 long refusedInARow = 0;
 
+// The reversals among a run's last steps, a step counting as one where it reverses, at its node, the
+// largest level change of the step before. Where the clamped steps swing to and fro over a flat
+// region the largest change moves from node to node, so that no node reverses many times in a row;
+// most of the last steps reversing the one before is the same mark of a run jumping over a root.
+class ReversalWindow {
+public:
+    void Clear() {
+        flags_.fill(false);
+        count_ = 0;
+        next_ = 0;
+    }
+    void Record(bool reversed) {
+        count_ += static_cast<int>(reversed) - static_cast<int>(flags_[next_]);
+        flags_[next_] = reversed;
+        next_ = (next_ + 1) % kSteps;
+    }
+    bool Marks() const { return count_ >= kMarked; }
+
+private:
+    static constexpr int kSteps = 40, kMarked = 20;
+    std::array<bool, kSteps> flags_{};
+    int count_ = 0, next_ = 0;
+};
+ReversalWindow reversalWindow;  // of the last run
+
 // One Newton run of a carrier's continuity equation; `sparseCount` receives the number of sparse
 // elements of its last step and `reversals` the number of the last steps that reversed, at its
 // node, the largest level change of the step before. With `bracketing`, a step that reverses it
@@ -103,6 +128,7 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
     int lastNode = -1;
     double lastChange = 0.0, scale = 1.0;
     *reversals = 0;
+    reversalWindow.Clear();
     for (;;) {
         if (UpdateAllRecombination(cv, kind) < 0) {
             k = -1;
@@ -150,6 +176,7 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
             }
             const bool reversed = lastNode >= 0 && (level[lastNode] - before[lastNode]) * lastChange < 0.0;
             *reversals = reversed ? *reversals + 1 : 0;
+            reversalWindow.Record(reversed);
             if (bracketing) scale = reversed ? 0.5 * scale : std::min(1.0, 1.5 * scale);
             lastNode = node;
             lastChange = largest;
@@ -208,7 +235,8 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
     ClearUndeterminedLevelSeen();
     int S = 0, reversals = 0;
     const int result = CarrierNewtonRun(cv, kind, steps, &S, &reversals, false);
-    const bool undetermined = UndeterminedLevelSeen(), cycle = reversals >= kCycleReversals;
+    const bool undetermined = UndeterminedLevelSeen(),
+               cycle = reversals >= kCycleReversals || (result != 0 && reversalWindow.Marks());
     static std::array<int, 2> inARow{};
     int& secondRuns = inARow[electrons ? 0 : 1];
     if (result == 0) secondRuns = 0;
@@ -250,6 +278,7 @@ SecondCarrierRuns::~SecondCarrierRuns() {
     secondRunsAllowed = before_;
     secondRunsInEveryRun = everyRunBefore_;
 }
+bool SecondCarrierRunsAllowed() { return secondRunsAllowed; }
 
 long MarkedCarrierRunFailures() { return markedFailures; }
 long SecondCarrierRunsRefusedInARow() { return refusedInARow; }

@@ -42,6 +42,9 @@ private:
     bool everyRunBefore_;
 };
 
+// Whether a `SecondCarrierRuns` lives: the last try of a solve that is lost otherwise.
+bool SecondCarrierRunsAllowed();
+
 // The number of failed carrier runs so far that showed one of the two marks a second run mends
 // (a level its rows fix only to rounding, or clamped steps to and fro over a root), whether or not
 // a second run was allowed: a solve that failed without one has nothing to gain from them.

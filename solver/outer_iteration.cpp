@@ -338,6 +338,99 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     if (!balanced && sameMesh) solved.PutBack(cv, N);
 }
 
+// The search along a drifting region (see SearchDriftingRegion): whether one runs, and the levels at
+// the start of the outer iteration that reached the limit.
+bool searchingDriftingRegion = false;
+bool driftLevelsKept = false;
+int driftNodes = 0;
+NodeLevels driftStart;
+
+// The direction of a drift at the limit: into `t` the share of each node in the last outer
+// iteration's change, scaled so that the largest is 1, with the sign of a rise of the quasi-Fermi
+// levels. Only where the change is a rigid shift of a region: at every node that moved by nine
+// tenths of the largest change or more, the potential fell by what each quasi-Fermi level rose, to a
+// tenth of the largest change (the
+// densities, the charge and the recombination of the region stay as they are and only the currents
+// over its bounds change). Returns the largest change of the potential, 0 when it is no such shift.
+double DriftDirection(const CalculationVariables& cv, int N, double* t) {
+    double largest = 0.0;
+    for (int k = 0; k < N; ++k) largest = std::max(largest, std::fabs(cv.psi[k] - driftStart.psi[k]));
+    if (!(largest > 0.0) || !std::isfinite(largest)) return 0.0;
+    for (int k = 0; k < N; ++k) {
+        const double dpsi = cv.psi[k] - driftStart.psi[k];
+        if (std::fabs(dpsi) >= 0.9 * largest) {
+            const double dn = cv.EFn[k] - driftStart.EFn[k], dp = cv.EFp[k] - driftStart.EFp[k];
+            if (std::fabs(dn + dpsi) > 0.1 * largest || std::fabs(dp + dpsi) > 0.1 * largest) return 0.0;
+        }
+        t[k] = -dpsi / largest;
+    }
+    return largest;
+}
+
+// A Gummel solve that reached its limit while a region drifted: each outer iteration shifted the
+// region rigidly by less than the one before (the shift changes nothing in the region but the
+// currents over the band steps that bound it, and the restoring current falls off exponentially
+// with the shift, so that the steps shrink as one over the iteration count), and the balance lies
+// many kT away, beyond thousands of iterations. The shift is the one unknown: trials shift the region
+// rigidly from the state at the limit by doubling amounts along the drift and relax with the full
+// solve, until one converges or its drift turns back (the balance passed); then the interval is
+// halved. A trial's state is taken only where its solve converges and passes the solve's own tests;
+// when none does, the state at the limit is put back and the solve has failed. For the last try of a
+// solve that is lost otherwise only (while second carrier runs are allowed).
+void SearchDriftingRegion(CalculationVariables& cv) {
+    constexpr int kTrials = 12;
+    constexpr double kFirstShift = 1.0, kLargestShift = 64.0;  // kT
+    static std::array<double, MAX_NUM_MESHPOINTS> t, x0;
+    static NodeLevels atLimit;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    cv.iter_all = -1;
+    if (driftNodes != N || DriftDirection(cv, N, t.data()) <= 0.0) return;
+    std::copy_n(cv.mesh.x.begin(), N, x0.begin());
+    atLimit.Keep(cv, N);
+    searchingDriftingRegion = true;  // the trials share the mesh of the state at the limit
+    // 1: converged; 0: not, its drift still onwards; -1: not, turned back; -2: unusable.
+    const auto trial = [&](double d) {
+        if (cv.mesh.N != N || !std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin())) return -2;
+        for (int k = 0; k < N; ++k) {
+            cv.psi[k] = atLimit.psi[k] - d * t[k];
+            cv.EFn[k] = atLimit.EFn[k] + d * t[k];
+            cv.EFp[k] = atLimit.EFp[k] + d * t[k];
+            cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
+            cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+        }
+        update_psivar(cv);
+        driftLevelsKept = false;
+        if (dc_Gummel_iteration_all(cv) == -1) return -2;
+        if (cv.iter_all != -1) return 1;
+        if (!driftLevelsKept || driftNodes != N || cv.mesh.N != N) return -2;
+        double onwards = 0.0;
+        for (int k = 0; k < N; ++k) onwards -= t[k] * (cv.psi[k] - driftStart.psi[k]);
+        return onwards > 0.0 ? 0 : -1;
+    };
+    int trials = 0, outcome = 0;
+    double lo = 0.0, hi = 0.0;
+    for (double d = kFirstShift; d <= kLargestShift && trials < kTrials; d *= 2.0) {
+        ++trials;
+        outcome = trial(d);
+        if (outcome != 0) {
+            hi = d;
+            break;
+        }
+        lo = d;
+    }
+    while ((outcome == -1 || (outcome == 0 && hi > 0.0)) && trials < kTrials) {
+        ++trials;
+        const double d = 0.5 * (lo + hi);
+        outcome = trial(d);
+        if (outcome == 0) lo = d;
+        if (outcome == -1) hi = d;
+    }
+    searchingDriftingRegion = false;
+    if (outcome == 1) return;  // iter_all of the converged trial
+    if (cv.mesh.N == N && std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin())) atLimit.PutBack(cv, N);
+    cv.iter_all = -1;
+}
+
 }  // namespace
 
 void SaveNodeVariables(const CalculationVariables& cv, NodeVariables& saved) { CopyBlock(cv, saved); }
@@ -369,6 +462,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     bool adaptiveMesh = false;
     int meshOnlyLimit = 0;
     AdaptiveMeshSettings(s, adaptiveMesh, meshOnlyLimit);
+    if (searchingDriftingRegion) adaptiveMesh = false;
     const int K0 = std::max(2, static_cast<int>(0.2 * s.maxiter));
 
     cv.iter_all = 0;
@@ -388,6 +482,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     bool haveLastChange = false;  // false again after a mesh change: the last change was on the old mesh
     dampedOuterIterations = 0;
     bool stalled = false;  // met a state that stopped moving with a negligible current
+    driftLevelsKept = false;
     for (;;) {
         ++k;
         cv.iter_all = k;
@@ -398,6 +493,12 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
 
         bool psiChanged = false, electronsChanged = false, holesChanged = false;
         int meshFlag = 0;
+        const bool driftSearch = scheme == kGummel && (searchingDriftingRegion || SecondCarrierRunsAllowed());
+        if (driftSearch && k == s.maxiter) {
+            driftNodes = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+            driftStart.Keep(cv, driftNodes);
+            driftLevelsKept = true;
+        }
         if (scheme != kFullyCoupled) {
             const bool damp = outerPotentialDamped && k > kDampedFrom;
             if (damp) std::copy_n(cv.psi.begin(), std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS), psiBeforeUpdate.begin());
@@ -485,6 +586,12 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     }
     if (balancingFloatingRegion) {
         cv.iter_all = k < s.maxiter ? k : -1;
+        return 0;
+    }
+    if (k >= s.maxiter && driftLevelsKept && !searchingDriftingRegion && SecondCarrierRunsAllowed() &&
+        s.couplingscheme_used == kGummel) {
+        driftLevelsKept = false;
+        SearchDriftingRegion(cv);
         return 0;
     }
     const int damped = dampedOuterIterations;

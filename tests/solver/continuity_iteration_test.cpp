@@ -153,6 +153,34 @@ TEST_F(CarrierIteration, FailedRunsWithACycleAreMadeAgainWithinTheirBound) {
     EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);  // the count in a row ends here
 }
 
+// The last try of a solve (second carrier runs allowed) may search a drifting region at the outer
+// limit, but a solve it cannot carry stays failed, with the levels the plain solve ends on: no trial
+// state is left behind and nothing is taken that the solve's own tests have not passed.
+TEST_F(CarrierIteration, OuterLimitUnderSecondRunsEndsAsThePlainSolve) {
+    dev->calc->convParas.maxiter = 2;
+    ASSERT_EQ(dc_Gummel_iteration_all(*dev->cv), 0);
+    ASSERT_EQ(dev->cv->iter_all, -1);
+    const int N = dev->cv->mesh.N;
+    const std::vector<double> psi(dev->cv->psi.begin(), dev->cv->psi.begin() + N),
+        EFn(dev->cv->EFn.begin(), dev->cv->EFn.begin() + N), EFp(dev->cv->EFp.begin(), dev->cv->EFp.begin() + N);
+
+    dev.reset();
+    SetUp();  // the same start
+    CalculationVariables& cv = *dev->cv;
+    dev->calc->convParas.maxiter = 2;
+    {
+        const SecondCarrierRuns lastTry;
+        ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    }
+    EXPECT_EQ(cv.iter_all, -1);
+    ASSERT_EQ(cv.mesh.N, N);
+    for (int k = 0; k < N; ++k) {
+        ASSERT_EQ(cv.psi[k], psi[k]) << k;
+        ASSERT_EQ(cv.EFn[k], EFn[k]) << k;
+        ASSERT_EQ(cv.EFp[k], EFp[k]) << k;
+    }
+}
+
 // Scheme 14 runs the plain Gummel scheme below the coupling count and the coupled one from it on;
 // both reach the same state.
 TEST_F(CarrierIteration, SchemeFourteenSwitchesToCouplingAtItsCount) {
