@@ -222,7 +222,8 @@ void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const i
         }
         if (at->next == nullptr) {
             // Past the list's last element: this one and every later one (ascending beyond it) are
-            // appended in turn, taken from the store while it holds elements.
+            // appended in turn, taken from the store while it holds elements. Each element's `next`
+            // is set by the following append; the last one's is cleared after the loop.
             SparseElement* spare = list->spare;
             for (; i < m; ++i) {
                 SparseElement* e = spare;
@@ -230,7 +231,6 @@ void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const i
                     spare = e->next;
                 else
                     e = new SparseElement;
-                e->next = nullptr;
                 e->previous = at;
                 e->row = rows[i];
                 e->column = columns[i];
@@ -238,6 +238,7 @@ void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const i
                 at->next = e;
                 at = e;
             }
+            at->next = nullptr;
             list->spare = spare;
             return;
         }
