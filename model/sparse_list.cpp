@@ -95,16 +95,26 @@ SparseList::~SparseList() {
     }
 }
 
+namespace {
+
+// Puts the chain of elements from `first` on (linked through `next`, ending in nullptr) in front of
+// the list's store, in its own order. Only the chain's last element is written: the `previous` links
+// of the chain stay as they were, since every element taken from the store gets both links set anew.
+void ReturnChainToStore(SparseList* list, SparseElement* first) {
+    if (first == nullptr) return;
+    if (list->spare != nullptr) {
+        SparseElement* last = first;
+        while (last->next != nullptr) last = last->next;
+        last->next = list->spare;
+    }
+    list->spare = first;
+}
+
+}  // namespace
+
 void ClearSparseList(SparseList* list) {
     if (cursorList == list) Forget();
-    SparseElement* element = list->next;
-    while (element != nullptr) {
-        SparseElement* following = element->next;
-        element->next = list->spare;
-        element->previous = nullptr;
-        list->spare = element;
-        element = following;
-    }
+    ReturnChainToStore(list, list->next);
     list->next = nullptr;
     list->previous = nullptr;
     list->row = -1;
@@ -222,7 +232,8 @@ void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const i
         }
         if (at->next == nullptr) {
             // Past the list's last element: this one and every later one (ascending beyond it) are
-            // appended in turn, taken from the store while it holds elements.
+            // appended in turn, taken from the store while it holds elements. Each element's `next`
+            // is set by the following append; the last one's is cleared after the loop.
             SparseElement* spare = list->spare;
             for (; i < m; ++i) {
                 SparseElement* e = spare;
@@ -230,7 +241,6 @@ void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const i
                     spare = e->next;
                 else
                     e = new SparseElement;
-                e->next = nullptr;
                 e->previous = at;
                 e->row = rows[i];
                 e->column = columns[i];
@@ -238,6 +248,7 @@ void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const i
                 at->next = e;
                 at = e;
             }
+            at->next = nullptr;
             list->spare = spare;
             return;
         }
@@ -276,13 +287,7 @@ void SetSparseListToArrays(SparseList* list, const double* values, const std::ar
     // The elements beyond the m-th back to the store.
     SparseElement* rest = e->next;
     e->next = nullptr;
-    while (rest != nullptr) {
-        SparseElement* following = rest->next;
-        rest->previous = nullptr;
-        rest->next = list->spare;
-        list->spare = rest;
-        rest = following;
-    }
+    ReturnChainToStore(list, rest);
 }
 
 int DetermineStackLength(const SparseList* list) {

@@ -22,7 +22,7 @@ struct SparseList : SparseElement {
     SparseList& operator=(const SparseList&) = delete;
     ~SparseList();
 
-    SparseElement* spare = nullptr;  // elements free for reuse, chained through `next`
+    SparseElement* spare = nullptr;  // elements free for reuse, chained through `next` (`previous` unused)
 };
 
 // Returns every element after the head to the list's store and makes the list empty.

@@ -141,10 +141,7 @@ TEST(SparseList, RefilledFromArrays) {
         // Elements in use and in the store: each exactly once.
         std::vector<const SparseElement*> held;
         for (const SparseElement* f = list.next; f != nullptr; f = f->next) held.push_back(f);
-        for (const SparseElement* f = list.spare; f != nullptr; f = f->next) {
-            EXPECT_EQ(f->previous, nullptr);
-            held.push_back(f);
-        }
+        for (const SparseElement* f = list.spare; f != nullptr; f = f->next) held.push_back(f);
         std::sort(held.begin(), held.end());
         EXPECT_EQ(std::adjacent_find(held.begin(), held.end()), held.end());
         EXPECT_GE(held.size(), made.size());
@@ -227,7 +224,9 @@ TEST(SparseList, AnyOrderOfAdditionsKeepsTheSortedSums) {
 }
 
 // Ascending additions in one pass give the list that the additions one by one give: into an empty
-// list, before the head, onto existing elements (their sums), between them and after the end.
+// list, before the head, onto existing elements (their sums), between them and after the end; on a
+// new list and on one whose store holds elements of earlier content (cleared, and left over from a
+// refill, their old links still in them).
 TEST(SparseList, AscendingAdditionsInOnePass) {
     struct Case {
         std::vector<Position> before;  // the list's elements first (value 1 each)
@@ -241,36 +240,48 @@ TEST(SparseList, AscendingAdditionsInOnePass) {
         {{{0, 2}, {0, 5}, {2, 1}, {6, 6}}, {{0, 2}, {2, 0}, {5, 0}, {6, 7}, {8, 8}}},
         {{{4, 4}}, {}},
     };
-    for (const Case& c : cases) {
-        SparseList list, reference;
-        for (const Position& p : c.before) {
-            AddSparseElementToList(&list, p.first, p.second, 1.0);
-            AddSparseElementToList(&reference, p.first, p.second, 1.0);
+    for (const bool used : {false, true}) {
+        for (const Case& c : cases) {
+            SparseList list, reference;
+            if (used) {
+                for (int i = 0; i < 12; ++i) AddSparseElementToList(&list, (7 * i) % 12, i % 5, 1.0);
+                ClearSparseList(&list);
+                for (int i = 0; i < 9; ++i) AddSparseElementToList(&list, i, 9 - i, 1.0);
+                const std::array<int, 2> kept[] = {{2, 2}, {4, 4}};
+                const double keptValues[] = {1.0, 1.0};
+                SetSparseListToArrays(&list, keptValues, kept, 2);
+                ClearSparseList(&list);
+                ASSERT_NE(list.spare, nullptr);
+            }
+            for (const Position& p : c.before) {
+                AddSparseElementToList(&list, p.first, p.second, 1.0);
+                AddSparseElementToList(&reference, p.first, p.second, 1.0);
+            }
+            std::vector<int> rows, columns;
+            std::vector<double> values;
+            double v = 0.5;
+            for (const Position& p : c.added) {
+                rows.push_back(p.first);
+                columns.push_back(p.second);
+                values.push_back(v);
+                AddSparseElementToList(&reference, p.first, p.second, v);
+                v /= 2.0;
+            }
+            AddAscendingSparseElementsToList(&list, rows.data(), columns.data(), values.data(),
+                                             static_cast<int>(rows.size()));
+            ASSERT_EQ(Positions(list), Positions(reference));
+            ExpectLinked(list);
+            const SparseElement* r = &reference;
+            for (const SparseElement* e = &list; e != nullptr && e->row >= 0; e = e->next, r = r->next)
+                EXPECT_EQ(e->value, r->value) << e->row << " " << e->column;
+            // Later additions still find their places.
+            AddSparseElementToList(&list, 1, 1, 3.0);
+            AddSparseElementToList(&reference, 1, 1, 3.0);
+            AddSparseElementToList(&list, 20, 0, 3.0);
+            AddSparseElementToList(&reference, 20, 0, 3.0);
+            EXPECT_EQ(Positions(list), Positions(reference));
+            ExpectLinked(list);
         }
-        std::vector<int> rows, columns;
-        std::vector<double> values;
-        double v = 0.5;
-        for (const Position& p : c.added) {
-            rows.push_back(p.first);
-            columns.push_back(p.second);
-            values.push_back(v);
-            AddSparseElementToList(&reference, p.first, p.second, v);
-            v /= 2.0;
-        }
-        AddAscendingSparseElementsToList(&list, rows.data(), columns.data(), values.data(),
-                                         static_cast<int>(rows.size()));
-        ASSERT_EQ(Positions(list), Positions(reference));
-        ExpectLinked(list);
-        const SparseElement* r = &reference;
-        for (const SparseElement* e = &list; e != nullptr && e->row >= 0; e = e->next, r = r->next)
-            EXPECT_EQ(e->value, r->value) << e->row << " " << e->column;
-        // Later additions still find their places.
-        AddSparseElementToList(&list, 1, 1, 3.0);
-        AddSparseElementToList(&reference, 1, 1, 3.0);
-        AddSparseElementToList(&list, 20, 0, 3.0);
-        AddSparseElementToList(&reference, 20, 0, 3.0);
-        EXPECT_EQ(Positions(list), Positions(reference));
-        ExpectLinked(list);
     }
 }
 
