@@ -204,6 +204,18 @@ struct NodeLevels {
         std::copy_n(EFp.begin(), N, cv.EFp.begin());
         update_psivar(cv);
     }
+    // Puts these levels back shifted rigidly by `d` along `t`: the potential down, both levels up,
+    // the carrier variables made anew from the levels.
+    void PutBackShifted(CalculationVariables& cv, int N, const double* t, double d) const {
+        for (int k = 0; k < N; ++k) {
+            cv.psi[k] = psi[k] - d * t[k];
+            cv.EFn[k] = EFn[k] + d * t[k];
+            cv.EFp[k] = EFp[k] + d * t[k];
+            cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
+            cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+        }
+        update_psivar(cv);
+    }
 };
 
 // A solved state of two sub-cells joined by a tunnel junction whose currents differ. The junction's
@@ -246,14 +258,7 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     const auto trial = [&](double d, double& f) {
         if (++evaluations > kEvaluations || cv.mesh.N != N || !std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin()))
             return false;
-        for (int k = 0; k < N; ++k) {
-            cv.psi[k] = solved.psi[k] - d * t[k];
-            cv.EFn[k] = solved.EFn[k] + d * t[k];
-            cv.EFp[k] = solved.EFp[k] + d * t[k];
-            cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
-            cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
-        }
-        update_psivar(cv);
+        solved.PutBackShifted(cv, N, t.data(), d);
         if (dc_Gummel_iteration_all(cv) == -1 || cv.iter_all == -1) return false;
         RefreshSolvedStateTerms(&cv);
         extraheer_stroom(&cv, -2);
@@ -391,14 +396,7 @@ void SearchDriftingRegion(CalculationVariables& cv) {
     // 1: converged; 0: not, its drift still onwards; -1: not, turned back; -2: unusable.
     const auto trial = [&](double d) {
         if (cv.mesh.N != N || !std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin())) return -2;
-        for (int k = 0; k < N; ++k) {
-            cv.psi[k] = atLimit.psi[k] - d * t[k];
-            cv.EFn[k] = atLimit.EFn[k] + d * t[k];
-            cv.EFp[k] = atLimit.EFp[k] + d * t[k];
-            cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
-            cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
-        }
-        update_psivar(cv);
+        atLimit.PutBackShifted(cv, N, t.data(), d);
         driftLevelsKept = false;
         if (dc_Gummel_iteration_all(cv) == -1) return -2;
         if (cv.iter_all != -1) return 1;
