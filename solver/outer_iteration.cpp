@@ -187,6 +187,11 @@ bool CurrentsNegligible(const CalculationVariables& cv) {
 }
 
 // The levels of a state's nodes, kept aside and put back on the same mesh.
+// Whether the mesh is still the one of N nodes whose positions `x0` holds.
+bool MeshUnchanged(const CalculationVariables& cv, int N, const std::array<double, MAX_NUM_MESHPOINTS>& x0) {
+    return cv.mesh.N == N && std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin());
+}
+
 struct NodeLevels {
     std::array<double, MAX_NUM_MESHPOINTS> psi, u, v, EFn, EFp;
     void Keep(const CalculationVariables& cv, int N) {
@@ -256,7 +261,7 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     if (scheme == kFullyCoupled || scheme == kGummelThenCoupled) trials.emplace(s, kGummel);
     int evaluations = 0;
     const auto trial = [&](double d, double& f) {
-        if (++evaluations > kEvaluations || cv.mesh.N != N || !std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin()))
+        if (++evaluations > kEvaluations || !MeshUnchanged(cv, N, x0))
             return false;
         solved.PutBackShifted(cv, N, t.data(), d);
         if (dc_Gummel_iteration_all(cv) == -1 || cv.iter_all == -1) return false;
@@ -326,7 +331,7 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     // the root the jump holds the rounding of the state, which is of the check's size), the balanced
     // state stands.
     trials.reset();
-    const bool sameMesh = cv.mesh.N == N && std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin());
+    const bool sameMesh = MeshUnchanged(cv, N, x0);
     if (balanced && sameMesh && scheme != kGummel) {
         balancedLevels.Keep(cv, N);
         const bool solves = dc_Gummel_iteration_all(cv) != -1 && cv.iter_all != -1;
@@ -354,9 +359,8 @@ NodeLevels driftStart;
 // iteration's change, scaled so that the largest is 1, with the sign of a rise of the quasi-Fermi
 // levels. Only where the change is a rigid shift of a region: at every node that moved by nine
 // tenths of the largest change or more, the potential fell by what each quasi-Fermi level rose, to a
-// tenth of the largest change (the
-// densities, the charge and the recombination of the region stay as they are and only the currents
-// over its bounds change). Returns the largest change of the potential, 0 when it is no such shift.
+// tenth of the largest change (the densities, the charge and the recombination of the region stay as
+// they are and only the currents over its bounds change). Returns the largest change of the potential, 0 when it is no such shift.
 double DriftDirection(const CalculationVariables& cv, int N, double* t) {
     double largest = 0.0;
     for (int k = 0; k < N; ++k) largest = std::max(largest, std::fabs(cv.psi[k] - driftStart.psi[k]));
@@ -395,7 +399,7 @@ void SearchDriftingRegion(CalculationVariables& cv) {
     searchingDriftingRegion = true;  // the trials share the mesh of the state at the limit
     // 1: converged; 0: not, its drift still onwards; -1: not, turned back; -2: unusable.
     const auto trial = [&](double d) {
-        if (cv.mesh.N != N || !std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin())) return -2;
+        if (!MeshUnchanged(cv, N, x0)) return -2;
         atLimit.PutBackShifted(cv, N, t.data(), d);
         driftLevelsKept = false;
         if (dc_Gummel_iteration_all(cv) == -1) return -2;
@@ -425,7 +429,7 @@ void SearchDriftingRegion(CalculationVariables& cv) {
     }
     searchingDriftingRegion = false;
     if (outcome == 1) return;  // iter_all of the converged trial
-    if (cv.mesh.N == N && std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin())) atLimit.PutBack(cv, N);
+    if (MeshUnchanged(cv, N, x0)) atLimit.PutBack(cv, N);
     cv.iter_all = -1;
 }
 
