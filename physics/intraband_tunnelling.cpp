@@ -20,6 +20,7 @@
 #include "model/error_log.h"
 #include "model/input_set.h"
 #include "model/sparse_list.h"
+#include "physics/libm_kernels.h"
 #include "physics/tunnelling.h"
 #include "physics/vector_clones.h"
 #include "ui/format.h"
@@ -176,9 +177,32 @@ VELDO_VECTOR_CLONES void BandEdges(const CalculationVariables& cv, bool electron
     }
 }
 
-// The node a walk from k in direction `dir` first meets at the lowest band edge of the mesh (ties
-// to the nearer node; a band edge that is not a number is never the lower one, one at k ends it at
-// k): the lowest value first, several nodes at a time, then its first node in the walk's order.
+// The first node from k in direction `dir` (to the mesh's end) whose band edge equals `value`; k
+// where none does. Two nodes at a time.
+int FirstNodeAt(const double* Ecv, int N, int k, int dir, double value) {
+    int i = k;
+#if defined(__SSE2__)
+    const __m128d v = _mm_set1_pd(value);
+    if (dir == 1) {
+        for (; i + 2 <= N; i += 2) {
+            const int mask = _mm_movemask_pd(_mm_cmpeq_pd(_mm_loadu_pd(Ecv + i), v));
+            if (mask != 0) return (mask & 1) != 0 ? i : i + 1;
+        }
+    } else {
+        for (; i - 1 >= 0 && i < N; i -= 2) {
+            const int mask = _mm_movemask_pd(_mm_cmpeq_pd(_mm_loadu_pd(Ecv + i - 1), v));  // nodes i - 1, i
+            if (mask != 0) return (mask & 2) != 0 ? i : i - 1;
+        }
+    }
+#endif
+    for (; i >= 0 && i < N; i += dir)
+        if (Ecv[i] == value) return i;
+    return k;
+}
+
+}  // namespace
+
+// The lowest value first, several nodes at a time, then its first node in the walk's order.
 int LowestNode(const double* Ecv, int N, int k, int dir) {
     double lowest = Ecv[k];
     if (!(lowest == lowest)) return k;
@@ -196,10 +220,40 @@ int LowestNode(const double* Ecv, int N, int k, int dir) {
 #endif
     for (; j < N; ++j)
         if (Ecv[j] < lowest) lowest = Ecv[j];
-    for (int i = k; i >= 0 && i < N; i += dir)
-        if (Ecv[i] == lowest) return i;
-    return k;
+    return FirstNodeAt(Ecv, N, k, dir, lowest);
 }
+
+// The lowest value at or above the floor first, several nodes at a time (a minimum picks one of its
+// values, so the order does not matter; a node below the floor or not a number never lies below the
+// band edge at t), then its first node in the walk's order: the scan holds that node at its end, since
+// it moves only to a strictly lower node.
+int LowestNodeAtOrAbove(const double* Ecv, int N, int t, int dir, double floor) {
+    const double first = Ecv[t];
+    if (!(first == first)) return t;
+    const int lo = dir == 1 ? t : 0, hi = dir == 1 ? N : t + 1;  // the nodes [lo, hi) from t on
+    double lowest = first;
+    int j = lo;
+#if defined(__SSE2__)
+    // A node below the floor (or not a number) counts as +infinity, which never lies below `first`.
+    const __m128d bottom = _mm_set1_pd(floor), none = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    __m128d a = _mm_set1_pd(first), b = a;
+    for (; j + 4 <= hi; j += 4) {
+        const __m128d x = _mm_loadu_pd(Ecv + j), y = _mm_loadu_pd(Ecv + j + 2);
+        const __m128d keepX = _mm_cmpge_pd(x, bottom), keepY = _mm_cmpge_pd(y, bottom);
+        a = _mm_min_pd(a, _mm_or_pd(_mm_and_pd(keepX, x), _mm_andnot_pd(keepX, none)));
+        b = _mm_min_pd(b, _mm_or_pd(_mm_and_pd(keepY, y), _mm_andnot_pd(keepY, none)));
+    }
+    a = _mm_min_pd(a, b);
+    const double x = _mm_cvtsd_f64(a), y = _mm_cvtsd_f64(_mm_unpackhi_pd(a, a));
+    lowest = y < x ? y : x;
+#endif
+    for (; j < hi; ++j)
+        if (Ecv[j] >= floor && Ecv[j] < lowest) lowest = Ecv[j];
+    if (!(lowest < first)) return t;
+    return FirstNodeAt(Ecv, N, t, dir, lowest);
+}
+
+namespace {
 
 // The first node n' >= n (N if none) at which the band turns against direction d (1 rising, -1
 // falling): below its neighbour before it for d = 1, above it for d = -1. Not a number never turns.
@@ -255,9 +309,7 @@ void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, in
     const int sigma = dir == 1 ? 1 : 0;
 
     // The bottom of the barrier: the lowest band edge at or above the source's.
-    int e = t;
-    for (int j = t; j >= 0 && j < N; j += dir)
-        if (Ecv[j] >= Ecv[s] && Ecv[j] < Ecv[e]) e = j;
+    int e = LowestNodeAtOrAbove(Ecv, N, t, dir, Ecv[s]);
     if (e == t || !(Ecv[e] < Ecv[t])) return;
 
     // The turning point of the source energy inside the interval beyond e: that interval shortened
@@ -312,7 +364,7 @@ void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, in
         for (int j = k; (t - j) * dir < 0; j -= dir) sum += work.segment[j - sigma];
         const double S = K * std::sqrt(mt) * sum;
 
-        const double dd = (E2 - E1) * std::exp(Ecv[t] - (E1 + E2) / 2.0 - S);
+        const double dd = (E2 - E1) * LibmExp(Ecv[t] - (E1 + E2) / 2.0 - S);
         const double d = dir * (cw.w[s] - (cw.w[k - dir] + cw.w[k]) / 2.0) * dd;
         const double J = P * d, G = P * dd;
         Add(list, s, s, -qs * G);
@@ -379,7 +431,7 @@ void CalculateTunnelIfaceToIface(CalculationVariables& cv, int carrier, int bif,
             PathSegments(Ecv, mesh.h.data(), Ex, F1, L2, 1, work);
             double sum = 0.0;
             for (int j = F1 + 1; j <= L2; ++j) sum += work.segment[j - 1];
-            S += std::exp(Ecv[F1] - Ex - K * sum);
+            S += LibmExp(Ecv[F1] - Ex - K * sum);
         }
         S *= dE;
     }
@@ -482,7 +534,7 @@ void CalculateTunnelBulkToBulk(CalculationVariables& cv, int carrier, const doub
             sum += WKBSegment(af * mesh.h[j - 1], Above(Ecv[j - 1], Ecv[i]), 0.0);
             if (!high) continue;
             const double S = K * std::sqrt(mt) * sum;
-            const double G = std::exp(-S) * P * (Ecv[i + 1] - Ecv[i]);
+            const double G = LibmExp(-S) * P * (Ecv[i + 1] - Ecv[i]);
             const double J = G * (cw.w[i] - cw.w[j]);
             Add(cw.list, i, i, -G / du[Li]);
             Add(cw.list, i, j, G / du[Li]);
@@ -675,7 +727,7 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         }
         const double S = carriedFactor * sum;
 
-        const double dd = (Eu - Ecv_k) * std::exp(Ecv[k] - (Eu + Ecv_k) / 2.0 - S);
+        const double dd = (Eu - Ecv_k) * LibmExp(Ecv[k] - (Eu + Ecv_k) / 2.0 - S);
         // The slice is weighted by the mean w of its emergence interval (m - dir, m): the shares of
         // the interval's two nodes in that weight. The carriers of a slice cut from the drop at a
         // layer boundary exist on node m's side only: they are weighted by node m's variable alone.
@@ -718,7 +770,7 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
             // The factor is at least 1 (the slice lies at or above Emin, one layer at least): the rest
             // weighs at least e^-36 = 2.3e-16, above the bound, while the exponent is not below -36.
             if (exponent < -36.0) {
-                const double rest = (Ecv_k - Emin + layers) * std::exp(exponent);
+                const double rest = (Ecv_k - Emin + layers) * LibmExp(exponent);
                 if (rest < kNegligibleWeight) stop = true;
             }
         }

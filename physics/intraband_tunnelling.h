@@ -47,6 +47,17 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
 // contact, and returns false then.
 bool TunnelMassesUsable(const CalculationVariables& cv, const char* title);
 
+// The node at which a walk from k in direction `dir` (1 or -1) first meets the lowest band edge of
+// the N nodes (a band edge that is not a number is never the lower one; one at k ends the search at
+// k).
+int LowestNode(const double* Ecv, int N, int k, int dir);
+
+// The node held at the end of a scan from t in direction `dir` (1 or -1) to the end of the N nodes
+// that moves to every node whose band edge lies at or above `floor` and below the band edge of the
+// node held: the first node in the walk's order at the lowest such band edge where that lies below
+// the band edge at t, t otherwise.
+int LowestNodeAtOrAbove(const double* Ecv, int N, int t, int dir, double floor);
+
 // The `WKBSegment` of every interval i in [i0, i1) of a path at energy E into segment[i], from the
 // heights of the interval's nodes above E (0 below it): a the node i and b the node i + 1 when
 // `order` is 1, the other way round otherwise. `above` and `root` take each node's height and its

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -294,6 +296,48 @@ TEST(WKB, LongPathSumPairsAreEachSlicesSumToTheBit) {
                     }
     }
     EXPECT_EQ(compared, 4 * 10 * 10 * 3 * 2 * 2);
+}
+
+// The lowest node of a walk and the barrier's bottom, found several nodes at a time, against the plain
+// scans from the walk's first node: band edges drawn from a few values (ties, +0 and -0, infinities,
+// not a number) on every node count up to 13 (every remainder of the lanes), from every node in both
+// directions, with floors below, at, between and above the band edges and not a number.
+TEST(WalkSearches, SameNodesAsThePlainScans) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {-1.0, 0.0, -0.0, 0.5, 0.5, 1.0, 2.0, inf, -inf, nan};
+    const double floors[] = {-inf, -1.0, -0.0, 0.0, 0.25, 0.5, 1.0, 3.0, inf, nan};
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(values)) - 1);
+    int compared = 0, below = 0;
+    for (int N = 1; N <= 13; ++N)
+        for (int trial = 0; trial < 40; ++trial) {
+            std::vector<double> Ecv(N);
+            for (double& e : Ecv) e = values[pick(random)];
+            for (int k = 0; k < N; ++k)
+                for (int dir : {1, -1}) {
+                    double lowest = Ecv[k];
+                    for (int j = 0; j < N; ++j)
+                        if (Ecv[j] < lowest) lowest = Ecv[j];
+                    int first = k;
+                    for (int i = k; i >= 0 && i < N; i += dir)
+                        if (Ecv[i] == lowest) {
+                            first = i;
+                            break;
+                        }
+                    EXPECT_EQ(LowestNode(Ecv.data(), N, k, dir), first) << "N " << N << ", from " << k;
+                    for (double floor : floors) {
+                        int held = k;
+                        for (int j = k; j >= 0 && j < N; j += dir)
+                            if (Ecv[j] >= floor && Ecv[j] < Ecv[held]) held = j;
+                        EXPECT_EQ(LowestNodeAtOrAbove(Ecv.data(), N, k, dir, floor), held)
+                            << "N " << N << ", from " << k << ", direction " << dir << ", floor " << floor;
+                        below += held != k;
+                        ++compared;
+                    }
+                }
+        }
+    EXPECT_EQ(compared, 40 * 2 * 10 * (13 * 14 / 2));
+    EXPECT_GT(below, compared / 10);  // the scans move in a fair share of the cases
 }
 
 // A walk's path sums by blocks against the direct sums, slice by slice, on band edges of the walks'
