@@ -633,10 +633,7 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     // whose drop is under one step.
     const bool bounded = rule != kReducedMassRule;
     NodeArray& lightest = Work().lightest;
-    if (bounded) {
-        double lightestAhead = cw.mass[q];
-        for (int l = q; (l - k) * dir > 0; l -= dir) lightest[l] = lightestAhead = std::min(lightestAhead, cw.mass[l]);
-    }
+    bool lightestFormed = false;  // formed when a slice first needs it (below)
     int last = k;  // the farthest node at which a slice emerges
     const bool paired = WKBPathSumsPaired();
     int aheadNode = -1;  // the slice summed ahead: its node, energy and sum
@@ -759,7 +756,18 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
         Gsum += dd;
         const double R = (Ecv_k - Emin) * dd / (Eu - Ecv_k);
         if (!(R >= kCutOff * Gsum)) stop = true;
-        if (bounded && !stop) {
+        // The bound with the carried mass instead of the lightest mass ahead (no larger) is an exponent
+        // no higher: where that is not below the limit (with K and the sum not negative, so that each
+        // operation keeps the order), neither is the bound's own exponent (or it is not a number), and
+        // the walk goes on either way. Only otherwise the lightest masses ahead are needed.
+        const bool goesOn = K >= 0.0 && sum >= 0.0 && Ecv[k] - Emin - carriedFactor * sum * (1.0 - 1e-12) >= -36.0;
+        if (bounded && !stop && !goesOn) {
+            if (!lightestFormed) {
+                double lightestAhead = cw.mass[q];
+                for (int l = q; (l - k) * dir > 0; l -= dir)
+                    lightest[l] = lightestAhead = std::min(lightestAhead, cw.mass[l]);
+                lightestFormed = true;
+            }
             const double lightestMass = std::min(carried, lightest[m]);
             if (!(lightestMass == lightestRootOf)) {
                 lightestRootOf = lightestMass;
