@@ -607,6 +607,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
     std::optional<CouplingSchemeFor> coupledCalculation;  // set where the light switched on only under the other scheme
     std::optional<SecondCarrierRuns> secondCarrierRuns;   // set where the light switched on only with them
     std::optional<DampedOuterPotential> dampedCalculation;  // set where it switched on only with the damping
+    std::optional<SealedRegionSearch> sealedRegionSearch;   // set where it switched on only with that search
     if (metastablePass == 1) workpointFromPreviousBatch = 0;
     const bool continuing = workpointFromPreviousBatch != 0;
     if (continuing) {
@@ -680,6 +681,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                 }
             };
             const long markedBefore = MarkedCarrierRunFailures();
+            const long driftsBefore = SolvesDriftingAtTheLimit();
             switchOn();
             // Under the Gummel scheme a light that does not switch on is switched on once more from the
             // equilibrium with the fully coupled iteration, which carries the carriers and the potential
@@ -725,6 +727,25 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                 if (Full_x_Dependence(cv) != 0) return Refused();
                 if (chosen == kFullyCoupled) coupledCalculation.emplace(cv.calcParas->convParas, kGummel);
                 secondCarrierRuns.emplace();
+                CONVERGENTIEFALING = 0;
+                switchOn();
+            }
+            // Where a Gummel solve ended at its limit while a region drifted rigidly, the light is
+            // switched on once more with second carrier runs and the wider search along the drift:
+            // a region whose holes are shut in by band steps and that receives the electrons of its
+            // neighbour balances them only with holes its neighbour injects once the region's
+            // potential has dropped by tens of kT. The rest of the calculation keeps both.
+            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled) &&
+                SolvesDriftingAtTheLimit() > driftsBefore) {
+                dampedCalculation.reset();
+                secondCarrierRuns.reset();
+                coupledCalculation.reset();
+                CopyCalculationVariables(&cv, &evenwichtcv);
+                if (LightGeneration() != 0) return Refused();
+                if (Full_x_Dependence(cv) != 0) return Refused();
+                if (chosen == kFullyCoupled) coupledCalculation.emplace(cv.calcParas->convParas, kGummel);
+                secondCarrierRuns.emplace();
+                sealedRegionSearch.emplace();
                 CONVERGENTIEFALING = 0;
                 switchOn();
             }

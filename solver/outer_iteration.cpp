@@ -348,9 +348,12 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     if (!balanced && sameMesh) solved.PutBack(cv, N);
 }
 
-// The search along a drifting region (see SearchDriftingRegion): whether one runs, and the levels at
-// the start of the outer iteration that reached the limit.
+// The search along a drifting region (see SearchDriftingRegion): whether one runs, whether it is
+// the wider one of a SealedRegionSearch, the number of solves that ended at their limit on a drift,
+// and the levels at the start of the outer iteration that reached the limit.
 bool searchingDriftingRegion = false;
+bool sealedRegionSearch = false;
+long driftsAtTheLimit = 0;
 bool driftLevelsKept = false;
 int driftNodes = 0;
 NodeLevels driftStart;
@@ -388,7 +391,8 @@ double DriftDirection(const CalculationVariables& cv, int N, double* t) {
 // solve that is lost otherwise only (while second carrier runs are allowed).
 void SearchDriftingRegion(CalculationVariables& cv) {
     constexpr int kTrials = 12;
-    constexpr double kFirstShift = 1.0, kLargestShift = 64.0;  // kT
+    constexpr double kFirstShift = 1.0;  // kT
+    const double kLargestShift = sealedRegionSearch ? 256.0 : 64.0;
     static std::array<double, MAX_NUM_MESHPOINTS> t, x0;
     static NodeLevels atLimit;
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
@@ -405,6 +409,12 @@ void SearchDriftingRegion(CalculationVariables& cv) {
         if (dc_Gummel_iteration_all(cv) == -1) return -2;
         if (cv.iter_all != -1) return 1;
         if (!driftLevelsKept || driftNodes != N || cv.mesh.N != N) return -2;
+        if (sealedRegionSearch && cv.iter_psi == 0 && cv.iter_u == 0 && cv.iter_v == 0) {
+            // A still state: the sub-iterations' steps lie below their tolerance while the current
+            // is not yet uniform; the coupled iteration takes the last step with all carriers at once.
+            const CouplingSchemeFor coupled(cv.calcParas->convParas, kFullyCoupled);
+            return dc_Gummel_iteration_all(cv) != -1 && cv.iter_all != -1 ? 1 : -2;
+        }
         double onwards = 0.0;
         for (int k = 0; k < N; ++k) onwards -= t[k] * (cv.psi[k] - driftStart.psi[k]);
         return onwards > 0.0 ? 0 : -1;
@@ -459,6 +469,7 @@ CouplingSchemeFor::~CouplingSchemeFor() { settings_.couplingscheme = former_; }
 
 int dc_Gummel_iteration_all(CalculationVariables& cv) {
     if (solveHook != nullptr) return solveHook->SteadyStateSolve(cv);
+    DropCarrierOffsets(cv);
     const CarrierFormScope forms;
     ConvergenceParameters& s = cv.calcParas->convParas;
     bool adaptiveMesh = false;
@@ -495,8 +506,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
 
         bool psiChanged = false, electronsChanged = false, holesChanged = false;
         int meshFlag = 0;
-        const bool driftSearch = scheme == kGummel && (searchingDriftingRegion || SecondCarrierRunsAllowed());
-        if (driftSearch && k == s.maxiter) {
+        if (scheme == kGummel && k == s.maxiter) {
             driftNodes = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
             driftStart.Keep(cv, driftNodes);
             driftLevelsKept = true;
@@ -590,6 +600,11 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         cv.iter_all = k < s.maxiter ? k : -1;
         return 0;
     }
+    if (k >= s.maxiter && driftLevelsKept && !searchingDriftingRegion && s.couplingscheme_used == kGummel) {
+        static std::array<double, MAX_NUM_MESHPOINTS> share;
+        if (driftNodes == std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS) && DriftDirection(cv, driftNodes, share.data()) > 0.0)
+            ++driftsAtTheLimit;
+    }
     if (k >= s.maxiter && driftLevelsKept && !searchingDriftingRegion && SecondCarrierRunsAllowed() &&
         s.couplingscheme_used == kGummel) {
         driftLevelsKept = false;
@@ -610,6 +625,10 @@ DampedOuterPotential::DampedOuterPotential() : before_(outerPotentialDamped) {
 DampedOuterPotential::~DampedOuterPotential() { outerPotentialDamped = before_; }
 bool OuterPotentialDamped() { return outerPotentialDamped; }
 int DampedOuterIterations() { return dampedOuterIterations; }
+
+SealedRegionSearch::SealedRegionSearch() : before_(sealedRegionSearch) { sealedRegionSearch = true; }
+SealedRegionSearch::~SealedRegionSearch() { sealedRegionSearch = before_; }
+long SolvesDriftingAtTheLimit() { return driftsAtTheLimit; }
 
 StopOnNegligibleCurrent::StopOnNegligibleCurrent() : before_(negligibleCurrentStop) { negligibleCurrentStop = true; }
 StopOnNegligibleCurrent::~StopOnNegligibleCurrent() { negligibleCurrentStop = before_; }

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "model/capacities.h"
+#include "solver/reference_densities.h"
 
 struct CalculationVariables;
 struct ConvergenceParameters;
@@ -123,6 +124,34 @@ private:
 // The number of solves so far that met such a state, whether or not they were allowed to stop on
 // it: a walk whose failed solves met none has nothing to gain from the stop.
 long SolvesStalledOnNegligibleCurrent();
+
+// While a `SealedRegionSearch` lives, the search along a drifting region that a Gummel solve under
+// second carrier runs makes at its limit (a region shifted rigidly by each outer iteration, the
+// shift changing nothing but the currents over its bounds) goes on to shifts of 256 kT instead of
+// 64, and a trial that ends at the limit on a still state (each sub-iteration converged at its first
+// step) is solved once more from there with the fully coupled iteration; the carrier variables carry
+// no offsets meanwhile (CarrierVariablesWithoutOffsets). A region whose holes are shut in by band
+// steps and that receives the electrons of its neighbour has no exit for them but the holes its
+// neighbour injects once the region's potential has dropped by tens of kT, where the hole level
+// beyond the offset has no digits left, and where the Gummel loop stops short of the uniform
+// current by the level tolerance of its sub-iterations. A state so found is tested like any other.
+// For the last try of a calculation that is lost otherwise.
+class SealedRegionSearch {
+public:
+    SealedRegionSearch();
+    ~SealedRegionSearch();
+    SealedRegionSearch(const SealedRegionSearch&) = delete;
+    SealedRegionSearch& operator=(const SealedRegionSearch&) = delete;
+
+private:
+    bool before_;
+    CarrierVariablesWithoutOffsets offsets_;
+};
+
+// The number of Gummel solves so far that ended at their limit while a region drifted (the last
+// outer iteration shifted a region rigidly), whether or not a search followed: a calculation whose
+// failed solves met none has nothing to gain from a `SealedRegionSearch`.
+long SolvesDriftingAtTheLimit();
 
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
 // outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the

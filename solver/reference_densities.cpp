@@ -8,7 +8,16 @@
 #include "model/generation_parameters.h"
 #include "model/workpoint.h"
 
+namespace {
+bool offsetsOff = false;  // see CarrierVariablesWithoutOffsets
+}  // namespace
+
 void Set_an_And_ap(CalculationVariables& cv, double& an, double& ap) {
+    if (offsetsOff) {
+        an = 0.0;
+        ap = 0.0;
+        return;
+    }
     // The style is the calculation set's, like alpha, beta and gamma: the iteration that decides
     // to call by its style must get that style, or the offsets change without u and v.
     const ConvergenceParameters& s = cv.calcParas->convParas;
@@ -46,4 +55,19 @@ void Set_an_And_ap(CalculationVariables& cv, double& an, double& ap) {
     }
     an = s.uv_gamma * std::exp(s.uv_alpha * s.uv_beta * V);
     ap = s.uv_gamma * std::exp(-s.uv_alpha * (1.0 - s.uv_beta) * V);
+}
+
+CarrierVariablesWithoutOffsets::CarrierVariablesWithoutOffsets() : before_(offsetsOff) { offsetsOff = true; }
+CarrierVariablesWithoutOffsets::~CarrierVariablesWithoutOffsets() { offsetsOff = before_; }
+bool CarrierOffsetsOff() { return offsetsOff; }
+
+void DropCarrierOffsets(CalculationVariables& cv) {
+    if (!offsetsOff || (cv.an == 0.0 && cv.ap == 0.0)) return;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    for (int i = 0; i < N; ++i) {
+        cv.u[i] += cv.an;
+        cv.v[i] += cv.ap;
+    }
+    cv.an = 0.0;
+    cv.ap = 0.0;
 }

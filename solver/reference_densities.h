@@ -15,3 +15,27 @@ constexpr int UV_AD_HOC = 2;
 // the largest net recombination (which also rewrites u and v of the state; 1 and 1 at 0 V in the
 // dark). Any other style is traditional.
 void Set_an_And_ap(CalculationVariables& cv, double& an, double& ap);
+
+// While a `CarrierVariablesWithoutOffsets` lives, an and ap are 0 whatever the style: u = exp(EFn)
+// and v = exp(-EFp), each held to its own relative precision. With an offset a level far on the
+// side where its exponential is small keeps only the digits the exponential has beyond the offset:
+// the hole level of a region whose holes are shut in by band steps, 33 kT above the reference, is
+// held to a tenth of a percent, at 40 kT no longer at all, and the hole run cannot solve it. For the
+// last try of a calculation that is lost otherwise; the rest of the calculation keeps them off.
+class CarrierVariablesWithoutOffsets {
+public:
+    CarrierVariablesWithoutOffsets();
+    ~CarrierVariablesWithoutOffsets();
+    CarrierVariablesWithoutOffsets(const CarrierVariablesWithoutOffsets&) = delete;
+    CarrierVariablesWithoutOffsets& operator=(const CarrierVariablesWithoutOffsets&) = delete;
+
+private:
+    bool before_;
+};
+
+// Whether a `CarrierVariablesWithoutOffsets` lives.
+bool CarrierOffsetsOff();
+
+// Takes the offsets out of the state's carrier variables (u + an and v + ap as they are, an and ap
+// 0) while a `CarrierVariablesWithoutOffsets` lives and the state has offsets; else nothing.
+void DropCarrierOffsets(CalculationVariables& cv);

@@ -12,7 +12,9 @@
 #include "characteristics/equilibrium.h"
 #include "solver/clamping.h"
 #include "solver/continuity_iteration.h"
+#include "solver/current_extraction.h"
 #include "solver/outer_iteration.h"
+#include "solver/reference_densities.h"
 #include "tests/support/device_fixture.h"
 #include "ui/format.h"
 #include "ui/headless.h"
@@ -179,6 +181,79 @@ TEST_F(CarrierIteration, OuterLimitUnderSecondRunsEndsAsThePlainSolve) {
         ASSERT_EQ(cv.EFn[k], EFn[k]) << k;
         ASSERT_EQ(cv.EFp[k], EFp[k]) << k;
     }
+}
+
+// The offsets of the carrier variables are a choice of variables, not of the solution: the junction
+// solved without them reaches the state it reaches with them, and the estimate of the next bias
+// writes every hole level into v to its own precision, where an offset of one half keeps of a
+// level 45 kT above the reference only the digits its exponential has beyond the offset.
+TEST_F(CarrierIteration, CarrierVariablesWithoutOffsetsSolveTheSameJunction) {
+    ASSERT_EQ(dc_Gummel_iteration_all(*dev->cv), 0);
+    ASSERT_GT(dev->cv->iter_all, 0);
+    ASSERT_GT(dev->cv->ap, 0.0);
+    const int N = dev->cv->mesh.N;
+    const std::vector<double> psi(dev->cv->psi.begin(), dev->cv->psi.begin() + N),
+        EFn(dev->cv->EFn.begin(), dev->cv->EFn.begin() + N), EFp(dev->cv->EFp.begin(), dev->cv->EFp.begin() + N);
+    extraheer_stroom(dev->cv.get(), -2);
+    const double J = dev->cv->J_median;
+    ASSERT_GT(std::fabs(J), 0.0);
+
+    dev.reset();
+    SetUp();  // the same start
+    CalculationVariables& cv = *dev->cv;
+    const CarrierVariablesWithoutOffsets withoutOffsets;
+    // The start is the same state in the other variables: each density as it was.
+    const double an = cv.an, ap = cv.ap;
+    ASSERT_GT(an, 0.0);
+    const int M = cv.mesh.N;  // the start's mesh, before the solve refines it
+    std::vector<double> n(M), p(M);
+    for (int k = 0; k < M; ++k) {
+        n[k] = cv.u[k] + an;
+        p[k] = cv.v[k] + ap;
+    }
+    DropCarrierOffsets(cv);
+    for (int k = 0; k < M; ++k) {
+        ASSERT_EQ(cv.u[k], n[k]) << k;
+        ASSERT_EQ(cv.v[k], p[k]) << k;
+    }
+    ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    ASSERT_GT(cv.iter_all, 0);
+    EXPECT_EQ(cv.an, 0.0);
+    EXPECT_EQ(cv.ap, 0.0);
+    ASSERT_EQ(cv.mesh.N, N);
+    for (int k = 0; k < N; ++k) {
+        ASSERT_NEAR(cv.psi[k], psi[k], 1e-6) << k;
+        ASSERT_NEAR(cv.EFn[k], EFn[k], 1e-6) << k;
+        ASSERT_NEAR(cv.EFp[k], EFp[k], 1e-6) << k;
+        ASSERT_NEAR(cv.u[k], std::exp(cv.EFn[k]), 1e-12 * std::exp(cv.EFn[k])) << k;
+        ASSERT_NEAR(cv.v[k], std::exp(-cv.EFp[k]), 1e-12 * std::exp(-cv.EFp[k])) << k;
+    }
+    extraheer_stroom(&cv, -2);
+    EXPECT_NEAR(cv.J_median / J, 1.0, 1e-6);
+
+    // A hole level 45 kT above the reference through the estimate of the next bias.
+    const int k = N / 2;
+    cv.EFp[k] = 45.0;
+    volgende_schatting(&cv, 0.3, 0.0);
+    EXPECT_EQ(cv.ap, 0.0);
+    EXPECT_NEAR((cv.v[k] + cv.ap) / std::exp(-cv.EFp[k]), 1.0, 1e-14);
+    const double withOffset = (std::exp(-cv.EFp[k]) - 0.5) + 0.5;
+    EXPECT_GT(std::fabs(withOffset / std::exp(-cv.EFp[k]) - 1.0), 1e-3);  // what the offset leaves
+}
+
+// A Gummel solve that ends at its limit counts as one on a drifting region only where its last outer
+// iteration shifted a region rigidly: the junction's plain limit is none, and neither is a solve that
+// converges, so a cell without such a drift never reaches the search of a sealed region.
+TEST_F(CarrierIteration, OnlyARigidDriftAtTheLimitCounts) {
+    const long before = SolvesDriftingAtTheLimit();
+    dev->calc->convParas.maxiter = 2;
+    ASSERT_EQ(dc_Gummel_iteration_all(*dev->cv), 0);
+    ASSERT_EQ(dev->cv->iter_all, -1);
+    EXPECT_EQ(SolvesDriftingAtTheLimit(), before);
+    dev->calc->convParas.maxiter = 1000;
+    ASSERT_EQ(dc_Gummel_iteration_all(*dev->cv), 0);
+    ASSERT_GT(dev->cv->iter_all, 0);
+    EXPECT_EQ(SolvesDriftingAtTheLimit(), before);
 }
 
 // Scheme 14 runs the plain Gummel scheme below the coupling count and the coupled one from it on;
