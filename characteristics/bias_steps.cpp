@@ -342,6 +342,9 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     std::optional<StopOnNegligibleCurrent> negligibleStop;
     const long stalledBefore = SolvesStalledOnNegligibleCurrent();
     if (rememberedScheme != nullptr && rememberedScheme->negligibleCurrentStop) negligibleStop.emplace();
+    std::optional<KeepRefinedNodes> keptNodes;
+    const long swingsBefore = SolvesWithMeshSwing();
+    if (rememberedScheme != nullptr && rememberedScheme->refinedNodesKept) keptNodes.emplace();
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -414,6 +417,11 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 // its node currents the rounding of fluxes many orders larger, which no current check
                 // can pass), the walk is made once more under the chosen scheme from its own estimate
                 // with the outer iteration stopping on such a state; the sweep's next walks keep it.
+                // Where the walk fails with that stop as well and the mesh of a failed solve swung
+                // (its refinement gave back the nodes the one before had added, again and again, so
+                // that the state never came to rest), the walk is made once more with the stop and
+                // refinements that keep their nodes past the minimum count; the sweep's next walks
+                // keep that too.
                 const bool estimatesLeft =
                     nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
                 const bool secondRunsLeft = !secondRuns.has_value() && MarkedCarrierRunFailures() > markedBefore;
@@ -421,9 +429,11 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                     secondRuns.has_value() && !inEveryRun && SecondCarrierRunsRefusedInARow() > refusedBefore;
                 const bool negligibleStopLeft =
                     !negligibleStop.has_value() && SolvesStalledOnNegligibleCurrent() > stalledBefore;
+                const bool keptNodesLeft =
+                    negligibleStop.has_value() && !keptNodes.has_value() && SolvesWithMeshSwing() > swingsBefore;
                 if (kept == nullptr ||
                     (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft && !everyRunLeft &&
-                     !negligibleStopLeft) ||
+                     !negligibleStopLeft && !keptNodesLeft) ||
                     !GoBack(cv, *kept)) {
                     CONVERGENTIEFALING = 1;
                     return;
@@ -442,10 +452,14 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                     estimate = versieschatting;
                     inEveryRun = true;
                     secondRuns.emplace(true);
-                } else {
+                } else if (negligibleStopLeft) {
                     coupled.reset();
                     estimate = versieschatting;
                     negligibleStop.emplace();
+                } else {
+                    coupled.reset();
+                    estimate = versieschatting;
+                    keptNodes.emplace();
                 }
                 wentBack = true;
                 from = keptAt;
@@ -464,6 +478,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
         rememberedScheme->secondRuns = secondRuns.has_value();
         rememberedScheme->secondRunsInEveryRun = secondRuns.has_value() && inEveryRun;
         rememberedScheme->negligibleCurrentStop = negligibleStop.has_value();
+        rememberedScheme->refinedNodesKept = keptNodes.has_value();
     }
 }
 

@@ -174,6 +174,10 @@ int FloatingRegionOf(const CalculationVariables& cv, double* t) {
 // met one (see StopOnNegligibleCurrent).
 bool negligibleCurrentStop = false;
 long stalledOnNegligibleCurrent = 0;
+// Whether refinements past the minimum count keep their nodes, and how many solves met a swing of
+// the mesh (see KeepRefinedNodes).
+bool refinedNodesKept = false;
+long meshSwings = 0;
 // Share of the absolute current tolerance below which a current counts as negligible.
 constexpr double kNegligibleShare = 1.0 / 64.0;
 
@@ -495,6 +499,9 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     bool haveLastChange = false;  // false again after a mesh change: the last change was on the old mesh
     dampedOuterIterations = 0;
     bool stalled = false;  // met a state that stopped moving with a negligible current
+    std::optional<RefinementKeepsItsNodes> keepNodes;  // past K0 while KeepRefinedNodes lives
+    int lastMeshChange = 0, nodesTwoAgo = 0;  // the outer iteration of the last mesh change, the count before it
+    bool swung = false;
     driftLevelsKept = false;
     for (;;) {
         ++k;
@@ -552,7 +559,19 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         }
         if (scheme != kFullyCoupled) {
             if (adaptiveMesh) {
+                if (refinedNodesKept && k > K0 && !keepNodes.has_value()) keepNodes.emplace();
+                const int nodesBefore = cv.mesh.N;
                 meshFlag = RecalculateIntervals(cv);
+                // A change that takes the mesh back to its node count of two outer iterations ago,
+                // right after another change: the refinement swings.
+                if (meshFlag == 1 && k > K0 && lastMeshChange == k - 1 && cv.mesh.N == nodesTwoAgo && !swung) {
+                    ++meshSwings;
+                    swung = true;
+                }
+                if (meshFlag == 1) {
+                    lastMeshChange = k;
+                    nodesTwoAgo = nodesBefore;
+                }
                 if (meshFlag == -1) issueMeshWarning = 0;
                 if (meshFlag == 1) meshChangedSinceSave = true;
                 if (meshFlag == 1) haveLastChange = false;
@@ -633,6 +652,10 @@ long SolvesDriftingAtTheLimit() { return driftsAtTheLimit; }
 StopOnNegligibleCurrent::StopOnNegligibleCurrent() : before_(negligibleCurrentStop) { negligibleCurrentStop = true; }
 StopOnNegligibleCurrent::~StopOnNegligibleCurrent() { negligibleCurrentStop = before_; }
 long SolvesStalledOnNegligibleCurrent() { return stalledOnNegligibleCurrent; }
+
+KeepRefinedNodes::KeepRefinedNodes() : before_(refinedNodesKept) { refinedNodesKept = true; }
+KeepRefinedNodes::~KeepRefinedNodes() { refinedNodesKept = before_; }
+long SolvesWithMeshSwing() { return meshSwings; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {
     if (runHooks.meshSettings != nullptr) {

@@ -153,6 +153,28 @@ private:
 // failed solves met none has nothing to gain from a `SealedRegionSearch`.
 long SolvesDriftingAtTheLimit();
 
+// While a `KeepRefinedNodes` lives, the mesh refinements of the outer Gummel iteration remove no
+// node once the loop has run long enough to test the current (see RefinementKeepsItsNodes): where
+// the state on a mesh asks for nodes that the state on the refined mesh gives back, the mesh and
+// the state swing between the two for good, each sub-iteration working the new mesh's carried state
+// again. A mesh that only grows comes to rest on the finer one, which resolves the state at least
+// as well, and the loop can settle there. A state solved so is tested like any other. For a last
+// try only: a solve that converges without it runs as before.
+class KeepRefinedNodes {
+public:
+    KeepRefinedNodes();
+    ~KeepRefinedNodes();
+    KeepRefinedNodes(const KeepRefinedNodes&) = delete;
+    KeepRefinedNodes& operator=(const KeepRefinedNodes&) = delete;
+
+private:
+    bool before_;
+};
+
+// The number of solves so far whose mesh swung past the minimum count: a change that took the mesh
+// back to its node count of two outer iterations before, right after another change.
+long SolvesWithMeshSwing();
+
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
 // outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the
 // number of the outer iteration that failed).
