@@ -342,6 +342,9 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     std::optional<StopOnNegligibleCurrent> negligibleStop;
     const long stalledBefore = SolvesStalledOnNegligibleCurrent();
     if (rememberedScheme != nullptr && rememberedScheme->negligibleCurrentStop) negligibleStop.emplace();
+    std::optional<ExtrapolatedOuterIteration> extrapolated;
+    const long limitsBefore = OuterLimitsReached();
+    if (rememberedScheme != nullptr && rememberedScheme->extrapolatedOuterIteration) extrapolated.emplace();
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -414,6 +417,11 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 // its node currents the rounding of fluxes many orders larger, which no current check
                 // can pass), the walk is made once more under the chosen scheme from its own estimate
                 // with the outer iteration stopping on such a state; the sweep's next walks keep it.
+                // After that, where a solve of the walk ran to the outer limit, the walk is made once
+                // more under the chosen scheme from its own estimate with the outer iteration moving
+                // its state on along a slow mode that decays geometrically: a region shut in by band
+                // steps can make the whole state close in so slowly that the limit ends it still
+                // converging. The sweep's next walks keep that too.
                 const bool estimatesLeft =
                     nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
                 const bool secondRunsLeft = !secondRuns.has_value() && MarkedCarrierRunFailures() > markedBefore;
@@ -421,9 +429,10 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                     secondRuns.has_value() && !inEveryRun && SecondCarrierRunsRefusedInARow() > refusedBefore;
                 const bool negligibleStopLeft =
                     !negligibleStop.has_value() && SolvesStalledOnNegligibleCurrent() > stalledBefore;
+                const bool extrapolationLeft = !extrapolated.has_value() && OuterLimitsReached() > limitsBefore;
                 if (kept == nullptr ||
                     (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft && !everyRunLeft &&
-                     !negligibleStopLeft) ||
+                     !negligibleStopLeft && !extrapolationLeft) ||
                     !GoBack(cv, *kept)) {
                     CONVERGENTIEFALING = 1;
                     return;
@@ -442,10 +451,14 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                     estimate = versieschatting;
                     inEveryRun = true;
                     secondRuns.emplace(true);
-                } else {
+                } else if (negligibleStopLeft) {
                     coupled.reset();
                     estimate = versieschatting;
                     negligibleStop.emplace();
+                } else {
+                    coupled.reset();
+                    estimate = versieschatting;
+                    extrapolated.emplace();
                 }
                 wentBack = true;
                 from = keptAt;
@@ -464,6 +477,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
         rememberedScheme->secondRuns = secondRuns.has_value();
         rememberedScheme->secondRunsInEveryRun = secondRuns.has_value() && inEveryRun;
         rememberedScheme->negligibleCurrentStop = negligibleStop.has_value();
+        rememberedScheme->extrapolatedOuterIteration = extrapolated.has_value();
     }
 }
 

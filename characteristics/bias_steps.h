@@ -47,12 +47,14 @@ public:
         secondRuns = false;
         secondRunsInEveryRun = false;
         negligibleCurrentStop = false;
+        extrapolatedOuterIteration = false;
     }
 
     int scheme = 0;                      // 0: the chosen scheme
     bool secondRuns = false;             // whether a walk was carried only with second carrier runs
     bool secondRunsInEveryRun = false;   // and only with them for every failed run with a mark
     bool negligibleCurrentStop = false;  // ... only with the outer iteration's stop on a negligible current
+    bool extrapolatedOuterIteration = false;  // ... only with the outer iteration's extrapolation
 
 private:
     SchemeOfLastWalk* outer_;
