@@ -345,6 +345,9 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     std::optional<KeepRefinedNodes> keptNodes;
     const long swingsBefore = SolvesWithMeshSwing();
     if (rememberedScheme != nullptr && rememberedScheme->refinedNodesKept) keptNodes.emplace();
+    std::optional<ExtrapolatedOuterIteration> extrapolated;
+    const long limitsBefore = OuterLimitsReached();
+    if (rememberedScheme != nullptr && rememberedScheme->extrapolatedOuterIteration) extrapolated.emplace();
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -412,7 +415,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 // iteration can bring a minority boxed between band steps back, at each of its
                 // iterations, to a state whose first run jumps to and fro over its level, and each
                 // of these runs needs its own second run. The sweep's next walks keep that too.
-                // Last of all, where a failed solve of the walk met a state that no sub-iteration
+                // Then, where a failed solve of the walk met a state that no sub-iteration
                 // moved any more and whose every current was negligible (a blocked cell in the dark,
                 // its node currents the rounding of fluxes many orders larger, which no current check
                 // can pass), the walk is made once more under the chosen scheme from its own estimate
@@ -422,6 +425,11 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                 // that the state never came to rest), the walk is made once more with the stop and
                 // refinements that keep their nodes past the minimum count; the sweep's next walks
                 // keep that too.
+                // Last of all, where a solve of the walk ran to the outer limit, the walk is made once
+                // more under the chosen scheme from its own estimate with the outer iteration moving
+                // its state on along a slow mode that decays geometrically: a region shut in by band
+                // steps can make the whole state close in so slowly that the limit ends it still
+                // converging. The sweep's next walks keep that too.
                 const bool estimatesLeft =
                     nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
                 const bool secondRunsLeft = !secondRuns.has_value() && MarkedCarrierRunFailures() > markedBefore;
@@ -431,9 +439,10 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                     !negligibleStop.has_value() && SolvesStalledOnNegligibleCurrent() > stalledBefore;
                 const bool keptNodesLeft =
                     negligibleStop.has_value() && !keptNodes.has_value() && SolvesWithMeshSwing() > swingsBefore;
+                const bool extrapolationLeft = !extrapolated.has_value() && OuterLimitsReached() > limitsBefore;
                 if (kept == nullptr ||
                     (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft && !everyRunLeft &&
-                     !negligibleStopLeft && !keptNodesLeft) ||
+                     !negligibleStopLeft && !keptNodesLeft && !extrapolationLeft) ||
                     !GoBack(cv, *kept)) {
                     CONVERGENTIEFALING = 1;
                     return;
@@ -456,10 +465,14 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
                     coupled.reset();
                     estimate = versieschatting;
                     negligibleStop.emplace();
-                } else {
+                } else if (keptNodesLeft) {
                     coupled.reset();
                     estimate = versieschatting;
                     keptNodes.emplace();
+                } else {
+                    coupled.reset();
+                    estimate = versieschatting;
+                    extrapolated.emplace();
                 }
                 wentBack = true;
                 from = keptAt;
@@ -479,6 +492,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
         rememberedScheme->secondRunsInEveryRun = secondRuns.has_value() && inEveryRun;
         rememberedScheme->negligibleCurrentStop = negligibleStop.has_value();
         rememberedScheme->refinedNodesKept = keptNodes.has_value();
+        rememberedScheme->extrapolatedOuterIteration = extrapolated.has_value();
     }
 }
 

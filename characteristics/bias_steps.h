@@ -48,6 +48,7 @@ public:
         secondRunsInEveryRun = false;
         negligibleCurrentStop = false;
         refinedNodesKept = false;
+        extrapolatedOuterIteration = false;
     }
 
     int scheme = 0;                      // 0: the chosen scheme
@@ -55,6 +56,7 @@ public:
     bool secondRunsInEveryRun = false;   // and only with them for every failed run with a mark
     bool negligibleCurrentStop = false;  // ... only with the outer iteration's stop on a negligible current
     bool refinedNodesKept = false;       // ... and only with refinements that keep their nodes
+    bool extrapolatedOuterIteration = false;  // ... only with the outer iteration's extrapolation
 
 private:
     SchemeOfLastWalk* outer_;

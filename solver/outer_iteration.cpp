@@ -447,6 +447,80 @@ void SearchDriftingRegion(CalculationVariables& cv) {
     cv.iter_all = -1;
 }
 
+// The extrapolation of a slowly converging outer iteration (see ExtrapolatedOuterIteration): whether
+// it is on, how many solves ended at the outer limit, and the levels of the last two snapshots.
+bool outerExtrapolation = false;
+long outerLimitsReached = 0;
+constexpr int kExtrapolationSpan = 25;        // outer iterations between two snapshots
+constexpr double kLargestContraction = 0.95;  // of a span: at most 19 spans' changes in one jump
+constexpr double kLargestJump = 8.0;          // kT, at any node and in any level
+struct Snapshots {
+    std::array<NodeLevels, 2> levels;
+    int later = 0;  // the index of the later snapshot in `levels`
+    std::array<double, MAX_NUM_MESHPOINTS> x;
+    int N = 0;
+    int count = 0;  // 0, 1 (`later` holds one) or 2 (both)
+};
+Snapshots snapshots;
+
+// At the end of an outer iteration of a span's length: where the last two spans changed the state
+// in one direction, the second by a factor q below one of the first (a single mode decaying
+// geometrically), the state is moved on by what the iteration would still add along that mode,
+// the second span's change times q / (1 - q). Returns true when it moved the state.
+bool ExtrapolateOuterIteration(CalculationVariables& cv) {
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    Snapshots& z = snapshots;
+    if (z.count > 0 && !MeshUnchanged(cv, z.N, z.x)) z.count = 0;
+    bool moved = false;
+    if (z.count == 2) {
+        // d1 = later - earlier, d2 = state - later, over the three levels of every node.
+        double d11 = 0.0, d12 = 0.0, d22 = 0.0;
+        const auto add = [&](double d1, double d2) {
+            d11 += d1 * d1;
+            d12 += d1 * d2;
+            d22 += d2 * d2;
+        };
+        const NodeLevels& a = z.levels[1 - z.later];
+        const NodeLevels& b = z.levels[z.later];
+        for (int k = 0; k < N; ++k) {
+            add(b.psi[k] - a.psi[k], cv.psi[k] - b.psi[k]);
+            add(b.EFn[k] - a.EFn[k], cv.EFn[k] - b.EFn[k]);
+            add(b.EFp[k] - a.EFp[k], cv.EFp[k] - b.EFp[k]);
+        }
+        const double q = d11 > 0.0 ? d12 / d11 : 0.0;
+        // |d2 - q d1|^2 = d22 - q d12: what the one mode leaves unexplained, at most a tenth.
+        const bool oneMode = q > 0.0 && q <= kLargestContraction && d22 - q * d12 <= 1e-1 * d22;
+        if (oneMode && std::isfinite(q)) {
+            const double f = q / (1.0 - q);
+            double largest = 0.0;
+            for (int k = 0; k < N; ++k)
+                largest = std::max({largest, std::fabs(cv.psi[k] - b.psi[k]), std::fabs(cv.EFn[k] - b.EFn[k]),
+                                    std::fabs(cv.EFp[k] - b.EFp[k])});
+            if (f * largest <= kLargestJump) {
+                for (int k = 0; k < N; ++k) {
+                    cv.psi[k] += f * (cv.psi[k] - b.psi[k]);
+                    cv.EFn[k] += f * (cv.EFn[k] - b.EFn[k]);
+                    cv.EFp[k] += f * (cv.EFp[k] - b.EFp[k]);
+                    cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
+                    cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+                }
+                update_psivar(cv);
+                moved = true;
+            }
+        }
+    }
+    // After a jump the state moved to is the first snapshot of the next two spans.
+    if (moved) z.count = 0;
+    if (z.count == 0) {
+        z.N = N;
+        std::copy_n(cv.mesh.x.begin(), N, z.x.begin());
+    }
+    if (z.count > 0) z.later = 1 - z.later;
+    z.levels[z.later].Keep(cv, N);
+    z.count = std::min(z.count + 1, 2);
+    return moved;
+}
+
 }  // namespace
 
 void SaveNodeVariables(const CalculationVariables& cv, NodeVariables& saved) { CopyBlock(cv, saved); }
@@ -503,6 +577,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     int lastMeshChange = 0, nodesTwoAgo = 0;  // the outer iteration of the last mesh change, the count before it
     bool swung = false;
     driftLevelsKept = false;
+    snapshots.count = 0;
     for (;;) {
         ++k;
         cv.iter_all = k;
@@ -585,6 +660,13 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             trapsChanged = cv.iter_Ft > 1;
         }
 
+        if (outerExtrapolation && scheme != kFullyCoupled && k % kExtrapolationSpan == 0 && k < s.maxiter &&
+            !searchingDriftingRegion && !balancingFloatingRegion && ExtrapolateOuterIteration(cv)) {
+            // The state moved to is judged only after the sub-iterations have run on it, and the
+            // state saved for the current test before the jump is not averaged with.
+            meshChangedSinceSave = true;
+            continue;
+        }
         if (k >= s.maxiter) break;
         if (k > K0) {
             extraheer_stroom(&cv, -2);
@@ -615,6 +697,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         }
         if (!(psiChanged || electronsChanged || holesChanged || trapsChanged || meshFlag == 1)) break;
     }
+    if (k >= s.maxiter && !balancingFloatingRegion && !searchingDriftingRegion) ++outerLimitsReached;
     if (balancingFloatingRegion) {
         cv.iter_all = k < s.maxiter ? k : -1;
         return 0;
@@ -656,6 +739,9 @@ long SolvesStalledOnNegligibleCurrent() { return stalledOnNegligibleCurrent; }
 KeepRefinedNodes::KeepRefinedNodes() : before_(refinedNodesKept) { refinedNodesKept = true; }
 KeepRefinedNodes::~KeepRefinedNodes() { refinedNodesKept = before_; }
 long SolvesWithMeshSwing() { return meshSwings; }
+ExtrapolatedOuterIteration::ExtrapolatedOuterIteration() : before_(outerExtrapolation) { outerExtrapolation = true; }
+ExtrapolatedOuterIteration::~ExtrapolatedOuterIteration() { outerExtrapolation = before_; }
+long OuterLimitsReached() { return outerLimitsReached; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {
     if (runHooks.meshSettings != nullptr) {
