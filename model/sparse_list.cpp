@@ -176,11 +176,15 @@ void AppendToBlock(SparseList* list, SparseElement* at, int k, Fill fill) {
     SparseElement* e = list->run.get() + list->runLength;
     list->runLength += k;
     at->next = e;
+    // Each element is formed whole and stored at once: written field by field, the compiler splits the
+    // loop into one pass over the block per field.
     SparseElement* before = at;
     for (int j = 0; j < k; ++j) {
-        e[j].next = e + j + 1;
-        e[j].previous = before;
-        fill(e[j], j);
+        SparseElement x;
+        x.next = e + j + 1;
+        x.previous = before;
+        fill(x, j);
+        e[j] = x;
         before = e + j;
     }
     e[k - 1].next = nullptr;
