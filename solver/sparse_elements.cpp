@@ -306,6 +306,53 @@ int SetSparseStackToArrayAndAddMirrorElements(SparseList* list, OffBandElements*
     return MergeMirrors(a, n, missing);
 }
 
+namespace {
+
+// The elements of `a` (count n, ascending, none on the three bands) completed by the zero mirrors they
+// lack, when they all lie in row r0 (`oneRow`) or all in column c0: then no element has its mirror
+// (the mirror of (r0, c) is (c, r0), in row r0 only when c = r0, which is on the band), and the
+// completed order is that of the merge of the two ascending sequences. For one row: the mirrors in
+// rows before r0, the elements, the mirrors in rows after it; for one column: the elements in rows
+// before c0, the mirrors (all in row c0, their columns the elements' rows ascending), the elements
+// in rows after it. Returns the count.
+int CompleteOneRowOrColumn(OffBandElements& a, int n, bool oneRow) {
+    const int m = 2 * n;
+    Reserve(a, m);
+    double* values = a.values.data();
+    std::array<int, 2>* pairs = a.pairs.data();
+    if (oneRow) {
+        const int r0 = pairs[0][0];
+        // The elements whose columns lie before r0: their mirrors come first.
+        const int before =
+            static_cast<int>(std::partition_point(pairs, pairs + n, [&](const std::array<int, 2>& p) { return p[1] < r0; }) -
+                             pairs);
+        std::copy_backward(values, values + n, values + before + n);
+        std::copy_backward(pairs, pairs + n, pairs + before + n);
+        for (int i = 0; i < n; ++i) {  // element i now at before + i
+            const int at = i < before ? i : n + i;
+            values[at] = 0.0;
+            pairs[at] = {pairs[before + i][1], r0};
+        }
+    } else {
+        const int c0 = pairs[0][1];
+        // The elements in rows before c0 stay; the mirrors follow them, then the rest of the elements.
+        const int before =
+            static_cast<int>(std::partition_point(pairs, pairs + n, [&](const std::array<int, 2>& p) { return p[0] < c0; }) -
+                             pairs);
+        std::copy_backward(values + before, values + n, values + m);
+        std::copy_backward(pairs + before, pairs + n, pairs + m);
+        for (int i = 0; i < n; ++i) {  // element i now at i before the mirrors, at n + i after them
+            const int row = pairs[i < before ? i : n + i][0];
+            values[before + i] = 0.0;
+            pairs[before + i] = {c0, row};
+        }
+    }
+    a.count = m;
+    return m;
+}
+
+}  // namespace
+
 int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
                                            OffBandElements* out, const double* weights) {
     OffBandElements& a = out != nullptr ? *out : countOnly;
@@ -315,17 +362,21 @@ int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int k
     }
     // Once along the list (sorted by row and column, so every row behind a head of row 0 or more is 0
     // or more too): each element scaled by its row's factor (formed once per row), a band element
-    // into J, the others in order into the arrays; the rest of the work runs on the arrays.
+    // into J, the others in order into the arrays; the rest of the work runs on the arrays. A packed
+    // list's elements are read as the array they lie in, with room made for all of them first.
     const bool scaled = kind == -1 || kind == 1;
     RowFactors rowFactor(cv, kind, weights);
     int row = -1;
     double factor = 1.0;
     int n = 0;
-    int largest = -1;
-    bool indexed = true;
-    for (const SparseElement* e = list; e != nullptr; e = e->next) {
-        const int r = e->row, c = e->column;
-        double v = e->value;
+    int largestColumn = -1, smallestColumn = 0;
+    bool oneRow = true, oneColumn = true;  // every element off the bands in the first one's row, column
+    int runLength = 0;
+    const SparseElement* block = PackedElements(list, &runLength);
+    if (block != nullptr) Reserve(a, 1 + runLength);
+    auto visit = [&](const SparseElement& e) {
+        const int r = e.row, c = e.column;
+        double v = e.value;
         if (scaled) {
             if (r != row || row < 0) {
                 row = r;
@@ -336,22 +387,40 @@ int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int k
         const int d = c - r;
         if (d >= -1 && d <= 1) {
             J[r][d + 1] += v;
-            continue;
+            return;
         }
-        if (n == static_cast<int>(a.values.size())) Reserve(a, n + 1);
+        if (block == nullptr && n == static_cast<int>(a.values.size())) Reserve(a, n + 1);
         a.values[n] = v;
         a.pairs[n] = {r, c};
+        if (n > 0) {
+            oneRow = oneRow && r == a.pairs[0][0];
+            oneColumn = oneColumn && c == a.pairs[0][1];
+        }
         ++n;
-        indexed = indexed && c >= 0;
-        largest = std::max({largest, r, c});
+        smallestColumn = std::min(smallestColumn, c);
+        largestColumn = std::max(largestColumn, c);
+    };
+    if (block != nullptr) {
+        visit(*list);
+        for (int i = 0; i < runLength; ++i) visit(block[i]);
+    } else {
+        for (const SparseElement* e = list; e != nullptr; e = e->next) visit(*e);
     }
     a.count = n;
+    // The rows ascend: the last element's is the largest.
+    const int largest = n > 0 ? std::max(a.pairs[n - 1][0], largestColumn) : -1;
+    const bool indexed = smallestColumn >= 0;
     if (!indexed || largest > 4 * n + 4096) {
         SetSparseListToArrays(list, a.values.data(), a.pairs.data(), n);
         return SetSparseStackToArrayAndAddMirrorElements(list, out);
     }
-    const int missing = MissingMirrors(a, n, largest);
-    const int m = missing == 0 ? n : MergeMirrors(a, n, missing);
+    int m = n;
+    if (n > 0 && (oneRow || oneColumn)) {
+        m = CompleteOneRowOrColumn(a, n, oneRow);
+    } else {
+        const int missing = MissingMirrors(a, n, largest);
+        if (missing > 0) m = MergeMirrors(a, n, missing);
+    }
     SetSparseListToArrays(list, a.values.data(), a.pairs.data(), m);
     return m;
 }
