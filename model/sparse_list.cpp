@@ -93,6 +93,12 @@ SparseElement* SearchStart(SparseList* list, int row, int column) {
 
 namespace {
 
+// Whether the list is packed (see IsPacked); a list found not to be loses its flag.
+bool Packed(SparseList* list) {
+    if (list->packed && !IsPacked(list)) list->packed = false;
+    return list->packed;
+}
+
 // Whether `e` is an element of the list's block.
 bool InBlock(const SparseList* list, const SparseElement* e) {
     const SparseElement* block = list->run.get();
@@ -105,7 +111,7 @@ bool InBlock(const SparseList* list, const SparseElement* e) {
 // (the length its run wanted noted for the block's size) and the element comes from the store, or
 // is made when the store is empty and `make` (nullptr when it is empty and not `make`).
 SparseElement* ElementForEnd(SparseList* list, bool make) {
-    if (list->packed) {
+    if (Packed(list)) {
         if (list->runLength < list->runCapacity) return &list->run[list->runLength++];
         list->runWanted = std::max(list->runWanted, list->runLength + 1);
         list->packed = false;
@@ -155,7 +161,7 @@ void ResetHead(SparseList* list) {
 // the block grows to hold them if it must (none of its elements is held then). Otherwise, and for a
 // list not packed, the list is no longer packed (the length its run wanted noted).
 bool RoomInBlock(SparseList* list, int more) {
-    if (!list->packed) return false;
+    if (!Packed(list)) return false;
     const int wanted = list->runLength + more;
     if (wanted <= list->runCapacity) return true;
     if (list->runLength == 0) {
@@ -194,7 +200,7 @@ void AppendToBlock(SparseList* list, SparseElement* at, int k, Fill fill) {
 
 SparseList::~SparseList() {
     if (cursorList == this) Forget();
-    if (!packed) ReturnChainToStore(this, next);
+    if (!Packed(this)) ReturnChainToStore(this, next);
     next = nullptr;
     while (spare != nullptr) {
         SparseElement* following = spare->next;
@@ -206,7 +212,7 @@ SparseList::~SparseList() {
 void ClearSparseList(SparseList* list) {
     if (cursorList == list) Forget();
     // A packed list's elements after the head are all of the block: nothing goes to the store.
-    if (!list->packed) ReturnChainToStore(list, list->next);
+    if (!Packed(list)) ReturnChainToStore(list, list->next);
     ResetHead(list);
     list->packed = true;
     list->runLength = 0;
@@ -389,7 +395,7 @@ void SetSparseListToArrays(SparseList* list, const double* values, const std::ar
         return;
     }
     if (cursorList == list) Forget();
-    if (list->packed) {
+    if (Packed(list)) {
         // The run's elements are all replaced: the head and then the block's first m - 1 elements
         // (the block grown first if it must), written in turn.
         list->runLength = 0;

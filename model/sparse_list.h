@@ -41,11 +41,19 @@ struct SparseList : SparseElement {
     int runWanted = 0;  // the longest run that lacked room, for the block's size at the next clearing
 };
 
+// Whether the list is packed: its flag, checked against the links at the run's ends (elements linked
+// in by hand rather than through these routines end it).
+inline bool IsPacked(const SparseList* list) {
+    if (!list->packed) return false;
+    if (list->runLength == 0) return list->next == nullptr;
+    return list->next == list->run.get() && list->run[list->runLength - 1].next == nullptr;
+}
+
 // The elements after the head as one array in list order, their count in `count`, when the list is
 // packed; nullptr when its elements must be followed through their links.
 inline const SparseElement* PackedElements(const SparseList* list, int* count) {
     *count = list->runLength;
-    return list->packed ? list->run.get() : nullptr;
+    return IsPacked(list) ? list->run.get() : nullptr;
 }
 
 // Returns every element after the head to the list's store and makes the list empty.
