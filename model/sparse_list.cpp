@@ -1,12 +1,17 @@
 #include "model/sparse_list.h"
 
+#include <algorithm>
 #include <cassert>
+#include <functional>
 
 #include "model/sparse_list_arrays.h"
 
 namespace {
 
+// An element from the store (made when it is empty) for an addition anywhere: the list is no longer
+// packed.
 SparseElement* TakeElement(SparseList* list, int row, int column, double value) {
+    list->packed = false;
     SparseElement* e = list->spare;
     if (e != nullptr)
         list->spare = e->next;
@@ -86,35 +91,65 @@ SparseElement* SearchStart(SparseList* list, int row, int column) {
 
 }  // namespace
 
-SparseList::~SparseList() {
-    ClearSparseList(this);
-    while (spare != nullptr) {
-        SparseElement* following = spare->next;
-        delete spare;
-        spare = following;
-    }
-}
-
 namespace {
 
-// Puts the chain of elements from `first` on (linked through `next`, ending in nullptr) in front of
-// the list's store, in its own order. Only the chain's last element is written: the `previous` links
-// of the chain stay as they were, since every element taken from the store gets both links set anew.
-void ReturnChainToStore(SparseList* list, SparseElement* first) {
-    if (first == nullptr) return;
-    if (list->spare != nullptr) {
-        SparseElement* last = first;
-        while (last->next != nullptr) last = last->next;
-        last->next = list->spare;
-    }
-    list->spare = first;
+// Whether the list is packed (see IsPacked); a list found not to be loses its flag.
+bool Packed(SparseList* list) {
+    if (list->packed && !IsPacked(list)) list->packed = false;
+    return list->packed;
 }
 
-}  // namespace
+// Whether `e` is an element of the list's block.
+bool InBlock(const SparseList* list, const SparseElement* e) {
+    const SparseElement* block = list->run.get();
+    return block != nullptr && std::less_equal<const SparseElement*>()(block, e) &&
+           std::less<const SparseElement*>()(e, block + list->runCapacity);
+}
 
-void ClearSparseList(SparseList* list) {
-    if (cursorList == list) Forget();
-    ReturnChainToStore(list, list->next);
+// The element for an addition after the list's last element, its fields to be set: the block's
+// next one while the list is packed and the block has room. Otherwise the list is no longer packed
+// (the length its run wanted noted for the block's size) and the element comes from the store, or
+// is made when the store is empty and `make` (nullptr when it is empty and not `make`).
+SparseElement* ElementForEnd(SparseList* list, bool make) {
+    if (Packed(list)) {
+        if (list->runLength < list->runCapacity) return &list->run[list->runLength++];
+        list->runWanted = std::max(list->runWanted, list->runLength + 1);
+        list->packed = false;
+    }
+    SparseElement* e = list->spare;
+    if (e != nullptr)
+        list->spare = e->next;
+    else if (make)
+        e = new SparseElement;
+    return e;
+}
+
+// Puts the chain of elements from `first` on (linked through `next`, ending in nullptr), except
+// those of the block, in front of the list's store. Without a block the chain goes as it is (only its
+// last element is written); otherwise each element is put in front in turn. The `previous` links
+// stay as they were, since every element taken from the store gets both links set anew.
+void ReturnChainToStore(SparseList* list, SparseElement* first) {
+    if (first == nullptr) return;
+    if (list->run == nullptr) {
+        if (list->spare != nullptr) {
+            SparseElement* last = first;
+            while (last->next != nullptr) last = last->next;
+            last->next = list->spare;
+        }
+        list->spare = first;
+        return;
+    }
+    for (SparseElement* e = first; e != nullptr;) {
+        SparseElement* following = e->next;
+        if (!InBlock(list, e)) {
+            e->next = list->spare;
+            list->spare = e;
+        }
+        e = following;
+    }
+}
+
+void ResetHead(SparseList* list) {
     list->next = nullptr;
     list->previous = nullptr;
     list->row = -1;
@@ -122,11 +157,83 @@ void ClearSparseList(SparseList* list) {
     list->value = 0.0;
 }
 
+// Whether the block has room for `more` elements after the packed list's run: when the run is empty
+// the block grows to hold them if it must (none of its elements is held then). Otherwise, and for a
+// list not packed, the list is no longer packed (the length its run wanted noted).
+bool RoomInBlock(SparseList* list, int more) {
+    if (!Packed(list)) return false;
+    const int wanted = list->runLength + more;
+    if (wanted <= list->runCapacity) return true;
+    if (list->runLength == 0) {
+        const int size = std::max(wanted, 2 * list->runCapacity);
+        list->run = std::make_unique<SparseElement[]>(size);
+        list->runCapacity = size;
+        return true;
+    }
+    list->runWanted = std::max(list->runWanted, wanted);
+    list->packed = false;
+    return false;
+}
+
+// Links the block's next k elements (k > 0) after `at`, the last element of the packed list, with
+// fill(element, j) setting the content of the j-th; the block has room for them.
+template <typename Fill>
+void AppendToBlock(SparseList* list, SparseElement* at, int k, Fill fill) {
+    SparseElement* e = list->run.get() + list->runLength;
+    list->runLength += k;
+    at->next = e;
+    // Each element is formed whole and stored at once: written field by field, the compiler splits the
+    // loop into one pass over the block per field.
+    SparseElement* before = at;
+    for (int j = 0; j < k; ++j) {
+        SparseElement x;
+        x.next = e + j + 1;
+        x.previous = before;
+        fill(x, j);
+        e[j] = x;
+        before = e + j;
+    }
+    e[k - 1].next = nullptr;
+}
+
+}  // namespace
+
+SparseList::~SparseList() {
+    if (cursorList == this) Forget();
+    if (!Packed(this)) ReturnChainToStore(this, next);
+    next = nullptr;
+    while (spare != nullptr) {
+        SparseElement* following = spare->next;
+        delete spare;
+        spare = following;
+    }
+}
+
+void ClearSparseList(SparseList* list) {
+    if (cursorList == list) Forget();
+    // A packed list's elements after the head are all of the block: nothing goes to the store.
+    if (!Packed(list)) ReturnChainToStore(list, list->next);
+    ResetHead(list);
+    list->packed = true;
+    list->runLength = 0;
+    // No element of the block is held now (the store holds none): it can be replaced.
+    if (list->runWanted > list->runCapacity) {
+        const int size = std::max(list->runWanted, 2 * list->runCapacity);
+        list->run = std::make_unique<SparseElement[]>(size);
+        list->runCapacity = size;
+    }
+}
+
 void ReleaseSparseElement(SparseList* list, SparseElement* e) {
     if (cursorList == list) Forget();
     if (e->previous != nullptr) e->previous->next = e->next;
     if (e->next != nullptr) e->next->previous = e->previous;
+    list->packed = false;
     e->previous = nullptr;
+    if (InBlock(list, e)) {
+        e->next = nullptr;
+        return;
+    }
     e->next = list->spare;
     list->spare = e;
 }
@@ -162,9 +269,13 @@ namespace {
             Remember(list, latest);
             return;
         }
-        SparseElement* e = TakeElement(list, row, column, value);
-        latest->next = e;
+        SparseElement* e = ElementForEnd(list, true);
+        e->next = nullptr;
         e->previous = latest;
+        e->row = row;
+        e->column = column;
+        e->value = value;
+        latest->next = e;
         latest = e;  // the search takes it as a cursor too
         return;
     }
@@ -176,9 +287,14 @@ namespace {
         Remember(list, at);
         return;
     }
-    SparseElement* e = TakeElement(list, row, column, value);
+    const bool append = at->next == nullptr && Precedes(at->row, at->column, row, column);
+    SparseElement* e = append ? ElementForEnd(list, true) : TakeElement(list, row, column, value);
     Remember(list, e);
-    if (at->next == nullptr && Precedes(at->row, at->column, row, column)) {
+    if (append) {
+        e->next = nullptr;
+        e->row = row;
+        e->column = column;
+        e->value = value;
         at->next = e;
         e->previous = at;
     } else {
@@ -194,12 +310,15 @@ namespace {
 
 void AddSparseElementToList(SparseList* list, int row, int column, double value) {
     // After the list's last element, which the last addition made or added to, with an element in
-    // the store: appended without a search (the kernels add in ascending order), as below.
+    // the block or the store: appended without a search (the kernels add in ascending order), as below.
     SparseElement* const last = latest;
-    SparseElement* const e = list->spare;
-    if (cursorList == list && last != nullptr && last->next == nullptr && e != nullptr && list->row >= 0 &&
+    if (cursorList == list && last != nullptr && last->next == nullptr && list->row >= 0 &&
         Precedes(last->row, last->column, row, column)) {
-        list->spare = e->next;
+        SparseElement* const e = ElementForEnd(list, false);
+        if (e == nullptr) {
+            AddSearching(list, row, column, value);
+            return;
+        }
         e->next = nullptr;
         e->previous = last;
         e->row = row;
@@ -232,8 +351,17 @@ void AddAscendingSparseElementsToList(SparseList* list, const int* rows, const i
         }
         if (at->next == nullptr) {
             // Past the list's last element: this one and every later one (ascending beyond it) are
-            // appended in turn, taken from the store while it holds elements. Each element's `next`
+            // appended in turn: into the block while the list is packed and the block has room for
+            // them all, else taken from the store while it holds elements. Each element's `next`
             // is set by the following append; the last one's is cleared after the loop.
+            if (RoomInBlock(list, m - i)) {
+                AppendToBlock(list, at, m - i, [&](SparseElement& e, int j) {
+                    e.row = rows[i + j];
+                    e.column = columns[i + j];
+                    e.value = values[i + j];
+                });
+                return;
+            }
             SparseElement* spare = list->spare;
             for (; i < m; ++i) {
                 SparseElement* e = spare;
@@ -267,6 +395,23 @@ void SetSparseListToArrays(SparseList* list, const double* values, const std::ar
         return;
     }
     if (cursorList == list) Forget();
+    if (Packed(list)) {
+        // The run's elements are all replaced: the head and then the block's first m - 1 elements
+        // (the block grown first if it must), written in turn.
+        list->runLength = 0;
+        list->next = nullptr;
+        RoomInBlock(list, m - 1);  // true: the run is empty
+        list->row = pairs[0][0];
+        list->column = pairs[0][1];
+        list->value = values[0];
+        if (m > 1)
+            AppendToBlock(list, list, m - 1, [&](SparseElement& e, int j) {
+                e.row = pairs[j + 1][0];
+                e.column = pairs[j + 1][1];
+                e.value = values[j + 1];
+            });
+        return;
+    }
     SparseElement* e = list;
     e->row = pairs[0][0];
     e->column = pairs[0][1];

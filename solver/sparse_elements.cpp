@@ -306,28 +306,80 @@ int SetSparseStackToArrayAndAddMirrorElements(SparseList* list, OffBandElements*
     return MergeMirrors(a, n, missing);
 }
 
-int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
-                                           OffBandElements* out, const double* weights) {
-    OffBandElements& a = out != nullptr ? *out : countOnly;
-    if (list->row < 0) {
-        a.count = 0;
-        return 0;
+namespace {
+
+// The elements of `a` (count n, ascending, none on the three bands) completed by the zero mirrors they
+// lack, when they all lie in row r0 (`oneRow`) or all in column c0: then no element has its mirror
+// (the mirror of (r0, c) is (c, r0), in row r0 only when c = r0, which is on the band), and the
+// completed order is that of the merge of the two ascending sequences. For one row: the mirrors in
+// rows before r0, the elements, the mirrors in rows after it; for one column: the elements in rows
+// before c0, the mirrors (all in row c0, their columns the elements' rows ascending), the elements
+// in rows after it. Returns the count.
+int CompleteOneRowOrColumn(OffBandElements& a, int n, bool oneRow) {
+    const int m = 2 * n;
+    Reserve(a, m);
+    double* values = a.values.data();
+    std::array<int, 2>* pairs = a.pairs.data();
+    if (oneRow) {
+        const int r0 = pairs[0][0];
+        // The elements whose columns lie before r0: their mirrors come first.
+        const int before =
+            static_cast<int>(std::partition_point(pairs, pairs + n, [&](const std::array<int, 2>& p) { return p[1] < r0; }) -
+                             pairs);
+        std::copy_backward(values, values + n, values + before + n);
+        std::copy_backward(pairs, pairs + n, pairs + before + n);
+        for (int i = 0; i < n; ++i) {  // element i now at before + i
+            const int at = i < before ? i : n + i;
+            values[at] = 0.0;
+            pairs[at] = {pairs[before + i][1], r0};
+        }
+    } else {
+        const int c0 = pairs[0][1];
+        // The elements in rows before c0 stay; the mirrors follow them, then the rest of the elements.
+        const int before =
+            static_cast<int>(std::partition_point(pairs, pairs + n, [&](const std::array<int, 2>& p) { return p[0] < c0; }) -
+                             pairs);
+        std::copy_backward(values + before, values + n, values + m);
+        std::copy_backward(pairs + before, pairs + n, pairs + m);
+        for (int i = 0; i < n; ++i) {  // element i now at i before the mirrors, at n + i after them
+            const int row = pairs[i < before ? i : n + i][0];
+            values[before + i] = 0.0;
+            pairs[before + i] = {c0, row};
+        }
     }
-    // Once along the list (sorted by row and column, so every row behind a head of row 0 or more is 0
-    // or more too): each element scaled by its row's factor (formed once per row), a band element
-    // into J, the others in order into the arrays; the rest of the work runs on the arrays.
-    const bool scaled = kind == -1 || kind == 1;
-    RowFactors rowFactor(cv, kind, weights);
+    a.count = m;
+    return m;
+}
+
+}  // namespace
+
+namespace {
+
+// What the walk of ScaleTransferAndCompleteSparseElements gathered off the bands: the count, the
+// smallest and largest column, and whether they all lie in the first one's row, or column.
+struct Gathered {
+    int n = 0;
+    int smallestColumn = 0, largestColumn = -1;
+    bool oneRow = true, oneColumn = true;
+};
+
+// The walk of ScaleTransferAndCompleteSparseElements: each element that `each` hands over, in list
+// order, multiplied by its row's factor when `scaled` (formed once per row), a band element added
+// into J, the others in order into `values` and `pairs`, which have room for every element. The list
+// is sorted by row and its head's row is 0 or more, so every row is: the first element's row differs
+// from the -1 the walk starts with.
+template <bool scaled, typename Each>
+Gathered GatherOffBand(Each each, RowFactors& rowFactor, trimatrix& J, double* values, std::array<int, 2>* pairs) {
+    std::array<double, 3>* rowsOfJ = J.size() > 0 ? &J[0] : nullptr;
     int row = -1;
     double factor = 1.0;
-    int n = 0;
-    int largest = -1;
-    bool indexed = true;
-    for (const SparseElement* e = list; e != nullptr; e = e->next) {
-        const int r = e->row, c = e->column;
-        double v = e->value;
+    int n = 0, smallest = 0, largest = -1, r0 = 0, c0 = 0;
+    bool oneRow = true, oneColumn = true;
+    each([&](const SparseElement& e) {
+        const int r = e.row, c = e.column;
+        double v = e.value;
         if (scaled) {
-            if (r != row || row < 0) {
+            if (r != row) {
                 row = r;
                 factor = rowFactor(r);
             }
@@ -335,23 +387,75 @@ int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int k
         }
         const int d = c - r;
         if (d >= -1 && d <= 1) {
-            J[r][d + 1] += v;
-            continue;
+            rowsOfJ[r][d + 1] += v;
+            return;
         }
-        if (n == static_cast<int>(a.values.size())) Reserve(a, n + 1);
-        a.values[n] = v;
-        a.pairs[n] = {r, c};
+        values[n] = v;
+        pairs[n] = {r, c};
+        if (n == 0) {
+            r0 = r;
+            c0 = c;
+        }
+        oneRow &= r == r0;
+        oneColumn &= c == c0;
         ++n;
-        indexed = indexed && c >= 0;
-        largest = std::max({largest, r, c});
+        smallest = std::min(smallest, c);
+        largest = std::max(largest, c);
+    });
+    return {n, smallest, largest, oneRow, oneColumn};
+}
+
+}  // namespace
+
+int ScaleTransferAndCompleteSparseElements(const CalculationVariables& cv, int kind, trimatrix& J, SparseList* list,
+                                           OffBandElements* out, const double* weights) {
+    OffBandElements& a = out != nullptr ? *out : countOnly;
+    if (list->row < 0) {
+        a.count = 0;
+        return 0;
     }
+    // Once along the list: each element scaled by its row's factor, a band element into J, the others
+    // in order into the arrays; the rest of the work runs on the arrays. A packed list's elements are
+    // read as the array they lie in; the others are counted first for the arrays' room.
+    int runLength = 0;
+    const SparseElement* block = PackedElements(list, &runLength);
+    int count = 1 + runLength;
+    if (block == nullptr) {
+        count = 0;
+        for (const SparseElement* e = list; e != nullptr; e = e->next) ++count;
+    }
+    Reserve(a, count);
+    auto inBlock = [&](auto visit) {
+        visit(*list);
+        for (int i = 0; i < runLength; ++i) visit(block[i]);
+    };
+    auto alongLinks = [&](auto visit) {
+        for (const SparseElement* e = list; e != nullptr; e = e->next) visit(*e);
+    };
+    RowFactors rowFactor(cv, kind, weights);
+    double* values = a.values.data();
+    std::array<int, 2>* pairs = a.pairs.data();
+    const bool scaled = kind == -1 || kind == 1;
+    const Gathered g = block != nullptr ? (scaled ? GatherOffBand<true>(inBlock, rowFactor, J, values, pairs)
+                                                  : GatherOffBand<false>(inBlock, rowFactor, J, values, pairs))
+                                        : (scaled ? GatherOffBand<true>(alongLinks, rowFactor, J, values, pairs)
+                                                  : GatherOffBand<false>(alongLinks, rowFactor, J, values, pairs));
+    const int n = g.n;
     a.count = n;
+    // The rows ascend: the last element's is the largest.
+    const int largest = n > 0 ? std::max(a.pairs[n - 1][0], g.largestColumn) : -1;
+    const bool indexed = g.smallestColumn >= 0;
     if (!indexed || largest > 4 * n + 4096) {
         SetSparseListToArrays(list, a.values.data(), a.pairs.data(), n);
         return SetSparseStackToArrayAndAddMirrorElements(list, out);
     }
-    const int missing = MissingMirrors(a, n, largest);
-    const int m = missing == 0 ? n : MergeMirrors(a, n, missing);
+    int m = n;
+    if (n > 0 && (g.oneRow || g.oneColumn)) {
+        m = CompleteOneRowOrColumn(a, n, g.oneRow);
+    } else {
+        const int missing = MissingMirrors(a, n, largest);
+        if (missing > 0) m = MergeMirrors(a, n, missing);
+    }
     SetSparseListToArrays(list, a.values.data(), a.pairs.data(), m);
     return m;
 }

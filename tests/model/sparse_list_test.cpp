@@ -223,6 +223,47 @@ TEST(SparseList, AnyOrderOfAdditionsKeepsTheSortedSums) {
     }
 }
 
+// A cleared list refilled by additions at its end, from arrays and in one pass (its elements then
+// lie in its block), reads the same through the links whichever way it was filled, and gives its
+// elements back when cleared; an element linked in by hand is followed and taken into the store.
+TEST(SparseList, ListsFilledAtTheEndReadAsAnyOther) {
+    SparseList list;
+    const int rows[] = {0, 0, 0, 1, 1, 2, 2, 2, 3};
+    const int columns[] = {0, 4, 7, 0, 1, 1, 2, 9, 3};
+    const double values[] = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0};
+    const std::vector<Position> all = {{0, 0}, {0, 4}, {0, 7}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {2, 9}, {3, 3}};
+    for (int round = 0; round < 3; ++round) {  // the block grows in the first round, is reused after
+        ClearSparseList(&list);
+        AddAscendingSparseElementsToList(&list, rows, columns, values, 9);
+        EXPECT_EQ(Positions(list), all);
+        ExpectLinked(list);
+        int count = -1;
+        EXPECT_NE(PackedElements(&list, &count), nullptr);
+        EXPECT_EQ(count, 8);
+        std::array<int, 2> pairs[4] = {{0, 4}, {1, 0}, {2, 9}, {5, 5}};
+        const double refill[] = {0.5, 1.5, 2.5, 3.5};
+        SetSparseListToArrays(&list, refill, pairs, 4);
+        EXPECT_EQ(Positions(list), (std::vector<Position>{{0, 4}, {1, 0}, {2, 9}, {5, 5}}));
+        ExpectLinked(list);
+        EXPECT_EQ(list.next->next->value, 2.5);
+        ClearSparseList(&list);
+        for (int i = 0; i < 9; ++i) AddSparseElementToList(&list, rows[i], columns[i], values[i]);
+        EXPECT_EQ(Positions(list), all);
+        ExpectLinked(list);
+        AddSparseElementToList(&list, 1, 5, 1.0);  // an insertion: no longer one array
+        EXPECT_EQ(PackedElements(&list, &count), nullptr);
+        EXPECT_EQ(DetermineStackLength(&list), 10);
+    }
+    ClearSparseList(&list);
+    list.row = 1;
+    list.next = new SparseElement{nullptr, &list, 2, 2, 1.0};
+    int count = -1;
+    EXPECT_EQ(PackedElements(&list, &count), nullptr);
+    ClearSparseList(&list);
+    ASSERT_NE(list.spare, nullptr);
+    EXPECT_EQ(list.spare->row, 2);
+}
+
 // Ascending additions in one pass give the list that the additions one by one give: into an empty
 // list, before the head, onto existing elements (their sums), between them and after the end; on a
 // new list and on one whose store holds elements of earlier content (cleared, and left over from a

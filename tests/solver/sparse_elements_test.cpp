@@ -288,6 +288,12 @@ TEST(MirrorElements, CompletedOnArraysAsByTheListRoutines) {
         {{0, 4}, {1, 6}, {3, 9}, {6, 0}, {8, 2}},
         {{9, 0}},
         {{2, 9000}, {3, 3}, {5, 1}},
+        // Everything off the bands in one row or one column, with mirrors before and after it.
+        {{4, 3}, {5, 0}, {5, 2}, {5, 5}, {5, 8}, {5, 9}, {6, 6}},
+        {{0, 4}, {2, 4}, {4, 4}, {4, 5}, {7, 4}, {9, 4}},
+        {{8, 1}, {8, 3}, {8, 5}, {9, 9}},
+        {{0, 9}, {3, 9}, {6, 9}},
+        {{3, 7}},
     };
     std::vector<double> weights(10);
     for (int k = 0; k < 10; ++k) weights[k] = 0.3 + 0.07 * k;
