@@ -256,12 +256,8 @@ int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, G
                 for (int r = 0; r < 101; ++r) {
                     const auto start = Clock::now();
                     InitialiseTunnelCurrent(cv, CARRIER_BOTH);
-                    IntrabandTunneling(cv, 1);
-                    IntrabandTunneling(cv, 0);
-                    tunnelingToContacts(cv, -1, 1, &cv.sparse_n);
-                    tunnelingToContacts(cv, +1, 1, &cv.sparse_n);
-                    tunnelingToContacts(cv, -1, 0, &cv.sparse_p);
-                    tunnelingToContacts(cv, +1, 0, &cv.sparse_p);
+                    CarrierTunnelling(cv, 1, &cv.sparse_n);
+                    CarrierTunnelling(cv, 0, &cv.sparse_p);
                     kernels = std::min(kernels,
                                        std::chrono::duration<double, std::micro>(Clock::now() - start).count());
                 }
@@ -274,12 +270,8 @@ int SchottkyWindowSteps(CalculationParameters& calc, CalculationVariables& cv, G
             if (!skipSweeps) DumpState(cv, tunnelling ? "tunnelling on, sweep's end" : "tunnelling off, sweep's end");
             if (!skipSweeps && tunnelling == 1 && dump != nullptr) {
                 InitialiseTunnelCurrent(cv, CARRIER_BOTH);
-                IntrabandTunneling(cv, 1);
-                IntrabandTunneling(cv, 0);
-                for (int side : {-1, 1}) {
-                    tunnelingToContacts(cv, side, 1, &cv.sparse_n);
-                    tunnelingToContacts(cv, side, 0, &cv.sparse_p);
-                }
+                CarrierTunnelling(cv, 1, &cv.sparse_n);
+                CarrierTunnelling(cv, 0, &cv.sparse_p);
                 DumpTunnelTerms(cv, "at the sweep's end");
             }
             std::printf("%6d %12s %12.1f %12.1f %14.2f %12ld %12.1f %14s%s\n", cv.mesh.N, tunnelling ? "on" : "off",

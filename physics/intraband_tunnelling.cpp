@@ -567,18 +567,32 @@ void CalculateTunnelBulkToBulk(CalculationVariables& cv, int carrier, const doub
     }
 }
 
-void IntrabandTunneling(CalculationVariables& cv, int carrier) {
-    const CalculationParameters& calc = *cv.calcParas;
-    if (calc.convParas.Tunnelintraband_allowed == 0) return;
+// Whether IntrabandTunneling has anything to compute.
+bool IntrabandPathsOn(const CalculationVariables& cv) {
+    if (cv.calcParas->convParas.Tunnelintraband_allowed == 0) return false;
     const CellDefinition& cell = parameterset1.cellParas;
-    const int layers = Layers(cv);
-    const int faces = std::min(layers - 1, MAX_NUM_INTERFACES);
+    const int faces = std::min(Layers(cv) - 1, MAX_NUM_INTERFACES);
     bool any = cell.leftContact.tunnelingToContact == 1 || cell.rightContact.tunnelingToContact == 1;
     for (int i = 0; i < faces; ++i) any = any || cell.interface[i].IBtunneling == 1;
-    if (!any) return;
-    const int N = Nodes(cv);
-    double* Ecv = Work().Ecv.data();
-    BandEdges(cv, carrier == 1, N, Ecv);
+    return any;
+}
+
+// Whether the walk to the contact of `side` (1 right, any other value left) is switched on; marks
+// the state's tunnelling as active when it is.
+bool ContactPathOn(CalculationVariables& cv, int side) {
+    if (cv.calcParas->convParas.Tunnelcontact_allowed == 0) return false;
+    const ContactParameters& contact =
+        side == 1 ? parameterset1.cellParas.rightContact : parameterset1.cellParas.leftContact;
+    if (contact.tunnelingToContact == 0) return false;
+    cv.tunneling_active = 1;
+    return true;
+}
+
+// IntrabandTunneling on the carrier's band edge `Ecv` (as BandEdges forms it), which its spike
+// paths change for the duration of a call and leave as they found it.
+void IntrabandTunnelingOn(CalculationVariables& cv, int carrier, double* Ecv) {
+    const CellDefinition& cell = parameterset1.cellParas;
+    const int faces = std::min(Layers(cv) - 1, MAX_NUM_INTERFACES);
     CalculateTunnelBulkToBulk(cv, carrier, Ecv);
     CarrierView cw = View(cv, carrier);
     const int kind = carrier == 1 ? 1 : 0;
@@ -591,17 +605,21 @@ void IntrabandTunneling(CalculationVariables& cv, int carrier) {
     }
 }
 
-void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, SparseList* list) {
+void IntrabandTunneling(CalculationVariables& cv, int carrier) {
+    if (!IntrabandPathsOn(cv)) return;
+    double* Ecv = Work().Ecv.data();
+    BandEdges(cv, carrier == 1, Nodes(cv), Ecv);
+    IntrabandTunnelingOn(cv, carrier, Ecv);
+}
+
+// The walk of tunnelingToContacts, switched on (ContactPathOn), on the carrier's band edge `Ecv`
+// (as BandEdges forms it, left unchanged).
+void ContactWalk(CalculationVariables& cv, int side, int carrier, SparseList* list, const double* Ecv) {
     const CalculationParameters& calc = *cv.calcParas;
-    if (calc.convParas.Tunnelcontact_allowed == 0) return;
     const bool right = side == 1;
     const ContactParameters contact =
         right ? parameterset1.cellParas.rightContact : parameterset1.cellParas.leftContact;
-    if (contact.tunnelingToContact == 0) return;
-    cv.tunneling_active = 1;
-
     const int N = Nodes(cv), layers = Layers(cv);
-    if (N < 2 || layers < 1) return;
     const bool electrons = carrier == 1;
     CarrierView cw = View(cv, carrier);
     const MeshData& mesh = cv.mesh;
@@ -616,11 +634,6 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
     const double wc = ER - offset;
     const double S0 = electrons ? (right ? calc.Sn_right : calc.Sn_left) : (right ? calc.Sp_right : calc.Sp_left);
     const double P = S0 * cw.fac[k] * cw.E[k];
-    // The band edge of the contact walk, kept apart from the intraband driver's.
-    static NodeArray own;
-    BandEdges(cv, electrons, N, own.data());
-    const double* Ecv = own.data();
-
     const int q = LowestNode(Ecv, N, k, dir);
     const double Emin = Ecv[q];
     if (!(Emin < Ecv[k])) return;
@@ -854,6 +867,29 @@ void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, Sparse
             std::fill(marks->begin() + lo, marks->begin() + hi + 1, 0);
     }
     (electrons ? cv.Jn_tunnel_contact : cv.Jp_tunnel_contact)[right ? 1 : 0] = D;
+}
+
+void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, SparseList* list) {
+    if (!ContactPathOn(cv, side)) return;
+    const int N = Nodes(cv);
+    if (N < 2 || Layers(cv) < 1) return;
+    // The band edge of the contact walk, kept apart from the intraband driver's.
+    static NodeArray own;
+    BandEdges(cv, carrier == 1, N, own.data());
+    ContactWalk(cv, side, carrier, list, own.data());
+}
+
+void CarrierTunnelling(CalculationVariables& cv, int carrier, SparseList* list) {
+    const bool intraband = IntrabandPathsOn(cv);
+    const bool left = ContactPathOn(cv, -1), right = ContactPathOn(cv, 1);
+    const int N = Nodes(cv);
+    const bool walks = (left || right) && N >= 2 && Layers(cv) >= 1;
+    if (!intraband && !walks) return;
+    double* Ecv = Work().Ecv.data();
+    BandEdges(cv, carrier == 1, N, Ecv);
+    if (intraband) IntrabandTunnelingOn(cv, carrier, Ecv);
+    if (walks && left) ContactWalk(cv, -1, carrier, list, Ecv);
+    if (walks && right) ContactWalk(cv, 1, carrier, list, Ecv);
 }
 
 void WKBPathSegments(const double* Ecv, const double* h, double E, int i0, int i1, int order, double* above,

@@ -41,6 +41,10 @@ void IntrabandTunneling(CalculationVariables& cv, int carrier);
 // band edge falls below the contact's anywhere in the device.
 void tunnelingToContacts(CalculationVariables& cv, int side, int carrier, SparseList* list);
 
+// IntrabandTunneling of the carrier, then tunnelingToContacts of the left and of the right contact,
+// with the same results, the band edge formed once for the three. Elements go to `list` (may be null).
+void CarrierTunnelling(CalculationVariables& cv, int carrier, SparseList* list);
+
 // Checks the relative tunnelling masses of every switched-on tunnelling path of the input set
 // against the calculation set (layers' masses at their nodes). Reports the first mass that is not a
 // positive finite number through `VELDOErrorMessage` under `title`, naming the layer, interface or

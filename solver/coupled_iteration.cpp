@@ -159,12 +159,8 @@ int RefreshTerms(CalculationVariables& cv) {
     if (totale_rdcbijdrage_multilevel(cv) == -1) return -1;
     totale_ifrdcbijdrage(cv);
     if (MIS_mode != 1) {
-        IntrabandTunneling(cv, 1);
-        IntrabandTunneling(cv, 0);
-        tunnelingToContacts(cv, -1, 1, &cv.sparse_n);
-        tunnelingToContacts(cv, +1, 1, &cv.sparse_n);
-        tunnelingToContacts(cv, -1, 0, &cv.sparse_p);
-        tunnelingToContacts(cv, +1, 0, &cv.sparse_p);
+        CarrierTunnelling(cv, 1, &cv.sparse_n);
+        CarrierTunnelling(cv, 0, &cv.sparse_p);
         BandToBandTunneling(cv);
     }
     return 0;

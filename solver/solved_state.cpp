@@ -30,12 +30,8 @@ void RefreshSolvedStateTerms(CalculationVariables* cv) {
     // without tunnelling, and its state shows none: currents the solution does not carry would make
     // its total current non-uniform.
     if (MIS_mode != 1) {
-        IntrabandTunneling(*cv, 1);
-        IntrabandTunneling(*cv, 0);
-        tunnelingToContacts(*cv, -1, 1, nullptr);
-        tunnelingToContacts(*cv, +1, 1, nullptr);
-        tunnelingToContacts(*cv, -1, 0, nullptr);
-        tunnelingToContacts(*cv, +1, 0, nullptr);
+        CarrierTunnelling(*cv, 1, nullptr);
+        CarrierTunnelling(*cv, 0, nullptr);
         BandToBandTunneling(*cv);
     }
     ClearSparseList(&cv->sparse_n);

@@ -48,9 +48,7 @@ int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffB
     const bool electrons = carrier == CARRIER_ELECTRONS;
     const int flag = electrons ? 1 : 0;
     SparseList* list = electrons ? &cv.sparse_n : &cv.sparse_p;
-    IntrabandTunneling(cv, flag);
-    tunnelingToContacts(cv, -1, flag, list);
-    tunnelingToContacts(cv, +1, flag, list);
+    CarrierTunnelling(cv, flag, list);
     BandToBandTunneling(cv);
     if (electrons)
         calculate_dc_jacobian_u(cv, J);
@@ -63,9 +61,7 @@ int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffB
 
 void UpdateTunnellingTermsOnly(CalculationVariables& cv) {
     if (MIS_mode == 1) return;
-    IntrabandTunneling(cv, 1);
-    IntrabandTunneling(cv, 0);
-    for (const int flag : {1, 0})
-        for (const int side : {-1, +1}) tunnelingToContacts(cv, side, flag, nullptr);
+    CarrierTunnelling(cv, 1, nullptr);
+    CarrierTunnelling(cv, 0, nullptr);
     BandToBandTunneling(cv);
 }

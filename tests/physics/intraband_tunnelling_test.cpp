@@ -777,6 +777,95 @@ TEST(Tunnelling, KindSwitchesOffAddNothing) {
     for (int k = 0; k + 1 < p.N(); ++k) EXPECT_EQ(p.cv->Jn_tunnel[k], 0.0);
 }
 
+// Everything the tunnelling of one carrier writes, the list's elements in its order.
+struct CarrierTerms {
+    std::vector<double> values;
+    std::vector<int> places;
+    int active = 0;
+};
+
+CarrierTerms TermsOf(const CalculationVariables& cv, bool electrons, const SparseList& list) {
+    CarrierTerms t;
+    auto keep = [&](const auto& a, std::size_t n) { t.values.insert(t.values.end(), a.begin(), a.begin() + n); };
+    const std::size_t N = static_cast<std::size_t>(cv.mesh.N);
+    keep(electrons ? cv.Jn_tunnel : cv.Jp_tunnel, N - 1);
+    keep(electrons ? cv.Jn_tunnel_end : cv.Jp_tunnel_end, N);
+    keep(electrons ? cv.Jn_tunnel_left : cv.Jp_tunnel_left, MAX_NUM_LAYERS);
+    keep(electrons ? cv.Jn_tunnel_right : cv.Jp_tunnel_right, MAX_NUM_LAYERS);
+    keep(electrons ? cv.Jn_tunnel_contact : cv.Jp_tunnel_contact, 2);
+    const int n = DetermineStackLength(&list);
+    std::vector<double> values(static_cast<std::size_t>(n));
+    const auto pairs = std::make_unique<int[][2]>(static_cast<std::size_t>(n));
+    SetSparseStackToArray(&list, values.data(), pairs.get(), n);
+    t.values.insert(t.values.end(), values.begin(), values.end());
+    for (int i = 0; i < n; ++i) t.places.insert(t.places.end(), {pairs[i][0], pairs[i][1]});
+    t.active = cv.tunneling_active;
+    return t;
+}
+
+// The tunnelling of a carrier on its band edge formed once gives, to the bit, what the intraband
+// driver and the two contact walks give one after the other, for every combination of paths
+// switched on, out of equilibrium, with elements and without.
+TEST(Tunnelling, CarrierTunnellingMatchesItsPartsToTheBit) {
+    const double phi = 0.4 / kVt;
+    const std::vector<double> a = Span(0.0, 4.0, 0.25), b = Span(4.0, 12.0, 0.25), c = Span(12.0, 16.0, 0.25);
+    std::vector<double> band;
+    for (double x : a) band.push_back(phi * (1.0 - x / 8.0));
+    for (double x : b) band.push_back(x < 8.0 ? 0.6 * phi : 0.2 * phi * std::exp(-(x - 8.0)));
+    for (double x : c) band.push_back(phi * (x - 12.0) / 4.0);
+    struct Case {
+        int intraband, contacts, left, right;
+    };
+    const Case cases[] = {{1, 1, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 0}, {1, 1, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (const Case& k : cases) {
+        for (const bool withLists : {true, false}) {
+            Prescribed p({a, b, c}, band);
+            p.calc->convParas.Tunnelintraband_allowed = k.intraband;
+            p.calc->convParas.Tunnelcontact_allowed = k.contacts;
+            p.calc->convParas.tunnelenergylimit = 0.0;
+            CellDefinition& cell = parameterset1.cellParas;
+            cell.leftContact.tunnelingToContact = k.left;
+            cell.rightContact.tunnelingToContact = k.right;
+            cell.interface[0].IBtunneling = cell.interface[1].IBtunneling = 1;
+            for (int l = 0; l < 3; ++l) cell.layer[l].material.TunnelingInLayer = 1;
+            for (int i = 0; i < p.N(); ++i) {
+                p.cv->u[i] = 1.0 + 0.02 * i;
+                p.cv->v[i] = 2.0 - 0.03 * i;
+            }
+            SparseList* lists[2] = {withLists ? &p.cv->sparse_p : nullptr, withLists ? &p.cv->sparse_n : nullptr};
+            CarrierTerms parts[2], whole[2];
+            InitialiseTunnelCurrent(*p.cv, CARRIER_BOTH);
+            p.cv->tunneling_active = 0;
+            for (int carrier : {1, 0}) {
+                IntrabandTunneling(*p.cv, carrier);
+                tunnelingToContacts(*p.cv, -1, carrier, lists[carrier]);
+                tunnelingToContacts(*p.cv, 1, carrier, lists[carrier]);
+            }
+            for (int carrier : {1, 0}) parts[carrier] = TermsOf(*p.cv, carrier == 1, *(carrier == 1 ? &p.cv->sparse_n : &p.cv->sparse_p));
+            InitialiseTunnelCurrent(*p.cv, CARRIER_BOTH);
+            p.cv->tunneling_active = 0;
+            for (int carrier : {1, 0}) CarrierTunnelling(*p.cv, carrier, lists[carrier]);
+            for (int carrier : {1, 0}) whole[carrier] = TermsOf(*p.cv, carrier == 1, *(carrier == 1 ? &p.cv->sparse_n : &p.cv->sparse_p));
+            for (int carrier : {1, 0}) {
+                const std::string what = "case " + std::to_string(&k - cases) + (withLists ? " lists" : "") +
+                                         " carrier " + std::to_string(carrier);
+                ASSERT_EQ(parts[carrier].values.size(), whole[carrier].values.size()) << what;
+                for (std::size_t i = 0; i < parts[carrier].values.size(); ++i)
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(parts[carrier].values[i]),
+                              std::bit_cast<std::uint64_t>(whole[carrier].values[i]))
+                        << what << " entry " << i;
+                EXPECT_EQ(parts[carrier].places, whole[carrier].places) << what;
+                EXPECT_EQ(parts[carrier].active, whole[carrier].active) << what;
+            }
+            // The cases with paths on do compute something: the first one puts elements in both lists.
+            if (&k == cases && withLists) {
+                EXPECT_FALSE(whole[1].places.empty());
+                EXPECT_FALSE(whole[0].places.empty());
+            }
+        }
+    }
+}
+
 // A relative mass that is not a positive finite number on a switched-on path is refused, naming
 // the path; a mass on a path that is off is not looked at.
 TEST(Tunnelling, UnusableMassIsRefused) {
