@@ -190,12 +190,18 @@ bool CurrentsNegligible(const CalculationVariables& cv) {
     return b.applicable != 1 || std::fabs(b.current) <= limit;
 }
 
-// The levels of a state's nodes, kept aside and put back on the same mesh.
 // Whether the mesh is still the one of N nodes whose positions `x0` holds.
 bool MeshUnchanged(const CalculationVariables& cv, int N, const std::array<double, MAX_NUM_MESHPOINTS>& x0) {
     return cv.mesh.N == N && std::equal(x0.begin(), x0.begin() + N, cv.mesh.x.begin());
 }
 
+// Node k's carrier variables made anew from its quasi-Fermi levels.
+void CarrierVariablesFromLevels(CalculationVariables& cv, int k) {
+    cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
+    cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+}
+
+// The levels of a state's nodes, kept aside and put back on the same mesh.
 struct NodeLevels {
     std::array<double, MAX_NUM_MESHPOINTS> psi, u, v, EFn, EFp;
     void Keep(const CalculationVariables& cv, int N) {
@@ -220,8 +226,7 @@ struct NodeLevels {
             cv.psi[k] = psi[k] - d * t[k];
             cv.EFn[k] = EFn[k] + d * t[k];
             cv.EFp[k] = EFp[k] + d * t[k];
-            cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
-            cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+            CarrierVariablesFromLevels(cv, k);
         }
         update_psivar(cv);
     }
@@ -501,8 +506,7 @@ bool ExtrapolateOuterIteration(CalculationVariables& cv) {
                     cv.psi[k] += f * (cv.psi[k] - b.psi[k]);
                     cv.EFn[k] += f * (cv.EFn[k] - b.EFn[k]);
                     cv.EFp[k] += f * (cv.EFp[k] - b.EFp[k]);
-                    cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
-                    cv.v[k] = std::exp(-cv.EFp[k]) - cv.ap;
+                    CarrierVariablesFromLevels(cv, k);
                 }
                 update_psivar(cv);
                 moved = true;
@@ -532,8 +536,7 @@ void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& c
         cv.psi[i] = 0.5 * cv.psi[i] + 0.5 * saved.psi[i];
         cv.EFn[i] = 0.5 * cv.EFn[i] + 0.5 * saved.EFn[i];
         cv.EFp[i] = 0.5 * cv.EFp[i] + 0.5 * saved.EFp[i];
-        cv.u[i] = std::exp(cv.EFn[i]) - cv.an;
-        cv.v[i] = std::exp(-cv.EFp[i]) - cv.ap;
+        CarrierVariablesFromLevels(cv, i);
     }
     update_psivar(cv);
 }
@@ -706,12 +709,11 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         static std::array<double, MAX_NUM_MESHPOINTS> share;
         if (driftNodes == std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS) && DriftDirection(cv, driftNodes, share.data()) > 0.0)
             ++driftsAtTheLimit;
-    }
-    if (k >= s.maxiter && driftLevelsKept && !searchingDriftingRegion && SecondCarrierRunsAllowed() &&
-        s.couplingscheme_used == kGummel) {
-        driftLevelsKept = false;
-        SearchDriftingRegion(cv);
-        return 0;
+        if (SecondCarrierRunsAllowed()) {
+            driftLevelsKept = false;
+            SearchDriftingRegion(cv);
+            return 0;
+        }
     }
     const int damped = dampedOuterIterations;
     if (k < s.maxiter && BandToBandCouplings(cv, nullptr) > 0) BalanceFloatingRegion(cv);

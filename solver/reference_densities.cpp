@@ -59,7 +59,6 @@ void Set_an_And_ap(CalculationVariables& cv, double& an, double& ap) {
 
 CarrierVariablesWithoutOffsets::CarrierVariablesWithoutOffsets() : before_(offsetsOff) { offsetsOff = true; }
 CarrierVariablesWithoutOffsets::~CarrierVariablesWithoutOffsets() { offsetsOff = before_; }
-bool CarrierOffsetsOff() { return offsetsOff; }
 
 void DropCarrierOffsets(CalculationVariables& cv) {
     if (!offsetsOff || (cv.an == 0.0 && cv.ap == 0.0)) return;

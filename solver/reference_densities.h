@@ -33,9 +33,6 @@ private:
     bool before_;
 };
 
-// Whether a `CarrierVariablesWithoutOffsets` lives.
-bool CarrierOffsetsOff();
-
 // Takes the offsets out of the state's carrier variables (u + an and v + ap as they are, an and ap
 // 0) while a `CarrierVariablesWithoutOffsets` lives and the state has offsets; else nothing.
 void DropCarrierOffsets(CalculationVariables& cv);
