@@ -47,18 +47,22 @@ foreach(_line IN LISTS _layer_lines)
       continue()
     endif()
     file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_folder}/*.h)
-    add_library(veldo_ui_qt STATIC ${_src} ${_headers})
-    set_target_properties(veldo_ui_qt PROPERTIES AUTOMOC ON)
+    # The back end's files are compiled once, position-independent, for both of its forms below.
+    add_library(veldo_ui_qt_objects OBJECT ${_src} ${_headers})
+    set_target_properties(veldo_ui_qt_objects PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+    target_include_directories(veldo_ui_qt_objects PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(veldo_ui_qt_objects PUBLIC Qt6::Widgets Qt6::PrintSupport
+                          QCustomPlotQt6::QCustomPlotQt6)
+    add_library(veldo_ui_qt STATIC $<TARGET_OBJECTS:veldo_ui_qt_objects>)
     target_include_directories(veldo_ui_qt PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(veldo_ui_qt PUBLIC ${_links} Qt6::Widgets Qt6::PrintSupport
                           QCustomPlotQt6::QCustomPlotQt6)
     # The same back end as a module the program loads only when it opens its windows, so that a
     # run without windows never loads Qt. The module takes the platform layer from the program,
     # which exports its symbols for it, and carries no copy of its own.
-    add_library(veldo_desktop MODULE ${_src} ${_headers})
-    set_target_properties(veldo_desktop PROPERTIES AUTOMOC ON OUTPUT_NAME veldo_desktop PREFIX lib
+    add_library(veldo_desktop MODULE $<TARGET_OBJECTS:veldo_ui_qt_objects>)
+    set_target_properties(veldo_desktop PROPERTIES OUTPUT_NAME veldo_desktop PREFIX lib
                           LIBRARY_OUTPUT_DIRECTORY ${VELDO_BIN_DIR})
-    target_include_directories(veldo_desktop PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(veldo_desktop PRIVATE Qt6::Widgets Qt6::PrintSupport QCustomPlotQt6::QCustomPlotQt6)
   elseif(_name STREQUAL "entry")
     add_executable(veldo ${_src})

@@ -42,7 +42,9 @@ protected:
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        dir_ = std::filesystem::temp_directory_path() / ("veldo_fitsetup_" + name + "_" + std::to_string(::getpid()));
+        // A short prefix: the tests write whole paths below this directory into settings-file lines,
+        // which the program reads up to a fixed length.
+        dir_ = std::filesystem::temp_directory_path() / ("vfit_" + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         for (const char* d : {"measurements", "bdf", "spectrum", "grading", "filter", "generation"})
             std::filesystem::create_directories(dir_ / d);
