@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct Example {
     std::vector<std::string> files;  // relative to the program directory
     int line = 0;                    // of the mark in the README
 };
+
+// A failing case names its command, not the bytes of its record.
+void PrintTo(const Example& e, std::ostream* os) { *os << "README.md line " << e.line << ": " << e.command; }
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -83,9 +87,11 @@ TEST(ReadmeExamples, EveryMarkHoldsOneProgramCommandAndItsFiles) {
         EXPECT_FALSE(e.files.empty());
         // Every script a command names is shipped.
         std::istringstream words(e.command);
-        for (std::string w; words >> w;)
-            if (w.size() > 7 && w.compare(w.size() - 7, 7, ".script") == 0)
+        for (std::string w; words >> w;) {
+            if (w.size() > 7 && w.compare(w.size() - 7, 7, ".script") == 0) {
                 EXPECT_TRUE(fs::exists(fs::path(VELDO_SOURCE_DIR) / "data" / "script" / w)) << w;
+            }
+        }
     }
 }
 
