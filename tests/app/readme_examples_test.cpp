@@ -99,7 +99,8 @@ class ReadmeExample : public ::testing::TestWithParam<Example> {
 protected:
     void SetUp() override {
         if (!fs::exists(fs::path(VELDO_TEST_BIN_DIR) / "veldo")) GTEST_SKIP() << "program not built";
-        dir_ = fs::temp_directory_path() / ("veldo_readme_" + NameOf({GetParam(), 0}) + "_" + std::to_string(::getpid()));
+        dir_ =
+            fs::temp_directory_path() / ("veldo_readme_" + NameOf({GetParam(), 0}) + "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         // The built program directory as it is, without what earlier runs left in it.
         fs::copy(VELDO_TEST_BIN_DIR, dir_, fs::copy_options::recursive);
