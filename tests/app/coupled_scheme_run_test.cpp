@@ -42,6 +42,7 @@
 #include "model/input_set.h"
 #include "script/interpreter.h"
 #include "tests/support/program_run.h"
+#include "tests/support/run_modes.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 
@@ -778,6 +779,7 @@ protected:
     }
     void TearDown() override {
         if (started_) Terminate();
+        programtest::ResetRunModes();  // the scripts' error handling and display modes
         ui::ResetModel();
         programrun::ProgramDirectory::TearDown();
     }

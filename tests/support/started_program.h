@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "model/defaults.h"
 #include "model/directories.h"
+#include "tests/support/run_modes.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
@@ -16,6 +17,7 @@ namespace programtest {
 class StartedProgram : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetRunModes();
         ui::ResetModel();
         ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
         SetVELDODirectories(VELDO_TEST_BIN_DIR);
