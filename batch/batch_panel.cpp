@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/action_panel.h"
+#include "app/action_buttons_panel.h"
 #include "batch/availability.h"
 #include "batch/availability_panel.h"
 #include "batch/batch_layout.h"
@@ -223,34 +223,4 @@ int HideBatchInput(int, int, int event, void*, int, int) {
     ui::HidePanel(batchpanelhandle);
     ui::DisplayPanel(actiepanelhandle);
     return 0;
-}
-
-void RegisterBatchPanelCallbacks() {
-    const struct {
-        const char* name;
-        ui::ControlCallback fn;
-    } callbacks[] = {
-        {"ChangeBatchParas", ChangeBatchParas},
-        {"CustomRangeCB", CustomRangeCB},
-        {"AddBatchParas", AddBatchParas},
-        {"SetBatchDisplayMode", SetBatchDisplayMode},
-        {"ShowBatch", ShowBatch},
-        {"HideBatchInput", HideBatchInput},
-        {"BatchWithDefinitionFiles", BatchWithDefinitionFiles},
-        {"DefineBatchDefFiles", DefineBatchDefFiles},
-        {"CloseBatchDefFilePanel", CloseBatchDefFilePanel},
-        {"RemoveDeffileFromBatch", RemoveDeffileFromBatch},
-        {"InsertDeffileInBatch", InsertDeffileInBatch},
-        {"SelectBatchFile", SelectBatchFile},
-        {"LoadFileNameList", LoadFileNameList},
-        {"SaveFileNameList", SaveFileNameList},
-        {"InsertFileInBatch", InsertFileInBatch},
-        {"RemoveFileFromBatch", RemoveFileFromBatch},
-        {"CloseBatchFilePanel", CloseBatchFilePanel},
-        {"LoadBatchParameterList", LoadBatchParameterList},
-        {"SaveBatchParameterList", SaveBatchParameterList},
-        {"UpdateTable", UpdateTable},
-        {"CloseBatchParameterInputPanel", CloseBatchParameterInputPanel},
-    };
-    for (const auto& c : callbacks) ui::RegisterControlCallback(c.name, c.fn);
 }

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_rows_panel.h"  // UpdateBatch
+#include "batch/deffile_panel.h"
+#include "batch/list_panel.h"
+
 struct BatchSetup;
 struct CellDefinition;
 
-// Lays out every row of the batch panel from `batch`, testing each against the cells in use.
-void UpdateBatch(BatchSetup* batch, const CellDefinition* cell);
 // Lays out one row; 0, or -1 when the row did not fit and was removed.
 int UpdateBatchParameters(BatchSetup* batch, int row, const CellDefinition* cell);
 // Removes a row that no longer fits and hides the controls of the line it frees.
@@ -33,24 +35,6 @@ int SetBatchDisplayMode(int panel, int control, int event, void* data, int event
 int ShowBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);
 int HideBatchInput(int panel, int control, int event, void* data, int eventData1, int eventData2);
 
-// Callbacks of the definition-file variation and its panel.
-int BatchWithDefinitionFiles(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int DefineBatchDefFiles(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int CloseBatchDefFilePanel(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int RemoveDeffileFromBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int InsertDeffileInBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);
-
-// Callbacks of the list button and the two list panels.
-int SelectBatchFile(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int LoadFileNameList(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int SaveFileNameList(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int InsertFileInBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int RemoveFileFromBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int CloseBatchFilePanel(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int LoadBatchParameterList(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int SaveBatchParameterList(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int UpdateTable(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int CloseBatchParameterInputPanel(int panel, int control, int event, void* data, int eventData1, int eventData2);
-
-// Binds the callbacks above to their names in the panel resource.
+// Binds the callbacks of the batch panel, the definition-file panel and the list panels to their names
+// in the panel resource (batch_callbacks_panel.cpp).
 void RegisterBatchPanelCallbacks();
