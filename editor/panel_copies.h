@@ -43,7 +43,7 @@ void SaveLastParameterPanelState();
 void GetInterfacePanel(InterfaceParameters* interface, int interfaceIndex);
 void GetIFdefectPanel(InterfaceRecombinationParameters* ifdefect, int ifdefectIndex);
 
-// Opening a request: the caller has put the item's record into its edit buffer (current_layer,
+// Opening a request (panel_requests.cpp): the caller has put the item's record into its edit buffer (current_layer,
 // current_defect, current_parameter, current_Nt, current_interface, current_ifdefect). Each
 // pushes the request, copies the buffer into the item's store, makes the item's copy and shows
 // the panel that serves it. 0 when the request is open; -1 when it was refused (the stack is full,
