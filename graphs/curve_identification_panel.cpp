@@ -13,34 +13,6 @@ using namespace curve_identification;
 
 int originalpanelh = 0;
 int originalcontrol = 0;
-PlotListLookup scriptPlotLookup = nullptr;
-PlotListLookup curveFitPlotLookup = nullptr;
-
-namespace curve_identification {
-
-int IntValue(int panel, int control) {
-    int v = 0;
-    ui::GetCtrlVal(panel, control, v);
-    return v;
-}
-
-void AppendPoint(std::string& text, int index, double x, const std::string& xName, double y, const std::string& yName) {
-    ui::Fmt(text, "%s[a]<point # %i", index);
-    ui::Fmt(text, "%s[a]<\n%f[w13p4e2] %s", x, xName);
-    ui::Fmt(text, "%s[a]<\n%f[w13p4e2] %s", y, yName);
-}
-
-}  // namespace curve_identification
-
-std::string UnitFromParameterName(const std::string& name) {
-    const std::size_t open = name.find('[');
-    if (open == std::string::npos) return {};
-    const std::size_t close = name.find(']', open + 1);
-    if (close == std::string::npos) return {};
-    std::string unit = "(";
-    unit.append(name, open + 1, close - open - 1);
-    return unit += ")";
-}
 
 void IdentifyCurve(int panel, int control, int plotHandle, std::string& curveText, const std::string& xAxisName,
                    const std::string& yAxisName, std::string& pointText, int pointIndex) {

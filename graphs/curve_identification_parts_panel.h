@@ -7,11 +7,17 @@
 #include <vector>
 
 #include "model/plot_arrays.h"
+#include "ui/format.h"
+#include "ui/ui.h"
 
 namespace curve_identification {
 
 // The integer value of a control.
-int IntValue(int panel, int control);
+inline int IntValue(int panel, int control) {
+    int v = 0;
+    ui::GetCtrlVal(panel, control, v);
+    return v;
+}
 
 // A value of an array at a point; 0 outside it.
 inline double At(const std::vector<double>& v, int i) {
@@ -23,7 +29,12 @@ inline double At(const NodeArray& v, int i) {
 inline bool NodeInRange(int i) { return i >= 0 && i < static_cast<int>(kNodes); }
 
 // Appends "point # index" with both coordinates under their names.
-void AppendPoint(std::string& text, int index, double x, const std::string& xName, double y, const std::string& yName);
+inline void AppendPoint(std::string& text, int index, double x, const std::string& xName, double y,
+                        const std::string& yName) {
+    ui::Fmt(text, "%s[a]<point # %i", index);
+    ui::Fmt(text, "%s[a]<\n%f[w13p4e2] %s", x, xName);
+    ui::Fmt(text, "%s[a]<\n%f[w13p4e2] %s", y, yName);
+}
 
 // A curve of a state graph found, with the coordinates of the point asked about.
 struct Found {

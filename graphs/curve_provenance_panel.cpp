@@ -27,6 +27,9 @@
 
 using namespace curve_identification;
 
+PlotListLookup scriptPlotLookup = nullptr;
+PlotListLookup curveFitPlotLookup = nullptr;
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -412,6 +415,16 @@ void ProvenanceText(const Owner& o, std::string& text) {
 }
 
 }  // namespace
+
+std::string UnitFromParameterName(const std::string& name) {
+    const std::size_t open = name.find('[');
+    if (open == std::string::npos) return {};
+    const std::size_t close = name.find(']', open + 1);
+    if (close == std::string::npos) return {};
+    std::string unit = "(";
+    unit.append(name, open + 1, close - open - 1);
+    return unit += ")";
+}
 
 int FindCurveData(int panel, int control, int plotHandle, int pointIndex, std::string& curveText,
                   const std::string& xAxisName, const std::string& yAxisName, std::string& pointText) {
