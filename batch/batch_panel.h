@@ -7,25 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_rows_panel.h"  // UpdateBatch
+#include "batch/batch_rows_panel.h"
 #include "batch/deffile_panel.h"
 #include "batch/list_panel.h"
 
 struct BatchSetup;
 struct CellDefinition;
-
-// Lays out one row; 0, or -1 when the row did not fit and was removed.
-int UpdateBatchParameters(BatchSetup* batch, int row, const CellDefinition* cell);
-// Removes a row that no longer fits and hides the controls of the line it frees.
-int RemoveBatchParameter(BatchSetup* batch, int row);
-// Removes a row for the user; the rows below move up.
-void RemoveBatchParas(BatchSetup* batch, int row);
-
-// Fill a ring control of the batch panel; rings 2 to 4 answer whether they have choices.
-void PopulateRing1(const CellDefinition* cell, int control);
-int PopulateRing2(const CellDefinition* cell, int control, int bp1);
-int PopulateRing3(const CellDefinition* cell, int control, int bp1, int bp2);
-int PopulateRing4(const CellDefinition* cell, int control, int bp1, int bp2, int bp3);
 
 // Callbacks of the batch panel.
 int ChangeBatchParas(int panel, int control, int event, void* data, int eventData1, int eventData2);
