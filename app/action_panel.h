@@ -2,6 +2,7 @@
 // counts, the MIS mode and the arrow steps of logarithmic inputs.
 #pragma once
 
+#include "app/action_buttons_panel.h"  // IsMISModeAllowed, DimUnDimActionButtons
 #include "model/capacities.h"
 
 // Side switch of the action panel or of the cell panel: stores the side in `wp`, mirrors it on
@@ -30,9 +31,6 @@ void ChangeNumberOfPointsLin(int panel, int start, int stop, int increment, int 
 // count and the points per decade, with a message.
 void ChangeNumberOfPointsLog(int panel, int start, int stop, int perDecade, int points, int changed);
 
-// 1 when the cell under edit admits the MIS mode (exactly one insulating layer, the first or the
-// last, in a cell of two layers or more); sets the insulator flags of its layers.
-int IsMISModeAllowed();
 // The MIS C-V switch excludes the other four sweep requests and they exclude it.
 int SetMISMode(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
@@ -44,7 +42,3 @@ int LogarithmicIncrement(int panel, int control, int event, void* callbackData, 
 
 // Binds the callbacks above to their names for the panel resource.
 void RegisterActionPanelCallbacks();
-
-// Enables or dims the calculate buttons of the action panel from the state of the problem, the
-// batch, the recorder and the curve fitter; shows or hides the MIS controls; sets the status.
-void DimUnDimActionButtons();

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/action_panel.h"
+#include "app/action_buttons_panel.h"
 #include "control/workpoint_panel.h"
 #include "datafiles/file_found.h"
 #include "datafiles/paths.h"
@@ -29,6 +29,7 @@ int NumberOfFilesNotFound = 0;
 int NumberOfFilesNotFoundLines = 0;
 std::array<std::vector<int>, 4> FileNotFoundControls;
 std::vector<FileNotFoundEntry> FileNotFoundData;
+FileCheckHooks fileCheckHooks;
 
 namespace {
 
@@ -40,6 +41,11 @@ constexpr int kGrey = 0xC0C0C0;
 constexpr const char* kStandardSpectrumRepair = "Set to standard AM1.5G spectrum";
 constexpr const char* kGenerationRepair = "Switch to Generation from internal VELDO calculation";
 constexpr const char* kGradingRepair = "Set grading to Linear";
+
+// The light section of a working-point panel after its spectrum file changed.
+void RefreshLightSection(int panel, int darkSwitch) {
+    if (fileCheckHooks.lightSection) fileCheckHooks.lightSection(panel, darkSwitch, ui::EVENT_COMMIT, nullptr, 0, -3);
+}
 
 // Groups of lines on the panel, each with its header shown above its first line.
 enum Group : int { GROUP_WP, GROUP_LEFT, GROUP_RIGHT, GROUP_LAYER };
@@ -142,7 +148,7 @@ void CheckWorkPoint(Check& c, WorkPoint& point, int panel, int generationSwitch,
         } else if (c.mode == FILECHECK_COUNT) {
             ++c.count;
         } else if (SetStandardSpectrum(c, point, panel, spectrumBox, which)) {
-            DimCutoffWavelength(panel, darkSwitch, ui::EVENT_COMMIT, nullptr, 0, -3);
+            RefreshLightSection(panel, darkSwitch);
         }
     }
 }
@@ -474,10 +480,10 @@ int BrowseForFile(int panel, int control, int event, void*, int, int) {
     CloseLine(*e, ("Unfound file replaced with:  " + path).substr(0, 120));
     if (field == &wp.spectrumfile) {
         ResetBoxIfThere(actiepanelhandle, ACTIEPANEL_SPECTRUM_FILE, path);
-        DimCutoffWavelength(actiepanelhandle, ACTIEPANEL_DARK, ui::EVENT_COMMIT, nullptr, 0, -3);
+        RefreshLightSection(actiepanelhandle, ACTIEPANEL_DARK);
     } else if (field == &secondwp.spectrumfile) {
         ResetBoxIfThere(secondwppanelhandle, SECONDWPPANEL_SPECTRUM_FILE, path);
-        DimCutoffWavelength(secondwppanelhandle, SECONDWPPANEL_DARK, ui::EVENT_COMMIT, nullptr, 0, -3);
+        RefreshLightSection(secondwppanelhandle, SECONDWPPANEL_DARK);
     } else if (field == &wp.generationfile) {
         ResetBoxIfThere(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, path);
         SpecifyIlluminationOrGeneration(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, ui::EVENT_COMMIT, nullptr, 0, -3);

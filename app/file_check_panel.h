@@ -28,6 +28,16 @@ extern std::vector<FileNotFoundEntry> FileNotFoundData;
 // Check modes.
 enum FileCheckMode : int { FILECHECK_PANEL = 1, FILECHECK_REPAIR = 2, FILECHECK_COUNT = 3 };
 
+// The light section of a working-point panel, refreshed after a repair or "Browse" gave the panel's
+// working point another spectrum file: the dark switch's callback of the action panel, which stands
+// above the check and calls it. The start-up fills it in (RegisterRunHooks); empty, the panel's
+// light controls are left as they are.
+struct FileCheckHooks {
+    int (*lightSection)(int panel, int control, int event, void* callbackData, int eventData1,
+                        int eventData2) = nullptr;
+};
+extern FileCheckHooks fileCheckHooks;
+
 // Walks the data files of the working points and of `cell` (the active cell by default) and sets
 // AllFilesFound: mode 2 repairs every missing file with one message each, mode 3 counts only,
 // mode 1 lists them on the check-files panel and waits there for the user (taken as mode 2 while messages

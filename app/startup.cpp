@@ -220,6 +220,7 @@ void RegisterRunHooks() {
     batchLoopHooks.updateNumberOfPoints = UpdateNumberOfPoints;
     RegisterFitSetupServices();
     illuminationFileCheck = [](int mode) { return CanAllFilesBeFound(mode); };
+    fileCheckHooks.lightSection = DimCutoffWavelength;
 }
 
 void Initialise() {

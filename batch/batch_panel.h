@@ -7,23 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_rows_panel.h"
+#include "batch/deffile_panel.h"
+#include "batch/list_panel.h"
+
 struct BatchSetup;
 struct CellDefinition;
-
-// Lays out every row of the batch panel from `batch`, testing each against the cells in use.
-void UpdateBatch(BatchSetup* batch, const CellDefinition* cell);
-// Lays out one row; 0, or -1 when the row did not fit and was removed.
-int UpdateBatchParameters(BatchSetup* batch, int row, const CellDefinition* cell);
-// Removes a row that no longer fits and hides the controls of the line it frees.
-int RemoveBatchParameter(BatchSetup* batch, int row);
-// Removes a row for the user; the rows below move up.
-void RemoveBatchParas(BatchSetup* batch, int row);
-
-// Fill a ring control of the batch panel; rings 2 to 4 answer whether they have choices.
-void PopulateRing1(const CellDefinition* cell, int control);
-int PopulateRing2(const CellDefinition* cell, int control, int bp1);
-int PopulateRing3(const CellDefinition* cell, int control, int bp1, int bp2);
-int PopulateRing4(const CellDefinition* cell, int control, int bp1, int bp2, int bp3);
 
 // Callbacks of the batch panel.
 int ChangeBatchParas(int panel, int control, int event, void* data, int eventData1, int eventData2);
@@ -33,24 +22,6 @@ int SetBatchDisplayMode(int panel, int control, int event, void* data, int event
 int ShowBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);
 int HideBatchInput(int panel, int control, int event, void* data, int eventData1, int eventData2);
 
-// Callbacks of the definition-file variation and its panel.
-int BatchWithDefinitionFiles(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int DefineBatchDefFiles(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int CloseBatchDefFilePanel(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int RemoveDeffileFromBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int InsertDeffileInBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);
-
-// Callbacks of the list button and the two list panels.
-int SelectBatchFile(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int LoadFileNameList(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int SaveFileNameList(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int InsertFileInBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int RemoveFileFromBatch(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int CloseBatchFilePanel(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int LoadBatchParameterList(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int SaveBatchParameterList(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int UpdateTable(int panel, int control, int event, void* data, int eventData1, int eventData2);
-int CloseBatchParameterInputPanel(int panel, int control, int event, void* data, int eventData1, int eventData2);
-
-// Binds the callbacks above to their names in the panel resource.
+// Binds the callbacks of the batch panel, the definition-file panel and the list panels to their names
+// in the panel resource (batch_callbacks_panel.cpp).
 void RegisterBatchPanelCallbacks();

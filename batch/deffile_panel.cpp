@@ -1,12 +1,15 @@
 // The definition-file variation of a batch: its switch on the batch panel and the panel that
 // holds the list of definition files.
+#include "batch/deffile_panel.h"
+
 #include <string>
 #include <vector>
 
-#include "app/action_panel.h"
+#include "app/action_buttons_panel.h"
 #include "batch/availability_panel.h"
-#include "batch/batch_panel.h"
+#include "batch/batch_rows_panel.h"
 #include "batch/list_items.h"
+#include "batch/list_panel.h"
 #include "model/batch_setup.h"
 #include "model/cell.h"
 #include "model/directories.h"

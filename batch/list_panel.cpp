@@ -1,5 +1,7 @@
 // The list button of a batch row and the two list panels: the file-name list and the value table.
 // Their definition-file sibling shares the load, save and remove steps.
+#include "batch/list_panel.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -8,7 +10,7 @@
 
 #include "batch/batch_layout.h"
 #include "batch/batch_lists.h"
-#include "batch/batch_panel.h"
+#include "batch/batch_rows_panel.h"
 #include "batch/labels.h"
 #include "batch/list_items.h"
 #include "datafiles/paths.h"

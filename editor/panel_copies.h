@@ -43,9 +43,9 @@ void SaveLastParameterPanelState();
 void GetInterfacePanel(InterfaceParameters* interface, int interfaceIndex);
 void GetIFdefectPanel(InterfaceRecombinationParameters* ifdefect, int ifdefectIndex);
 
-// Opening a request: the caller has put the item's record into its edit buffer (current_layer,
-// current_defect, current_parameter, current_Nt, current_interface, current_ifdefect). Each
-// pushes the request, copies the buffer into the item's store, makes the item's copy and shows
+// Opening a request (panel_requests.cpp): the caller has put the item's record into its edit
+// buffer (current_layer, current_defect, current_parameter, current_Nt, current_interface,
+// current_ifdefect). Each pushes the request, copies the buffer into the item's store, makes the item's copy and shows
 // the panel that serves it. 0 when the request is open; -1 when it was refused (the stack is full,
 // the item is out of range, or the defect's panel kind is broken): then nothing was opened,
 // copied or dimmed, and the caller ends the edit as a cancel without calling the closing twin.

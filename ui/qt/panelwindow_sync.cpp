@@ -1,0 +1,391 @@
+// The panel window following the model: each control's value, attributes and font copied onto
+// its widget.
+#include "ui/qt/panelwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ui/appearance.h"
+#include "ui/qt/graphview.h"
+#include "ui/qt/panelwindow_internal.h"
+#include "ui/qt/text.h"
+
+namespace ui::qt {
+
+using namespace window_detail;
+
+namespace {
+
+// A label of the resource: "__" marks the next letter as the keyboard shortcut.
+QString ButtonText(const std::string& label) {
+    QString text = FromCp1252(label);
+    text.replace(QLatin1String("&"), QLatin1String("&&"));
+    text.replace(QLatin1String("__"), QLatin1String("&"));
+    return text;
+}
+
+QString PlainLabel(const std::string& label) {
+    QString text = FromCp1252(label);
+    text.remove(QLatin1String("__"));
+    return text;
+}
+
+QString FormatNumber(const Value& v, int format, int precision) {
+    precision = std::clamp(precision, 0, 15);
+    if (const int* i = std::get_if<int>(&v)) {
+        if (format == FORMAT_HEX) return QString::number(static_cast<unsigned>(*i), 16).toUpper();
+        return QString::number(*i);
+    }
+    double d = 0.0;
+    if (const double* p = std::get_if<double>(&v)) d = *p;
+    if (!std::isfinite(d))
+        return std::isnan(d) ? QStringLiteral("NaN") : (d > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf"));
+    switch (format) {
+        case FORMAT_SCIENTIFIC: return QString::number(d, 'e', precision);
+        case FORMAT_ENGINEERING: {
+            if (d == 0.0) return QString::number(0.0, 'f', precision) + QStringLiteral("e+00");
+            int e = static_cast<int>(std::floor(std::log10(std::fabs(d))));
+            e = e >= 0 ? e / 3 * 3 : -((-e + 2) / 3 * 3);
+            const double m = d / std::pow(10.0, e);
+            return QString::number(m, 'f', precision) + QString::asprintf("e%+03d", e);
+        }
+        case FORMAT_HEX: return QString::number(static_cast<long long>(std::llround(d)), 16).toUpper();
+        default: return QString::number(d, 'f', precision);
+    }
+}
+
+QString CellText(const Value& v) {
+    if (const int* i = std::get_if<int>(&v)) return QString::number(*i);
+    if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 8);
+    return FromCp1252(std::get<std::string>(v));
+}
+
+// A text field at least as wide as the text it shows, so that nothing of it is cut (up to a
+// bound: a longer text scrolls within the field).
+void WidenForText(QLineEdit* e) {
+    constexpr int kWidestField = 900;
+    const QFontMetrics fm(e->font());
+    const QMargins m = e->textMargins() + e->contentsMargins();
+    const int need =
+        fm.horizontalAdvance(e->text()) + m.left() + m.right() + 2 * fm.horizontalAdvance(QLatin1Char('x')) + 4;
+    const int wanted = std::min(need, kWidestField);
+    if (wanted > e->minimumWidth()) e->setMinimumWidth(wanted);
+}
+
+}  // namespace
+
+void PanelWindow::syncControl(int control) {
+    auto it = views_.find(control);
+    if (it == views_.end() || it->second.widget == nullptr) return;
+    // A widget synced before it is laid out (for its size) belongs to the contents already: shown
+    // without a parent it would open as a window of its own.
+    for (QWidget* part : {static_cast<QWidget*>(it->second.label.data()), it->second.widget.data()})
+        if (part != nullptr && part->parentWidget() == nullptr && content_ != nullptr) part->setParent(content_);
+    const bool was = syncing_;
+    syncing_ = true;
+    syncAttributes(control, it->second);
+    syncValue(control, it->second);
+    syncing_ = was;
+}
+
+void PanelWindow::syncGraph(int control) {
+    if (GraphView* g = graph(control)) g->rebuild();
+}
+
+void PanelWindow::syncAttributes(int control, const View& view) {
+    QWidget* w = view.widget;
+    const int p = panel_;
+    const std::string labelText = AttrText(p, control, ATTR_LABEL_TEXT);
+    if (view.label != nullptr) {
+        view.label->setText(PlainLabel(labelText));
+        view.label->setVisible(!labelText.empty() && AttrInt(p, control, ATTR_VISIBLE, 1) != 0);
+    }
+    if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(ButtonText(labelText));
+    if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        QString text = PlainLabel(labelText);
+        // A check box says what it is about; its state texts only when the resource gives it
+        // texts of its own (a two-position switch), not the model's plain "On" and "Off".
+        const std::string on = AttrText(p, control, ATTR_ON_TEXT), off = AttrText(p, control, ATTR_OFF_TEXT);
+        const bool ownTexts = !(on.empty() && off.empty()) && !(on == "On" && off == "Off");
+        if (ownTexts) {
+            int v = 0;
+            GetCtrlVal(p, control, v);
+            const QString state = FromCp1252(v != 0 ? on : off);
+            text = text.isEmpty() ? state : text + QStringLiteral(": ") + state;
+        }
+        c->setText(text);
+    }
+    const bool visible = AttrInt(p, control, ATTR_VISIBLE, 1) != 0 && view.kind != ControlKind::Timer;
+    w->setVisible(visible);
+    const bool dimmed = AttrInt(p, control, ATTR_DIMMED, 0) != 0;
+    w->setEnabled(!dimmed);
+    if (view.label != nullptr) view.label->setEnabled(!dimmed);
+
+    const bool indicator = AttrInt(p, control, ATTR_CTRL_MODE, CTRL_NORMAL) == CTRL_INDICATOR;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setReadOnly(indicator);
+        e->setFrame(!indicator);
+        const int maxLen = AttrInt(p, control, ATTR_MAX_ENTRY_LENGTH, 0);
+        e->setMaxLength(maxLen > 0 ? maxLen : 32767);
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
+        t->setReadOnly(indicator);
+    } else if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QComboBox*>(w) != nullptr ||
+               qobject_cast<QAbstractItemView*>(w) != nullptr) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, indicator);
+        w->setFocusPolicy(indicator ? Qt::NoFocus : Qt::StrongFocus);
+    }
+
+    QPalette pal = QApplication::palette(w);
+    const int fg = AttrInt(p, control, ATTR_TEXT_COLOR, -1);
+    if (fg >= 0 && fg < TRANSPARENT_COLOR) {
+        const QColor c = ToColor(fg);
+        pal.setColor(QPalette::WindowText, c);
+        pal.setColor(QPalette::Text, c);
+        pal.setColor(QPalette::ButtonText, c);
+    }
+    const int bg = AttrInt(p, control, ATTR_TEXT_BGCOLOR, -1);
+    const bool ownBackground = view.kind == ControlKind::TextMessage || view.kind == ControlKind::TextBox ||
+                               view.kind == ControlKind::String || view.kind == ControlKind::Numeric;
+    if (ownBackground && bg >= 0 && bg < TRANSPARENT_COLOR && bg != 0xFFFFFF) {
+        pal.setColor(QPalette::Base, ToColor(bg));
+        pal.setColor(QPalette::Window, ToColor(bg));
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(pal);
+    if (view.label != nullptr) {
+        const int lc = AttrInt(p, control, ATTR_LABEL_COLOR, -1);
+        QPalette lp = QApplication::palette(view.label);
+        if (lc >= 0 && lc < TRANSPARENT_COLOR) lp.setColor(QPalette::WindowText, ToColor(lc));
+        view.label->setPalette(lp);
+    }
+
+    applyFont(control, view);
+}
+
+void PanelWindow::applyFont(int control, const View& view) {
+    if (view.widget == nullptr || view.kind == ControlKind::Graph) return;
+    // Only what the model sets is fixed; the rest follows the panel's font. Sizes scale with the
+    // window when the panel scales its contents. A size given with a font family (the program's
+    // dialog font) is a pixel size; a size without one is a point size.
+    const auto fontOf = [&](int familyAttr, int sizeAttr, bool bold) {
+        QFont f;
+        const std::string family = AttrText(panel_, control, familyAttr);
+        const int size = AttrInt(panel_, control, sizeAttr, 0);
+        if (!family.empty()) {
+            f.setFamily(FromCp1252(family));
+            if (size > 0 && size < 200) f.setPixelSize(std::max(1, static_cast<int>(std::lround(size * fontScale_))));
+        } else if (size > 0 && size < 200) {
+            f.setPointSizeF(size * fontScale_);
+        }
+        if (bold) f.setBold(true);
+        return f;
+    };
+    // A button or a check box shows its label in the widget itself.
+    const bool ownLabel =
+        view.label == nullptr && (view.kind == ControlKind::Command || view.kind == ControlKind::Toggle);
+    const bool labelFont = !AttrText(panel_, control, ATTR_LABEL_FONT).empty();
+    const bool bold = AttrInt(panel_, control, ATTR_TEXT_BOLD, 0) != 0;
+    // A font that changes after the contents were laid out changes the sizes they were laid out for.
+    const auto set = [this](QWidget* w, const QFont& f) {
+        if (!building_ && f.resolve(w->font()) != w->font()) fontsChanged_ = true;
+        w->setFont(f);
+    };
+    set(view.widget, ownLabel && labelFont ? fontOf(ATTR_LABEL_FONT, ATTR_LABEL_POINT_SIZE, bold)
+                                           : fontOf(ATTR_TEXT_FONT, ATTR_TEXT_POINT_SIZE, bold));
+    if (view.label != nullptr && labelFont) set(view.label, fontOf(ATTR_LABEL_FONT, ATTR_LABEL_POINT_SIZE, false));
+}
+
+void PanelWindow::syncValue(int control, const View& view) {
+    QWidget* w = view.widget;
+    const int p = panel_;
+    switch (view.kind) {
+        case ControlKind::Numeric: {
+            Value v;
+            GetCtrlVal(p, control, v);
+            const QString text = FormatNumber(v, AttrInt(p, control, ATTR_FORMAT, FORMAT_DECIMAL),
+                                              AttrInt(p, control, ATTR_PRECISION, 2));
+            auto* e = static_cast<QLineEdit*>(w);
+            if (e->text() != text) e->setText(text);
+            e->setModified(false);
+            WidenForText(e);
+            break;
+        }
+        case ControlKind::String: {
+            std::string v;
+            GetCtrlVal(p, control, v);
+            auto* e = static_cast<QLineEdit*>(w);
+            const QString text = FromCp1252(v);
+            if (e->text() != text) e->setText(text);
+            e->setModified(false);
+            WidenForText(e);
+            break;
+        }
+        case ControlKind::TextMessage: {
+            std::string v;
+            GetCtrlVal(p, control, v);
+            if (v.empty()) v = AttrText(p, control, ATTR_LABEL_TEXT);
+            static_cast<QLabel*>(w)->setText(FromCp1252(v));
+            break;
+        }
+        case ControlKind::TextBox: {
+            // The box's own edit or cursor move is being copied into the model: the widget is
+            // ahead of the model until the copy is complete.
+            if (typing_) break;
+            int lines = 0;
+            GetNumTextBoxLines(p, control, lines);
+            std::string all;
+            for (int i = 0; i < lines; ++i) {
+                std::string line;
+                GetTextBoxLine(p, control, i, line);
+                if (i > 0) all.push_back('\n');
+                all += line;
+            }
+            auto* box = static_cast<QPlainTextEdit*>(w);
+            const QString text = FromCp1252(all);
+            const bool replaced = box->toPlainText() != text;
+            if (replaced) {
+                box->setPlainText(text);
+                box->moveCursor(QTextCursor::End);
+            }
+            // A cursor the program placed is shown; new text without one shows its end, as a log
+            // does. The box's own moves are in the model already.
+            int start = 0, length = 0;
+            GetTextBoxSelection(p, control, start, length);
+            const QTextCursor now = box->textCursor();
+            const bool differs = now.selectionStart() != start || now.selectionEnd() - now.selectionStart() != length;
+            if (differs && (!replaced || start > 0 || length > 0)) {
+                QTextCursor c(box->document());
+                c.setPosition(std::min(start, static_cast<int>(text.size())));
+                c.setPosition(std::min(start + length, static_cast<int>(text.size())), QTextCursor::KeepAnchor);
+                box->setTextCursor(c);
+            }
+            break;
+        }
+        case ControlKind::Ring: {
+            auto* combo = static_cast<QComboBox*>(w);
+            combo->clear();
+            int count = 0, current = -1;
+            GetNumListItems(p, control, count);
+            GetCtrlIndex(p, control, current);
+            for (int i = 0; i < count; ++i) {
+                std::string label;
+                GetLabelFromIndex(p, control, i, label);
+                combo->addItem(FromCp1252(ParseListLabel(label).text));
+            }
+            combo->setCurrentIndex(current);
+            break;
+        }
+        case ControlKind::ListBox: {
+            auto* list = static_cast<QListWidget*>(w);
+            list->clear();
+            int count = 0, current = -1;
+            GetNumListItems(p, control, count);
+            GetCtrlIndex(p, control, current);
+            const bool checks = AttrInt(p, control, ATTR_CHECK_MODE, 0) != 0;
+            for (int i = 0; i < count; ++i) {
+                std::string label;
+                GetLabelFromIndex(p, control, i, label);
+                const ListLabel parsed = ParseListLabel(label);
+                auto* item = new QListWidgetItem(FromCp1252(parsed.text), list);
+                if (parsed.textColor >= 0) item->setForeground(ToColor(parsed.textColor));
+                if (parsed.background >= 0) {
+                    QPixmap swatch(12, 12);
+                    swatch.fill(ToColor(parsed.background));
+                    item->setIcon(QIcon(swatch));
+                }
+                if (parsed.separator) {
+                    QFont f = item->font();
+                    f.setUnderline(true);
+                    item->setFont(f);
+                }
+                if (checks) {
+                    int checked = 0;
+                    IsListItemChecked(p, control, i, checked);
+                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                    item->setCheckState(checked != 0 ? Qt::Checked : Qt::Unchecked);
+                }
+            }
+            list->setCurrentRow(current);
+            break;
+        }
+        case ControlKind::Tree: {
+            auto* tree = static_cast<QTreeWidget*>(w);
+            tree->clear();
+            int count = 0, active = -1;
+            GetNumListItems(p, control, count);
+            GetTreeActiveItem(p, control, active);
+            const bool checks = AttrInt(p, control, ATTR_CHECK_MODE, 0) != 0;
+            std::vector<QTreeWidgetItem*> items(static_cast<size_t>(std::max(count, 0)), nullptr);
+            for (int i = 0; i < count; ++i) {
+                int parent = -1;
+                GetTreeItemParent(p, control, i, parent);
+                std::string label;
+                GetLabelFromIndex(p, control, i, label);
+                const ListLabel parsed = ParseListLabel(label);
+                QTreeWidgetItem* item;
+                if (parent >= 0 && parent < i && items[static_cast<size_t>(parent)] != nullptr)
+                    item = new QTreeWidgetItem(items[static_cast<size_t>(parent)]);
+                else
+                    item = new QTreeWidgetItem(tree);
+                item->setText(0, FromCp1252(parsed.text));
+                item->setData(0, Qt::UserRole, i);
+                int labelColor = parsed.textColor;
+                if (labelColor < 0) GetTreeItemLabelColor(p, control, i, labelColor);
+                if (labelColor >= 0) item->setForeground(0, ToColor(labelColor));
+                if (checks) {
+                    int checked = 0;
+                    IsListItemChecked(p, control, i, checked);
+                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                    item->setCheckState(0, checked != 0 ? Qt::Checked : Qt::Unchecked);
+                }
+                items[static_cast<size_t>(i)] = item;
+            }
+            tree->expandAll();
+            if (active >= 0 && active < count) tree->setCurrentItem(items[static_cast<size_t>(active)]);
+            break;
+        }
+        case ControlKind::Table: {
+            auto* table = static_cast<QTableWidget*>(w);
+            int rows = 0, columns = 0;
+            GetNumTableRows(p, control, rows);
+            GetNumTableColumns(p, control, columns);
+            table->setRowCount(rows);
+            table->setColumnCount(columns);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    Value v;
+                    GetTableCellVal(p, control, r + 1, c + 1, v);
+                    auto* item = table->item(r, c);
+                    if (item == nullptr) {
+                        item = new QTableWidgetItem;
+                        table->setItem(r, c, item);
+                    }
+                    item->setText(CellText(v));
+                }
+            break;
+        }
+        case ControlKind::Graph: static_cast<GraphView*>(w)->rebuild(); break;
+        case ControlKind::Toggle: {
+            int v = 0;
+            GetCtrlVal(p, control, v);
+            static_cast<QCheckBox*>(w)->setChecked(v != 0);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace ui::qt
