@@ -320,180 +320,246 @@ void volgende_schatting(CalculationVariables* cv, double V, double dV) {
     EstimateOfVariant(cv, versieschatting, V, dV);
 }
 
-void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) {
-    CalculationVariables& cv = *state;
-    std::optional<CouplingSchemeFor> coupled;
-    ConvergenceParameters& settings = cv.calcParas->convParas;
-    const int chosen = settings.couplingscheme;
-    const WalkSchemes schemes = WalkSchemesFor(chosen, rememberedScheme != nullptr ? rememberedScheme->scheme : 0);
+namespace {
+
+// What a walk has tried to get past a point where it would be cut, and what it tries next: the
+// scheme it runs under, its starting estimate and the settings of the outer iteration it has
+// switched on, each with the count of the failures that call for it when the walk began. Made when
+// the walk begins, under the settings the sweep's last walk kept (`rememberedScheme`).
+struct WalkRetries {
+    explicit WalkRetries(ConvergenceParameters& s)
+        : settings(s),
+          chosen(s.couplingscheme),
+          schemes(WalkSchemesFor(chosen, rememberedScheme != nullptr ? rememberedScheme->scheme : 0)),
+          otherEstimates(OtherEstimatesThan(versieschatting)),
+          estimate(versieschatting) {
+        markedBefore = MarkedCarrierRunFailures();
+        refusedBefore = SecondCarrierRunsRefusedInARow();
+        if (rememberedScheme != nullptr && rememberedScheme->secondRuns) {
+            inEveryRun = rememberedScheme->secondRunsInEveryRun;
+            secondRuns.emplace(inEveryRun);
+        }
+        stalledBefore = SolvesStalledOnNegligibleCurrent();
+        if (rememberedScheme != nullptr && rememberedScheme->negligibleCurrentStop) negligibleStop.emplace();
+        swingsBefore = SolvesWithMeshSwing();
+        if (rememberedScheme != nullptr && rememberedScheme->refinedNodesKept) keptNodes.emplace();
+        limitsBefore = OuterLimitsReached();
+        if (rememberedScheme != nullptr && rememberedScheme->extrapolatedOuterIteration) extrapolated.emplace();
+    }
+
+    std::optional<CouplingSchemeFor> coupled;  // a scheme other than the chosen one
+    ConvergenceParameters& settings;
+    const int chosen;  // the chosen coupling scheme
+    const WalkSchemes schemes;
     int nextScheme = 1;  // the next of `schemes` to try
-    bool wentBack = false;
-    const OtherEstimates otherEstimates = OtherEstimatesThan(versieschatting);
-    int nextEstimate = 0;            // the next of `otherEstimates` to try
-    int estimate = versieschatting;  // the starting estimate of the walk's steps
+    const OtherEstimates otherEstimates;
+    int nextEstimate = 0;  // the next of `otherEstimates` to try
+    int estimate;          // the starting estimate of the walk's steps
     std::optional<SecondCarrierRuns> secondRuns;
     bool inEveryRun = false;  // whether `secondRuns` has no bound in a row
-    const long markedBefore = MarkedCarrierRunFailures();
-    const long refusedBefore = SecondCarrierRunsRefusedInARow();
-    if (rememberedScheme != nullptr && rememberedScheme->secondRuns) {
-        inEveryRun = rememberedScheme->secondRunsInEveryRun;
-        secondRuns.emplace(inEveryRun);
-    }
+    long markedBefore = 0, refusedBefore = 0;
     std::optional<StopOnNegligibleCurrent> negligibleStop;
-    const long stalledBefore = SolvesStalledOnNegligibleCurrent();
-    if (rememberedScheme != nullptr && rememberedScheme->negligibleCurrentStop) negligibleStop.emplace();
+    long stalledBefore = 0;
     std::optional<KeepRefinedNodes> keptNodes;
-    const long swingsBefore = SolvesWithMeshSwing();
-    if (rememberedScheme != nullptr && rememberedScheme->refinedNodesKept) keptNodes.emplace();
+    long swingsBefore = 0;
     std::optional<ExtrapolatedOuterIteration> extrapolated;
-    const long limitsBefore = OuterLimitsReached();
-    if (rememberedScheme != nullptr && rememberedScheme->extrapolatedOuterIteration) extrapolated.emplace();
+    long limitsBefore = 0;
+};
+
+// A walk that would be cut goes on from the last state it kept under the schemes of the other
+// family in turn, its steps made anew, and the chosen scheme is back when the walk ends: near flat
+// band under high injection the Gummel iterations stall where the coupled iteration converges
+// (under the Gummel scheme first Gummel iterations before the coupling, then the coupled iteration
+// alone, whose own first iterations may swing where the coupling would converge), and the coupled
+// iteration can stall on a negligible density behind a band step that the Gummel iterations carry.
+// Only a walk that would be cut gets here, so the walks that converge are unchanged; a point solved
+// so is checked like any other.
+// Where the other schemes fail as well, the walk is made once more under the chosen scheme from the
+// starting estimates of the other variants in turn. The estimate that moves every level with the
+// bias in proportion to the distance from the left contact also moves the holes of a region shut in
+// behind a large valence-band step, whose level is tied to the left contact's electrons by
+// recombination; the hole iteration can then cycle for good between two levels of the negligible
+// holes in the depleted zone beyond the step. The estimates that move the electron level alone leave
+// them where they are. A walk of less than the smallest halved step (a solve again at the same
+// voltage) starts from the same state whichever the estimate and tries none.
+// Where every estimate fails as well, the walk is made a last time under the chosen scheme from its
+// own estimate with second carrier runs: a minority boxed between band steps can make a carrier run
+// jump by its clamp to and fro over the level its recombination fixes, or throw a level that its rows
+// fix only to rounding, at every step. Only there, and only where a failed run of the walk showed one
+// of these marks, since a second run that succeeds may lead the outer iteration elsewhere than the
+// failed run would have; the sweep's next walks keep them.
+// Where the walk fails with second runs as well and a failed run with a mark was not made again only
+// because its carrier had had its second runs in a row, the walk is made once more with a second run
+// for every failed run with a mark: the outer iteration can bring a minority boxed between band steps
+// back, at each of its iterations, to a state whose first run jumps to and fro over its level, and
+// each of these runs needs its own second run. The sweep's next walks keep that too.
+// Then, where a failed solve of the walk met a state that no sub-iteration moved any more and whose
+// every current was negligible (a blocked cell in the dark, its node currents the rounding of fluxes
+// many orders larger, which no current check can pass), the walk is made once more under the chosen
+// scheme from its own estimate with the outer iteration stopping on such a state; the sweep's next
+// walks keep it.
+// Where the walk fails with that stop as well and the mesh of a failed solve swung (its refinement
+// gave back the nodes the one before had added, again and again, so that the state never came to
+// rest), the walk is made once more with the stop and refinements that keep their nodes past the
+// minimum count; the sweep's next walks keep that too.
+// Last of all, where a solve of the walk ran to the outer limit, the walk is made once more under the
+// chosen scheme from its own estimate with the outer iteration moving its state on along a slow mode
+// that decays geometrically: a region shut in by band steps can make the whole state close in so
+// slowly that the limit ends it still converging. The sweep's next walks keep that too.
+struct Retry {
+    const char* name;
+    // Whether it is left for a walk to V that would be cut and goes back to `keptAt`.
+    bool (*left)(const WalkRetries& r, double V, double keptAt);
+    void (*take)(WalkRetries& r);
+};
+
+// The chosen scheme again, from the walk's own estimate.
+void ChosenSchemeOwnEstimate(WalkRetries& r) {
+    r.coupled.reset();
+    r.estimate = versieschatting;
+}
+
+constexpr Retry kRetries[] = {
+    {"a scheme of the other family",
+     [](const WalkRetries& r, double, double) { return r.nextScheme < r.schemes.count; },
+     [](WalkRetries& r) { r.coupled.emplace(r.settings, r.schemes.scheme[r.nextScheme++]); }},
+    {"another starting estimate",
+     [](const WalkRetries& r, double V, double keptAt) {
+         return r.nextEstimate < r.otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
+     },
+     [](WalkRetries& r) {
+         r.coupled.reset();  // the chosen scheme
+         r.estimate = r.otherEstimates.variant[r.nextEstimate++];
+     }},
+    {"second carrier runs",
+     [](const WalkRetries& r, double, double) {
+         return !r.secondRuns.has_value() && MarkedCarrierRunFailures() > r.markedBefore;
+     },
+     [](WalkRetries& r) {
+         ChosenSchemeOwnEstimate(r);
+         r.secondRuns.emplace();
+     }},
+    {"a second run for every failed run",
+     [](const WalkRetries& r, double, double) {
+         return r.secondRuns.has_value() && !r.inEveryRun && SecondCarrierRunsRefusedInARow() > r.refusedBefore;
+     },
+     [](WalkRetries& r) {
+         ChosenSchemeOwnEstimate(r);
+         r.inEveryRun = true;
+         r.secondRuns.emplace(true);
+     }},
+    {"the stop on a negligible current",
+     [](const WalkRetries& r, double, double) {
+         return !r.negligibleStop.has_value() && SolvesStalledOnNegligibleCurrent() > r.stalledBefore;
+     },
+     [](WalkRetries& r) {
+         ChosenSchemeOwnEstimate(r);
+         r.negligibleStop.emplace();
+     }},
+    {"refinements that keep their nodes",
+     [](const WalkRetries& r, double, double) {
+         return r.negligibleStop.has_value() && !r.keptNodes.has_value() && SolvesWithMeshSwing() > r.swingsBefore;
+     },
+     [](WalkRetries& r) {
+         ChosenSchemeOwnEstimate(r);
+         r.keptNodes.emplace();
+     }},
+    {"the extrapolated outer iteration",
+     [](const WalkRetries& r, double, double) {
+         return !r.extrapolated.has_value() && OuterLimitsReached() > r.limitsBefore;
+     },
+     [](WalkRetries& r) {
+         ChosenSchemeOwnEstimate(r);
+         r.extrapolated.emplace();
+     }},
+};
+
+// The walk from `from` to the point V in sub-steps of `step` (the plan's step): a sub-step that
+// fails goes back to where it started and is made in halves, down to 1/16 of the sub-step; the
+// halves that converge are kept. Where even the last half fails, the walk goes back to the state it
+// kept and tries the first retry left (`kRetries`). Returns false where none is left: the walk is
+// cut. `from` is where the walk stands; `wentBack` whether it has gone back for a retry.
+bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, double step, double& from, bool& wentBack) {
+    double h = step;
+    int halvings = 0;
+    const KeptSolution* kept = nullptr;
+    double keptAt = from;  // the voltage of the walk at which `kept` was taken
+    while (std::fabs(V - from) >= kSameVoltage) {
+        const double to = std::fabs(V - from) <= std::fabs(h) + kSameVoltage ? V : from + h;
+        if (halvings < kStepHalvings) {
+            kept = &Keep(cv, KEPT_STEP);
+            keptAt = from;
+        }
+        // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
+        EstimateOfVariant(&cv, retries.estimate, to, halvings == 0 && !wentBack ? step : to - from);
+        // The last try of a sub-step: the last halving, or a step that is not halved any more.
+        const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
+        const int r = SteadyStateSolve(cv, lastTry, lastTry);
+        if (!Failed(cv, r)) {
+            from = to;
+            continue;
+        }
+        if (halvings == kStepHalvings || kept == nullptr || std::fabs(to - from) < kSmallestHalvedStep ||
+            !GoBack(cv, *kept)) {
+            const Retry* next = nullptr;
+            for (const Retry& retry : kRetries)
+                if (retry.left(retries, V, keptAt)) {
+                    next = &retry;
+                    break;
+                }
+            if (kept == nullptr || next == nullptr || !GoBack(cv, *kept)) return false;
+            next->take(retries);
+            wentBack = true;
+            from = keptAt;
+            h = step;
+            halvings = 0;
+            continue;
+        }
+        h = 0.5 * (to - from);
+        ++halvings;
+    }
+    return true;
+}
+
+// A scheme of the other family that carried the walk starts the sweep's next walk; where the
+// chosen scheme carried it, the next walk starts under the chosen scheme again. The settings of the
+// outer iteration the walk switched on are kept as well.
+void RememberWalk(const WalkRetries& r) {
+    if (rememberedScheme == nullptr) return;
+    rememberedScheme->scheme = r.settings.couplingscheme == r.chosen ? 0 : r.settings.couplingscheme;
+    rememberedScheme->secondRuns = r.secondRuns.has_value();
+    rememberedScheme->secondRunsInEveryRun = r.secondRuns.has_value() && r.inEveryRun;
+    rememberedScheme->negligibleCurrentStop = r.negligibleStop.has_value();
+    rememberedScheme->refinedNodesKept = r.keptNodes.has_value();
+    rememberedScheme->extrapolatedOuterIteration = r.extrapolated.has_value();
+}
+
+}  // namespace
+
+void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) {
+    CalculationVariables& cv = *state;
+    WalkRetries retries(cv.calcParas->convParas);
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
     }
     CONVERGENTIEFALING = 0;
     if (std::fabs(V2 - V1) < kSameVoltage) return;
-    if (schemes.scheme[0] != chosen) coupled.emplace(settings, schemes.scheme[0]);
+    if (retries.schemes.scheme[0] != retries.chosen)
+        retries.coupled.emplace(retries.settings, retries.schemes.scheme[0]);
     // One point or fewer between two different voltages: one step, straight to V2.
     const int points = std::max(n, 2);
     const double step = (V2 - V1) / (points - 1);
     double from = V1;
+    bool wentBack = false;
     for (int i = 1; i <= points - 1; ++i) {
         const double V = V1 + (V2 - V1) * i / (points - 1);
-        // A sub-step that fails goes back to where it started and is made in halves, down to
-        // 1/16 of the sub-step; the halves that converge are kept.
-        double h = step;
-        int halvings = 0;
-        const KeptSolution* kept = nullptr;
-        double keptAt = from;  // the voltage of the walk at which `kept` was taken
-        while (std::fabs(V - from) >= kSameVoltage) {
-            const double to = std::fabs(V - from) <= std::fabs(h) + kSameVoltage ? V : from + h;
-            if (halvings < kStepHalvings) {
-                kept = &Keep(cv, KEPT_STEP);
-                keptAt = from;
-            }
-            // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
-            EstimateOfVariant(&cv, estimate, to, halvings == 0 && !wentBack ? step : to - from);
-            // The last try of a sub-step: the last halving, or a step that is not halved any more.
-            const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
-            const int r = SteadyStateSolve(cv, lastTry, lastTry);
-            if (!Failed(cv, r)) {
-                from = to;
-                continue;
-            }
-            if (halvings == kStepHalvings || kept == nullptr || std::fabs(to - from) < kSmallestHalvedStep ||
-                !GoBack(cv, *kept)) {
-                // A walk that would be cut here goes on from the last state it kept under the
-                // schemes of the other family in turn, its steps made anew, and the chosen scheme is
-                // back when the walk ends: near flat band under high injection the Gummel iterations
-                // stall where the coupled iteration converges (under the Gummel scheme first Gummel
-                // iterations before the coupling, then the coupled iteration alone, whose own first
-                // iterations may swing where the coupling would converge), and the coupled iteration
-                // can stall on a negligible density behind a band step that the Gummel iterations
-                // carry. Only a walk that would be cut gets here, so the walks that converge are
-                // unchanged; a point solved so is checked like any other.
-                // Where the other schemes fail as well, the walk is made once more under the chosen
-                // scheme from the starting estimates of the other variants in turn. The estimate that
-                // moves every level with the bias in proportion to the distance from the left contact
-                // also moves the holes of a region shut in behind a large valence-band step, whose
-                // level is tied to the left contact's electrons by recombination; the hole iteration
-                // can then cycle for good between two levels of the negligible holes in the depleted
-                // zone beyond the step. The estimates that move the electron level alone leave them
-                // where they are. A walk of less than the smallest halved step (a solve again at the
-                // same voltage) starts from the same state whichever the estimate and tries none.
-                // Where every estimate fails as well, the walk is made a last time under the chosen
-                // scheme from its own estimate with second carrier runs: a minority boxed between band
-                // steps can make a carrier run jump by its clamp to and fro over the level its
-                // recombination fixes, or throw a level that its rows fix only to rounding, at every
-                // step. Only there, and only where a failed run of the walk showed one of these marks,
-                // since a second run that succeeds may lead the outer iteration elsewhere than the
-                // failed run would have; the sweep's next walks keep them.
-                // Where the walk fails with second runs as well and a failed run with a mark was not
-                // made again only because its carrier had had its second runs in a row, the walk is
-                // made once more with a second run for every failed run with a mark: the outer
-                // iteration can bring a minority boxed between band steps back, at each of its
-                // iterations, to a state whose first run jumps to and fro over its level, and each
-                // of these runs needs its own second run. The sweep's next walks keep that too.
-                // Then, where a failed solve of the walk met a state that no sub-iteration
-                // moved any more and whose every current was negligible (a blocked cell in the dark,
-                // its node currents the rounding of fluxes many orders larger, which no current check
-                // can pass), the walk is made once more under the chosen scheme from its own estimate
-                // with the outer iteration stopping on such a state; the sweep's next walks keep it.
-                // Where the walk fails with that stop as well and the mesh of a failed solve swung
-                // (its refinement gave back the nodes the one before had added, again and again, so
-                // that the state never came to rest), the walk is made once more with the stop and
-                // refinements that keep their nodes past the minimum count; the sweep's next walks
-                // keep that too.
-                // Last of all, where a solve of the walk ran to the outer limit, the walk is made once
-                // more under the chosen scheme from its own estimate with the outer iteration moving
-                // its state on along a slow mode that decays geometrically: a region shut in by band
-                // steps can make the whole state close in so slowly that the limit ends it still
-                // converging. The sweep's next walks keep that too.
-                const bool estimatesLeft =
-                    nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
-                const bool secondRunsLeft = !secondRuns.has_value() && MarkedCarrierRunFailures() > markedBefore;
-                const bool everyRunLeft =
-                    secondRuns.has_value() && !inEveryRun && SecondCarrierRunsRefusedInARow() > refusedBefore;
-                const bool negligibleStopLeft =
-                    !negligibleStop.has_value() && SolvesStalledOnNegligibleCurrent() > stalledBefore;
-                const bool keptNodesLeft =
-                    negligibleStop.has_value() && !keptNodes.has_value() && SolvesWithMeshSwing() > swingsBefore;
-                const bool extrapolationLeft = !extrapolated.has_value() && OuterLimitsReached() > limitsBefore;
-                if (kept == nullptr ||
-                    (nextScheme == schemes.count && !estimatesLeft && !secondRunsLeft && !everyRunLeft &&
-                     !negligibleStopLeft && !keptNodesLeft && !extrapolationLeft) ||
-                    !GoBack(cv, *kept)) {
-                    CONVERGENTIEFALING = 1;
-                    return;
-                }
-                if (nextScheme < schemes.count) {
-                    coupled.emplace(settings, schemes.scheme[nextScheme++]);
-                } else if (estimatesLeft) {
-                    coupled.reset();  // the chosen scheme
-                    estimate = otherEstimates.variant[nextEstimate++];
-                } else if (secondRunsLeft) {
-                    coupled.reset();
-                    estimate = versieschatting;
-                    secondRuns.emplace();
-                } else if (everyRunLeft) {
-                    coupled.reset();
-                    estimate = versieschatting;
-                    inEveryRun = true;
-                    secondRuns.emplace(true);
-                } else if (negligibleStopLeft) {
-                    coupled.reset();
-                    estimate = versieschatting;
-                    negligibleStop.emplace();
-                } else if (keptNodesLeft) {
-                    coupled.reset();
-                    estimate = versieschatting;
-                    keptNodes.emplace();
-                } else {
-                    coupled.reset();
-                    estimate = versieschatting;
-                    extrapolated.emplace();
-                }
-                wentBack = true;
-                from = keptAt;
-                h = step;
-                halvings = 0;
-                continue;
-            }
-            h = 0.5 * (to - from);
-            ++halvings;
+        if (!WalkToPoint(cv, retries, V, step, from, wentBack)) {
+            CONVERGENTIEFALING = 1;
+            return;
         }
     }
-    // A scheme of the other family that carried the walk starts the sweep's next walk; where the
-    // chosen scheme carried it, the next walk starts under the chosen scheme again.
-    if (rememberedScheme != nullptr) {
-        rememberedScheme->scheme = settings.couplingscheme == chosen ? 0 : settings.couplingscheme;
-        rememberedScheme->secondRuns = secondRuns.has_value();
-        rememberedScheme->secondRunsInEveryRun = secondRuns.has_value() && inEveryRun;
-        rememberedScheme->negligibleCurrentStop = negligibleStop.has_value();
-        rememberedScheme->refinedNodesKept = keptNodes.has_value();
-        rememberedScheme->extrapolatedOuterIteration = extrapolated.has_value();
-    }
+    RememberWalk(retries);
 }
 
 bool SolveMoreFinely(CalculationVariables* state) {

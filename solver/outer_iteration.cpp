@@ -525,6 +525,194 @@ bool ExtrapolateOuterIteration(CalculationVariables& cv) {
     return moved;
 }
 
+// What one outer iteration's sub-iterations changed: the potential, the carriers, and the mesh (1
+// changed and counting as a change, -1 the refined mesh would have too many nodes, 0 none).
+struct OuterChanges {
+    bool psi = false, electrons = false, holes = false;
+    int meshFlag = 0;
+};
+
+// What an outer iteration run carries from one outer iteration to the next.
+struct OuterRun {
+    explicit OuterRun(ConvergenceParameters& settings) : s(settings) {}
+    ConvergenceParameters& s;
+    bool adaptiveMesh = false;
+    int meshOnlyLimit = 0;
+    int K0 = 0;                 // the outer iterations before the current test
+    double J1 = 0.0, J2 = 0.0;  // the currents of the last two outer iterations past K0
+    // The state the current test averages with: saved at each outer iteration past K0. The state at
+    // the start is never averaged with (J1 and J2 are equal until the first such save), so the record
+    // is made only when an iteration gets that far: most solves end before and allocate nothing.
+    std::unique_ptr<NodeVariables> saved;
+    bool meshChangedSinceSave = false;
+    bool trapsChanged = true;  // counts as changed in the first outer iteration
+    int meshOnly = 0;          // outer iterations in a row that changed only the mesh
+    int psiSteps = 0, electronSteps = 0, holeSteps = 0;
+    bool haveLastChange = false;  // false again after a mesh change: the last change was on the old mesh
+    bool stalled = false;         // met a state that stopped moving with a negligible current
+    std::optional<RefinementKeepsItsNodes> keepNodes;  // past K0 while KeepRefinedNodes lives
+    int lastMeshChange = 0, nodesTwoAgo = 0;  // the outer iteration of the last mesh change, the count before it
+    bool swung = false;
+};
+
+// Whether the outer iteration changed anything.
+bool Moved(const OuterChanges& c, bool trapsChanged) {
+    return c.psi || c.electrons || c.holes || trapsChanged || c.meshFlag == 1;
+}
+
+// The start of outer iteration k: the carriers' offsets of the ad-hoc form, the coupling scheme
+// used, and at the last Gummel iteration the levels a drift is measured from. Returns the scheme.
+int StartOuterIteration(CalculationVariables& cv, ConvergenceParameters& s, int k) {
+    if (s.uv_style == UV_AD_HOC) Set_an_And_ap(cv, cv.an, cv.ap);
+    int scheme = s.couplingscheme;
+    if (scheme == kGummelThenCoupled) scheme = k < s.maxiter_beforecoupling ? kGummel : kFullyCoupled;
+    s.couplingscheme_used = scheme;
+    if (scheme == kGummel && k == s.maxiter) {
+        driftNodes = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+        driftStart.Keep(cv, driftNodes);
+        driftLevelsKept = true;
+    }
+    return scheme;
+}
+
+// The Poisson sub-iteration of outer iteration k, its update damped where the damping is on.
+int PotentialSubIteration(CalculationVariables& cv, OuterRun& run, int k, OuterChanges& c) {
+    const bool damp = outerPotentialDamped && k > kDampedFrom;
+    if (damp) std::copy_n(cv.psi.begin(), std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS), psiBeforeUpdate.begin());
+    if (dc_Gummel_iteration_psi(cv, 0, &run.psiSteps) == -1 || cv.iter_psi == -1) return -1;
+    c.psi = cv.iter_psi > 0;
+    if (damp) DampPotentialUpdate(cv, dampingFraction, run.haveLastChange);
+    return 0;
+}
+
+// The fully coupled iteration, followed by a pass of the separate sub-iterations where its steps
+// met intraband tunnelling.
+int CoupledSubIteration(CalculationVariables& cv, OuterRun& run, OuterChanges& c) {
+    if (fully_coupled_iteration(cv, &run.electronSteps) == -1 || cv.iter_psi == -1) return -1;
+    // As for the Gummel sub-iterations, a coupled iteration that needed more than its first step
+    // has changed the state, and the loop goes on until one converges at once. The last update
+    // of a converging Newton run leaves an error of its square: on fine intervals where the
+    // current is a small difference of large fluxes, that error can still swamp the current,
+    // and one more step removes it.
+    c.psi = c.electrons = c.holes = cv.iter_psi > 0;
+    run.trapsChanged = false;
+    // The coupled Jacobian holds the derivatives of the tunnelling terms in the carrier
+    // variables but not in the potential: near the solution its steps shrink only linearly,
+    // and a step below the tolerance can leave the current far from uniform. A pass of the
+    // separate sub-iterations, each with its exact Jacobian, follows; the loop goes on until
+    // neither changes the state.
+    if (CoupledStepHadIntrabandTunnelling()) {
+        if (dc_Gummel_iteration_psi(cv, 0, &run.psiSteps) == -1 || cv.iter_psi == -1) return -1;
+        c.psi = c.psi || cv.iter_psi > 0;
+        if (dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, &run.electronSteps) == -1 || cv.iter_u == -1) return -1;
+        c.electrons = c.electrons || cv.iter_u > 0;
+        if (dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, &run.holeSteps) == -1 || cv.iter_v == -1) return -1;
+        c.holes = c.holes || cv.iter_v > 0;
+    }
+    return 0;
+}
+
+// The carriers' sub-iterations of the Gummel schemes: both carriers in one (scheme 12) or one
+// after the other.
+int CarrierSubIterations(CalculationVariables& cv, OuterRun& run, int scheme, OuterChanges& c) {
+    if (scheme == kScheme12) {
+        if (dc_Gummel_iteration_uv(cv, &run.electronSteps) == -1 || cv.iter_u == -1) return -1;
+        c.electrons = c.holes = cv.iter_u > 0;
+        return 0;
+    }
+    if (dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, &run.electronSteps) == -1 || cv.iter_u == -1) return -1;
+    c.electrons = cv.iter_u > 0;
+    if (dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, &run.holeSteps) == -1 || cv.iter_v == -1) return -1;
+    c.holes = cv.iter_v > 0;
+    return 0;
+}
+
+// The adaptive mesh's refinement after the sub-iterations of outer iteration k: counts a swing of
+// the refinement, and a refinement that alone changed anything more often than allowed no longer
+// counts as a change.
+void RefineOuterMesh(CalculationVariables& cv, OuterRun& run, int k, OuterChanges& c) {
+    if (refinedNodesKept && k > run.K0 && !run.keepNodes.has_value()) run.keepNodes.emplace();
+    const int nodesBefore = cv.mesh.N;
+    int& meshFlag = c.meshFlag;
+    meshFlag = RecalculateIntervals(cv);
+    // A change that takes the mesh back to its node count of two outer iterations ago,
+    // right after another change: the refinement swings.
+    if (meshFlag == 1 && k > run.K0 && run.lastMeshChange == k - 1 && cv.mesh.N == run.nodesTwoAgo && !run.swung) {
+        ++meshSwings;
+        run.swung = true;
+    }
+    if (meshFlag == 1) {
+        run.lastMeshChange = k;
+        run.nodesTwoAgo = nodesBefore;
+    }
+    if (meshFlag == -1) issueMeshWarning = 0;
+    if (meshFlag == 1) run.meshChangedSinceSave = true;
+    if (meshFlag == 1) run.haveLastChange = false;
+    if (meshFlag == 1 && !c.psi && !c.electrons && !c.holes && !run.trapsChanged) {
+        if (++run.meshOnly > run.meshOnlyLimit) meshFlag = 0;
+    } else {
+        run.meshOnly = 0;
+    }
+}
+
+// The current test of an outer iteration past K0: whether the outer iteration ends (the current
+// settled, or a state that stopped moving with a negligible current where that stops it). A current
+// that swings back is averaged with the state saved before; the state is saved for the next test.
+bool CurrentTestEnds(CalculationVariables& cv, OuterRun& run, const OuterChanges& c) {
+    const ConvergenceParameters& s = run.s;
+    extraheer_stroom(&cv, -2);
+    if (!Moved(c, run.trapsChanged) && CurrentsNegligible(cv)) {
+        if (!run.stalled) ++stalledOnNegligibleCurrent;
+        run.stalled = true;
+        if (negligibleCurrentStop) return true;
+    }
+    double J = cv.J_median;
+    const double rel = s.termination_J_rel * std::fabs(J);
+    const double T = rel > s.termination_J_abs ? rel : s.termination_J_abs;
+    if (std::fabs(J - run.J1) < T && cv.J_converged == 1) return true;
+    // A current swinging back towards its value of two iterations ago: average with the saved
+    // state, but only on the mesh that state was saved on.
+    if (run.saved != nullptr && std::fabs(J - run.J1) > std::fabs(J - run.J2) && std::fabs(J - run.J2) < 1e10 * T &&
+        !run.meshChangedSinceSave) {
+        AverageDynamicVariables(*run.saved, cv);
+        extraheer_stroom(&cv, -2);
+        J = cv.J_median;
+    }
+    run.J2 = run.J1;
+    run.J1 = J;
+    if (run.saved == nullptr) run.saved = std::make_unique_for_overwrite<NodeVariables>();
+    SaveNodeVariables(cv, *run.saved);
+    run.meshChangedSinceSave = false;
+    return false;
+}
+
+// The end of an outer iteration run after k outer iterations: the counts, a drifting region
+// searched where the Gummel iteration drifted at its limit, a floating region balanced, and the
+// iteration count reported (-1 where the run did not converge or the balance does not hold).
+int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& s, int k) {
+    if (k >= s.maxiter && !balancingFloatingRegion && !searchingDriftingRegion) ++outerLimitsReached;
+    if (balancingFloatingRegion) {
+        cv.iter_all = k < s.maxiter ? k : -1;
+        return 0;
+    }
+    if (k >= s.maxiter && driftLevelsKept && !searchingDriftingRegion && s.couplingscheme_used == kGummel) {
+        static std::array<double, MAX_NUM_MESHPOINTS> share;
+        if (driftNodes == std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS) &&
+            DriftDirection(cv, driftNodes, share.data()) > 0.0)
+            ++driftsAtTheLimit;
+        if (SecondCarrierRunsAllowed()) {
+            driftLevelsKept = false;
+            SearchDriftingRegion(cv);
+            return 0;
+        }
+    }
+    const int damped = dampedOuterIterations;
+    if (k < s.maxiter && BandToBandCouplings(cv, nullptr) > 0) BalanceFloatingRegion(cv);
+    dampedOuterIterations = damped;
+    cv.iter_all = k < s.maxiter && BalanceHolds(cv, damped > 0) ? k : -1;
+    return 0;
+}
+
 }  // namespace
 
 void SaveNodeVariables(const CalculationVariables& cv, NodeVariables& saved) { CopyBlock(cv, saved); }
@@ -553,173 +741,54 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     DropCarrierOffsets(cv);
     const CarrierFormScope forms;
     ConvergenceParameters& s = cv.calcParas->convParas;
-    bool adaptiveMesh = false;
-    int meshOnlyLimit = 0;
-    AdaptiveMeshSettings(s, adaptiveMesh, meshOnlyLimit);
-    if (searchingDriftingRegion) adaptiveMesh = false;
-    const int K0 = std::max(2, static_cast<int>(0.2 * s.maxiter));
+    OuterRun run(s);
+    AdaptiveMeshSettings(s, run.adaptiveMesh, run.meshOnlyLimit);
+    if (searchingDriftingRegion) run.adaptiveMesh = false;
+    run.K0 = std::max(2, static_cast<int>(0.2 * s.maxiter));
 
     cv.iter_all = 0;
     InitialiseTunnelCurrent(cv, CARRIER_BOTH);
     cv.max_dpsi = cv.max_dEFn = cv.max_dEFp = 1e30;
-    double J1 = cv.J_median, J2 = cv.J_median;
-    // The state the current test averages with: saved at each outer iteration past K0. The state at
-    // the start is never averaged with (J1 and J2 are equal until the first such save), so the record
-    // is made only when an iteration gets that far: most solves end before and allocate nothing.
-    std::unique_ptr<NodeVariables> saved;
-    bool meshChangedSinceSave = false;
-
-    int k = 0;
-    bool trapsChanged = true;  // counts as changed in the first outer iteration
-    int meshOnly = 0;
-    int psiSteps = 0, electronSteps = 0, holeSteps = 0;
-    bool haveLastChange = false;  // false again after a mesh change: the last change was on the old mesh
+    run.J1 = run.J2 = cv.J_median;
     dampedOuterIterations = 0;
-    bool stalled = false;  // met a state that stopped moving with a negligible current
-    std::optional<RefinementKeepsItsNodes> keepNodes;  // past K0 while KeepRefinedNodes lives
-    int lastMeshChange = 0, nodesTwoAgo = 0;  // the outer iteration of the last mesh change, the count before it
-    bool swung = false;
     driftLevelsKept = false;
     snapshots.count = 0;
+    // Each outer iteration: the scheme, the potential's and the carriers' sub-iterations, the mesh
+    // and the traps; then the extrapolation of a slow run, the limit, past K0 the current test, before
+    // it the test that nothing moved.
+    int k = 0;
     for (;;) {
         ++k;
         cv.iter_all = k;
-        if (s.uv_style == UV_AD_HOC) Set_an_And_ap(cv, cv.an, cv.ap);
-        int scheme = s.couplingscheme;
-        if (scheme == kGummelThenCoupled) scheme = k < s.maxiter_beforecoupling ? kGummel : kFullyCoupled;
-        s.couplingscheme_used = scheme;
-
-        bool psiChanged = false, electronsChanged = false, holesChanged = false;
-        int meshFlag = 0;
-        if (scheme == kGummel && k == s.maxiter) {
-            driftNodes = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-            driftStart.Keep(cv, driftNodes);
-            driftLevelsKept = true;
+        const int scheme = StartOuterIteration(cv, s, k);
+        OuterChanges changed;
+        if (scheme != kFullyCoupled && PotentialSubIteration(cv, run, k, changed) == -1) return -1;
+        if (scheme == kFullyCoupled) {
+            if (CoupledSubIteration(cv, run, changed) == -1) return -1;
+        } else if (CarrierSubIterations(cv, run, scheme, changed) == -1) {
+            return -1;
         }
         if (scheme != kFullyCoupled) {
-            const bool damp = outerPotentialDamped && k > kDampedFrom;
-            if (damp) std::copy_n(cv.psi.begin(), std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS), psiBeforeUpdate.begin());
-            if (dc_Gummel_iteration_psi(cv, 0, &psiSteps) == -1 || cv.iter_psi == -1) return -1;
-            psiChanged = cv.iter_psi > 0;
-            if (damp) DampPotentialUpdate(cv, dampingFraction, haveLastChange);
-        }
-        if (scheme == kScheme12) {
-            if (dc_Gummel_iteration_uv(cv, &electronSteps) == -1 || cv.iter_u == -1) return -1;
-            electronsChanged = holesChanged = cv.iter_u > 0;
-        } else if (scheme == kFullyCoupled) {
-            if (fully_coupled_iteration(cv, &electronSteps) == -1 || cv.iter_psi == -1) return -1;
-            // As for the Gummel sub-iterations, a coupled iteration that needed more than its first step
-            // has changed the state, and the loop goes on until one converges at once. The last update
-            // of a converging Newton run leaves an error of its square: on fine intervals where the
-            // current is a small difference of large fluxes, that error can still swamp the current,
-            // and one more step removes it.
-            psiChanged = electronsChanged = holesChanged = cv.iter_psi > 0;
-            trapsChanged = false;
-            // The coupled Jacobian holds the derivatives of the tunnelling terms in the carrier
-            // variables but not in the potential: near the solution its steps shrink only linearly,
-            // and a step below the tolerance can leave the current far from uniform. A pass of the
-            // separate sub-iterations, each with its exact Jacobian, follows; the loop goes on until
-            // neither changes the state.
-            if (CoupledStepHadIntrabandTunnelling()) {
-                if (dc_Gummel_iteration_psi(cv, 0, &psiSteps) == -1 || cv.iter_psi == -1) return -1;
-                psiChanged = psiChanged || cv.iter_psi > 0;
-                if (dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, &electronSteps) == -1 || cv.iter_u == -1)
-                    return -1;
-                electronsChanged = electronsChanged || cv.iter_u > 0;
-                if (dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, &holeSteps) == -1 || cv.iter_v == -1) return -1;
-                holesChanged = holesChanged || cv.iter_v > 0;
-            }
-        } else {
-            if (dc_Gummel_iteration_u_or_v(cv, KIND_ELECTRONS, &electronSteps) == -1 || cv.iter_u == -1) return -1;
-            electronsChanged = cv.iter_u > 0;
-            if (dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, &holeSteps) == -1 || cv.iter_v == -1) return -1;
-            holesChanged = cv.iter_v > 0;
-        }
-        if (scheme != kFullyCoupled) {
-            if (adaptiveMesh) {
-                if (refinedNodesKept && k > K0 && !keepNodes.has_value()) keepNodes.emplace();
-                const int nodesBefore = cv.mesh.N;
-                meshFlag = RecalculateIntervals(cv);
-                // A change that takes the mesh back to its node count of two outer iterations ago,
-                // right after another change: the refinement swings.
-                if (meshFlag == 1 && k > K0 && lastMeshChange == k - 1 && cv.mesh.N == nodesTwoAgo && !swung) {
-                    ++meshSwings;
-                    swung = true;
-                }
-                if (meshFlag == 1) {
-                    lastMeshChange = k;
-                    nodesTwoAgo = nodesBefore;
-                }
-                if (meshFlag == -1) issueMeshWarning = 0;
-                if (meshFlag == 1) meshChangedSinceSave = true;
-                if (meshFlag == 1) haveLastChange = false;
-                if (meshFlag == 1 && !psiChanged && !electronsChanged && !holesChanged && !trapsChanged) {
-                    if (++meshOnly > meshOnlyLimit) meshFlag = 0;
-                } else {
-                    meshOnly = 0;
-                }
-            }
+            if (run.adaptiveMesh) RefineOuterMesh(cv, run, k, changed);
             IterateFt(cv);
-            trapsChanged = cv.iter_Ft > 1;
+            run.trapsChanged = cv.iter_Ft > 1;
         }
 
         if (outerExtrapolation && scheme != kFullyCoupled && k % kExtrapolationSpan == 0 && k < s.maxiter &&
             !searchingDriftingRegion && !balancingFloatingRegion && ExtrapolateOuterIteration(cv)) {
             // The state moved to is judged only after the sub-iterations have run on it, and the
             // state saved for the current test before the jump is not averaged with.
-            meshChangedSinceSave = true;
+            run.meshChangedSinceSave = true;
             continue;
         }
         if (k >= s.maxiter) break;
-        if (k > K0) {
-            extraheer_stroom(&cv, -2);
-            if (!(psiChanged || electronsChanged || holesChanged || trapsChanged || meshFlag == 1) &&
-                CurrentsNegligible(cv)) {
-                if (!stalled) ++stalledOnNegligibleCurrent;
-                stalled = true;
-                if (negligibleCurrentStop) break;
-            }
-            double J = cv.J_median;
-            const double rel = s.termination_J_rel * std::fabs(J);
-            const double T = rel > s.termination_J_abs ? rel : s.termination_J_abs;
-            if (std::fabs(J - J1) < T && cv.J_converged == 1) break;
-            // A current swinging back towards its value of two iterations ago: average with the saved
-            // state, but only on the mesh that state was saved on.
-            if (saved != nullptr && std::fabs(J - J1) > std::fabs(J - J2) && std::fabs(J - J2) < 1e10 * T &&
-                !meshChangedSinceSave) {
-                AverageDynamicVariables(*saved, cv);
-                extraheer_stroom(&cv, -2);
-                J = cv.J_median;
-            }
-            J2 = J1;
-            J1 = J;
-            if (saved == nullptr) saved = std::make_unique_for_overwrite<NodeVariables>();
-            SaveNodeVariables(cv, *saved);
-            meshChangedSinceSave = false;
+        if (k > run.K0) {
+            if (CurrentTestEnds(cv, run, changed)) break;
             continue;
         }
-        if (!(psiChanged || electronsChanged || holesChanged || trapsChanged || meshFlag == 1)) break;
+        if (!Moved(changed, run.trapsChanged)) break;
     }
-    if (k >= s.maxiter && !balancingFloatingRegion && !searchingDriftingRegion) ++outerLimitsReached;
-    if (balancingFloatingRegion) {
-        cv.iter_all = k < s.maxiter ? k : -1;
-        return 0;
-    }
-    if (k >= s.maxiter && driftLevelsKept && !searchingDriftingRegion && s.couplingscheme_used == kGummel) {
-        static std::array<double, MAX_NUM_MESHPOINTS> share;
-        if (driftNodes == std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS) && DriftDirection(cv, driftNodes, share.data()) > 0.0)
-            ++driftsAtTheLimit;
-        if (SecondCarrierRunsAllowed()) {
-            driftLevelsKept = false;
-            SearchDriftingRegion(cv);
-            return 0;
-        }
-    }
-    const int damped = dampedOuterIterations;
-    if (k < s.maxiter && BandToBandCouplings(cv, nullptr) > 0) BalanceFloatingRegion(cv);
-    dampedOuterIterations = damped;
-    cv.iter_all = k < s.maxiter && BalanceHolds(cv, damped > 0) ? k : -1;
-    return 0;
+    return FinishOuterIteration(cv, s, k);
 }
 
 DampedOuterPotential::DampedOuterPotential() : before_(outerPotentialDamped) {
