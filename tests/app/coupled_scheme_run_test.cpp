@@ -772,6 +772,7 @@ protected:
         ui::ResetModel();
         ui::SetProjectDirForTests(dir_.string());
         SetVELDODirectories(dir_.string());
+        previousDir_ = ui::GetDir();
         ui::SetDir(VELDO_DIRECTORY);
         SetDefaultValues();
         Initialise();
@@ -781,6 +782,9 @@ protected:
         if (started_) Terminate();
         programtest::ResetRunModes();  // the scripts' error handling and display modes
         ui::ResetModel();
+        // Out of the program directory before it is removed: the cases after this one run in the
+        // same process.
+        if (!previousDir_.empty()) ui::SetDir(previousDir_);
         programrun::ProgramDirectory::TearDown();
     }
     // Loads the definition, sets the scheme and runs the script lines; returns the count of failed
@@ -804,6 +808,7 @@ protected:
         return blocks.count(kind) == 1 ? blocks.at(kind) : programrun::Block{};
     }
     bool started_ = false;
+    std::string previousDir_;
 };
 
 TEST_F(CoupledSchemeRun, LightSwitchedOnOverAnInterfaceDefectAgreesWithTheGummelScheme) {

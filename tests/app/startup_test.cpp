@@ -32,6 +32,7 @@
 #include "model/workpoint.h"
 #include "script/script_state.h"
 #include "script/standins.h"
+#include "tests/support/run_modes.h"
 #include "ui/files.h"
 #include "ui/headless.h"
 #include "ui/ui.h"
@@ -58,6 +59,7 @@ protected:
         fs::copy_file(bin / "spectrum" / DEFAULT_SPECTRUM_NAME, dir_ / "spectrum" / DEFAULT_SPECTRUM_NAME);
         fs::copy_file(bin / SCRIPT_DESCRIPTION_FILE, dir_ / SCRIPT_DESCRIPTION_FILE);
 
+        programtest::ResetRunModes();
         ui::ResetModel();
         ui::Headless()->clearTranscript();
         ui::SetFixedClock({2018, 6, 5, 9, 7, 2});

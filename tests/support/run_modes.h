@@ -11,6 +11,7 @@
 namespace programtest {
 
 inline void ResetRunModes() {
+    CloseErrorLog();
     ErrorMessageMode = 0;
     ActionListMode = 0;
     QuitScriptMode = 0;
