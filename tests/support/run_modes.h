@@ -11,9 +11,7 @@
 namespace programtest {
 
 inline void ResetRunModes() {
-    CloseErrorLog();
-    ErrorMessageMode = 0;
-    ActionListMode = 0;
+    ResetErrorReporting();  // the log closed, errors as popups, the message count and output lists anew
     QuitScriptMode = 0;
     ScriptDisplayMode = 0;
     BatchDisplayMode = 0;
