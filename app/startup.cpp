@@ -41,6 +41,7 @@
 #include "control/resistance_panel.h"
 #include "control/simulate.h"
 #include "datafiles/workpoint_files.h"
+#include "editor/cell_edit.h"
 #include "editor/cell_inversion.h"
 #include "editor/cell_panel.h"
 #include "editor/contact_panel.h"
@@ -51,7 +52,6 @@
 #include "editor/navigator_panel.h"
 #include "editor/panel_copies.h"
 #include "editor/split_panel.h"
-#include "editor/cell_edit.h"
 #include "editor/standins.h"
 #include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave_panel.h"
@@ -92,8 +92,8 @@
 #include "model/workpoint.h"
 #include "optics/graded_absorption_panel.h"
 #include "optics/illumination_panel.h"
-#include "optics/model_panel.h"
 #include "optics/layer_alpha_panel.h"
+#include "optics/model_panel.h"
 #include "optics/model_table_panel.h"
 #include "optics/reflection_panel.h"
 #include "problemfiles/definition_file.h"
@@ -202,6 +202,7 @@ void RegisterRunHooks() {
     runHooks.densities = ShowDensities;
     runHooks.smallSignal = RedrawSmallSignal;
     runHooks.sweepPoint = ShowIVPointStatus;
+    runHooks.pointRetry = ShowPointRetry;
     runHooks.minorityLabels = LabelMinorityCurrentSwitches;
     runHooks.ivResults = ShowIVResults;
     runHooks.cvPoint = ShowCVPointStatus;

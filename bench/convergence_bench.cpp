@@ -4,12 +4,13 @@
 // 0 to 2 single-level defects per layer, an interface defect in a third of the cells, flat-band or
 // fixed contacts, 200 to 400 K, AM1.5G through the program's optics. Each cell is written as a
 // definition file and a script (dark and illuminated sweeps from -0.5 V to past the open-circuit
-// voltage estimate) and run in-process under the coupling schemes 11 and 13; the table gives per
-// class and scheme the cells whose both sweeps complete, those with a cut sweep, those with a sweep
-// without any point, and the causes (the stage or voltage where the first failure happened).
+// voltage estimate) and run in-process under the coupling schemes 11, 13 and 14; the table gives per
+// seed, class and scheme the cells whose both sweeps complete, those with a cut sweep, those with a
+// sweep without any point, the causes (the stage or voltage where the first failure happened), and
+// the processor time of a cell's two sweeps (median, 90th percentile, largest).
 //
 // Run by hand in a copy of the program directory (it writes def/, script/ and results/ files):
-//   convergence_bench --dir PROGRAMDIR [--cells 200] [--seed 1] [--first 0] [--schemes 11,13]
+//   convergence_bench --dir PROGRAMDIR [--cells 200] [--seeds 1,2] [--first 0] [--schemes 11,13,14]
 //                     [--jobs 1] [--time-limit 300]
 //   convergence_bench --dir PROGRAMDIR --scheme 13 CELL ...
 // The first form runs each cell in a child process of its own, `--jobs` of them at once; a cell's
@@ -351,6 +352,7 @@ constexpr int kOutcomeCount = 4;
 
 struct SweepResult {
     Outcome outcome = NO_POINT;
+    double seconds = 0.0;  // processor time of the sweep
     std::string cause;
 };
 
@@ -418,15 +420,25 @@ struct Tally {
     int cells = 0;
     std::array<int, kOutcomeCount> outcomes{};
     std::map<std::string, int> causes;
+    std::vector<double> seconds;  // processor time of each cell's two sweeps
 };
+
+// The q-th quantile (0 to 1) of `v` by the nearest rank; 0 for none.
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t k = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
+    return v[std::clamp<std::size_t>(k, 1, v.size()) - 1];
+}
 
 struct Options {
     std::string dir;
     int scheme = 11;
-    std::vector<int> schemes = {11, 13};
+    std::vector<int> schemes = {11, 13, 14};
     int cells = 200;
     int first = 0;
     std::uint64_t seed = 1;
+    std::vector<std::uint64_t> seeds = {1, 2};
     int jobs = 1;
     double timeLimit = 300.0;  // s of processor time a sweep, 0 for none
     std::vector<std::string> named;
@@ -450,9 +462,12 @@ Options Parse(int argc, char** argv) {
             o.cells = std::atoi(argv[++i]);
         else if (a == "--first" && more)
             o.first = std::atoi(argv[++i]);
-        else if (a == "--seed" && more)
-            o.seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (a == "--jobs" && more)
+        else if ((a == "--seed" || a == "--seeds") && more) {
+            o.seeds.clear();
+            std::stringstream list(argv[++i]);
+            std::string item;
+            while (std::getline(list, item, ',')) o.seeds.push_back(std::strtoull(item.c_str(), nullptr, 10));
+        } else if (a == "--jobs" && more)
             o.jobs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--time-limit" && more)
             o.timeLimit = std::max(0.0, std::atof(argv[++i]));
@@ -549,15 +564,31 @@ void SetTimeLimit(double seconds) {
     setitimer(ITIMER_PROF, &t, nullptr);
 }
 
+// Processor time of the calling process so far, s.
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The files of cell `index`: bench0012 under seed 1, bench0012s2 under seed 2.
+std::string CellName(const Options& o, int index) {
+    char name[48];
+    if (o.seed == 1)
+        std::snprintf(name, sizeof name, "bench%04d", index);
+    else
+        std::snprintf(name, sizeof name, "bench%04ds%llu", index, static_cast<unsigned long long>(o.seed));
+    return name;
+}
+
 void RunCellInChild(const Options& o, int index, int fromStep) {
     const Cell c = MakeCell(o.seed, index);
-    char name[32];
-    std::snprintf(name, sizeof name, "bench%04d", index);
+    const std::string name = CellName(o, index);
     if (fromStep == 0) {
         std::ofstream(VELDO_DEFINITION_DIRECTORY + "/" + name + ".def") << DefinitionText(c, name);
         WriteScripts(c, name);
     }
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnTimeLimit;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGPROF, &sa, nullptr);
@@ -574,12 +605,14 @@ void RunCellInChild(const Options& o, int index, int fromStep) {
             KeepResult(name, sweep, scheme, false);
             Report("B " + std::to_string(step));
             SetTimeLimit(o.timeLimit);
-            const SweepResult r = RunSweep(std::string(name) + sweep + ".script");
+            const double began = ProcessorSeconds();
+            SweepResult r = RunSweep(std::string(name) + sweep + ".script");
+            r.seconds = ProcessorSeconds() - began;
             SetTimeLimit(0.0);
             KeepResult(name, sweep, scheme, true);
             const bool reachesVoc = k == 1 && CrossesZero();
             Report("R " + std::to_string(step) + " " + std::to_string(r.outcome) + " " + (reachesVoc ? "1" : "0") +
-                   " " + r.cause);
+                   " " + Fmt("%.3f", r.seconds) + " " + r.cause);
         }
     }
 }
@@ -654,12 +687,13 @@ void RunGeneratedCells(const Options& o) {
         } else if (line.size() > 2 && line[0] == 'R') {
             std::istringstream in(line.substr(2));
             int step = 0, outcome = 0, voc = 0;
-            in >> step >> outcome >> voc;
+            double seconds = 0.0;
+            in >> step >> outcome >> voc >> seconds;
             std::string cause;
             std::getline(in, cause);
             if (!cause.empty() && cause[0] == ' ') cause.erase(0, 1);
             if (step < 0 || step >= steps) return;
-            r.sweeps[static_cast<std::size_t>(step)] = {static_cast<Outcome>(outcome), cause};
+            r.sweeps[static_cast<std::size_t>(step)] = {static_cast<Outcome>(outcome), seconds, cause};
             if (step % 2 == 1) r.reachesVoc[static_cast<std::size_t>(step / 2)] = voc != 0;
             ch.step = -1;
             ch.nextStep = step + 1;
@@ -672,8 +706,7 @@ void RunGeneratedCells(const Options& o) {
     const std::string limitCause = Fmt("over %g s of processor time", o.timeLimit);
     const auto print = [&](int index) {
         const Cell c = MakeCell(o.seed, index);
-        char name[32];
-        std::snprintf(name, sizeof name, "bench%04d", index);
+        const std::string name = CellName(o, index);
         const auto [dEc, dEv] = LargestOffsets(c);
         const CellRecord& rec = records[index];
         for (std::size_t s = 0; s < o.schemes.size(); ++s) {
@@ -686,6 +719,7 @@ void RunGeneratedCells(const Options& o) {
             Tally& t = table[{scheme, c.cls}];
             ++t.cells;
             ++t.outcomes[worst];
+            t.seconds.push_back(dark.seconds + light.seconds);
             const auto stage = [](const std::string& cause) { return cause.substr(0, cause.find(" at ")); };
             if (dark.outcome != COMPLETE)
                 ++t.causes["dark " + std::string(OutcomeName(dark.outcome)) + ": " + stage(dark.cause)];
@@ -693,9 +727,10 @@ void RunGeneratedCells(const Options& o) {
                 ++t.causes["light " + std::string(OutcomeName(light.outcome)) + ": " + stage(light.cause)];
             char line[512];
             std::snprintf(line, sizeof line,
-                          "%s %-8s %zu layer(s), forward %s, dEc %.2f dEv %.2f eV, scheme %d: dark %s, light %s%s%s%s",
-                          name, kClasses[c.cls], c.layers.size(), c.forward > 0 ? "+" : "-", dEc, dEv, scheme,
-                          OutcomeName(dark.outcome), OutcomeName(light.outcome),
+                          "%s %-8s %zu layer(s), forward %s, dEc %.2f dEv %.2f eV, scheme %d: dark %s, light %s, "
+                          "%.1f s%s%s%s",
+                          name.c_str(), kClasses[c.cls], c.layers.size(), c.forward > 0 ? "+" : "-", dEc, dEv, scheme,
+                          OutcomeName(dark.outcome), OutcomeName(light.outcome), dark.seconds + light.seconds,
                           dark.cause.empty() ? "" : (" [dark " + dark.cause + "]").c_str(),
                           light.cause.empty() ? "" : (" [light " + light.cause + "]").c_str(),
                           light.outcome == COMPLETE && !reachesVoc ? " (lit curve without Voc)" : "");
@@ -750,10 +785,11 @@ void RunGeneratedCells(const Options& o) {
                 // The sweep under way did not end: over the time limit, or the child died.
                 SweepResult& r = records[ch.cell].sweeps[static_cast<std::size_t>(ch.step)];
                 if (ch.timeUp)
-                    r = {TIME_LIMIT, limitCause};
+                    r = {TIME_LIMIT, o.timeLimit, limitCause};
                 else
-                    r = {NO_POINT, WIFSIGNALED(status) ? "crash: signal " + std::to_string(WTERMSIG(status))
-                                                       : "crash: exit status " + std::to_string(WEXITSTATUS(status))};
+                    r = {NO_POINT, 0.0,
+                         WIFSIGNALED(status) ? "crash: signal " + std::to_string(WTERMSIG(status))
+                                             : "crash: exit status " + std::to_string(WEXITSTATUS(status))};
                 if (ch.step + 1 < steps) relaunch.emplace_back(ch.cell, ch.step + 1);
             }
         }
@@ -764,22 +800,28 @@ void RunGeneratedCells(const Options& o) {
             print(printed++);
     }
 
+    std::printf("\nSeed %llu, cells %d to %d; time: processor seconds of a cell's two sweeps.\n",
+                static_cast<unsigned long long>(o.seed), o.first, end - 1);
     std::printf(
-        "\n| scheme | class | cells | both complete | cut | no point | time limit |\n|---|---|---|---|---|---|---|\n");
+        "\n| scheme | class | cells | both complete | cut | no point | time limit | time median / 90 %% / max (s) "
+        "|\n|---|---|---|---|---|---|---|---|\n");
     for (int scheme : o.schemes) {
         Tally all;
         for (int k = 0; k < kClassCount; ++k) {
             const Tally& t = table[{scheme, k}];
-            std::printf("| %d | %s | %d | %d (%.1f %%) | %d | %d | %d |\n", scheme, kClasses[k], t.cells,
-                        t.outcomes[0], t.cells > 0 ? 100.0 * t.outcomes[0] / t.cells : 0.0, t.outcomes[1],
-                        t.outcomes[2], t.outcomes[3]);
+            std::printf("| %d | %s | %d | %d (%.1f %%) | %d | %d | %d | %.1f / %.1f / %.1f |\n", scheme, kClasses[k],
+                        t.cells, t.outcomes[0], t.cells > 0 ? 100.0 * t.outcomes[0] / t.cells : 0.0, t.outcomes[1],
+                        t.outcomes[2], t.outcomes[3], Quantile(t.seconds, 0.5), Quantile(t.seconds, 0.9),
+                        Quantile(t.seconds, 1.0));
+            all.seconds.insert(all.seconds.end(), t.seconds.begin(), t.seconds.end());
             all.cells += t.cells;
             for (int q = 0; q < kOutcomeCount; ++q) all.outcomes[q] += t.outcomes[q];
             for (const auto& [cause, n] : t.causes) all.causes[cause] += n;
         }
-        std::printf("| %d | all | %d | %d (%.1f %%) | %d | %d | %d |\n", scheme, all.cells, all.outcomes[0],
-                    all.cells > 0 ? 100.0 * all.outcomes[0] / all.cells : 0.0, all.outcomes[1], all.outcomes[2],
-                    all.outcomes[3]);
+        std::printf("| %d | all | %d | %d (%.1f %%) | %d | %d | %d | %.1f / %.1f / %.1f |\n", scheme, all.cells,
+                    all.outcomes[0], all.cells > 0 ? 100.0 * all.outcomes[0] / all.cells : 0.0, all.outcomes[1],
+                    all.outcomes[2], all.outcomes[3], Quantile(all.seconds, 0.5), Quantile(all.seconds, 0.9),
+                    Quantile(all.seconds, 1.0));
         for (const auto& [cause, n] : all.causes) std::printf("  scheme %d, %s: %d\n", scheme, cause.c_str(), n);
     }
     for (int scheme : o.schemes) {
@@ -795,9 +837,9 @@ int main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
     if (o.dir.empty()) {
         std::fprintf(stderr,
-                     "usage: convergence_bench --dir PROGRAMDIR [--cells N] [--first I] [--seed S] "
-                     "[--schemes 11,13] [--jobs N] [--time-limit S]\n"
-                     "       convergence_bench --dir PROGRAMDIR [--scheme 11|13] CELL ...\n");
+                     "usage: convergence_bench --dir PROGRAMDIR [--cells N] [--first I] [--seeds 1,2] "
+                     "[--schemes 11,13,14] [--jobs N] [--time-limit S]\n"
+                     "       convergence_bench --dir PROGRAMDIR [--scheme 11|13|14] CELL ...\n");
         return 2;
     }
     ui::ResetModel();
@@ -806,9 +848,13 @@ int main(int argc, char** argv) {
     ui::SetDir(VELDO_DIRECTORY);
     SetDefaultValues();
     Initialise();
-    if (o.named.empty())
-        RunGeneratedCells(o);
-    else
+    if (o.named.empty()) {
+        for (const std::uint64_t seed : o.seeds) {
+            Options one = o;
+            one.seed = seed;
+            RunGeneratedCells(one);
+        }
+    } else
         RunNamedCells(o);
     Terminate();
     return 0;

@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/cell.h"
 #include "model/diagnostics.h"
 #include "model/error_log.h"
 #include "model/input_set.h"
@@ -20,7 +22,9 @@
 #include "solver/outer_iteration.h"
 #include "solver/reference_densities.h"
 #include "solver/solved_state.h"
+#include "solver/solver_counters.h"
 #include "solver/solver_state.h"
+#include "ui/format.h"
 
 namespace {
 
@@ -47,6 +51,17 @@ WalkSchemes WalkSchemesFor(int chosen, int remembered) {
 }
 
 constexpr double kSameVoltage = 1e-9;  // V
+
+// The work of the solves so far: Newton steps of every iteration, each one linear solve on the mesh.
+// A count, not a clock, so that where a point's retries stop does not depend on the machine or its
+// load.
+long WorkSoFar() { return solverCounters.newtonSteps + solverCounters.gummelSteps; }
+
+// A walk's retries stop once the walk has done more than kRetryBudget times the work of the
+// costliest walk its sweep solved without a retry, or kRetryBudget times kLeastWalkWork where the
+// sweep has none yet (or no sweep is under way).
+constexpr long kRetryBudget = 100;
+constexpr long kLeastWalkWork = 2000;
 // A voltage sub-step that fails is halved at most this often before the walk gives up; a sub-step
 // below 0.1 mV (a solve again at the same voltage) is not halved.
 constexpr int kStepHalvings = 4;
@@ -332,7 +347,10 @@ struct WalkRetries {
           chosen(s.couplingscheme),
           schemes(WalkSchemesFor(chosen, rememberedScheme != nullptr ? rememberedScheme->scheme : 0)),
           otherEstimates(OtherEstimatesThan(versieschatting)),
-          estimate(versieschatting) {
+          estimate(versieschatting),
+          workAtStart(WorkSoFar()),
+          budget(kRetryBudget *
+                 std::max(rememberedScheme != nullptr ? rememberedScheme->solvedWalkWork : 0L, kLeastWalkWork)) {
         markedBefore = MarkedCarrierRunFailures();
         refusedBefore = SecondCarrierRunsRefusedInARow();
         if (rememberedScheme != nullptr && rememberedScheme->secondRuns) {
@@ -364,7 +382,20 @@ struct WalkRetries {
     long swingsBefore = 0;
     std::optional<ExtrapolatedOuterIteration> extrapolated;
     long limitsBefore = 0;
+    const long workAtStart;  // WorkSoFar() when the walk began
+    const long budget;       // the work after which its retries stop
+    int taken = 0;           // the retries taken so far
+
+    long Work() const { return WorkSoFar() - workAtStart; }
+    bool OverBudget() const { return Work() > budget; }
 };
+
+// Tells the program (the status line at the desktop, the log without windows) what a walk to V
+// does about a point it would lose.
+void TellRetry(const std::string& what, double V) {
+    if (runHooks.pointRetry == nullptr) return;
+    runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", V * zonnecel.signV, what.c_str()));
+}
 
 // A walk that would be cut goes on from the last state it kept under the schemes of the other
 // family in turn, its steps made anew, and the chosen scheme is back when the walk ends: near flat
@@ -492,6 +523,13 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
         }
         // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
         EstimateOfVariant(&cv, retries.estimate, to, halvings == 0 && !wentBack ? step : to - from);
+        // A retry that has used up the walk's budget ends the walk.
+        if (wentBack && retries.OverBudget()) {
+            TellRetry(
+                ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.Work(), retries.budget),
+                V);
+            return false;
+        }
         // The last try of a sub-step: the last halving, or a step that is not halved any more.
         const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
         const int r = SteadyStateSolve(cv, lastTry, lastTry);
@@ -507,8 +545,17 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
                     next = &retry;
                     break;
                 }
-            if (kept == nullptr || next == nullptr || !GoBack(cv, *kept)) return false;
+            if (kept == nullptr || next == nullptr) return false;
+            if (retries.OverBudget()) {
+                TellRetry(ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.Work(),
+                                     retries.budget),
+                          V);
+                return false;
+            }
+            if (!GoBack(cv, *kept)) return false;
             next->take(retries);
+            ++retries.taken;
+            TellRetry(ui::Format("retry %i, %s", retries.taken, next->name), V);
             wentBack = true;
             from = keptAt;
             h = step;
@@ -532,6 +579,7 @@ void RememberWalk(const WalkRetries& r) {
     rememberedScheme->negligibleCurrentStop = r.negligibleStop.has_value();
     rememberedScheme->refinedNodesKept = r.keptNodes.has_value();
     rememberedScheme->extrapolatedOuterIteration = r.extrapolated.has_value();
+    if (r.taken == 0) rememberedScheme->solvedWalkWork = std::max(rememberedScheme->solvedWalkWork, r.Work());
 }
 
 }  // namespace

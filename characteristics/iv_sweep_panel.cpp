@@ -11,6 +11,7 @@
 #include "graphs/axes.h"
 #include "graphs/iv_display.h"
 #include "model/cell.h"
+#include "model/error_log.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/panels.h"
@@ -19,6 +20,7 @@
 #include "model/status.h"
 #include "model/workpoint.h"
 #include "ui/format.h"
+#include "ui/headless.h"
 #include "ui/ui.h"
 
 namespace {
@@ -46,6 +48,17 @@ void ShowIVPointStatus(double start, double stop, double v) {
         ui::Format("%s< iv from %f[p3] to %f[p3] Volt: V = %f[w7p3] Volt", start * s, stop * s, v * s);
     ui::SetCtrlVal(ebpanelhandle, kEbPointStatus, text);
     ui::SetCtrlVal(acpanelhandle, kAcPointStatus, text);
+}
+
+void ShowPointRetry(const std::string& text) {
+    if (ui::Headless() != nullptr) {
+        VELDOErrorMessage("Progress of the calculation", text);
+        return;
+    }
+    if (SuppressDisplayUpdating != 0) return;
+    ui::SetCtrlVal(ebpanelhandle, kEbPointStatus, text);
+    ui::SetCtrlVal(acpanelhandle, kAcPointStatus, text);
+    ui::ProcessDrawEvents();
 }
 
 void LabelMinorityCurrentSwitches(int leftIsHoles, int rightIsElectrons) {

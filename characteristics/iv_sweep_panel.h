@@ -3,11 +3,18 @@
 // plots and warning.
 #pragma once
 
+#include <string>
+
 #include "characteristics/iv_sweep.h"
 
 // " iv from <start> to <stop> Volt: V = <v> Volt" in both status lines (displayed voltages),
 // unless the display is suppressed.
 void ShowIVPointStatus(double start, double stop, double v);
+
+// What a voltage step does about a point it would lose ("V = 0.7400 Volt: retry 2, another starting
+// estimate"): in both status lines at the desktop (unless the display is suppressed); without
+// windows as an entry of the error log ("Progress of the calculation"), which the terminal shows.
+void ShowPointRetry(const std::string& text);
 
 // Labels the two minority-current switches of the recombination graph by the carriers.
 void LabelMinorityCurrentSwitches(int leftIsHoles, int rightIsElectrons);

@@ -688,15 +688,22 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
             // together where a region's carriers are tied to the rest only weakly; under the fully
             // coupled scheme it is switched on once more with the Gummel iterations, which carry a
             // negligible density behind a band step on which the coupled iteration can stall. The rest
-            // of the calculation keeps that scheme, and the chosen one is back at its end.
+            // of the calculation keeps that scheme, and the chosen one is back at its end. Under Gummel
+            // iterations before the coupling the light is switched on once more under each of its two
+            // parts in turn, the Gummel iterations first.
             const int chosen = cv.calcParas->convParas.couplingscheme;
-            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled)) {
+            const bool retried = chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled;
+            const int otherSchemes[2] = {chosen == kGummel ? kFullyCoupled : kGummel,
+                                         chosen == kGummelThenCoupled ? kFullyCoupled : 0};
+            for (const int other : otherSchemes) {
+                if (CONVERGENTIEFALING != 1 || !retried || other == 0) break;
                 // From the equilibrium, and with the whole light again: a ramp that gave up left the
                 // generation at the fraction of its last try.
                 CopyCalculationVariables(&cv, &evenwichtcv);
                 if (LightGeneration() != 0) return Refused();
                 if (Full_x_Dependence(cv) != 0) return Refused();
-                coupledCalculation.emplace(cv.calcParas->convParas, chosen == kGummel ? kFullyCoupled : kGummel);
+                coupledCalculation.reset();
+                coupledCalculation.emplace(cv.calcParas->convParas, other);
                 CONVERGENTIEFALING = 0;
                 switchOn();
             }
@@ -705,7 +712,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
             // moves a large defect charge the potential follows the carriers so strongly that the
             // Gummel loop swings between two states for good. The damping stays on for the rest of the
             // calculation, which starts from that state.
-            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled)) {
+            if (CONVERGENTIEFALING == 1 && retried) {
                 coupledCalculation.reset();
                 CopyCalculationVariables(&cv, &evenwichtcv);
                 if (LightGeneration() != 0) return Refused();
@@ -719,13 +726,12 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
             // boxed between band steps have no exit but their recombination, and their run can jump by
             // its clamp to and fro over the level that balances it at one node without end. Only where a
             // failed run showed such a mark; the rest of the calculation keeps them.
-            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled) &&
-                MarkedCarrierRunFailures() > markedBefore) {
+            if (CONVERGENTIEFALING == 1 && retried && MarkedCarrierRunFailures() > markedBefore) {
                 dampedCalculation.reset();
                 CopyCalculationVariables(&cv, &evenwichtcv);
                 if (LightGeneration() != 0) return Refused();
                 if (Full_x_Dependence(cv) != 0) return Refused();
-                if (chosen == kFullyCoupled) coupledCalculation.emplace(cv.calcParas->convParas, kGummel);
+                if (chosen != kGummel) coupledCalculation.emplace(cv.calcParas->convParas, kGummel);
                 secondCarrierRuns.emplace();
                 CONVERGENTIEFALING = 0;
                 switchOn();
@@ -735,15 +741,14 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
             // a region whose holes are shut in by band steps and that receives the electrons of its
             // neighbour balances them only with holes its neighbour injects once the region's
             // potential has dropped by tens of kT. The rest of the calculation keeps both.
-            if (CONVERGENTIEFALING == 1 && (chosen == kGummel || chosen == kFullyCoupled) &&
-                SolvesDriftingAtTheLimit() > driftsBefore) {
+            if (CONVERGENTIEFALING == 1 && retried && SolvesDriftingAtTheLimit() > driftsBefore) {
                 dampedCalculation.reset();
                 secondCarrierRuns.reset();
                 coupledCalculation.reset();
                 CopyCalculationVariables(&cv, &evenwichtcv);
                 if (LightGeneration() != 0) return Refused();
                 if (Full_x_Dependence(cv) != 0) return Refused();
-                if (chosen == kFullyCoupled) coupledCalculation.emplace(cv.calcParas->convParas, kGummel);
+                if (chosen != kGummel) coupledCalculation.emplace(cv.calcParas->convParas, kGummel);
                 secondCarrierRuns.emplace();
                 sealedRegionSearch.emplace();
                 CONVERGENTIEFALING = 0;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "model/line_writer.h"
 #include "ui/files.h"
 #include "ui/format.h"
+#include "ui/headless.h"
 #include "ui/ui.h"
 
 int ErrorMessageMode = 0;
@@ -26,6 +28,36 @@ constexpr std::array<std::string_view, 8> FILE_WORDS = {"whilst reading", "whils
 
 void WriteLogLine(const std::string& line) { WriteLine_RTE_dependent(VELDOErrorLogFileHandle, line, -1); }
 
+// The back end that echoes messages to the standard error stream (a run without windows), if any.
+ui::HeadlessBackend* EchoingBackend() {
+    ui::HeadlessBackend* h = ui::Headless();
+    return h != nullptr && h->echoMessages() ? h : nullptr;
+}
+
+// A logged message as a command-line program tells it: one line on the standard error stream,
+// "veldo: title: text", the line breaks of the message made spaces.
+void EchoLoggedMessage(const std::string& title, const std::string& text) {
+    std::string line = "veldo: ";
+    bool space = false;
+    const auto add = [&](const std::string& part) {
+        for (const char c : part) {
+            if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+                space = true;
+                continue;
+            }
+            if (space && line.back() != ' ') line += ' ';
+            space = false;
+            line += c;
+        }
+    };
+    add(title);
+    if (!title.empty() && !text.empty()) line += ':';
+    space = true;
+    add(text);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 int VELDOErrorMessage(const std::string& title, const std::string& text) {
@@ -34,7 +66,14 @@ int VELDOErrorMessage(const std::string& title, const std::string& text) {
         ui::MessagePopup(title, text);
         return 0;
     }
-    if (mode != 1 && mode != 2) ui::MessagePopup(title, text);
+    // Without windows a logged message is told on the standard error stream once, as one line; the
+    // popup's own echo of it is left out.
+    ui::HeadlessBackend* echoing = EchoingBackend();
+    if (mode != 1 && mode != 2) {
+        if (echoing != nullptr) echoing->setEchoMessages(false);
+        ui::MessagePopup(title, text);
+        if (echoing != nullptr) echoing->setEchoMessages(true);
+    }
 
     if (ErrorMessageNumber == 0) {
         const int action = mode == 1 ? ui::FILE_APPEND : ui::FILE_TRUNCATE;
@@ -64,6 +103,7 @@ int VELDOErrorMessage(const std::string& title, const std::string& text) {
     WriteLogLine("");
     // The entry is in the file now, whatever happens to the program afterwards.
     if (VELDOErrorLogFileHandle > 0) ui::FlushFile(VELDOErrorLogFileHandle);
+    if (echoing != nullptr) EchoLoggedMessage(title, text);
     return 0;
 }
 

@@ -6,6 +6,8 @@
 // results and shows nothing.
 #pragma once
 
+#include <string>
+
 struct BandDiagramSeen;
 struct CalculationVariables;
 struct ConvergenceParameters;
@@ -33,6 +35,9 @@ struct RunHooks {
     void (*smallSignal)(int N, int redraw) = nullptr;
     // The point under way of a sweep from `start` to `stop`.
     void (*sweepPoint)(double start, double stop, double v) = nullptr;
+    // What a voltage step does about a point it would lose ("V = 0.7400 Volt: retry 2, ..."): a
+    // retry taken, or the retries given up.
+    void (*pointRetry)(const std::string& text) = nullptr;
     // The minority carrier at each contact, after a point of an I-V sweep.
     void (*minorityLabels)(int leftIsHoles, int rightIsElectrons) = nullptr;
     // The stored I-V curve: `k` points, `found` as SimulatedIVParameters gave it.

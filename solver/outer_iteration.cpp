@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -104,8 +104,7 @@ bool BalanceHolds(CalculationVariables& cv, bool damped) {
     extraheer_stroom(&cv, -2);
     const ConvergenceParameters& s = cv.calcParas->convParas;
     const ContinuityImbalance m = ContinuityImbalanceOf(cv);
-    const double limit =
-        std::max({s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median), 2.0 * m.rounding});
+    const double limit = std::max({s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median), 2.0 * m.rounding});
     return std::max(m.electrons, m.holes) <= limit;
 }
 
@@ -270,8 +269,7 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     if (scheme == kFullyCoupled || scheme == kGummelThenCoupled) trials.emplace(s, kGummel);
     int evaluations = 0;
     const auto trial = [&](double d, double& f) {
-        if (++evaluations > kEvaluations || !MeshUnchanged(cv, N, x0))
-            return false;
+        if (++evaluations > kEvaluations || !MeshUnchanged(cv, N, x0)) return false;
         solved.PutBackShifted(cv, N, t.data(), d);
         if (dc_Gummel_iteration_all(cv) == -1 || cv.iter_all == -1) return false;
         RefreshSolvedStateTerms(&cv);
@@ -372,7 +370,8 @@ NodeLevels driftStart;
 // levels. Only where the change is a rigid shift of a region: at every node that moved by nine
 // tenths of the largest change or more, the potential fell by what each quasi-Fermi level rose, to a
 // tenth of the largest change (the densities, the charge and the recombination of the region stay as
-// they are and only the currents over its bounds change). Returns the largest change of the potential, 0 when it is no such shift.
+// they are and only the currents over its bounds change). Returns the largest change of the potential, 0 when it is no
+// such shift.
 double DriftDirection(const CalculationVariables& cv, int N, double* t) {
     double largest = 0.0;
     for (int k = 0; k < N; ++k) largest = std::max(largest, std::fabs(cv.psi[k] - driftStart.psi[k]));
@@ -456,6 +455,8 @@ void SearchDriftingRegion(CalculationVariables& cv) {
 // it is on, how many solves ended at the outer limit, and the levels of the last two snapshots.
 bool outerExtrapolation = false;
 long outerLimitsReached = 0;
+// The solves under Gummel iterations before the coupling whose coupled iteration failed.
+long switchOversFailed = 0;
 constexpr int kExtrapolationSpan = 25;        // outer iterations between two snapshots
 constexpr double kLargestContraction = 0.95;  // of a span: at most 19 spans' changes in one jump
 constexpr double kLargestJump = 8.0;          // kT, at any node and in any level
@@ -553,7 +554,19 @@ struct OuterRun {
     std::optional<RefinementKeepsItsNodes> keepNodes;  // past K0 while KeepRefinedNodes lives
     int lastMeshChange = 0, nodesTwoAgo = 0;  // the outer iteration of the last mesh change, the count before it
     bool swung = false;
+    // Under Gummel iterations before the coupling: whether the state at the switch-over was kept,
+    // and whether the coupled iteration failed from it (the run then goes on with Gummel iterations).
+    bool switchKept = false;
+    bool coupledGaveUp = false;
 };
+
+// The state at the switch-over of the Gummel iterations before the coupling: kept at the first
+// coupled iteration, put back when the coupled iteration fails. The failure path's only; too large
+// for the stack.
+NodeVariables& SwitchOverState() {
+    static NodeVariables kept;
+    return kept;
+}
 
 // Whether the outer iteration changed anything.
 bool Moved(const OuterChanges& c, bool trapsChanged) {
@@ -562,10 +575,11 @@ bool Moved(const OuterChanges& c, bool trapsChanged) {
 
 // The start of outer iteration k: the carriers' offsets of the ad-hoc form, the coupling scheme
 // used, and at the last Gummel iteration the levels a drift is measured from. Returns the scheme.
-int StartOuterIteration(CalculationVariables& cv, ConvergenceParameters& s, int k) {
+int StartOuterIteration(CalculationVariables& cv, ConvergenceParameters& s, int k, const OuterRun& run) {
     if (s.uv_style == UV_AD_HOC) Set_an_And_ap(cv, cv.an, cv.ap);
     int scheme = s.couplingscheme;
-    if (scheme == kGummelThenCoupled) scheme = k < s.maxiter_beforecoupling ? kGummel : kFullyCoupled;
+    if (scheme == kGummelThenCoupled)
+        scheme = k < s.maxiter_beforecoupling || run.coupledGaveUp ? kGummel : kFullyCoupled;
     s.couplingscheme_used = scheme;
     if (scheme == kGummel && k == s.maxiter) {
         driftNodes = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
@@ -760,11 +774,26 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     for (;;) {
         ++k;
         cv.iter_all = k;
-        const int scheme = StartOuterIteration(cv, s, k);
+        const int scheme = StartOuterIteration(cv, s, k, run);
         OuterChanges changed;
         if (scheme != kFullyCoupled && PotentialSubIteration(cv, run, k, changed) == -1) return -1;
         if (scheme == kFullyCoupled) {
-            if (CoupledSubIteration(cv, run, changed) == -1) return -1;
+            const bool switching = s.couplingscheme == kGummelThenCoupled;
+            if (switching && !run.switchKept) {
+                SaveNodeVariables(cv, SwitchOverState());
+                run.switchKept = true;
+            }
+            if (CoupledSubIteration(cv, run, changed) == -1) {
+                if (!switching) return -1;
+                // The switch-over failed: the run goes on from the state the Gummel iterations had
+                // reached, as the Gummel scheme, for the outer iterations it has left.
+                RestoreNodeVariables(SwitchOverState(), cv);
+                run.coupledGaveUp = true;
+                run.meshChangedSinceSave = true;
+                ++switchOversFailed;
+                if (k >= s.maxiter) break;
+                continue;
+            }
         } else if (CarrierSubIterations(cv, run, scheme, changed) == -1) {
             return -1;
         }
@@ -813,6 +842,7 @@ long SolvesWithMeshSwing() { return meshSwings; }
 ExtrapolatedOuterIteration::ExtrapolatedOuterIteration() : before_(outerExtrapolation) { outerExtrapolation = true; }
 ExtrapolatedOuterIteration::~ExtrapolatedOuterIteration() { outerExtrapolation = before_; }
 long OuterLimitsReached() { return outerLimitsReached; }
+long SwitchOversFailed() { return switchOversFailed; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {
     if (runHooks.meshSettings != nullptr) {

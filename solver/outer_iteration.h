@@ -43,14 +43,17 @@ void AverageDynamicVariables(const NodeVariables& saved, CalculationVariables& c
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit);
 
 // Coupling schemes of the steady-state solve: the separate (Gummel) iterations, the fully coupled
-// Newton iteration, and Gummel iterations before the coupling.
+// Newton iteration, and Gummel iterations before the coupling (`maxiter_beforecoupling` of them; where
+// the coupled iteration then fails, the solve goes on from the state at the switch-over with Gummel
+// iterations).
 inline constexpr int kGummel = 11, kFullyCoupled = 13, kGummelThenCoupled = 14;
 
 // The schemes of the other family that a walk, a light switch-on or a working point tries in turn,
 // each from the last state kept, where the chosen scheme has failed with every retry it has and the
 // result would be lost: under the Gummel scheme Gummel iterations before the coupling, then the
 // fully coupled iteration; under the fully coupled scheme the Gummel iterations, then Gummel
-// iterations before the coupling (the Gummel scheme's own retry). None for scheme 14.
+// iterations before the coupling (the Gummel scheme's own retry); under Gummel iterations before the
+// coupling its two parts, the Gummel iterations, then the fully coupled iteration.
 struct LastResortSchemes {
     int scheme[2] = {0, 0};
     int count = 0;
@@ -58,6 +61,7 @@ struct LastResortSchemes {
 constexpr LastResortSchemes LastResortSchemesFor(int chosen) {
     if (chosen == kGummel) return {{kGummelThenCoupled, kFullyCoupled}, 2};
     if (chosen == kFullyCoupled) return {{kGummel, kGummelThenCoupled}, 2};
+    if (chosen == kGummelThenCoupled) return {{kGummel, kFullyCoupled}, 2};
     return {};
 }
 
@@ -79,10 +83,10 @@ private:
 // change the Poisson sub-iteration asks for, the fraction starting at 1 and halving each time that
 // change reverses its direction (two successive changes with a negative scalar product), down to
 // 1/64; the fraction is kept from one solve to the next while the object lives (the swing is the
-// cell's, and each step of a sweep would meet it again). Where the light moves a large defect charge (high injection against compensating levels)
-// the potential follows the carriers so strongly that the undamped loop swings between two states
-// for good; the damped loop settles. A state solved so must hold the balance of its continuity
-// rows. For a last try only: a solve that converges without it runs as before.
+// cell's, and each step of a sweep would meet it again). Where the light moves a large defect charge (high injection
+// against compensating levels) the potential follows the carriers so strongly that the undamped loop swings between two
+// states for good; the damped loop settles. A state solved so must hold the balance of its continuity rows. For a last
+// try only: a solve that converges without it runs as before.
 class DampedOuterPotential {
 public:
     DampedOuterPotential();
@@ -201,6 +205,11 @@ long SolvesWithMeshSwing();
 // sub-iteration, and not the trial solves of a search): where no solve of a walk did, the
 // extrapolation has nothing to give.
 long OuterLimitsReached();
+
+// The number of solves so far under Gummel iterations before the coupling whose coupled iteration
+// failed: each went on from the state at the switch-over with Gummel iterations, as the scheme that
+// was converging.
+long SwitchOversFailed();
 
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
 // outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the

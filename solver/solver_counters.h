@@ -1,5 +1,6 @@
 // Running totals of the work of the Newton iterations and the mesh refinement, for benches and
-// diagnostics; nothing in the solver reads them.
+// diagnostics, and the measure of work that bounds a voltage step's retries; nothing in the solver
+// reads them.
 #pragma once
 
 struct SolverCounters {

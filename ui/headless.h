@@ -36,6 +36,7 @@ public:
     void setDefaultWait(int panel, int control);
     void setDefaultFile(const std::string& title, int result, const std::string& path);
     void setEchoMessages(bool toStderr) { echo_ = toStderr; }
+    bool echoMessages() const { return echo_; }
     void setEchoTextWindow(bool toStdout) { echoText_ = toStdout; }
     // A program that keeps waiting after its waits went unanswered this many times in a row
     // would loop for ever: the run is then ended with a message (exit status 70).

@@ -2,7 +2,8 @@
 // and an n+ top layer at 372.7 K, lit from the back: under the fully coupled scheme the short circuit,
 // with the whole light switched on from the dark state, failed (neither the coupled iteration nor the
 // Gummel iterations before the coupling reached it, in one step or in the light ramp), so the lit
-// sweep gave no point, while the Gummel scheme converges there. The cell runs in-process through
+// sweep gave no point, while the Gummel scheme converges there; under Gummel iterations before the
+// coupling it failed as well, which had none of the other schemes' retries. The cell runs in-process through
 // its scripts (no script or definition-file line chooses the scheme: it is set on the input set
 // once the definition file is loaded), lit around the short circuit under both schemes. Both must
 // give every point; the schemes solve the same equations, so their currents agree, and every lit
@@ -813,19 +814,22 @@ protected:
 
 TEST_F(CoupledSchemeRun, LightSwitchedOnOverAnInterfaceDefectAgreesWithTheGummelScheme) {
     const SweepCase c{"interfacedefect", kInterfaceDefectCell, 372.7};
-    for (int scheme : {11, 13})
+    for (int scheme : {11, 13, 14})
         EXPECT_EQ(0, RunUnder(c.definition, SweepLines(c, scheme), scheme)) << "scheme " << scheme;
     const programrun::Block a = Read(std::string(c.name) + "_11_light.iv", "light");
-    const programrun::Block b = Read(std::string(c.name) + "_13_light.iv", "light");
-    ASSERT_EQ(static_cast<std::size_t>(kPoints), a.rows.size());
-    ASSERT_EQ(static_cast<std::size_t>(kPoints), b.rows.size());
-    for (std::size_t i = 0; i < a.rows.size(); ++i) {
-        ASSERT_EQ(a.rows[i][0], b.rows[i][0]);
-        ASSERT_GE(b.rows[i].size(), 4u);
-        const double J = b.rows[i][1], recombination = b.rows[i][2], generation = b.rows[i][3];
-        EXPECT_GT(generation, 0.0) << "at " << b.rows[i][0] << " V";
-        EXPECT_NEAR(J, a.rows[i][1], 1e-4 * std::fabs(a.rows[i][1])) << "at " << a.rows[i][0] << " V";
-        EXPECT_NEAR(J, recombination - generation, 1e-3 * generation) << "at " << b.rows[i][0] << " V";
+    for (const char* other : {"_13_light.iv", "_14_light.iv"}) {
+        SCOPED_TRACE(other);
+        const programrun::Block b = Read(std::string(c.name) + other, "light");
+        ASSERT_EQ(static_cast<std::size_t>(kPoints), a.rows.size());
+        ASSERT_EQ(static_cast<std::size_t>(kPoints), b.rows.size());
+        for (std::size_t i = 0; i < a.rows.size(); ++i) {
+            ASSERT_EQ(a.rows[i][0], b.rows[i][0]);
+            ASSERT_GE(b.rows[i].size(), 4u);
+            const double J = b.rows[i][1], recombination = b.rows[i][2], generation = b.rows[i][3];
+            EXPECT_GT(generation, 0.0) << "at " << b.rows[i][0] << " V";
+            EXPECT_NEAR(J, a.rows[i][1], 1e-4 * std::fabs(a.rows[i][1])) << "at " << a.rows[i][0] << " V";
+            EXPECT_NEAR(J, recombination - generation, 1e-3 * generation) << "at " << b.rows[i][0] << " V";
+        }
     }
 }
 

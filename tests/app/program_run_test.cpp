@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -148,6 +151,40 @@ TEST_F(ProgramRun, AScriptCalculatesCfAndQEAndSavesBoth) {
 TEST_F(ProgramRun, ACleanScriptEndsWithStatusZero) {
     const RunResult r = RunProgram(script("\n"));
     EXPECT_EQ(0, r.status) << r.err;
+}
+
+// Without windows every message written to the error log is told on standard error as well, one
+// line each with "veldo:" first, as command-line programs tell theirs; the log keeps them all. A
+// run in a program directory of its own, whose log no other test writes.
+class LoggedProgramRun : public programrun::ProgramDirectory {};
+
+TEST_F(LoggedProgramRun, ACutSweepTellsTheLoggedMessagesOnStandardErrorAndEndsWithStatusOne) {
+    programrun::WriteAll(
+        dir_ / "script" / "cut.script",
+        "set errorhandling.overwritefile\nload definition example.def\naction dark\naction workingpoint.voltage 0\n"
+        "action iv.startV -0.2\naction iv.stopV 40\naction iv.points 3\naction iv.checkaction 1\n"
+        "action cv.checkaction 0\naction cf.checkaction 0\naction qe.checkaction 0\ncalculate\n"
+        "save result.iv cut.iv\nset quitscript.quitveldo\n");
+    EXPECT_EQ(1, RunWithDeadline("cut.script", 240)) << errors_;
+    const std::string log = programrun::ReadAll(dir_ / "VELDOErrorLogFile.log");
+    const std::string cut = "Convergence failure at V = 19.900000 Volt.";
+    ASSERT_NE(std::string::npos, log.find(cut + "\nI(V) calculation cut at V = 0.000000 Volt.")) << log;
+    // One "veldo:" line a logged message, each message on its line.
+    std::istringstream lines(errors_);
+    int told = 0;
+    bool cutTold = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("veldo: ", 0) != 0) continue;
+        ++told;
+        if (line.find(cut + " I(V) calculation cut at V = 0.000000 Volt.") != std::string::npos) cutTold = true;
+    }
+    int logged = 0;
+    for (std::size_t at = log.find("VELDO error message #"); at != std::string::npos;
+         at = log.find("VELDO error message #", at + 1))
+        ++logged;
+    EXPECT_TRUE(cutTold) << errors_;
+    EXPECT_GT(logged, 0);
+    EXPECT_EQ(logged, told) << errors_ << "\n---\n" << log;
 }
 
 }  // namespace
