@@ -30,6 +30,12 @@
 // once more, closing in on that level, carries it, and only where the light switches on no other
 // way. The short circuit must be computed, its current must be the balance of recombination and
 // generation, and it may not exceed the photon current of the light.
+// A fifth cell, an n absorber (1.115 eV, 0.31 um) under a p window (1.785 eV) with an acceptor
+// interface defect and a back contact of work function 4.46 eV, in the dark at 300 K: under Gummel
+// iterations before the coupling the coupled iteration failed at the switch-over from 0.78 V on, and
+// the scheme had no other way, so the dark sweep was cut there while the Gummel scheme and the fully
+// coupled one both complete it. Every point must be computed under it, with the current of the
+// Gummel scheme and, in the dark, the recombination.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -744,6 +750,126 @@ internal Tfront :  1.0000e+00
 voltage V applied to : -1 (+1: right contact; -1: left contact)
 cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
 
+const char* const kSwitchOverCell = R"(> VELDO 3.3.07 Problem definition file
+> n absorber under a p window with an acceptor interface defect
+> 
+back contact
+
+flatband : 0 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 0 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Fi_m :  4.4600 [eV]
+Sn :  1.942e+04 [m/s]
+Sp :  1.942e+04 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-absorber1
+d : 3.135e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 14.110000	 14.110000	 14.110000	 1.000000	 1.000000	 14.110000	 14.110000	 0	 2	[-]
+chi :	 4.459000	 4.459000	 4.459000	 1.000000	 1.000000	 4.459000	 4.459000	 0	 2	[eV]
+Eg :	 1.115000	 1.115000	 1.115000	 1.000000	 1.000000	 1.115000	 1.115000	 0	 2	[eV]
+Nc :	 1.396655e+24	 1.396655e+24	 1.396655e+24	 1.000000e+00	 1.000000e+00	 1.396655e+24	 1.396655e+24	 0	 2	[/m^3]
+Nv :	 1.138891e+25	 1.138891e+25	 1.138891e+25	 1.000000e+00	 1.000000e+00	 1.138891e+25	 1.138891e+25	 0	 2	[/m^3]
+mu_n :	 1.769101e-03	 1.769101e-03	 1.769101e-03	 1.000000e+00	 1.000000e+00	 1.769101e-03	 1.769101e-03	 0	 2	[m^2/Vs]
+mu_p :	 1.598932e-04	 1.598932e-04	 1.598932e-04	 1.000000e+00	 1.000000e+00	 1.598932e-04	 1.598932e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 8.008701e+20	 8.008701e+20	 8.008701e+20	 1.000000e+00	 1.000000e+00	 8.008701e+20	 8.008701e+20	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   5.600661e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   5.600661e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : n-absorber1/p-windo
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+interface recombination
+
+type : acceptor
+sigma_nleft :  1.231e-18 [m^2]
+sigma_nright :  1.231e-18 [m^2]
+sigma_pleft :  2.504e-20 [m^2]
+sigma_pright :  2.504e-20 [m^2]
+Tunneling to trap: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass : 1.00e+00
+Relative hole mass : 1.00e+00
+energy distribution : single
+Reference for defect energy :  3 ; 3 = above highest EV
+Et :  0.53 [eV]
+Ekar :  0.10 [eV]
+N :  1.221e+15 [/m^2]
+
+
+layer
+
+name : p-window2
+d : 4.503e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 5.940000	 5.940000	 5.940000	 1.000000	 1.000000	 5.940000	 5.940000	 0	 2	[-]
+chi :	 3.500000	 3.500000	 3.500000	 1.000000	 1.000000	 3.500000	 3.500000	 0	 2	[eV]
+Eg :	 1.785000	 1.785000	 1.785000	 1.000000	 1.000000	 1.785000	 1.785000	 0	 2	[eV]
+Nc :	 1.487341e+25	 1.487341e+25	 1.487341e+25	 1.000000e+00	 1.000000e+00	 1.487341e+25	 1.487341e+25	 0	 2	[/m^3]
+Nv :	 4.153225e+25	 4.153225e+25	 4.153225e+25	 1.000000e+00	 1.000000e+00	 4.153225e+25	 4.153225e+25	 0	 2	[/m^3]
+mu_n :	 1.234168e-02	 1.234168e-02	 1.234168e-02	 1.000000e+00	 1.000000e+00	 1.234168e-02	 1.234168e-02	 0	 2	[m^2/Vs]
+mu_p :	 1.068711e-04	 1.068711e-04	 1.068711e-04	 1.000000e+00	 1.000000e+00	 1.068711e-04	 1.068711e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 8.214933e+22	 8.214933e+22	 8.214933e+22	 1.000000e+00	 1.000000e+00	 8.214933e+22	 8.214933e+22	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   2.580768e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   2.580768e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  2.705e+05 [m/s]
+Sp :  3.529e+02 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : left
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : 1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
+
 struct SweepCase {
     const char* name;
     const char* definition;
@@ -903,6 +1029,31 @@ TEST_F(CoupledSchemeRun, LitShortCircuitOfABoxedMinorityIsComputed) {
         EXPECT_GT(generation, 0.0) << "at " << V << " V";
         EXPECT_NEAR(J, recombination - generation, 1e-3 * generation) << "at " << V << " V";
         EXPECT_LE(std::fabs(J), generation) << "at " << V << " V";
+    }
+}
+
+TEST_F(CoupledSchemeRun, GummelIterationsBeforeTheCouplingGoOnWhereTheCouplingFails) {
+    constexpr int kPointsHere = 3;  // 0.76 V to 0.80 V
+    for (int scheme : {11, 14}) {
+        const std::string lines =
+            "action workingpoint.temperature 300.0\naction workingpoint.voltage 0\naction iv.startV 0.76\n"
+            "action iv.stopV 0.80\naction iv.increment 0.02\naction iv.points 3\naction iv.continueafterVoc\n"
+            "action iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\naction dark\ncalculate\n"
+            "save result.iv switch_" +
+            std::to_string(scheme) + ".iv\n";
+        EXPECT_EQ(0, RunUnder(kSwitchOverCell, lines, scheme)) << "scheme " << scheme;
+    }
+    const programrun::Block a = Read("switch_11.iv", "dark"), b = Read("switch_14.iv", "dark");
+    ASSERT_EQ(static_cast<std::size_t>(kPointsHere), a.rows.size());
+    ASSERT_EQ(static_cast<std::size_t>(kPointsHere), b.rows.size());
+    const ConvergenceParameters& s = parameterset1.convParas;
+    for (std::size_t i = 0; i < b.rows.size(); ++i) {
+        ASSERT_EQ(a.rows[i][0], b.rows[i][0]);
+        ASSERT_GE(b.rows[i].size(), 3u);
+        const double J = b.rows[i][1], recombination = b.rows[i][2];
+        const double tolerance = std::max(s.termination_J_rel * std::fabs(a.rows[i][1]), s.termination_J_abs);
+        EXPECT_NEAR(J, a.rows[i][1], tolerance) << "at " << b.rows[i][0] << " V";
+        EXPECT_NEAR(J, recombination, 1e-3 * std::fabs(J)) << "at " << b.rows[i][0] << " V";
     }
 }
 
