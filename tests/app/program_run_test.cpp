@@ -154,8 +154,9 @@ TEST_F(ProgramRun, ACleanScriptEndsWithStatusZero) {
 }
 
 // Without windows every message written to the error log is told on standard error as well, one
-// line each with "veldo:" first, as command-line programs tell theirs; the log keeps them all. A
-// run in a program directory of its own, whose log no other test writes.
+// line each with "veldo:" first, as command-line programs tell theirs; the log keeps them all, the
+// retries of the failing point among them. A run in a program directory of its own, whose log no
+// other test writes.
 class LoggedProgramRun : public programrun::ProgramDirectory {};
 
 TEST_F(LoggedProgramRun, ACutSweepTellsTheLoggedMessagesOnStandardErrorAndEndsWithStatusOne) {
@@ -183,8 +184,16 @@ TEST_F(LoggedProgramRun, ACutSweepTellsTheLoggedMessagesOnStandardErrorAndEndsWi
          at = log.find("VELDO error message #", at + 1))
         ++logged;
     EXPECT_TRUE(cutTold) << errors_;
+    // The log is emptied when the script sets its error handling; what the start logged before is
+    // on standard error all the same.
     EXPECT_GT(logged, 0);
-    EXPECT_EQ(logged, told) << errors_ << "\n---\n" << log;
+    EXPECT_GE(told, logged) << errors_ << "\n---\n" << log;
+    for (std::size_t at = log.find("Progress of the calculation\n"); at != std::string::npos;
+         at = log.find("Progress of the calculation\n", at + 1)) {
+        const std::size_t from = at + std::string("Progress of the calculation\n").size();
+        const std::string text = log.substr(from, log.find('\n', from) - from);
+        EXPECT_NE(std::string::npos, errors_.find("veldo: Progress of the calculation: " + text + "\n")) << text;
+    }
 }
 
 }  // namespace
