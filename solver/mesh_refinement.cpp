@@ -84,7 +84,7 @@ double Interpolate(const MeshData& oldMesh, const double* v, int k, double x) {
 }
 
 // The share of the doping above which the space charge of a node enters the refinement test.
-constexpr double kSpaceChargeShare = 0.01;
+constexpr double kSpaceChargeShare = 0.1;
 
 // Net density of the ionised dopants and free carriers at node i, in the layer's density unit.
 double SpaceCharge(const CalculationVariables& cv, int i) {
