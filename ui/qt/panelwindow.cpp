@@ -27,8 +27,13 @@ PanelWindow::PanelWindow(int panel) : QWidget(nullptr, Qt::Window), panel_(panel
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll_);
-    rebuild();
     syncPanel();
+}
+
+void PanelWindow::ensureBuilt() {
+    if (built_) return;
+    built_ = true;
+    rebuild();
 }
 
 void PanelWindow::syncPanel() {
@@ -171,6 +176,7 @@ void PanelWindow::showAs(bool popup) {
     if (wasPopup != popup && isVisible()) hide();
     setWindowModality(popup ? Qt::ApplicationModal : Qt::NonModal);
     setWindowFlag(Qt::Dialog, popup);
+    ensureBuilt();
     const bool first = !placed_;
     if (first) applyGeometry();
     show();
@@ -183,6 +189,7 @@ void PanelWindow::showAs(bool popup) {
 }
 
 void PanelWindow::prepareForPicture() {
+    ensureBuilt();
     ensurePolished();
     if (!placed_) {
         fitToScreen();
@@ -195,11 +202,13 @@ void PanelWindow::prepareForPicture() {
 }
 
 QWidget* PanelWindow::controlWidget(int control) const {
+    const_cast<PanelWindow*>(this)->ensureBuilt();
     auto it = views_.find(control);
     return it == views_.end() ? nullptr : it->second.widget.data();
 }
 
 QPixmap PanelWindow::controlPicture(int control) {
+    ensureBuilt();
     auto it = views_.find(control);
     if (it == views_.end() || it->second.widget == nullptr || content_ == nullptr) return QPixmap();
     prepareForPicture();
