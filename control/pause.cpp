@@ -37,12 +37,23 @@ bool PauseCleared(int panel, int control) {
 }  // namespace
 
 int Pause(int panel) {
+    // The option as the pause begins: cleared while the screen is drawn, before the wait, it
+    // still counts.
+    int optionOn = 0;
+    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_PAUSE, optionOn);
     StatusMessage(STATUS_PAUSE);
     SetContinueButtonsDimmed(0);
     ui::ProcessDrawEvents();
     int p = 0, c = 0;
     bool answered = false, cleared = false;
     while (!answered) {
+        int now = optionOn;
+        ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_PAUSE, now);
+        if (optionOn != 0 && now == 0) {
+            pausestatus = 0;
+            cleared = true;
+            break;
+        }
         if (ui::GetUserEvent(true, p, c) < 0) break;  // nobody can answer: as stop
         if (PauseCleared(p, c)) {
             cleared = true;

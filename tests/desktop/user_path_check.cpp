@@ -2,7 +2,8 @@
 // an illuminated I-V sweep started from the action panel, then the I-V and energy-band panels;
 // afterwards a dark single shot at 0 V, and the quit question. Clicks and typing go to the widgets
 // as a user's do. Every wait has a deadline; a watchdog ends the run when one is passed.
-// Usage: user_path_check <program directory> <directory for screenshots and files>
+// Usage: user_path_check <program directory> <directory for screenshots and files> [--fits]
+// With --fits it opens every panel in turn and checks that it fits the screen instead.
 #include <qcustomplot.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QLabel>
 #include <QAbstractScrollArea>
 #include <QScreen>
 #include <QTest>
@@ -571,6 +573,16 @@ void LayerPanelOnFirstOpen() {
     Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come back after set problem");
 }
 
+// The batch panel as it opens (its opener on the action panel is wired elsewhere).
+void BatchPanelPicture() {
+    const int b = batchpanelhandle;
+    ui::DisplayPanel(b);
+    Check(WaitUntil([b] { return Exposed(b); }, 20000), "the batch panel did not come up");
+    WaitUntil([] { return false; }, 200);
+    Screenshot(b, "batch-panel.png");
+    ui::HidePanel(b);
+}
+
 void QuitQuestion() {
     const int a = actiepanelhandle;
     if (!Qt()->panelWidget(a)->isVisible()) Click(ebpanelhandle, 54);  // the calculation showed the bands
@@ -582,6 +594,54 @@ void QuitQuestion() {
           "answering no closed the action panel (seen: " + std::to_string(seen.size()) + ")");
 }
 
+
+// Every panel at the screen the check runs on: its window, with room for a window manager's title
+// bar and borders, lies within the screen's available area; every command button is in view (not
+// scrolled away, not beyond the window); no text of a label, button or check box is cut.
+constexpr int kTitleBar = 32, kBorder = 4;
+
+void PanelsFit() {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect room = avail.adjusted(kBorder, kTitleBar, -kBorder, -kBorder);
+    std::fprintf(stderr, "screen area %dx%d\n", avail.width(), avail.height());
+    for (int panel : ui::TopLevelPanels()) {
+        const std::string title = ui::GetPanelTitle(panel);
+        ui::DisplayPanel(panel);
+        if (!WaitUntil([panel] { return Exposed(panel); }, 10000)) {
+            Fail("panel \"" + title + "\" did not come up");
+            ui::HidePanel(panel);
+            continue;
+        }
+        WaitUntil([] { return false; }, 100);
+        QWidget* window = Qt()->panelWidget(panel);
+        const int failed = failures;
+        const QRect g = window->geometry();
+        if (!room.contains(g))
+            Fail("panel \"" + title + "\" at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " size " +
+                 std::to_string(g.width()) + "x" + std::to_string(g.height()) + " with its frame lies beyond the screen");
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (!b->isVisible() || b->window() != window) continue;
+            if (b->visibleRegion().boundingRect() != b->rect())
+                Fail("panel \"" + title + "\": the button \"" + b->text().toStdString() + "\" is out of view");
+            if (b->sizeHint().width() > b->width() + 1)
+                Fail("panel \"" + title + "\": the button \"" + b->text().toStdString() + "\" cuts its text");
+        }
+        for (QCheckBox* c : window->findChildren<QCheckBox*>())
+            if (c->isVisible() && c->sizeHint().width() > c->width() + 1)
+                Fail("panel \"" + title + "\": the check box \"" + c->text().toStdString() + "\" cuts its text");
+        for (QLabel* l : window->findChildren<QLabel*>()) {
+            if (!l->isVisible() || l->text().isEmpty() || l->pixmap().isNull() == false) continue;
+            const QFontMetrics fm(l->font());
+            const QRect r = l->contentsRect();
+            const bool cut = l->wordWrap() ? l->heightForWidth(r.width()) > r.height() + 1
+                                           : fm.size(0, l->text()).width() > r.width() + 1 ||
+                                                 fm.size(0, l->text()).height() > r.height() + 1;
+            if (cut) Fail("panel \"" + title + "\": the label \"" + l->text().toStdString() + "\" is cut");
+        }
+        if (failures != failed) Screenshot(panel, "unfit-" + std::to_string(ui::PanelResourceNumber(panel)) + ".png");
+        ui::HidePanel(panel);
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -606,6 +666,13 @@ int main(int argc, char** argv) {
     char def[] = "example.def";
     char* args[] = {name, def, nullptr};
     Check(ProcessCommandLine(2, args) == 0, "the example definition did not load");
+    if (argc > 3 && std::string(argv[3]) == "--fits") {
+        PanelsFit();
+        Terminate();
+        ui::qt::CloseDesktop();
+        std::printf("%s\n", failures == 0 ? "every panel fits" : "panels do not fit");
+        return failures == 0 ? 0 : 1;
+    }
     ui::DisplayPanel(actiepanelhandle);
 
     const std::pair<const char*, void (*)()> steps[] = {
@@ -616,6 +683,7 @@ int main(int argc, char** argv) {
         {"the generation panel", GenerationPanel},
         {"a paused run un-paused", PausedRunGoesOn},
         {"the layer panel on first opening", LayerPanelOnFirstOpen},
+        {"the batch panel", BatchPanelPicture},
         {"the quit question", QuitQuestion},
     };
     for (const auto& [what, step] : steps) {

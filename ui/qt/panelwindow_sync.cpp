@@ -85,6 +85,32 @@ QString CellText(const Value& v) {
     return FromCp1252(std::get<std::string>(v));
 }
 
+// The contrast ratio of two colours (1 to 21) after their relative luminances.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A text colour darkened (lightened on a dark ground), its hue kept, until it reads on `under`
+// with a contrast of at least 4.5.
+QColor Readable(QColor c, const QColor& under) {
+    const bool darkUnder = under.lightness() < 128;
+    for (int step = 0; step < 40 && Contrast(c, under) < 4.5; ++step) {
+        if (darkUnder)
+            c = c.lightness() == 0 ? QColor(40, 40, 40) : c.lighter(115);
+        else
+            c = c.darker(115);
+    }
+    return c;
+}
+
 // A colour the model gives a control is its colour while it can be used; dimmed, the control
 // keeps the platform's greyed look, so that it shows as not usable whatever colour it has.
 void SetEnabledColor(QPalette& pal, QPalette::ColorRole role, const QColor& c) {
@@ -180,7 +206,15 @@ void PanelWindow::syncAttributes(int control, const View& view) {
     QPalette pal = QApplication::palette(w);
     const int fg = AttrInt(p, control, ATTR_TEXT_COLOR, -1);
     if (fg >= 0 && fg < TRANSPARENT_COLOR) {
-        const QColor c = ToColor(fg);
+        // A text in a curve's colour (yellow, light green) stays readable on the panel.
+        const bool onField = view.kind == ControlKind::String || view.kind == ControlKind::Numeric ||
+                             view.kind == ControlKind::TextBox;
+        const int bgNow = AttrInt(p, control, ATTR_TEXT_BGCOLOR, -1);
+        const QColor under = (view.kind == ControlKind::TextMessage || onField) && bgNow >= 0 &&
+                                     bgNow < TRANSPARENT_COLOR && bgNow != 0xFFFFFF
+                                 ? ToColor(bgNow)
+                                 : pal.color(onField ? QPalette::Base : QPalette::Window);
+        const QColor c = Readable(ToColor(fg), under);
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             SetEnabledColor(pal, role, c);
     }
