@@ -47,7 +47,7 @@ QString PlainLabel(const std::string& label) {
 // does not show as "0.01". A value with more digits than a few beyond the precision (a computed
 // one) shows at the precision.
 QString WithItsDigits(double d, char form, int precision) {
-    constexpr int kMoreDigits = 6;
+    constexpr int kMoreDigits = 3;
     for (int p = precision; p <= std::min(precision + kMoreDigits, 15); ++p) {
         const QString text = QString::number(d, form, p);
         if (std::fabs(text.toDouble() - d) <= 1e-12 * std::fabs(d)) return text;
