@@ -26,10 +26,7 @@ PanelWindow::PanelWindow(int panel) : QWidget(nullptr, Qt::Window), panel_(panel
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll_, 1);
-    footerColumn_ = new QVBoxLayout;
-    footerColumn_->setContentsMargins(9, 0, 9, 6);
-    outer->addLayout(footerColumn_);
+    outer->addWidget(scroll_);
     syncPanel();
 }
 
@@ -47,7 +44,6 @@ void PanelWindow::syncPanel() {
         int dimmed = 0;
         if (const int* i = std::get_if<int>(&v)) dimmed = *i;
         if (content_ != nullptr) content_->setEnabled(dimmed == 0);
-        if (footer_ != nullptr) footer_->setEnabled(dimmed == 0);
     }
     if (GetPanelAttribute(panel_, PATTR_BACKCOLOR, v) == UI_OK) {
         if (const int* c = std::get_if<int>(&v); c != nullptr && *c >= 0 && *c < TRANSPARENT_COLOR) {
@@ -70,7 +66,7 @@ void PanelWindow::applyGeometry() {
     const int width = attr(PATTR_WIDTH, 600), height = attr(PATTR_HEIGHT, 400);
     const int left = attr(PATTR_LEFT, AUTO_CENTER), top = attr(PATTR_TOP, AUTO_CENTER);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect avail = WindowRoom(screen);
+    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     placing_ = true;
     const bool first = !placed_;
     if (first) {
@@ -122,12 +118,7 @@ QSize PanelWindow::contentsNeed() const {
     // more; graphs and lists would take any room their size hints ask for.
     const QSize contents =
         grid_ ? content_->minimumSizeHint() : content_->sizeHint().expandedTo(content_->minimumSizeHint());
-    QSize need = contents + QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
-    if (footer_ != nullptr) {
-        const QSize f = footer_->sizeHint();
-        need = QSize(std::max(need.width(), f.width() + 18), need.height() + f.height() + 6);
-    }
-    return need;
+    return contents + QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
 }
 
 void PanelWindow::growToContents() {
@@ -137,7 +128,7 @@ void PanelWindow::growToContents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QSize need = contentsNeed();
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect avail = WindowRoom(screen);
+    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     const int w = std::min(std::max(width(), need.width()), avail.width());
     const int h = std::min(std::max(height(), need.height()), avail.height());
     if (w == width() && h == height()) return;

@@ -92,12 +92,6 @@ void PanelWindow::rebuild() {
         old->hide();
         old->deleteLater();
     }
-    if (footer_ != nullptr) {
-        footerColumn_->removeWidget(footer_);
-        footer_->hide();
-        footer_->deleteLater();
-        footer_ = nullptr;
-    }
     views_.clear();
     buildContents(maxPairs_);
 }
@@ -215,12 +209,7 @@ void PanelWindow::buildContents(int maxPairs) {
             top->addWidget(sideHolder, 0);
         }
         if (!buttons.empty()) {
-            // The buttons stay in view under the contents, which scroll where they must.
-            auto* footer = new QWidget;
-            auto* footerRows = new QVBoxLayout(footer);
-            footerRows->setContentsMargins(0, 0, 0, 0);
-            footer_ = footer;
-            ButtonRows rows(footerRows, widest);
+            ButtonRows rows(outer, widest);
             for (int control : buttons) {
                 View view;
                 QWidget* w = makeWidget(control, view);
@@ -231,20 +220,6 @@ void PanelWindow::buildContents(int maxPairs) {
             rows.end();
         }
     }
-    if (flowColumn != nullptr && !sections.empty() && qobject_cast<QGroupBox*>(sections.back()) == nullptr) {
-        // A closing row of buttons without a group stays in view under the contents.
-        QWidget* last = sections.back();
-        const auto inside = last->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        const bool buttonsOnly = !inside.empty() && std::all_of(inside.begin(), inside.end(), [](const QWidget* w) {
-            return qobject_cast<const QPushButton*>(w) != nullptr;
-        });
-        if (buttonsOnly) {
-            flowColumn->removeWidget(last);
-            sections.pop_back();
-            footer_ = last;
-        }
-    }
-    if (footer_ != nullptr) footerColumn_->addWidget(footer_);
     scroll_->setWidget(content);
     baseFontSize_ = 0;
     for (const auto& [control, view] : views_) syncControl(control);
