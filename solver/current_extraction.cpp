@@ -50,14 +50,16 @@ double IntervalValue(const CalculationVariables::PerInterval& a, int i) {
     return i < static_cast<int>(a.size()) ? a[i] : 0.0;
 }
 
-// Variant 2: the integral of W = R - G, interpolated linearly, from each node to the middle of
-// the interval on its right (Uplus) and from the middle of the interval on its left (Umin).
+// Variant 2: the integral of R - G from each node to the middle of the interval on its right
+// (Uplus) and from the middle of the interval on its left (Umin), R interpolated linearly and G,
+// which a node holds as its mean over its box, that mean.
 void HalfBoxIntegrals(const CalculationVariables& cv, int first, int last) {
     const MeshData& mesh = cv.mesh;
-    const auto W = [&cv](int i) { return cv.dc_total.rec[i] - (cv.gp ? cv.gp->G[i] : 0.0); };
+    const auto R = [&cv](int i) { return cv.dc_total.rec[i]; };
+    const auto G = [&cv](int i) { return cv.gp ? cv.gp->G[i] : 0.0; };
     for (int i = first; i <= last; ++i) {
-        Uplus[i] = i < last ? 0.125 * mesh.h[i] * (3.0 * W(i) + W(i + 1)) : 0.0;
-        Umin[i] = i > first ? 0.125 * mesh.h[i - 1] * (3.0 * W(i) + W(i - 1)) : 0.0;
+        Uplus[i] = i < last ? 0.125 * mesh.h[i] * (3.0 * R(i) + R(i + 1)) - 0.5 * mesh.h[i] * G(i) : 0.0;
+        Umin[i] = i > first ? 0.125 * mesh.h[i - 1] * (3.0 * R(i) + R(i - 1)) - 0.5 * mesh.h[i - 1] * G(i) : 0.0;
     }
 }
 
@@ -189,23 +191,30 @@ void extraheer_stroom(CalculationVariables* cv, int mode) {
     const double threshold = relative >= conv.currentcheck_abs ? relative : conv.currentcheck_abs;
     bool uniform = true;
     bool withinPrecision = true;
+    double largestFloor = 0.0;
     for (int i = 0; i < N; ++i) {
         const double d = std::fabs(j_tot[i] - median);
         if (d > deviation) deviation = d;
         // A node takes the floor of both its intervals (the variants average them into the node).
         const double floor = std::max(roundingFloor[i], i > 0 ? roundingFloor[i - 1] : 0.0);
+        largestFloor = std::max(largestFloor, floor);
         if (!(d <= std::max(threshold, kRoundingUnits * floor))) uniform = false;
         if (!(d <= std::max(threshold, kSolvedPrecisionUnits * floor))) withinPrecision = false;
     }
     cv->J_deviation = deviation;
     cv->J_converged = uniform ? 1 : 0;
-    // Node currents that scatter beyond the tolerance, but only within the precision of the fluxes
-    // they are differences of: their median is noise. The balance of the continuity equations then
-    // gives the state's current from quantities that keep their digits, when it lies within that
-    // scatter.
-    if (deviation > threshold && withinPrecision) {
+    // Node currents that are differences of fluxes so much larger than the current that their
+    // rounding exceeds the current's own tolerance, and that scatter beyond that tolerance, but only
+    // within the precision of those fluxes: their median is noise, however small the scatter is
+    // beside the absolute tolerance (a dark diode at reverse bias carries far less than it, and its
+    // nodes may then agree on the minority-carrier current of one depletion edge). The balance of
+    // the continuity equations then gives the state's current from quantities that keep their
+    // digits, when it lies within that scatter or within what the fluxes resolve.
+    const bool belowFluxes = kRoundingUnits * largestFloor > relative && deviation > relative;
+    if ((deviation > threshold || belowFluxes) && withinPrecision) {
         const CurrentBalance balance = BalanceCurrent(*cv);
-        if (balance.applicable == 1 && std::fabs(balance.current - median) <= deviation) cv->J_median = balance.current;
+        const double resolved = std::max(deviation, belowFluxes ? kRoundingUnits * largestFloor : 0.0);
+        if (balance.applicable == 1 && std::fabs(balance.current - median) <= resolved) cv->J_median = balance.current;
     }
 
     if (mode == 0 && runHooks.plotCurrents != nullptr) runHooks.plotCurrents(*cv);
