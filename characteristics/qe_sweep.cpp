@@ -190,15 +190,11 @@ public:
         saved_.assign(total->flux.begin() + at, total->flux.begin() + at + N);
         total->incomingFlux_us[j] = incoming_[j] + probeFlux;
         CalculateFluxesEverywhere(cv, total, j, 0);
-        // The probe's own generation, as the mean over each node's box like the bias light's.
-        added_.fill(0.0);
+        total->G = G_;
         for (int k = 0; k < N; ++k) {
             const AbsorptionRow& alfa = total->alfa[k];
-            if (static_cast<std::size_t>(j) < alfa.size()) added_[k] = alfa[j] * (total->flux[at + k] - saved_[k]);
+            if (static_cast<std::size_t>(j) < alfa.size()) total->G[k] += alfa[j] * (total->flux[at + k] - saved_[k]);
         }
-        GenerationBoxMeans(cv->mesh, added_);
-        total->G = G_;
-        for (int k = 0; k < N; ++k) total->G[k] += added_[k];
         j_ = j;
     }
     // The probe's light taken away again; after a refined mesh the next wavelength lays out all
@@ -219,7 +215,6 @@ public:
 private:
     std::vector<double> incoming_;
     std::array<double, MAX_NUM_MESHPOINTS> G_{};
-    std::array<double, MAX_NUM_MESHPOINTS> added_{};
     std::array<double, MAX_NUM_MESHPOINTS> mesh_{};
     std::vector<double> saved_;
     int N_ = 0;
