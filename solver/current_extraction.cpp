@@ -207,12 +207,11 @@ void extraheer_stroom(CalculationVariables* cv, int mode) {
     // beside the absolute tolerance (a dark diode at reverse bias carries far less than it, and its
     // nodes may then agree on the minority-carrier current of one depletion edge). The balance of
     // the continuity equations then gives the state's current from quantities that keep their
-    // digits, when it lies within that scatter or within what the fluxes resolve.
+    // digits, when it lies within that scatter.
     const bool belowFluxes = kRoundingUnits * largestFloor > relative && deviation > relative;
     if ((deviation > threshold || belowFluxes) && withinPrecision) {
         const CurrentBalance balance = BalanceCurrent(*cv);
-        const double resolved = std::max(deviation, belowFluxes ? kRoundingUnits * largestFloor : 0.0);
-        if (balance.applicable == 1 && std::fabs(balance.current - median) <= resolved) cv->J_median = balance.current;
+        if (balance.applicable == 1 && std::fabs(balance.current - median) <= deviation) cv->J_median = balance.current;
     }
 
     if (mode == 0 && runHooks.plotCurrents != nullptr) runHooks.plotCurrents(*cv);

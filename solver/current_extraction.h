@@ -14,7 +14,7 @@ struct CalculationVariables;
 // exceeds the current's relative tolerance and the totals scatter beyond that (however small the
 // scatter is beside the absolute tolerance), in both cases only within the precision of those
 // fluxes: there it is the current of the carrier balance (current_balance.h), when the balance
-// applies to the state and lies within the scatter or within what the fluxes resolve. The node currents follow `calculation_of_current`: 0 the
+// applies to the state and lies within the scatter. The node currents follow `calculation_of_current`: 0 the
 // current of the interval to the right of each node (a layer's last node takes its last
 // interval's, tunnelling fluxes included), 2 the mean of the two intervals of a node corrected by the recombination and
 // generation of its half boxes, any other value the mean of the two intervals. Mode 0 also copies
