@@ -25,6 +25,7 @@
 #include "solver/current_balance.h"
 #include "solver/continuity.h"
 #include "solver/outer_iteration.h"
+#include "solver/solve_hook.h"
 #include "solver/solved_state.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -107,9 +108,11 @@ IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
     // What crosses the contacts' surfaces, where the boundary rows hold nothing else: the current
     // of the first and last intervals also carries the net generation of the contact nodes' half
     // boxes, which the recombination and generation columns count already.
-    if (cv.tunneling_active == 0 && !IsMISModeAllowed(calc)) {
+    // A test solver's states carry their own currents.
+    const bool ownTerms = solveHook == nullptr;
+    if (ownTerms && cv.tunneling_active == 0 && !IsMISModeAllowed(calc)) {
         const ContactSurfaceCurrents contacts = MinoritySurfaceCurrents(cv);
-        if (contacts.valid == 1) {
+        if (contacts.valid == 1 && std::isfinite(contacts.left) && std::isfinite(contacts.right)) {
             r.leftMinority = contacts.left;
             r.rightMinority = contacts.right;
         }
@@ -125,6 +128,10 @@ IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
         r.radiative += LayerRateIntegral(cv, cv.dc_radiative.rec, c) * f;
         r.Auger += LayerRateIntegral(cv, cv.dc_Auger.rec, c) * f;
         r.generation += 0.1 * LayerGenerationIntegral(cv, c) * f;
+    }
+    if (!ownTerms) {
+        const GenerationParameters* gp = cv.gp != nullptr ? cv.gp : cv.gpBias;
+        r.generation = gp != nullptr ? gp->Jgen : 0.0;
     }
     return r;
 }

@@ -9,6 +9,7 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/generation_parameters.h"
 #include "model/run_hooks.h"
 #include "physics/band_to_band_tunnelling.h"
 #include "physics/bernoulli.h"
@@ -110,8 +111,8 @@ bool BalanceHolds(CalculationVariables& cv, bool damped) {
     return std::max(m.electrons, m.holes) <= limit;
 }
 
-// Whether a state whose sub-iterations all stopped without a change, before the current test began,
-// leaves its current unresolved: its node totals are not the same within their tolerances and the
+// Whether a state under light whose sub-iterations all stopped without a change, before the current
+// test began, leaves its current unresolved: its node totals are not the same within their tolerances and the
 // rounding of their fluxes, and nothing else gives the current, the carrier balance not applying
 // because the minority carriers of both contacts are of one kind (without tunnelling and outside
 // the MIS form, which have their own tests). The sub-iterations' own tests are on the size of their
@@ -126,6 +127,11 @@ bool CurrentUnresolved(CalculationVariables& cv) {
     const bool leftHoles = cv.calcParas->dopingTypeLeft[0] == -1;
     const bool rightElectrons = cv.calcParas->dopingTypeRight[K - 1] == 1;
     if (leftHoles == rightElectrons) return false;  // the balance gives the current
+    // Under light only: there the current is the small difference of generation and recombination.
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    bool lit = false;
+    for (int i = 0; i < N && cv.gp != nullptr && !lit; ++i) lit = cv.gp->G[i] > 0.0;
+    if (!lit) return false;
     RefreshSolvedStateTerms(&cv);
     extraheer_stroom(&cv, -2);
     return cv.J_converged != 1;

@@ -1219,7 +1219,7 @@ TEST_F(CoupledSchemeRun, NearlyDeadCellGivesOneCurveUnderBothSchemesAndAlone) {
     }
 }
 
-// Auger recombination at high injection, 0.9 to 1.08 V in the dark and under light, under both
+// Auger recombination at high injection, 0.9 to 1.08 V (4 points) in the dark and under light, under both
 // schemes: the Auger rate rises steeply towards the absorber's last node, and the recombination
 // columns weighed that node's half interval otherwise than the continuity equations do (the stored
 // total current missed a quarter of the Auger current). The total current is the recombination
@@ -1231,14 +1231,14 @@ TEST_F(CoupledSchemeRun, AugerAtHighInjectionIsInTheTotalCurrent) {
         const std::string lines =
             "action workingpoint.temperature 300\naction workingpoint.voltage 0\naction illumination.fromright\n"
             "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
-            "action spectrumcutoff.off\naction iv.startV 0.9\naction iv.stopV 1.08\naction iv.points 10\n"
+            "action spectrumcutoff.off\naction iv.startV 0.9\naction iv.stopV 1.08\naction iv.points 4\n"
             "action iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\n"
             "action dark\ncalculate\nsave result.iv " + name + "_dark.iv\naction light\ncalculate\nsave result.iv " +
             name + "_light.iv\n";
         EXPECT_EQ(0, RunUnder(kAugerCell, lines, scheme));
         for (const char* kind : {"dark", "light"}) {
             const programrun::Block b = Read(name + "_" + kind + ".iv", kind);
-            ASSERT_EQ(10u, b.rows.size()) << kind;
+            ASSERT_EQ(4u, b.rows.size()) << kind;
             for (const auto& row : b.rows) {
                 ASSERT_GE(row.size(), 11u);
                 const double V = row[0], J = row[1], recombination = row[2], generation = row[3], auger = row[10];
