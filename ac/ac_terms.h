@@ -51,7 +51,8 @@ Complex cmaald(double x, Complex z);
 // The kit. Records are handled in place; the destination may be one of the sources. `n` is the
 // number of mesh nodes (blocks 0 .. n-1 are touched), `nlayers` the number of layers (interfaces
 // 0 .. nlayers-2 are touched); counts are cut to the capacities and nothing else changes.
-void nul3x3xn(ACTerms& t);  // all 1000 blocks to zero
+void nul3x3xn(ACTerms& t);         // all 1000 blocks to zero
+void nul3x3xn(ACTerms& t, int n);  // blocks 0 .. n-1 to zero
 void cplus3x3xn(const ACTerms& a, const ACTerms& b, ACTerms& sum, int n);
 void cmaal3x3xn(double x, const ACTerms& src, ACTerms& dst, int n);
 void ifracnulbijdrage(InterfaceACTerms& t, int nlayers);

@@ -83,7 +83,7 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
         del_v_re[i] = X[i].v[2].re;
         del_v_im[i] = X[i].v[2].im;
     }
-    if (extract_small_signal_ac_currents(&cv, redraw) != 0) {
+    if (extract_small_signal_ac_currents(&cv, redraw, &bulkTerms) != 0) {
         for (Responses& r : responses) std::copy_n(r.saved.begin(), N, r.array->begin());
         return -1;
     }
