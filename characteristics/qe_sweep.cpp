@@ -42,9 +42,12 @@ constexpr double PHOTON_ENERGY = 1239.977;  // eV nm
 constexpr double CHARGE = 1.602e-19;        // C
 constexpr const char* kTitle = "While calculating QE...";
 
-// The bias light of the sweep under way, whose generation and the probe's make up the combined
-// light once the mesh has been refined.
+class ProbeShare;
+
+// The bias light and the probe of the sweep under way, whose generations make up the combined light
+// once the mesh has been refined.
 thread_local const GenerationParameters* sweepBias = nullptr;
+thread_local ProbeShare* sweepProbe = nullptr;
 
 bool Positive(double v) { return std::isfinite(v) && v > 0.0; }
 
@@ -113,6 +116,7 @@ public:
     ~SweepLights() {
         SetSummedGeneration(nullptr, nullptr);
         sweepBias = nullptr;
+        sweepProbe = nullptr;
         cv_->gpProbe = nullptr;
         cv_->gp = bias_;
         if (onCombinedGrid_ && cv_->calcParas != nullptr)
@@ -167,16 +171,45 @@ void StoreCurve(const std::vector<double>& lambda, const std::vector<double>& re
     if (qeDisplay.measurements != nullptr) qeDisplay.measurements();
 }
 
-// The combined light of a wavelength: the bias light's generation plus the probe's (the fluxes add
-// up, so do the generations).
+// The probe's fluxes and generation with only the probe's own wavelength formed: every other
+// wavelength carries no light, and its flux block stays 0 (as the whole optics gives it).
+class ProbeShare {
+public:
+    void Light(CalculationVariables* cv, GenerationParameters* probe, int m) {
+        if (m < 0) {
+            probe->G.fill(0.0);
+            return;
+        }
+        const std::size_t N = static_cast<std::size_t>(std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS));
+        const std::size_t n = static_cast<std::size_t>(std::max(probe->nlambda, 0));
+        if (probe->flux.size() != N * n || lit_ < 0) {
+            probe->flux.assign(N * n, 0.0);
+        } else {
+            std::fill_n(probe->flux.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(lit_) * N), N, 0.0);
+        }
+        lit_ = m;
+        CalculateFluxesEverywhere(cv, probe, m, 0);
+        CalculateGeneration(cv, probe);
+    }
+
+    // The light of the wavelength lit last, formed again (on a new mesh).
+    void Again(CalculationVariables* cv, GenerationParameters* probe) { Light(cv, probe, lit_); }
+
+private:
+    int lit_ = -1;
+};
+
+// The combined light of a wavelength on a new mesh: the probe's light formed again, and the bias
+// light's generation plus the probe's (the fluxes add up, so do the generations).
 void SumOfBiasAndProbe(CalculationVariables& cv, GenerationParameters& total) {
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const GenerationParameters* bias = sweepBias;
-    const GenerationParameters* probe = cv.gpProbe;
+    GenerationParameters* probe = cv.gpProbe;
     total.G.fill(0.0);
     total.generation.clear();
     total.flux.clear();
-    if (bias == nullptr || probe == nullptr) return;
+    if (bias == nullptr || probe == nullptr || sweepProbe == nullptr) return;
+    sweepProbe->Again(&cv, probe);
     for (int k = 0; k < N; ++k) total.G[k] = bias->G[k] + probe->G[k];
 }
 
@@ -210,7 +243,8 @@ public:
         total->incomingFlux_us[j] = incoming_[j] + probeFlux;
         j_ = j;
         if (summed_) {
-            SumOfBiasAndProbe(*cv, *total);
+            for (int k = 0, N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS); k < N; ++k)
+                total->G[k] = sweepBias->G[k] + cv->gpProbe->G[k];
             return;
         }
         const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
@@ -228,7 +262,10 @@ public:
     void Dark(const CalculationVariables* cv, GenerationParameters* total) {
         if (j_ < 0) return;
         total->incomingFlux_us[j_] = incoming_[j_];
-        if (!summed_ && (cv->mesh.N != N_ || cv->mesh.x_m != mesh_)) summed_ = true;
+        const std::size_t N = static_cast<std::size_t>(std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS));
+        if (cv->mesh.N != N_ || cv->mesh.x_m != mesh_ ||
+            total->flux.size() != N * static_cast<std::size_t>(std::max(total->nlambda, 0)))
+            summed_ = true;
         if (!summed_) {
             const std::size_t at = static_cast<std::size_t>(j_) * saved_.size();
             std::copy(saved_.begin(), saved_.end(), total->flux.begin() + at);
@@ -247,26 +284,6 @@ private:
     bool summed_ = false;
 };
 
-// The probe's fluxes and generation with only the probe's own wavelength formed: every other
-// wavelength carries no light, and its flux block stays 0 (as the whole optics gives it).
-class ProbeShare {
-public:
-    void Light(CalculationVariables* cv, GenerationParameters* probe, int m) {
-        const std::size_t N = static_cast<std::size_t>(std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS));
-        const std::size_t n = static_cast<std::size_t>(std::max(probe->nlambda, 0));
-        if (probe->flux.size() != N * n || lit_ < 0) {
-            probe->flux.assign(N * n, 0.0);
-        } else {
-            std::fill_n(probe->flux.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(lit_) * N), N, 0.0);
-        }
-        lit_ = m;
-        CalculateFluxesEverywhere(cv, probe, m, 0);
-        CalculateGeneration(cv, probe);
-    }
-
-private:
-    int lit_ = -1;
-};
 }  // namespace
 
 void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, double Jwp) {
@@ -305,6 +322,7 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
     BiasShare share;
     ProbeShare probeShare;
     bool fast = QEConvergenceFailure == 0 && share.Prepare(cv, bias, probe, total);
+    if (fast) sweepProbe = &probeShare;
     int done = 0;
     for (int i = 0; i < n && QEConvergenceFailure == 0; ++i) {
         const double lambda = probe->lambda[i];

@@ -21,9 +21,10 @@ extern int issueMeshWarning;
 int RecalculateIntervals(CalculationVariables& cv);
 
 // A generation record that is the sum of two others (the light of a QE sweep: the bias light and
-// the probe). While one is set, a refinement forms the state's other records on the new mesh as
-// always and then `form(cv, record)` for `record` (its absorption rows already on the new mesh),
-// instead of forming its light again. Set by the owner of the record for its lifetime; a null
+// the probe, `gpProbe`). While one is set, a refinement puts the absorption rows of every record on
+// the new mesh, forms the light of the records other than the sum and the probe as always (the bias
+// light keeps the generation of the nodes it can keep), and then calls `form(cv, record)`, which
+// forms the probe's light and the sum. Set by the owner of the record for its lifetime; a null
 // record ends it.
 using SummedGenerationForm = void (*)(CalculationVariables& cv, GenerationParameters& record);
 void SetSummedGeneration(GenerationParameters* record, SummedGenerationForm form);
