@@ -154,7 +154,7 @@ void acr_bijdrage_auger(const CalculationVariables& cv, ACTerms& terms) {
 int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& terms) {
     const CalculationParameters& calc = *cv.calcParas;
     const int N = NodeCount(cv);
-    nul3x3xn(terms, N);
+    nul3x3xn(terms);
     nul3x3xn(defectTerms, N);
     for (int l = 0, L = LayerCount(cv); l < L; ++l)
         for (int d = 0, D = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS); d < D; ++d) {

@@ -8,10 +8,9 @@ struct ACTerms;
 struct CalculationVariables;
 struct EnergyAxis;
 
-// Clears the first N blocks of `terms` (the mesh's nodes; blocks beyond are left as they are) and
-// adds, over them, every bulk defect of every layer (layer by layer, defect by defect), then the
-// radiative and then the Auger terms. Returns 1. The state is only read; the scratch records are
-// module-level.
+// Clears `terms` and adds, over the first N blocks, every bulk defect of every layer (layer by
+// layer, defect by defect), then the radiative and then the Auger terms. Returns 1. The state is
+// only read; the scratch records are module-level (only their first N blocks are cleared).
 int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& terms);
 
 // The terms of one defect: a single level (distributionType 0) at its one energy point, a
