@@ -64,3 +64,8 @@ void clear_ac() {
     for (Blocks* blocks : {&a, &b, &c, &S, &GAMMA, &ALFA_1}) std::fill_n(blocks->begin(), n, ComplexMatrix3x3{});
     blocksWritten = 0;
 }
+
+void clear_ac_system() {
+    using namespace acsystem;
+    for (Blocks* blocks : {&a, &b, &c}) std::fill_n(blocks->begin(), blocksWritten, ComplexMatrix3x3{});
+}

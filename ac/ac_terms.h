@@ -86,3 +86,8 @@ void NoteBlocksWritten(int n);
 // clearing is set to zero (all blocks beyond have stayed zero), so the arrays are as if all 1000
 // blocks were cleared. d, DELTA, R, TUSSEN and KLEIN_X are left alone.
 void clear_ac();
+
+// Empties a, b and c as clear_ac does and leaves S, GAMMA and ALFA_1 as they are: the solve writes
+// every block of those three that it reads before reading it. What a point needs before its
+// assembly.
+void clear_ac_system();

@@ -66,7 +66,7 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
                           "(C-V, C-f) calculation");
     }
 
-    clear_ac();
+    clear_ac_system();
     totale_acr_bijdrage_multilevel(cv, bulkTerms);
     totale_ifracbijdrage(cv, interfaceTerms);
     calculate_ac_jacobian(cv, bulkTerms, interfaceTerms);
