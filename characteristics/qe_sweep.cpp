@@ -264,8 +264,15 @@ public:
         total->incomingFlux_us[j_] = incoming_[j_];
         const std::size_t N = static_cast<std::size_t>(std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS));
         if (cv->mesh.N != N_ || cv->mesh.x_m != mesh_ ||
-            total->flux.size() != N * static_cast<std::size_t>(std::max(total->nlambda, 0)))
+            total->flux.size() != N * static_cast<std::size_t>(std::max(total->nlambda, 0))) {
+            // A refinement that took a given profile has not formed the bias light's generation.
+            if (wp.generationspecified == 1) {
+                lost_ = true;
+                j_ = -1;
+                return;
+            }
             summed_ = true;
+        }
         if (!summed_) {
             const std::size_t at = static_cast<std::size_t>(j_) * saved_.size();
             std::copy(saved_.begin(), saved_.end(), total->flux.begin() + at);
@@ -273,6 +280,9 @@ public:
         }
         j_ = -1;
     }
+
+    // True once the light cannot be kept any longer: every later wavelength forms it whole.
+    bool Lost() const { return lost_; }
 
 private:
     std::vector<double> incoming_;
@@ -282,6 +292,7 @@ private:
     int N_ = 0;
     int j_ = -1;
     bool summed_ = false;
+    bool lost_ = false;
 };
 
 }  // namespace
@@ -325,6 +336,7 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
     if (fast) sweepProbe = &probeShare;
     int done = 0;
     for (int i = 0; i < n && QEConvergenceFailure == 0; ++i) {
+        fast = fast && !share.Lost();
         const double lambda = probe->lambda[i];
         Progress(ui::Format("%s< QE at %f[p6] Volt, from %f[w8p2] to %f[w8p2] nm: %f[p6] nm", wp.V * zonnecel.signV,
                             request.start, request.stop, lambda));

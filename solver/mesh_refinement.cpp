@@ -312,7 +312,7 @@ void RecomputeGeneration(CalculationVariables& cv) {
         AbsorptionRowsOnNewMesh(&cv, g);
         if (g == summedRecord && summedForm != nullptr)
             summed = g;  // formed from the others, below
-        else if (g == cv.gpProbe && summedRecord != nullptr && summedForm != nullptr)
+        else if (g == cv.gpProbe && summedRecord == cv.gp && summedForm != nullptr)
             continue;  // the sum forms the probe's light with its own
         else
             CalculateGenerationOfLight(&cv, g, 0);
