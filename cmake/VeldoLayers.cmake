@@ -100,3 +100,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND CMAKE_SYSTEM_NAME STREQUAL "Lin
   target_compile_options(veldo_physics PRIVATE -fno-plt)
   target_compile_options(veldo_solver PRIVATE -fno-plt)
 endif()
+
+# The tunnelling walks' hand-written SSE2 and AVX loops can be left out, their plain loops then
+# running everywhere: for weighing what the vector loops give and for trying the plain loops.
+option(VELDO_PORTABLE_LANES "Tunnelling walks without hand-written vector instructions" OFF)
+if(VELDO_PORTABLE_LANES)
+  target_compile_definitions(veldo_physics PRIVATE VELDO_PORTABLE_LANES=1)
+endif()

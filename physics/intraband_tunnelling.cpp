@@ -44,7 +44,7 @@ VELDO_VECTOR_CLONES void BandEdges(const CalculationVariables& cv, bool electron
 // The first node n' >= n (N if none) at which the band turns against direction d (1 rising, -1
 // falling): below its neighbour before it for d = 1, above it for d = -1. Not a number never turns.
 int SameDirectionUntil(const double* Ecv, int n, int N, int d) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
     for (; n + 2 <= N; n += 2) {
         const __m128d here = _mm_loadu_pd(Ecv + n), before = _mm_loadu_pd(Ecv + n - 1);
         const __m128d turn = d == 1 ? _mm_cmplt_pd(here, before) : _mm_cmpgt_pd(here, before);
