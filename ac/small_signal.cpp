@@ -60,7 +60,7 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
                           "The small-signal (C-V, C-f) calculation leaves out tunnelling to interface traps");
     }
 
-    clear_ac();
+    clear_ac_system();
     totale_acr_bijdrage_multilevel(cv, bulkTerms);
     totale_ifracbijdrage(cv, interfaceTerms);
     calculate_ac_jacobian(cv, bulkTerms, interfaceTerms);
@@ -79,7 +79,7 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
         del_v_re[i] = X[i].v[2].re;
         del_v_im[i] = X[i].v[2].im;
     }
-    if (extract_small_signal_ac_currents(&cv, redraw) != 0) {
+    if (extract_small_signal_ac_currents(&cv, redraw, &bulkTerms) != 0) {
         for (Responses& r : responses) std::copy_n(r.saved.begin(), N, r.array->begin());
         return -1;
     }

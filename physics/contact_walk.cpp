@@ -15,7 +15,6 @@
 #include "model/sparse_list.h"
 #include "physics/intraband_internal.h"
 #include "physics/intraband_tunnelling.h"
-#include "physics/libm_kernels.h"
 #include "physics/tunnelling.h"
 
 namespace intraband {
@@ -238,7 +237,7 @@ bool RestNegligible(Walk& w, int m, double sum) {
     // The factor is at least 1 (the slice lies at or above Emin, one layer at least): the rest
     // weighs at least e^-36 = 2.3e-16, above the bound, while the exponent is not below -36.
     if (exponent < -36.0) {
-        const double rest = (w.Ecv_k - w.Emin + w.layers) * LibmExp(exponent);
+        const double rest = (w.Ecv_k - w.Emin + w.layers) * std::exp(exponent);
         if (rest < kNegligibleWeight) return true;
     }
     return false;
@@ -336,7 +335,7 @@ void ContactWalk(CalculationVariables& cv, int side, int carrier, SparseList* li
         w.carried = ChooseTunnelMass(w.carried, cw.mass[m], rule);
         const double sum = PathSum(w, m);
         const double S = CarriedFactor(w) * sum;
-        const double dd = (slice.Eu - w.Ecv_k) * LibmExp(Ecv[k] - (slice.Eu + w.Ecv_k) / 2.0 - S);
+        const double dd = (slice.Eu - w.Ecv_k) * std::exp(Ecv[k] - (slice.Eu + w.Ecv_k) / 2.0 - S);
         EmergeAt(w, m, slice, dd);
         stop = WalkEnds(w, m, slice, dd, sum);
         if (MoreSubSlices(w)) continue;

@@ -14,7 +14,8 @@
 #include "physics/intraband_tunnelling.h"
 #include "physics/tunnelling.h"
 
-#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES) && defined(__GNUC__) && \
+    (defined(__x86_64__) || defined(__i386__))
 // The processor's vector width is asked when the program runs (`WideLanes`).
 #define VELDO_WIDE_LANES 1
 #endif

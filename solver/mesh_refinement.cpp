@@ -314,6 +314,9 @@ void CarryDefects(CalculationVariables& cv, RefinementWork& w, int l) {
     }
 }
 
+thread_local GenerationParameters* summedRecord = nullptr;
+thread_local SummedGenerationForm summedForm = nullptr;
+
 // Absorption, fluxes and generation on the new mesh: the absorption rows of the compositions and a
 // G(x) profile read for this calculation are taken again; the work of the nodes is done anew.
 void RecomputeGeneration(CalculationVariables& cv) {
@@ -323,16 +326,28 @@ void RecomputeGeneration(CalculationVariables& cv) {
         return;
     }
     GenerationParameters* records[] = {cv.gp, cv.gpBias != cv.gp ? cv.gpBias : nullptr, cv.gpProbe};
+    GenerationParameters* summed = nullptr;
     for (GenerationParameters* g : records) {
         if (g == nullptr) continue;
         AbsorptionRowsOnNewMesh(&cv, g);
-        CalculateGenerationOfLight(&cv, g, 0);
+        if (g == summedRecord && summedForm != nullptr)
+            summed = g;  // formed from the others, below
+        else if (g == cv.gpProbe && summedRecord == cv.gp && summedForm != nullptr)
+            continue;  // the sum forms the probe's light with its own
+        else
+            CalculateGenerationOfLight(&cv, g, 0);
     }
+    if (summed != nullptr) summedForm(cv, *summed);
 }
 
 }  // namespace
 
 int issueMeshWarning = 1;
+
+void SetSummedGeneration(GenerationParameters* record, SummedGenerationForm form) {
+    summedRecord = record;
+    summedForm = record != nullptr ? form : nullptr;
+}
 
 RefinementKeepsItsNodes::RefinementKeepsItsNodes() : before_(refinementKeepsNodes) { refinementKeepsNodes = true; }
 RefinementKeepsItsNodes::~RefinementKeepsItsNodes() { refinementKeepsNodes = before_; }
