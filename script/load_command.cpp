@@ -83,7 +83,7 @@ int LoadGeneration(const std::string& path) {
     wp.generationfilename = name;
     wp.generationfromfile = 1;
     ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE, 1);
-    CalculateIdealCurrentFromGenerationFileOrModel(actiepanelhandle, &wp);
+    ShowIdealCurrentFromGenerationFileOrModel(actiepanelhandle, &wp);
     return 0;
 }
 

@@ -96,6 +96,19 @@ int SaveCtrlImage(int panel, int control, const std::string& path, int format, i
     return backend().savePanelImage(panel, control, path, format, std::clamp(jpegQuality, 0, 100));
 }
 
+static OffscreenImageWriter& offscreenWriter() {
+    static OffscreenImageWriter writer = nullptr;
+    return writer;
+}
+
+void SetOffscreenImageWriter(OffscreenImageWriter writer) { offscreenWriter() = writer; }
+
+int detail::SaveOffscreenImage(int panel, int control, const std::string& path, int format, int quality) {
+    Control* c = control > 0 ? findControl(panel, control) : nullptr;
+    if (c == nullptr || c->kind != ControlKind::Graph || offscreenWriter() == nullptr) return UI_ERR_NO_PICTURE;
+    return offscreenWriter()(panel, control, path, format, quality);
+}
+
 int PrintPanel(int panel, const std::string& pdfPath) {
     if (!findPanel(panel)) return UI_ERR_BAD_PANEL;
     return backend().printPanel(panel, pdfPath);
