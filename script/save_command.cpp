@@ -35,6 +35,7 @@
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"
+#include "ui/offscreen.h"
 
 namespace {
 

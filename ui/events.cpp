@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ui/model_internal.h"
+#include "ui/offscreen.h"
 
 namespace ui {
 using namespace detail;

@@ -34,7 +34,6 @@ enum Status : int {
     UI_ERR_NO_RESPONSE = -8,  // headless: a popup or wait with no scripted answer
     UI_ERR_IO = -9,
     UI_ERR_BAD_PLOT = -10,
-    UI_ERR_NO_PICTURE = -11,  // headless: nothing drawn, so no image to write
 };
 
 enum Event : int {
@@ -487,11 +486,6 @@ enum ImageFormat : int { IMAGE_JPEG = 0, IMAGE_BMP = 1, IMAGE_PNG = 2 };
 int SavePanelImage(int panel, const std::string& path, int format, int jpegQuality = 100);
 int SaveCtrlImage(int panel, int control, const std::string& path, int format, int jpegQuality = 100);
 int PrintPanel(int panel, const std::string& pdfPath);  // an empty path: the printer
-// Without a display nothing is drawn: the headless back end writes the picture of a graph control
-// through this writer (it draws the graph off screen), and refuses with UI_ERR_NO_PICTURE when no
-// writer is installed or the whole panel is asked for. nullptr removes the writer.
-using OffscreenImageWriter = int (*)(int panel, int control, const std::string& path, int format, int quality);
-void SetOffscreenImageWriter(OffscreenImageWriter writer);
 
 // Settings of the platform that the program sets and nothing here depends on: accepted, kept and
 // readable, otherwise ignored (system attribute 1500, print attributes 1301/1302, sleep policy).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/qt/desktop_module.h"
+#include "ui/offscreen.h"
 #include "ui/ui.h"
 
 namespace {

@@ -15,7 +15,7 @@ namespace ui::qt {
 
 namespace {
 
-void EnsureApplication() {
+void StartOffscreenApplication() {
     if (QCoreApplication::instance() != nullptr) return;
     // Nothing is shown: the off-screen platform needs no display, whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -37,7 +37,7 @@ int Attribute(int panel, int control, int attribute, int fallback) {
 int SaveOffscreenGraphImage(int panel, int control, const std::string& path, int format, int quality) {
     const char* kind = format == IMAGE_JPEG ? "JPG" : format == IMAGE_BMP ? "BMP" : format == IMAGE_PNG ? "PNG" : nullptr;
     if (kind == nullptr) return UI_ERR_BAD_VALUE;
-    EnsureApplication();
+    StartOffscreenApplication();
     const int width = std::max(GraphView::kMinimumWidth, Attribute(panel, control, ATTR_WIDTH, 640));
     const int height = std::max(GraphView::kMinimumHeight, Attribute(panel, control, ATTR_HEIGHT, 400));
     GraphView view(panel, control);
