@@ -52,7 +52,6 @@
 #include "editor/panel_copies.h"
 #include "editor/split_panel.h"
 #include "editor/cell_edit.h"
-#include "editor/standins.h"
 #include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave_panel.h"
 #include "fitting/measurements_panel.h"

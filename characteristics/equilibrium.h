@@ -19,11 +19,6 @@ extern int EquilibriumConvergenceFailure;
 void eerste_schatting(CalculationVariables& cv);
 
 // Solves the state in thermal equilibrium from the first estimate with the Poisson equation alone.
-// The outcome is in `iter_all` (-1 on failure) and in the two flags above. A cell with terms the
-// solver does not calculate yet is refused with a message and marked failed.
+// The outcome is in `iter_all` (-1 on failure) and in the two flags above.
 void equilibrium(CalculationVariables& cv);
 
-// The kinds of terms of the cell that the solver does not calculate yet, as a sentence ("Tunnelling
-// is not calculated yet"), or empty when there are none. The switches
-// of tunnelling are read from `input`, everything else from `calc`.
-std::string TermsNotCalculatedYet(const CalculationParameters& calc, const InputParameters& input);

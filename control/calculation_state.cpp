@@ -3,7 +3,6 @@
 
 #include "control/workpoint_panel.h"
 #include "editor/cell_edit.h"
-#include "editor/standins.h"
 #include "model/generation_parameters.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
