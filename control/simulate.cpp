@@ -209,6 +209,9 @@ int CurveFitRun() {
     ui::GetCtrlVal(curvefittingpanelhandle, CURVEFITTINGPANEL_KEEP_LAST_STATE, keep);
     if (keep == 0) RestoreCalculationState(saved.get());
     ui::RecallPanelState(actiepanelhandle, FittingPanelState(), 0);
+    // The kept state's series resistance lives in the working point (Ohm m2): the recalled panel
+    // shows it rather than the one from before the fit.
+    if (keep != 0) ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_RS, wp.Rs * 1e4);
     DimAndUndimButtonsAfterCalculationsAreDone();
     return result;
 }
