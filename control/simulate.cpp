@@ -24,6 +24,7 @@
 #include "model/recorder.h"
 #include "model/run_flags.h"
 #include "model/status.h"
+#include "model/workpoint.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
