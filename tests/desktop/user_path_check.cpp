@@ -31,17 +31,25 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "control/calculate.h"
+#include "editor/cell_edit.h"
 #include "model/calculation_variables.h"
 #include "model/defaults.h"
 #include "model/directories.h"
+#include "model/batch_setup.h"
+#include "model/cell.h"
+#include "model/edit_buffers.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_batchpanel.h"
 #include "model/ids_curveinfo.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"
 #include "model/ids_ivpanel.h"
+#include "model/ids_layerdefpanel.h"
 #include "model/ids_legendpanel.h"
+#include "model/ids_materialsavepanel.h"
 #include "model/panels.h"
 #include "model/plot_arrays.h"
+#include "model/run_flags.h"
 #include "model/simulation_record.h"
 #include "ui/files.h"
 #include "ui/format.h"
@@ -139,12 +147,19 @@ double Number(int panel, int control) {
 }
 
 // Answers the modal dialogs that come up while `act` runs: a file dialog gets `fileName`, a
-// question `answer`; every other message is noted and closed.
+// question `answer`, the program's popup panel `popup` a click on its `popupButton`; every other
+// message is noted and closed.
 std::vector<std::string> AnswerDialogs(const std::function<void()>& act, const std::string& fileName,
-                                       QMessageBox::StandardButton answer) {
+                                       QMessageBox::StandardButton answer, int popup = 0, int popupButton = 0) {
     std::vector<std::string> seen;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
+        // A popup panel of the program: answered by the button given.
+        if (popup > 0 && Qt()->panelWidget(popup) != nullptr && Qt()->panelWidget(popup)->isVisible()) {
+            seen.push_back("panel: " + ui::GetPanelTitle(popup));
+            QTest::mouseClick(Widget(popup, popupButton), Qt::LeftButton);
+            return;
+        }
         QWidget* w = QApplication::activeModalWidget();
         if (w == nullptr) return;
         if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
@@ -405,6 +420,61 @@ void GenerationPanel() {
     Check(WaitUntil([] { return Exposed(actiepanelhandle); }, 20000), "the action panel did not come back");
 }
 
+// The batch panel from the action panel's batch-settings control: a single-shot batch set there,
+// saved, the panel's batch dropped, the file loaded again, and the batch run.
+void BatchPanel() {
+    const int a = actiepanelhandle;
+    const int b = batchpanelhandle;
+    if (!Qt()->panelWidget(a)->isVisible()) ui::DisplayPanel(a);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel is not up for the batch");
+    Click(a, ACTIEPANEL_BATCH_SETTINGS);
+    Check(WaitUntil([b] { return Exposed(b); }, 20000), "the batch-settings control did not open the batch panel");
+    Check(!Qt()->panelWidget(a)->isVisible(), "the action panel is still shown beside the batch panel");
+    Click(b, 142);  // "single shot": one temperature row
+    Check(theBatch.nbp == 1 && theBatch.bp[0].BP1 == 10, "the single-shot control set no temperature row");
+    Screenshot(b, "batch-panel.png");
+    const std::string file = outDir + "/user-path.sbf";
+    std::remove(file.c_str());
+    AnswerDialogs([b] { Click(b, 141); }, file, QMessageBox::Yes);  // "save settings"
+    std::ifstream saved(file);
+    Check(saved.good(), "the batch settings were not saved in " + file);
+    InitialiseBatch(&theBatch);
+    AnswerDialogs([b] { Click(b, 140); }, file, QMessageBox::Yes);  // "load settings"
+    Check(theBatch.nbp == 1 && theBatch.bp[0].BP1 == 10 && theBatch.bp[0].numberofsteps == 1,
+          "the batch settings loaded from " + file + " are not the saved ones");
+    Click(b, BATCHPANEL_CLOSE);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "closing the batch panel did not bring the action panel back");
+    const int before = BatchSimulationNumber;
+    Click(a, ACTIEPANEL_CALCULATE_BATCH);
+    Check(WaitUntil([] { return CalculationIsRunning() == 0; }, 120000), "the batch did not end");
+    Check(BatchSimulationNumber == before + 1, "the loaded batch did not run");
+    if (!Qt()->panelWidget(a)->isVisible()) ui::DisplayPanel(a);
+}
+
+// The layer panel's material controls: the absorber saved as a material file and loaded back
+// after its band gap was changed.
+void MaterialFile() {
+    const int l = layerdefpanelhandle;
+    current_layer = zonnecel.layer[0];
+    prepare_layerdef_panel(&current_layer, 0);
+    ui::DisplayPanel(l);
+    Check(WaitUntil([l] { return Exposed(l); }, 20000), "the layer panel did not come up");
+    const double gap = current_layer.material.Eg.pureA;
+    const std::string file = outDir + "/user-path.material";
+    std::remove(file.c_str());
+    AnswerDialogs([l] { Click(l, 183); }, file, QMessageBox::Yes, materialsavepanelhandle, MATERIALSAVEPANEL_OK);
+    std::ifstream saved(file);
+    Check(saved.good(), "the material was not saved in " + file);
+    current_layer.material.Eg.pureA = gap + 0.5;
+    ui::SetCtrlVal(l, LAYERDEFPANEL_EG_A, gap + 0.5);
+    AnswerDialogs([l] { Click(l, 182); }, file, QMessageBox::Yes, materialsavepanelhandle, MATERIALSAVEPANEL_OK);
+    Check(std::fabs(current_layer.material.Eg.pureA - gap) <= 1e-12,
+          "the loaded material gives a band gap of " + std::to_string(current_layer.material.Eg.pureA) + " eV, not " +
+              std::to_string(gap));
+    Screenshot(l, "layer-panel-material.png");
+    ui::HidePanel(l);
+}
+
 void QuitQuestion() {
     const int a = actiepanelhandle;
     if (!Qt()->panelWidget(a)->isVisible()) Click(ebpanelhandle, 54);  // the calculation showed the bands
@@ -446,6 +516,8 @@ int main(int argc, char** argv) {
     CurveInformationAndLegend();
     DarkEquilibrium();
     GenerationPanel();
+    BatchPanel();
+    MaterialFile();
     QuitQuestion();
 
     // Yes ends the program's event loop with status 0.
