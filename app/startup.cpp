@@ -106,7 +106,7 @@
 #include "script/script_graph.h"
 #include "script/script_panel.h"
 #include "script/script_state.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "solver/backtracking_panel.h"
 #include "solver/outer_iteration_panel.h"
 #include "solver/solver_state.h"

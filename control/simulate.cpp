@@ -251,7 +251,7 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
     if (Calculationmode == 3) {
         workpointFromPreviousBatch = 0;
         lastSimulateResult = -1;
-        VELDOErrorMessage("Calculation", "Curve fitting calculations are not available yet.");
+        VELDOErrorMessage("Calculation", "Curve fitting calculations are not available in this program.");
         DimAndUndimButtonsAfterCalculationsAreDone();
         return 0;
     }

@@ -22,7 +22,7 @@
 #include "script/script_text.h"
 #include "script/script_values.h"
 #include "script/settings_loaders.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"
