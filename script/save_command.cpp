@@ -36,6 +36,7 @@
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/offscreen.h"
+#include "ui/ui.h"
 
 namespace {
 
