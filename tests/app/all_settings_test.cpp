@@ -60,8 +60,8 @@ TEST_F(AllSettingsFile, SavedLoadedAndSavedAgainIsByteIdentical) {
     theCurveFitter.chisqstop = 2.5e-5;
     theCurveFitter.nparameters = 1;
     theCurveFitter.BP_constant[0] = {10, -1, -1, -1};
-    theCurveFitter.minimum[0] = 250.0;
-    theCurveFitter.maximum[0] = 350.0;
+    theCurveFitter.minimum[0] = 290.0;  // the batch row's range
+    theCurveFitter.maximum[0] = 310.0;
     theCurveFitter.logarithmic[0] = 0;
     ASSERT_EQ(0, SaveAllVELDOSettingsFile(Path("first.veldo"), 1, "test"));
     const std::string first = Bytes(Path("first.veldo"));
@@ -69,7 +69,7 @@ TEST_F(AllSettingsFile, SavedLoadedAndSavedAgainIsByteIdentical) {
                                ">> begin of batch settings file", ">> end of recorder settings file",
                                "\n>> begin of curve fitting settings file\n\nMax number of steps whilst curve fitting :   37\n",
                                "\nCurve fitting parameter  0 :\n\nlabel 1 : ",
-                               "maximum value :   3.50000000e+02\n",
+                               "maximum value :   3.10000000e+02\n",
                                ">> end of general VELDO settings file"})
         EXPECT_NE(first.find(marker), std::string::npos) << marker;
     InitialiseBatch(&theBatch);
@@ -80,7 +80,7 @@ TEST_F(AllSettingsFile, SavedLoadedAndSavedAgainIsByteIdentical) {
     EXPECT_EQ(37, theCurveFitter.maxsteps);
     ASSERT_EQ(1, theCurveFitter.nparameters);
     EXPECT_EQ(10, theCurveFitter.BP_constant[0][0]);
-    EXPECT_EQ(350.0, theCurveFitter.maximum[0]);
+    EXPECT_EQ(310.0, theCurveFitter.maximum[0]);
     ASSERT_EQ(1, theBatch.nbp);
     EXPECT_EQ(310.0, theBatch.bp[0].stopvalue);
     EXPECT_EQ(1, theRecorder.rpteller);
