@@ -190,6 +190,7 @@ TEST_F(MeasurementDisplay, EmptyListDrawsNothingAndHidesTheParameters) {
 
 TEST_F(MeasurementDisplay, QEModesAndAbscissa) {
     Load(file("neg.qe", "lab\n400 -10\n500 -20\n600 -5\n"), MEAS_QE);
+    SetMode(qepanelhandle, QEPANEL_PLOT_ABSCISSA, 0);  // photon energy (the panel starts with wavelength)
     SetMode(qepanelhandle, QEPANEL_QUANTITY, 6);
     showAllMeasurements(&eerstemeting);
     auto plots = Plots(qepanelhandle, QEPANEL_GRAPH);
