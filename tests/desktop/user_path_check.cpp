@@ -39,6 +39,7 @@
 #include "model/cell.h"
 #include "model/edit_buffers.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_addcommentpanel.h"
 #include "model/ids_batchpanel.h"
 #include "model/ids_curveinfo.h"
 #include "model/ids_ebpanel.h"
@@ -64,6 +65,12 @@ std::string outDir;
 void Fail(const std::string& why) {
     std::fprintf(stderr, "FAILED: %s\n", why.c_str());
     ++failures;
+}
+// A line on standard error at each stage, with the seconds since the start.
+void Stage(const char* what) {
+    static const auto start = std::chrono::steady_clock::now();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "%6.1f s: %s\n", t, what);
 }
 void Check(bool ok, const std::string& what) {
     if (!ok) Fail(what);
@@ -147,20 +154,26 @@ double Number(int panel, int control) {
 }
 
 // Answers the modal dialogs that come up while `act` runs: a file dialog gets `fileName`, a
-// question `answer`, the program's popup panel `popup` a click on its `popupButton`; every other
-// message is noted and closed.
+// question `answer`, the program's popup panel `popup` a click on its `popupButton`, the comment
+// header of a saved file its accept button; every other message is noted and closed.
 std::vector<std::string> AnswerDialogs(const std::function<void()>& act, const std::string& fileName,
                                        QMessageBox::StandardButton answer, int popup = 0, int popupButton = 0) {
     std::vector<std::string> seen;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        // A popup panel of the program: answered by the button given.
-        if (popup > 0 && Qt()->panelWidget(popup) != nullptr && Qt()->panelWidget(popup)->isVisible()) {
-            seen.push_back("panel: " + ui::GetPanelTitle(popup));
-            QTest::mouseClick(Widget(popup, popupButton), Qt::LeftButton);
+        // A popup panel of the program: answered by the button given; the comment header of a
+        // saved file is taken as proposed.
+        for (const auto& [panel, button] :
+             {std::pair{popup, popupButton}, std::pair{AddCommentpanelhandle, ADDCOMMENTPANEL_ACCEPT}}) {
+            if (panel <= 0 || Qt()->panelWidget(panel) == nullptr || !Qt()->panelWidget(panel)->isVisible()) continue;
+            seen.push_back("panel: " + ui::GetPanelTitle(panel));
+            QTest::mouseClick(Widget(panel, button), Qt::LeftButton);
             return;
         }
         QWidget* w = QApplication::activeModalWidget();
+        if (std::getenv("USER_PATH_TRACE") != nullptr)
+            std::fprintf(stderr, "modal: %s %s\n", w ? w->metaObject()->className() : "-",
+                         w ? w->windowTitle().toStdString().c_str() : "");
         if (w == nullptr) return;
         if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
             seen.push_back("file: " + dialog->windowTitle().toStdString());
@@ -435,15 +448,19 @@ void BatchPanel() {
     Screenshot(b, "batch-panel.png");
     const std::string file = outDir + "/user-path.sbf";
     std::remove(file.c_str());
-    AnswerDialogs([b] { Click(b, 141); }, file, QMessageBox::Yes);  // "save settings"
+    // "save settings": the file, then the comment header accepted as proposed.
+    AnswerDialogs([b] { Click(b, 141); }, file, QMessageBox::Yes);
     std::ifstream saved(file);
     Check(saved.good(), "the batch settings were not saved in " + file);
     InitialiseBatch(&theBatch);
+    Stage("batch settings saved");
     AnswerDialogs([b] { Click(b, 140); }, file, QMessageBox::Yes);  // "load settings"
+    Stage("batch settings loaded");
     Check(theBatch.nbp == 1 && theBatch.bp[0].BP1 == 10 && theBatch.bp[0].numberofsteps == 1,
           "the batch settings loaded from " + file + " are not the saved ones");
     Click(b, BATCHPANEL_CLOSE);
     Check(WaitUntil([a] { return Exposed(a); }, 20000), "closing the batch panel did not bring the action panel back");
+    Stage("batch run");
     const int before = BatchSimulationNumber;
     Click(a, ACTIEPANEL_CALCULATE_BATCH);
     Check(WaitUntil([] { return CalculationIsRunning() == 0; }, 120000), "the batch did not end");
@@ -512,12 +529,19 @@ int main(int argc, char** argv) {
     Check(ProcessCommandLine(2, args) == 0, "the example definition did not load");
     ui::DisplayPanel(actiepanelhandle);
 
+    Stage("IlluminatedSweep");
     IlluminatedSweep();
+    Stage("CurveInformationAndLegend");
     CurveInformationAndLegend();
+    Stage("DarkEquilibrium");
     DarkEquilibrium();
+    Stage("GenerationPanel");
     GenerationPanel();
+    Stage("BatchPanel");
     BatchPanel();
+    Stage("MaterialFile");
     MaterialFile();
+    Stage("QuitQuestion");
     QuitQuestion();
 
     // Yes ends the program's event loop with status 0.
