@@ -7,6 +7,7 @@
 #include "ac/ac_state.h"
 #include "ac/ac_terms.h"
 #include "ac/bulk_ac_terms.h"
+#include "ac/tunnel_ac_terms.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
@@ -164,6 +165,7 @@ int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw) {
             del_jp_re[i] *= scale;
             del_jp_im[i] *= scale;
         }
+        AddSmallSignalTunnelCurrents(f, last, scale);
         DisplacementCurrent(*cv, f, last);
     }
 
