@@ -22,7 +22,7 @@
 #include "solver/poisson_iteration.h"
 #include "solver/reference_densities.h"
 #include "solver/solve_hook.h"
-#include "solver/resultstate.h"
+#include "solver/solved_state.h"
 #include "solver/term_updates.h"
 #include "solver/trap_loop.h"
 
