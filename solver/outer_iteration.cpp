@@ -269,8 +269,9 @@ struct NodeLevels {
 // each trial shifts the region rigidly from the solved state and solves again (the iterations
 // relax every other direction and keep the shift), a bracket is found by doubling the shift in the
 // direction that lessens the jump, and the Illinois form of false position closes it to the current
-// check. When no shift balances the currents the solved state is put back as it was.
-void BalanceFloatingRegion(CalculationVariables& cv) {
+// check. When no shift balances the currents the solved state is put back as it was. Returns true
+// when the state left is a balanced one that its trial solved.
+bool BalanceFloatingRegion(CalculationVariables& cv) {
     constexpr int kEvaluations = 48;
     constexpr double kFirstShift = 0.5, kLargestShift = 64.0;  // kT
     constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
@@ -282,13 +283,13 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     const double* tp = t.data() + 2 * MAX_NUM_MESHPOINTS;
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const int last = FloatingRegionOf(cv, t.data());
-    if (last < 0) return;
+    if (last < 0) return false;
     ConvergenceParameters& s = cv.calcParas->convParas;
     RefreshSolvedStateTerms(&cv);
     extraheer_stroom(&cv, -2);
     const auto tolerance = [&]() { return std::max(s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median)); };
     const double f0 = RowsRunningSum(cv, KIND_ELECTRONS, last);
-    if (!(std::fabs(f0) > tolerance())) return;
+    if (!(std::fabs(f0) > tolerance())) return false;
     std::copy_n(cv.mesh.x.begin(), N, x0.begin());
     solved.Keep(cv, N);
     const int recalculateMesh = s.recalculate_mesh;
@@ -397,6 +398,7 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     balancingFloatingRegion = false;
     s.recalculate_mesh = recalculateMesh;
     if (!balanced && sameMesh) solved.PutBack(cv, N);
+    return balanced && sameMesh;
 }
 
 // The search along a drifting region (see SearchDriftingRegion): whether one runs, whether it is
@@ -749,9 +751,14 @@ int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& 
         }
     }
     const int damped = dampedOuterIterations;
-    if (k < s.maxiter && BandToBandCouplings(cv, nullptr) > 0) BalanceFloatingRegion(cv);
+    // A stack with a tunnel junction whose outer iteration crept to its limit (the floating region
+    // drifting towards the balance a step at a time) is balanced as well: a balanced state that
+    // its trial solved is a solution.
+    bool balancedAtLimit = false;
+    if (BandToBandCouplings(cv, nullptr) > 0 && (k < s.maxiter || HasTunnelJunction(cv)))
+        balancedAtLimit = BalanceFloatingRegion(cv) && k >= s.maxiter;
     dampedOuterIterations = damped;
-    cv.iter_all = k < s.maxiter && BalanceHolds(cv, damped > 0) ? k : -1;
+    cv.iter_all = (k < s.maxiter || balancedAtLimit) && BalanceHolds(cv, damped > 0) ? k : -1;
     return 0;
 }
 
