@@ -83,6 +83,19 @@ double Interpolate(const MeshData& oldMesh, const double* v, int k, double x) {
     return (v[k] * (oldMesh.x[k + 1] - x) + v[k + 1] * (x - oldMesh.x[k])) / oldMesh.h[k];
 }
 
+// The share of the doping above which the space charge of a node enters the refinement test.
+constexpr double kSpaceChargeShare = 0.1;
+
+// Net density of the ionised dopants and free carriers at node i, in the layer's density unit.
+double SpaceCharge(const CalculationVariables& cv, int i) {
+    const CalculationParameters& c = *cv.calcParas;
+    return c.ND_x[i] - c.NA_x[i] + c.p0_x[i] * cv.exp_min_psi[i] * (cv.v[i] + cv.ap) -
+           c.n0_x[i] * cv.exp_psi[i] * (cv.u[i] + cv.an);
+}
+double Doping(const CalculationVariables& cv, int i) {
+    return std::max(cv.calcParas->ND_x[i], cv.calcParas->NA_x[i]);
+}
+
 // The refinement test: fills the layer table and positions of `m` (first and last node of every
 // layer, x) from the state's solution. Returns 1 when a node is added or removed, 0 when not, -1
 // when the mesh would exceed its capacity.
@@ -115,6 +128,13 @@ int NewMeshPoints(const CalculationVariables& cv, RefinementWork& w) {
                 q = std::max(q, Ratio(G[i - 1], G[i], B));
             if (std::fabs(J * R[i]) > recombinationLimit || std::fabs(J * R[i - 1]) > recombinationLimit)
                 q = std::max(q, Ratio(R[i - 1], R[i], B));
+            // The space charge of the dopants and free carriers where it is a noticeable part of the
+            // doping: it falls off over a few Debye lengths at the edge of a depletion layer, where
+            // the potential is already nearly flat, and the capacitance is made there.
+            const double rho0 = SpaceCharge(cv, i - 1), rho1 = SpaceCharge(cv, i);
+            if (std::fabs(rho0) > kSpaceChargeShare * Doping(cv, i - 1) ||
+                std::fabs(rho1) > kSpaceChargeShare * Doping(cv, i))
+                q = std::max(q, Ratio(rho0, rho1, B));
             r[i] = q;
         }
 

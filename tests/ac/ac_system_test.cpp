@@ -114,7 +114,7 @@ TEST_P(BlockSolve, AgreesWithTheDenseSolveAcrossTheInterfaces) {
     ASSERT_NE(nullptr, cell);
     CalculationVariables& cv = cell->cv();
     const System s = AssembleWithBulkTerms(cv, f);
-    ASSERT_LE(s.N, 150) << "the coarse mesh";
+    ASSERT_LE(s.N, 160) << "the coarse mesh";
     for (int l = 0; l < 2; ++l) ASSERT_NE(0.0, s.d[l].m[0][0].re);  // the interface blocks are in use
 
     std::vector<Complex> A = Dense(s, cv.mesh);
