@@ -202,6 +202,10 @@ long SolvesWithMeshSwing();
 // extrapolation has nothing to give.
 long OuterLimitsReached();
 
+// Whether the solves running now are trials of a search on the mesh of the state it started from
+// (a floating region balanced, a drifting region searched): they refine no interval.
+bool MeshHeldForTrials();
+
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
 // outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the
 // number of the outer iteration that failed).
