@@ -79,7 +79,8 @@ void DimUnDimActionButtons() {
         dim(ACTIEPANEL_CALCULATE_BATCH, true);
         dim(ACTIEPANEL_CALCULATE_RECORDING, true);
     }
-    dim(ACTIEPANEL_BATCH_SETTINGS, !(problem && batchRow));
+    // The batch panel is where the first row is made: it opens for any problem, row or not.
+    dim(ACTIEPANEL_BATCH_SETTINGS, !problem);
     dim(ACTIEPANEL_CALCULATE_CURVEFIT,
         !(problem && batchRow && theCurveFitter.nparameters >= 1 && theCurveFitter.nmeasurements >= 1));
     StatusMessage(status);

@@ -168,13 +168,6 @@ int UpdateIllumination(int panel, int control, int event, void*, int, int) {
     return 0;
 }
 
-int UpdateTransmission(int, int, int event, void*, int, int) {
-    if (event != ui::EVENT_COMMIT) return 0;
-    ui::GetCtrlVal(actiepanelhandle, ACTIEPANEL_ND, wp.ND);
-    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_TRANSMISSION, 100.0 * std::pow(10.0, -wp.ND));
-    return 0;
-}
-
 int UpdateNumberOfPoints(int, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     const int a = actiepanelhandle;
@@ -311,7 +304,6 @@ void RegisterActionPanelCallbacks() {
     ui::RegisterControlCallback("SideIllumination", SideIllumination);
     ui::RegisterControlCallback("DimCutoffWavelength", DimCutoffWavelength);
     ui::RegisterControlCallback("UpdateIllumination", UpdateIllumination);
-    ui::RegisterControlCallback("UpdateTransmission", UpdateTransmission);
     ui::RegisterControlCallback("UpdateNumberOfPoints", UpdateNumberOfPoints);
     ui::RegisterControlCallback("SetMISMode", SetMISMode);
     ui::RegisterControlCallback("LogarithmicIncrement", LogarithmicIncrement);

@@ -19,8 +19,6 @@ int DimCutoffWavelength(int panel, int control, int event, void* callbackData, i
 // Optical density and transmission of either working-point panel (T = 100 * 10^-OD): the changed
 // one sets the other, the working point and the power after the filter.
 int UpdateIllumination(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-// The optical density of the action panel into `wp` and the transmission field.
-int UpdateTransmission(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Callback of the sixteen range controls of the four sweeps: keeps step and number of points of
 // the changed sweep consistent. Returns 0.

@@ -158,8 +158,8 @@ void SaveAllVELDOSettingsInFile(int file, int header) {
     for (const char* l : {"", "", ">> begin of recorder settings file", ""}) Line(file, l);
     SaveRecordSettingsInFile(file, 0);
     for (const char* l : {"", ">> end of recorder settings file"}) Line(file, l);
-    // The curve fitter's settings have no writer yet: the section stays empty.
     for (const char* l : {"", "", ">> begin of curve fitting settings file", ""}) Line(file, l);
+    SaveCurveFittingSettingsInFile(file, 0);
     for (const char* l : {"", ">> end of curve fitting settings file"}) Line(file, l);
     for (const char* l : {"", "", ">> begin of general VELDO settings file", ""}) Line(file, l);
     SaveGeneralVELDOSettings(file, 0);

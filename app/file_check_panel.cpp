@@ -487,12 +487,12 @@ int BrowseForFile(int panel, int control, int event, void*, int, int) {
     } else if (field == &wp.generationfile) {
         ResetBoxIfThere(actiepanelhandle, ACTIEPANEL_GENERATION_FILE, path);
         SpecifyIlluminationOrGeneration(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, ui::EVENT_COMMIT, nullptr, 0, -3);
-        CalculateIdealCurrentFromGenerationFileOrModel(actiepanelhandle, &wp);
+        ShowIdealCurrentFromGenerationFileOrModel(actiepanelhandle, &wp);
     } else if (field == &secondwp.generationfile) {
         ResetBoxIfThere(secondwppanelhandle, SECONDWPPANEL_GENERATION_FILE, path);
         SpecifyIlluminationOrGeneration(secondwppanelhandle, SECONDWPPANEL_GENERATION_MODE, ui::EVENT_COMMIT, nullptr,
                                         0, -3);
-        CalculateIdealCurrentFromGenerationFileOrModel(secondwppanelhandle, &secondwp);
+        ShowIdealCurrentFromGenerationFileOrModel(secondwppanelhandle, &secondwp);
     }
     return 0;
 }

@@ -6,7 +6,6 @@
 
 #include "app/diagnostics_panel.h"
 #include "editor/cell_edit.h"
-#include "editor/standins.h"
 #include "editor/tunnelling_switches.h"
 #include "model/cell.h"
 #include "model/generation_parameters.h"
@@ -68,8 +67,8 @@ int ToggleRecalculateMesh(int panel, int control, int event, void*, int, int) {
 
 namespace {
 
-// Dims control 47 while the metastable clamp is off. Stand-in until the metastable-defect settings
-// exist: marks the settings as changed and dims as described.
+// The metastable clamp's switch: marks the settings as changed and dims the clamp (control 47)
+// while the switch is off.
 int dimundimmetaclamping(int panel, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     DimSetToVELDODefaultsButton(panel, control, event, nullptr, 0, 0);

@@ -5,7 +5,6 @@
 #include "app/panel_sizes.h"
 #include "app/text_appearance.h"
 #include "editor/navigator.h"
-#include "editor/standins.h"
 #include "model/capacities.h"
 #include "model/directories.h"
 #include "model/panels.h"

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "batch/batch_layout.h"
+#include "fitting/curve_fitter_panel.h"
+#include "model/panels.h"
 #include "ui/appearance.h"
 #include "ui/ui.h"
 
@@ -84,8 +86,11 @@ std::vector<Particular> ParticularSizes() {
         batch.controls.push_back(row[BATCHCOL_DESCRIPTION]);
     }
     rows.push_back(batch);
-    // The curve-fitting panel's measurement rows get the particular size too once that panel has
-    // its table of row controls; it has none yet.
+    // The curve-fitting panel's measurement rows: the first, second and seventh control of each.
+    Particular measurements{&curvefittingpanelhandle, TEXT_SIZE_PARTICULAR, TextPart::Label, {}};
+    for (const auto& row : CurveFitMeasurementControls)
+        for (int column : {0, 1, 6}) measurements.controls.push_back(row[static_cast<std::size_t>(column)]);
+    rows.push_back(measurements);
     return rows;
 }
 

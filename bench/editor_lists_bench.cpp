@@ -13,7 +13,7 @@
 #include "model/panels.h"
 #include "script/editor_panel.h"
 #include "script/editor_tables.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 

@@ -246,12 +246,6 @@ int onder_belichting(CalculationVariables* state) {
         CONVERGENTIEFALING = 1;
         return -1;
     }
-    const std::string unbuilt = TermsNotCalculatedYet(*cv.calcParas, parameterset1);
-    if (!unbuilt.empty()) {
-        VELDOErrorMessage("Working point not calculated", unbuilt);
-        CONVERGENTIEFALING = 1;
-        return -1;
-    }
     if (!TunnelMassesUsable(cv, "Working point not calculated")) {
         CONVERGENTIEFALING = 1;
         return -1;

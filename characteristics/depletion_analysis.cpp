@@ -26,7 +26,9 @@ double SCL_WidthFrom1_C(double C, const NWAnalysisSettings& nw, double xJunction
         return W;
     }
     const int n = std::clamp(nw.numEpsPoints, 0, MAX_NUM_MESHPOINTS);
-    double W = n > 0 ? 0.5 * (nw.epsValue[0] + nw.epsValue[static_cast<std::size_t>(n - 1)]) * perEps : 0.0;
+    // Without a table of permittivities the constant one stands in for it.
+    double W = n > 0 ? 0.5 * (nw.epsValue[0] + nw.epsValue[static_cast<std::size_t>(n - 1)]) * perEps
+                     : nw.constant_epsilon * perEps;
     double eps = n > 0 ? nw.epsValue[0] : nw.constant_epsilon;
     for (int round = 0; round < 100 && n > 0; ++round) {
         eps = WhichEpsilonEffectiveAtCalculatedW(W, n, nw.epsPosition.data(), nw.epsValue.data());

@@ -19,11 +19,6 @@
 int CONVERGENTIEFALING = 0;
 int EquilibriumConvergenceFailure = 0;
 
-std::string TermsNotCalculatedYet(const CalculationParameters& /*calc*/, const InputParameters& /*input*/) {
-    // Every kind of term a cell can switch on is calculated, band-to-band tunnelling included.
-    return {};
-}
-
 void eerste_schatting(CalculationVariables& cv) {
     const CalculationParameters& calc = *cv.calcParas;
     const MeshData& m = cv.mesh;
@@ -87,14 +82,6 @@ int RefineEquilibrium(CalculationVariables& cv) {
 }
 
 void equilibrium(CalculationVariables& cv) {
-    const std::string unbuilt = TermsNotCalculatedYet(*cv.calcParas, parameterset1);
-    if (!unbuilt.empty()) {
-        VELDOErrorMessage("Equilibrium not calculated", unbuilt);
-        cv.iter_all = -1;
-        CONVERGENTIEFALING = 1;
-        EquilibriumConvergenceFailure = 1;
-        return;
-    }
     if (!TunnelMassesUsable(cv, "Equilibrium not calculated")) {
         cv.iter_all = -1;
         CONVERGENTIEFALING = 1;

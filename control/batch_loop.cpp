@@ -11,7 +11,6 @@
 #include "control/workpoint_panel.h"
 #include "editor/flatband_contacts.h"
 #include "editor/cell_edit.h"
-#include "editor/standins.h"
 #include "model/batch_setup.h"
 #include "model/cell.h"
 #include "model/conversions.h"

@@ -3,7 +3,6 @@
 
 #include "control/workpoint_panel.h"
 #include "editor/cell_edit.h"
-#include "editor/standins.h"
 #include "model/generation_parameters.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
@@ -22,6 +21,9 @@ void SaveCurrentCalculationState(CalculationState* state) {
     state->incidentpower = generatieparameters.incidentpower;
     state->Rfront = Rfront;
     state->Tfront = Tfront;
+    state->IPV_Mode = IPV_Mode;
+    state->Generation_Mode = Generation_Mode;
+    state->secondGeneration_Mode = secondGeneration_Mode;
 }
 
 void RestoreCalculationState(const CalculationState* state) {
@@ -35,6 +37,9 @@ void RestoreCalculationState(const CalculationState* state) {
     generatieparameters.incidentpower = state->incidentpower;
     Rfront = state->Rfront;
     Tfront = state->Tfront;
+    IPV_Mode = state->IPV_Mode;
+    Generation_Mode = state->Generation_Mode;
+    secondGeneration_Mode = state->secondGeneration_Mode;
     // The action panel's writer showed the front optics of the run; show the restored ones, so that
     // the next accept of the cell panel does not take the run's values into the problem.
     ui::SetCtrlVal(cellpanelhandle, CELLPANEL_RFRONT, Rfront);

@@ -17,6 +17,11 @@ struct CalculationState {
     double incidentpower = 0.0;
     double Rfront = 0.0;
     double Tfront = 1.0;
+    // Optical capture and the generation switches of both working points, which a batch over
+    // definition files changes with each file.
+    int IPV_Mode = 0;
+    int Generation_Mode = 0;
+    int secondGeneration_Mode = 0;
 };
 
 // Copies the calculation state into `state`; the working points come from their panels (which
@@ -24,5 +29,6 @@ struct CalculationState {
 void SaveCurrentCalculationState(CalculationState* state);
 
 // Puts a saved state back: the cell, the input set, both working-point panels, the pause flag,
-// the QE probe light and the front optics, and shows the restored cell and problem file.
+// the QE probe light, the front optics, optical capture and the generation switches, and shows the
+// restored cell and problem file.
 void RestoreCalculationState(const CalculationState* state);

@@ -24,6 +24,7 @@
 #include "model/recorder.h"
 #include "model/run_flags.h"
 #include "model/status.h"
+#include "model/workpoint.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -209,6 +210,9 @@ int CurveFitRun() {
     ui::GetCtrlVal(curvefittingpanelhandle, CURVEFITTINGPANEL_KEEP_LAST_STATE, keep);
     if (keep == 0) RestoreCalculationState(saved.get());
     ui::RecallPanelState(actiepanelhandle, FittingPanelState(), 0);
+    // The kept state's series resistance lives in the working point (Ohm m2): the recalled panel
+    // shows it rather than the one from before the fit.
+    if (keep != 0) ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_RS, wp.Rs * 1e4);
     DimAndUndimButtonsAfterCalculationsAreDone();
     return result;
 }
@@ -247,7 +251,7 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
     if (Calculationmode == 3) {
         workpointFromPreviousBatch = 0;
         lastSimulateResult = -1;
-        VELDOErrorMessage("Calculation", "Curve fitting calculations are not available yet.");
+        VELDOErrorMessage("Calculation", "Curve fitting calculations are not available in this program.");
         DimAndUndimButtonsAfterCalculationsAreDone();
         return 0;
     }

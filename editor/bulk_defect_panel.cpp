@@ -8,6 +8,7 @@
 #include "editor/defect_operations.h"
 #include "editor/defect_panels.h"
 #include "editor/defect_summaries.h"
+#include "editor/layer_panel.h"
 #include "editor/metastable_panel.h"
 #include "editor/panel_controls.h"
 #include "editor/panel_copies.h"
@@ -353,7 +354,7 @@ int RefreshDefectText(int panel, int control, int event, void*, int, int) {
     return 0;
 }
 
-int UpdateDefects(int panel, int, int event, void*, int, int) {
+int UpdateDefects(int panel, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     const LayerTransportInputs& in = LAYERDEFPANEL_TRANSPORT_INPUTS;
     MaterialParameters& m = current_layer.material;
@@ -367,6 +368,8 @@ int UpdateDefects(int panel, int, int event, void*, int, int) {
     RecalculateLeftRightValues(current_layer, -1);
     update_defect_text(panel, &current_layer, 0);
     ui::ProcessDrawEvents();
+    // The input is also a graded property: its law ring follows whether the two values differ.
+    if (panel == layerdefpanelhandle) AllowUniform(panel, control, ui::EVENT_COMMIT, nullptr, 0, 0);
     return 0;
 }
 

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "editor/cell_edit.h"
-#include "editor/standins.h"
 #include "model/capacities.h"
 #include "model/cell.h"
 #include "model/defect.h"

@@ -14,7 +14,6 @@
 #include "editor/layer_edit.h"
 #include "editor/metastable_panel.h"
 #include "editor/panel_copies.h"
-#include "editor/standins.h"
 #include "editor/tunnel_switches.h"
 #include "grading/grading_controls_panel.h"
 #include "datafiles/file_found.h"
@@ -655,7 +654,6 @@ void RegisterLayerPanelCallbacks() {
     ui::RegisterControlCallback("SetGradingParameters", SetGradingParameters);
     ui::RegisterControlCallback("AllowUniform", AllowUniform);
     ui::RegisterControlCallback("SetDopingGradingMode", SetDopingGradingMode);
-    ui::RegisterControlCallback("SetNDGradingMode", SetNDGradingMode);
     ui::RegisterControlCallback("ThicknessUnit", ThicknessUnit);
     ui::RegisterControlCallback("FunctionalLayer", FunctionalLayer);
     ui::RegisterControlCallback("SetAbsorptionPath", SetAbsorptionPath);

@@ -315,9 +315,11 @@ void DrawIV(Measurement& m) {
 
 void DrawQE(Measurement& m) {
     const QEMeasData& qe = *m.qemeasdata;
-    int abscissa = 0, mode = 0;
-    ui::GetCtrlVal(qepanelhandle, QEPANEL_ABSCISSA, abscissa);
-    ui::GetCtrlVal(qepanelhandle, QEPANEL_MODE, mode);
+    // The modes the QE panel's own controls choose, as for the simulated curves.
+    int abscissa = 0, mode = 0, absolute = 0;
+    ui::GetCtrlVal(qepanelhandle, QEPANEL_PLOT_ABSCISSA, abscissa);
+    ui::GetCtrlVal(qepanelhandle, QEPANEL_QUANTITY, mode);
+    ui::GetCtrlVal(qepanelhandle, QEPANEL_ABSOLUTE, absolute);
     std::vector<double> y = qe.IQE;
     double largest = -1e99;
     for (double v : qe.IQE) largest = std::max(largest, v);
@@ -332,6 +334,7 @@ void DrawQE(Measurement& m) {
             case 6: y[i] = QE / largest; break;
             default: break;
         }
+        if (absolute != 0) y[i] = std::fabs(y[i]);
     }
     m.qemeasdata->plothandle = Plot(qepanelhandle, QEPANEL_GRAPH, abscissa == 0 ? qe.hv : qe.lambda, y);
 }

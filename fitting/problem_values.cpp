@@ -119,7 +119,8 @@ double IlluminationValue(int c2, int c3, int c4) {
     const int panel = initial ? secondwppanelhandle : actiepanelhandle;
     switch (c2) {
         case 302: return Control(panel, initial ? SECONDWPPANEL_ND : ACTIEPANEL_ND);
-        case 303: return Control(panel, initial ? SECONDWPPANEL_TRANSMISSION : ACTIEPANEL_TRANSMISSION);
+        // The control shows per cent, the setter takes the fraction.
+        case 303: return 0.01 * Control(panel, initial ? SECONDWPPANEL_TRANSMISSION : ACTIEPANEL_TRANSMISSION);
         case 304:
             if (c3 == 24) return Control(panel, initial ? SECONDWPPANEL_CUTOFF_SHORT : ACTIEPANEL_CUTOFF_SHORT);
             if (c3 == 25) return Control(panel, initial ? SECONDWPPANEL_CUTOFF_LONG : ACTIEPANEL_CUTOFF_LONG);

@@ -8,13 +8,14 @@
 #include "model/ids_generationpanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/ids_qepanel.h"
+#include "model/ids_viewgradingpanel.h"
 #include "model/panels.h"
 #include "ui/ui.h"
 
 namespace {
 
 // The graded-property graph of the grading view.
-constexpr int kViewGradingGraph = 23;
+constexpr int kViewGradingGraph = VIEWGRADINGPANEL_GRAPH;
 
 void ScaleAxis(int panel, int linlogSwitch, int graph, int axis) {
     int value = 0;

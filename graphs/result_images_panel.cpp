@@ -9,10 +9,13 @@
 #include "model/ids_cvpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"
+#include "model/ids_gradingpanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/ids_qepanel.h"
 #include "model/ids_savepanel.h"
+#include "model/ids_viewgradingpanel.h"
 #include "model/panels.h"
+#include "optics/model_panel.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -26,7 +29,7 @@ constexpr int kRecordGraph = 5;
 constexpr int kASGraph = 5;
 constexpr int kScriptGraph = 3;
 constexpr int kCurveFitGraph = 3;
-constexpr int kViewGradingGraph = 23;
+constexpr int kViewGradingGraph = VIEWGRADINGPANEL_GRAPH;
 
 struct Entry {
     const char* label;
@@ -69,7 +72,7 @@ std::vector<Entry> EntriesOf(int panel) {
                 {"Conductance/frequency G(f)/f vs. f", CFPANEL_CONDUCTANCE_OVER_OMEGA}};
     if (panel == qepanelhandle) {
         int abscissa = 0;
-        ui::GetCtrlVal(qepanelhandle, QEPANEL_ABSCISSA, abscissa);
+        ui::GetCtrlVal(qepanelhandle, QEPANEL_PLOT_ABSCISSA, abscissa);
         return {
             {"Whole Spectral Response Panel", kWholePanel},
             {abscissa == 1 ? "Quantum efficiency QE(lambda)" : "Quantum efficiency QE(photon energy)", QEPANEL_GRAPH}};
@@ -85,6 +88,12 @@ std::vector<Entry> EntriesOf(int panel) {
         return {{"Whole Admittance Spectroscopy Panel", kWholePanel}, {"Results graph only", kASGraph}};
     if (panel == viewgradingpanelhandle)
         return {{"Whole Grading Panel", kWholePanel}, {"Grading graph only", kViewGradingGraph}};
+    if (panel == gradingpanelhandle)
+        return {{"Whole Grading Panel", kWholePanel}, {"Grading graph only", GRADINGPANEL_GRAPH}};
+    if (panel == modelpanelhandle)
+        return {{"Whole Model Setup Panel", kWholePanel}, {"Model graph only", MODELPANEL_GRAPH}};
+    if (panel == absmodelpanelhandle)
+        return {{"Whole Absorption Model Setup Panel", kWholePanel}, {"Absorption graph only", ABSMODELPANEL_GRAPH}};
     return {};
 }
 

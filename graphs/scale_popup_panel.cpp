@@ -15,6 +15,7 @@
 #include "model/ids_ivpanel.h"
 #include "model/ids_qepanel.h"
 #include "model/ids_scalepanel.h"
+#include "model/ids_viewgradingpanel.h"
 #include "model/panels.h"
 #include "ui/ui.h"
 
@@ -30,7 +31,7 @@ constexpr int kGenerationPositionScale = 5;
 // The single graphs of the panels that show one.
 constexpr int kRecordGraph = 5;
 constexpr int kASGraph = 5;
-constexpr int kViewGradingGraph = 23;
+constexpr int kViewGradingGraph = VIEWGRADINGPANEL_GRAPH;
 constexpr int kScriptGraph = 3;
 constexpr int kCurveFitGraph = 3;
 // A y range within this of zero on both ends is held fixed around zero.

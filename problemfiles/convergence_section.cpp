@@ -167,7 +167,10 @@ bool ReadConvergenceLine(Reader& r) {
 
     if (r.Begins("Include charge in defects in the calculation of the flatband condition"))
         return r.Integer(c.flatbandwithdefectcharge);
-    if (r.Begins("Allow change of Voltage or Current references")) return r.Integer(c.changeofreferences);
+    if (r.Begins("Allow change of Voltage or Current references")) {
+        r.referenceChangeRead = true;
+        return r.Integer(c.changeofreferences);
+    }
     return true;
 }
 

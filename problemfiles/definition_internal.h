@@ -96,6 +96,7 @@ public:
     // section files leave out what a batch read does not take).
     bool batch = false;
     bool referenceRead = false;  // a reference line of the working point was read
+    bool referenceChangeRead = false;  // the file says whether references may change
     bool materialFile = false;   // a material file: its refusals name it and the layer
 
 private:

@@ -9,7 +9,6 @@
 #include "editor/flatband_contacts.h"
 #include "editor/navigator.h"
 #include "editor/cell_edit.h"
-#include "editor/standins.h"
 #include "model/cell.h"
 #include "model/conversions.h"
 #include "model/directories.h"

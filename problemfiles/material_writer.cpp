@@ -3,7 +3,6 @@
 
 #include "app/comment_header_panel.h"
 #include "editor/layer_panel.h"
-#include "editor/standins.h"
 #include "model/directories.h"
 #include "model/edit_buffers.h"
 #include "model/error_log.h"

@@ -76,7 +76,8 @@ bool ReadWorkPointLine(Reader& r, bool& recognised) {
         s.Vappliedto = cell.voltageAppliedTo = v;
         r.referenceRead = true;
         s.allowreferencechange = 1;
-        s.input.convParas.changeofreferences = 1;
+        // A reference line allows changes unless the file says otherwise in its own line.
+        if (!r.referenceChangeRead) s.input.convParas.changeofreferences = 1;
     }
     if (r.Begins("cell reference system")) {
         recognised = true;
@@ -86,7 +87,8 @@ bool ReadWorkPointLine(Reader& r, bool& recognised) {
         s.referencesystem = cell.cellReferenceSystem = v;
         r.referenceRead = true;
         s.allowreferencechange = 1;
-        s.input.convParas.changeofreferences = 1;
+        // A reference line allows changes unless the file says otherwise in its own line.
+        if (!r.referenceChangeRead) s.input.convParas.changeofreferences = 1;
     }
     return true;
 }

@@ -3,9 +3,6 @@
 
 #include <string>
 
-#include "model/calculation_variables.h"
-#include "model/ids_acpanel.h"
-#include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"
 #include "model/ids_layerdefpanel.h"
 #include "model/ids_savegenerationdatapanel.h"
@@ -13,21 +10,6 @@
 #include "results/profile_writers.h"
 #include "results/writers.h"
 #include "ui/ui.h"
-
-int SaveOrShowBandDiagram(int, int control, int event, void*, int, int) {
-    if (event != ui::EVENT_COMMIT) return 0;
-    eb_naar_file(control == EBPANEL_SAVE ? WRITER_SAVE_DIALOG : WRITER_SHOW, -1, &currentCalcVars, nullptr);
-    return 0;
-}
-
-int SaveOrShowACProfile(int, int control, int event, void*, int, int) {
-    if (event != ui::EVENT_COMMIT) return 0;
-    if (control == ACPANEL_SAVE)
-        ac_naar_file(WRITER_SAVE_DIALOG, -1, &currentCalcVars, nullptr);
-    else if (control == ACPANEL_SHOW)
-        ac_naar_file(WRITER_SHOW, -1, &currentCalcVars, nullptr);
-    return 0;
-}
 
 int gen_naar_file(int, int control, int event, void*, int eventData1, int eventData2) {
     if (event != ui::EVENT_COMMIT) return 0;
@@ -76,8 +58,6 @@ int BewaarAlfa(int panel, int control, int event, void*, int, int) {
 }
 
 void RegisterProfileWriterCallbacks() {
-    ui::RegisterControlCallback("SaveOrShowBandDiagram", SaveOrShowBandDiagram);
-    ui::RegisterControlCallback("SaveOrShowACProfile", SaveOrShowACProfile);
     ui::RegisterControlCallback("gen_naar_file", gen_naar_file);
     ui::RegisterControlCallback("BewaarAlfa", BewaarAlfa);
 }

@@ -18,7 +18,7 @@
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "ui/files.h"
 #include "ui/format.h"
 #include "ui/ui.h"

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "editor/cell_edit.h"
-#include "editor/standins.h"
 #include "model/capacities.h"
 #include "model/cell.h"
 #include "model/energy_distribution.h"

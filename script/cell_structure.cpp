@@ -9,7 +9,6 @@
 #include "editor/defect_operations.h"
 #include "editor/cell_edit.h"
 #include "editor/defect_panels.h"
-#include "editor/standins.h"
 #include "model/capacities.h"
 #include "model/cell.h"
 #include "model/edit_buffers.h"

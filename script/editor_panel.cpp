@@ -13,7 +13,7 @@
 #include "script/editor_lines.h"
 #include "script/editor_tables.h"
 #include "script/script_text.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 

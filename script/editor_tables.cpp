@@ -9,7 +9,7 @@
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "script/script_text.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "ui/files.h"
 
 std::vector<std::string> ScriptCommands;

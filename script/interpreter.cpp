@@ -29,7 +29,7 @@
 #include "script/script_text.h"
 #include "script/script_values.h"
 #include "script/set_command.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "script/vector_commands.h"
 #include "ui/files.h"
 #include "ui/format.h"

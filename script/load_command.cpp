@@ -22,7 +22,7 @@
 #include "script/script_text.h"
 #include "script/script_values.h"
 #include "script/settings_loaders.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"
@@ -83,7 +83,7 @@ int LoadGeneration(const std::string& path) {
     wp.generationfilename = name;
     wp.generationfromfile = 1;
     ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_GENERATION_SOURCE, 1);
-    CalculateIdealCurrentFromGenerationFileOrModel(actiepanelhandle, &wp);
+    ShowIdealCurrentFromGenerationFileOrModel(actiepanelhandle, &wp);
     return 0;
 }
 

@@ -2,15 +2,27 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "batch/batch_settings_panel.h"
+#include "batch/recresult_panel.h"
 #include "batch/recorder_codes.h"
 #include "batch/recording_files.h"
 #include "datafiles/paths.h"
 #include "model/calculation_variables.h"
 #include "model/directories.h"
 #include "model/error_log.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_cfpanel.h"
+#include "model/ids_cvpanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_generationpanel.h"
+#include "model/ids_gradingpanel.h"
+#include "model/ids_ivpanel.h"
+#include "model/ids_qepanel.h"
+#include "model/ids_recresultpanel.h"
 #include "model/line_writer.h"
+#include "model/panels.h"
 #include "problemfiles/definition_file.h"
 #include "results/profile_writers.h"
 #include "results/writers.h"
@@ -19,10 +31,12 @@
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/settings_loaders.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"
+#include "ui/offscreen.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -251,6 +265,86 @@ int ProcessSaveScriptvectors(int abscissa, int ordinate, const std::string& path
     return WriteWhole(VECTORS_TITLE, "", path, [&](ui::AtomicFile& file) { return file.Write(text); });
 }
 
+namespace {
+
+// The graphs a script saves: the panel by its word at level 1, the graph by its word at level 2
+// (and, on the ac panel, "amplitude" or "phase" at level 3); "whole" saves the whole panel.
+struct GraphWord {
+    const char* word;
+    int control;
+    int phaseControl = 0;  // the ac panel: the graph of "phase" (`control` is that of "amplitude")
+};
+struct GraphPanel {
+    const char* word;
+    const int* handle;
+    std::vector<GraphWord> graphs;
+};
+
+const std::vector<GraphPanel>& GraphPanels() {
+    static const std::vector<GraphPanel> panels{
+        {"eb",
+         &ebpanelhandle,
+         {{"energybands", EBPANEL_BANDS},
+          {"carrierdensities", EBPANEL_DENSITIES},
+          {"currents", EBPANEL_CURRENTS},
+          {"ftraps", EBPANEL_OCCUPATIONS}}},
+        {"ac", &acpanelhandle, {{"currents", ACPANEL_GRAPH_3, ACPANEL_GRAPH_1}, {"potentials", ACPANEL_GRAPH_4, ACPANEL_GRAPH_2}}},
+        {"genrec", &generationpanelhandle, {{"genrec", GENERATIONPANEL_GENERATION}, {"ftraps", GENERATIONPANEL_OCCUPATIONS}}},
+        {"iv", &ivpanelhandle, {{"iv", IVPANEL_GRAPH}, {"recombination", IVPANEL_RECOMBINATION_GRAPH}}},
+        {"cv",
+         &cvpanelhandle,
+         {{"cv", CVPANEL_CAPACITANCE},
+          {"gv", CVPANEL_CONDUCTANCE},
+          {"Mott-Schottky", CVPANEL_MOTT_SCHOTTKY},
+          {"dopingprofile", CVPANEL_DOPING}}},
+        {"cf",
+         &cfpanelhandle,
+         {{"cf", CFPANEL_CAPACITANCE},
+          {"gf", CFPANEL_CONDUCTANCE},
+          {"Nyquist", CFPANEL_NYQUIST},
+          {"G(f)/f-f", CFPANEL_CONDUCTANCE_OVER_OMEGA}}},
+        {"qe", &qepanelhandle, {{"qe", QEPANEL_GRAPH}}},
+        {"grading", &gradingpanelhandle, {{"grading", GRADINGPANEL_GRAPH}}},
+        {"record", &recresultpanelhandle, {{"result", RECRESULTPANEL_GRAPH}}},
+    };
+    return panels;
+}
+
+// "save graph <panel> <graph> [amplitude|phase] <file>": a PNG file of the graph with its label, or
+// of the whole panel, in the results directory under exactly the name given.
+int SaveGraph(const std::array<std::string, 4>& parts, const std::string& value, const std::string& first) {
+    const auto fail = [&](const std::string& reason) {
+        VELDOErrorMessage(SAVE_TITLE, first + reason);
+        return -1;
+    };
+    const GraphPanel* panel = nullptr;
+    for (const GraphPanel& p : GraphPanels())
+        if (panel == nullptr && BeginsWithKeyword(parts[1], p.word)) panel = &p;
+    if (panel == nullptr) return fail("No graph panel recognised in " + parts[1] + "\nNo image written");
+    if (panel->handle == &recresultpanelhandle) PrepareRecresultpanel();
+    int control = 0;  // the whole panel
+    if (!BeginsWithKeyword(parts[2], "whole")) {
+        for (const GraphWord& g : panel->graphs) {
+            if (control != 0 || !BeginsWithKeyword(parts[2], g.word)) continue;
+            if (g.phaseControl == 0) control = g.control;
+            else if (BeginsWithKeyword(parts[3], "amplitude")) control = g.control;
+            else if (BeginsWithKeyword(parts[3], "phase")) control = g.phaseControl;
+        }
+        if (control == 0) return fail("No graph recognised in " + parts[2] + " " + parts[3] + "\nNo image written");
+    }
+    std::string path;
+    CheckVELDOPaths(&path, nullptr, value, FILEKIND_IMAGE);
+    if (path.empty()) return fail("No file name given");
+    const int status = control == 0 ? ui::SavePanelImage(*panel->handle, path, ui::IMAGE_PNG)
+                                    : ui::SaveCtrlImage(*panel->handle, control, path, ui::IMAGE_PNG);
+    if (status == ui::UI_ERR_NO_PICTURE)
+        return fail("Without a display only a single graph can be drawn, not a whole panel\nNo image written: " + path);
+    if (status < 0) return fail("Unable to write the image file " + path + "\nNo image written");
+    return 0;
+}
+
+}  // namespace
+
 int ProcessSaveCommand(const std::string& argument, const std::string& value, const std::string& header,
                        ScriptState* script) {
     std::array<std::string, 4> parts;
@@ -335,7 +429,7 @@ int ProcessSaveCommand(const std::string& argument, const std::string& value, co
         if (!place(kind->fileKind)) return fail("No file name given");
         return ProcessSaveScriptvectors(abscissa, ordinate, path, kind->fileKind, origin);
     }
-    if (BeginsWithKeyword(parts[0], "graph")) return ScriptFileKindNotAvailable(SAVE_TITLE, first + "Saving images");
+    if (BeginsWithKeyword(parts[0], "graph")) return SaveGraph(parts, value, first);
     if (BeginsWithKeyword(parts[0], "scriptvar")) {
         CheckVELDOPaths(&path, nullptr, value, FILEKIND_SCRIPT_DUMP);
         if (path.empty()) return fail("No file name given");

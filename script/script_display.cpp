@@ -14,7 +14,7 @@
 #include "model/run_flags.h"
 #include "script/interpreter.h"
 #include "script/script_state.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "ui/atomic_file.h"
 #include "ui/files.h"
 #include "ui/format.h"

@@ -6,7 +6,7 @@
 #include "script/script_display.h"
 #include "script/script_graph.h"
 #include "script/script_state.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 

@@ -392,6 +392,7 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
     bool refine = false;
     int meshOnlyLimit = 0;
     AdaptiveMeshSettings(s, refine, meshOnlyLimit);
+    if (MeshHeldForTrials()) refine = false;
     const int K = s.maxiter_psi;
     CoupledWork& w = Work();
     cv.iter_psi = 0;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <optional>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -106,7 +106,8 @@ bool BalanceHolds(CalculationVariables& cv, bool damped) {
     extraheer_stroom(&cv, -2);
     const ConvergenceParameters& s = cv.calcParas->convParas;
     const ContinuityImbalance m = ContinuityImbalanceOf(cv);
-    const double limit = std::max({s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median), 2.0 * m.rounding});
+    const double limit =
+        std::max({s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median), 2.0 * m.rounding});
     return std::max(m.electrons, m.holes) <= limit;
 }
 
@@ -147,9 +148,14 @@ double NetDoping(const CalculationVariables& cv, int layer, int k) {
 // Two sub-cells joined by a tunnel junction: the region between the junctions of the two sub-cells
 // (bounded by the nearest changes of the doping type on either side of the tunnel junction) floats,
 // and its quasi-Fermi levels follow from nothing but the balance of the two sub-cells' currents.
-// Into `t` the share of a rigid shift of that region at every node: 1 inside, 0 at and beyond the
-// contacts' sides, a linear ramp across the lighter-doped layer of each bounding junction (where its
-// depletion region lies). The tunnel junction is the change of type that the band-to-band paths
+// The share of a shift of that region at every node, for the potential and each carrier's level
+// (`t` with three rows of MAX_NUM_MESHPOINTS: potential, electrons, holes): 1 inside, 0 at and
+// beyond the contacts' sides. The lighter-doped layer of each bounding junction holds its
+// depletion region: there the potential and the majority carriers' level keep the values of the
+// side the layer lies on (the bias of the sub-cell drops across the junction), and the minority
+// carriers' level, which diffuses in from the other side, follows a linear ramp across the layer
+// between the shares of the two sides (the tunnel junction ties both levels of the floating side).
+// The tunnel junction is the change of type that the band-to-band paths
 // cross most strongly. Returns the last node on the left of the tunnel junction, -1 when the cell
 // has no such region.
 int FloatingRegionOf(const CalculationVariables& cv, double* t) {
@@ -179,22 +185,39 @@ int FloatingRegionOf(const CalculationVariables& cv, double* t) {
     }
     if (tunnel < 0) return -1;
     const int a = junction[tunnel - 1], b = junction[tunnel + 1];
-    std::fill_n(t, N, 0.0);
-    for (int k = m.firstPoint[a + 1]; k <= m.lastPoint[b]; ++k) t[k] = 1.0;
+    double* tpsi = t;
+    double* tn = t + MAX_NUM_MESHPOINTS;
+    double* tp = t + 2 * MAX_NUM_MESHPOINTS;
+    std::fill_n(tpsi, N, 0.0);
+    std::fill_n(tn, N, 0.0);
+    std::fill_n(tp, N, 0.0);
+    for (int k = m.firstPoint[a + 1]; k <= m.lastPoint[b]; ++k) tpsi[k] = tn[k] = tp[k] = 1.0;
     auto lighter = [&](int l) {
         return std::fabs(NetDoping(cv, l, m.lastPoint[l])) < std::fabs(NetDoping(cv, l + 1, m.firstPoint[l + 1]));
     };
-    auto ramp = [&](int layer, bool rising) {
+    // The lighter layer of a bounding junction; `floating` when it lies on the floating region's side.
+    auto ramp = [&](int layer, bool rising, bool floating) {
         const int f = m.firstPoint[layer], l = m.lastPoint[layer];
         const double width = m.x[l] - m.x[f];
+        const bool nType = NetDoping(cv, layer, (f + l) / 2) > 0.0;
+        double* minority = nType ? tp : tn;
+        double* majority = nType ? tn : tp;
         for (int k = f; k <= l; ++k) {
             const double r = width > 0.0 ? (m.x[k] - m.x[f]) / width : 0.5;
-            t[k] = rising ? r : 1.0 - r;
+            tpsi[k] = majority[k] = floating ? 1.0 : 0.0;
+            minority[k] = rising ? r : 1.0 - r;
         }
     };
-    ramp(lighter(a) ? a : a + 1, true);
-    ramp(lighter(b) ? b : b + 1, false);
+    ramp(lighter(a) ? a : a + 1, true, !lighter(a));
+    ramp(lighter(b) ? b : b + 1, false, lighter(b));
     return m.lastPoint[junction[tunnel]];
+}
+
+// Whether the last band-to-band evaluation was for `cv` and the cell has a floating region between
+// two sub-cells joined by a tunnel junction.
+bool HasTunnelJunction(const CalculationVariables& cv) {
+    static std::array<double, 3 * MAX_NUM_MESHPOINTS> shares;
+    return BandToBandCouplings(cv, nullptr) > 0 && FloatingRegionOf(cv, shares.data()) >= 0;
 }
 
 // Whether the outer iteration may stop on a state whose current is negligible, and how many solves
@@ -249,10 +272,15 @@ struct NodeLevels {
     // Puts these levels back shifted rigidly by `d` along `t`: the potential down, both levels up,
     // the carrier variables made anew from the levels.
     void PutBackShifted(CalculationVariables& cv, int N, const double* t, double d) const {
+        PutBackShifted(cv, N, t, t, t, d);
+    }
+    // The same with shares of its own for the potential and each level.
+    void PutBackShifted(CalculationVariables& cv, int N, const double* tpsi, const double* tn, const double* tp,
+                        double d) const {
         for (int k = 0; k < N; ++k) {
-            cv.psi[k] = psi[k] - d * t[k];
-            cv.EFn[k] = EFn[k] + d * t[k];
-            cv.EFp[k] = EFp[k] + d * t[k];
+            cv.psi[k] = psi[k] - d * tpsi[k];
+            cv.EFn[k] = EFn[k] + d * tn[k];
+            cv.EFp[k] = EFp[k] + d * tp[k];
             CarrierVariablesFromLevels(cv, k);
         }
         update_psivar(cv);
@@ -269,27 +297,36 @@ struct NodeLevels {
 // each trial shifts the region rigidly from the solved state and solves again (the iterations
 // relax every other direction and keep the shift), a bracket is found by doubling the shift in the
 // direction that lessens the jump, and the Illinois form of false position closes it to the current
-// check. When no shift balances the currents the solved state is put back as it was.
-void BalanceFloatingRegion(CalculationVariables& cv) {
+// check. When no shift balances the currents the solved state is put back as it was. Returns true
+// when the state left is a balanced one that its trial solved.
+bool BalanceFloatingRegion(CalculationVariables& cv) {
     constexpr int kEvaluations = 48;
-    constexpr double kFirstShift = 2.0, kLargestShift = 64.0;  // kT
+    constexpr double kFirstShift = 0.5, kLargestShift = 64.0;  // kT
     constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-    static std::array<double, MAX_NUM_MESHPOINTS> t, x0;
+    static std::array<double, 3 * MAX_NUM_MESHPOINTS> t;
+    static std::array<double, MAX_NUM_MESHPOINTS> x0;
     static NodeLevels solved, balancedLevels;
+    const double* tpsi = t.data();
+    const double* tn = t.data() + MAX_NUM_MESHPOINTS;
+    const double* tp = t.data() + 2 * MAX_NUM_MESHPOINTS;
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const int last = FloatingRegionOf(cv, t.data());
-    if (last < 0) return;
+    if (last < 0) return false;
     ConvergenceParameters& s = cv.calcParas->convParas;
     RefreshSolvedStateTerms(&cv);
     extraheer_stroom(&cv, -2);
     const auto tolerance = [&]() { return std::max(s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median)); };
     const double f0 = RowsRunningSum(cv, KIND_ELECTRONS, last);
-    if (!(std::fabs(f0) > tolerance())) return;
+    if (!(std::fabs(f0) > tolerance())) return false;
     std::copy_n(cv.mesh.x.begin(), N, x0.begin());
     solved.Keep(cv, N);
     const int recalculateMesh = s.recalculate_mesh;
     s.recalculate_mesh = 0;  // the trials share the mesh of the solved state
     balancingFloatingRegion = true;
+    // The trials' carrier variables hold no offsets: a shift of a few kT takes the minority density
+    // of the junction layers below the rounding of an offset carrier variable, where the carrier
+    // iteration steps to and fro at the last digit of its variable and never converges.
+    const CarrierVariablesWithoutOffsets exactCarriers;
     // The trials relax with Gummel iterations: a Newton iteration of the coupled system does not
     // start from a state shifted by many kT, the separate sub-iterations do and keep the shift.
     const int scheme = s.couplingscheme;
@@ -297,9 +334,17 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     if (scheme == kFullyCoupled || scheme == kGummelThenCoupled) trials.emplace(s, kGummel);
     int evaluations = 0;
     const auto trial = [&](double d, double& f) {
-        if (++evaluations > kEvaluations || !MeshUnchanged(cv, N, x0)) return false;
-        solved.PutBackShifted(cv, N, t.data(), d);
-        if (dc_Gummel_iteration_all(cv) == -1 || cv.iter_all == -1) return false;
+        if (++evaluations > kEvaluations || !MeshUnchanged(cv, N, x0))
+            return false;
+        solved.PutBackShifted(cv, N, tpsi, tn, tp, d);
+        // A trial the sub-iterations do not relax is made again by the coupled iteration.
+        int result = dc_Gummel_iteration_all(cv);
+        if ((result == -1 || cv.iter_all == -1) && MeshUnchanged(cv, N, x0)) {
+            solved.PutBackShifted(cv, N, tpsi, tn, tp, d);
+            const CouplingSchemeFor coupled(s, kFullyCoupled);
+            result = dc_Gummel_iteration_all(cv);
+        }
+        if (result == -1 || cv.iter_all == -1) return false;
         RefreshSolvedStateTerms(&cv);
         extraheer_stroom(&cv, -2);
         f = RowsRunningSum(cv, KIND_ELECTRONS, last);
@@ -381,6 +426,7 @@ void BalanceFloatingRegion(CalculationVariables& cv) {
     balancingFloatingRegion = false;
     s.recalculate_mesh = recalculateMesh;
     if (!balanced && sameMesh) solved.PutBack(cv, N);
+    return balanced && sameMesh;
 }
 
 // The search along a drifting region (see SearchDriftingRegion): whether one runs, whether it is
@@ -398,8 +444,7 @@ NodeLevels driftStart;
 // levels. Only where the change is a rigid shift of a region: at every node that moved by nine
 // tenths of the largest change or more, the potential fell by what each quasi-Fermi level rose, to a
 // tenth of the largest change (the densities, the charge and the recombination of the region stay as
-// they are and only the currents over its bounds change). Returns the largest change of the potential, 0 when it is no
-// such shift.
+// they are and only the currents over its bounds change). Returns the largest change of the potential, 0 when it is no such shift.
 double DriftDirection(const CalculationVariables& cv, int N, double* t) {
     double largest = 0.0;
     for (int k = 0; k < N; ++k) largest = std::max(largest, std::fabs(cv.psi[k] - driftStart.psi[k]));
@@ -750,9 +795,16 @@ int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& 
         }
     }
     const int damped = dampedOuterIterations;
-    if (k < s.maxiter && BandToBandCouplings(cv, nullptr) > 0) BalanceFloatingRegion(cv);
+    // A stack with a tunnel junction whose outer iteration crept to its limit (the floating region
+    // drifting towards the balance a step at a time) is balanced as well: a balanced state that
+    // its trial solved is a solution.
+    bool balancedAtLimit = false;
+    if (BandToBandCouplings(cv, nullptr) > 0 && (k < s.maxiter || HasTunnelJunction(cv)))
+        balancedAtLimit = BalanceFloatingRegion(cv) && k >= s.maxiter;
     dampedOuterIterations = damped;
-    cv.iter_all = k < s.maxiter && BalanceHolds(cv, damped > 0) && !(unmoved && CurrentUnresolved(cv)) ? k : -1;
+    cv.iter_all = (k < s.maxiter || balancedAtLimit) && BalanceHolds(cv, damped > 0) && !(unmoved && CurrentUnresolved(cv))
+                      ? k
+                      : -1;
     return 0;
 }
 
@@ -781,12 +833,17 @@ CouplingSchemeFor::~CouplingSchemeFor() { settings_.couplingscheme = former_; }
 
 int dc_Gummel_iteration_all(CalculationVariables& cv) {
     if (solveHook != nullptr) return solveHook->SteadyStateSolve(cv);
+    // A stack of sub-cells joined by a tunnel junction solves with carrier variables that hold no
+    // offsets: the minority densities next to the junction lie far below the rounding of an offset
+    // variable, where the carrier iteration steps to and fro at its last digit and never converges.
+    std::optional<CarrierVariablesWithoutOffsets> exactCarriers;
+    if (HasTunnelJunction(cv)) exactCarriers.emplace();
     DropCarrierOffsets(cv);
     const CarrierFormScope forms;
     ConvergenceParameters& s = cv.calcParas->convParas;
     OuterRun run(s);
     AdaptiveMeshSettings(s, run.adaptiveMesh, run.meshOnlyLimit);
-    if (searchingDriftingRegion) run.adaptiveMesh = false;
+    if (searchingDriftingRegion || balancingFloatingRegion) run.adaptiveMesh = false;
     run.K0 = std::max(2, static_cast<int>(0.2 * s.maxiter));
 
     cv.iter_all = 0;
@@ -840,7 +897,9 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             continue;
         }
         if (k >= s.maxiter) break;
-        if (k > run.K0) {
+        // A trial of the floating region's balance ends where nothing moves: its current is not
+        // uniform by design (the jump is what the trial measures).
+        if (k > run.K0 && !(balancingFloatingRegion && !Moved(changed, run.trapsChanged))) {
             if (CurrentTestEnds(cv, run, changed)) break;
             continue;
         }
@@ -875,6 +934,7 @@ ExtrapolatedOuterIteration::ExtrapolatedOuterIteration() : before_(outerExtrapol
 ExtrapolatedOuterIteration::~ExtrapolatedOuterIteration() { outerExtrapolation = before_; }
 long OuterLimitsReached() { return outerLimitsReached; }
 long SwitchOversFailed() { return switchOversFailed; }
+bool MeshHeldForTrials() { return balancingFloatingRegion || searchingDriftingRegion; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {
     if (runHooks.meshSettings != nullptr) {

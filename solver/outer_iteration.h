@@ -83,10 +83,10 @@ private:
 // change the Poisson sub-iteration asks for, the fraction starting at 1 and halving each time that
 // change reverses its direction (two successive changes with a negative scalar product), down to
 // 1/64; the fraction is kept from one solve to the next while the object lives (the swing is the
-// cell's, and each step of a sweep would meet it again). Where the light moves a large defect charge (high injection
-// against compensating levels) the potential follows the carriers so strongly that the undamped loop swings between two
-// states for good; the damped loop settles. A state solved so must hold the balance of its continuity rows. For a last
-// try only: a solve that converges without it runs as before.
+// cell's, and each step of a sweep would meet it again). Where the light moves a large defect charge (high injection against compensating levels)
+// the potential follows the carriers so strongly that the undamped loop swings between two states
+// for good; the damped loop settles. A state solved so must hold the balance of its continuity
+// rows. For a last try only: a solve that converges without it runs as before.
 class DampedOuterPotential {
 public:
     DampedOuterPotential();
@@ -210,6 +210,10 @@ long OuterLimitsReached();
 // failed: each went on from the state at the switch-over with Gummel iterations, as the scheme that
 // was converging.
 long SwitchOversFailed();
+
+// Whether the solves running now are trials of a search on the mesh of the state it started from
+// (a floating region balanced, a drifting region searched): they refine no interval.
+bool MeshHeldForTrials();
 
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
 // outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ui/model_internal.h"
+#include "ui/offscreen.h"
 
 namespace ui {
 using namespace detail;
@@ -94,6 +95,19 @@ int SaveCtrlImage(int panel, int control, const std::string& path, int format, i
     if (int st = lookupControl(panel, control, c); st < 0) return st;
     if (!validImageFormat(format) || path.empty()) return UI_ERR_BAD_VALUE;
     return backend().savePanelImage(panel, control, path, format, std::clamp(jpegQuality, 0, 100));
+}
+
+static OffscreenImageWriter& offscreenWriter() {
+    static OffscreenImageWriter writer = nullptr;
+    return writer;
+}
+
+void SetOffscreenImageWriter(OffscreenImageWriter writer) { offscreenWriter() = writer; }
+
+int detail::SaveOffscreenImage(int panel, int control, const std::string& path, int format, int quality) {
+    Control* c = control > 0 ? findControl(panel, control) : nullptr;
+    if (c == nullptr || c->kind != ControlKind::Graph || offscreenWriter() == nullptr) return UI_ERR_NO_PICTURE;
+    return offscreenWriter()(panel, control, path, format, quality);
 }
 
 int PrintPanel(int panel, const std::string& pdfPath) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ui/headless.h"
+#include "ui/model_internal.h"
 
 namespace ui {
 
@@ -143,8 +144,11 @@ int HeadlessBackend::multiFileSelect(const FileDialog& dialog, std::vector<std::
     return UI_ERR_NO_RESPONSE;
 }
 
-// Nothing is drawn headless, so there is no picture to write.
-int HeadlessBackend::savePanelImage(int, int, const std::string&, int, int) { return UI_OK; }
+// Nothing is drawn headless: a graph is drawn off screen when a writer for that is installed; a
+// whole panel has no picture, and the caller hears so rather than a success.
+int HeadlessBackend::savePanelImage(int panel, int control, const std::string& path, int format, int quality) {
+    return detail::SaveOffscreenImage(panel, control, path, format, quality);
+}
 
 int HeadlessBackend::printPanel(int, const std::string&) { return UI_OK; }
 

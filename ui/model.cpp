@@ -8,6 +8,7 @@
 
 #include "ui/headless.h"
 #include "ui/model_internal.h"
+#include "ui/registry.h"
 
 namespace ui {
 namespace detail {
@@ -346,6 +347,18 @@ void RegisterPanelCallback(const std::string& name, PanelCallback fn) {
 ControlCallback FindControlCallback(const std::string& name) {
     auto it = controlRegistry().find(name);
     return it == controlRegistry().end() ? nullptr : it->second;
+}
+
+std::vector<std::string> RegisteredControlCallbacks() {
+    std::vector<std::string> names;
+    for (const auto& entry : controlRegistry()) names.push_back(entry.first);
+    return names;
+}
+
+std::vector<std::string> RegisteredPanelCallbacks() {
+    std::vector<std::string> names;
+    for (const auto& entry : panelRegistry()) names.push_back(entry.first);
+    return names;
 }
 
 PanelCallback FindPanelCallback(const std::string& name) {

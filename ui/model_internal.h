@@ -244,4 +244,8 @@ void renumberPlots(Graph& g);
 // Forgets the loaded resource files (ResetModel).
 void forgetResources();
 
+// The picture of a graph control through the installed off-screen writer; UI_ERR_NO_PICTURE
+// without a writer or for anything but a graph.
+int SaveOffscreenImage(int panel, int control, const std::string& path, int format, int quality);
+
 }  // namespace ui::detail

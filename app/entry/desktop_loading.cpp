@@ -4,12 +4,36 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "ui/qt/desktop_module.h"
+#include "ui/offscreen.h"
+#include "ui/ui.h"
 
 namespace {
 
 DesktopCloseFunction g_close = nullptr;  // set while a desktop is open
+std::string g_moduleDirectory;            // where the off-screen image writer is looked for
+
+// The module's image writer, loaded at the first call; nullptr (said once) when it cannot be.
+OffscreenImageFunction OffscreenWriter() {
+    static bool tried = false;
+    static OffscreenImageFunction writer = nullptr;
+    if (tried) return writer;
+    tried = true;
+    const std::string path = g_moduleDirectory + "/" + DESKTOP_MODULE_FILE;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module != nullptr) writer = reinterpret_cast<OffscreenImageFunction>(dlsym(module, OFFSCREEN_IMAGE_ENTRY));
+    if (writer == nullptr)
+        std::fprintf(stderr, "The desktop module could not be loaded, no picture can be written: %s\n",
+                     module == nullptr ? dlerror() : "its image writer is missing");
+    return writer;
+}
+
+int WriteOffscreenImage(int panel, int control, const std::string& path, int format, int quality) {
+    const OffscreenImageFunction writer = OffscreenWriter();
+    return writer == nullptr ? ui::UI_ERR_NO_PICTURE : writer(panel, control, path.c_str(), format, quality);
+}
 
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
@@ -40,6 +64,11 @@ bool OpenDesktopModule(const std::string& directory, int& argc, char** argv) {
     if (open(&argc, argv) == 0) return false;
     g_close = close;
     return true;
+}
+
+void EnableOffscreenImages(const std::string& directory) {
+    g_moduleDirectory = directory;
+    ui::SetOffscreenImageWriter(WriteOffscreenImage);
 }
 
 void CloseDesktopModule() {

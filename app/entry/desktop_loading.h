@@ -15,3 +15,7 @@ bool OpenDesktopModule(const std::string& directory, int& argc, char** argv);
 // Ends the desktop opened by OpenDesktopModule before the program returns; nothing without one.
 // The module stays loaded until the process ends.
 void CloseDesktopModule();
+
+// For a run without windows: the headless back end writes the pictures of graphs through the
+// desktop module, loaded when the first picture is asked for. Nothing is loaded here.
+void EnableOffscreenImages(const std::string& directory);

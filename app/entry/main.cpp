@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
     if (ui::HeadlessBackend* headless = ui::Headless()) {
         headless->setEchoMessages(true);
         headless->setEchoTextWindow(true);
+#ifdef VELDO_HAVE_QT
+        // Pictures of graphs are drawn off screen by the desktop module, loaded at the first one.
+        EnableOffscreenImages(ui::GetProjectDir());
+#endif
     }
     const int count = static_cast<int>(args.size()) - 1;
 

@@ -54,17 +54,33 @@ protected:
 };
 
 TEST_F(AllSettingsFile, SavedLoadedAndSavedAgainIsByteIdentical) {
+    // A fit set-up over the batch's temperature: the curve-fitting section carries it.
+    theCurveFitter = CurveFitter{};
+    theCurveFitter.maxsteps = 37;
+    theCurveFitter.chisqstop = 2.5e-5;
+    theCurveFitter.nparameters = 1;
+    theCurveFitter.BP_constant[0] = {10, -1, -1, -1};
+    theCurveFitter.minimum[0] = 290.0;  // the batch row's range
+    theCurveFitter.maximum[0] = 310.0;
+    theCurveFitter.logarithmic[0] = 0;
     ASSERT_EQ(0, SaveAllVELDOSettingsFile(Path("first.veldo"), 1, "test"));
     const std::string first = Bytes(Path("first.veldo"));
     for (const char* marker : {">> begin of problem definition file", ">> end of action list file",
                                ">> begin of batch settings file", ">> end of recorder settings file",
-                               ">> begin of curve fitting settings file\n\n\n>> end of curve fitting settings file",
+                               "\n>> begin of curve fitting settings file\n\nMax number of steps whilst curve fitting :   37\n",
+                               "\nCurve fitting parameter  0 :\n\nlabel 1 : ",
+                               "maximum value :   3.10000000e+02\n",
                                ">> end of general VELDO settings file"})
         EXPECT_NE(first.find(marker), std::string::npos) << marker;
     InitialiseBatch(&theBatch);
     theRecorder = Recorder{};
+    theCurveFitter = CurveFitter{};
     ui::Headless()->clearTranscript();
     ASSERT_EQ(0, SetAllVELDOSettingsFromFile(Path("first.veldo")));
+    EXPECT_EQ(37, theCurveFitter.maxsteps);
+    ASSERT_EQ(1, theCurveFitter.nparameters);
+    EXPECT_EQ(10, theCurveFitter.BP_constant[0][0]);
+    EXPECT_EQ(310.0, theCurveFitter.maximum[0]);
     ASSERT_EQ(1, theBatch.nbp);
     EXPECT_EQ(310.0, theBatch.bp[0].stopvalue);
     EXPECT_EQ(1, theRecorder.rpteller);
@@ -78,8 +94,10 @@ TEST_F(AllSettingsFile, SavedLoadedAndSavedAgainIsByteIdentical) {
         return text.substr(text.find("\n>> begin of action list file"));
     };
     EXPECT_EQ(sections(Bytes(Path("second.veldo"))), sections(Bytes(Path("third.veldo"))));
+    EXPECT_NE(Bytes(Path("third.veldo")).find("Curve fitting parameter  0 :"), std::string::npos);
     for (const std::string& said : ui::Headless()->transcript())
         EXPECT_EQ(said.find("All settings file"), std::string::npos) << said;
+    theCurveFitter = CurveFitter{};
 }
 
 TEST_F(AllSettingsFile, LongLinesReachTheSectionWhole) {

@@ -31,7 +31,7 @@
 #include "model/status.h"
 #include "model/workpoint.h"
 #include "script/script_state.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "tests/support/run_modes.h"
 #include "ui/files.h"
 #include "ui/headless.h"

@@ -169,6 +169,14 @@ TEST_F(StatusRoutines, ButtonsFollowTheProblemAndTheBatch) {
     int count = 0;
     ui::GetCtrlVal(batchpanelhandle, BATCHPANEL_NUMBER_OF_DEFFILES, count);
     EXPECT_EQ(3, count);
+
+    // A problem without batch rows: no batch to run, but the batch panel opens to make one.
+    AllFilesFound = 1;
+    ui::SetCtrlVal(batchpanelhandle, BATCHPANEL_VARY_DEFFILES, 0);
+    ui::SetCtrlAttribute(batchpanelhandle, BATCHPANEL_FIRST_ROW, ui::ATTR_VISIBLE, 0);
+    DimUnDimActionButtons();
+    EXPECT_EQ(1, attr(a, ACTIEPANEL_CALCULATE_BATCH, ui::ATTR_DIMMED));
+    EXPECT_EQ(0, attr(a, ACTIEPANEL_BATCH_SETTINGS, ui::ATTR_DIMMED));
 }
 
 TEST_F(StatusRoutines, FitButtonNeedsAProblemABatchRowAFitParameterAndAMeasurement) {

@@ -8,6 +8,7 @@
 #include "app/panel_loading.h"
 #include "app/text_appearance.h"
 #include "batch/batch_layout.h"
+#include "fitting/curve_fitter_panel.h"
 #include "model/directories.h"
 #include "model/panels.h"
 #include "ui/appearance.h"
@@ -90,6 +91,9 @@ protected:
         if (panel == batchpanelhandle)
             for (const auto& row : batchControls)
                 if (row[BATCHCOL_BUTTON] == control || row[BATCHCOL_DESCRIPTION] == control) return true;
+        if (panel == curvefittingpanelhandle)
+            for (const auto& row : CurveFitMeasurementControls)
+                if (row[0] == control || row[1] == control || row[6] == control) return true;
         return false;
     }
 
@@ -170,6 +174,14 @@ TEST_F(TextAppearancePass, AShrunkPanelsTextsScaleWithItsFactorAndOthersKeepThei
     // Unscaled panels: the batch rows' buttons (14), the layer panel's particular labels (15).
     EXPECT_EQ(number(batchpanelhandle, batchControls[0][BATCHCOL_BUTTON], ui::ATTR_LABEL_POINT_SIZE), 14);
     EXPECT_EQ(number(batchpanelhandle, batchControls[8][BATCHCOL_DESCRIPTION], ui::ATTR_LABEL_POINT_SIZE), 14);
+    // The curve-fitting panel's measurement rows: first, second and seventh column (14).
+    for (int column : {0, 1, 6})
+        for (int row : {0, 8})
+            EXPECT_EQ(number(curvefittingpanelhandle, CurveFitMeasurementControls[static_cast<std::size_t>(row)]
+                                                                                 [static_cast<std::size_t>(column)],
+                             ui::ATTR_LABEL_POINT_SIZE),
+                      14)
+                << "row " << row << " column " << column;
     EXPECT_EQ(number(layerdefpanelhandle, 123, ui::ATTR_LABEL_POINT_SIZE), 15);
     EXPECT_EQ(number(acpanelhandle, 6, ui::ATTR_LABEL_POINT_SIZE), 13);
     // Run again with every factor 1.0: every size back to the plain pass.

@@ -383,6 +383,98 @@ TEST_P(MismatchedTandem, PassesTheBottomCellsPhotocurrentThroughout) {
 INSTANTIATE_TEST_SUITE_P(Schemes, MismatchedTandem, ::testing::Values(11, 13),
                          [](const ::testing::TestParamInfo<int>& i) { return "Scheme" + std::to_string(i.param); });
 
+// A lit stack, or one of its sub-cells on its own, under the generation of each layer (m^-3 s^-1):
+// equilibrium, the light, then steps from 0 V until the current has turned positive (past Voc) or
+// `to` is reached: 0.2 V while the current is more than half the short-circuit one, 0.05 V beyond.
+// Every point is taken as the solve leaves it. Into `voc` the zero of the current, closed in on by
+// false position between the last two points (solves stepping from the last one), NaN when the
+// sweep does not pass it.
+std::vector<Point> LitSweep(const std::vector<LayerSpec>& layers, const std::vector<double>& G, int scheme, double to,
+                            double* voc) {
+    std::vector<Point> points;
+    *voc = std::numeric_limits<double>::quiet_NaN();
+    auto dev = BandToBandCell(layers, true);
+    if (dev->Build() != 0) return points;
+    Current current(*dev);
+    CalculationVariables& cv = *dev->cv;
+    dev->calc->convParas.couplingscheme = scheme;
+    equilibrium(cv);
+    if (cv.iter_all < 0) return points;
+    cv.gp = dev->gen.get();
+    cv.calcParas->convParas.recalculate_mesh = 0;  // G is set here, not from the working point
+    int layer = 0;
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        while (k > cv.mesh.lastPoint[layer]) ++layer;
+        dev->gen->G[k] = G[layer] * schaal.length * schaal.length / (schaal.diffusion * schaal.density[layer]);
+    }
+    if (onder_belichting(&cv) != 0 || CONVERGENTIEFALING != 0) return points;
+    const auto solve = [&](double from, double V) {
+        if (V != from) volgende_iv_punt(&cv, from, V, 2);
+        const int failed = CONVERGENTIEFALING;
+        RefreshSolvedStateTerms(&cv);
+        extraheer_stroom(&cv, -2);
+        points.push_back({V, cv.J_median, failed, cv.J_converged, cv.J_deviation});
+        return failed == 0;
+    };
+    for (double from = 0.0, V = 0.0; V <= to + 1e-9;
+         from = V, V += points.back().J < 0.5 * points.front().J ? 0.2 : 0.05) {
+        if (!solve(from, V) || points.back().J > 0.0) break;
+    }
+    const size_t n = points.size();
+    if (n < 2 || points[n - 1].failed != 0 || !(points[n - 1].J > 0.0)) return points;
+    double lo = points[n - 2].V, flo = points[n - 2].J, hi = points[n - 1].V, fhi = points[n - 1].J, at = hi;
+    for (int i = 0; i < 8 && hi - lo > 1e-5; ++i) {
+        const double V = (lo * fhi - hi * flo) / (fhi - flo);
+        if (!solve(at, V)) return points;
+        at = V;
+        if (points.back().J < 0.0) {
+            lo = V;
+            flo = points.back().J;
+            fhi *= 0.5;
+        } else {
+            hi = V;
+            fhi = points.back().J;
+            flo *= 0.5;
+        }
+    }
+    *voc = (lo * fhi - hi * flo) / (fhi - flo);
+    return points;
+}
+
+// The mismatched stack above swept under light from short circuit past open circuit. The two
+// sub-cells are in series: the stack's open-circuit voltage is the sum of theirs (each at zero
+// current), and its short-circuit current is that of the weaker sub-cell (the bottom one), which the
+// stronger drives backward by about its own open-circuit voltage (reverse bias widens the weaker
+// sub-cell's collection a little). Each sub-cell is computed on its own, with the tunnel-junction
+// layer on its side and a contact in place of the other; every point of the stack carries the same
+// current at every node.
+class MismatchedTandemSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(MismatchedTandemSweep, PassesOpenCircuitAtTheSumOfTheSubCells) {
+    const double K = 1e-16, Gtop = 1e27, Gbottom = 5e26;
+    const std::vector<LayerSpec> stack{Doped(0.3e-6, 0.0, 1e22, K), Doped(0.1e-6, 1e24, 0.0, K),
+                                       Doped(20e-9, 1e26, 0.0, K),  Doped(20e-9, 0.0, 1e26, K),
+                                       Doped(0.3e-6, 0.0, 1e22, K), Doped(0.1e-6, 1e24, 0.0, K)};
+    double Voc = 0.0, Voc1 = 0.0, Voc2 = 0.0;
+    const auto tandem = LitSweep(stack, {Gtop, Gtop, 0.0, 0.0, Gbottom, Gbottom}, GetParam(), 4.0, &Voc);
+    const auto top = LitSweep({stack[0], stack[1], stack[2]}, {Gtop, Gtop, 0.0}, GetParam(), 2.0, &Voc1);
+    const auto bottom = LitSweep({stack[3], stack[4], stack[5]}, {0.0, Gbottom, Gbottom}, GetParam(), 2.0, &Voc2);
+    ASSERT_FALSE(tandem.empty());
+    ASSERT_FALSE(top.empty());
+    ASSERT_FALSE(bottom.empty());
+    for (const Point& p : tandem) {
+        EXPECT_EQ(p.failed, 0) << p.V;
+        EXPECT_EQ(p.uniform, 1) << p.V << " V: " << p.J << " deviation " << p.deviation;
+    }
+    ASSERT_TRUE(std::isfinite(Voc)) << "the sweep stops at " << tandem.back().V << " V";
+    EXPECT_NEAR(Voc, Voc1 + Voc2, 0.05 * (Voc1 + Voc2)) << Voc1 << " + " << Voc2;
+    const double Jsc = -tandem.front().J, weaker = std::min(-top.front().J, -bottom.front().J);
+    EXPECT_NEAR(Jsc, weaker, 0.02 * weaker) << -top.front().J << " and " << -bottom.front().J;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, MismatchedTandemSweep, ::testing::Values(11),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Scheme" + std::to_string(i.param); });
+
 // The slopes between the two ends of every path, against central differences of the recomputed
 // terms: the band-to-band terms of a row change with the other carrier's variable at the far end of
 // its paths (the rates are bilinear, so the difference is exact but for rounding), and with nothing

@@ -303,14 +303,12 @@ TEST(FirstEstimate, PotentialFollowsPositionBetweenTheContacts) {
     }
 }
 
-// Every kind of term a cell can switch on is calculated: interface defects, tunnelling to their
-// traps, metastable transitions, intraband, contact and band-to-band tunnelling. A cell with
-// band-to-band tunnelling reaches equilibrium without a message.
-TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
+// A cell with band-to-band tunnelling and a metastable transition reaches equilibrium without a
+// message.
+TEST(Refusal, CellWithBandToBandTunnellingReachesEquilibrium) {
     Device dev(FlatBandInput(CellA(), 300.0));
     ASSERT_EQ(dev.Build(), 0);
     dev.calc->metadefect[0][0].allowmeta = 1;
-    EXPECT_EQ(TermsNotCalculatedYet(*dev.calc, *dev.input), "");
     const auto savedCell = std::make_unique<CellDefinition>(parameterset1.cellParas);
     parameterset1.cellParas = dev.input->cellParas;
     parameterset1.cellParas.layer[0].material.TunnelingInLayer = 1;
@@ -320,33 +318,10 @@ TEST(Refusal, CellWithTermsNotBuiltIsNotCalculated) {
     equilibrium(*dev.cv);
     parameterset1.cellParas = *savedCell;
     dev.calc->convParas.TunnelBtoB_allowed = 0;
+    dev.calc->metadefect[0][0].allowmeta = 0;
     EXPECT_NE(dev.cv->iter_all, -1);
     EXPECT_EQ(EquilibriumConvergenceFailure, 0);
     EXPECT_TRUE(ui::Headless()->transcript().empty());
-
-    dev.calc->metadefect[0][0].allowmeta = 0;
-    CalculationParameters calc = *dev.calc;
-    InputParameters input;
-    input.cellParas = dev.input->cellParas;
-    input.cellParas.interface[0].numberofIFdefects = 1;
-    input.cellParas.interface[0].IFdefect[0].tunnelingToTrap = 1;
-    calc.numberofIFdefects[0] = 1;
-    calc.srhteller[0] = 1;
-    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
-    // Optical capture by defect levels is calculated too.
-    const int savedIPV = IPV_Mode;
-    IPV_Mode = 1;
-    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
-    // Intraband, contact and band-to-band tunnelling are calculated.
-    input.cellParas.leftContact.tunnelingToContact = 1;
-    input.cellParas.interface[0].IBtunneling = 1;
-    input.cellParas.layer[0].material.TunnelingInLayer = 1;
-    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
-    calc.convParas.TunnelBtoB_allowed = 1;
-    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
-    calc.metadefect[0][1].allowmeta = 1;
-    EXPECT_EQ(TermsNotCalculatedYet(calc, input), "");
-    IPV_Mode = savedIPV;
 }
 
 }  // namespace

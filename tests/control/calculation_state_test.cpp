@@ -7,6 +7,7 @@
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_secondwppanel.h"
+#include "model/light_settings.h"
 #include "tests/control/control_fixture.h"
 
 namespace {
@@ -31,6 +32,9 @@ TEST_F(CalcState, RestoreBringsBackProblemPanelsAndSettings) {
     generatieparameters.QEmode = 1;
     generatieparameters.numberofphotons = 3e22;
     generatieparameters.incidentpower = 1.0;
+    IPV_Mode = 0;
+    Generation_Mode = 1;
+    secondGeneration_Mode = 1;
     SingleShotSimulationNumber = 1;
     actie[REQUEST_IV].enabled = 1;
     SimulationRecord* kept = AppendSimulationRecord(nullptr, nullptr);
@@ -52,6 +56,10 @@ TEST_F(CalcState, RestoreBringsBackProblemPanelsAndSettings) {
     generatieparameters.QEmode = 0;
     generatieparameters.numberofphotons = 1e20;
     generatieparameters.incidentpower = 7.0;
+    // A definition file with optical capture read by the batch switches the given generation off.
+    IPV_Mode = 1;
+    Generation_Mode = 0;
+    secondGeneration_Mode = 0;
     AppendSimulationRecord(nullptr, nullptr);
 
     RestoreCalculationState(&saved);
@@ -68,6 +76,10 @@ TEST_F(CalcState, RestoreBringsBackProblemPanelsAndSettings) {
     EXPECT_DOUBLE_EQ(1.0, generatieparameters.incidentpower);
     EXPECT_DOUBLE_EQ(0.3, Rfront);
     EXPECT_DOUBLE_EQ(0.7, Tfront);
+    EXPECT_EQ(0, IPV_Mode);
+    EXPECT_EQ(1, Generation_Mode);
+    EXPECT_EQ(1, secondGeneration_Mode);
+    IPV_Mode = Generation_Mode = secondGeneration_Mode = 0;
     EXPECT_DOUBLE_EQ(0.3, Dbl(cellpanelhandle, CELLPANEL_RFRONT));
     EXPECT_DOUBLE_EQ(0.7, Dbl(cellpanelhandle, CELLPANEL_TFRONT));
     std::string box;

@@ -35,19 +35,26 @@
 #include "app/startup.h"
 #include "control/calculate.h"
 #include "editor/control_maps.h"
+#include "editor/cell_edit.h"
 #include "model/calculation_variables.h"
 #include "model/defaults.h"
 #include "model/directories.h"
+#include "model/batch_setup.h"
+#include "model/cell.h"
+#include "model/edit_buffers.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_addcommentpanel.h"
+#include "model/ids_batchpanel.h"
 #include "model/ids_curveinfo.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"
 #include "model/ids_ivpanel.h"
-#include "model/ids_legendpanel.h"
 #include "model/ids_layerdefpanel.h"
-#include "model/run_flags.h"
+#include "model/ids_legendpanel.h"
+#include "model/ids_materialsavepanel.h"
 #include "model/panels.h"
 #include "model/plot_arrays.h"
+#include "model/run_flags.h"
 #include "model/simulation_record.h"
 #include "ui/files.h"
 #include "ui/format.h"
@@ -62,6 +69,12 @@ std::string outDir;
 void Fail(const std::string& why) {
     std::fprintf(stderr, "FAILED: %s\n", why.c_str());
     ++failures;
+}
+// A line on standard error at each stage, with the seconds since the start.
+void Stage(const char* what) {
+    static const auto start = std::chrono::steady_clock::now();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "%6.1f s: %s\n", t, what);
 }
 void Check(bool ok, const std::string& what) {
     if (!ok) Fail(what);
@@ -145,13 +158,26 @@ double Number(int panel, int control) {
 }
 
 // Answers the modal dialogs that come up while `act` runs: a file dialog gets `fileName`, a
-// question `answer`; every other message is noted and closed.
+// question `answer`, the program's popup panel `popup` a click on its `popupButton`, the comment
+// header of a saved file its accept button; every other message is noted and closed.
 std::vector<std::string> AnswerDialogs(const std::function<void()>& act, const std::string& fileName,
-                                       QMessageBox::StandardButton answer) {
+                                       QMessageBox::StandardButton answer, int popup = 0, int popupButton = 0) {
     std::vector<std::string> seen;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
+        // A popup panel of the program: answered by the button given; the comment header of a
+        // saved file is taken as proposed.
+        for (const auto& [panel, button] :
+             {std::pair{popup, popupButton}, std::pair{AddCommentpanelhandle, ADDCOMMENTPANEL_ACCEPT}}) {
+            if (panel <= 0 || Qt()->panelWidget(panel) == nullptr || !Qt()->panelWidget(panel)->isVisible()) continue;
+            seen.push_back("panel: " + ui::GetPanelTitle(panel));
+            QTest::mouseClick(Widget(panel, button), Qt::LeftButton);
+            return;
+        }
         QWidget* w = QApplication::activeModalWidget();
+        if (std::getenv("USER_PATH_TRACE") != nullptr)
+            std::fprintf(stderr, "modal: %s %s\n", w ? w->metaObject()->className() : "-",
+                         w ? w->windowTitle().toStdString().c_str() : "");
         if (w == nullptr) return;
         if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
             seen.push_back("file: " + dialog->windowTitle().toStdString());
@@ -573,14 +599,63 @@ void LayerPanelOnFirstOpen() {
     Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come back after set problem");
 }
 
-// The batch panel as it opens (its opener on the action panel is wired elsewhere).
-void BatchPanelPicture() {
+// The batch panel from the action panel's batch-settings control: a single-shot batch set there,
+// saved, the panel's batch dropped, the file loaded again, and the batch run.
+void BatchPanel() {
+    const int a = actiepanelhandle;
     const int b = batchpanelhandle;
-    ui::DisplayPanel(b);
-    Check(WaitUntil([b] { return Exposed(b); }, 20000), "the batch panel did not come up");
-    WaitUntil([] { return false; }, 200);
+    if (!Qt()->panelWidget(a)->isVisible()) ui::DisplayPanel(a);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel is not up for the batch");
+    Click(a, ACTIEPANEL_BATCH_SETTINGS);
+    Check(WaitUntil([b] { return Exposed(b); }, 20000), "the batch-settings control did not open the batch panel");
+    Check(!Qt()->panelWidget(a)->isVisible(), "the action panel is still shown beside the batch panel");
+    Click(b, 142);  // "single shot": one temperature row
+    Check(theBatch.nbp == 1 && theBatch.bp[0].BP1 == 10, "the single-shot control set no temperature row");
     Screenshot(b, "batch-panel.png");
-    ui::HidePanel(b);
+    const std::string file = outDir + "/user-path.sbf";
+    std::remove(file.c_str());
+    // "save settings": the file, then the comment header accepted as proposed.
+    AnswerDialogs([b] { Click(b, 141); }, file, QMessageBox::Yes);
+    std::ifstream saved(file);
+    Check(saved.good(), "the batch settings were not saved in " + file);
+    InitialiseBatch(&theBatch);
+    Stage("batch settings saved");
+    AnswerDialogs([b] { Click(b, 140); }, file, QMessageBox::Yes);  // "load settings"
+    Stage("batch settings loaded");
+    Check(theBatch.nbp == 1 && theBatch.bp[0].BP1 == 10 && theBatch.bp[0].numberofsteps == 1,
+          "the batch settings loaded from " + file + " are not the saved ones");
+    Click(b, BATCHPANEL_CLOSE);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "closing the batch panel did not bring the action panel back");
+    Stage("batch run");
+    const int before = BatchSimulationNumber;
+    Click(a, ACTIEPANEL_CALCULATE_BATCH);
+    Check(WaitUntil([] { return CalculationIsRunning() == 0; }, 120000), "the batch did not end");
+    Check(BatchSimulationNumber == before + 1, "the loaded batch did not run");
+    if (!Qt()->panelWidget(a)->isVisible()) ui::DisplayPanel(a);
+}
+
+// The layer panel's material controls: the absorber saved as a material file and loaded back
+// after its band gap was changed.
+void MaterialFile() {
+    const int l = layerdefpanelhandle;
+    current_layer = zonnecel.layer[0];
+    prepare_layerdef_panel(&current_layer, 0);
+    ui::DisplayPanel(l);
+    Check(WaitUntil([l] { return Exposed(l); }, 20000), "the layer panel did not come up");
+    const double gap = current_layer.material.Eg.pureA;
+    const std::string file = outDir + "/user-path.material";
+    std::remove(file.c_str());
+    AnswerDialogs([l] { Click(l, 183); }, file, QMessageBox::Yes, materialsavepanelhandle, MATERIALSAVEPANEL_OK);
+    std::ifstream saved(file);
+    Check(saved.good(), "the material was not saved in " + file);
+    current_layer.material.Eg.pureA = gap + 0.5;
+    ui::SetCtrlVal(l, LAYERDEFPANEL_EG_A, gap + 0.5);
+    AnswerDialogs([l] { Click(l, 182); }, file, QMessageBox::Yes, materialsavepanelhandle, MATERIALSAVEPANEL_OK);
+    Check(std::fabs(current_layer.material.Eg.pureA - gap) <= 1e-12,
+          "the loaded material gives a band gap of " + std::to_string(current_layer.material.Eg.pureA) + " eV, not " +
+              std::to_string(gap));
+    Screenshot(l, "layer-panel-material.png");
+    ui::HidePanel(l);
 }
 
 void QuitQuestion() {
@@ -683,11 +758,12 @@ int main(int argc, char** argv) {
         {"the generation panel", GenerationPanel},
         {"a paused run un-paused", PausedRunGoesOn},
         {"the layer panel on first opening", LayerPanelOnFirstOpen},
-        {"the batch panel", BatchPanelPicture},
+        {"the batch panel", BatchPanel},
+        {"a material file", MaterialFile},
         {"the quit question", QuitQuestion},
     };
     for (const auto& [what, step] : steps) {
-        std::fprintf(stderr, "step: %s\n", what);
+        Stage(what);
         step();
     }
 

@@ -240,6 +240,12 @@ TEST(DepletionWidth, ConstantAndIteratedPermittivity) {
     EXPECT_NEAR(EPS0 * 8.0 / C * 1e6, W, 1e-9);
     EXPECT_NEAR(5.0 - W, edge, 1e-12);
     EXPECT_EQ(8.0, eps);
+    // The same mode with an empty table: the constant permittivity gives the plate-capacitor width.
+    nw.numEpsPoints = 0;
+    const double W0 = SCL_WidthFrom1_C(C, nw, 5.0, &edge, &eps);
+    EXPECT_NEAR(EPS0 * 12.0 / C * 1e6, W0, 1e-12);
+    EXPECT_NEAR(5.0 - W0, edge, 1e-12);
+    EXPECT_EQ(12.0, eps);
 }
 
 }  // namespace

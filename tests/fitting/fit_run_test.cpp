@@ -450,8 +450,11 @@ TEST_F(FitRunTest, CalculateButtonPutsTheProblemBackUnlessTheLastStateIsKept) {
         EXPECT_EQ(0, lastSimulateResult);
         // The problem: the user's own, or that of the last trial when it is kept.
         EXPECT_EQ(c.keep == 1 ? Param(0, last) : 1e-10, UniformValue(zonnecel.layer[0].material.K_rad));
-        // The action panel as it was before the fit.
-        EXPECT_EQ(1.0, Dbl(actiepanelhandle, ACTIEPANEL_RS));
+        // The action panel as it was before the fit, but for the kept state's series resistance.
+        if (c.keep == 1)
+            EXPECT_DOUBLE_EQ(wp.Rs * 1e4, Dbl(actiepanelhandle, ACTIEPANEL_RS));
+        else
+            EXPECT_EQ(1.0, Dbl(actiepanelhandle, ACTIEPANEL_RS));
         EXPECT_EQ(0, Int(actiepanelhandle, ACTIEPANEL_IV_ON));
         EXPECT_EQ(1, Int(actiepanelhandle, ACTIEPANEL_DARK));
         // Boxes hidden and empty; the results usable even after a single trial.
@@ -566,7 +569,8 @@ TEST_F(FitRunTest, CurveMeasuredByAScriptIsFittedFromItsFile) {
     EXPECT_EQ(Param(1, 23), Dbl(actiepanelhandle, ACTIEPANEL_RS));
 
     // With the last state kept, the problem holds trial 23's values: the cell its K1, the working
-    // point its Rs (the action panel itself is given back its state from before the fit).
+    // point its Rs, which the action panel shows (the rest of the panel is given back its state from
+    // before the fit).
     K1.pureA = K1.left = 1e-10;
     Set(actiepanelhandle, ACTIEPANEL_RS, 1.0);
     ui::SetCtrlVal(curvefittingpanelhandle, CURVEFITTINGPANEL_KEEP_LAST_STATE, 1);
@@ -574,7 +578,7 @@ TEST_F(FitRunTest, CurveMeasuredByAScriptIsFittedFromItsFile) {
     ExpectModelHistories(kTwoParametersFromFile, 1);
     EXPECT_EQ(Param(0, 23), UniformValue(K1));
     EXPECT_DOUBLE_EQ(Param(1, 23) * 1e-4, wp.Rs);  // Ohm m2
-    EXPECT_EQ(1.0, Dbl(actiepanelhandle, ACTIEPANEL_RS));
+    EXPECT_DOUBLE_EQ(Param(1, 23), Dbl(actiepanelhandle, ACTIEPANEL_RS));
 
     meastest::EmptyMeasurementList();
     ui::SetCtrlVal(curvefittingpanelhandle, CURVEFITTINGPANEL_KEEP_LAST_STATE, 0);

@@ -190,14 +190,15 @@ TEST_F(MeasurementDisplay, EmptyListDrawsNothingAndHidesTheParameters) {
 
 TEST_F(MeasurementDisplay, QEModesAndAbscissa) {
     Load(file("neg.qe", "lab\n400 -10\n500 -20\n600 -5\n"), MEAS_QE);
-    SetMode(qepanelhandle, QEPANEL_MODE, 6);
+    SetMode(qepanelhandle, QEPANEL_PLOT_ABSCISSA, 0);  // photon energy (the panel starts with wavelength)
+    SetMode(qepanelhandle, QEPANEL_QUANTITY, 6);
     showAllMeasurements(&eerstemeting);
     auto plots = Plots(qepanelhandle, QEPANEL_GRAPH);
     ASSERT_EQ(1u, plots.size());
     EXPECT_EQ((std::vector<double>{2.0, 4.0, 1.0}), plots[0]->y);  // divided by the largest, -5
     EXPECT_EQ(eerstemeting.qemeasdata->hv, plots[0]->x);
-    SetMode(qepanelhandle, QEPANEL_MODE, 2);
-    SetMode(qepanelhandle, QEPANEL_ABSCISSA, 1);
+    SetMode(qepanelhandle, QEPANEL_QUANTITY, 2);
+    SetMode(qepanelhandle, QEPANEL_PLOT_ABSCISSA, 1);
     showAllMeasurements(&eerstemeting);
     plots = Plots(qepanelhandle, QEPANEL_GRAPH);
     ASSERT_EQ(1u, plots.size());
@@ -205,6 +206,15 @@ TEST_F(MeasurementDisplay, QEModesAndAbscissa) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(400.0 + 100 * i, plots[0]->x[i], 1e-9);
     for (int i = 0; i < 3; ++i)
         EXPECT_DOUBLE_EQ(eerstemeting.qemeasdata->hv[i] * eerstemeting.qemeasdata->IQE[i] * 0.01, plots[0]->y[i]);
+    // The absolute-value switch: the magnitudes of the same quantity.
+    SetMode(qepanelhandle, QEPANEL_ABSOLUTE, 1);
+    showAllMeasurements(&eerstemeting);
+    plots = Plots(qepanelhandle, QEPANEL_GRAPH);
+    ASSERT_EQ(1u, plots.size());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(std::fabs(eerstemeting.qemeasdata->hv[i] * eerstemeting.qemeasdata->IQE[i] * 0.01),
+                         plots[0]->y[i]);
+    SetMode(qepanelhandle, QEPANEL_ABSOLUTE, 0);
 }
 
 TEST_F(MeasurementDisplay, CapacitanceCurvesOnTheirGraphs) {

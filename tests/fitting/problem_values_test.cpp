@@ -108,6 +108,8 @@ TEST_F(ProblemValue, WhatTheSetterWritesIsReadBack) {
         {{18, -1, -1, -1}, 1e5},     // frequency
         {{19, -1, -1, -1}, 2.5},     // series resistance
         {{20, 302, -1, -1}, 0.5},    // neutral density
+        {{20, 303, -1, -1}, 0.25},   // filter transmission, a fraction (the control shows per cent)
+        {{20, 303, -1, 11}, 0.6},    // and that of the initial working point
         {{20, 304, 24, -1}, 400.0},  // short cut-off
         {{20, 306, -1, 11}, 0.4},    // attenuation filter of the initial working point
         {{20, 305, 26, -1}, 1e17},   // photon flux of the measurement working point

@@ -84,7 +84,7 @@ TEST_F(SavePopup, CVPanelListsTheWholePanelAndItsFourGraphsInOrder) {
 TEST_F(SavePopup, QEGraphEntryFollowsTheAbscissa) {
     for (const auto& [abscissa, label] :
          {std::pair{1, "Quantum efficiency QE(lambda)"}, std::pair{0, "Quantum efficiency QE(photon energy)"}}) {
-        ui::SetCtrlVal(qepanelhandle, QEPANEL_ABSCISSA, abscissa);
+        ui::SetCtrlVal(qepanelhandle, QEPANEL_PLOT_ABSCISSA, abscissa);
         Leave(SAVEPANEL_CANCEL);
         EXPECT_EQ(0, SavePanelControls(qepanelhandle, 61, ui::EVENT_COMMIT, nullptr, 0, 0));
         const std::vector<Entry> e = Entries();

@@ -163,6 +163,17 @@ TEST_F(DefinitionFileTest, ConvergenceReaderTable) {
         EXPECT_TRUE(c.holds()) << c.name;
         TearDown();
     }
+    // A working point's reference lines come after the convergence section: the file's own "0"
+    // still holds; without that line they allow changes.
+    for (const auto& [allow, expected] : {std::pair{"0", 0}, std::pair{"", 1}}) {
+        SetUp();
+        const std::string line =
+            *allow ? std::string("Allow change of Voltage or Current references :  ") + allow + "\t(1=yes, 0=no)"
+                   : std::string("clamp_psi : 0.5");
+        EXPECT_EQ(Load("table.def", WithConvergence(line) + "\nvoltage V applied to :  1\ncell reference system :  0"), 1);
+        EXPECT_EQ(expected, parameterset1.convParas.changeofreferences) << "allow line: " << allow;
+        TearDown();
+    }
 }
 
 TEST_F(DefinitionFileTest, ThreeSignificantDigitsComeBack) {

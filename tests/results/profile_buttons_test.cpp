@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ac/ac_state.h"
+#include "app/result_buttons_panel.h"
 #include "model/ids_acpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"
@@ -94,12 +95,12 @@ TEST_F(ProfileButtons, LayerPanelNamesTheLayer) {
 TEST_F(ProfileButtons, SaveButtonsOfTheBandAndSmallSignalPanels) {
     const std::filesystem::path eb = dir_ / "cell.eb";
     ui::Headless()->pushFile(ui::FILE_NEW, eb.string());
-    EXPECT_EQ(0, SaveOrShowBandDiagram(ebpanelhandle, EBPANEL_SAVE, ui::EVENT_COMMIT, nullptr, 0, 0));
+    EXPECT_EQ(0, bewaar(ebpanelhandle, EBPANEL_SAVE, ui::EVENT_COMMIT, nullptr, 0, 0));
     EXPECT_NE(std::string::npos, Read(eb).find("Band diagramme at actual bias voltage"));
     // No small-signal solve yet: refused without a dialog.
     ACSolveMade = 0;
     AddRecord();
-    EXPECT_EQ(0, SaveOrShowACProfile(acpanelhandle, ACPANEL_SAVE, ui::EVENT_COMMIT, nullptr, 0, 0));
+    EXPECT_EQ(0, bewaar(acpanelhandle, ACPANEL_SAVE, ui::EVENT_COMMIT, nullptr, 0, 0));
     ASSERT_EQ(1u, Popups().size());
     EXPECT_EQ("Function Save or Show ac Energy Bands: No ac-calculation is made yet: nothing to save or to show !",
               Popups()[0]);

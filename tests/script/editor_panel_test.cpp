@@ -19,7 +19,7 @@
 #include "script/script_panel.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "tests/script/script_fixture.h"
 #include "ui/headless.h"
 

@@ -10,7 +10,7 @@
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "script/editor_tables.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "ui/files.h"
 #include "ui/ui.h"
 

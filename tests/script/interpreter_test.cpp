@@ -14,7 +14,7 @@
 #include "script/action_command.h"
 #include "script/script_display.h"
 #include "script/script_panel.h"
-#include "script/standins.h"
+#include "script/script_files.h"
 #include "tests/script/script_fixture.h"
 
 namespace {

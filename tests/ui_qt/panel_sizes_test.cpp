@@ -21,6 +21,7 @@
 #include "app/panel_loading.h"
 #include "app/panel_sizes.h"
 #include "batch/batch_layout.h"
+#include "fitting/curve_fitter_panel.h"
 #include "model/directories.h"
 #include "model/panels.h"
 #include "qt_fixture.h"
@@ -111,6 +112,11 @@ std::vector<OwnSize> OwnSizes() {
         batch.controls.push_back(row[BATCHCOL_DESCRIPTION]);
     }
     rows.push_back(batch);
+    // The curve-fitting panel's measurement rows: first, second and seventh column.
+    OwnSize measurements{&curvefittingpanelhandle, true, 14, {}};
+    for (const auto& row : CurveFitMeasurementControls)
+        for (int column : {0, 1, 6}) measurements.controls.push_back(row[static_cast<std::size_t>(column)]);
+    rows.push_back(measurements);
     return rows;
 }
 

@@ -9,6 +9,7 @@ inline constexpr const char* DESKTOP_MODULE_FILE = "libveldo_desktop.so";
 // Names of the entry points.
 inline constexpr const char* DESKTOP_OPEN_ENTRY = "veldo_desktop_open";
 inline constexpr const char* DESKTOP_CLOSE_ENTRY = "veldo_desktop_close";
+inline constexpr const char* OFFSCREEN_IMAGE_ENTRY = "veldo_offscreen_image";
 
 extern "C" {
 // OpenDesktop: 1 when the desktop was opened, 0 when it could not be (the headless back end stays).
@@ -18,4 +19,7 @@ using DesktopCloseFunction = void (*)();
 
 int veldo_desktop_open(int* argc, char** argv);
 void veldo_desktop_close();
+// ui::qt::SaveOffscreenGraphImage, for a run without windows; the path is a NUL-terminated text.
+using OffscreenImageFunction = int (*)(int panel, int control, const char* path, int format, int quality);
+int veldo_offscreen_image(int panel, int control, const char* path, int format, int quality);
 }

@@ -1,5 +1,5 @@
-// Script steps that are not built yet. Each is a small stand-in with the final name and
-// signature; the issue that builds it replaces it (and removes it here).
+// The script's files beside the program, and the refusal of a file kind whose reader or writer the
+// program has not registered.
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@ inline constexpr const char* INTERNAL_SCRIPT_FILE = "internalVELDO.script";
 // Full path of the editor's working copy (set by InitialiseScriptEditor).
 extern std::string uirscriptfile;
 
-// What the load and save commands reach in subsystems that are not built yet. Stand-in: reports
-// "<what> is not available yet" under `title` and returns -1; nothing is read or written.
+// The load and save commands reach the settings readers and writers through hooks that start-up
+// registers; without one (a program put together without that subsystem) this reports "<what> is
+// not available" under `title` and returns -1; nothing is read or written.
 int ScriptFileKindNotAvailable(const char* title, const std::string& what);

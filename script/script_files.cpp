@@ -1,4 +1,4 @@
-#include "script/standins.h"
+#include "script/script_files.h"
 
 #include "model/directories.h"
 #include "model/error_log.h"
@@ -9,7 +9,7 @@ std::string uirscriptfile;
 namespace {
 
 int NotAvailable(const char* title, const std::string& command) {
-    VELDOErrorMessage(title, command + " is not available yet");
+    VELDOErrorMessage(title, command + " is not available");
     return -1;
 }
 
