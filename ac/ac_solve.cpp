@@ -85,3 +85,23 @@ int calculate_small_signal_ac_delta_phiuv(const CalculationVariables& cv) {
         if (!Finite(KLEIN_X[j])) return -1;
     return 0;
 }
+
+void SolveEliminatedAgain(const CalculationVariables& cv, const acsystem::Vectors& r, acsystem::Vectors& x) {
+    using namespace acsystem;
+    const MeshData& m = cv.mesh;
+    const int N = std::clamp(m.N, 0, MAX_NUM_MESHPOINTS);
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    if (N < 2 || L < 1) return;
+    static Vectors t;  // the forward-substituted right-hand side
+    t[0] = cproduct3x1(ALFA_1[0], cproduct3x1(S[0], r[0]));
+    for (int j = 1; j < N; ++j)
+        t[j] = cproduct3x1(ALFA_1[j], cmin3x1(cproduct3x1(S[j], r[j]), cproduct3x1(b[j], t[j - 1])));
+    x[N - 1] = t[N - 1];
+    for (int l = L - 1; l >= 0; --l) {
+        if (l < L - 1) {
+            const int k = m.lastPoint[l];
+            x[k] = cmin3x1(t[k], cplus3x1(cproduct3x1(GAMMA[k], x[k + 1]), cproduct3x1(DELTA[l], x[k + 2])));
+        }
+        for (int j = m.lastPoint[l] - 1; j >= m.firstPoint[l]; --j) x[j] = cmin3x1(t[j], cproduct3x1(GAMMA[j], x[j + 1]));
+    }
+}

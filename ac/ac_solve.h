@@ -1,6 +1,8 @@
 // The complex block-tridiagonal solve of the small-signal system.
 #pragma once
 
+#include "ac/ac_terms.h"
+
 struct CalculationVariables;
 
 // Solves the system that calculate_ac_jacobian left in a, b, c, d and R (ac/ac_terms.h) by block
@@ -11,3 +13,8 @@ struct CalculationVariables;
 // exact 0 and the elimination goes on with the inverse of the block's diagonal) or an entry of the
 // solution is not finite: KLEIN_X is then no solution. Allocates nothing.
 int calculate_small_signal_ac_delta_phiuv(const CalculationVariables& cv);
+
+// After a successful solve, the solution of the same system for another right-hand side `r` (nodes
+// 0 .. N-1) into `x`, by the elimination that solve left (S, ALFA_1, GAMMA, DELTA and the
+// normalised b). Uses no other storage of the system; allocates nothing.
+void SolveEliminatedAgain(const CalculationVariables& cv, const acsystem::Vectors& r, acsystem::Vectors& x);

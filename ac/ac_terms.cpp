@@ -31,6 +31,7 @@ void NoteBlocksWritten(int n) { blocksWritten = std::max(blocksWritten, Nodes(n)
 Complex cmaald(double x, Complex z) { return {x * z.re, x * z.im}; }
 
 void nul3x3xn(ACTerms& t) { t.block.fill(ComplexMatrix3x3{}); }
+void nul3x3xn(ACTerms& t, int n) { std::fill_n(t.block.begin(), Nodes(n), ComplexMatrix3x3{}); }
 
 void cplus3x3xn(const ACTerms& a, const ACTerms& b, ACTerms& sum, int n) {
     for (int i = 0, N = Nodes(n); i < N; ++i) sum.block[i] = cplus3x3(a.block[i], b.block[i]);
@@ -62,4 +63,9 @@ void clear_ac() {
     const int n = blocksWritten;
     for (Blocks* blocks : {&a, &b, &c, &S, &GAMMA, &ALFA_1}) std::fill_n(blocks->begin(), n, ComplexMatrix3x3{});
     blocksWritten = 0;
+}
+
+void clear_ac_system() {
+    using namespace acsystem;
+    for (Blocks* blocks : {&a, &b, &c}) std::fill_n(blocks->begin(), blocksWritten, ComplexMatrix3x3{});
 }

@@ -51,7 +51,8 @@ Complex cmaald(double x, Complex z);
 // The kit. Records are handled in place; the destination may be one of the sources. `n` is the
 // number of mesh nodes (blocks 0 .. n-1 are touched), `nlayers` the number of layers (interfaces
 // 0 .. nlayers-2 are touched); counts are cut to the capacities and nothing else changes.
-void nul3x3xn(ACTerms& t);  // all 1000 blocks to zero
+void nul3x3xn(ACTerms& t);         // all 1000 blocks to zero
+void nul3x3xn(ACTerms& t, int n);  // blocks 0 .. n-1 to zero
 void cplus3x3xn(const ACTerms& a, const ACTerms& b, ACTerms& sum, int n);
 void cmaal3x3xn(double x, const ACTerms& src, ACTerms& dst, int n);
 void ifracnulbijdrage(InterfaceACTerms& t, int nlayers);
@@ -85,3 +86,8 @@ void NoteBlocksWritten(int n);
 // clearing is set to zero (all blocks beyond have stayed zero), so the arrays are as if all 1000
 // blocks were cleared. d, DELTA, R, TUSSEN and KLEIN_X are left alone.
 void clear_ac();
+
+// Empties a, b and c as clear_ac does and leaves S, GAMMA and ALFA_1 as they are: the solve writes
+// every block of those three that it reads before reading it. What a point needs before its
+// assembly.
+void clear_ac_system();

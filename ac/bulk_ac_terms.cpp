@@ -66,7 +66,7 @@ void ForInteriorNodes(const CalculationVariables& cv, F&& f) {
 
 int acr_bijdrage_een_niveau_multilevel(const CalculationVariables& cv, int layer, int defect, int energyPoint,
                                        ACTerms& terms) {
-    nul3x3xn(terms);
+    nul3x3xn(terms, NodeCount(cv));
     if (cv.calcParas == nullptr || layer < 0 || layer >= LayerCount(cv) || defect < 0 || defect >= MAX_NUM_DEFECTS ||
         energyPoint < 0)
         return 1;
@@ -113,16 +113,16 @@ int acr_bijdrage_een_niveau_multilevel(const CalculationVariables& cv, int layer
 int acr_bijdrage_distributie_multilevel(const CalculationVariables& cv, int layer, int defect, const EnergyAxis& axis,
                                         int distributionType, ACTerms& terms) {
     const int N = NodeCount(cv);
-    nul3x3xn(terms);
+    nul3x3xn(terms, N);
     // The energy points are those the defect's steady-state records were made with; one point is
     // the single level at its energy with its whole density, as in the steady state.
     const int n = DefectEnergyPoints(cv, layer, defect);
     if (distributionType == 0 || n <= 1) return acr_bijdrage_een_niveau_multilevel(cv, layer, defect, 0, terms);
-    nul3x3xn(previousPoint);
-    nul3x3xn(presentPoint);
+    nul3x3xn(previousPoint, N);
+    nul3x3xn(presentPoint, N);
     acr_bijdrage_een_niveau_multilevel(cv, layer, defect, 0, presentPoint);
     for (int i = 1; i < n; ++i) {
-        previousPoint = presentPoint;
+        std::copy_n(presentPoint.block.begin(), N, previousPoint.block.begin());
         acr_bijdrage_een_niveau_multilevel(cv, layer, defect, i, presentPoint);
         cplus3x3xn(previousPoint, presentPoint, previousPoint, N);
         cmaal3x3xn(axis.dE[i - 1] / 2.0, previousPoint, previousPoint, N);
@@ -155,17 +155,17 @@ int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& term
     const CalculationParameters& calc = *cv.calcParas;
     const int N = NodeCount(cv);
     nul3x3xn(terms);
-    nul3x3xn(defectTerms);
+    nul3x3xn(defectTerms, N);
     for (int l = 0, L = LayerCount(cv); l < L; ++l)
         for (int d = 0, D = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS); d < D; ++d) {
             acr_bijdrage_distributie_multilevel(cv, l, d, calc.energyaxis[l][d][0],
                                                 calc.srh[l][d][0].energydistribution.type, defectTerms);
             cplus3x3xn(terms, defectTerms, terms, N);
         }
-    nul3x3xn(partTerms);
+    nul3x3xn(partTerms, N);
     acr_bijdrage_radiative(cv, partTerms);
     cplus3x3xn(terms, partTerms, terms, N);
-    nul3x3xn(partTerms);
+    nul3x3xn(partTerms, N);
     acr_bijdrage_auger(cv, partTerms);
     cplus3x3xn(terms, partTerms, terms, N);
     return 1;

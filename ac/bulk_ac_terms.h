@@ -10,7 +10,7 @@ struct EnergyAxis;
 
 // Clears `terms` and adds, over the first N blocks, every bulk defect of every layer (layer by
 // layer, defect by defect), then the radiative and then the Auger terms. Returns 1. The state is
-// only read; the scratch records are module-level.
+// only read; the scratch records are module-level (only their first N blocks are cleared).
 int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& terms);
 
 // The terms of one defect: a single level (distributionType 0) at its one energy point, a
@@ -23,7 +23,7 @@ int acr_bijdrage_distributie_multilevel(const CalculationVariables& cv, int laye
 // The terms of all levels of one defect at one energy point, into a cleared `terms`: the block of
 // every node strictly inside the layer (DefectNodeBlock, ac/defect_ac_response.h), from the steady
 // probabilities stored in the defect's records and the angular frequency `omega` of the
-// small-signal state. A defect or point without records leaves the record zero. Returns 1.
+// small-signal state. A defect or point without records leaves the mesh's blocks zero. Returns 1.
 int acr_bijdrage_een_niveau_multilevel(const CalculationVariables& cv, int layer, int defect, int energyPoint,
                                        ACTerms& terms);
 

@@ -4,60 +4,12 @@
 
 #include "ui/ui.h"
 
-Complex cplus(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
-
-Complex cmin(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
-
-Complex cproduct(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + b.re * a.im}; }
-
 Complex cdeling(Complex a, Complex b) {
     const double g = b.re * b.re + b.im * b.im;
     return cproduct(a, {b.re / g, -b.im / g});
 }
 
 double c_norm(Complex a) { return a.re * a.re + a.im * a.im; }
-
-ComplexMatrix3x3 cplus3x3(const ComplexMatrix3x3& a, const ComplexMatrix3x3& b) {
-    ComplexMatrix3x3 s;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) s.m[r][c] = cplus(a.m[r][c], b.m[r][c]);
-    return s;
-}
-
-ComplexMatrix3x3 cmin3x3(const ComplexMatrix3x3& a, const ComplexMatrix3x3& b) {
-    ComplexMatrix3x3 s;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) s.m[r][c] = cmin(a.m[r][c], b.m[r][c]);
-    return s;
-}
-
-ComplexMatrix3x3 cproduct3x3(const ComplexMatrix3x3& a, const ComplexMatrix3x3& b) {
-    ComplexMatrix3x3 p;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            p.m[r][c] = cplus(cproduct(a.m[r][0], b.m[0][c]),
-                              cplus(cproduct(a.m[r][1], b.m[1][c]), cproduct(a.m[r][2], b.m[2][c])));
-    return p;
-}
-
-ComplexVector3 cproduct3x1(const ComplexMatrix3x3& m, const ComplexVector3& x) {
-    ComplexVector3 p;
-    for (int r = 0; r < 3; ++r)
-        p.v[r] = cplus(cproduct(m.m[r][0], x.v[0]), cplus(cproduct(m.m[r][1], x.v[1]), cproduct(m.m[r][2], x.v[2])));
-    return p;
-}
-
-ComplexVector3 cplus3x1(const ComplexVector3& a, const ComplexVector3& b) {
-    ComplexVector3 s;
-    for (int r = 0; r < 3; ++r) s.v[r] = cplus(a.v[r], b.v[r]);
-    return s;
-}
-
-ComplexVector3 cmin3x1(const ComplexVector3& a, const ComplexVector3& b) {
-    ComplexVector3 s;
-    for (int r = 0; r < 3; ++r) s.v[r] = cmin(a.v[r], b.v[r]);
-    return s;
-}
 
 ComplexMatrix3x3 IdentityBlock() {
     ComplexMatrix3x3 I;

@@ -10,6 +10,7 @@
 #include "ac/bulk_ac_terms.h"
 #include "ac/interface_ac_terms.h"
 #include "ac/small_signal_extraction.h"
+#include "ac/tunnel_ac_terms.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
@@ -33,21 +34,15 @@ struct Responses {
 std::array<Responses, 6> responses{
     {{&del_Psi_re, {}}, {&del_Psi_im, {}}, {&del_u_re, {}}, {&del_u_im, {}}, {&del_v_re, {}}, {&del_v_im, {}}}};
 
-// Whether the cell asks for tunnelling of any kind: within a layer, through an interface, to a
-// contact or from the bands to an interface trap.
-bool TunnellingSwitchedOn(const CalculationVariables& cv) {
+// Whether the cell asks for tunnelling from the bands to an interface trap.
+bool TrapTunnellingSwitchedOn(const CalculationVariables& cv) {
     const CalculationParameters& calc = *cv.calcParas;
-    const CellDefinition& cell = parameterset1.cellParas;
+    if (calc.convParas.Tunneliface_allowed == 0) return false;
     const int L = std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS);
-    const int cellLayers = std::clamp(cell.numberoflayers, 0, MAX_NUM_LAYERS);
-    bool on = cv.tunneling_active != 0 || cell.leftContact.tunnelingToContact == 1 ||
-              cell.rightContact.tunnelingToContact == 1;
-    for (int l = 0; l < cellLayers; ++l) on = on || cell.layer[l].material.TunnelingInLayer == 1;
-    for (int i = 0; i + 1 < cellLayers; ++i) on = on || cell.interface[i].IBtunneling == 1;
     for (int i = 0; i + 1 < L; ++i)
         for (int k = 0, K = std::clamp(calc.numberofIFdefects[i], 0, MAX_NUM_IFDEFECTS); k < K; ++k)
-            on = on || calc.IFdefect[i][k].tunnelingToTrap == 1;
-    return on;
+            if (calc.IFdefect[i][k].tunnelingToTrap == 1) return true;
+    return false;
 }
 
 }  // namespace
@@ -59,18 +54,19 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
         VELDOErrorMessage(kTitle, refusal);
         return -1;
     }
-    if (issueSmallSignalTunnellingWarning != 0 && TunnellingSwitchedOn(cv)) {
+    if (issueSmallSignalTunnellingWarning != 0 && TrapTunnellingSwitchedOn(cv)) {
         issueSmallSignalTunnellingWarning = 0;
         VELDOErrorMessage(kTitle,
-                          "Tunnelling (also tunnelling to interface traps) is not included in the small-signal "
-                          "(C-V, C-f) calculation");
+                          "The small-signal (C-V, C-f) calculation leaves out tunnelling to interface traps");
     }
 
-    clear_ac();
+    clear_ac_system();
     totale_acr_bijdrage_multilevel(cv, bulkTerms);
     totale_ifracbijdrage(cv, interfaceTerms);
     calculate_ac_jacobian(cv, bulkTerms, interfaceTerms);
+    AddOwnTunnellingTermsToBlocks(cv);
     if (calculate_small_signal_ac_delta_phiuv(cv) != 0) return -1;
+    if (SolveSmallSignalWithTunnelling(cv) != 0) return -1;
 
     const int N = cv.mesh.N;
     for (Responses& r : responses) std::copy_n(r.array->begin(), N, r.saved.begin());
@@ -83,7 +79,7 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
         del_v_re[i] = X[i].v[2].re;
         del_v_im[i] = X[i].v[2].im;
     }
-    if (extract_small_signal_ac_currents(&cv, redraw) != 0) {
+    if (extract_small_signal_ac_currents(&cv, redraw, &bulkTerms) != 0) {
         for (Responses& r : responses) std::copy_n(r.saved.begin(), N, r.array->begin());
         return -1;
     }

@@ -4,8 +4,9 @@
 
 struct CalculationVariables;
 
-// 1 until the first warning of a calculation that tunnelling has no small-signal terms; the
-// calculation sets it to 1 at its start, so that a cell with tunnelling gets the warning once.
+// 1 until the first warning of a calculation that tunnelling to interface traps has no
+// small-signal terms; the calculation sets it to 1 at its start, so that a cell with such
+// tunnelling gets the warning once.
 extern int issueSmallSignalTunnellingWarning;
 
 // Before the call the caller sets `omega_us` (rad/s), `omega` (`omega_us` x the time unit of the
@@ -18,7 +19,8 @@ extern int issueSmallSignalTunnellingWarning;
 //
 // Returns 0, or -1 with a message when the cell cannot be calculated (an insulating middle layer in
 // MIS mode) and -1 without one when the system had a singular block or the solution is not finite:
-// the response and current arrays are then unchanged and the point is to be counted as failed. A
-// cell with tunnelling switched on (within layers, through interfaces, to contacts or to interface
-// traps) is calculated without tunnelling, after one warning per calculation.
+// the response and current arrays are then unchanged and the point is to be counted as failed.
+// Tunnelling within layers, through interfaces, to the contacts and band to band enters the system
+// (ac/tunnel_ac_terms.h); tunnelling from the bands to interface traps does not, and a cell with it
+// switched on is calculated without it, after one warning per calculation.
 int calculate_small_signal_ac(CalculationVariables& cv, int redraw);

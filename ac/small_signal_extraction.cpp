@@ -7,6 +7,7 @@
 #include "ac/ac_state.h"
 #include "ac/ac_terms.h"
 #include "ac/bulk_ac_terms.h"
+#include "ac/tunnel_ac_terms.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
@@ -21,8 +22,9 @@ constexpr double kElementaryCharge = 1.602e-19;    // C
 constexpr double kVacuumPermittivity = 8.854e-12;  // F/m
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// The bulk terms of the state, for the trapped-charge response: made once, of the mesh capacity.
-ACTerms bulkTerms;
+// The bulk terms of the state, for the trapped-charge response when the caller has none: made once,
+// of the mesh capacity.
+ACTerms ownBulkTerms;
 
 double Amplitude(double re, double im) { return std::sqrt(re * re + im * im); }
 double Phase(double amplitude, double re, double im) {
@@ -139,7 +141,7 @@ void DisplacementCurrent(const CalculationVariables& cv, int first, int last) {
 
 }  // namespace
 
-int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw) {
+int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw, const ACTerms* bulk) {
     if (VersieJac != 0) {
         VELDOErrorMessage("Watch out", "You are about to encounter an assert(0) in extract_small_signal_ac_currents");
         return -1;
@@ -164,6 +166,7 @@ int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw) {
             del_jp_re[i] *= scale;
             del_jp_im[i] *= scale;
         }
+        AddSmallSignalTunnelCurrents(f, last, scale);
         DisplacementCurrent(*cv, f, last);
     }
 
@@ -195,7 +198,11 @@ int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw) {
 
     // Charge responses in cm^-3: a response changes n by n (dpsi + a + dFn) and p by -p (dpsi + dFp);
     // the trapped charge is in the layer's density unit.
-    totale_acr_bijdrage_multilevel(*cv, bulkTerms);
+    if (bulk == nullptr) {
+        totale_acr_bijdrage_multilevel(*cv, ownBulkTerms);
+        bulk = &ownBulkTerms;
+    }
+    const ACTerms& bulkTerms = *bulk;
     using C = std::complex<double>;
     constexpr double kDegrees = 57.2957795130823;
     const auto store = [](int i, C value, NodeArray& amp, NodeArray& phase) {

@@ -3,10 +3,11 @@
 // build's program directory, one process per sweep of 51 points from -0.2 to 0.8 V. The light is
 // either the working point's spectrum through the program's optics, or a G(x) file of 900 positions
 // (G = 2e21 exp(-depth / 1 um) cm^-3 s^-1 from the front contact); a run that loads the cell and
-// quits gives the start-up. Each case runs `runs` times (default 5), the cases taking turns; per case
-// it prints the peak memory (maximum resident set) and the process time (user + system), fastest
-// and median, and the points per second of the sweep beyond start-up (median times); last the
-// light cases against the dark one.
+// quits gives the start-up; a QE sweep of 51 wavelengths (300 to 1100 nm) at 0 V under the AM1.5G
+// bias light gives the cost of a QE point against a lit sweep point. Each case runs `runs` times
+// (default 5), the cases taking turns; per case it prints the peak memory (maximum resident set)
+// and the process time (user + system), fastest and median, and the points per second of the sweep
+// beyond start-up (median times); last the light cases against the dark one.
 //
 // Run by hand: build-release/bench/light_process_bench [runs]
 #include <fcntl.h>
@@ -131,6 +132,10 @@ int main(int argc, char** argv) {
         std::ofstream(path) << text;
         return path;
     };
+    const std::string qe = "action workingpoint.voltage 0\naction iv.checkaction 0\naction cv.checkaction 0\n"
+                           "action cf.checkaction 0\naction qe.checkaction 1\naction qe.startlambda 300\n"
+                           "action qe.stoplambda 1100\naction qe.points " +
+                           std::to_string(kPoints) + "\n";
     std::vector<Case> cases = {
         {"load and quit", script("load.script", quit), {}},
         {"dark sweep", script("dark.script", sweep + "action dark\ncalculate\n" + quit), {}},
@@ -138,6 +143,7 @@ int main(int argc, char** argv) {
         {"lit sweep, G(x) file",
          script("file.script", sweep + "action generationfile " + gen + "\naction light\ncalculate\n" + quit),
          {}},
+        {"QE sweep, AM1.5G bias", script("qe.script", qe + "action light\ncalculate\n" + quit), {}},
     };
     for (int i = 0; i < runs; ++i)
         for (Case& c : cases) c.runs.push_back(Program(bin, cell, c.script));
@@ -156,12 +162,18 @@ int main(int argc, char** argv) {
         std::printf("%s\n", c.failed() ? "  (a run failed)" : "");
     }
     const Case& dark = cases[1];
-    for (std::size_t k = 2; k < cases.size(); ++k) {
+    for (std::size_t k = 2; k + 1 < cases.size(); ++k) {
         const Case& c = cases[k];
         const double speed = (dark.median() - start) / (c.median() - start);
         std::printf("%s against the dark sweep: peak memory x %.2f, points/s x %.2f\n", c.name,
                     c.peakMB() / dark.peakMB(), speed);
     }
+    // A QE point (a wavelength) against a point of the lit sweep under the same spectrum; the QE
+    // process also solves its working point, which counts here as part of its points.
+    const Case& lit = cases[2];
+    const Case& qePoints = cases.back();
+    std::printf("QE point against a lit sweep point: time x %.2f (aim: at most 1.5)\n",
+                (qePoints.median() - start) / (lit.median() - start));
     for (const Case& c : cases)
         if (c.failed()) return 1;
     return 0;

@@ -409,8 +409,6 @@ int calccv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         request.ndone = i + 1;
         StoreIVPoint(w, i, p);
         w.TotalRec[i] = 0.1 * p.bulkRec + 0.1 * p.interfaceRec + p.leftMinority + p.rightMinority;
-        const GenerationParameters* gp = cv->gp != nullptr ? cv->gp : cv->gpBias;
-        w.TotalGen[i] = gp != nullptr ? gp->Jgen : 0.0;
 
         // The medians over the nodes the state has now, whatever the mesh refinement made of them.
         const int N = std::clamp(cv->mesh.N, 1, MAX_NUM_MESHPOINTS);

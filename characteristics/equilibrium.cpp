@@ -10,6 +10,8 @@
 #include "model/input_set.h"
 #include "physics/bernoulli.h"
 #include "physics/intraband_tunnelling.h"
+#include "solver/mesh_refinement.h"
+#include "solver/outer_iteration.h"
 #include "solver/poisson_iteration.h"
 #include "solver/reference_densities.h"
 #include "solver/term_updates.h"
@@ -47,6 +49,43 @@ void eerste_schatting(CalculationVariables& cv) {
     }
 }
 
+namespace {
+
+// Solves the equilibrium from the first estimate on the present mesh; 0, or -1 when it fails.
+int SolveFromTheFirstEstimate(CalculationVariables& cv) {
+    eerste_schatting(cv);
+    int lineSearchSteps = 0;
+    dc_Gummel_iteration_psi(cv, 1, &lineSearchSteps);
+    return cv.iter_psi == -1 ? -1 : 0;
+}
+
+}  // namespace
+
+int RefineEquilibrium(CalculationVariables& cv) {
+    bool adaptive = false;
+    int limit = 0;
+    AdaptiveMeshSettings(cv.calcParas->convParas, adaptive, limit);
+    if (!adaptive || cv.iter_psi == -1) return 0;
+    // Each new mesh resolves the band bending of the last solve better; the solve on it bends the
+    // bands a little differently, so the test is made again until the mesh stays.
+    int changes = 0;
+    for (int k = 0; k < std::max(limit, 1); ++k) {
+        const int refined = RecalculateIntervals(cv);
+        if (refined == -1) issueMeshWarning = 0;
+        if (refined != 1) break;
+        ++changes;
+        int lineSearchSteps = 0;
+        dc_Gummel_iteration_psi(cv, 1, &lineSearchSteps);
+        if (cv.iter_psi == -1) {
+            // Where the refined mesh does not converge, the equilibrium stays on the mesh it was
+            // first solved on.
+            if (ReturnToMesh(cv, cv.initialMesh) != 1) return -1;
+            return SolveFromTheFirstEstimate(cv) == -1 ? -1 : 0;
+        }
+    }
+    return changes;
+}
+
 void equilibrium(CalculationVariables& cv) {
     const std::string unbuilt = TermsNotCalculatedYet(*cv.calcParas, parameterset1);
     if (!unbuilt.empty()) {
@@ -63,9 +102,7 @@ void equilibrium(CalculationVariables& cv) {
         return;
     }
     InitialiseTunnelCurrent(cv, CARRIER_BOTH);
-    eerste_schatting(cv);
-    int lineSearchSteps = 0;
-    dc_Gummel_iteration_psi(cv, 1, &lineSearchSteps);
+    if (SolveFromTheFirstEstimate(cv) == 0 && RefineEquilibrium(cv) == -1) cv.iter_psi = -1;
     cv.iter_all = cv.iter_psi;
     const int failed = cv.iter_all == -1 ? 1 : 0;
     CONVERGENTIEFALING = failed;

@@ -22,7 +22,10 @@
 #include "model/run_hooks.h"
 #include "model/status.h"
 #include "model/workpoint.h"
+#include "solver/current_balance.h"
+#include "solver/continuity.h"
 #include "solver/outer_iteration.h"
+#include "solver/solve_hook.h"
 #include "solver/solved_state.h"
 #include "ui/format.h"
 #include "ui/ui.h"
@@ -102,19 +105,33 @@ IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
     r.leftMinority = r.leftMinorityIsHoles ? -j_p[0] : j_n[0];
     r.rightMinorityIsElectrons = calc.dopingTypeRight[L - 1] == 1 ? 1 : 0;
     r.rightMinority = r.rightMinorityIsElectrons ? -j_n[N - 1] : j_p[N - 1];
-
-    const auto& h = cv.mesh.h;
-    for (int c = 0; c < L; ++c) {
-        const int first = std::max(cv.mesh.firstPoint[c], 0);
-        const int last = std::min(cv.mesh.lastPoint[c], N - 1);
-        for (int k = first; k <= last; ++k) {
-            const double w = k == 0 ? 0.5 * h[0] : k == N - 1 ? 0.5 * h[N - 2] : 0.5 * (h[k - 1] + h[k]);
-            const double f = stroomfactor[c] * w;
-            r.bulkRec += cv.dc_total.rec[k] * f;
-            r.SRH += cv.dc_SRH.rec[k] * f;
-            r.radiative += cv.dc_radiative.rec[k] * f;
-            r.Auger += cv.dc_Auger.rec[k] * f;
+    // What crosses the contacts' surfaces, where the boundary rows hold nothing else: the current
+    // of the first and last intervals also carries the net generation of the contact nodes' half
+    // boxes, which the recombination and generation columns count already.
+    // A test solver's states carry their own currents.
+    const bool ownTerms = solveHook == nullptr;
+    if (ownTerms && cv.tunneling_active == 0 && !IsMISModeAllowed(calc)) {
+        const ContactSurfaceCurrents contacts = MinoritySurfaceCurrents(cv);
+        if (contacts.valid == 1 && std::isfinite(contacts.left) && std::isfinite(contacts.right)) {
+            r.leftMinority = contacts.left;
+            r.rightMinority = contacts.right;
         }
+    }
+
+    // The rates over the boxes of the nodes as the continuity equations weigh them, so that the
+    // columns add up to the current the state carries (a rate that rises steeply towards a layer's
+    // end node is not the same under another rule).
+    for (int c = 0; c < L; ++c) {
+        const double f = stroomfactor[c];
+        r.bulkRec += LayerRateIntegral(cv, cv.dc_total.rec, c) * f;
+        r.SRH += LayerRateIntegral(cv, cv.dc_SRH.rec, c) * f;
+        r.radiative += LayerRateIntegral(cv, cv.dc_radiative.rec, c) * f;
+        r.Auger += LayerRateIntegral(cv, cv.dc_Auger.rec, c) * f;
+        r.generation += 0.1 * LayerGenerationIntegral(cv, c) * f;
+    }
+    if (!ownTerms) {
+        const GenerationParameters* gp = cv.gp != nullptr ? cv.gp : cv.gpBias;
+        r.generation = gp != nullptr ? gp->Jgen : 0.0;
     }
     return r;
 }
@@ -129,20 +146,20 @@ void StoreIVPoint(IVWorkArrays& w, int i, const IVPointValues& p) {
     w.recSRH[i] = p.SRH;
     w.recRadiative[i] = p.radiative;
     w.recAuger[i] = p.Auger;
+    w.TotalGen[i] = p.generation;
 }
 
 namespace {
 
 // The record's twelve I-V arrays from the k computed points of n; the work arrays are turned into
 // displayed voltages and currents and the components into mA/cm2 on the way.
-void StoreInRecord(SimulationRecord& record, IVWorkArrays& w, int n, int k, double totalGeneration) {
+void StoreInRecord(SimulationRecord& record, IVWorkArrays& w, int n, int k) {
     record.requests[REQUEST_IV].npoints = n;
     for (int i = 0; i < k; ++i) {
         w.v_as[i] *= zonnecel.signV;
         w.dcstroom[i] *= zonnecel.signJ;
         w.TotalRec[i] = 0.1 * w.recdcstroom[i] + 0.1 * w.ifrdcstroom[i] + w.left_contact_minority_current[i] +
                         w.right_contact_minority_current[i];
-        w.TotalGen[i] = totalGeneration;
     }
     CopyCurveToRecord(record, w, k, n);
     ScaleComponentsForDisplay(w, k);
@@ -303,8 +320,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     const int k = request.ndone;
     if (twoBranches) SortCurveByVoltage(w, k);
     if (pointer_naar_huidige != nullptr) {
-        const GenerationParameters* gp = cv->gp != nullptr ? cv->gp : cv->gpBias;
-        StoreInRecord(*pointer_naar_huidige, w, n + lost, k, gp != nullptr ? gp->Jgen : 0.0);
+        StoreInRecord(*pointer_naar_huidige, w, n + lost, k);
         const int found = SimulatedIVParameters(w.v_as.data(), w.dcstroom.data(), k, OpenCircuitVoltageBound(*cv));
         if (runHooks.ivResults != nullptr) runHooks.ivResults(w, k, found);
     }

@@ -38,6 +38,7 @@ struct IVPointValues {
     double interfaceRec = 0.0;                       // A/m2
     double bulkRec = 0.0;                            // A/m2, all mechanisms
     double SRH = 0.0, radiative = 0.0, Auger = 0.0;  // A/m2
+    double generation = 0.0;                         // mA/cm2, over the boxes of the state's mesh
     double leftMinority = 0.0;                       // mA/cm2
     double rightMinority = 0.0;                      // mA/cm2
     int leftMinorityIsHoles = 0;                     // 1: the left contact's minority carriers are holes
@@ -86,8 +87,8 @@ inline const std::array<CurveComponent, 10> kCurveComponents{{
     {&IVWorkArrays::TotalGen, &SimulationRecord::TotalGen},
 }};
 
-// Stores the values extracted at one point as point i of `w` (current, terminal voltage and the
-// recombination components; the totals are the caller's).
+// Stores the values extracted at one point as point i of `w` (current, terminal voltage, the
+// recombination components and the generation; the total recombination is the caller's).
 void StoreIVPoint(IVWorkArrays& w, int i, const IVPointValues& p);
 // Puts the k points of `w` into ascending order of `v_as`, every array along (an exchange sort,
 // equal voltages never exchanged with each other).

@@ -42,6 +42,13 @@ constexpr double PHOTON_ENERGY = 1239.977;  // eV nm
 constexpr double CHARGE = 1.602e-19;        // C
 constexpr const char* kTitle = "While calculating QE...";
 
+class ProbeShare;
+
+// The bias light and the probe of the sweep under way, whose generations make up the combined light
+// once the mesh has been refined.
+thread_local const GenerationParameters* sweepBias = nullptr;
+thread_local ProbeShare* sweepProbe = nullptr;
+
 bool Positive(double v) { return std::isfinite(v) && v > 0.0; }
 
 // The request and the probe intensity as the sweep can use them; otherwise the refusal.
@@ -107,6 +114,9 @@ public:
           probe_(std::make_unique<GenerationParameters>()),
           total_(std::make_unique<GenerationParameters>()) {}
     ~SweepLights() {
+        SetSummedGeneration(nullptr, nullptr);
+        sweepBias = nullptr;
+        sweepProbe = nullptr;
         cv_->gpProbe = nullptr;
         cv_->gp = bias_;
         if (onCombinedGrid_ && cv_->calcParas != nullptr)
@@ -161,9 +171,54 @@ void StoreCurve(const std::vector<double>& lambda, const std::vector<double>& re
     if (qeDisplay.measurements != nullptr) qeDisplay.measurements();
 }
 
+// The probe's fluxes and generation with only the probe's own wavelength formed: every other
+// wavelength carries no light, and its flux block stays 0 (as the whole optics gives it).
+class ProbeShare {
+public:
+    void Light(CalculationVariables* cv, GenerationParameters* probe, int m) {
+        if (m < 0) {
+            probe->G.fill(0.0);
+            return;
+        }
+        const std::size_t N = static_cast<std::size_t>(std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS));
+        const std::size_t n = static_cast<std::size_t>(std::max(probe->nlambda, 0));
+        if (probe->flux.size() != N * n || lit_ < 0) {
+            probe->flux.assign(N * n, 0.0);
+        } else {
+            std::fill_n(probe->flux.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(lit_) * N), N, 0.0);
+        }
+        lit_ = m;
+        CalculateFluxesEverywhere(cv, probe, m, 0);
+        CalculateGeneration(cv, probe);
+    }
+
+    // The light of the wavelength lit last, formed again (on a new mesh).
+    void Again(CalculationVariables* cv, GenerationParameters* probe) { Light(cv, probe, lit_); }
+
+private:
+    int lit_ = -1;
+};
+
+// The combined light of a wavelength on a new mesh: the probe's light formed again, and the bias
+// light's generation plus the probe's (the fluxes add up, so do the generations).
+void SumOfBiasAndProbe(CalculationVariables& cv, GenerationParameters& total) {
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const GenerationParameters* bias = sweepBias;
+    GenerationParameters* probe = cv.gpProbe;
+    total.G.fill(0.0);
+    total.generation.clear();
+    total.flux.clear();
+    if (bias == nullptr || probe == nullptr || sweepProbe == nullptr) return;
+    sweepProbe->Again(&cv, probe);
+    for (int k = 0; k < N; ++k) total.G[k] = bias->G[k] + probe->G[k];
+}
+
 // The combined light with the probe off, kept for the sweep: the light of every wavelength but the
 // probe's is the same at each wavelength (without optical capture by the levels, which makes the
-// fluxes depend on the state), so that only the probe's wavelength needs its fluxes again.
+// fluxes depend on the state), so that only the probe's wavelength needs its fluxes again. On the
+// mesh the sweep starts on, the generation is that of the bias light on the combined grid with the
+// probe's share added; once a solve has refined the mesh (the refinement forms the bias light's
+// generation on the new nodes, and the probe's), it is the bias light's generation plus the probe's.
 class BiasShare {
 public:
     // Lays the bias light out on the combined grid; false when it cannot be kept (optical capture,
@@ -178,39 +233,56 @@ public:
         G_ = total->G;
         mesh_ = cv->mesh.x_m;
         N_ = cv->mesh.N;
+        sweepBias = bias;
+        SetSummedGeneration(total, SumOfBiasAndProbe);
         return true;
     }
-    // True while the state is on the mesh the bias light was laid out on (a refined mesh needs all
-    // fluxes anew).
-    bool Holds(const CalculationVariables* cv) const { return cv->mesh.N == N_ && cv->mesh.x_m == mesh_; }
-    // The combined light with the probe's flux `probeFlux` added at grid entry `j`.
+    // The combined light with the probe's flux `probeFlux` added at grid entry `j`; the probe's own
+    // record holds its light.
     void Light(CalculationVariables* cv, GenerationParameters* total, int j, double probeFlux) {
+        total->incomingFlux_us[j] = incoming_[j] + probeFlux;
+        j_ = j;
+        if (summed_) {
+            for (int k = 0, N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS); k < N; ++k)
+                total->G[k] = sweepBias->G[k] + cv->gpProbe->G[k];
+            return;
+        }
         const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
         const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(N);
         saved_.assign(total->flux.begin() + at, total->flux.begin() + at + N);
-        total->incomingFlux_us[j] = incoming_[j] + probeFlux;
         CalculateFluxesEverywhere(cv, total, j, 0);
         total->G = G_;
         for (int k = 0; k < N; ++k) {
             const AbsorptionRow& alfa = total->alfa[k];
             if (static_cast<std::size_t>(j) < alfa.size()) total->G[k] += alfa[j] * (total->flux[at + k] - saved_[k]);
         }
-        j_ = j;
     }
-    // The probe's light taken away again; after a refined mesh the next wavelength lays out all
-    // the light anew.
+    // The probe's light taken away again; after a solve that refined the mesh the light of every
+    // later wavelength is the sum of the two records.
     void Dark(const CalculationVariables* cv, GenerationParameters* total) {
         if (j_ < 0) return;
-        if (!Holds(cv)) {
-            j_ = -1;
-            return;
-        }
-        const std::size_t at = static_cast<std::size_t>(j_) * saved_.size();
-        std::copy(saved_.begin(), saved_.end(), total->flux.begin() + at);
         total->incomingFlux_us[j_] = incoming_[j_];
-        total->G = G_;
+        const std::size_t N = static_cast<std::size_t>(std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS));
+        if (cv->mesh.N != N_ || cv->mesh.x_m != mesh_ ||
+            total->flux.size() != N * static_cast<std::size_t>(std::max(total->nlambda, 0))) {
+            // A refinement that took a given profile has not formed the bias light's generation.
+            if (wp.generationspecified == 1) {
+                lost_ = true;
+                j_ = -1;
+                return;
+            }
+            summed_ = true;
+        }
+        if (!summed_) {
+            const std::size_t at = static_cast<std::size_t>(j_) * saved_.size();
+            std::copy(saved_.begin(), saved_.end(), total->flux.begin() + at);
+            total->G = G_;
+        }
         j_ = -1;
     }
+
+    // True once the light cannot be kept any longer: every later wavelength forms it whole.
+    bool Lost() const { return lost_; }
 
 private:
     std::vector<double> incoming_;
@@ -219,6 +291,8 @@ private:
     std::vector<double> saved_;
     int N_ = 0;
     int j_ = -1;
+    bool summed_ = false;
+    bool lost_ = false;
 };
 
 }  // namespace
@@ -257,9 +331,12 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
 
     const int layers = std::clamp(cv->calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
     BiasShare share;
+    ProbeShare probeShare;
     bool fast = QEConvergenceFailure == 0 && share.Prepare(cv, bias, probe, total);
+    if (fast) sweepProbe = &probeShare;
     int done = 0;
     for (int i = 0; i < n && QEConvergenceFailure == 0; ++i) {
+        fast = fast && !share.Lost();
         const double lambda = probe->lambda[i];
         Progress(ui::Format("%s< QE at %f[p6] Volt, from %f[w8p2] to %f[w8p2] nm: %f[p6] nm", wp.V * zonnecel.signV,
                             request.start, request.stop, lambda));
@@ -273,12 +350,18 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
         }
         AddPower(probe, lambda, P);
         CalculateIncomingFluxes(cv, probe, PHOTON_CONVERSION, INCOMING_QE_PROBE);
-        CalculateFluxes(cv, probe, 0);
-        CalculateGeneration(cv, probe);
-        fast = fast && share.Holds(cv);
+        // The probe's power sits on the first of equal grid entries.
+        const int lit = static_cast<int>(std::find(probe->lambda.begin(), probe->lambda.begin() + n, lambda) -
+                                         probe->lambda.begin());
+        if (fast) {
+            probeShare.Light(cv, probe, lit);
+        } else {
+            CalculateFluxes(cv, probe, 0);
+            CalculateGeneration(cv, probe);
+        }
         const auto j = std::lower_bound(total->lambda.begin(), total->lambda.end(), lambda) - total->lambda.begin();
         if (fast) {
-            // The probe's flux at its wavelength (its power sits on the first of equal entries).
+            // The probe's flux at its wavelength.
             double probeFlux = 0.0;
             for (int m = 0; m < n; ++m)
                 if (probe->lambda[m] == lambda) probeFlux += probe->incomingFlux_us[m];

@@ -105,43 +105,9 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND CMAKE_SYSTEM_NAME STREQUAL "Lin
   target_compile_options(veldo_solver PRIVATE -fno-plt)
 endif()
 
-# The kernels of glibc's exp, log and sinh, called without their errno wrappers (see
-# physics/libm_kernels.h): only where they link under their x86-64 version and give the bits of
-# exp, log and sinh on a table of arguments (overflow, underflow, zeros, infinities, NaN included).
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
-   AND NOT CMAKE_CROSSCOMPILING)
-  include(CheckCXXSourceRuns)
-  set(CMAKE_REQUIRED_DEFINITIONS -DVELDO_LIBM_KERNELS=1)
-  set(CMAKE_REQUIRED_INCLUDES ${CMAKE_SOURCE_DIR})
-  check_cxx_source_runs([=[
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <limits>
-#include "physics/libm_kernels.h"
-static bool Same(double a, double b) {
-  std::uint64_t x, y;
-  std::memcpy(&x, &a, 8);
-  std::memcpy(&y, &b, 8);
-  return x == y;
-}
-int main(int argc, char**) {
-  volatile double one = argc;  // kept from the compiler's constant folding
-  const double inf = std::numeric_limits<double>::infinity();
-  const double xs[] = {0.0, -0.0, 4.9e-324, 1e-300, 1e-9, 0.5, -0.5, 1.0, 2.5, -37.4, 88.0, 700.0, 709.8,
-                       710.0, -745.2, -800.0, 1e308, -1e308, inf, -inf, std::nan("")};
-  for (double x : xs) {
-    const double v = x * one;
-    if (!Same(LibmExp(v), std::exp(v)) || !Same(LibmSinh(v), std::sinh(v)) || !Same(LibmLog(v), std::log(v)))
-      return 1;
-  }
-  return 0;
-}
-]=] VELDO_HAVE_LIBM_KERNELS)
-  unset(CMAKE_REQUIRED_DEFINITIONS)
-  unset(CMAKE_REQUIRED_INCLUDES)
-  if(VELDO_HAVE_LIBM_KERNELS)
-    target_compile_definitions(veldo_physics PRIVATE VELDO_LIBM_KERNELS=1)
-    target_compile_definitions(veldo_solver PRIVATE VELDO_LIBM_KERNELS=1)
-  endif()
+# The tunnelling walks' hand-written SSE2 and AVX loops can be left out, their plain loops then
+# running everywhere: for weighing what the vector loops give and for trying the plain loops.
+option(VELDO_PORTABLE_LANES "Tunnelling walks without hand-written vector instructions" OFF)
+if(VELDO_PORTABLE_LANES)
+  target_compile_definitions(veldo_physics PRIVATE VELDO_PORTABLE_LANES=1)
 endif()

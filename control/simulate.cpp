@@ -270,6 +270,9 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
     lastSimulateResult = result < 0 || RequestedSweepIncomplete != 0 ? -1 : 0;
     HideRunInformation();
     DimAndUndimButtonsAfterCalculationsAreDone();
+    // A run that did not come to its end (a cell that cannot be calculated, a stop) does not
+    // leave "OK" behind.
+    if (result < 0 && SuppressDisplayUpdating == 0) StatusMessage(STATUS_STOPPED);
     return 0;
 }
 

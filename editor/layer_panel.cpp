@@ -162,6 +162,9 @@ void ShowLayerOnPanel(LayerParameters* layer, int n) {
         ui::InstallCtrlCallback(p, control, SetAbsorptionMode, layer);
         SetAbsorptionMode(p, control, ui::EVENT_COMMIT, layer, 0, 9);
     }
+    // The defect row: its buttons, remove controls and summaries, from the layer's defects.
+    FillDefectSummaryRings(p, layer, DEFECTACTION_NONE, 0);
+    update_defect_text(p, layer, 0);
     ShowLayerEdit(ReadLayerEdit(*layer), n);
     ui::SetCtrlAttribute(p, LAYERDEFPANEL_ACCEPT, ui::ATTR_LABEL_TEXT, layer->newLayer != 0 ? "Add" : "Accept");
     FillKindRing(n, layer->functionalLayer);

@@ -27,7 +27,7 @@ constexpr double T_REFERENCE = 300.0;       // K
 constexpr double EPSILON_0 = 8.854e-12;     // F/m
 constexpr double Q_ELEMENTARY = 1.602e-19;  // C
 constexpr double M_TO_UM = 1e6;
-const char* const SCALING_TITLE = "Error in parameterset1_to_3";
+const char* const SCALING_TITLE = "Calculation not started";
 
 // What one edge (left or right side) of a layer gives for the units of the solver.
 struct EdgeScaling {

@@ -15,7 +15,7 @@ namespace {
 // where none does. Several nodes at a time.
 int FirstNodeAt(const double* Ecv, int N, int k, int dir, double value) {
     int i = k;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
     const __m128d v = _mm_set1_pd(value);
     // Four nodes at a time, each pair's mask in two bits (the nearer pair low), then two at a time.
     if (dir == 1) {
@@ -53,7 +53,7 @@ int LowestNode(const double* Ecv, int N, int k, int dir) {
     double lowest = Ecv[k];
     if (!(lowest == lowest)) return k;
     int j = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
     // _mm_min_pd keeps its second operand where the first is not a number. Four running minima, so
     // that each waits on its own minimum only every eighth node.
     __m128d a = _mm_set1_pd(lowest), b = a, c = a, d = a;
@@ -82,7 +82,7 @@ int LowestNodeAtOrAbove(const double* Ecv, int N, int t, int dir, double floor) 
     const int lo = dir == 1 ? t : 0, hi = dir == 1 ? N : t + 1;  // the nodes [lo, hi) from t on
     double lowest = first;
     int j = lo;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
     // A node below the floor (or not a number) counts as +infinity, which never lies below `first`.
     const __m128d bottom = _mm_set1_pd(floor), none = _mm_set1_pd(std::numeric_limits<double>::infinity());
     __m128d lanes[4] = {_mm_set1_pd(first), _mm_set1_pd(first), _mm_set1_pd(first), _mm_set1_pd(first)};

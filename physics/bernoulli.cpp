@@ -5,7 +5,6 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
-#include "physics/libm_kernels.h"
 #include "physics/vector_clones.h"
 
 namespace {
@@ -145,8 +144,8 @@ VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) {
     const auto thetaN = [calc](int k) { return calc != nullptr ? calc->Ecshift_x[k] : 0.0; };
     const auto thetaP = [calc](int k) { return calc != nullptr ? calc->Evshift_x[k] : 0.0; };
 
-    cv.exp_psi[0] = LibmExp(cv.psi[0]);
-    cv.exp_min_psi[0] = LibmExp(-cv.psi[0]);
+    cv.exp_psi[0] = std::exp(cv.psi[0]);
+    cv.exp_min_psi[0] = std::exp(-cv.psi[0]);
     cv.Bern_n_plus[0] = 0.0;
     cv.Bern_n_min[0] = 0.0;
     cv.Bern_p_plus[0] = 0.0;
@@ -157,8 +156,8 @@ VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) {
     cv.Bern_deriv_p_min[0] = 0.0;
 
     for (int i = 1; i < N; ++i) {
-        cv.exp_psi[i] = LibmExp(cv.psi[i]);
-        cv.exp_min_psi[i] = LibmExp(-cv.psi[i]);
+        cv.exp_psi[i] = std::exp(cv.psi[i]);
+        cv.exp_min_psi[i] = std::exp(-cv.psi[i]);
         const double n_here = cv.psi[i] + thetaN(i);
         const double n_left = cv.psi[i - 1] + thetaN(i - 1);
         const double p_here = cv.psi[i] + thetaP(i);

@@ -15,7 +15,6 @@
 #include "model/sparse_list.h"
 #include "physics/intraband_internal.h"
 #include "physics/intraband_tunnelling.h"
-#include "physics/libm_kernels.h"
 #include "physics/tunnelling.h"
 
 namespace intraband {
@@ -190,17 +189,15 @@ void EmergeAt(Walk& w, int m, const Slice& slice, double dd) {
     const double shareBefore = layerStart ? 0.0 : 0.5;
     const double we = layerStart ? cw.w[m] : (cw.w[m - dir] + cw.w[m]) / 2.0;
     const double d = (we - w.wc) * dd;
-    // The derivatives of what the rows take: the contact row its total P D in the bracket of its
-    // boundary term, node m the loss f P delta; both through the weighting w, the contact value
-    // being fixed.
+    // The derivatives of what node m's row takes, the loss f P delta, through the weighting w, the
+    // contact value being fixed. The contact's own row takes nothing: the slice's carriers pass
+    // from node m straight into the metal, not through the contact node, whose row balances only
+    // what crosses its boundary with the metal (the contact total is the metal's share of the
+    // terminal current).
     const double Y = w.P * dd;
     if (w.list != nullptr) {
-        Gather(work.contactRow, work.inContactRow, m, -Y * shareOwn);
         Gather(work.nodeOwn, work.inNodeOwn, m, -w.f * Y * shareOwn);
-        if (shareBefore != 0.0) {
-            Gather(work.contactRow, work.inContactRow, m - dir, -Y * shareBefore);
-            Gather(work.nodeBefore, work.inNodeBefore, m, -w.f * Y * shareBefore);
-        }
+        if (shareBefore != 0.0) Gather(work.nodeBefore, work.inNodeBefore, m, -w.f * Y * shareBefore);
     }
 
     // The slice's current passes every interval between the contact and m: gathered per node here and
@@ -240,7 +237,7 @@ bool RestNegligible(Walk& w, int m, double sum) {
     // The factor is at least 1 (the slice lies at or above Emin, one layer at least): the rest
     // weighs at least e^-36 = 2.3e-16, above the bound, while the exponent is not below -36.
     if (exponent < -36.0) {
-        const double rest = (w.Ecv_k - w.Emin + w.layers) * LibmExp(exponent);
+        const double rest = (w.Ecv_k - w.Emin + w.layers) * std::exp(exponent);
         if (rest < kNegligibleWeight) return true;
     }
     return false;
@@ -338,14 +335,14 @@ void ContactWalk(CalculationVariables& cv, int side, int carrier, SparseList* li
         w.carried = ChooseTunnelMass(w.carried, cw.mass[m], rule);
         const double sum = PathSum(w, m);
         const double S = CarriedFactor(w) * sum;
-        const double dd = (slice.Eu - w.Ecv_k) * LibmExp(Ecv[k] - (slice.Eu + w.Ecv_k) / 2.0 - S);
+        const double dd = (slice.Eu - w.Ecv_k) * std::exp(Ecv[k] - (slice.Eu + w.Ecv_k) / 2.0 - S);
         EmergeAt(w, m, slice, dd);
         stop = WalkEnds(w, m, slice, dd, sum);
         if (MoreSubSlices(w)) continue;
         m += dir;
     }
     LayEmergingCurrents(cv, cw.flux, work.emerging, k, w.last, dir, contactLayer, P);
-    if (list != nullptr) HandOverGathered(work, list, k, w.last, dir, right);
+    if (list != nullptr) HandOverGathered(work, list, k, w.last, dir);
     (electrons ? cv.Jn_tunnel_contact : cv.Jp_tunnel_contact)[right ? 1 : 0] = w.D;
 }
 

@@ -37,9 +37,8 @@ void LayEmergingCurrents(const CalculationVariables& cv, TunnelFluxArray& flux, 
     }
 }
 
-void HandOverGathered(TunnelWork& work, SparseList* list, int k, int last, int dir, bool right) {
-    // The gathered elements in ascending positions: the contact row comes first at the left contact
-    // (row 0) and last at the right (row N - 1); a node's neighbour before or after its own column.
+void HandOverGathered(TunnelWork& work, SparseList* list, int k, int last, int dir) {
+    // The gathered elements in ascending positions: a node's neighbour before or after its own column.
     const int lo = std::min(k, last), hi = std::max(k, last);
     int count = 0;
     auto put = [&](int row, int column, double value) {
@@ -48,21 +47,14 @@ void HandOverGathered(TunnelWork& work, SparseList* list, int k, int last, int d
         work.handValues[count] = value;
         ++count;
     };
-    auto contactRowElements = [&] {
-        for (int c = lo; c <= hi; ++c)
-            if (work.inContactRow[c]) put(k, c, work.contactRow[c]);
-    };
-    if (!right) contactRowElements();
     for (int l = lo; l <= hi; ++l) {
         if (dir == 1 && work.inNodeBefore[l]) put(l, l - 1, work.nodeBefore[l]);
         if (work.inNodeOwn[l]) put(l, l, work.nodeOwn[l]);
         if (dir == -1 && work.inNodeBefore[l]) put(l, l + 1, work.nodeBefore[l]);
     }
-    if (right) contactRowElements();
     AddAscendingSparseElementsToList(list, work.handRows.data(), work.handColumns.data(), work.handValues.data(),
                                      count);
-    for (auto* marks : {&work.inContactRow, &work.inNodeOwn, &work.inNodeBefore})
-        std::fill(marks->begin() + lo, marks->begin() + hi + 1, 0);
+    for (auto* marks : {&work.inNodeOwn, &work.inNodeBefore}) std::fill(marks->begin() + lo, marks->begin() + hi + 1, 0);
 }
 
 }  // namespace intraband

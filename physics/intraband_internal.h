@@ -14,7 +14,8 @@
 #include "physics/intraband_tunnelling.h"
 #include "physics/tunnelling.h"
 
-#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES) && defined(__GNUC__) && \
+    (defined(__x86_64__) || defined(__i386__))
 // The processor's vector width is asked when the program runs (`WideLanes`).
 #define VELDO_WIDE_LANES 1
 #endif
@@ -32,19 +33,17 @@ struct TunnelWork {
     NodeArray emerging{};  // contact walk: the slice currents emerging at each node, then their sums beyond it
     NodeArray lightest{};  // contact walk: the smallest node mass from each node to the walk's end
     // Contact walk: its elements, gathered per position in the order of the walk and handed to the
-    // list once it is done, row by row (the list takes ascending positions at no search cost): the
-    // contact's row by column, and node m's own element and the one to its emergence neighbour m - dir.
-    // `emerging` and the marks of the gathered positions are zero between walks.
-    NodeArray contactRow{};
+    // list once it is done, row by row (the list takes ascending positions at no search cost): node
+    // m's own element and the one to its emergence neighbour m - dir. `emerging` and the marks of the
+    // gathered positions are zero between walks.
     NodeArray nodeOwn{};
     NodeArray nodeBefore{};
-    std::array<unsigned char, MAX_NUM_MESHPOINTS> inContactRow{};
     std::array<unsigned char, MAX_NUM_MESHPOINTS> inNodeOwn{};
     std::array<unsigned char, MAX_NUM_MESHPOINTS> inNodeBefore{};
     // Contact walk: its gathered elements in ascending positions, handed to the list in one pass.
-    std::array<int, 3 * MAX_NUM_MESHPOINTS> handRows{};
-    std::array<int, 3 * MAX_NUM_MESHPOINTS> handColumns{};
-    std::array<double, 3 * MAX_NUM_MESHPOINTS> handValues{};
+    std::array<int, 2 * MAX_NUM_MESHPOINTS> handRows{};
+    std::array<int, 2 * MAX_NUM_MESHPOINTS> handColumns{};
+    std::array<double, 2 * MAX_NUM_MESHPOINTS> handValues{};
     std::array<int, MAX_NUM_MESHPOINTS> minima{};
     std::array<int, MAX_NUM_MESHPOINTS> maxima{};
     // One slice's path: each node's height above the slice and its root, each interval's segment.
@@ -184,6 +183,6 @@ void LayEmergingCurrents(const CalculationVariables& cv, TunnelFluxArray& flux, 
 // The walk's gathered elements (rows of the work storage between k and `last`) handed to `list` in
 // ascending positions, the marks of the gathered positions left zero again. In
 // contact_walk_handover.cpp.
-void HandOverGathered(TunnelWork& work, SparseList* list, int k, int last, int dir, bool right);
+void HandOverGathered(TunnelWork& work, SparseList* list, int k, int last, int dir);
 
 }  // namespace intraband

@@ -18,7 +18,6 @@
 #include "model/input_set.h"
 #include "model/sparse_list.h"
 #include "physics/intraband_internal.h"
-#include "physics/libm_kernels.h"
 #include "physics/tunnelling.h"
 #include "physics/vector_clones.h"
 #include "ui/format.h"
@@ -45,7 +44,7 @@ VELDO_VECTOR_CLONES void BandEdges(const CalculationVariables& cv, bool electron
 // The first node n' >= n (N if none) at which the band turns against direction d (1 rising, -1
 // falling): below its neighbour before it for d = 1, above it for d = -1. Not a number never turns.
 int SameDirectionUntil(const double* Ecv, int n, int N, int d) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
     for (; n + 2 <= N; n += 2) {
         const __m128d here = _mm_loadu_pd(Ecv + n), before = _mm_loadu_pd(Ecv + n - 1);
         const __m128d turn = d == 1 ? _mm_cmplt_pd(here, before) : _mm_cmpgt_pd(here, before);
@@ -144,7 +143,7 @@ void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, in
         for (int j = k; (t - j) * dir < 0; j -= dir) sum += work.segment[j - sigma];
         const double S = K * std::sqrt(mt) * sum;
 
-        const double dd = (E2 - E1) * LibmExp(Ecv[t] - (E1 + E2) / 2.0 - S);
+        const double dd = (E2 - E1) * std::exp(Ecv[t] - (E1 + E2) / 2.0 - S);
         const double d = dir * (cw.w[s] - (cw.w[k - dir] + cw.w[k]) / 2.0) * dd;
         const double J = P * d, G = P * dd;
         Add(list, s, s, -qs * G);
@@ -211,7 +210,7 @@ void CalculateTunnelIfaceToIface(CalculationVariables& cv, int carrier, int bif,
             PathSegments(Ecv, mesh.h.data(), Ex, F1, L2, 1, work);
             double sum = 0.0;
             for (int j = F1 + 1; j <= L2; ++j) sum += work.segment[j - 1];
-            S += LibmExp(Ecv[F1] - Ex - K * sum);
+            S += std::exp(Ecv[F1] - Ex - K * sum);
         }
         S *= dE;
     }
@@ -314,7 +313,7 @@ void CalculateTunnelBulkToBulk(CalculationVariables& cv, int carrier, const doub
             sum += WKBSegment(af * mesh.h[j - 1], Above(Ecv[j - 1], Ecv[i]), 0.0);
             if (!high) continue;
             const double S = K * std::sqrt(mt) * sum;
-            const double G = LibmExp(-S) * P * (Ecv[i + 1] - Ecv[i]);
+            const double G = std::exp(-S) * P * (Ecv[i + 1] - Ecv[i]);
             const double J = G * (cw.w[i] - cw.w[j]);
             Add(cw.list, i, i, -G / du[Li]);
             Add(cw.list, i, j, G / du[Li]);

@@ -24,7 +24,7 @@ void WKBPathSegments(const double* Ecv, const double* h, double E, int i0, int i
                      double* root, double* segment) {
     if (i1 <= i0) return;
     int i = i0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
     const __m128d energy = _mm_set1_pd(E), zero = _mm_setzero_pd();
     for (; i + 1 <= i1; i += 2) {
         // std::max(0.0, x) is 0 for x not above 0 (NaN included), as _mm_max_pd(x, 0) is.
@@ -38,7 +38,7 @@ void WKBPathSegments(const double* Ecv, const double* h, double E, int i0, int i
         root[i] = std::sqrt(above[i]);
     }
     i = i0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
     for (; i + 1 < i1; i += 2) {
         __m128d a = _mm_loadu_pd(above + i), b = _mm_loadu_pd(above + i + 1);
         __m128d ra = _mm_loadu_pd(root + i), rb = _mm_loadu_pd(root + i + 1);
@@ -65,7 +65,7 @@ void WKBPathSegments(const double* Ecv, const double* h, double E, int i0, int i
 
 namespace {
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
 // One slice's path sum in two lanes: lane 0 takes the intervals i0, i0 + 2, ..., lane 1 the ones in
 // between; d0, a0 and r0 hold nodes i and i + 1 (difference to the energy, height, root), i the next
 // interval.
@@ -373,7 +373,7 @@ double WKBPathSum(const double* Ecv, const double* h, double E, int i0, int i1, 
     const bool forward = order == 1;
     double total = 0.0;
     int i = i0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
     if (i + 1 < i1) {
         LaneSums s = StartLanes(Ecv, E, i);
         RunLanes(s, Ecv, h, E, i1, forward, hair);

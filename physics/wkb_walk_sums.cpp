@@ -82,7 +82,7 @@ VELDO_VECTOR_CLONES void RunMoments(const double* p, const double* q, const doub
             power[i] *= p[i];
             P[i] = q[i] * P[i] + power[i];
         }
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
         __m128d chains = _mm_setzero_pd();
         for (int i = 0; i < kRun; i += 2)
             chains = _mm_add_pd(chains, _mm_mul_pd(_mm_loadu_pd(hh + i), _mm_loadu_pd(P + i)));
@@ -187,7 +187,7 @@ __attribute__((target("avx"))) void ShiftAndJoinWide(const double* ex, const dou
 }
 #endif
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
 // A block's series of terms 0 .. top (each kept twice) at two slices, u = 1 / X of each in the two
 // lanes: Horner's scheme from the top term down, each step written out (no loop to keep).
 __m128d HornerPair(const double* series, int top, __m128d u) {
@@ -353,7 +353,7 @@ double WKBWalkSums::Sum(double E, int m, double hair) {
         const double u = 1.0 / X;
         const int terms = Terms(b.spread * u);
         double poly;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
         // The even and odd terms side by side in u^2 (a term more where the count is odd: a smaller
         // remainder), half the chain of a plain Horner scheme.
         static_assert(kTerms % 2 == 0);
@@ -400,7 +400,7 @@ void WKBWalkSums::SumPair(const double E[2], const int m[2], double hair, double
     // The blocks of the first slice hold for the second (it lies no higher, its path no shorter).
     Update(E[0], length[0]);
     double total[2] = {0.0, 0.0};
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VELDO_PORTABLE_LANES)
     __m128d both = _mm_setzero_pd();
     const __m128d energies = _mm_set_pd(E[1], E[0]);
     for (int a = 0; a < count_; ++a) {

@@ -8,7 +8,6 @@
 #endif
 
 #include "model/calculation_variables.h"
-#include "physics/libm_kernels.h"
 #include "physics/vector_clones.h"
 
 namespace {
@@ -83,7 +82,7 @@ inline double DifferenceWithRoot(double wi, double wj, double a, double b, doubl
                                  bool far) {
     if (stored && wi >= 0.0 && wj >= 0.0) return wi - wj;
     if (far) return std::fabs(d) > 1e-4 ? 2.0 * std::sqrt(a) * std::sqrt(b) * std::sinh(0.5 * d) : wi - wj;
-    if (q > 0.0 && std::fabs(d) > 1e-4) return 2.0 * root * LibmSinh(0.5 * d);
+    if (q > 0.0 && std::fabs(d) > 1e-4) return 2.0 * root * std::sinh(0.5 * d);
     return wi - wj;
 }
 

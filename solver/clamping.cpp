@@ -6,7 +6,6 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
-#include "physics/libm_kernels.h"
 #include "solver/backtracking.h"
 #include "solver/carrier_difference.h"
 
@@ -75,8 +74,8 @@ double CarrierLevelChange(CalculationVariables& cv, const double* update, int ki
     const double g = 10.0 * ClampOfIteration(s, iteration, kind);
     const double floor = std::exp(-g);
     for (int i = 0; i < N; ++i) {
-        const double m = 1.0 + update[i] * LibmExp(-sign * EF[i]);
-        change[i] = m <= floor ? -sign * g : sign * LibmLog(m);
+        const double m = 1.0 + update[i] * std::exp(-sign * EF[i]);
+        change[i] = m <= floor ? -sign * g : sign * std::log(m);
     }
     record = ApplyClamping(change, N, s, iteration, kind);
     return record;
@@ -93,13 +92,13 @@ void ApplyLevelChange(CalculationVariables& cv, const double* change, int kind) 
         // The stored value leads: scaled by the factor the change stands for, it keeps its own digits.
         for (int i = 0; i < N; ++i) {
             EF[i] += change[i];
-            X[i] = (X[i] + offset) * LibmExp(sign * change[i]) - offset;
+            X[i] = (X[i] + offset) * std::exp(sign * change[i]) - offset;
         }
         return;
     }
     for (int i = 0; i < N; ++i) {
         EF[i] += change[i];
-        X[i] = LibmExp(sign * EF[i]) - offset;
+        X[i] = std::exp(sign * EF[i]) - offset;
     }
 }
 

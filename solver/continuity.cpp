@@ -31,7 +31,6 @@ struct Carrier {
     const NodeArray& lambda;   // coefficient of node k - 1 in the equation of node k
     const NodeArray& mu;       // coefficient of node k in the equation of node k - 1
     double SL, SR;             // contact recombination velocities
-    double CtL, CtR;           // contact tunnelling terms
     double ER;                 // w + a in equilibrium with the right contact
     const LayerArray& nu;      // thermionic velocity per interface
     const LayerArray& thetaL;  // interface tunnelling term at a layer's last node
@@ -75,8 +74,6 @@ Carrier Electrons(const CalculationVariables& cv) {
             cv.Bern_n_min,
             c.Sn_left,
             c.Sn_right,
-            cv.Jn_tunnel_contact[0],
-            cv.Jn_tunnel_contact[1],
             cv.exp_Va,
             c.vthermionic_n,
             cv.Jn_tunnel_left,
@@ -110,8 +107,6 @@ Carrier Holes(const CalculationVariables& cv) {
             cv.Bern_p_plus,
             c.Sp_left,
             c.Sp_right,
-            cv.Jp_tunnel_contact[0],
-            cv.Jp_tunnel_contact[1],
             1.0 / cv.exp_Va,
             c.vthermionic_p,
             cv.Jp_tunnel_left,
@@ -248,8 +243,11 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
     {
         const double omega = Weight(c, m, 0, 0);
         if (rows != nullptr) rows->weight[0] = omega;
+        // The contact's exchange with the metal over the contact's own boundary. Carriers that
+        // tunnel between the metal and a node inside leave or enter the device at that node (its
+        // row takes them); they do not pass this node, so its row holds no tunnel current.
         if (F != nullptr)
-            (*F)[0] = -omega * c.K(0) * c.SL * (w[0] + c.a - 1.0 + c.CtL) - c.mu[1] * diff[1] +
+            (*F)[0] = -omega * c.K(0) * c.SL * (w[0] + c.a - 1.0) - c.mu[1] * diff[1] +
                       HalfBox(c, omega, h[0], 0, 1) + omega * (c.End[0] + c.B(0));
         if (J != nullptr)
             (*J)[0] = {0.0, omega * c.K(0) * c.SL + c.mu[1] + half * 3.0 / 8.0 * omega * h[0] * c.r[0],
@@ -319,7 +317,7 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
         const double omega = Weight(c, m, L - 1, k);
         if (rows != nullptr) rows->weight[k] = omega;
         if (F != nullptr)
-            (*F)[k] = c.lambda[k] * diff[k] - omega * c.K(k) * c.SR * (w[k] + c.a - c.ER + c.CtR) +
+            (*F)[k] = c.lambda[k] * diff[k] - omega * c.K(k) * c.SR * (w[k] + c.a - c.ER) +
                       HalfBox(c, omega, h[k - 1], k, k - 1) + omega * (c.End[k] + c.B(k));
         if (J != nullptr)
             (*J)[k] = {-c.lambda[k] + half * 1.0 / 8.0 * omega * h[k - 1] * c.r[k - 1],
@@ -476,4 +474,24 @@ double ContinuityRowWeight(const CalculationVariables& cv, int kind, int k) {
     for (int i = 0; i < L; ++i)
         if (k >= m.firstPoint[i] && k <= m.lastPoint[i]) return Weight(c, m, i, k);
     return 1.0;
+}
+
+void ContinuityTunnelTerms(const CalculationVariables& cv, int kind, double* terms) {
+    const int N = NodeCount(cv), L = LayerCount(cv);
+    std::fill_n(terms, N, 0.0);
+    if (N < 2 || L < 1 || IsMISModeAllowed(*cv.calcParas)) return;
+    const Carrier c = kind == KIND_ELECTRONS ? Electrons(cv) : Holes(cv);
+    const MeshData& m = cv.mesh;
+    for (int k = 0; k < N; ++k) terms[k] = c.End[k] + c.B(k);
+    for (int i = 0; i < L; ++i) {
+        const int fi = m.firstPoint[i], li = m.lastPoint[i];
+        if (i > 0) {
+            const int e = fi - 1;
+            // g / omega of the row of the layer's first node.
+            terms[fi] += c.K(fi) * (schaal.density[i - 1] / schaal.density[i]) * (c.P[e] / c.P[fi]) * c.nu[i - 1] *
+                         c.thetaR[i];
+        }
+        for (int j = fi + 1; j < li; ++j) terms[j] = c.Bin[j] - c.Bout[j] - (c.Tunnel(j) - c.Tunnel(j - 1));
+        if (i < L - 1) terms[li] += -c.K(li) * c.nu[i] * c.thetaL[i];
+    }
 }

@@ -43,6 +43,13 @@ void calculate_dc_system_uv(const CalculationVariables& cv, trimatrix& Jn, std::
 double ContinuityRowWeight(const CalculationVariables& cv, int kind, int k);
 // The row weights of all N nodes into `weights`, as ContinuityRowWeight gives them one by one.
 void ContinuityRowWeights(const CalculationVariables& cv, int kind, double* weights);
+
+// The tunnelling terms of every row of one carrier's equations (kind as ContinuityRowWeight) as its
+// residue holds them, divided by the row's weight, into terms[0 .. N-1]: at an interior node the
+// band-to-band rates gained less the divergence of the intraband tunnel current; at a layer's
+// first or last node and at a contact the tunnel current gained there (`Jn_tunnel_end`), the
+// band-to-band rates and the tunnelling through the interface's spike. Zero in the MIS form.
+void ContinuityTunnelTerms(const CalculationVariables& cv, int kind, double* terms);
 // The coefficients of electrons (-1) or holes (+1) that calculate_dc_system_u or _v hands on.
 void ContinuityRowsOf(const CalculationVariables& cv, int kind, ContinuityRows& rows);
 

@@ -16,27 +16,39 @@ namespace {
 
 constexpr double kElementaryCharge = 1.602e-19;  // C, as in the current densities of the mesh
 
-// Recombination and generation over the boxes of one layer's nodes, scaled, as the continuity rows
-// weigh them: an inner node its whole box with the node's rate; a layer's end node, when the rows
-// carry it, the half interval next to it with the rate interpolated linearly (3/8 of its own and 1/8
-// of its neighbour's, times the step).
-void LayerBoxIntegrals(const CalculationVariables& cv, int f, int l, bool halfBoxes, double& R, double& G) {
-    const auto& h = cv.mesh.h;
-    const auto rec = [&cv](int k) { return cv.dc_total.rec[k]; };
-    const auto gen = [&cv](int k) { return cv.gp != nullptr ? cv.gp->G[k] : 0.0; };
-    R = G = 0.0;
-    if (halfBoxes) {
-        R += h[f] * (0.375 * rec(f) + 0.125 * rec(f + 1)) + h[l - 1] * (0.375 * rec(l) + 0.125 * rec(l - 1));
-        G += h[f] * (0.375 * gen(f) + 0.125 * gen(f + 1)) + h[l - 1] * (0.375 * gen(l) + 0.125 * gen(l - 1));
-    }
-    for (int j = f + 1; j < l; ++j) {
-        const double box = 0.5 * (h[j - 1] + h[j]);
-        R += box * rec(j);
-        G += box * gen(j);
-    }
+}  // namespace
+
+ContactSurfaceCurrents MinoritySurfaceCurrents(const CalculationVariables& cv) {
+    ContactSurfaceCurrents c;
+    const CalculationParameters* calc = cv.calcParas;
+    const int N = std::min(cv.mesh.N, MAX_NUM_MESHPOINTS);
+    if (calc == nullptr || N < 2) return c;
+    const int K = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
+    if (K < 1) return c;
+    c.leftIsHoles = calc->dopingTypeLeft[0] == -1 ? 1 : 0;
+    c.rightIsElectrons = calc->dopingTypeRight[K - 1] == 1 ? 1 : 0;
+    const double S0 = 0.1 * kElementaryCharge * schaal.diffusion * schaal.density[0] / schaal.length;
+    const double SK = 0.1 * kElementaryCharge * schaal.diffusion * schaal.density[K - 1] / schaal.length;
+    // The recombination velocity times the excess density of the node at the contact, in the
+    // solver's sign, as the boundary rows of the continuity equations hold them.
+    const int r = N - 1;
+    if (c.leftIsHoles == 0)
+        c.left = S0 * calc->n0_x[0] * cv.exp_psi[0] * calc->Sn_left * (cv.u[0] + cv.an - 1.0 + cv.Jn_tunnel_contact[0]);
+    else
+        c.left = S0 * calc->p0_x[0] * cv.exp_min_psi[0] * calc->Sp_left * (cv.v[0] + cv.ap - 1.0 + cv.Jp_tunnel_contact[0]);
+    if (c.rightIsElectrons == 0)
+        c.right = SK * calc->p0_x[r] * cv.exp_min_psi[r] * calc->Sp_right *
+                  (cv.v[r] + cv.ap - 1.0 / cv.exp_Va + cv.Jp_tunnel_contact[1]);
+    else
+        c.right = SK * calc->n0_x[r] * cv.exp_psi[r] * calc->Sn_right *
+                  (cv.u[r] + cv.an - cv.exp_Va + cv.Jn_tunnel_contact[1]);
+    c.valid = 1;
+    return c;
 }
 
-}  // namespace
+double LayerGenerationIntegral(const CalculationVariables& cv, int layer) {
+    return cv.gp != nullptr ? LayerRateIntegral(cv, cv.gp->G, layer) : 0.0;
+}
 
 CurrentBalance BalanceCurrent(const CalculationVariables& cv) {
     CurrentBalance b;
@@ -54,14 +66,9 @@ CurrentBalance BalanceCurrent(const CalculationVariables& cv) {
     std::array<double, MAX_NUM_LAYERS> S{};
     for (int k = 0; k < K; ++k) S[k] = 0.1 * kElementaryCharge * schaal.diffusion * schaal.density[k] / schaal.length;
 
-    const bool halfBoxes = calc->convParas.useinterfacecharge == 1;
     for (int k = 0; k < K; ++k) {
-        const LayerNodes nodes = NodesOfLayer(cv.mesh, k);
-        if (nodes.count < 2) continue;
-        double R = 0.0, G = 0.0;
-        LayerBoxIntegrals(cv, nodes.first, nodes.first + nodes.count - 1, halfBoxes, R, G);
-        b.recombination += S[k] * R;
-        b.generation += S[k] * G;
+        b.recombination += S[k] * LayerRateIntegral(cv, cv.dc_total.rec, k);
+        b.generation += S[k] * LayerGenerationIntegral(cv, k);
     }
     // The interfaces as the balance of the carriers in use sees them: holes when the left contact's
     // minority carriers are electrons, electrons otherwise (in a steady state both give the same).
@@ -73,28 +80,31 @@ CurrentBalance BalanceCurrent(const CalculationVariables& cv) {
         b.interfaceRecombinationOther += b.sign > 0 ? electrons : holes;
     }
 
-    // Surface currents of the contacts, in the solver's sign: the recombination velocity times the
-    // excess density of the node at the contact, as the boundary rows of the continuity equations
-    // hold them.
-    const int r = N - 1;
-    if (b.sign > 0) {
-        const double Jn_left =
-            S[0] * calc->n0_x[0] * cv.exp_psi[0] * calc->Sn_left * (cv.u[0] + cv.an - 1.0 + cv.Jn_tunnel_contact[0]);
-        const double Jp_right = S[K - 1] * calc->p0_x[r] * cv.exp_min_psi[r] * calc->Sp_right *
-                                (cv.v[r] + cv.ap - 1.0 / cv.exp_Va + cv.Jp_tunnel_contact[1]);
-        b.leftContact = Jn_left;
-        b.rightContact = Jp_right;
-    } else {
-        const double Jp_left = -S[0] * calc->p0_x[0] * cv.exp_min_psi[0] * calc->Sp_left *
-                               (cv.v[0] + cv.ap - 1.0 + cv.Jp_tunnel_contact[0]);
-        const double Jn_right = -S[K - 1] * calc->n0_x[r] * cv.exp_psi[r] * calc->Sn_right *
-                                (cv.u[r] + cv.an - cv.exp_Va + cv.Jn_tunnel_contact[1]);
-        b.leftContact = -Jp_left;
-        b.rightContact = -Jn_right;
-    }
+    const ContactSurfaceCurrents contacts = MinoritySurfaceCurrents(cv);
+    b.leftContact = contacts.left;
+    b.rightContact = contacts.right;
     b.current = b.sign * (b.leftContact + b.rightContact + b.recombination - b.generation + b.interfaceRecombination);
     b.applicable = 1;
     return b;
+}
+
+double LayerRateIntegral(const CalculationVariables& cv, const std::array<double, MAX_NUM_MESHPOINTS>& rate,
+                         int layer) {
+    const CalculationParameters* calc = cv.calcParas;
+    if (calc == nullptr || layer < 0 || layer >= MAX_NUM_LAYERS) return 0.0;
+    const int N = std::min(cv.mesh.N, MAX_NUM_MESHPOINTS);
+    const LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
+    if (nodes.count < 2 || nodes.first < 0 || nodes.first + nodes.count > N) return 0.0;
+    const int f = nodes.first, l = nodes.first + nodes.count - 1;
+    const auto& h = cv.mesh.h;
+    double sum = 0.0;
+    // A layer's end node, when the rows carry it: the half interval next to it with the rate
+    // interpolated linearly (3/8 of its own and 1/8 of its neighbour's, times the step).
+    if (calc->convParas.useinterfacecharge == 1)
+        sum += h[f] * (0.375 * rate[f] + 0.125 * rate[f + 1]) + h[l - 1] * (0.375 * rate[l] + 0.125 * rate[l - 1]);
+    // An inner node: its whole box with the node's rate.
+    for (int j = f + 1; j < l; ++j) sum += 0.5 * (h[j - 1] + h[j]) * rate[j];
+    return sum;
 }
 
 ContinuityImbalance ContinuityImbalanceOf(const CalculationVariables& cv) {

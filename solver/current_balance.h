@@ -8,6 +8,10 @@
 // recombination and generation integrals and the minority-carrier surface currents keep their digits.
 #pragma once
 
+#include <array>
+
+#include "model/capacities.h"
+
 struct CalculationVariables;
 
 // The balance of one state, current densities in mA/cm2. The parts are oriented as the I-V result
@@ -40,6 +44,34 @@ struct CurrentBalance {
 // for the state, or when the continuity equations take their MIS form. Touches nothing and
 // allocates nothing.
 CurrentBalance BalanceCurrent(const CalculationVariables& cv);
+
+// The integral over the boxes of layer `layer`'s nodes of a per-node rate (scaled), weighed as the
+// continuity rows weigh the recombination: an inner node its whole box with its own rate, a layer's
+// end node (when the rows carry its half box) the half interval next to it with the rate
+// interpolated linearly. The recombination currents of a result use it, so that they add up to the
+// current the state carries. 0 for a layer of fewer than two nodes.
+double LayerRateIntegral(const CalculationVariables& cv, const std::array<double, MAX_NUM_MESHPOINTS>& rate,
+                         int layer);
+
+// The generation over the boxes of layer `layer`'s nodes (scaled), weighed as the continuity rows
+// weigh it, as the recombination (LayerRateIntegral). 0 without generation or for a layer of fewer
+// than two nodes.
+double LayerGenerationIntegral(const CalculationVariables& cv, int layer);
+
+// The minority-carrier currents through the surfaces of the two contacts (mA/cm2): the recombination
+// velocity times the excess density of the contact's node, with the contact tunnelling term, as
+// the boundary rows of the continuity equations hold them; oriented as the I-V result file carries
+// them (the electron current towards a contact whose minority carriers are electrons, minus the
+// hole current where they are holes, in the solver's sign). The current of the first interval
+// differs from it by the net generation of the contact node's half box.
+struct ContactSurfaceCurrents {
+    int valid = 0;             // 0: no calculation set or fewer than two nodes
+    int leftIsHoles = 0;       // 1: the left contact's minority carriers are holes
+    int rightIsElectrons = 0;  // 1: the right contact's minority carriers are electrons
+    double left = 0.0;
+    double right = 0.0;
+};
+ContactSurfaceCurrents MinoritySurfaceCurrents(const CalculationVariables& cv);
 
 // How far a state misses the carrier balance of its continuity rows, in mA/cm2: the running sums of
 // the electron and of the hole rows' residues from the left contact, each row taken back from its

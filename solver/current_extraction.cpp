@@ -189,21 +189,27 @@ void extraheer_stroom(CalculationVariables* cv, int mode) {
     const double threshold = relative >= conv.currentcheck_abs ? relative : conv.currentcheck_abs;
     bool uniform = true;
     bool withinPrecision = true;
+    double largestFloor = 0.0;
     for (int i = 0; i < N; ++i) {
         const double d = std::fabs(j_tot[i] - median);
         if (d > deviation) deviation = d;
         // A node takes the floor of both its intervals (the variants average them into the node).
         const double floor = std::max(roundingFloor[i], i > 0 ? roundingFloor[i - 1] : 0.0);
+        largestFloor = std::max(largestFloor, floor);
         if (!(d <= std::max(threshold, kRoundingUnits * floor))) uniform = false;
         if (!(d <= std::max(threshold, kSolvedPrecisionUnits * floor))) withinPrecision = false;
     }
     cv->J_deviation = deviation;
     cv->J_converged = uniform ? 1 : 0;
-    // Node currents that scatter beyond the tolerance, but only within the precision of the fluxes
-    // they are differences of: their median is noise. The balance of the continuity equations then
-    // gives the state's current from quantities that keep their digits, when it lies within that
-    // scatter.
-    if (deviation > threshold && withinPrecision) {
+    // Node currents that are differences of fluxes so much larger than the current that their
+    // rounding exceeds the current's own tolerance, and that scatter beyond that tolerance, but only
+    // within the precision of those fluxes: their median is noise, however small the scatter is
+    // beside the absolute tolerance (a dark diode at reverse bias carries far less than it, and its
+    // nodes may then agree on the minority-carrier current of one depletion edge). The balance of
+    // the continuity equations then gives the state's current from quantities that keep their
+    // digits, when it lies within that scatter.
+    const bool belowFluxes = kRoundingUnits * largestFloor > relative && deviation > relative;
+    if ((deviation > threshold || belowFluxes) && withinPrecision) {
         const CurrentBalance balance = BalanceCurrent(*cv);
         if (balance.applicable == 1 && std::fabs(balance.current - median) <= deviation) cv->J_median = balance.current;
     }

@@ -10,9 +10,11 @@ struct CalculationVariables;
 // `j_tot`) and `J_converged` (1 when that distance is at most the larger of `currentcheck_abs` and
 // `currentcheck_rel` times |median|, or within the rounding floor of the node's intervals).
 // `J_median`, the state's current, is the median of `j_tot`, except where the totals scatter beyond
-// those tolerances but only within the precision of the fluxes they are differences of: there it is
-// the current of the carrier balance (current_balance.h), when the balance applies to the state and
-// lies within the scatter. The node currents follow `calculation_of_current`: 0 the
+// those tolerances, or where the fluxes they are differences of are so large that their rounding
+// exceeds the current's relative tolerance and the totals scatter beyond that (however small the
+// scatter is beside the absolute tolerance), in both cases only within the precision of those
+// fluxes: there it is the current of the carrier balance (current_balance.h), when the balance
+// applies to the state and lies within the scatter. The node currents follow `calculation_of_current`: 0 the
 // current of the interval to the right of each node (a layer's last node takes its last
 // interval's, tunnelling fluxes included), 2 the mean of the two intervals of a node corrected by the recombination and
 // generation of its half boxes, any other value the mean of the two intervals. Mode 0 also copies

@@ -83,6 +83,19 @@ double Interpolate(const MeshData& oldMesh, const double* v, int k, double x) {
     return (v[k] * (oldMesh.x[k + 1] - x) + v[k + 1] * (x - oldMesh.x[k])) / oldMesh.h[k];
 }
 
+// The share of the doping above which the space charge of a node enters the refinement test.
+constexpr double kSpaceChargeShare = 0.1;
+
+// Net density of the ionised dopants and free carriers at node i, in the layer's density unit.
+double SpaceCharge(const CalculationVariables& cv, int i) {
+    const CalculationParameters& c = *cv.calcParas;
+    return c.ND_x[i] - c.NA_x[i] + c.p0_x[i] * cv.exp_min_psi[i] * (cv.v[i] + cv.ap) -
+           c.n0_x[i] * cv.exp_psi[i] * (cv.u[i] + cv.an);
+}
+double Doping(const CalculationVariables& cv, int i) {
+    return std::max(cv.calcParas->ND_x[i], cv.calcParas->NA_x[i]);
+}
+
 // The refinement test: fills the layer table and positions of `m` (first and last node of every
 // layer, x) from the state's solution. Returns 1 when a node is added or removed, 0 when not, -1
 // when the mesh would exceed its capacity.
@@ -115,6 +128,13 @@ int NewMeshPoints(const CalculationVariables& cv, RefinementWork& w) {
                 q = std::max(q, Ratio(G[i - 1], G[i], B));
             if (std::fabs(J * R[i]) > recombinationLimit || std::fabs(J * R[i - 1]) > recombinationLimit)
                 q = std::max(q, Ratio(R[i - 1], R[i], B));
+            // The space charge of the dopants and free carriers where it is a noticeable part of the
+            // doping: it falls off over a few Debye lengths at the edge of a depletion layer, where
+            // the potential is already nearly flat, and the capacitance is made there.
+            const double rho0 = SpaceCharge(cv, i - 1), rho1 = SpaceCharge(cv, i);
+            if (std::fabs(rho0) > kSpaceChargeShare * Doping(cv, i - 1) ||
+                std::fabs(rho1) > kSpaceChargeShare * Doping(cv, i))
+                q = std::max(q, Ratio(rho0, rho1, B));
             r[i] = q;
         }
 
@@ -294,6 +314,9 @@ void CarryDefects(CalculationVariables& cv, RefinementWork& w, int l) {
     }
 }
 
+thread_local GenerationParameters* summedRecord = nullptr;
+thread_local SummedGenerationForm summedForm = nullptr;
+
 // Absorption, fluxes and generation on the new mesh: the absorption rows of the compositions and a
 // G(x) profile read for this calculation are taken again; the work of the nodes is done anew.
 void RecomputeGeneration(CalculationVariables& cv) {
@@ -303,16 +326,28 @@ void RecomputeGeneration(CalculationVariables& cv) {
         return;
     }
     GenerationParameters* records[] = {cv.gp, cv.gpBias != cv.gp ? cv.gpBias : nullptr, cv.gpProbe};
+    GenerationParameters* summed = nullptr;
     for (GenerationParameters* g : records) {
         if (g == nullptr) continue;
         AbsorptionRowsOnNewMesh(&cv, g);
-        CalculateGenerationOfLight(&cv, g, 0);
+        if (g == summedRecord && summedForm != nullptr)
+            summed = g;  // formed from the others, below
+        else if (g == cv.gpProbe && summedRecord == cv.gp && summedForm != nullptr)
+            continue;  // the sum forms the probe's light with its own
+        else
+            CalculateGenerationOfLight(&cv, g, 0);
     }
+    if (summed != nullptr) summedForm(cv, *summed);
 }
 
 }  // namespace
 
 int issueMeshWarning = 1;
+
+void SetSummedGeneration(GenerationParameters* record, SummedGenerationForm form) {
+    summedRecord = record;
+    summedForm = record != nullptr ? form : nullptr;
+}
 
 RefinementKeepsItsNodes::RefinementKeepsItsNodes() : before_(refinementKeepsNodes) { refinementKeepsNodes = true; }
 RefinementKeepsItsNodes::~RefinementKeepsItsNodes() { refinementKeepsNodes = before_; }

@@ -5,6 +5,7 @@
 #pragma once
 
 struct CalculationVariables;
+struct GenerationParameters;
 struct MeshData;
 
 // Set to 1 when a calculation or sweep starts; a caller clears it when a refinement is refused for
@@ -18,6 +19,15 @@ extern int issueMeshWarning;
 // nothing changes (the state is untouched), -1 when the refined mesh would exceed 1000 nodes
 // (the state is untouched).
 int RecalculateIntervals(CalculationVariables& cv);
+
+// A generation record that is the sum of two others (the light of a QE sweep: the bias light and
+// the probe, `gpProbe`). While one is set, a refinement puts the absorption rows of every record on
+// the new mesh, forms the light of the records other than the sum and the probe as always (the bias
+// light keeps the generation of the nodes it can keep), and then calls `form(cv, record)`, which
+// forms the probe's light and the sum. Set by the owner of the record for its lifetime; a null
+// record ends it.
+using SummedGenerationForm = void (*)(CalculationVariables& cv, GenerationParameters& record);
+void SetSummedGeneration(GenerationParameters* record, SummedGenerationForm form);
 
 // While a `RefinementKeepsItsNodes` lives, a refinement subdivides intervals as always but removes
 // no node. Where the removal of the nodes one refinement added makes the next one add them again

@@ -9,11 +9,13 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/generation_parameters.h"
 #include "model/run_hooks.h"
 #include "physics/band_to_band_tunnelling.h"
 #include "physics/bernoulli.h"
 #include "solver/carrier_difference.h"
 #include "solver/clamping.h"
+#include "solver/continuity.h"
 #include "solver/continuity_iteration.h"
 #include "solver/coupled_iteration.h"
 #include "solver/current_balance.h"
@@ -107,6 +109,32 @@ bool BalanceHolds(CalculationVariables& cv, bool damped) {
     const double limit =
         std::max({s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median), 2.0 * m.rounding});
     return std::max(m.electrons, m.holes) <= limit;
+}
+
+// Whether a state under light whose sub-iterations all stopped without a change, before the current
+// test began, leaves its current unresolved: its node totals are not the same within their tolerances and the
+// rounding of their fluxes, and nothing else gives the current, the carrier balance not applying
+// because the minority carriers of both contacts are of one kind (without tunnelling and outside
+// the MIS form, which have their own tests). The sub-iterations' own tests are on the size of their
+// steps; where the current is small beside the fluxes across the mesh (a nearly dead cell under
+// light), steps below those tests can leave the current of one part of the cell several times that
+// of another, and the state then depends on the road to it. Such a state is no solution: another
+// scheme, or a smaller step, is to be tried.
+bool CurrentUnresolved(CalculationVariables& cv) {
+    if (cv.tunneling_active != 0 || IsMISModeAllowed(*cv.calcParas)) return false;
+    const int K = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    if (K < 1) return false;
+    const bool leftHoles = cv.calcParas->dopingTypeLeft[0] == -1;
+    const bool rightElectrons = cv.calcParas->dopingTypeRight[K - 1] == 1;
+    if (leftHoles == rightElectrons) return false;  // the balance gives the current
+    // Under light only: there the current is the small difference of generation and recombination.
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    bool lit = false;
+    for (int i = 0; i < N && cv.gp != nullptr && !lit; ++i) lit = cv.gp->G[i] > 0.0;
+    if (!lit) return false;
+    RefreshSolvedStateTerms(&cv);
+    extraheer_stroom(&cv, -2);
+    return cv.J_converged != 1;
 }
 
 // The solves made while a floating region is balanced; they end without the balance of their own.
@@ -553,6 +581,7 @@ struct OuterRun {
     std::optional<RefinementKeepsItsNodes> keepNodes;  // past K0 while KeepRefinedNodes lives
     int lastMeshChange = 0, nodesTwoAgo = 0;  // the outer iteration of the last mesh change, the count before it
     bool swung = false;
+    bool unmoved = false;  // ended because nothing moved, before the current test
 };
 
 // Whether the outer iteration changed anything.
@@ -689,7 +718,7 @@ bool CurrentTestEnds(CalculationVariables& cv, OuterRun& run, const OuterChanges
 // The end of an outer iteration run after k outer iterations: the counts, a drifting region
 // searched where the Gummel iteration drifted at its limit, a floating region balanced, and the
 // iteration count reported (-1 where the run did not converge or the balance does not hold).
-int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& s, int k) {
+int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& s, int k, bool unmoved) {
     if (k >= s.maxiter && !balancingFloatingRegion && !searchingDriftingRegion) ++outerLimitsReached;
     if (balancingFloatingRegion) {
         cv.iter_all = k < s.maxiter ? k : -1;
@@ -709,7 +738,7 @@ int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& 
     const int damped = dampedOuterIterations;
     if (k < s.maxiter && BandToBandCouplings(cv, nullptr) > 0) BalanceFloatingRegion(cv);
     dampedOuterIterations = damped;
-    cv.iter_all = k < s.maxiter && BalanceHolds(cv, damped > 0) ? k : -1;
+    cv.iter_all = k < s.maxiter && BalanceHolds(cv, damped > 0) && !(unmoved && CurrentUnresolved(cv)) ? k : -1;
     return 0;
 }
 
@@ -786,9 +815,12 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             if (CurrentTestEnds(cv, run, changed)) break;
             continue;
         }
-        if (!Moved(changed, run.trapsChanged)) break;
+        if (!Moved(changed, run.trapsChanged)) {
+            run.unmoved = true;
+            break;
+        }
     }
-    return FinishOuterIteration(cv, s, k);
+    return FinishOuterIteration(cv, s, k, run.unmoved);
 }
 
 DampedOuterPotential::DampedOuterPotential() : before_(outerPotentialDamped) {

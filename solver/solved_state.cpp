@@ -59,8 +59,16 @@ constexpr double kBalanceRoundingUnits = 1024.0;
 int SolvedStateIsConsistent(const CalculationVariables& cv) {
     if (solveHook != nullptr || cv.calcParas == nullptr) return 1;
     const CurrentBalance b = BalanceCurrent(cv);
-    if (b.applicable != 1) return 1;
     const ConvergenceParameters& s = cv.calcParas->convParas;
+    if (b.applicable != 1) {
+        // A state with tunnelling terms has no balance of its rates, but every layer must still carry
+        // its current: the rows of a tunnel junction's heavily doped layers hold fluxes whose rounding
+        // can hide a jump of the current between the two sub-cells it joins.
+        if (cv.tunneling_active == 0) return 1;
+        const double net = std::fabs(cv.J_median);
+        const double tolerance = std::max({s.currentcheck_rel * net, s.currentcheck_abs, s.termination_J_abs});
+        return LayerCurrentOffset(cv, tolerance) > 0.0 ? 0 : 1;
+    }
     // The test is on the net current, the quantity a result gives: the recombination, generation
     // and contact terms can each be many times larger and cancel, and a state whose current misses
     // their balance by a thousandth of them (a blocked cell's small photocurrent under full light)

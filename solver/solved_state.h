@@ -26,8 +26,9 @@ void ExtractSolvedStateCurrents(CalculationVariables* cv, int mode);
 // small net current, a thousandth of them can be all of it. Every layer of the last extraction must
 // also carry that current, within the same tolerance, the scatter of its own node currents and a
 // few hundred rounding units of its fluxes (LayerCurrentOffset): the balance does not see a current
-// lost between the contacts. 0 otherwise: the state is not a solution of its own equations and its
-// current is not to be trusted.
+// lost between the contacts. A state with tunnelling terms (no balance applies) is held to the test
+// of its layers alone. 0 otherwise: the state is not a solution of its own equations and its current
+// is not to be trusted.
 int SolvedStateIsConsistent(const CalculationVariables& cv);
 
 // Sets `LastWorkPointSimulationDate` to now, as a redraw does.

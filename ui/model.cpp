@@ -406,6 +406,12 @@ int DispatchPanelEvent(int panel, int event, int eventData1, int eventData2) {
 
 bool PanelExists(int panel) { return findPanel(panel) != nullptr; }
 
+int PanelCopiedFrom(int panel) {
+    const Panel* p = findPanel(panel);
+    if (!p) return UI_ERR_BAD_PANEL;
+    return p->copiedFrom != 0 && findPanel(p->copiedFrom) != nullptr ? p->copiedFrom : 0;
+}
+
 std::vector<int> AllPanels() {
     std::vector<int> v;
     for (auto& [h, p] : model().panels) v.push_back(h);
@@ -464,6 +470,7 @@ int DuplicatePanel(int parent, int panel, const std::string& title, int top, int
     if (!src) return UI_ERR_BAD_PANEL;
     if (parent != 0 && !findPanel(parent)) return UI_ERR_BAD_PANEL;
     Panel copy = *src;
+    copy.copiedFrom = panel;
     copy.handle = nextPanelHandle();
     copy.parent = parent;
     if (!title.empty()) copy.title = title;

@@ -171,6 +171,7 @@ struct Control {
 struct Panel {
     int handle = 0;
     int parent = 0;
+    int copiedFrom = 0;  // the panel this one is a copy of
     int resourceNumber = 0;
     std::string resourceFile;
     std::string constantName;

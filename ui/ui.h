@@ -205,6 +205,9 @@ int DuplicatePanel(int panel);  // a copy with its own handle, controls and valu
 // allowed).
 int DuplicatePanel(int parent, int panel, const std::string& title, int top, int left);
 int GetPanelParent(int panel);  // 0 for a top-level panel, < 0 when unknown
+// The panel a copy was made of (DuplicatePanel); 0 for a panel that is no copy or whose original
+// is gone, < 0 when unknown.
+int PanelCopiedFrom(int panel);
 int DiscardPanel(int panel);
 bool PanelExists(int panel);
 std::vector<int> AllPanels();               // handles in load order

@@ -113,7 +113,10 @@ struct SolvedCell {
     }
 };
 
-// Central differences from the converged states at V - dV and V + dV; the state is left at V.
+// Central differences from the converged states at V - dV and V + dV, both on the mesh of the
+// state solved at V (the small-signal system linearises the DC rows of that mesh; a refinement
+// between the two states would add the change of the discretisation to the difference); the
+// state is left at V.
 struct Derivatives {
     bool ok = false;
     double dJ = 0.0;   // dJ/dV, mS/cm2
@@ -123,6 +126,14 @@ struct Derivatives {
 
 inline Derivatives CentralDifferences(SolvedCell& cell, double V, double dV) {
     Derivatives d;
+    if (!cell.MoveTo(V)) return d;
+    // The mesh of the state at V, held while the two neighbours are solved.
+    struct FixedMesh {
+        int& adaptive;
+        int kept;
+        explicit FixedMesh(int& a) : adaptive(a), kept(a) { adaptive = 0; }
+        ~FixedMesh() { adaptive = kept; }
+    } fixed(cell.cv().calcParas->convParas.recalculate_mesh);
     if (!cell.MoveTo(V - dV)) return d;
     const double J1 = cell.Current();
     const Carriers c1 = FreeCarriers(cell.cv());

@@ -114,7 +114,7 @@ TEST_P(BlockSolve, AgreesWithTheDenseSolveAcrossTheInterfaces) {
     ASSERT_NE(nullptr, cell);
     CalculationVariables& cv = cell->cv();
     const System s = AssembleWithBulkTerms(cv, f);
-    ASSERT_LE(s.N, 150) << "the coarse mesh";
+    ASSERT_LE(s.N, 160) << "the coarse mesh";
     for (int l = 0; l < 2; ++l) ASSERT_NE(0.0, s.d[l].m[0][0].re);  // the interface blocks are in use
 
     std::vector<Complex> A = Dense(s, cv.mesh);
@@ -514,33 +514,35 @@ TEST_F(DriverMessages, CellsWithBulkAndInterfaceDefectsAreCalculated) {
     EXPECT_TRUE(std::isfinite(y.G) && std::isfinite(y.C));
     EXPECT_GT(y.C, 0.0);
     EXPECT_TRUE(Popups().empty());
-    // Tunnelling from the bands to the interface trap has no small-signal terms: warned by name.
+    // Tunnelling from the bands to the interface trap has no small-signal terms: warned by name, once
+    // per calculation, and only where it is allowed.
     cell.cv().calcParas->IFdefect[0][0].tunnelingToTrap = 1;
     issueSmallSignalTunnellingWarning = 1;
     EXPECT_EQ(0, SmallSignalPoint(cell.cv(), 1e3).result);
+    EXPECT_TRUE(Popups().empty());
+    cell.cv().calcParas->convParas.Tunneliface_allowed = 1;
+    EXPECT_EQ(0, SmallSignalPoint(cell.cv(), 1e3).result);
+    EXPECT_EQ(0, SmallSignalPoint(cell.cv(), 1e4).result);
+    cell.cv().calcParas->convParas.Tunneliface_allowed = 0;
     cell.cv().calcParas->IFdefect[0][0].tunnelingToTrap = 0;
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_NE(std::string::npos, Popups()[0].find("tunnelling to interface traps")) << Popups()[0];
+    EXPECT_EQ(
+        "Small-signal calculation: The small-signal (C-V, C-f) calculation leaves out tunnelling to interface traps",
+        Popups()[0]);
 }
 
-TEST_F(DriverMessages, TunnellingIsWarnedOncePerCalculation) {
+// Tunnelling to a contact has small-signal terms: no warning.
+TEST_F(DriverMessages, ContactTunnellingIsNotWarned) {
     auto cell = Cell({Doped(1e-6, 1e22, 0.0)}, 0.0);
     ASSERT_NE(nullptr, cell);
     ui::Headless()->clearTranscript();
     CalculationVariables& cv = cell->cv();
-    EXPECT_EQ(0, SmallSignalPoint(cv, 1e3).result);
-    EXPECT_TRUE(Popups().empty());
     const int saved = parameterset1.cellParas.rightContact.tunnelingToContact;
     parameterset1.cellParas.rightContact.tunnelingToContact = 1;
     issueSmallSignalTunnellingWarning = 1;  // a calculation starts
     EXPECT_EQ(0, SmallSignalPoint(cv, 1e3).result);
-    EXPECT_EQ(0, SmallSignalPoint(cv, 1e4).result);
     parameterset1.cellParas.rightContact.tunnelingToContact = saved;
-    ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ(
-        "Small-signal calculation: Tunnelling (also tunnelling to interface traps) is not included in the "
-        "small-signal (C-V, C-f) calculation",
-        Popups()[0]);
+    EXPECT_TRUE(Popups().empty());
 }
 
 }  // namespace

@@ -129,6 +129,21 @@ TEST(ACBlockArrays, ClearingEmptiesEveryBlockWrittenSinceTheLastClearing) {
     d[2] = ComplexMatrix3x3{};
 }
 
+// Before a point's assembly only the system's blocks are emptied; the solve's own arrays are
+// written before they are read, and a later clear_ac still reaches them.
+TEST(ACBlockArrays, ClearingTheSystemEmptiesTheBlocksOfTheEquationsOnly) {
+    using namespace acsystem;
+    clear_ac();
+    for (int i : {0, 299}) a[i] = b[i] = c[i] = S[i] = GAMMA[i] = ALFA_1[i] = Filled(i + 1.0);
+    NoteBlocksWritten(300);
+    clear_ac_system();
+    for (const Blocks* blocks : {&a, &b, &c})
+        for (int i : {0, 299}) EXPECT_TRUE(Equal(ComplexMatrix3x3{}, (*blocks)[i])) << i;
+    for (const Blocks* blocks : {&S, &GAMMA, &ALFA_1}) EXPECT_TRUE(Equal(Filled(300.0), (*blocks)[299]));
+    clear_ac();
+    for (const Blocks* blocks : {&S, &GAMMA, &ALFA_1}) EXPECT_TRUE(Equal(ComplexMatrix3x3{}, (*blocks)[299]));
+}
+
 TEST(ACTermKit, Scale) {
     const Complex z = cmaald(-2.0, {1.5, -0.25});
     EXPECT_EQ(-3.0, z.re);

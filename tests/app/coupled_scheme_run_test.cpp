@@ -743,6 +743,286 @@ internal Tfront :  1.0000e+00
 voltage V applied to : -1 (+1: right contact; -1: left contact)
 cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
 
+// A nearly dead cell (convergence-cells/c0197): three layers, an absorber compensated by donor defects
+// (both contacts then take holes as their minority carriers), an acceptor interface defect, 349.1 K;
+// 0.0024 of 39 mA/cm2 is collected under light.
+const char* const kNearlyDeadCell = R"DEF(> VELDO 3.3.07 Problem definition file
+> convergence cell c0197, class pn, 3 layer(s)
+> 
+back contact
+
+flatband : 0 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 0 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Fi_m :  5.1600 [eV]
+Sn :  5.346e+03 [m/s]
+Sp :  1.156e+04 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-absorber1
+d : 1.557e-05 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 10.740000	 10.740000	 10.740000	 1.000000	 1.000000	 10.740000	 10.740000	 0	 2	[-]
+chi :	 3.944000	 3.944000	 3.944000	 1.000000	 1.000000	 3.944000	 3.944000	 0	 2	[eV]
+Eg :	 1.214000	 1.214000	 1.214000	 1.000000	 1.000000	 1.214000	 1.214000	 0	 2	[eV]
+Nc :	 9.219585e+24	 9.219585e+24	 9.219585e+24	 1.000000e+00	 1.000000e+00	 9.219585e+24	 9.219585e+24	 0	 2	[/m^3]
+Nv :	 5.122836e+25	 5.122836e+25	 5.122836e+25	 1.000000e+00	 1.000000e+00	 5.122836e+25	 5.122836e+25	 0	 2	[/m^3]
+mu_n :	 8.921355e-03	 8.921355e-03	 8.921355e-03	 1.000000e+00	 1.000000e+00	 8.921355e-03	 8.921355e-03	 0	 2	[m^2/Vs]
+mu_p :	 1.027824e-05	 1.027824e-05	 1.027824e-05	 1.000000e+00	 1.000000e+00	 1.027824e-05	 1.027824e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 2.427578e-17	 2.427578e-17	 2.427578e-17	 1.000000e+00	 1.000000e+00	 2.427578e-17	 2.427578e-17	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 1.193460e+20	 1.193460e+20	 1.193460e+20	 1.000000e+00	 1.000000e+00	 1.193460e+20	 1.193460e+20	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   2.604069e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   2.604069e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 5.868378e+22	 5.868378e+22	 5.868378e+22	 1.000000e+00	 1.000000e+00	 5.868378e+22	 5.868378e+22	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 2.978e-19	[m^2]
+sigma_p : 9.105e-21	[m^2]
+Et :   0.110	[eV]
+
+interface properties
+
+interfacename : p-absorber1/n-windo
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+interface recombination
+
+type : acceptor
+sigma_nleft :  9.129e-18 [m^2]
+sigma_nright :  9.129e-18 [m^2]
+sigma_pleft :  6.833e-18 [m^2]
+sigma_pright :  6.833e-18 [m^2]
+Tunneling to trap: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass : 1.00e+00
+Relative hole mass : 1.00e+00
+energy distribution : single
+Reference for defect energy :  3 ; 3 = above highest EV
+Et :  1.11 [eV]
+Ekar :  0.10 [eV]
+N :  1.385e+15 [/m^2]
+
+
+layer
+
+name : n-window2
+d : 4.787e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 12.340000	 12.340000	 12.340000	 1.000000	 1.000000	 12.340000	 12.340000	 0	 2	[-]
+chi :	 3.584000	 3.584000	 3.584000	 1.000000	 1.000000	 3.584000	 3.584000	 0	 2	[eV]
+Eg :	 2.666000	 2.666000	 2.666000	 1.000000	 1.000000	 2.666000	 2.666000	 0	 2	[eV]
+Nc :	 7.261635e+25	 7.261635e+25	 7.261635e+25	 1.000000e+00	 1.000000e+00	 7.261635e+25	 7.261635e+25	 0	 2	[/m^3]
+Nv :	 1.607343e+24	 1.607343e+24	 1.607343e+24	 1.000000e+00	 1.000000e+00	 1.607343e+24	 1.607343e+24	 0	 2	[/m^3]
+mu_n :	 8.534933e-03	 8.534933e-03	 8.534933e-03	 1.000000e+00	 1.000000e+00	 8.534933e-03	 8.534933e-03	 0	 2	[m^2/Vs]
+mu_p :	 2.662660e-04	 2.662660e-04	 2.662660e-04	 1.000000e+00	 1.000000e+00	 2.662660e-04	 2.662660e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 9.238256e+23	 9.238256e+23	 9.238256e+23	 1.000000e+00	 1.000000e+00	 9.238256e+23	 9.238256e+23	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.525764e+05
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.525764e+05
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : n-window2/n-tco3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-tco3
+d : 4.344e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 3.940000	 3.940000	 3.940000	 1.000000	 1.000000	 3.940000	 3.940000	 0	 2	[-]
+chi :	 4.014000	 4.014000	 4.014000	 1.000000	 1.000000	 4.014000	 4.014000	 0	 2	[eV]
+Eg :	 3.204000	 3.204000	 3.204000	 1.000000	 1.000000	 3.204000	 3.204000	 0	 2	[eV]
+Nc :	 4.749772e+25	 4.749772e+25	 4.749772e+25	 1.000000e+00	 1.000000e+00	 4.749772e+25	 4.749772e+25	 0	 2	[/m^3]
+Nv :	 1.225772e+25	 1.225772e+25	 1.225772e+25	 1.000000e+00	 1.000000e+00	 1.225772e+25	 1.225772e+25	 0	 2	[/m^3]
+mu_n :	 2.558927e-04	 2.558927e-04	 2.558927e-04	 1.000000e+00	 1.000000e+00	 2.558927e-04	 2.558927e-04	 0	 2	[m^2/Vs]
+mu_p :	 8.774750e-05	 8.774750e-05	 8.774750e-05	 1.000000e+00	 1.000000e+00	 8.774750e-05	 8.774750e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 4.849576e-17	 4.849576e-17	 4.849576e-17	 1.000000e+00	 1.000000e+00	 4.849576e-17	 4.849576e-17	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 6.384678e+25	 6.384678e+25	 6.384678e+25	 1.000000e+00	 1.000000e+00	 6.384678e+25	 6.384678e+25	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.209085e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.209085e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 0 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 0 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Fi_m :  4.0100 [eV]
+Sn :  4.568e+05 [m/s]
+Sp :  4.568e+05 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : right
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : -1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))DEF";
+
+// Auger recombination at high injection (convergence-cells/f0052): a p absorber of 0.65 um with
+// Cn = Cp = 3.4e-31 cm^6/s and an n window, flat-band contacts, 300 K, no defects.
+const char* const kAugerCell = R"DEF(> VELDO 3.3.07 Problem definition file
+> convergence cell f0052, class pn, 2 layer(s)
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  8.402e+03 [m/s]
+Sp :  8.402e+03 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-absorber1
+d : 6.492e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 14.880000	 14.880000	 14.880000	 1.000000	 1.000000	 14.880000	 14.880000	 0	 2	[-]
+chi :	 3.618000	 3.618000	 3.618000	 1.000000	 1.000000	 3.618000	 3.618000	 0	 2	[eV]
+Eg :	 1.084000	 1.084000	 1.084000	 1.000000	 1.000000	 1.084000	 1.084000	 0	 2	[eV]
+Nc :	 1.379563e+25	 1.379563e+25	 1.379563e+25	 1.000000e+00	 1.000000e+00	 1.379563e+25	 1.379563e+25	 0	 2	[/m^3]
+Nv :	 1.094023e+24	 1.094023e+24	 1.094023e+24	 1.000000e+00	 1.000000e+00	 1.094023e+24	 1.094023e+24	 0	 2	[/m^3]
+mu_n :	 5.357683e-04	 5.357683e-04	 5.357683e-04	 1.000000e+00	 1.000000e+00	 5.357683e-04	 5.357683e-04	 0	 2	[m^2/Vs]
+mu_p :	 3.832313e-05	 3.832313e-05	 3.832313e-05	 1.000000e+00	 1.000000e+00	 3.832313e-05	 3.832313e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 3.377704e-43	 3.377704e-43	 3.377704e-43	 1.000000e+00	 1.000000e+00	 3.377704e-43	 3.377704e-43	 0	 2	[m^6/s]
+c_p_auger :	 3.377704e-43	 3.377704e-43	 3.377704e-43	 1.000000e+00	 1.000000e+00	 3.377704e-43	 3.377704e-43	 0	 2	[m^6/s]
+Na(uniform) :	 1.753176e+21	 1.753176e+21	 1.753176e+21	 1.000000e+00	 1.000000e+00	 1.753176e+21	 1.753176e+21	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   2.699395e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   2.699395e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : p-absorber1/n-windo
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-window3
+d : 3.205e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 11.190000	 11.190000	 11.190000	 1.000000	 1.000000	 11.190000	 11.190000	 0	 2	[-]
+chi :	 4.242000	 4.242000	 4.242000	 1.000000	 1.000000	 4.242000	 4.242000	 0	 2	[eV]
+Eg :	 3.106000	 3.106000	 3.106000	 1.000000	 1.000000	 3.106000	 3.106000	 0	 2	[eV]
+Nc :	 5.767086e+24	 5.767086e+24	 5.767086e+24	 1.000000e+00	 1.000000e+00	 5.767086e+24	 5.767086e+24	 0	 2	[/m^3]
+Nv :	 1.483815e+24	 1.483815e+24	 1.483815e+24	 1.000000e+00	 1.000000e+00	 1.483815e+24	 1.483815e+24	 0	 2	[/m^3]
+mu_n :	 2.643407e-03	 2.643407e-03	 2.643407e-03	 1.000000e+00	 1.000000e+00	 2.643407e-03	 2.643407e-03	 0	 2	[m^2/Vs]
+mu_p :	 2.753159e-04	 2.753159e-04	 2.753159e-04	 1.000000e+00	 1.000000e+00	 2.753159e-04	 2.753159e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 4.060874e+24	 4.060874e+24	 4.060874e+24	 1.000000e+00	 1.000000e+00	 4.060874e+24	 4.060874e+24	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.470871e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.470871e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  3.764e+03 [m/s]
+Sp :  5.251e+05 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : right
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : -1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))DEF";
+
 struct SweepCase {
     const char* name;
     const char* definition;
@@ -899,6 +1179,73 @@ TEST_F(CoupledSchemeRun, LitShortCircuitOfABoxedMinorityIsComputed) {
         EXPECT_GT(generation, 0.0) << "at " << V << " V";
         EXPECT_NEAR(J, recombination - generation, 1e-3 * generation) << "at " << V << " V";
         EXPECT_LE(std::fabs(J), generation) << "at " << V << " V";
+    }
+}
+
+// The lit sweep of a nearly dead cell around the short circuit, -0.1 to 0.1 V, and its reverse side
+// alone: the Gummel iterations stopped with every step below their tolerances while the total
+// current of one part of the cell differed from that of another by more than the current itself
+// (0.003 against 0.002 mA/cm2), and the point was stored: -0.005 mA/cm2 at -0.02 V where the
+// reverse side alone and the fully coupled scheme give -0.0023. Such a state is refused now, and the
+// sweep finds the solution by its other means: both schemes and the reverse side alone agree within
+// 1 % at every point, and the open-circuit voltage (0.10 V) lies beyond the sweep under both.
+TEST_F(CoupledSchemeRun, NearlyDeadCellGivesOneCurveUnderBothSchemesAndAlone) {
+    const auto lines = [](const char* name, double from, double to, int points) {
+        return std::string(
+                   "action workingpoint.temperature 349.1\naction workingpoint.voltage 0\n"
+                   "action illumination.fromright\naction illumination_specified\naction spectrum_defined.fromfile\n"
+                   "action spectrumfile AM1_5G 1 sun.spe\naction spectrumcutoff.off\naction iv.startV ") +
+               std::to_string(from) + "\naction iv.stopV " + std::to_string(to) + "\naction iv.points " +
+               std::to_string(points) +
+               "\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\n"
+               "action light\ncalculate\nsave result.iv " + name + ".iv\n";
+    };
+    EXPECT_EQ(0, RunUnder(kNearlyDeadCell, lines("dead_11", -0.1, 0.1, 11), 11));
+    EXPECT_EQ(0, RunUnder(kNearlyDeadCell, lines("dead_13", -0.1, 0.1, 11), 13));
+    EXPECT_EQ(0, RunUnder(kNearlyDeadCell, lines("dead_reverse", -0.1, -0.02, 5), 11));
+    const programrun::Block a = Read("dead_11.iv", "light");
+    const programrun::Block b = Read("dead_13.iv", "light");
+    const programrun::Block r = Read("dead_reverse.iv", "light");
+    ASSERT_EQ(11u, a.rows.size());
+    ASSERT_EQ(11u, b.rows.size());
+    ASSERT_EQ(5u, r.rows.size());
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        const double V = a.rows[i][0], J = a.rows[i][1];
+        ASSERT_NEAR(V, b.rows[i][0], 1e-9);
+        EXPECT_LT(J, 0.0) << "at " << V << " V";
+        EXPECT_NEAR(J, b.rows[i][1], 0.01 * std::fabs(b.rows[i][1])) << "at " << V << " V";
+        for (const auto& row : r.rows)
+            if (std::fabs(row[0] - V) < 1e-9) EXPECT_NEAR(J, row[1], 0.01 * std::fabs(row[1])) << "at " << V << " V";
+    }
+}
+
+// Auger recombination at high injection, 0.9 to 1.08 V (4 points) in the dark and under light, under both
+// schemes: the Auger rate rises steeply towards the absorber's last node, and the recombination
+// columns weighed that node's half interval otherwise than the continuity equations do (the stored
+// total current missed a quarter of the Auger current). The total current is the recombination
+// columns less the generation within 1e-6 at every point.
+TEST_F(CoupledSchemeRun, AugerAtHighInjectionIsInTheTotalCurrent) {
+    for (int scheme : {11, 13}) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme));
+        const std::string name = "auger_" + std::to_string(scheme);
+        const std::string lines =
+            "action workingpoint.temperature 300\naction workingpoint.voltage 0\naction illumination.fromright\n"
+            "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
+            "action spectrumcutoff.off\naction iv.startV 0.9\naction iv.stopV 1.08\naction iv.points 4\n"
+            "action iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\n"
+            "action dark\ncalculate\nsave result.iv " + name + "_dark.iv\naction light\ncalculate\nsave result.iv " +
+            name + "_light.iv\n";
+        EXPECT_EQ(0, RunUnder(kAugerCell, lines, scheme));
+        for (const char* kind : {"dark", "light"}) {
+            const programrun::Block b = Read(name + "_" + kind + ".iv", kind);
+            ASSERT_EQ(4u, b.rows.size()) << kind;
+            for (const auto& row : b.rows) {
+                ASSERT_GE(row.size(), 11u);
+                const double V = row[0], J = row[1], recombination = row[2], generation = row[3], auger = row[10];
+                EXPECT_GT(auger, 1e-3 * J) << kind << " at " << V << " V";
+                EXPECT_NEAR(J, recombination - generation, 1e-6 * std::fabs(J)) << kind << " at " << V << " V";
+            }
+        }
     }
 }
 

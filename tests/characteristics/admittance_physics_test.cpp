@@ -195,3 +195,117 @@ TEST(AdmittancePhysics, WithoutTheLevelThereIsNoPeak) {
 }
 
 }  // namespace
+
+namespace {
+
+// The trap cell T40: p+ 0.2 um (Na 1e19 cm^-3) on n 3 um (Nd 1e16) of the silicon-like material of
+// the fixture, flat-band contacts, an acceptor "0/-" of 1e15 cm^-3 at EC - 0.40 eV with both cross
+// sections 1e-15 cm2 in the n layer. Split, the first 0.5 um of the n layer are five layers of
+// 0.1 um, whose nodes resolve the band where the level crosses the Fermi level at any mesh.
+std::unique_ptr<InputParameters> TrapCellT40(double T, bool split) {
+    std::vector<devicetest::LayerSpec> layers = {devicetest::Doped(0.2e-6, 0.0, 1e25)};
+    if (split)
+        for (int k = 0; k < 5; ++k) layers.push_back(devicetest::Doped(0.1e-6, 1e22, 0.0));
+    layers.push_back(devicetest::Doped(split ? 2.5e-6 : 3e-6, 1e22, 0.0));
+    auto input = devicetest::FlatBandInput(layers, T);
+    devicetest::DefectSpec trap;
+    trap.Nt = 1e21;
+    trap.levels[0].Et = 0.40;
+    trap.levels[0].reference = EREF_BELOW_EC;
+    trap.levels[0].sigma_n = trap.levels[0].sigma_p = 1e-19;
+    for (int l = 1; l < input->cellParas.numberoflayers; ++l) devicetest::AddDefect(*input, l, trap);
+    return input;
+}
+
+// e_n = sigma vth NC exp(-0.40 / kT), vth NC scaling as T^2 from 300 K (1/s).
+double EmissionT40(double T) {
+    const double kT = 0.0259 * T / 300.0;
+    return 1e-19 * 1e5 * 2.8e25 * (T / 300.0) * (T / 300.0) * std::exp(-0.40 / kT);
+}
+
+// The peak of -dC/dln(w) of a dark C-f sweep at 0 V from the equilibrium of the cell on its
+// default (adaptive) mesh, over two decades at ten points a decade around the frequency of the
+// emission rate: the parabola in ln w through the largest central difference and its neighbours.
+struct T40Peak {
+    bool ok = false;
+    double lnw = 0.0, height = 0.0;  // ln(1/s), nF/cm2
+    int nodes = 0;
+};
+
+T40Peak PeakOfT40(double T, bool split) {
+    T40Peak peak;
+    devicetest::Device dev(TrapCellT40(T, split));
+    MIS_mode = 0;
+    if (dev.Build(T) != 0) return peak;
+    equilibrium(*dev.cv);
+    if (dev.cv->iter_all < 0) return peak;
+    dev.cv->gp = dev.gen.get();
+    peak.nodes = dev.cv->mesh.N;
+    ErrorMessageMode = 0;
+    wp = WorkPoint{};
+    wp.T = T;
+    pausestatus = 0;
+    pointer_naar_eerste = std::make_unique<SimulationRecord>();
+    pointer_naar_huidige = pointer_naar_eerste.get();
+    const double fe = 0.913 * 2.0 * EmissionT40(T) / (2.0 * actest::kPi);
+    MeasurementRequests r{};
+    r[REQUEST_CF].enabled = 1;
+    r[REQUEST_CF].start = fe / 10.0;
+    r[REQUEST_CF].stop = fe * 10.0;
+    r[REQUEST_CF].npoints = 21;
+    const int result = calccf(dev.cv.get(), r);
+    auto record = std::move(pointer_naar_eerste);
+    pointer_naar_huidige = nullptr;
+    if (result != 1 || r[REQUEST_CF].ndone != 21) return peak;
+    const double step = std::log(record->cf_as[1] / record->cf_as[0]);
+    std::vector<double> d(21, 0.0);
+    for (int i = 1; i < 20; ++i) d[i] = -(record->cfcap[i + 1] - record->cfcap[i - 1]) / (2.0 * step);
+    int k = 2;
+    for (int i = 2; i < 19; ++i)
+        if (d[i] > d[k]) k = i;
+    const double a = d[k - 1], b = d[k], c = d[k + 1];
+    const double shift = 0.5 * (a - c) / (a - 2.0 * b + c);
+    peak.lnw = std::log(2.0 * actest::kPi * record->cf_as[k]) + shift * step;
+    peak.height = b - 0.25 * (a - c) * shift;
+    peak.ok = true;
+    return peak;
+}
+
+// The C-f sweep at 0 V in the dark starts from the equilibrium, refined as a biased state is: its
+// peak of -dC/dln(w) lies within 3 % of the peak on the finely split mesh, at 0.913 x 2 e_n (the
+// response of traps crossing the Fermi level in a bending band), and the Arrhenius plot of five
+// temperatures gives the level and the cross section. On the start mesh of 200 nodes the peak at
+// 250 K was 0.70 of the resolved one and the Arrhenius energy 0.437 eV.
+TEST(AdmittancePhysics, TrapCellAtZeroVoltsOnTheRefinedEquilibrium) {
+    std::vector<double> X, Y;
+    for (double T : {250.0, 275.0, 300.0, 325.0, 350.0}) {
+        SCOPED_TRACE(T);
+        const T40Peak p = PeakOfT40(T, false);
+        ASSERT_TRUE(p.ok);
+        EXPECT_GT(p.nodes, 200) << "the equilibrium was not refined";
+        EXPECT_NEAR(std::log(0.913 * 2.0 * EmissionT40(T)), p.lnw, std::log(1.1));
+        if (T == 250.0 || T == 350.0) {
+            const T40Peak fine = PeakOfT40(T, true);
+            ASSERT_TRUE(fine.ok);
+            EXPECT_NEAR(fine.height, p.height, 0.03 * fine.height);
+            EXPECT_NEAR(fine.lnw, p.lnw, 0.03);
+        }
+        const double kT = 0.0259 * T / 300.0;
+        X.push_back(1.0 / kT);
+        Y.push_back(p.lnw - 2.0 * std::log(T));
+    }
+    const double n = static_cast<double>(X.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < X.size(); ++i) sx += X[i], sy += Y[i], sxx += X[i] * X[i], sxy += X[i] * Y[i];
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double intercept = (sy - slope * sx) / n;
+    EXPECT_NEAR(-0.40, slope, 0.01);
+    // ln w_peak / T^2 = ln(0.913 x 2 sigma vth NC / 300^2) - E / kT: the cross section within a
+    // factor 1.3.
+    const double sigma = std::exp(intercept) * 90000.0 / (0.913 * 2.0 * 1e5 * 2.8e25);
+    EXPECT_GT(sigma, 1e-19 / 1.3);
+    EXPECT_LT(sigma, 1e-19 * 1.3);
+    std::printf("T40 Arrhenius: E = %.4f eV, sigma = %.3e m2\n", -slope, sigma);
+}
+
+}  // namespace

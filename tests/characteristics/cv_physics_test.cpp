@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "ac/ac_state.h"
@@ -24,7 +26,10 @@
 #include "model/run_hooks.h"
 #include "model/simulation_record.h"
 #include "model/workpoint.h"
+#include "solver/outer_iteration.h"
+#include "tests/ac/ac_fixture.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/poisson_reference.h"
 #include "ui/analysis.h"
 
 namespace {
@@ -351,6 +356,82 @@ TEST(CVPhysics, EveryPointMatchesItsStateWhileTheMeshChanges) {
              {&r.cvcap, &r.cvcon, &r.cvMott, &r.cvW, &r.cvN, &r.cvx, &r.cveps_eff_W, &r.cveps_eff_N,
               &r.cvslopeMottSchottky, &r.iv_as, &r.ivcurrent, &r.ivbulk, &r.TotalRec})
             EXPECT_TRUE(std::isfinite((*a)[i]));
+    }
+}
+
+// Cell J: p+ 0.2 um (Na 1e19 cm^-3) on n 3 um (Nd 1e16), flat-band contacts, dark, 1 MHz, on the
+// program's default (adaptive) mesh. Every capacitance of the C-V sweeps from 0 to -0.2 V in steps
+// of 20 mV and from -0.6 to -3 V in steps of 0.4 V lies within 0.1 % of q dN/dV of the program's own
+// DC states at V +- 2 mV on the mesh of the point, and within 0.15 % of the Poisson reference with
+// Boltzmann carriers on a grid of 0.25 nm. It was 0.5 to 0.67 % high from -0.01 to -0.10 V, where
+// steps of 60 to 80 nm (about two Debye lengths) lay beyond the edge of the depletion layer: the
+// potential is flat there to a fraction of kT, while the space charge still falls from the doping
+// to nothing; the refinement now also follows the space charge where it exceeds a tenth of the
+// doping.
+std::vector<poissonref::Layer> CellJLayers(double dp) { return {{dp, -1e25}, {3e-6, 1e22}}; }
+
+std::unique_ptr<InputParameters> CellJ(double dp) {
+    return devicetest::FlatBandInput({Doped(dp, 0.0, 1e25), Doped(3e-6, 1e22, 0.0)}, 300.0);
+}
+
+// q dN/dV (nF/cm2) of each point of a sweep, from its state stepped to V +- 2 mV on its own mesh.
+std::vector<double> chargeDerivative;
+
+void ChargeDerivativeAtThePoint(int, double, double, double V) {
+    CalculationVariables& cv = *live;
+    int& adaptive = cv.calcParas->convParas.recalculate_mesh;
+    const int kept = adaptive;
+    adaptive = 0;
+    auto saved = std::make_unique<NodeVariables>();
+    SaveNodeVariables(cv, *saved);
+    const double dV = 0.002;
+    volgende_iv_punt(&cv, V, V + dV, 2);
+    const double N1 = CONVERGENTIEFALING == 0 ? actest::FreeCarriers(cv).N : std::nan("");
+    volgende_iv_punt(&cv, V + dV, V - dV, 2);
+    const double N2 = CONVERGENTIEFALING == 0 ? actest::FreeCarriers(cv).N : std::nan("");
+    RestoreNodeVariables(*saved, cv);
+    adaptive = kept;
+    chargeDerivative.push_back(1e5 * kQ * (N1 - N2) / (2.0 * dV));
+}
+
+TEST(CVPhysics, CellJFollowsItsDCChargeAndThePoissonReference) {
+    const RunHooks savedHooks = runHooks;
+    runHooks.cvPoint = ChargeDerivativeAtThePoint;
+    chargeDerivative.clear();
+    std::vector<double> V, C;
+    for (const auto& [start, stop, n] : {std::tuple{0.0, -0.2, 11}, std::tuple{-0.6, -3.0, 7}}) {
+        SweptCell s = Sweep(CellJ(0.2e-6), start, stop, n, ConstantEpsilon(11.9), 1);
+        ASSERT_EQ(1, s.result);
+        ASSERT_EQ(static_cast<std::size_t>(n), s.record->cvcap.size());
+        for (int i = 0; i < n; ++i) V.push_back(s.record->cv_as[i]), C.push_back(s.record->cvcap[i]);
+    }
+    runHooks = savedHooks;
+    ASSERT_EQ(V.size(), chargeDerivative.size());
+    for (std::size_t i = 0; i < V.size(); ++i) {
+        SCOPED_TRACE(V[i]);
+        const double qdN = chargeDerivative[i];
+        const double ref = poissonref::Capacitance(CellJLayers(0.2e-6), {}, V[i]);
+        EXPECT_NEAR(qdN, C[i], 0.001 * qdN);
+        EXPECT_NEAR(ref, C[i], 0.0015 * ref);
+        std::printf("%8.3f  C %9.4f  qdN/dV %9.4f (%+.3f %%)  reference %9.4f (%+.3f %%)\n", V[i], C[i], qdN,
+                    100.0 * (C[i] / qdN - 1.0), ref, 100.0 * (C[i] / ref - 1.0));
+    }
+}
+
+// A p-n junction without defects (p 0.5 um NA 1e17 cm^-3 / n 3 um ND 1e16) on the default adaptive
+// mesh, swept from -3 to 0 V: C within 0.1 % of the Poisson reference at -3, -1 and 0 V. The gap of
+// 0.7 % seen before came from the mesh beyond the edge of the depletion layer, where the potential
+// is already flat to a fraction of kT while the electrons still make up a share of the doping.
+TEST(CVPhysics, DefectFreeJunctionWithinATenthOfAPercentOfPoisson) {
+    SweptCell s = Sweep(PNJunction(), -3.0, 0.0, 4, ConstantEpsilon(11.9), 1);
+    ASSERT_EQ(1, s.result);
+    const SimulationRecord& r = *s.record;
+    ASSERT_EQ(4u, r.cvcap.size());
+    const std::vector<poissonref::Layer> layers = {{0.5e-6, -1e23}, {3e-6, 1e22}};
+    for (const std::size_t i : {0u, 2u, 3u}) {
+        SCOPED_TRACE(r.cv_as[i]);
+        const double ref = poissonref::Capacitance(layers, {}, r.cv_as[i]);
+        EXPECT_NEAR(ref, r.cvcap[i], 0.001 * ref);
     }
 }
 

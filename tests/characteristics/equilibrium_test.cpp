@@ -175,11 +175,10 @@ ExactJunction FirstIntegralJunction(double NA, double ND, double epsP, double ep
     return {Y, field(NA, Y, epsP) / 100.0};
 }
 
-// Cell A at 0 V through the outer iteration on the adaptive mesh (the default): the mesh grows
-// from 200 nodes to 244 in the first outer iteration and to 250 in the second, and then has
-// nothing left to change. The junction on the refined mesh is closer to the exact one than the
-// fixed mesh allows: the field of the 0.1-nm p-side interval within 0.06%, the junction potential
-// within 0.01 kT.
+// Cell A at 0 V on the adaptive mesh (the default): the equilibrium comes refined from its 200
+// nodes by the rule of a biased state, and the outer iteration at 0 V then has nothing left to
+// change. The junction on the refined mesh is closer to the exact one than the fixed mesh allows:
+// the field of the 0.1-nm p-side interval within 0.06%, the junction potential within 0.01 kT.
 TEST(RefinedMesh, CellAJunctionThroughTheOuterIteration) {
     const ExactJunction exact = FirstIntegralJunction(1e22, 1e23, 11.9, 11.9, 300.0);
     EXPECT_NEAR(exact.psi, 27.05589, 1e-5);  // the analytic table above
@@ -193,20 +192,15 @@ TEST(RefinedMesh, CellAJunctionThroughTheOuterIteration) {
     ASSERT_EQ(cv.mesh.N, 200);
     equilibrium(cv);
     ASSERT_GE(cv.iter_all, 0);
+    const int refined = cv.mesh.N;
+    EXPECT_GT(refined, 200);
     cv.gp = dev.gen.get();
     const long changesBefore = solverCounters.meshChanges;
 
-    // One outer iteration first, to see the mesh between the two refinements (it ends at the
-    // iteration limit by design), then the outer iteration to the end.
-    const int maxiter = s.maxiter;
-    s.maxiter = 1;
-    ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
-    EXPECT_EQ(cv.mesh.N, 244);
-    s.maxiter = maxiter;
     ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
     ASSERT_GT(cv.iter_all, 0);
-    EXPECT_EQ(cv.mesh.N, 250);
-    EXPECT_EQ(solverCounters.meshChanges - changesBefore, 2);
+    EXPECT_EQ(cv.mesh.N, refined);
+    EXPECT_EQ(solverCounters.meshChanges - changesBefore, 0);
     EXPECT_EQ(RecalculateIntervals(cv), 0);
 
     const MeshData& m = cv.mesh;

@@ -190,6 +190,29 @@ TEST_F(QESweep, FullCollectionGivesTheAbsorbedFraction) {
     EXPECT_EQ(nullptr, cell->cv().gpProbe);
 }
 
+// On the adaptive mesh the sweep refines the mesh where the probe light falls off; after a
+// refinement the combined light is the bias light's generation plus the probe's, and the QE stays
+// the absorbed fraction.
+TEST_F(QESweep, OnARefiningMeshTheQEStaysTheAbsorbedFraction) {
+    CalculationVariables& cv = cell->cv();
+    ConvergenceParameters& s = cv.calcParas->convParas;
+    s.recalculate_mesh = 1;
+    s.max_ratio = 1.6;
+    s.min_ratio = 1.05;
+    s.generation_limit = 1.0;
+    const int before = cv.mesh.N;
+    MeasurementRequest r = Request(400.0, 1000.0, 7);
+    calcqe(&cv, r, 1, Jwp);
+    ASSERT_EQ(7, r.ndone);
+    EXPECT_GT(cv.mesh.N, before);
+    for (int i = 0; i < 7; ++i) {
+        const double lambda = 400.0 + 100.0 * i;
+        EXPECT_NEAR(FullCollection(lambda), Record().qe[i], 0.005 * FullCollection(lambda)) << lambda;
+    }
+    EXPECT_EQ(Bias(), cv.gp);
+    EXPECT_EQ(nullptr, cv.gpProbe);
+}
+
 // The QE is the current that the probe light adds: in a cell that collects every carrier,
 // QE q Phi is the generation current of the probe's own G(x), as the optics lay it on the mesh.
 TEST_F(QESweep, TheQETimesTheProbeFluxIsTheProbesGenerationCurrent) {

@@ -6,6 +6,7 @@
 // bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "model/run_flags.h"
 #include "solver/current_extraction.h"
 #include "solver/solved_state.h"
+#include "tests/characteristics/low_frequency_charge.h"
 #include "tests/support/device_fixture.h"
 
 using namespace devicetest;
@@ -81,6 +83,160 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SchottkySolve,
                                     (i.param.window ? "Window" : "");
                          });
 
+
+// A Schottky contact (the left one) on 0.3 um of n-type GaAs-like material, the metal's work
+// function `barrier` above the conduction band, relative tunnelling mass 0.2 at the contact and in
+// the layer, surface recombination velocity 1e5 m/s, at reverse bias.
+struct ThermionicFieldCase {
+    double Nd;       // m^-3
+    double barrier;  // eV
+    double V;        // reverse bias, V
+};
+
+// The current delivered by the metal at the left contact, mA/cm2 (its magnitude): the thermionic
+// exchange of the contact node with the metal plus the carriers that tunnel from the metal into
+// the device.
+double MetalCurrentLeft(const CalculationVariables& cv) {
+    const CalculationParameters& c = *cv.calcParas;
+    const double unit = 0.1 * 1.602e-19 * schaal.diffusion * schaal.density[0] / schaal.length;
+    return std::fabs(unit * c.n0_x[0] * cv.exp_psi[0] * c.Sn_left * (cv.u[0] + cv.an - 1.0 + cv.Jn_tunnel_contact[0]));
+}
+
+// Thermionic-field emission over and through the barrier of the solved band profile, against
+// emission over it alone: 1 + the integral over the energies E between the lowest conduction band
+// edge of the device and the band edge at the contact of the WKB transmission T(E) weighted by the
+// metal's Boltzmann occupation relative to the barrier top, exp((E0 - E) / kT) dE / kT. T(E) =
+// exp(-2 / hbar int sqrt(2 m q (Ec(x) - E)) dx) from the contact to the classical turning point, the
+// band edge taken linear between the nodes and each stretch of the root integrated exactly; the
+// energies by the midpoint rule on 4000 steps.
+double ThermionicFieldRatio(const CalculationVariables& cv, double mass) {
+    const CalculationParameters& c = *cv.calcParas;
+    const int N = cv.mesh.N;
+    const double Vt = c.kTq;
+    std::vector<double> Ec(N), x(N);
+    for (int k = 0; k < N; ++k) {
+        Ec[k] = (c.Fi_m_left - c.Chi_x[k]) / Vt - cv.psi[k];
+        x[k] = cv.mesh.x[k] * schaal.length;
+    }
+    const double E0 = Ec[0], Emin = *std::min_element(Ec.begin(), Ec.end());
+    constexpr double hbar = 1.054571817e-34, m0 = 9.1093837015e-31, q = 1.602176634e-19;
+    const double kappa = 2.0 * std::sqrt(2.0 * mass * m0 * q * Vt) / hbar;  // per m, heights in kT
+    constexpr int steps = 4000;
+    const double dE = (E0 - Emin) / steps;
+    double sum = 0.0;
+    for (int i = 0; i < steps; ++i) {
+        const double E = E0 - (i + 0.5) * dE;
+        double integral = 0.0;
+        for (int j = 0; j + 1 < N; ++j) {
+            const double a = Ec[j] - E, b = Ec[j + 1] - E, dx = x[j + 1] - x[j];
+            if (b >= 0.0) {
+                integral += a == b ? dx * std::sqrt(a) : dx * 2.0 / 3.0 * (std::pow(b, 1.5) - std::pow(a, 1.5)) / (b - a);
+                continue;
+            }
+            integral += dx * a / (a - b) * 2.0 / 3.0 * std::sqrt(a);  // to the turning point
+            break;
+        }
+        sum += std::exp(-kappa * integral) * std::exp(E0 - E) * dE;
+    }
+    return 1.0 + sum;
+}
+
+struct SchottkyResult {
+    double J = 0.0, metal = 0.0, ratioEstimate = 0.0, tolerance = 0.0;
+    bool solved = false, uniform = false;
+};
+
+std::unique_ptr<Device> SchottkyDevice(const ThermionicFieldCase& k, bool tunnelling) {
+    LayerSpec layer = Doped(0.3e-6, k.Nd, 0.0, 1e-17);
+    layer.Eg = 1.42;
+    layer.chi = 4.07;
+    layer.eps = 12.9;
+    layer.Nc = layer.Nv = 2.5e25;
+    layer.mu_n = 0.04;
+    layer.mu_p = 0.01;
+    auto input = FlatBandInput({layer}, 300.0, {4.6, 1e5, 1e5});
+    CellDefinition& cell = input->cellParas;
+    cell.leftContact.flatband = 0;
+    cell.leftContact.Fi_m = layer.chi + k.barrier;
+    cell.leftContact.tunnelingToContact = tunnelling ? 1 : 0;
+    cell.leftContact.me = cell.leftContact.mh = 0.2;
+    calcset_test::Uniform(cell.layer[0].material.Massn, 0.2);
+    calcset_test::Uniform(cell.layer[0].material.Massp, 0.2);
+    input->convParas.Tunnelcontact_allowed = 1;
+    return std::make_unique<Device>(std::move(input));
+}
+
+SchottkyResult SolveSchottky(const ThermionicFieldCase& k, bool tunnelling) {
+    auto device = SchottkyDevice(k, tunnelling);
+    Device& dev = *device;
+    SchottkyResult r;
+    if (dev.Build() != 0) return r;
+    const InputParameters saved = parameterset1;
+    parameterset1.cellParas = dev.input->cellParas;
+    parameterset1.convParas = dev.input->convParas;
+    equilibrium(*dev.cv);
+    if (dev.cv->iter_all >= 0) {
+        dev.cv->gp = dev.gen.get();
+        volgende_iv_punt(dev.cv.get(), 0.0, k.V, 10);
+        r.solved = CONVERGENTIEFALING == 0;
+        RefreshSolvedStateTerms(dev.cv.get());
+        extraheer_stroom(dev.cv.get(), -2);
+        r.J = dev.cv->J_median;
+        r.uniform = dev.cv->J_converged == 1;
+        r.metal = MetalCurrentLeft(*dev.cv);
+        r.ratioEstimate = ThermionicFieldRatio(*dev.cv, 0.2);
+        const ConvergenceParameters& s = dev.calc->convParas;
+        r.tolerance = std::max(s.currentcheck_abs, s.currentcheck_rel * std::fabs(r.J));
+    }
+    parameterset1 = saved;
+    return r;
+}
+
+class ThermionicFieldEmission : public ::testing::TestWithParam<ThermionicFieldCase> {};
+
+// The carriers that tunnel between the metal and a node inside are counted once: the metal delivers
+// the current that leaves at the other contact (thermionic exchange at the contact node plus the
+// contact's tunnel total), every node carries it, and the gain over emission alone is that of
+// thermionic-field emission through the solved barrier within 0.6-1.3 (the walk's slices at the
+// nodes' band edges against the fine energy grid; a count at the contact row as well would give
+// about twice the tunnel share and deliver half of the current at the metal).
+TEST_P(ThermionicFieldEmission, TunnelCurrentCountedOnce) {
+    const ThermionicFieldCase k = GetParam();
+    const SchottkyResult on = SolveSchottky(k, true), off = SolveSchottky(k, false);
+    ASSERT_TRUE(on.solved && off.solved);
+    EXPECT_TRUE(on.uniform) << on.J;
+    EXPECT_TRUE(off.uniform) << off.J;
+    EXPECT_NEAR(on.metal, std::fabs(on.J), on.tolerance) << on.J;
+    EXPECT_NEAR(off.metal, std::fabs(off.J), off.tolerance) << off.J;
+    const double gain = on.J / off.J;
+    ASSERT_GT(on.ratioEstimate, 1.5);  // the tunnel share is not negligible
+    EXPECT_GT(gain / on.ratioEstimate, 0.6) << gain << " " << on.ratioEstimate;
+    EXPECT_LT(gain / on.ratioEstimate, 1.3) << gain << " " << on.ratioEstimate;
+}
+
+// C-V of the Schottky contact with tunnelling (n 1e18 cm^-3, 0.7 eV) at -0.5 V, where the tunnel current
+// is some 60 times the thermionic one: the low-frequency capacitance of the small-signal solve, with
+// the tunnelling terms, is dQ/dV of the steady states at -0.49 and -0.51 V within 0.5 %.
+TEST(SmallSignalTunnelling, SchottkyContactsLowFrequencyCapacitanceIsDQdV) {
+    auto dev = SchottkyDevice({1e24, 0.7, -0.5}, true);
+    ASSERT_EQ(dev->Build(), 0);
+    const InputParameters saved = parameterset1;
+    parameterset1.cellParas = dev->input->cellParas;
+    parameterset1.convParas = dev->input->convParas;
+    equilibrium(*dev->cv);
+    ASSERT_GE(dev->cv->iter_all, 0);
+    dev->cv->gp = dev->gen.get();
+    volgende_iv_punt(dev->cv.get(), 0.0, -0.5, 10);
+    ASSERT_EQ(CONVERGENTIEFALING, 0);
+    const lowfrequency::Comparison r = lowfrequency::AtBias(*dev->cv, -0.5, 1);
+    parameterset1 = saved;
+    ASSERT_TRUE(r.solved) << "failed at step " << r.failedAt;
+    EXPECT_NEAR(r.Cac, r.Cdc, 0.005 * r.Cdc) << "G " << r.G;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThermionicFieldEmission,
+                         ::testing::Values(ThermionicFieldCase{1e24, 0.6, -1.0}, ThermionicFieldCase{1e24, 0.8, -1.0},
+                                           ThermionicFieldCase{1e25, 0.8, -0.5}));
 
 // The state of a solved bias point.
 struct Solved {

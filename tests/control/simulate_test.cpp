@@ -184,6 +184,26 @@ TEST_F(PauseTest, ContinueOnThePanelShownKeepsItShown) {
     EXPECT_EQ(1, Dimmed(acpanelhandle, ACPANEL_CONTINUE));
 }
 
+TEST_F(PauseTest, ClearingThePauseOptionGoesOnAndPausesNoMore) {
+    pausestatus = 1;
+    SetI(actiepanelhandle, ACTIEPANEL_PAUSE, 1);
+    Answer(actiepanelhandle, ACTIEPANEL_PAUSE);  // a commit with the option still on waits on
+    Answer(actiepanelhandle, ACTIEPANEL_CONTINUE);
+    EXPECT_EQ(PAUSE_CONTINUE, Pause(ebpanelhandle));
+    EXPECT_EQ(1, pausestatus);
+
+    ui::DisplayPanel(actiepanelhandle);
+    ui::SetCtrlVal(actiepanelhandle, ACTIEPANEL_PAUSE, 0);
+    Answer(actiepanelhandle, ACTIEPANEL_PAUSE);
+    EXPECT_EQ(PAUSE_CONTINUE, Pause(ebpanelhandle));
+    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    EXPECT_EQ(0, pausestatus);
+    EXPECT_EQ(1, Dimmed(actiepanelhandle, ACTIEPANEL_CONTINUE));
+    ui::Value v;
+    ui::GetPanelAttribute(actiepanelhandle, ui::PATTR_VISIBLE, v);
+    EXPECT_EQ(1, std::get<int>(v));  // the user stays where the option was cleared
+}
+
 TEST_F(PauseTest, OtherControlsDoNotEndTheWait) {
     Answer(ivpanelhandle, 19);
     Answer(actiepanelhandle, 62);

@@ -2,7 +2,8 @@
 // an illuminated I-V sweep started from the action panel, then the I-V and energy-band panels;
 // afterwards a dark single shot at 0 V, and the quit question. Clicks and typing go to the widgets
 // as a user's do. Every wait has a deadline; a watchdog ends the run when one is passed.
-// Usage: user_path_check <program directory> <directory for screenshots and files>
+// Usage: user_path_check <program directory> <directory for screenshots and files> [--fits]
+// With --fits it opens every panel in turn and checks that it fits the screen instead.
 #include <qcustomplot.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +13,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QLabel>
+#include <QAbstractScrollArea>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +34,7 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "control/calculate.h"
+#include "editor/control_maps.h"
 #include "model/calculation_variables.h"
 #include "model/defaults.h"
 #include "model/directories.h"
@@ -40,6 +44,8 @@
 #include "model/ids_generationpanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/ids_legendpanel.h"
+#include "model/ids_layerdefpanel.h"
+#include "model/run_flags.h"
 #include "model/panels.h"
 #include "model/plot_arrays.h"
 #include "model/simulation_record.h"
@@ -163,6 +169,63 @@ std::vector<std::string> AnswerDialogs(const std::function<void()>& act, const s
     act();
     timer.stop();
     return seen;
+}
+
+
+std::string TextOf(int panel, int control);
+
+// Takes `act` once `ready` holds, from the event loop (which a running callback of the program
+// may be turning): nothing here blocks the program while it comes to that point.
+void When(std::function<bool()> ready, std::function<void()> act) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, ready = std::move(ready), act = std::move(act)] {
+        if (!ready()) return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start(50);
+}
+
+bool ShownWidget(QWidget* w) { return w != nullptr && w->isVisible(); }
+
+// The visible top-level windows of the program with the title `title`.
+int WindowsTitled(const QString& title) {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) ++n;
+    return n;
+}
+
+// A dimmed control shows as dimmed (disabled, its text greyed) and a click on it changes nothing:
+// before the first calculation the action panel's way to the I-V panel is dimmed.
+void DimmedControlBeforeTheFirstRun() {
+    const int a = actiepanelhandle;
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come up");
+    int dimmed = 0;
+    ui::GetCtrlAttributeInt(a, 62, ui::ATTR_DIMMED, dimmed);
+    Check(dimmed == 1, "the I-V panel control is not dimmed before the first calculation");
+    auto* button = qobject_cast<QPushButton*>(Widget(a, 62));
+    if (button == nullptr) return Fail("the I-V panel control is no button");
+    Check(!button->isEnabled(), "the dimmed I-V panel control is shown usable");
+    const QPalette pal = button->palette();
+    Check(pal.color(QPalette::Disabled, QPalette::ButtonText) != pal.color(QPalette::Active, QPalette::ButtonText),
+          "the dimmed I-V panel control's text is drawn as an usable one's");
+    // The button as drawn differs from the same button enabled.
+    const QImage asDimmed = button->grab().toImage();
+    button->setEnabled(true);
+    const QImage asUsable = button->grab().toImage();
+    button->setEnabled(false);
+    Check(asDimmed != asUsable, "the dimmed I-V panel control looks like an usable one");
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    WaitUntil([] { return false; }, 200);
+    Check(!ShownWidget(Qt()->panelWidget(ivpanelhandle)), "a click on the dimmed I-V panel control opened it");
+    Check(Exposed(a), "a click on the dimmed I-V panel control hid the action panel");
+    // The continue and stop controls: dimmed while nothing runs.
+    for (int c : {ACTIEPANEL_CONTINUE, ACTIEPANEL_AFTER_SET_PROBLEM}) {
+        QWidget* w = Widget(a, c);
+        Check(w != nullptr && !w->isEnabled(), "control " + std::to_string(c) + " is usable while nothing runs");
+    }
 }
 
 void IlluminatedSweep() {
@@ -405,6 +468,121 @@ void GenerationPanel() {
     Check(WaitUntil([] { return Exposed(actiepanelhandle); }, 20000), "the action panel did not come back");
 }
 
+
+// A run with Pause on, un-paused at its first pause by clearing Pause: it goes on by itself to its
+// end. The control that stops a run says so.
+void PausedRunGoesOn() {
+    const int a = actiepanelhandle;
+    if (!Qt()->panelWidget(a)->isVisible()) ui::DisplayPanel(a);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come up for the paused run");
+    SetTicked(a, ACTIEPANEL_DARK, true);
+    SetTicked(a, ACTIEPANEL_IV_ON, true);
+    Type(a, ACTIEPANEL_IV_START, "0");
+    Type(a, ACTIEPANEL_IV_STOP, "0.2");
+    Type(a, ACTIEPANEL_IV_POINTS, "5");
+    SetTicked(a, ACTIEPANEL_PAUSE, true);
+    bool paused = false, stopSays = false;
+    // The run calls back into the event loop while it calculates: the pause is watched for without
+    // blocking it.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [a, &paused, &stopSays, &watch] {
+        if (std::getenv("VELDO_DEBUG_PATH") != nullptr) {
+            QWidget* m = QApplication::activeModalWidget();
+            std::fprintf(stderr, "watch: running %d continue %d status %s modal %s\n", CalculationIsRunning(),
+                         Widget(a, ACTIEPANEL_CONTINUE)->isEnabled() ? 1 : 0, TextOf(a, ACTIEPANEL_STATUS).c_str(),
+                         m != nullptr ? m->windowTitle().toStdString().c_str() : "-");
+        }
+        if (!Widget(a, ACTIEPANEL_CONTINUE)->isEnabled() || CalculationIsRunning() == 0) return;
+        watch.stop();
+        paused = true;
+        auto* stop = qobject_cast<QPushButton*>(Widget(a, ACTIEPANEL_AFTER_SET_PROBLEM));
+        stopSays = stop != nullptr && stop->isEnabled() && stop->text().contains(QStringLiteral("stop"));
+        if (!Qt()->panelWidget(a)->isVisible()) ui::DisplayPanel(a);  // the user goes to the action panel
+        WaitUntil([a] { return Exposed(a); }, 5000);
+        Screenshot(a, "action-panel-paused.png");
+        SetTicked(a, ACTIEPANEL_PAUSE, false);
+    });
+    watch.start(50);
+    Click(a, ACTIEPANEL_CALCULATE_SINGLE_SHOT);
+    watch.stop();
+    Check(WaitUntil([] { return CalculationIsRunning() == 0; }, 120000), "the paused run did not end");
+    Check(paused, "the run with Pause on did not pause");
+    Check(stopSays, "the control that stops a paused run does not say stop");
+    const SimulationRecord* rec = pointer_naar_huidige;
+    Check(rec != nullptr && rec->ivcurrent.size() == 5,
+          "the un-paused run has " + std::to_string(rec != nullptr ? rec->ivcurrent.size() : 0) + " of its 5 points");
+    Check(pausestatus == 0, "the run still pauses after Pause was cleared");
+    Check(TextOf(a, ACTIEPANEL_STATUS) == "OK", "the status after the un-paused run reads " + TextOf(a, ACTIEPANEL_STATUS));
+    Check(!Widget(a, ACTIEPANEL_CONTINUE)->isEnabled(), "continue is still usable after the run");
+    SetTicked(a, ACTIEPANEL_IV_ON, false);
+}
+
+// Set problem, a click on the absorber: one layer window opens, its defect row filled from the
+// first showing (the example's absorber has one defect: "Edit Defect 1", "Add a Defect 2", the
+// rest dimmed, one remove control, the defect's summary).
+void LayerPanelOnFirstOpen() {
+    const int a = actiepanelhandle, cell = cellpanelhandle, layer = layerdefpanelhandle;
+    if (!Qt()->panelWidget(a)->isVisible()) ui::DisplayPanel(a);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come up for set problem");
+    bool cellShown = false, layerShown = false, cellClosed = false;
+    int windowsBefore = -1, windowsAfter = -1;
+    When([cell] { return Exposed(cell); }, [&] {
+        cellShown = true;
+        windowsBefore = WindowsTitled(Qt()->panelWidget(layer)->windowTitle());
+        When([layer] { return Exposed(layer); }, [&] {
+            layerShown = true;
+            WaitUntil([] { return false; }, 300);  // every window that the click opens is up
+            windowsAfter = WindowsTitled(Qt()->panelWidget(layer)->windowTitle());
+            Screenshot(layer, "layer-panel.png");
+            const auto text = [layer](int c) {
+                auto* b = qobject_cast<QAbstractButton*>(Widget(layer, c));
+                return b != nullptr ? b->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('&'))
+                                    : QString();
+            };
+            const auto usable = [layer](int c) { return Widget(layer, c)->isEnabled(); };
+            const auto shown = [layer](int c) { return Widget(layer, c)->isVisible(); };
+            Check(text(LAYERDEFPANEL_DEFECT_1) == QStringLiteral("Edit Defect 1") && usable(LAYERDEFPANEL_DEFECT_1),
+                  "the first defect button reads " + text(LAYERDEFPANEL_DEFECT_1).toStdString());
+            Check(text(LAYERDEFPANEL_DEFECT_1 + 1) == QStringLiteral("Add a Defect 2") &&
+                      usable(LAYERDEFPANEL_DEFECT_1 + 1),
+                  "the second defect button reads " + text(LAYERDEFPANEL_DEFECT_1 + 1).toStdString());
+            Check(shown(LAYERDEFPANEL_REMOVE_DEFECT_1), "the first defect has no remove control");
+            for (int d = 2; d < 7; ++d) {
+                Check(!usable(LAYERDEFPANEL_DEFECT_1 + d), "defect button " + std::to_string(d + 1) + " is usable");
+                Check(!shown(LAYERDEFPANEL_REMOVE_DEFECT_1 + d - 1), "remove control " + std::to_string(d) + " is shown");
+            }
+            const std::string summary = TextOf(layer, LAYERDEFPANEL_SUMMARY_TEXT_1);
+            Check(shown(LAYERDEFPANEL_SUMMARY_TEXT_1) && summary.find("none") == std::string::npos && summary.size() > 10,
+                  "the defect summary reads \"" + summary + "\"");
+            When([cell, layer] { return Exposed(cell) && !Qt()->panelWidget(layer)->isVisible(); }, [&] {
+                cellClosed = true;
+                auto* cancelCell = qobject_cast<QAbstractButton*>(Widget(cell, CELLPANEL_CANCEL));
+                if (cancelCell != nullptr) cancelCell->click();
+            });
+            auto* cancel = qobject_cast<QAbstractButton*>(Widget(layer, LAYERDEFPANEL_CANCEL));
+            if (cancel != nullptr) cancel->click();
+        });
+        Click(cell, layercontrol(0));
+    });
+    Click(a, ACTIEPANEL_SET_PROBLEM);
+    Check(cellShown, "set problem did not show the cell panel");
+    Check(layerShown, "a click on the absorber did not open its layer panel");
+    Check(cellClosed, "cancel on the layer panel did not lead back to the cell panel");
+    Check(windowsAfter == windowsBefore + 1, "a click on the absorber opened " +
+                                                 std::to_string(windowsAfter - windowsBefore) + " layer windows");
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come back after set problem");
+}
+
+// The batch panel as it opens (its opener on the action panel is wired elsewhere).
+void BatchPanelPicture() {
+    const int b = batchpanelhandle;
+    ui::DisplayPanel(b);
+    Check(WaitUntil([b] { return Exposed(b); }, 20000), "the batch panel did not come up");
+    WaitUntil([] { return false; }, 200);
+    Screenshot(b, "batch-panel.png");
+    ui::HidePanel(b);
+}
+
 void QuitQuestion() {
     const int a = actiepanelhandle;
     if (!Qt()->panelWidget(a)->isVisible()) Click(ebpanelhandle, 54);  // the calculation showed the bands
@@ -416,6 +594,54 @@ void QuitQuestion() {
           "answering no closed the action panel (seen: " + std::to_string(seen.size()) + ")");
 }
 
+
+// Every panel at the screen the check runs on: its window, with room for a window manager's title
+// bar and borders, lies within the screen's available area; every command button is in view (not
+// scrolled away, not beyond the window); no text of a label, button or check box is cut.
+constexpr int kTitleBar = 32, kBorder = 4;
+
+void PanelsFit() {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect room = avail.adjusted(kBorder, kTitleBar, -kBorder, -kBorder);
+    std::fprintf(stderr, "screen area %dx%d\n", avail.width(), avail.height());
+    for (int panel : ui::TopLevelPanels()) {
+        const std::string title = ui::GetPanelTitle(panel);
+        ui::DisplayPanel(panel);
+        if (!WaitUntil([panel] { return Exposed(panel); }, 10000)) {
+            Fail("panel \"" + title + "\" did not come up");
+            ui::HidePanel(panel);
+            continue;
+        }
+        WaitUntil([] { return false; }, 100);
+        QWidget* window = Qt()->panelWidget(panel);
+        const int failed = failures;
+        const QRect g = window->geometry();
+        if (!room.contains(g))
+            Fail("panel \"" + title + "\" at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " size " +
+                 std::to_string(g.width()) + "x" + std::to_string(g.height()) + " with its frame lies beyond the screen");
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (!b->isVisible() || b->window() != window) continue;
+            if (b->visibleRegion().boundingRect() != b->rect())
+                Fail("panel \"" + title + "\": the button \"" + b->text().toStdString() + "\" is out of view");
+            if (b->sizeHint().width() > b->width() + 1)
+                Fail("panel \"" + title + "\": the button \"" + b->text().toStdString() + "\" cuts its text");
+        }
+        for (QCheckBox* c : window->findChildren<QCheckBox*>())
+            if (c->isVisible() && c->sizeHint().width() > c->width() + 1)
+                Fail("panel \"" + title + "\": the check box \"" + c->text().toStdString() + "\" cuts its text");
+        for (QLabel* l : window->findChildren<QLabel*>()) {
+            if (!l->isVisible() || l->text().isEmpty() || l->pixmap().isNull() == false) continue;
+            const QFontMetrics fm(l->font());
+            const QRect r = l->contentsRect();
+            const bool cut = l->wordWrap() ? l->heightForWidth(r.width()) > r.height() + 1
+                                           : fm.size(0, l->text()).width() > r.width() + 1 ||
+                                                 fm.size(0, l->text()).height() > r.height() + 1;
+            if (cut) Fail("panel \"" + title + "\": the label \"" + l->text().toStdString() + "\" is cut");
+        }
+        if (failures != failed) Screenshot(panel, "unfit-" + std::to_string(ui::PanelResourceNumber(panel)) + ".png");
+        ui::HidePanel(panel);
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -440,13 +666,30 @@ int main(int argc, char** argv) {
     char def[] = "example.def";
     char* args[] = {name, def, nullptr};
     Check(ProcessCommandLine(2, args) == 0, "the example definition did not load");
+    if (argc > 3 && std::string(argv[3]) == "--fits") {
+        PanelsFit();
+        Terminate();
+        ui::qt::CloseDesktop();
+        std::printf("%s\n", failures == 0 ? "every panel fits" : "panels do not fit");
+        return failures == 0 ? 0 : 1;
+    }
     ui::DisplayPanel(actiepanelhandle);
 
-    IlluminatedSweep();
-    CurveInformationAndLegend();
-    DarkEquilibrium();
-    GenerationPanel();
-    QuitQuestion();
+    const std::pair<const char*, void (*)()> steps[] = {
+        {"a dimmed control", DimmedControlBeforeTheFirstRun},
+        {"an illuminated sweep", IlluminatedSweep},
+        {"curve information and legend", CurveInformationAndLegend},
+        {"the dark equilibrium", DarkEquilibrium},
+        {"the generation panel", GenerationPanel},
+        {"a paused run un-paused", PausedRunGoesOn},
+        {"the layer panel on first opening", LayerPanelOnFirstOpen},
+        {"the batch panel", BatchPanelPicture},
+        {"the quit question", QuitQuestion},
+    };
+    for (const auto& [what, step] : steps) {
+        std::fprintf(stderr, "step: %s\n", what);
+        step();
+    }
 
     // Yes ends the program's event loop with status 0.
     QTimer::singleShot(100, [] {

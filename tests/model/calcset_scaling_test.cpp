@@ -308,7 +308,7 @@ TEST_P(Refused, ReportsAndWritesNothing) {
     EXPECT_EQ(calc->deltaEc[0], 42.0);
     const auto popups = Popups();
     ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].rfind("Error in parameterset1_to_3: ", 0), 0u) << popups[0];
+    EXPECT_EQ(popups[0].rfind("Calculation not started: ", 0), 0u) << popups[0];
     EXPECT_NE(popups[0].find(c.phrase), std::string::npos) << popups[0];
 }
 

@@ -681,7 +681,7 @@ TEST(ContactTunnelling, LightMassAheadKeepsTheWalkGoing) {
             band.push_back(0.0);
     }
     double totals[2] = {0.0, 0.0};
-    int slices[2] = {0, 0};  // the contact row's elements: one for each node at which a slice emerges
+    int slices[2] = {0, 0};  // the nodes' own elements: one for each node at which a slice emerges
     for (int light : {0, 1}) {
         Prescribed p({x}, band);
         parameterset1.convParas.TunnelMassChoice = 2;  // the running pairwise mean
@@ -695,14 +695,14 @@ TEST(ContactTunnelling, LightMassAheadKeepsTheWalkGoing) {
         tunnelingToContacts(*p.cv, -1, 1, &p.cv->sparse_n);
         totals[light] = p.cv->Jn_tunnel_contact[0];
         for (const SparseElement* e = &p.cv->sparse_n; e != nullptr && e->row >= 0; e = e->next)
-            slices[light] += e->row == 0;
+            slices[light] += e->row == e->column;
     }
     EXPECT_LT(totals[0], 1e-30);
     // The heavy walk ends after its first slice: the rest ahead, at the lightest mass ahead (100) under
     // the 5 nm plateau at least 10 kT high, has an exponent near -150 and weighs nothing. That slice
-    // emerges between two nodes and puts both into the contact row. The light walk goes on to the bulk.
-    EXPECT_EQ(slices[0], 2);
-    EXPECT_GT(slices[1], 90);
+    // emerges at one node. The light walk goes on to the bulk.
+    EXPECT_EQ(slices[0], 1);
+    EXPECT_GT(slices[1], 89);
     // The light slices: transmissions of order e^-1 to e^-3 at 11 to 15 kT below the contact's band
     // edge.
     EXPECT_GT(totals[1], 1e3) << totals[1];

@@ -535,9 +535,9 @@ TEST_P(AdaptiveMeshDiode, MeetsTheDiodeLaw) {
     ASSERT_EQ(dev.Build(), 0);
     CalculationVariables& cv = *dev.cv;
     ASSERT_EQ(cv.calcParas->convParas.recalculate_mesh, 1);
+    const int initialNodes = cv.mesh.N;  // the mesh as built (the equilibrium refines it already)
     equilibrium(cv);
     cv.gp = dev.gen.get();
-    const int initialNodes = cv.mesh.N;
     volgende_iv_punt(&cv, 0.0, 0.5, 51);
     ASSERT_EQ(CONVERGENTIEFALING, 0);
     extraheer_stroom(&cv, -2);

@@ -406,6 +406,50 @@ TEST_F(Refinement, GenerationEqualsAFreshComputationOnTheNewMesh) {
     std::remove(file.c_str());
 }
 
+// A record summed from two others (the QE sweep's combined light): the refinement forms the state's
+// other records on the new mesh first, then the sum once, on the new mesh; without the sum set it
+// forms the record itself.
+namespace summed {
+int calls = 0;
+int nodes = 0;
+double biasG = -1.0;
+const GenerationParameters* bias = nullptr;
+void Form(CalculationVariables& cv, GenerationParameters& record) {
+    ++calls;
+    nodes = cv.mesh.N;
+    biasG = bias->G[0];
+    record.G.fill(5.0);
+}
+}  // namespace summed
+
+TEST_F(Refinement, ASummedRecordIsFormedFromTheOthersOnTheNewMesh) {
+    CalculationVariables& cv = *dev.cv;
+    GenerationParameters bias, total;
+    InitialiseGenerationParameters(&bias, nullptr);
+    InitialiseGenerationParameters(&total, nullptr);
+    bias.G.fill(7.0);  // no light: formed on the new mesh, its G is 0
+    cv.gp = &total;
+    cv.gpBias = &bias;
+    summed::calls = 0;
+    summed::bias = &bias;
+    SetSummedGeneration(&total, summed::Form);
+    const int before = cv.mesh.N;
+    PotentialStep(cv.mesh.firstPoint[0] + 9, std::pow(A, 10.0));
+    ASSERT_EQ(RecalculateIntervals(cv), 1);
+    EXPECT_EQ(1, summed::calls);
+    EXPECT_GT(summed::nodes, before);
+    EXPECT_EQ(cv.mesh.N, summed::nodes);
+    EXPECT_EQ(0.0, summed::biasG);
+    EXPECT_EQ(5.0, total.G[0]);
+    SetSummedGeneration(nullptr, nullptr);
+    total.G.fill(5.0);
+    PotentialStep(cv.mesh.firstPoint[1] + 9, std::pow(A, 10.0));
+    ASSERT_EQ(RecalculateIntervals(cv), 1);
+    EXPECT_EQ(1, summed::calls);
+    EXPECT_EQ(0.0, total.G[0]);
+    cv.gp = cv.gpBias = nullptr;
+}
+
 // The bulk level records of a layer: occupations and optical rates carried by position (a new
 // midpoint takes the mean, old nodes and the layer's last node keep their values), the records
 // refilled on the new mesh; a layer whose nodes did not change keeps its values.

@@ -174,6 +174,9 @@ TEST(DampedOuterPotential, LeavesShortSolvesAloneAndKeepsTheSteadyState) {
     ASSERT_EQ(s.couplingscheme, kGummel);
     volgende_iv_punt(&cv, 0.0, 0.3, 4);
     ASSERT_EQ(CONVERGENTIEFALING, 0);
+    // The solves compared start from the same node variables on the same mesh: the mesh of the
+    // start is kept (a refinement in the first solve would give the second another mesh).
+    s.recalculate_mesh = 0;
     const auto start = std::make_unique<NodeVariables>();
     SaveNodeVariables(cv, *start);
     const int N = cv.mesh.N;

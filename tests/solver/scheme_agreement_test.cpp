@@ -524,7 +524,7 @@ TEST_P(AdaptiveMeshAnalytic, MeetsTheAnalyticValues) {
     ASSERT_TRUE(solver.Start(c.cell.kind != Kind::R1)) << solver.run.failure;
     CalculationVariables& cv = solver.State();
     ASSERT_EQ(cv.calcParas->convParas.recalculate_mesh, 1);
-    const int initialNodes = cv.mesh.N;
+    const int initialNodes = cv.initialMesh.N;  // the mesh as built (the equilibrium refines it already)
     auto currentAt = [&](double V) {
         EXPECT_TRUE(solver.StepTo(V, SweepStep(c.scheme))) << solver.run.failure;
         extraheer_stroom(&cv, -2);

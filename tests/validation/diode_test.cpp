@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -268,6 +269,112 @@ TEST_F(DiodeAgainstTheory, RadiativeDiodeCurrentAtTheRoundingFloor) {
         EXPECT_NEAR(row[kJ] / theory(V), 1.0, 0.005) << "at " << V << " V: " << row[kJ] << " mA/cm2";
     }
 }
+
+// Radiative-only diodes in the dark, -0.2 to 0.6 V in the diode's forward sense, each swept from
+// three starts: -0.2 V upward, 0 V both ways and 0.6 V downward. Near and below 0 V the current is far
+// below the majority-carrier fluxes across the mesh intervals (down to 1e-17 mA/cm2 in the short
+// base), and there it is the current of the carrier balance; every point follows the closed form
+// q K ni^2 (Ln f_n + Lp f_p + W)(exp(V/kT) - 1) within 0.5 % whatever the start, and the three sweeps
+// give the same numbers. f is the geometry factor of a quasi-neutral region between the depletion
+// edge and its contact (see RadiativeDiodeCurrentAtTheRoundingFloor).
+struct RadiativeDiode {
+    const char* name;
+    double sign;                // the file's voltage and current per forward volt and forward current
+    double NA, ND;              // cm^-3
+    double Eg, Nc, Nv;          // eV, cm^-3
+    double mun, mup, epsr;      // cm2/Vs
+    double dp, dn;              // cm: p and n region
+    double Sp_contact, Sn_contact;  // cm/s: minority velocity at the n and at the p contact
+    std::string definition;
+};
+
+std::string RadiativeLayer(const char* name, double d, double Na, double Nd, double Eg, double Nc, double Nv,
+                           double mun, double mup, double epsr) {
+    return "layer\n\nname : " + std::string(name) + "\nd : " + Number(d) +
+           " [m]\nv_th_n : 1.0e5 [m/s]\nv_th_p : 1.0e5 [m/s]\neps : " + Number(epsr) + " [-]\nchi : 4.07 [eV]\nEg : " +
+           Number(Eg) + " [eV]\nNc : " + Number(Nc) + " [/m^3]\nNv : " + Number(Nv) + " [/m^3]\nmu_n : " + Number(mun) +
+           " [m^2/Vs]\nmu_p : " + Number(mup) +
+           " [m^2/Vs]\nK_rad : 1.0e-16 [m^3/s]\nc_n_auger : 0 [m^6/s]\nc_p_auger : 0 [m^6/s]\nNa(uniform) : " +
+           Number(Na) + " [/m^3]\nNd(uniform) : " + Number(Nd) + " [/m^3]\n\n";
+}
+
+RadiativeDiode LongBase() {
+    RadiativeDiode d{"LongBasePN", 1.0, 1e17, 1e18, 1.12, 2.8e19, 1.04e19, 1350.0, 450.0, 11.9, 70e-4, 10e-4, 1e9, 1e9, ""};
+    d.definition = "> radiative-only p-n junction, long base\n" + junction::ContactText("back contact", 1e7, 1e7) +
+                   RadiativeLayer("base", 70e-6, 1e23, 0.0, 1.12, 2.8e25, 1.04e25, 0.135, 0.045, 11.9) +
+                   RadiativeLayer("emitter", 10e-6, 0.0, 1e24, 1.12, 2.8e25, 1.04e25, 0.135, 0.045, 11.9) +
+                   junction::ContactText("front contact", 1e7, 1e7) + "working point\n\nilluminated from : right\n";
+    return d;
+}
+
+// n base of 3 um at the left contact, which reflects holes (Sp 1 m/s), p+ emitter of 2 um: the voltage
+// is applied to the n side, so the forward sense is the negative voltage.
+RadiativeDiode ShortBase() {
+    RadiativeDiode d{"ShortBaseNP", -1.0, 1e18, 1e17, 1.42, 2e18, 2e18, 400.0, 100.0, 12.9, 2e-4, 3e-4, 1e2, 1e9, ""};
+    d.definition = "> radiative-only n-p junction, short base with a reflecting back contact\n" +
+                   junction::ContactText("back contact", 1e7, 1.0) +
+                   RadiativeLayer("n-base", 3e-6, 0.0, 1e23, 1.42, 2e24, 2e24, 0.04, 0.01, 12.9) +
+                   RadiativeLayer("p-emitter", 2e-6, 1e24, 0.0, 1.42, 2e24, 2e24, 0.04, 0.01, 12.9) +
+                   junction::ContactText("front contact", 1e7, 1e7) +
+                   "working point\n\nilluminated from : right\nvoltage V applied to : -1 (+1: right contact; -1: left "
+                   "contact)\n";
+    return d;
+}
+
+class RadiativeDiodeSweeps : public DiodeAgainstTheory, public ::testing::WithParamInterface<RadiativeDiode> {};
+
+TEST_P(RadiativeDiodeSweeps, FollowTheClosedFormFromEveryStart) {
+    const RadiativeDiode& c = GetParam();
+    WriteAll(dir_ / "def" / "cell.def", c.definition);
+    // Forward-sense start and stop voltages of the sweeps, 0.05 V apart.
+    const std::vector<std::pair<double, double>> sweeps = {{-0.2, 0.6}, {0.0, 0.6}, {0.0, -0.2}, {0.6, -0.2}};
+    std::string script;
+    for (const auto& [from, to] : sweeps)
+        script += "action iv.startV " + Number(c.sign * from) + "\naction iv.stopV " + Number(c.sign * to) +
+                  "\naction iv.points " + std::to_string(1 + static_cast<int>(std::lround(std::fabs(to - from) / 0.05))) +
+                  "\naction iv.checkaction 1\naction iv.continueafterVoc\naction cv.checkaction 0\n"
+                  "action cf.checkaction 0\naction qe.checkaction 0\naction dark\ncalculate\n";
+    WriteAll(dir_ / "script" / "run.script", script + "save result.iv run.iv\nset quitscript.quitveldo\n");
+    ASSERT_EQ(0, Run("cell.def run.script")) << errors_;
+    const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+    ASSERT_EQ(sweeps.size(), file.blocks.size());
+
+    // The closed form, cm and cgs units, with the program's constants.
+    const double q = junction::q, kT = 0.0259, K = 1e-10;  // cm3/s
+    const double ni2 = c.Nc * c.Nv * std::exp(-c.Eg / kT);
+    const double Dn = c.mun * kT, Dp = c.mup * kT;
+    const double Ln = std::sqrt(Dn / (K * c.NA)), Lp = std::sqrt(Dp / (K * c.ND));
+    const double eps = c.epsr * junction::eps0, Vbi = kT * std::log(c.NA * c.ND / ni2);
+    const auto theory = [&](double V) {  // mA/cm2, forward sense
+        const double W = std::sqrt(2.0 * eps * (Vbi - V) * (1.0 / c.NA + 1.0 / c.ND) / q);
+        const double xp = W * c.ND / (c.NA + c.ND), xn = W * c.NA / (c.NA + c.ND);
+        return 1e3 * q * ni2 *
+               (Diode::Shape(Dn, Ln, c.dp - xp, c.Sn_contact) / c.NA + Diode::Shape(Dp, Lp, c.dn - xn, c.Sp_contact) / c.ND +
+                K * W) *
+               std::expm1(V / kT);
+    };
+    std::map<long, double> first;  // mV -> current of the first sweep that has the point
+    int compared = 0;
+    for (std::size_t b = 0; b < file.blocks.size(); ++b) {
+        SCOPED_TRACE("sweep " + std::to_string(b));
+        for (const auto& row : file.blocks[b].rows) {
+            const double V = c.sign * row[kV], J = c.sign * row[kJ];
+            const long mV = std::lround(1e3 * V);
+            if (mV == 0) {
+                EXPECT_NEAR(J, 0.0, 1e-3 * std::fabs(theory(0.05))) << "equilibrium";
+                continue;
+            }
+            EXPECT_NEAR(J / theory(V), 1.0, 0.005) << "at " << V << " V: " << J << " mA/cm2";
+            const auto [at, added] = first.emplace(mV, J);
+            if (!added) EXPECT_NEAR(J, at->second, 1e-6 * std::fabs(at->second)) << "at " << V << " V";
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, RadiativeDiodeSweeps, ::testing::Values(LongBase(), ShortBase()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A uniform generation over the whole cell from a G(x) file, both contacts reflecting minority
 // carriers: the generation column is q G d, the short-circuit current q G (W + Ln tanh + Lp tanh),

@@ -27,8 +27,13 @@ PanelWindow::PanelWindow(int panel) : QWidget(nullptr, Qt::Window), panel_(panel
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll_);
-    rebuild();
     syncPanel();
+}
+
+void PanelWindow::ensureBuilt() {
+    if (built_) return;
+    built_ = true;
+    rebuild();
 }
 
 void PanelWindow::syncPanel() {
@@ -171,6 +176,7 @@ void PanelWindow::showAs(bool popup) {
     if (wasPopup != popup && isVisible()) hide();
     setWindowModality(popup ? Qt::ApplicationModal : Qt::NonModal);
     setWindowFlag(Qt::Dialog, popup);
+    ensureBuilt();
     const bool first = !placed_;
     if (first) applyGeometry();
     show();
@@ -183,6 +189,7 @@ void PanelWindow::showAs(bool popup) {
 }
 
 void PanelWindow::prepareForPicture() {
+    ensureBuilt();
     ensurePolished();
     if (!placed_) {
         fitToScreen();
@@ -195,19 +202,24 @@ void PanelWindow::prepareForPicture() {
 }
 
 QWidget* PanelWindow::controlWidget(int control) const {
+    const_cast<PanelWindow*>(this)->ensureBuilt();
     auto it = views_.find(control);
     return it == views_.end() ? nullptr : it->second.widget.data();
 }
 
 QPixmap PanelWindow::controlPicture(int control) {
+    ensureBuilt();
     auto it = views_.find(control);
     if (it == views_.end() || it->second.widget == nullptr || content_ == nullptr) return QPixmap();
     prepareForPicture();
     QWidget* w = it->second.widget;
-    QRect area(w->mapTo(content_.data(), QPoint(0, 0)), w->size());
-    if (QLabel* label = it->second.label; label != nullptr && !label->isHidden())
-        area = area.united(QRect(label->mapTo(content_.data(), QPoint(0, 0)), label->size()));
-    return content_->grab(area);
+    // A control of the contents is pictured from them (also where they are scrolled away); a
+    // closing button from the window.
+    QWidget* from = content_->isAncestorOf(w) ? static_cast<QWidget*>(content_.data()) : this;
+    QRect area(w->mapTo(from, QPoint(0, 0)), w->size());
+    if (QLabel* label = it->second.label; label != nullptr && !label->isHidden() && from->isAncestorOf(label))
+        area = area.united(QRect(label->mapTo(from, QPoint(0, 0)), label->size()));
+    return from->grab(area);
 }
 
 GraphView* PanelWindow::graph(int control) const { return qobject_cast<GraphView*>(controlWidget(control)); }

@@ -23,8 +23,10 @@ public:
     explicit PanelWindow(int panel);
 
     int panel() const { return panel_; }
-    // Builds every control's widget anew from the model.
+    // Builds every control's widget anew from the model (once they are built: a window builds
+    // its widgets when it is first shown, pictured or asked for one, not when it is loaded).
     void rebuild();
+    bool built() const { return built_; }
     // Title, geometry, dimming and colour from the model.
     void syncPanel();
     void syncControl(int control);
@@ -52,6 +54,7 @@ private:
         QPointer<QWidget> widget;  // the value widget
     };
 
+    void ensureBuilt();
     QWidget* makeWidget(int control, View& view);
     // Builds the contents anew, with at most `maxPairs` label-field pairs side by side.
     void buildContents(int maxPairs);
@@ -87,6 +90,7 @@ private:
     bool placed_ = false;        // shown at least once
     bool grid_ = false;          // the resource places graphs in a grid
     int maxPairs_ = 3;           // label-field pairs side by side at most
+    bool built_ = false;         // the widgets exist
     bool building_ = false;      // the contents are being built
     bool fontsChanged_ = false;  // a control's font changed after the contents were built
     bool sizeFromFile_ = false;  // the first size came from the recorded panel sizes

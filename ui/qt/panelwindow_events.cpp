@@ -183,6 +183,18 @@ bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
     const QVariant prop = watched->property(kControlProperty);
     if (!prop.isValid()) return QWidget::eventFilter(watched, event);
     const int control = prop.toInt();
+    // A dimmed control (or one on a dimmed panel) gives the program no events: a click on it
+    // changes nothing.
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && !widget->isEnabled()) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: return true;
+            default: break;
+        }
+    }
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(event);

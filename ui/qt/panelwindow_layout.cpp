@@ -85,6 +85,7 @@ bool Grows(ControlKind k) {
 }  // namespace
 
 void PanelWindow::rebuild() {
+    if (!built_) return;  // built when first needed, from the model as it is then
     if (content_ != nullptr) {
         // A callback of one of these widgets may be running: delete them once it has returned.
         QWidget* old = scroll_->takeWidget();
@@ -224,6 +225,10 @@ void PanelWindow::buildContents(int maxPairs) {
     for (const auto& [control, view] : views_) syncControl(control);
     if (flowColumn != nullptr) arrangeColumns(flowColumn, sections);
     building_ = false;
+    // A dimmed panel's new contents are dimmed too.
+    Value dimmed;
+    if (GetPanelAttribute(panel_, PATTR_DIMMED, dimmed) == UI_OK)
+        if (const int* on = std::get_if<int>(&dimmed)) content->setEnabled(*on == 0);
 }
 
 void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*>& sections) {
@@ -426,7 +431,7 @@ void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& contr
                     grid->addWidget(label, row++, 0, 1, span);
                 }
                 grid->addWidget(w, row, 0, 1, span);
-                if (Grows(kind)) {
+                if (Grows(kind) && w->maximumHeight() == QWIDGETSIZE_MAX) {
                     grid->setRowStretch(row, 1);
                     grows = true;
                 }

@@ -43,6 +43,18 @@ QString PlainLabel(const std::string& label) {
     return text;
 }
 
+// The digits a value has are shown, also beyond the field's precision: a step typed as 0.005
+// does not show as "0.01". A value with more digits than a few beyond the precision (a computed
+// one) shows at the precision.
+QString WithItsDigits(double d, char form, int precision) {
+    constexpr int kMoreDigits = 3;
+    for (int p = precision; p <= std::min(precision + kMoreDigits, 15); ++p) {
+        const QString text = QString::number(d, form, p);
+        if (std::fabs(text.toDouble() - d) <= 1e-12 * std::fabs(d)) return text;
+    }
+    return QString::number(d, form, precision);
+}
+
 QString FormatNumber(const Value& v, int format, int precision) {
     precision = std::clamp(precision, 0, 15);
     if (const int* i = std::get_if<int>(&v)) {
@@ -54,7 +66,7 @@ QString FormatNumber(const Value& v, int format, int precision) {
     if (!std::isfinite(d))
         return std::isnan(d) ? QStringLiteral("NaN") : (d > 0 ? QStringLiteral("Inf") : QStringLiteral("-Inf"));
     switch (format) {
-        case FORMAT_SCIENTIFIC: return QString::number(d, 'e', precision);
+        case FORMAT_SCIENTIFIC: return WithItsDigits(d, 'e', precision);
         case FORMAT_ENGINEERING: {
             if (d == 0.0) return QString::number(0.0, 'f', precision) + QStringLiteral("e+00");
             int e = static_cast<int>(std::floor(std::log10(std::fabs(d))));
@@ -63,7 +75,7 @@ QString FormatNumber(const Value& v, int format, int precision) {
             return QString::number(m, 'f', precision) + QString::asprintf("e%+03d", e);
         }
         case FORMAT_HEX: return QString::number(static_cast<long long>(std::llround(d)), 16).toUpper();
-        default: return QString::number(d, 'f', precision);
+        default: return WithItsDigits(d, 'f', precision);
     }
 }
 
@@ -71,6 +83,47 @@ QString CellText(const Value& v) {
     if (const int* i = std::get_if<int>(&v)) return QString::number(*i);
     if (const double* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 8);
     return FromCp1252(std::get<std::string>(v));
+}
+
+// The contrast ratio of two colours (1 to 21) after their relative luminances.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A text colour darkened (lightened on a dark ground), its hue kept, until it reads on `under`
+// with a contrast of at least 4.5.
+QColor Readable(QColor c, const QColor& under) {
+    const bool darkUnder = under.lightness() < 128;
+    for (int step = 0; step < 40 && Contrast(c, under) < 4.5; ++step) {
+        if (darkUnder)
+            c = c.lightness() == 0 ? QColor(40, 40, 40) : c.lighter(115);
+        else
+            c = c.darker(115);
+    }
+    return c;
+}
+
+// A colour the model gives a control is its colour while it can be used; dimmed, the control
+// keeps the platform's greyed look, so that it shows as not usable whatever colour it has.
+void SetEnabledColor(QPalette& pal, QPalette::ColorRole role, const QColor& c) {
+    pal.setColor(QPalette::Active, role, c);
+    pal.setColor(QPalette::Inactive, role, c);
+    const bool text = role == QPalette::WindowText || role == QPalette::Text || role == QPalette::ButtonText;
+    if (!text) return;  // a background keeps the greyed one
+    const QColor base = pal.color(QPalette::Disabled, QPalette::Window);
+    // The platform's own greyed text where the given colour is the usual dark one; else the given
+    // colour faded towards the background.
+    if (c.lightness() < 60) return;
+    pal.setColor(QPalette::Disabled, role,
+                 QColor((c.red() + base.red()) / 2, (c.green() + base.green()) / 2, (c.blue() + base.blue()) / 2));
 }
 
 // A text field at least as wide as the text it shows, so that nothing of it is cut (up to a
@@ -102,7 +155,9 @@ void PanelWindow::syncControl(int control) {
 }
 
 void PanelWindow::syncGraph(int control) {
-    if (GraphView* g = graph(control)) g->rebuild();
+    auto it = views_.find(control);  // a window not built yet builds its graphs from the model
+    if (it == views_.end()) return;
+    if (auto* g = qobject_cast<GraphView*>(it->second.widget.data())) g->rebuild();
 }
 
 void PanelWindow::syncAttributes(int control, const View& view) {
@@ -151,24 +206,31 @@ void PanelWindow::syncAttributes(int control, const View& view) {
     QPalette pal = QApplication::palette(w);
     const int fg = AttrInt(p, control, ATTR_TEXT_COLOR, -1);
     if (fg >= 0 && fg < TRANSPARENT_COLOR) {
-        const QColor c = ToColor(fg);
-        pal.setColor(QPalette::WindowText, c);
-        pal.setColor(QPalette::Text, c);
-        pal.setColor(QPalette::ButtonText, c);
+        // A text in a curve's colour (yellow, light green) stays readable on the panel.
+        const bool onField = view.kind == ControlKind::String || view.kind == ControlKind::Numeric ||
+                             view.kind == ControlKind::TextBox;
+        const int bgNow = AttrInt(p, control, ATTR_TEXT_BGCOLOR, -1);
+        const QColor under = (view.kind == ControlKind::TextMessage || onField) && bgNow >= 0 &&
+                                     bgNow < TRANSPARENT_COLOR && bgNow != 0xFFFFFF
+                                 ? ToColor(bgNow)
+                                 : pal.color(onField ? QPalette::Base : QPalette::Window);
+        const QColor c = Readable(ToColor(fg), under);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            SetEnabledColor(pal, role, c);
     }
     const int bg = AttrInt(p, control, ATTR_TEXT_BGCOLOR, -1);
     const bool ownBackground = view.kind == ControlKind::TextMessage || view.kind == ControlKind::TextBox ||
                                view.kind == ControlKind::String || view.kind == ControlKind::Numeric;
     if (ownBackground && bg >= 0 && bg < TRANSPARENT_COLOR && bg != 0xFFFFFF) {
-        pal.setColor(QPalette::Base, ToColor(bg));
-        pal.setColor(QPalette::Window, ToColor(bg));
+        SetEnabledColor(pal, QPalette::Base, ToColor(bg));
+        SetEnabledColor(pal, QPalette::Window, ToColor(bg));
         w->setAutoFillBackground(true);
     }
     w->setPalette(pal);
     if (view.label != nullptr) {
         const int lc = AttrInt(p, control, ATTR_LABEL_COLOR, -1);
         QPalette lp = QApplication::palette(view.label);
-        if (lc >= 0 && lc < TRANSPARENT_COLOR) lp.setColor(QPalette::WindowText, ToColor(lc));
+        if (lc >= 0 && lc < TRANSPARENT_COLOR) SetEnabledColor(lp, QPalette::WindowText, ToColor(lc));
         view.label->setPalette(lp);
     }
 

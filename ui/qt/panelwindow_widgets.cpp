@@ -63,6 +63,12 @@ QWidget* PanelWindow::makeWidget(int control, View& view) {
         case ControlKind::TextBox: {
             auto* box = new QPlainTextEdit;
             box->setMinimumHeight(60);
+            if (AttrInt(p, control, ATTR_CTRL_MODE, CTRL_NORMAL) == CTRL_INDICATOR) {
+                // A box that only shows a short text (a file name, the status) takes two lines.
+                const int two = 2 * box->fontMetrics().lineSpacing() + 14;
+                box->setMinimumHeight(two);
+                box->setMaximumHeight(two);
+            }
             // The model keeps the text and the cursor (as a selection) of the box: the program
             // reads the line under the cursor and may place the cursor itself.
             const auto copyCursor = [this, control, box] {

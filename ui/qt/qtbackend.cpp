@@ -194,12 +194,49 @@ void QtBackend::panelDiscarded(int panel) {
     w->deleteLater();
 }
 
+namespace {
+
+bool ShownInModel(int panel) {
+    Value v;
+    if (GetPanelAttribute(panel, PATTR_VISIBLE, v) != UI_OK) return false;
+    const int* on = std::get_if<int>(&v);
+    return on != nullptr && *on != 0;
+}
+
+// A copy of a panel lies under its original: the editor keeps a dimmed copy of its panel for
+// every open item, at the panel's own place, where the panel itself covers it. On the desktop each
+// panel is a window of its own, so a copy is shown only while its original is not.
+bool CoveredCopy(int panel) {
+    const int original = PanelCopiedFrom(panel);
+    return original > 0 && ShownInModel(original);
+}
+
+}  // namespace
+
+void QtBackend::followOriginal(int original) {
+    for (auto& [panel, w] : windows_) {
+        if (PanelCopiedFrom(panel) != original || !ShownInModel(panel)) continue;
+        if (CoveredCopy(panel))
+            w->hide();
+        else if (!w->isVisible())
+            w->showAs(false);
+    }
+}
+
 void QtBackend::panelShown(int panel, bool popup) {
-    if (PanelWindow* w = ensureWindow(panel)) w->showAs(popup);
+    PanelWindow* w = ensureWindow(panel);
+    if (w == nullptr) return;
+    if (!popup && CoveredCopy(panel)) {
+        w->hide();
+        return;
+    }
+    w->showAs(popup);
+    followOriginal(panel);
 }
 
 void QtBackend::panelHidden(int panel) {
     if (PanelWindow* w = window(panel)) w->hide();
+    followOriginal(panel);
 }
 
 void QtBackend::panelChanged(int panel) {
@@ -360,6 +397,8 @@ void QtBackend::ensureTextWindow() {
     textWindow_->setReadOnly(true);
     textWindow_->setWindowTitle(QStringLiteral("Standard Input/Output"));
     textWindow_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A table row stays one line; a wide one scrolls sideways.
+    textWindow_->setLineWrapMode(QPlainTextEdit::NoWrap);
     textWindow_->resize(640, 400);
 }
 

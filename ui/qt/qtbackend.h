@@ -85,6 +85,8 @@ private:
     PanelWindow* window(int panel) const;
     PanelWindow* ensureWindow(int panel);
     void ensureTextWindow();
+    // The copies of `original` shown or hidden as it is hidden or shown.
+    void followOriginal(int original);
 
     std::map<int, std::unique_ptr<PanelWindow>> windows_;
     std::unique_ptr<QPlainTextEdit> textWindow_;
