@@ -1,6 +1,7 @@
 // The action-list file: its writer, its whole-file reader and the panels it sets.
 #include "app/action_list.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "control/resistance_panel.h"
 #include "control/workpoint_panel.h"
 #include "datafiles/paths.h"
+#include "model/whole_number.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/ids_actiepanel.h"
@@ -154,7 +156,7 @@ int ParseActionLine(const std::string& l, int number, ActionLine& out) {
                 if (!i || colon == std::string::npos) return -1;
                 const std::optional<double> x = FirstNumberInLine(rest.substr(colon + 1));
                 if (!x) return -1;
-                out.index = static_cast<int>(*i);
+                out.index = SaturatedInt(*i);
                 out.number = *x;
                 return 1;
             }
@@ -197,7 +199,7 @@ void ShowPath(int kind, const std::string& name, std::string& full, std::string&
 void ApplyLight(const ActionLine& l, int target) {
     const int p = actiepanelhandle;
     WorkPoint& w = wp;
-    const int whole = static_cast<int>(l.number);
+    const int whole = SaturatedInt(l.number);
     switch (target) {
         case GENERATION_FROM_FILE:
             ui::SetCtrlVal(p, ACTIEPANEL_GENERATION_MODE, whole);
@@ -281,7 +283,7 @@ void ApplyActionLine(const ActionLine& l) {
     }
     const int p = actiepanelhandle;
     if (r.value == INTEGER)
-        ui::SetCtrlVal(p, r.control, static_cast<int>(l.number));
+        ui::SetCtrlVal(p, r.control, SaturatedInt(l.number));
     else
         ui::SetCtrlVal(p, r.control, l.number);
     switch (r.follow) {
@@ -384,12 +386,13 @@ int SaveActionListFile(const std::string& path, int withHeader) {
         VELDOErrorMessage(kSaveTitle, "Unable to open file " + path);
         return -1;
     }
+    file.RefuseNonFiniteNumbers();
     if (withHeader == 1 && WriteCommentLinesInFile(file.handle(), "Action List file") != 0)
         file.MarkFailed("comment header");
     if (!file.failed()) file.Write(ActionListText());
     if (file.failed() || file.Commit() != 0) {
         file.Abandon();
-        VELDOErrorMessage(kSaveTitle, "Unable to open file " + path);
+        VELDOErrorMessage(kSaveTitle, "Unable to write file " + path + "\n" + file.error());
         return -1;
     }
     return 0;
@@ -405,7 +408,27 @@ int SetActionPanelFromFile(const std::string& name) {
     std::vector<ActionLine> lines;
     const int status = ReadActionListFile(full, lines);
     if (status < 0) return status;
-    for (const ActionLine& l : lines) ApplyActionLine(l);
+    // The transmission line repeats the neutral density rounded to four decimals: where it does,
+    // the density is taken and the transmission follows from it, so that a reloaded list gives the
+    // light it was saved with.
+    const auto rowOf = [](std::string_view keyword) {
+        for (std::size_t k = 0; k < std::size(kRows); ++k)
+            if (kRows[k].keyword == keyword) return static_cast<int>(k) + 1;
+        return -1;
+    };
+    const int densityRow = rowOf("neutral density :"), transmissionRow = rowOf("transmission :");
+    double density = std::nan(""), secondDensity = std::nan("");
+    for (const ActionLine& l : lines) {
+        if (l.row == densityRow) density = l.number;
+        if (l.row == 0 && l.second.row == WP2_DENSITY_ROW) secondDensity = l.second.number;
+    }
+    for (const ActionLine& l : lines) {
+        if (l.row == transmissionRow && TransmissionRepeatsDensity(l.number, density)) continue;
+        if (l.row == 0 && l.second.row == WP2_TRANSMISSION_ROW &&
+            TransmissionRepeatsDensity(l.second.number, secondDensity))
+            continue;
+        ApplyActionLine(l);
+    }
 
     AllFilesFound = CanAllFilesBeFound(1);
     Generation_Mode = wp.generationspecified;

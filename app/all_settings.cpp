@@ -16,6 +16,7 @@
 #include "batch/recorder_codes.h"
 #include "datafiles/paths.h"
 #include "fitting/settings_file.h"
+#include "model/cell.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/ids_actiepanel.h"
@@ -147,7 +148,8 @@ void SaveAllVELDOSettingsInFile(int file, int header) {
     if (file < 0) return;
     if (header == 1) WriteCommentLinesInFile(file, "All VELDO Settings file");
     for (const char* l : {"", ">> begin of problem definition file", ""}) Line(file, l);
-    SaveDefinitionFile(file);
+    // Without a problem (no layers) the section stays empty, and a load leaves the problem alone.
+    if (zonnecel.numberoflayers >= 1) SaveDefinitionFile(file);
     for (const char* l : {"", "", ">> end of problem definition file"}) Line(file, l);
     for (const char* l : {"", "", ">> begin of action list file", ""}) Line(file, l);
     SaveActionPanelInFile(file, 0);
@@ -172,6 +174,7 @@ int SaveAllVELDOSettingsFile(const std::string& path, int header, const std::str
         VELDOErrorMessage(title, "Error whilst opening the selected file.\nError = " + file.error());
         return -1;
     }
+    file.RefuseNonFiniteNumbers();
     SaveAllVELDOSettingsInFile(file.handle(), header);
     if (ui::GetFmtIOError() != ui::FMT_IO_OK) file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
     if (file.failed() || file.Commit() < 0) {
@@ -193,7 +196,9 @@ int SetAllVELDOSettingsFromFile(const std::string& name) {
     std::vector<Framed> framed;
     std::string why;
     if (size > FILE_LIMIT) why = "the file is larger than any all-settings file";
-    if (!why.empty() || !ReadLines(path, lines, why) || !FrameOf(lines, framed, why)) {
+    if (why.empty() && ReadLines(path, lines, why) && FrameOf(lines, framed, why) && framed.empty())
+        why = "The file holds no section of settings (it is empty or no all-settings file)";
+    if (!why.empty() || framed.empty()) {
         VELDOErrorMessage(READ_TITLE, first + why + "\nNothing was loaded");
         return -1;
     }
@@ -209,8 +214,10 @@ int SetAllVELDOSettingsFromFile(const std::string& name) {
             text += lines[n] + "\n";
             if (lines[n].find_first_not_of(" \t") != std::string::npos) empty = false;
         }
-        // Nothing to hand over for an empty curve-fitting section.
-        if (section.fileKind == FILEKIND_CURVEFIT_SETTINGS && empty) continue;
+        // Nothing to hand over for an empty curve-fitting section, nor for the empty definition
+        // section of settings saved without a problem.
+        if ((section.fileKind == FILEKIND_CURVEFIT_SETTINGS || section.fileKind == FILEKIND_DEFINITION) && empty)
+            continue;
         ui::AtomicFile file;
         if (file.Open(temporary) < 0 || file.Write(text) < 0 || file.Commit() < 0) {
             VELDOErrorMessage(READ_TITLE, first + "Unable to write the temporary file " + temporary + "\n" +

@@ -11,6 +11,7 @@
 #include "app/numerical_panel.h"
 #include "app/settings_lines.h"
 #include "datafiles/paths.h"
+#include "model/whole_number.h"
 #include "model/error_log.h"
 #include "model/ids_numericalpanel.h"
 #include "model/input_set.h"
@@ -50,9 +51,9 @@ void ApplyLine(const std::string& line, GeneralSettings& s) {
         if (!number) return;
         const double v = *number;
         switch (k.setting) {
-            case ERROR_MODE: s.errorMessageMode = static_cast<int>(v); break;
-            case LIST_MODE: s.actionListMode = static_cast<int>(v); break;
-            case LEVELS: s.discretisations = static_cast<int>(v); break;
+            case ERROR_MODE: s.errorMessageMode = SaturatedInt(v); break;
+            case LIST_MODE: s.actionListMode = SaturatedInt(v); break;
+            case LEVELS: s.discretisations = SaturatedInt(v); break;
             case WIDTH_TAIL: s.widthTail = v; break;
             case WIDTH_GAUSS: s.widthGauss = v; break;
             case VMAX: s.recordingVmax = v; break;

@@ -71,6 +71,8 @@ const std::vector<PanelSizeCode>& PanelSizeCodes() {
 
 namespace {
 
+constexpr long PANEL_SIZE_LIMIT = 1000000;
+
 // (free · margin) / (margin + other margin), the product in integers and the quotient in double
 // precision, truncated toward zero; then the smallest position added. False when the margins add
 // up to 0 (the panel is then centred).
@@ -140,7 +142,9 @@ bool ParsePanelSizeLine(const std::string& line, PanelSizeLine& values) {
         const char* start = line.c_str() + pos + 1;
         char* end = nullptr;
         const long v = std::strtol(start, &end, 10);
-        if (end == start || v < -2147483647L || v > 2147483647L) return false;
+        // No screen has a million pixels: a larger size or place is no panel's, and the sums of
+        // sizes and frames that place a panel stay within an int.
+        if (end == start || v < -PANEL_SIZE_LIMIT || v > PANEL_SIZE_LIMIT) return false;
         n = static_cast<int>(v);
         pos = line.find('\t', static_cast<size_t>(end - line.c_str()));
         if (pos != std::string::npos && pos != static_cast<size_t>(end - line.c_str())) {

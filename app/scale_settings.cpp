@@ -10,6 +10,7 @@
 #include "app/settings_lines.h"
 #include "datafiles/paths.h"
 #include "graphs/scale_popup_panel.h"
+#include "model/whole_number.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/ids_scalepanel.h"
@@ -42,10 +43,10 @@ bool ApplyLine(const std::string& line, ScaleSettings& s) {
         const std::optional<double> number = FirstNumberInLine(line);
         if (!number) return false;
         switch (k.field) {
-            case X_MODE: s.xMode = static_cast<int>(*number); break;
+            case X_MODE: s.xMode = SaturatedInt(*number); break;
             case X_MIN: s.xMin = *number; break;
             case X_MAX: s.xMax = *number; break;
-            case Y_MODE: s.yMode = static_cast<int>(*number); break;
+            case Y_MODE: s.yMode = SaturatedInt(*number); break;
             case Y_MIN: s.yMin = *number; break;
             case Y_MAX: s.yMax = *number; break;
         }
@@ -127,11 +128,12 @@ int SaveScaleSettingsFile(const std::string& path, const ScaleSettings& settings
         VELDOErrorMessage(kSaveTitle, "Unable to open file " + path);
         return -1;
     }
+    file.RefuseNonFiniteNumbers();
     if (WriteCommentLinesInFile(file.handle(), "Scale settings file") != 0) file.MarkFailed("comment header");
     if (!file.failed()) file.Write(ScaleSettingsText(settings));
     if (file.failed() || file.Commit() != 0) {
         file.Abandon();
-        VELDOErrorMessage(kSaveTitle, "Unable to open file " + path);
+        VELDOErrorMessage(kSaveTitle, "Unable to open file " + path + "\n" + file.error());
         return -1;
     }
     return 0;

@@ -2,6 +2,7 @@
 #include "app/second_workpoint_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "batch/batch_codes.h"
 #include "control/workpoint_panel.h"
 #include "datafiles/paths.h"
+#include "model/whole_number.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/ids_secondwppanel.h"
@@ -52,8 +54,8 @@ constexpr Row kRows[] = {
     {7, "Secondworkpoint spectrum cut off :", NUMBER},
     {8, "Secondworkpoint short wavelength cut off :", NUMBER},
     {9, "Secondworkpoint long wavelength cut off :", NUMBER},
-    {10, "Secondworkpoint neutral density :", NUMBER},
-    {11, "Secondworkpoint transmission :", NUMBER},
+    {WP2_DENSITY_ROW, "Secondworkpoint neutral density :", NUMBER},
+    {WP2_TRANSMISSION_ROW, "Secondworkpoint transmission :", NUMBER},
     {12, "Secondworkpoint generation file :", NAME},
     {13, "Secondworkpoint attenuation :", NUMBER},
     {14, "Secondworkpoint generation G(x) specified", NONE},
@@ -85,7 +87,7 @@ bool ParameterValues(const std::string& line, std::size_t keywordLength, int& in
     if (colon == std::string::npos) return false;
     const std::optional<double> x = FirstNumberInLine(rest.substr(colon + 1));
     if (!x) return false;
-    index = static_cast<int>(*i);
+    index = SaturatedInt(*i);
     value = *x;
     return true;
 }
@@ -169,15 +171,23 @@ int ReadWP2File(const std::string& path, std::vector<WP2Line>& lines) {
     return kept < 0 ? kept : 0;
 }
 
+bool TransmissionRepeatsDensity(double transmission, double density) {
+    return std::fabs(transmission - 100.0 * std::pow(10.0, -density)) <= 0.5e-4 * (1.0 + 1e-9);
+}
+
 void ApplyWP2Lines(const std::vector<WP2Line>& lines) {
-    for (const WP2Line& l : lines) ApplyWP2Line(l);
+    double density = std::nan("");
+    for (const WP2Line& l : lines)
+        if (l.row == WP2_DENSITY_ROW) density = l.number;
+    for (const WP2Line& l : lines)
+        if (!(l.row == WP2_TRANSMISSION_ROW && TransmissionRepeatsDensity(l.number, density))) ApplyWP2Line(l);
 }
 
 void ApplyWP2Line(const WP2Line& l) {
     const int p = secondwppanelhandle;
     WorkPoint& w = secondwp;
     {
-        const int whole = static_cast<int>(l.number);
+        const int whole = SaturatedInt(l.number);
         switch (l.row) {
             case 1: ui::SetCtrlVal(p, SECONDWPPANEL_TEMPERATURE, l.number); break;
             case 2: ui::SetCtrlVal(p, SECONDWPPANEL_VOLTAGE, l.number); break;
@@ -303,12 +313,16 @@ std::string LightBlockText(const WorkPoint& w, const std::string& prefix, int pa
                 prefix + "generation G(x) from file :" + BareNameOf(panel, generationBox, FILEKIND_GENERATION) + "\n";
         }
     } else if (w.generationspecified == 0) {
+        // The file of the working point where the panel's box shows none (the second panel's box
+        // is filled only when the panel was opened): a reload must find the spectrum.
+        std::string spectrum = BareNameOf(panel, spectrumBox, FILEKIND_SPECTRUM);
+        if (spectrum.empty()) spectrum = w.spectrumfilename;
         text += prefix + "incident illumination specified\n";
         if (w.spectrumfromfile == 0) {
             text += prefix + "incident spectrum from model\n";
             AppendModel(text, prefix + "spectrum", w.spectrummodel);
         } else if (w.spectrumfromfile == 1) {
-            text += prefix + "incident spectrum from file :" + BareNameOf(panel, spectrumBox, FILEKIND_SPECTRUM) + "\n";
+            text += prefix + "incident spectrum from file :" + spectrum + "\n";
         }
     }
     return text;
@@ -326,12 +340,13 @@ int SaveWP2File(const std::string& path, int withHeader) {
         VELDOErrorMessage(kSaveTitle, "Unable to open file " + path);
         return -1;
     }
+    file.RefuseNonFiniteNumbers();
     if (withHeader != 0 && WriteCommentLinesInFile(file.handle(), "Second work point settings file") != 0)
         file.MarkFailed("comment header");
     if (!file.failed()) file.Write(WP2Text());
     if (file.failed() || file.Commit() != 0) {
         file.Abandon();
-        VELDOErrorMessage(kSaveTitle, "Unable to open file " + path);
+        VELDOErrorMessage(kSaveTitle, "Unable to write file " + path + "\n" + file.error());
         return -1;
     }
     return 0;

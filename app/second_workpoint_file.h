@@ -6,6 +6,15 @@
 #include <string>
 #include <vector>
 
+// The rows of the neutral density and of its transmission.
+inline constexpr int WP2_DENSITY_ROW = 10;
+inline constexpr int WP2_TRANSMISSION_ROW = 11;
+
+// Whether a transmission line (%) only repeats the neutral density's transmission as the writers
+// round it (four decimals): the density then decides, as it is the exact value. A transmission
+// that says otherwise (a file edited by hand) is taken as the later line.
+bool TransmissionRepeatsDensity(double transmission, double density);
+
 // One line of a second working-point file that the reader knows: its row of the keyword table
 // (1 to 23), the line number, and its values (a number, a parameter index and value, or a name).
 struct WP2Line {

@@ -2,6 +2,7 @@
 #include "app/settings_lines.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "datafiles/paths.h"
@@ -96,7 +97,8 @@ std::optional<double> FirstNumberInLine(const std::string& line) {
         if (!starts) continue;
         char* end = nullptr;
         const double value = std::strtod(line.c_str() + i, &end);
-        if (end != line.c_str() + i) return value;
+        // A number beyond a double (1e400) is no value: the line is refused as one without it.
+        if (end != line.c_str() + i) return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
     }
     return std::nullopt;
 }

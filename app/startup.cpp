@@ -213,7 +213,10 @@ void RegisterRunHooks() {
     batchSetterServices.readMaterial = ReadMaterialFromFile;
     batchSetterServices.loadSecondWorkpoint = SetWP2FromFile;
     batchSetterServices.label = BatchParameterLabel;
-    batchLoopHooks.readDefinition = lees_structuurfile;
+    // A batch loads each file as the problem: a file without layers is refused.
+    batchLoopHooks.readDefinition = [](const std::string& path, InputParameters* input) {
+        return lees_structuurfile(path, input, true);
+    };
     batchLoopHooks.makeLabel = MakeBatchParasString;
     batchLoopHooks.initialiseRecording = InitialiseRecordResults;
     batchLoopHooks.saveRecord = saveCalculationRecord;

@@ -12,6 +12,7 @@
 #include "batch/batch_codes.h"
 #include "batch/batch_lists.h"
 #include "datafiles/paths.h"
+#include "model/whole_number.h"
 #include "model/line_writer.h"
 #include "ui/files.h"
 
@@ -121,11 +122,11 @@ bool ReadRowBlock(const std::vector<std::string>& lines, std::size_t first, std:
             const int code = BatchKeyWordToBP_constant(text, label + 1);
             (label == 0 ? r.BP1 : label == 1 ? r.BP2 : label == 2 ? r.BP3 : r.BP4) = code;
         } else if (Contains(line, "simultaneous :")) {
-            r.simultaneous = hasNumber && std::isfinite(number) ? static_cast<int>(number) : 0;
+            r.simultaneous = hasNumber ? SaturatedInt(number) : 0;
         } else if (Contains(line, "values from a list :")) {
-            r.fromlist = hasNumber && std::isfinite(number) ? static_cast<int>(number) : 0;
+            r.fromlist = hasNumber ? SaturatedInt(number) : 0;
         } else if (Contains(line, "values are file names :")) {
-            r.filenamevalues = hasNumber && std::isfinite(number) ? static_cast<int>(number) : 0;
+            r.filenamevalues = hasNumber ? SaturatedInt(number) : 0;
             if (r.filenamevalues == 1) r.filekind = FileKindOfBatchCodes(r.BP1, r.BP2, r.BP3, r.BP4);
         } else if (Contains(line, "number of parameters :")) {
             if (!countOf(count)) return false;
@@ -137,7 +138,7 @@ bool ReadRowBlock(const std::vector<std::string>& lines, std::size_t first, std:
                 j = 0;
             }
         } else if (Contains(line, "logarithmic variation :")) {
-            r.logarithmic = hasNumber && std::isfinite(number) ? static_cast<int>(number) : 0;
+            r.logarithmic = hasNumber ? SaturatedInt(number) : 0;
         } else if (Contains(line, "startvalue :") || Contains(line, "stopvalue :")) {
             if (!hasNumber || !std::isfinite(number)) {
                 why = where + "the value is not a finite number";

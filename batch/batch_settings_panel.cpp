@@ -169,6 +169,7 @@ int SaveBatchSettingsFile(const std::string& path, int comments, const std::stri
         VELDOErrorMessage(title, "Unable to open file " + path + "\n" + file.error());
         return -1;
     }
+    file.RefuseNonFiniteNumbers();
     SaveBatchSettingsInFile(file.handle(), comments);
     if (ui::GetFmtIOError() != ui::FMT_IO_OK) file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
     if (file.failed() || file.Commit() < 0) {

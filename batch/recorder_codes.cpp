@@ -357,6 +357,7 @@ int SaveRecordSettingsFile(const std::string& path, int withComments, const std:
         return -1;
     }
     ui::GetFmtIOError();
+    file.RefuseNonFiniteNumbers();
     SaveRecordSettingsInFile(file.handle(), withComments);
     if (ui::GetFmtIOError() != ui::FMT_IO_OK) file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
     if (file.failed() || file.Commit() < 0) {

@@ -133,6 +133,9 @@ void FindVoc(const std::vector<double>& V, const std::vector<double>& J, int n, 
 
 }  // namespace
 
+// The fewest samples of a curve whose parameters are determined.
+constexpr int MIN_IV_SAMPLES = 3;
+
 int ComputeIVParameters(const double* Vin, const double* Jin, int n, const IVCurveConditions& c, IVParameterSet& out) {
     if (n < 2 || c.dark == 1) return 0;
     std::vector<double> V(Vin, Vin + n);
@@ -144,6 +147,14 @@ int ComputeIVParameters(const double* Vin, const double* Jin, int n, const IVCur
     if (V[1] == V[0]) return 0;
 
     IVParameterSet p = out;
+    // Two samples fix no curve: a straight line through them says nothing of the cell's Voc, Jsc,
+    // maximum-power point or fill factor. They are left not determined.
+    if (n < MIN_IV_SAMPLES) {
+        p = IVParameterSet{};
+        p.collectionefficiency = c.generationspecified == 0 ? 0 : 1;
+        out = p;
+        return 1;
+    }
     FindJsc(V, J, n, p);
     FindVoc(V, J, n, c.vocbound, p);
 
@@ -231,11 +242,13 @@ int ComputeIVParameters(const double* Vin, const double* Jin, int n, const IVCur
         }
     }
 
-    // Efficiency.
+    // Efficiency. The power's maximum at an end of the curve is no maximum of the cell (a sweep
+    // that stops before it): no efficiency then.
     p.eta = 0.0;
+    const bool maximumInside = k > 0 && k < n - 1;
     if (c.incidentpower > 0.0) {
         if (c.generationspecified == 0) {
-            p.eta = 1000.0 * Pmax / c.incidentpower;
+            p.eta = maximumInside ? 1000.0 * Pmax / c.incidentpower : 0.0;
             p.collectionefficiency = 0;
         } else {
             p.eta = 100.0 * p.Jsc / (0.01 * c.attenuation * c.idealcurrent);

@@ -28,6 +28,8 @@ struct IVCurveConditions {
 // when computed; 0, with `p` unchanged, when n is below 2, the curve is dark or the first two
 // voltages are equal. `collectionefficiency` of `p` is written only when the incident power is
 // positive. No value is ever left not a number: what cannot be obtained is 0 and not determined.
+// A curve of two samples determines nothing (1 is returned, every value not determined); an
+// efficiency needs the power's maximum between the ends of the curve.
 int ComputeIVParameters(const double* V, const double* J, int n, const IVCurveConditions& c, IVParameterSet& p);
 
 // The parameters of the current simulation record's curve from the working point's light: signs of

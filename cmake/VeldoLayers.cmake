@@ -40,6 +40,10 @@ foreach(_line IN LISTS _layer_lines)
   veldo_layer_sources(_src ${_folder} ${_kind})
 
   if(_name STREQUAL "ui_qt")
+    # The fuzz build reaches the readers through the headless back end only.
+    if(VELDO_FUZZ)
+      continue()
+    endif()
     find_package(Qt6 COMPONENTS Widgets PrintSupport)
     find_package(QCustomPlotQt6)
     if(NOT Qt6_FOUND OR NOT TARGET QCustomPlotQt6::QCustomPlotQt6)

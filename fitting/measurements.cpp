@@ -345,7 +345,22 @@ struct FileContents {
 
 enum HeaderValue : int { H_AREA = 0, H_TEMPERATURE, H_PIN, H_FREQUENCY, H_BIAS };
 
-enum ReadResult : int { READ_OK = 0, READ_NOT_OPENED = -1, READ_NO_DATA = -2 };
+enum ReadResult : int { READ_OK = 0, READ_NOT_OPENED = -1, READ_NO_DATA = -2, READ_DECIMAL_COMMA = -3 };
+
+// A data line whose numbers stand apart by blanks, tabs or semicolons and that holds a comma
+// between two digits: a decimal comma ("0,55\t-31,2"), which the comma-separated reading would
+// take as two numbers.
+bool HoldsDecimalComma(const std::string& line) {
+    const auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(line[i])) != 0; };
+    bool between = false;
+    for (std::size_t i = 1; i + 1 < line.size(); ++i)
+        if (line[i] == ',' && digit(i - 1) && digit(i + 1)) between = true;
+    if (!between) return false;
+    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t last = line.find_last_not_of(" \t");
+    if (first == std::string::npos) return false;
+    return line.substr(first, last - first + 1).find_first_of(" \t;") != std::string::npos;
+}
 
 int ReadMeasurementFile(const std::string& path, int type, double* factors, FileContents& fc) {
     if (path.empty() || ui::DirectoryExists(path)) return READ_NOT_OPENED;
@@ -391,6 +406,11 @@ int ReadMeasurementFile(const std::string& path, int type, double* factors, File
                 "measurement file too large !",
                 ui::Format("measurement points beyond point # %i are discarded", MAX_MEASUREMENT_POINTS + 1));
             break;
+        }
+        if (HoldsDecimalComma(line)) {
+            fc.lineOf.assign(1, lineNumber);
+            ui::CloseFile(file);
+            return READ_DECIMAL_COMMA;
         }
         std::array<double, MEAS_COLUMNS> read{};
         const int count = ScanNumbers(line, read.data(), MEAS_COLUMNS);
@@ -494,6 +514,11 @@ int ConstructMeasurementListItem(const std::string& path, Measurement* m, int mo
     if (m->qemeasdata) m->qemeasdata->Pin = fc.Pin, m->qemeasdata->dark = fc.dark, m->qemeasdata->bias = fc.bias;
     if (m->cvmeasdata) m->cvmeasdata->frequency = fc.frequency;
     if (m->cfmeasdata) m->cfmeasdata->bias = fc.bias;
+    if (read == READ_DECIMAL_COMMA) {
+        Refuse(path, fc.lineOf.front(),
+               "the numbers are written with a decimal comma; write them with a decimal point");
+        return -1;
+    }
     if (read == READ_NO_DATA || fc.points.empty()) {
         VELDOErrorMessage(READ_TITLE, ui::Format("Measurement file: no data line found in %s", path));
         return -1;

@@ -17,6 +17,7 @@
 #include "fitting/measurements.h"
 #include "fitting/setup.h"
 #include "fitting/setup_panel.h"
+#include "model/whole_number.h"
 #include "model/batch_object_codes.h"
 #include "model/batch_setup.h"
 #include "model/curve_fitter.h"
@@ -168,7 +169,7 @@ void SettingsReader::Outside() {
             Report("Max number of steps " + Printf("%g", v) + " lies outside 1 to " + std::to_string(CF_MAX_STEPS) +
                    "\nThe present value " + std::to_string(cf.maxsteps) + " is kept");
         else
-            cf.maxsteps = static_cast<int>(v);
+            cf.maxsteps = SaturatedInt(v);
     } else if (Has(lower_, "Max step size")) {
         if (!Number(v)) return;
         if (!ValidMaxStepSize(v))
@@ -183,12 +184,12 @@ void SettingsReader::Outside() {
     } else if (Has(lower_, "Curve fitting parameter")) {
         if (!Number(v)) return;
         block_ = Block::Parameter;
-        number_ = static_cast<int>(v);
+        number_ = SaturatedInt(v);
         codes_ = {-1, -1, -1, -1};
     } else if (Has(lower_, "Measurement to be fitted")) {
         if (!Number(v)) return;
         block_ = Block::Measurement;
-        number_ = static_cast<int>(v);
+        number_ = SaturatedInt(v);
         measurement_ = CurveFitMeasurement{};
         fileLine_ = found_ = false;
         missing_.clear();
@@ -200,7 +201,7 @@ void SettingsReader::ParameterLine() {
     if (!Has(lower_, "label")) return;  // bounds, start and flags follow the batch set-up
     double v = 0.0;
     if (!Number(v)) return;
-    const int level = static_cast<int>(v);
+    const int level = SaturatedInt(v);
     if (level < 1 || level > 4) return;
     const std::string keyword = TextValue(line_);
     codes_[At(level - 1)] = FitCode(keyword, level);
@@ -210,19 +211,19 @@ void SettingsReader::ParameterLine() {
 void SettingsReader::MeasurementLine() {
     CurveFitMeasurement& m = measurement_;
     double v = 0.0;
-    if (Has(lower_, "measurement type") && Number(v)) m.type = static_cast<int>(v);
+    if (Has(lower_, "measurement type") && Number(v)) m.type = SaturatedInt(v);
     if (Has(lower_, "measurement show")) {
-        if (Number(v)) m.show = static_cast<int>(v);
+        if (Number(v)) m.show = SaturatedInt(v);
     } else if (Has(lower_, "measurement illumination")) {
-        if (Number(v)) m.illumination = static_cast<int>(v);
+        if (Number(v)) m.illumination = SaturatedInt(v);
     } else if (Has(lower_, "measurement number of points")) {
-        if (Number(v)) pointsInFile_ = static_cast<int>(v);
+        if (Number(v)) pointsInFile_ = SaturatedInt(v);
     } else if (Has(lower_, "measurement linlog mode")) {
-        if (Number(v)) m.linlog = static_cast<int>(v);
+        if (Number(v)) m.linlog = SaturatedInt(v);
     } else if (Has(lower_, "measurement weight")) {
         if (Number(v)) m.weight = v;
     } else if (Has(lower_, "measurement fixed parameter")) {
-        if (Number(v)) m.fixed = static_cast<int>(v);
+        if (Number(v)) m.fixed = SaturatedInt(v);
     } else if (Has(lower_, "fixed parameter type")) {
         const std::string type = Lower(TextValue(line_));
         m.fixedtype = type.find("integer") != std::string::npos  ? 1
@@ -231,14 +232,14 @@ void SettingsReader::MeasurementLine() {
                                                                  : 0;
     } else if (Has(lower_, "fixed parameter value")) {
         if (m.fixedtype == 1 && Number(v))
-            m.fixedint = static_cast<int>(v);
+            m.fixedint = SaturatedInt(v);
         else if (m.fixedtype == 2 && Number(v))
             m.fixeddouble = v;
         else if (m.fixedtype == 3)
             m.fixedfile = TextValue(line_);
     } else if (Has(lower_, "fixed parameter label")) {
         if (!Number(v)) return;
-        const int level = static_cast<int>(v);
+        const int level = SaturatedInt(v);
         if (level < 1 || level > 4) return;
         const std::string keyword = TextValue(line_);
         m.fixedBP_constant[At(level - 1)] = FitCode(keyword, level);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/constant_init.h"
 #include "model/cell.h"
 #include "model/defect.h"
 #include "model/error_log.h"
@@ -18,7 +19,7 @@ ScaleFactors schaal;
 // Set by the compiler, not by a constructor at start-up: the pages of its per-node and per-level
 // tables, zero until a calculation writes them, are then not touched by a program that never
 // calculates.
-constinit CalculationParameters parameterset3;
+VELDO_CONSTINIT CalculationParameters parameterset3;
 
 namespace {
 

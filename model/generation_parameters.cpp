@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "model/constant_init.h"
 #include "model/defaults.h"
 
 // Set by the compiler, not by a constructor at start-up (see parameterset3).
-constinit GenerationParameters generatieparameters;
-constinit GenerationParameters secondgeneratieparameters;
+VELDO_CONSTINIT GenerationParameters generatieparameters;
+VELDO_CONSTINIT GenerationParameters secondgeneratieparameters;
 
 namespace {
 

@@ -235,6 +235,7 @@ bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state) {
         all([&](BulkRecombinationParameters& l) { l.energydistribution.reference = v; });
     } else if (r.BeginsExact("Ekar")) {
         ok = allDistReal(&EnergyDistribution::Ekar);
+        state.ekarLine = r.line;
     } else if (r.BeginsExact("Ecor")) {
         ok = allDistReal(&EnergyDistribution::Ecor);
     } else if (r.Begins("Correlation energy")) {
@@ -306,9 +307,18 @@ bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state) {
     return true;
 }
 
-void EndDefect(Reader& r, LayerParameters& layer, DefectReadState& state) {
+bool EndDefect(Reader& r, LayerParameters& layer, DefectReadState& state) {
     Levels& levels = layer.srh[static_cast<std::size_t>(layer.srhteller)];
     BulkRecombinationParameters& first = levels[0];
+    const EnergyDistribution& distribution = first.energydistribution;
+    if (distribution.type != ENERGYDISTR_SINGLE && distribution.type >= 0 && distribution.type < NENERGYDISTRTYPE &&
+        !(distribution.Ekar > 0.0)) {
+        if (!state.ekarLine.empty()) r.line = state.ekarLine;
+        return r.Refuse(ui::Format("a defect (%i of layer %i) whose %s energy distribution has the width Ekar %g eV, "
+                                   "not above 0",
+                                   layer.srhteller + 1, r.laag + 1,
+                                   energyDistrTypeStringsSaveAndLoad[distribution.type], distribution.Ekar));
+    }
     // A neutral, acceptor or donor defect takes the kinds of its levels from its type, whatever
     // the order of its lines, so that a save writes what this read gives and a new read of the
     // saved file gives it back.
@@ -342,6 +352,8 @@ void EndDefect(Reader& r, LayerParameters& layer, DefectReadState& state) {
         CopyNtProfile_to_VELDO27Data(first);
     state.nleftRead = state.nrightRead = false;
     ++layer.srhteller;
+    state.ekarLine.clear();
+    return true;
 }
 
 std::string OptCaptText(const OpticalCaptureProperties levels[], int count, const std::string& carrier) {

@@ -13,7 +13,9 @@ inline constexpr const char* DEFINITION_WARNING_TITLE = "Warning whilst reading 
 // carries (N(W) settings, QE probe light, working point, front optics, light settings). The file
 // is read into a scratch copy first: only a complete read is taken over, in one step, and then
 // shown on the panels; a failed read changes nothing but the message it gives. Returns 1 or -1.
-int lees_structuurfile(const std::string& path, InputParameters* inputParas);
+// `needLayers`: a file without a layer (what a save of no problem writes) is refused, as the loader
+// of a problem asks.
+int lees_structuurfile(const std::string& path, InputParameters* inputParas, bool needLayers = false);
 
 // Reads a definition file into a batch cell (SI units, as the file holds it): the cell only, none
 // of the problem's settings, panels or working point. The file is read into a scratch cell first;

@@ -95,6 +95,7 @@ public:
     // A read for the batch: longer lines, no remarks, and only what the batch cell needs (the
     // section files leave out what a batch read does not take).
     bool batch = false;
+    bool needLayers = false;  // a file without a layer is refused (the loader of a problem)
     bool referenceRead = false;  // a reference line of the working point was read
     bool referenceChangeRead = false;  // the file says whether references may change
     bool materialFile = false;   // a material file: its refusals name it and the layer
@@ -167,6 +168,7 @@ struct DefectReadState {
     // no such line).
     std::string levelKindLine;
     int levelKindFirst = -1;
+    std::string ekarLine;  // the line that gave the width of the energy distribution
 };
 void OpenDefectBlocks(DefectReadState& state);
 // Starts the defect at the layer's srhteller; refuses an eighth defect.
@@ -174,7 +176,9 @@ bool BeginDefect(Reader& r, LayerParameters& layer, DefectReadState& state);
 bool ReadDefectLine(Reader& r, LayerParameters& layer, DefectReadState& state);
 // Ends the defect at the layer's srhteller. The kinds of the levels of a neutral, acceptor or
 // donor defect follow from its type; a level-kind line that names another first kind is noted.
-void EndDefect(Reader& r, LayerParameters& layer, DefectReadState& state);
+// Refuses (false) a distribution over energy whose width Ekar is not above 0: its peak density
+// would be infinite.
+bool EndDefect(Reader& r, LayerParameters& layer, DefectReadState& state);
 std::string OptCaptText(const OpticalCaptureProperties levels[], int count, const std::string& carrier);
 // `materialForm` true gives the blocks of a material file: display units (cm), no older density
 // lines, and an empty line before the first block.

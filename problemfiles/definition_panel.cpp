@@ -75,7 +75,7 @@ int Laad_data_uit_file(int, int, int event, void* callbackData, int, int) {
         }
     }
 
-    if (lees_structuurfile(path, &parameterset1) != 1) return 0;
+    if (lees_structuurfile(path, &parameterset1, true) != 1) return 0;
 
     // A handed-over file: flat-band contacts get the work function of their layer. No contact
     // check for a cell without layers.

@@ -266,7 +266,7 @@ bool Walk(Reader& r) {
                 const bool end = r.Begins("layer") || r.Holds("Metastable properties") ||
                                  r.Holds("interface recombination") || r.Holds("interface properties") ||
                                  r.Holds("front contact") || r.Holds("spectrumfile");
-                if (next || end) deffile::EndDefect(r, layer, defectState);
+                if ((next || end) && !deffile::EndDefect(r, layer, defectState)) return false;
                 if (end) break;
                 if (next && !deffile::BeginDefect(r, layer, defectState)) return false;
             }
@@ -336,8 +336,10 @@ bool Walk(Reader& r) {
             if (r.Holds("spectrumfile")) break;
         }
     }
+    // A problem needs a layer: a file without one (a save of no problem) is refused where a
+    // problem is loaded.
+    if (layers == 0 && (r.batch || r.needLayers)) return r.Refuse("no layer after its contacts");
     if (r.batch) {
-        if (layers == 0) return r.Refuse("no layer after its contacts");
         if (r.referenceRead) SetSignsFromReferences(&cell);
         return true;
     }
@@ -473,7 +475,7 @@ int ReadCeldefVariableFromDefFile(const std::string& path, CellDefinition* cell)
     return 1;
 }
 
-int lees_structuurfile(const std::string& path, InputParameters* inputParas) {
+int lees_structuurfile(const std::string& path, InputParameters* inputParas, bool needLayers) {
     auto scratch = std::make_unique<Scratch>();
     Prepare(*scratch);
 
@@ -483,6 +485,7 @@ int lees_structuurfile(const std::string& path, InputParameters* inputParas) {
         return -1;
     }
     Reader reader(file, path, *scratch);
+    reader.needLayers = needLayers;
     const bool complete = Walk(reader);
     ui::CloseFile(file);
     if (!complete) return -1;

@@ -86,13 +86,22 @@ std::string DefinitionHeaderText() {
     int lines = 0;
     ui::GetNumTextBoxLines(cellpanelhandle, CELLPANEL_REMARKS, lines);
     bool lastWasEmpty = false;
+    int headerLines = 0;
     for (int i = 0; i < lines; ++i) {
         std::string text;
         ui::GetTextBoxLine(cellpanelhandle, CELLPANEL_REMARKS, i, text);
         // The first two header lines of the file the box was loaded from: a fresh header is written.
-        if (i == 0 && HoldsCaseSensitive(text, "VELDO") && HoldsCaseSensitive(text, "Problem definition file"))
+        if (i == 0 && HoldsCaseSensitive(text, "VELDO") && HoldsCaseSensitive(text, "Problem definition file")) {
+            ++headerLines;
             continue;
-        if (i == 1 && HoldsCaseSensitive(text, "last saved by VELDO")) continue;
+        }
+        if (i == 1 && HoldsCaseSensitive(text, "last saved by VELDO")) {
+            ++headerLines;
+            continue;
+        }
+        // The blank line after them is the header's own, written afresh above: kept, every save and
+        // load would add one more.
+        if (i == 2 && headerLines == 2 && text.empty()) continue;
         if (text.empty() && lastWasEmpty) continue;
         Put(out, "%> %s\n", text);
         lastWasEmpty = text.empty();

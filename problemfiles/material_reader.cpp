@@ -178,11 +178,11 @@ bool DefectSection(Reader& r, LayerParameters& layer, bool& meta) {
         }
         if (!deffile::ReadDefectLine(r, layer, state)) return false;
         if (r.Begins("next")) {
-            deffile::EndDefect(r, layer, state);
+            if (!deffile::EndDefect(r, layer, state)) return false;
             open = false;
         }
     }
-    if (open) deffile::EndDefect(r, layer, state);
+    if (open && !deffile::EndDefect(r, layer, state)) return false;
     return true;
 }
 

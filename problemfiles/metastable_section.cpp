@@ -71,7 +71,7 @@ bool ReadTransitionLine(Reader& r, LayerParameters& layer, int transition) {
         flags.fill(std::numeric_limits<int>::min());
         ui::Scan(r.line, "%s>%s[dt#]%5i", std::span<int>(flags));
         for (std::size_t i = 0; i < flags.size() && flags[i] != std::numeric_limits<int>::min(); ++i)
-            m.Eactderived[i] = static_cast<std::int8_t>(flags[i]);
+            m.Eactderived[i] = flags[i] != 0 ? 1 : 0;  // a flag: any other number is "on", never wrapped
         return true;
     }
     if (r.Begins("sigma_acc_n")) return r.Real(m.sigma_acc_n);

@@ -87,15 +87,22 @@ int WriteCharacteristic(int mode, int file, const ResultWriterKind& kind, Holds 
 
 void IVParameterLines(ResultOutput& out, const SimulationRecord& r) {
     const IVParameterSet& p = r.ivparameters;
-    if (p.Vocvalid == 0 && p.Jscvalid == 0 && p.FFvalid == 0 && p.etavalid == 0) return;
+    const bool none = p.Vocvalid == 0 && p.Jscvalid == 0 && p.FFvalid == 0 && p.etavalid == 0;
+    // A dark curve has no such parameters; a lit one says which it could not determine.
+    if (none && (r.workpoint.dark != 0 || r.iv_as.size() < 2)) return;
     auto flag = [](int extrapolated) { return std::string(extrapolated != 0 ? "\textrapolated" : ""); };
+    constexpr const char* NOT_DETERMINED = "\tnot determined";
+    const char* name = r.workpoint.generationspecified == 0 ? "eta =" : "collection efficiency =";
     out.line("");
     out.line("solar cell parameters deduced from calculated IV-curve:");
     if (p.Vocvalid != 0) out.line(ui::Format("Voc =\t%f[w12p6]\tVolt", p.Voc) + flag(p.Vocextrapolated));
+    else out.line(std::string("Voc =") + NOT_DETERMINED);
     if (p.Jscvalid != 0) out.line(ui::Format("Jsc =\t%f[w14p8]\tmA/cm2", p.Jsc) + flag(p.Jscextrapolated));
+    else out.line(std::string("Jsc =") + NOT_DETERMINED);
     if (p.FFvalid != 0) out.line(ui::Format("FF =\t%f[w10p4]\t%%", p.FF) + flag(p.FFextrapolated));
+    else out.line(std::string("FF =") + NOT_DETERMINED);
+    if (p.etavalid == 0) out.line(std::string(name) + NOT_DETERMINED);
     if (p.etavalid != 0) {
-        const char* name = r.workpoint.generationspecified == 0 ? "eta =" : "collection efficiency =";
         out.line(ui::Format("%s\t%f[w10p4]\t%%", name, p.eta) + flag(p.MPPextrapolated));
         out.line(ui::Format("V_MPP =\t%f[w12p6]\tVolt", p.V_MPP) + flag(p.MPPextrapolated));
         out.line(ui::Format("J_MPP =\t%f[w14p8]\tmA/cm2", p.J_MPP) + flag(p.MPPextrapolated));

@@ -1,6 +1,8 @@
 #include "script/action_command.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -124,6 +126,60 @@ const std::vector<const char*> POSITIVE_KEYS = {"workingpoint.temp",
                                                 "initialwp.spectrummodel.monochromatic_constant_flux.",
                                                 "initialwp.spectrummodel.monochromatic_constant_power."};
 
+// What a number key may set: a value outside [low, high] is refused at its line. The bounds are
+// wide (no cell is measured at 10 kK or 100 V) but keep every later product and power finite.
+struct NumberRange {
+    const char* pattern;  // after "workingpoint." or "initialwp." is taken off the key
+    double low;
+    double high;
+    const char* unit;
+};
+constexpr double MAX_TEMPERATURE = 1e4;  // K
+constexpr double MAX_VOLTAGE = 100.0;    // V
+constexpr double MAX_FREQUENCY = 1e15;   // Hz
+constexpr double MAX_WAVELENGTH = 1e6;   // nm
+constexpr double KELVIN_PER_EV = 300.0 / 0.0259;
+constexpr NumberRange NUMBER_RANGES[] = {
+    {"tempera", 0.0, MAX_TEMPERATURE, "K"},
+    {"kT", 0.0, MAX_TEMPERATURE / KELVIN_PER_EV, "eV"},
+    {"volta", -MAX_VOLTAGE, MAX_VOLTAGE, "V"},
+    {"fre", 0.0, MAX_FREQUENCY, "Hz"},
+    {"spectrumcutoff.", 0.0, MAX_WAVELENGTH, "nm"},
+    {"intensity.ND", -300.0, 300.0, ""},
+    {"intensity.T", 0.0, 1e300, "%"},
+    {"generation", 0.0, 1e300, "%"},
+    {"iv.", -MAX_VOLTAGE, MAX_VOLTAGE, "V"},
+    {"cv.", -MAX_VOLTAGE, MAX_VOLTAGE, "V"},
+    {"cf.", 0.0, MAX_FREQUENCY, "Hz"},
+    {"qe.incr", -MAX_WAVELENGTH, MAX_WAVELENGTH, "nm"},
+    {"qe.", 0.0, MAX_WAVELENGTH, "nm"},
+};
+
+// The range of a number key; nullptr for keys without one (the model keys check their own).
+const NumberRange* RangeOf(const std::string& key) {
+    std::string base = key;
+    for (const char* prefix : {"initialwp.", "workingpoint."})
+        if (BeginsWithKeyword(base, prefix)) base = base.substr(std::char_traits<char>::length(prefix));
+    if (BeginsWithKeyword(base, "generationmodel.") || BeginsWithKeyword(base, "spectrummodel.")) return nullptr;
+    for (const NumberRange& r : NUMBER_RANGES)
+        if (BeginsWithKeyword(base, r.pattern)) return &r;
+    return nullptr;
+}
+
+// "key = value lies outside low to high unit", the refusal of a number beyond its key's range.
+std::string OutsideRange(const std::string& key, const std::string& value, const NumberRange& r) {
+    const auto shortest = [](double v) {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+        return std::string(buffer, end);
+    };
+    return ui::Format("%s = %s lies outside %s to %s%s%s; nothing is changed", key, value, shortest(r.low),
+                      shortest(r.high), *r.unit ? " " : "", r.unit);
+}
+
+// The fewest points of a sweep.
+constexpr int MIN_POINTS = 2;
+
 bool BeginsWithAny(const std::string& key, const std::vector<const char*>& patterns) {
     for (const char* p : patterns)
         if (BeginsWithKeyword(key, p)) return true;
@@ -199,6 +255,11 @@ int SetAndDimCutoff(int panel, int control, const ui::Value& v) {
 int WholeKey(const ActionLine& a, int panel, int control, bool updatePoints) {
     int n = 0;
     if (!WholeNumber(a.value, n)) return a.Fail("Script command: " + a.line, "Value not recognised as a whole number");
+    // A sweep needs two points at least; above the most a sweep holds, the panel's rule cuts it
+    // with its own warning.
+    if (n < MIN_POINTS)
+        return a.Fail("Script command: " + a.line,
+                      ui::Format("%s = %s is below %i points; nothing is changed", a.key, a.value, MIN_POINTS));
     ui::SetCtrlVal(panel, control, n);
     if (updatePoints) UpdateNumberOfPoints(panel, control, COMMIT, nullptr, 0, 0);
     return 0;
@@ -353,7 +414,7 @@ int SecondGenerationFileNamed(const ActionLine& a) {
     return 0;
 }
 
-constexpr double KT_TO_KELVIN = 300.0 / 0.0259;
+constexpr double KT_TO_KELVIN = KELVIN_PER_EV;
 
 // The entries in the order in which they are tried.
 const std::vector<Entry>& Entries() {
@@ -574,7 +635,7 @@ const std::vector<Entry>& Entries() {
         add({"cf.totalpoints", "cf.total_points", "cf.total.points"}, points(ACTIEPANEL_CF_POINTS));
         add({"cf.pointsperdecade", "cf.points_per_decade", "cf.points.per.decade"}, [=](const ActionLine& a) {
             double perDecade = 0.0;
-            if (ui::Scan(a.value, "%s>%f", &perDecade) != 1)
+            if (ui::Scan(a.value, "%s>%f", &perDecade) != 1 || !std::isfinite(perDecade))
                 return a.Fail("Script command: " + a.line, "Value not recognised as a number");
             SetNumber(actie(), ACTIEPANEL_CF_PER_DECADE, perDecade);
             UpdateNumberOfPoints(actie(), ACTIEPANEL_CF_PER_DECADE, COMMIT, nullptr, 0, 0);
@@ -608,6 +669,11 @@ int ProcessActionCommand(const std::string& key, const std::string& value, Scrip
     for (const Entry& e : Entries()) {
         if (!Matches(e, key)) continue;
         if (e.takesNumber && !ok) return a.Fail("Script command: " + line, "Value not recognised as a number");
+        if (e.takesNumber) {
+            const NumberRange* range = RangeOf(key);
+            if (range != nullptr && !(a.number >= range->low && a.number <= range->high))
+                return a.Fail("Script command: " + line, OutsideRange(key, value, *range));
+        }
         return e.handler(a);
     }
     return a.Fail(a.KeyAndValue(), "Command not recognised");

@@ -21,6 +21,8 @@ constexpr const char* ERROR_TITLE = "Error whilst processing action command in s
 constexpr int COMMIT = ui::EVENT_COMMIT;
 constexpr int GENERATION_KIND = 1;
 constexpr int SPECTRUM_KIND = 0;
+// The most points of a model curve (the model panel's own limit).
+constexpr int MAX_MODEL_POINTS = 2500;
 
 // A model with its key word, its number and its parameter words in the order they are searched.
 struct ModelKey {
@@ -132,6 +134,12 @@ int ProcessActionModelKey(const std::string& key, const std::string& value, Scri
         double number = 0.0;
         int count = 0;
         if (!ReadValue(value, script, line, number) || !TruncateToInt(number, count)) return Refuse(line);
+        if (count > MAX_MODEL_POINTS) {
+            VELDOErrorMessage(ERROR_TITLE, "Script command: " + line + "\n" + key + " = " + value +
+                                               " is more than the " + std::to_string(MAX_MODEL_POINTS) +
+                                               " points a model curve holds; nothing is changed");
+            return -1;
+        }
         if (points)
             ToGenerationModel(c, 0, false);
         else

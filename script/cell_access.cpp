@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int GET = CELL_ACCESS_GET;
 constexpr int SET = CELL_ACCESS_SET;
 
 constexpr const char* SET_TITLE = "Error whilst processing set command in script";
@@ -671,8 +670,9 @@ CellFieldLocation ArgumentToDefectParameter(LayerParameters* layer, int* kind, c
     if (set) {
         static constexpr std::array<std::pair<const char*, int>, 3> references{
             {{"aboveEV", EREF_ABOVE_EV}, {"belowEC", EREF_BELOW_EC}, {"aboveEi", EREF_ABOVE_EI}}};
-        for (const auto& [keyword, reference] : references) {
-            if (!Begins(part3, keyword)) continue;
+        for (const auto& entry : references) {
+            if (!Begins(part3, entry.first)) continue;
+            const int reference = entry.second;
             each([&](BulkRecombinationParameters& l) { l.energydistribution.reference = reference; });
             return Nothing(kind);
         }

@@ -10,6 +10,7 @@
 #include "batch/recording_files.h"
 #include "datafiles/paths.h"
 #include "model/calculation_variables.h"
+#include "model/cell.h"
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "model/ids_acpanel.h"
@@ -402,6 +403,9 @@ int ProcessSaveCommand(const std::string& argument, const std::string& value, co
         }
         if (kind->what != nullptr) return ScriptFileKindNotAvailable(SAVE_TITLE, first + kind->what);
         if (!place(kind->fileKind)) return fail("No file name given");
+        // No problem is loaded (a refused definition file, say): a save would replace a good file
+        // by one without layers, which no load takes.
+        if (zonnecel.numberoflayers < 1) return fail("The cell has no layers (no problem is loaded): nothing was saved");
         return WriteWhole(SAVE_TITLE, first, path, [](ui::AtomicFile& file) {
             if (SaveDefinitionFile(file.handle()) < 0) file.MarkFailed("a line could not be written");
             return 0;

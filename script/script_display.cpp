@@ -104,7 +104,7 @@ std::string ScriptVariablesDump(const ScriptState& s, bool withDimensions, bool 
             if (i < s.dimension[k] && static_cast<std::size_t>(i) < s.svector[k].size())
                 text += Sci(s.svector[k][static_cast<std::size_t>(i)]) + "\t";
             else
-                text += full ? "0.000000\t" : "-\t";
+                text += "-\t";  // past the vector's length: no element, not a zero
         }
     }
     return text;

@@ -150,6 +150,12 @@ double ScriptValueToNumerical(const std::string& text, ScriptState* state, const
         result = -1.0;
         good = false;
     }
+    if (good && !std::isfinite(result)) {
+        // 1e400, inf or nan, written or held by a variable: no setting takes it.
+        ReportValue("Error in the value of Set, Get or Math command",
+                    "Command line: " + line + "\nvalue is not a finite number: value = " + text);
+        good = false;
+    }
     if (!good) result = -1.0;
     if (ok) *ok = good;
     return result;

@@ -9,8 +9,9 @@ struct ScriptState;
 // The number that `text` stands for: a slot's scalar ("xvalue"), index ("yindex"), vector element
 // ("zvector[2]", "zvector[last]", "zvector[yvalue]"), "mode", "loopcounter", "maxiteration",
 // "looperror", a vector's length ("nx") or a number at the start of the text. Errors are reported
-// quoting `line` and give -1. `ok` (when given) tells the caller whether a number was read: it is
-// false after a reported error and for an empty text (-1, not reported).
+// quoting `line` and give -1; a number that is not finite (1e400, inf, nan, or a variable holding
+// one) is such an error. `ok` (when given) tells the caller whether a number was read: it is false
+// after a reported error and for an empty text (-1, not reported).
 double ScriptValueToNumerical(const std::string& text, ScriptState* state, const std::string& line, bool* ok = nullptr);
 
 // Stores `number` into the script variable that `target` names (the value of a get line whose

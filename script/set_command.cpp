@@ -37,6 +37,8 @@ namespace {
 
 constexpr const char* SET_TITLE = "Error whilst processing set command in script";
 constexpr int COMMIT = ui::EVENT_COMMIT;
+// Ohm cm2 and S/cm2: the largest series resistance and shunt conductance a script may set.
+constexpr double MAX_EXTERNAL = 1e15;
 
 int Fail(const std::string& firstLine, const std::string& reason) {
     VELDOErrorMessage(SET_TITLE, firstLine + "\n" + reason);
@@ -187,6 +189,13 @@ int ProcessSetExternalCommand(const std::string& part2, const std::string& value
                               const std::string& line) {
     const double v = ScriptValueToNumerical(value, script, line);
     if (!(v > 0.0)) return Fail(Quoted(line), "Value not recognised as a positive number");
+    // The shunt resistance and conductance are each other's reciprocal: both stay finite.
+    const bool series = BeginsWithKeyword(part2, "Rs") && !Contains(part2, "Rsh");
+    const double low = series ? 0.0 : 1.0 / MAX_EXTERNAL;
+    const double high = BeginsWithKeyword(part2, "Rsh") ? 1e300 : MAX_EXTERNAL;
+    if (!(v > low && v <= high))
+        return Fail(Quoted(line), part2 + " = " + value + " lies outside the range the working point takes; "
+                                                          "nothing is changed");
     const int panel = actiepanelhandle;
     if (BeginsWithKeyword(part2, "Rs") && !Contains(part2, "Rsh")) {
         ui::SetCtrlVal(panel, ACTIEPANEL_RS, v);
@@ -228,7 +237,7 @@ int ProcessSetQECommand(const std::string& part2, const std::string& value, Scri
     double v = -1.0;
     if (!BeginsWithKeyword(part2, "constant_")) {
         v = ScriptValueToNumerical(value, script, line);
-        if (!(v > 0.0)) return Fail(QuotedTwice(line), "Value not recognised as a positive number");
+        if (!(v > 0.0 && v <= 1e300)) return Fail(QuotedTwice(line), "Value not recognised as a positive number");
     }
     int mode = 0;
     int control = 0;  // the value control written, 0 for none

@@ -1,10 +1,13 @@
 // Whole-or-nothing file writing through a temporary file in the target's directory.
 #include "ui/atomic_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
@@ -74,6 +77,32 @@ void AtomicFile::MarkFailed(const std::string& why) {
     failed_ = true;
 }
 
+namespace {
+
+// The first line of the file at `path` with a word "nan" or "inf" (any case, signed or not, as the
+// C library writes such numbers); empty when there is none.
+std::string LineWithNonFiniteNumber(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            const std::size_t start = line.find_first_not_of(" \t:;=\r", i);
+            if (start == std::string::npos) break;
+            std::size_t end = line.find_first_of(" \t:;=\r", start);
+            if (end == std::string::npos) end = line.size();
+            std::string word = line.substr(start, end - start);
+            if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.erase(0, 1);
+            for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (word == "nan" || word == "inf" || word == "infinity") return line;
+            i = end;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 int AtomicFile::Commit() {
     if (handle_ < 0) {
         if (error_.empty()) error_ = "the file is not open";
@@ -83,6 +112,10 @@ int AtomicFile::Commit() {
     const int closed = CloseFile(handle_);
     handle_ = -1;
     if (!failed_ && closed < 0) MarkFailed(GetFmtIOErrorString(GetFmtIOError()));
+    if (!failed_ && refuseNonFinite_) {
+        const std::string line = LineWithNonFiniteNumber(temporary_);
+        if (!line.empty()) MarkFailed("a value is not a finite number (inf or nan), the file could not be read back: " + line);
+    }
     if (!failed_ && std::rename(temporary_.c_str(), target_.c_str()) != 0) MarkFailed(SystemErrorText(errno));
     if (failed_) {
         ::unlink(temporary_.c_str());

@@ -29,6 +29,9 @@ public:
     int Commit();
     // Closes and removes the temporary file; the target is unchanged.
     void Abandon();
+    // A settings file's numbers are read back by its reader, which takes no "nan" or "inf": with
+    // this on, Commit fails (error() names the line) when a word of the text is such a number.
+    void RefuseNonFiniteNumbers() { refuseNonFinite_ = true; }
     const std::string& error() const { return error_; }
 
 private:
@@ -36,6 +39,7 @@ private:
     std::string temporary_;
     int handle_ = -1;
     bool failed_ = false;
+    bool refuseNonFinite_ = false;
     std::string error_;
 };
 

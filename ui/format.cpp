@@ -120,7 +120,7 @@ bool parseConversion(std::string_view f, size_t& pos, Field& field) {
     if (pos >= f.size()) return false;
     char c = f[pos++];
     if (c == 'd') c = 'i';
-    if (c != 's' && c != 'c' && c != 'i' && c != 'x' && c != 'f') return false;
+    if (c != 's' && c != 'c' && c != 'i' && c != 'x' && c != 'f' && c != 'g' && c != 'e') return false;
     field.conv = c;
     return parseModifiers(f, pos, field);
 }
@@ -225,6 +225,19 @@ std::string formatReal(double v, int width, int precision, int expDigits) {
     return s;
 }
 
+// %g and %e as the C library writes them ("C" locale): six significant digits in the shorter of
+// fixed and scientific notation, or scientific notation with six decimals; the precision modifier
+// sets the digits.
+std::string formatGeneral(double v, const Field& field) {
+    const int precision = std::min(field.precision < 0 ? 6 : field.precision, kMaxPrecision);
+    std::string buf(static_cast<size_t>(precision) + 340, '\0');
+    const auto fmt = field.conv == 'g' ? std::chars_format::general : std::chars_format::scientific;
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, fmt, field.conv == 'g' ? std::max(precision, 1) : precision);
+    std::string s(buf.data(), r.ptr);
+    padLeft(s, field.width);
+    return s;
+}
+
 // Text in a field: left-aligned, padded with blanks and cut to exactly the width.
 std::string fitText(std::string text, int width) {
     if (width >= 0) text.resize(static_cast<size_t>(width), ' ');
@@ -270,6 +283,8 @@ struct Formatter {
                     return std::nullopt;
                 } else if constexpr (std::is_same_v<T, double>) {
                     switch (field.conv) {
+                        case 'g':
+                        case 'e': return formatGeneral(v, field);
                         case 'f': return formatReal(v, field.width, field.precision, field.expDigits);
                         case 's': return fitText(formatReal(v, -1, field.precision, field.expDigits), field.width);
                         case 'i':
@@ -293,6 +308,8 @@ struct Formatter {
                 } else {
                     // Integers and char.
                     switch (field.conv) {
+                        case 'g':
+                        case 'e': return formatGeneral(static_cast<double>(v), field);
                         case 'f':
                             return formatReal(static_cast<double>(v), field.width, field.precision, field.expDigits);
                         case 'c': return fitText(std::string(1, static_cast<char>(v)), field.width);

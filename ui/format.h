@@ -1,7 +1,7 @@
 // The format language of text output and scanning.
 //
 // Output: the format begins with a target field, "%s<" (replace), "%s[a]<" (append), "%s[wN]<"
-// (exactly N characters); then text and conversions %s %c %i %d %x %f with modifiers in
+// (exactly N characters); then text and conversions %s %c %i %d %x %f %g %e with modifiers in
 // brackets (w width, p precision, e exponent digits, a append, ...). "%<", "%>" and "%%" escape.
 // Scanning: the format begins with "%s>"; then conversions with modifiers (d discard, tNN stop
 // before character NN, t# stop before a number, t- rest of text, x consume terminator, wN at

@@ -24,11 +24,11 @@ template <class Json = nlohmann::json>
 class BoundedDocumentBuilder {
 public:
     using json = Json;
-    using number_integer_t = json::number_integer_t;
-    using number_unsigned_t = json::number_unsigned_t;
-    using number_float_t = json::number_float_t;
-    using string_t = json::string_t;
-    using binary_t = json::binary_t;
+    using number_integer_t = typename json::number_integer_t;
+    using number_unsigned_t = typename json::number_unsigned_t;
+    using number_float_t = typename json::number_float_t;
+    using string_t = typename json::string_t;
+    using binary_t = typename json::binary_t;
 
     BoundedDocumentBuilder(json& root, int maxDepth) : dom_(root), maxDepth_(maxDepth) {}
 

@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "model/defaults.h"
 #include "model/directories.h"
+#include "model/ids_addcommentpanel.h"
 #include "model/panels.h"
 #include "ui/files.h"
 #include "ui/headless.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
         EndDesktop();
         return 1;
     }
+    // Nobody answers the comment header of a file written without a desktop (a recording, an
+    // all-settings file): it is taken as proposed, as a user's accept takes it.
+    if (ui::HeadlessBackend* headless = ui::Headless()) headless->setDefaultWait(AddCommentpanelhandle, ADDCOMMENTPANEL_ACCEPT);
     // The exit status: 1 when a file named on the command line could not be loaded or its script
     // had a failed line.
     const int status = ProcessCommandLine(count, args.data());

@@ -6,10 +6,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "app/action_list.h"
+#include "app/action_panel.h"
 #include "app/scale_settings.h"
 #include "app/second_workpoint_file.h"
+#include "model/directories.h"
 #include "model/error_log.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_scalepanel.h"
@@ -152,6 +155,46 @@ TEST_F(ActionList, SavedListLoadsIntoFreshPanelsAndSavesTheSameBytes) {
     EXPECT_EQ(before, Digest());
 }
 
+// The neutral density is taken from its own line, not from the transmission rounded to four
+// decimals, and the second working point's spectrum file is written where its panel's box shows
+// none: a reloaded list gives the same light and saves the same bytes.
+TEST_F(ActionList, NeutralDensityAndSecondSpectrumGoRoundUnchanged) {
+    const int a = actiepanelhandle;
+    const int s = secondwppanelhandle;
+    for (const auto& [panel, dark, nd] : {std::tuple{a, ACTIEPANEL_DARK, ACTIEPANEL_ND},
+                                          std::tuple{s, SECONDWPPANEL_DARK, SECONDWPPANEL_ND}}) {
+        ui::SetCtrlVal(panel, dark, 0);
+        ui::SetCtrlVal(panel, nd, 0.3);
+        UpdateIllumination(panel, nd, ui::EVENT_COMMIT, nullptr, 0, 0);
+    }
+    ASSERT_EQ(0.3, Number(s, SECONDWPPANEL_ND));
+    ui::SetCtrlVal(s, SECONDWPPANEL_GENERATION_MODE, 0);
+    ui::SetCtrlVal(s, SECONDWPPANEL_SPECTRUM_SOURCE, 1);
+    ui::ResetTextBox(s, SECONDWPPANEL_SPECTRUM_FILE, "");
+    secondwp.spectrumfilename = "AM1_5G 1 sun.spe";
+    secondwp.spectrumfile = VELDO_SPECTRUM_DIRECTORY + "/AM1_5G 1 sun.spe";
+    ASSERT_EQ(0, SaveActionListFile(Path("first.act"), 0));
+    const std::string first = Bytes(Path("first.act"));
+    EXPECT_NE(std::string::npos, first.find("\nSecondworkpoint incident spectrum from file :AM1_5G 1 sun.spe\n"));
+
+    ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
+    InitialiseModelParameters();
+    FillStartUpModelRings();
+    wp = WorkPoint{};
+    secondwp = WorkPoint{};
+    ui::Headless()->clearTranscript();
+    EXPECT_EQ(0, SetActionPanelFromFile(Path("first.act")));
+    for (const std::string& said : ui::Headless()->transcript()) ADD_FAILURE() << said;
+    // The panels were loaded anew: their handles are new.
+    EXPECT_EQ(0.3, Number(actiepanelhandle, ACTIEPANEL_ND));
+    EXPECT_EQ(0.3, Number(secondwppanelhandle, SECONDWPPANEL_ND));
+    EXPECT_EQ(0.3, wp.ND);
+    EXPECT_EQ(0.3, secondwp.ND);
+    EXPECT_EQ("AM1_5G 1 sun.spe", secondwp.spectrumfilename);
+    ASSERT_EQ(0, SaveActionListFile(Path("second.act"), 0));
+    EXPECT_EQ(first, Bytes(Path("second.act")));
+}
+
 // The load and save buttons of the action, second working-point and scale panels are bound to their
 // file routines; a click on the action panel's load button with a file chosen loads that list.
 TEST_F(ActionList, PanelButtonsReachTheFileRoutines) {
@@ -226,6 +269,7 @@ TEST_F(ActionList, HostileFilesChangeNothing) {
         {"long.act", good + std::string(10 * 1024 * 1024, 'x') + "\n", false},
         {"nul.act", good + std::string("Voltage : 1\0\n", 13), false},
         {"truncated.act", good + "generation model, value of parameter 2 :\n", false},
+        {"beyond-double.act", good + "Voltage : 1e400\n", false},
         {"folder.act", "", true},
     };
     for (const auto& c : cases) {

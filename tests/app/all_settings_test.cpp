@@ -126,6 +126,8 @@ TEST_F(AllSettingsFile, HostileFilesAreRefusedBeforeAnySectionIsLoaded) {
         {"a 10 MB line", batch + std::string(10 * 1024 * 1024, 'x') + "\n>> end of batch settings file\n",
          "line 3: longer than"},
         {"a NUL byte", batch + "a\0b\n>> end of batch settings file\n"s, "line 3: holds a NUL byte"},
+        {"an empty file", "", "holds no section of settings"},
+        {"no section", "> only a comment\n\n", "holds no section of settings"},
     };
     const std::string before = BatchNow();
     for (const Case& c : cases) {

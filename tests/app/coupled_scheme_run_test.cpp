@@ -1297,7 +1297,7 @@ TEST_F(CoupledSchemeRun, LitShortCircuitOfABoxedMinorityIsComputed) {
         "action workingpoint.temperature 242.7\naction workingpoint.voltage 0\naction illumination.fromright\n"
         "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
         "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.1\n"
-        "action iv.points 1\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
+        "action iv.points 2\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
         "action qe.doqe 0\naction light\ncalculate\nsave result.iv box_light.iv\n";
     EXPECT_EQ(0, RunUnder(kHoleBoxCell, lines, 11));
     const programrun::Block a = Read("box_light.iv", "light");

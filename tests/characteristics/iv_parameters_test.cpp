@@ -159,16 +159,29 @@ TEST(IVParameterValues, NonFiniteRefinementKeepsTheBestSample) {
     EXPECT_EQ(0.5 * 5.0 > 0.4 * 9.0 ? 0.5 : 0.4, p.V_MPP);
 }
 
-TEST(IVParameterValues, TwoSamples) {
-    const double V[] = {0.0, 0.5};
-    const double J[] = {-20.0, 10.0};
+// Two samples of our diode (0 V and 1 V): the straight line through them crosses zero current at
+// 2 mV, nowhere near the diode's 0.758 V. Two samples fix no curve: nothing is determined,
+// and what an earlier curve left in the record is cleared.
+TEST(IVParameterValues, TwoSamplesDetermineNothing) {
+    const Curve c = Diode(1e-7, 1.5, 30.0, 0.0, 1.0, 2);
     IVParameterSet p;
-    ASSERT_EQ(1, ComputeIVParameters(V, J, 2, Lit1000(), p));
-    EXPECT_DOUBLE_EQ(20.0, p.Jsc);
-    EXPECT_NEAR(0.5 * 20.0 / 30.0, p.Voc, 1e-12);
-    EXPECT_EQ(1, p.FFextrapolated);
-    EXPECT_EQ(1, p.MPPextrapolated);
-    EXPECT_EQ(0.0, p.V_MPP);  // P0 = 0 above P1 = -5: sample 0
+    p.Voc = 0.7, p.Vocvalid = 1, p.Jsc = 30.0, p.Jscvalid = 1, p.eta = 18.3, p.etavalid = 1, p.FF = 80, p.FFvalid = 1;
+    ASSERT_EQ(1, ComputeIVParameters(c.V.data(), c.J.data(), 2, Lit1000(), p));
+    EXPECT_EQ(0, p.Vocvalid + p.Jscvalid + p.FFvalid + p.etavalid);
+    EXPECT_EQ(0.0, p.Voc + p.Jsc + p.FF + p.eta);
+}
+
+// A sweep that stops before the maximum-power point (our diode's is at 0.647 V) has its largest
+// power at its last sample: that is no efficiency of the cell and is left undetermined, while
+// Jsc, found inside the curve, stays.
+TEST(IVParameterValues, PowerMaximumAtTheEndGivesNoEfficiency) {
+    const Curve c = Diode(1e-7, 1.5, 30.0, -0.1, 0.025, 25);  // to 0.5 V
+    IVParameterSet p;
+    ASSERT_EQ(1, ComputeIVParameters(c.V.data(), c.J.data(), 25, Lit1000(), p));
+    EXPECT_EQ(1, p.Jscvalid);
+    ExpectFourDigits(30.00, p.Jsc);
+    EXPECT_EQ(0, p.etavalid);
+    EXPECT_EQ(0.0, p.eta);
 }
 
 // A lit diode with a shunt, J = J0 (exp(V / (1.5 0.0259)) - 1) - 30 + 6 V (mA/cm2), sampled every

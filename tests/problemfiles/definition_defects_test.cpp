@@ -262,6 +262,10 @@ TEST_F(DefinitionFileTest, HostileDefects) {
          "not a whole number within the range of an integer"},
         // A graded line that holds a word for a number that is not finite is refused.
         {"Nt nan", WithDefects("srhrecombination\n\nNt(uniform) :\tnan\t1e20\t[/m^3]\n"), "graded line"},
+        // A distribution over energy of no width has an infinite peak density: refused at its line.
+        {"gauss Ekar 0", WithDefects("srhrecombination\n\nenergy distribution : gauss\nEkar : 0\n"), "line: Ekar : 0"},
+        {"CB tail Ekar -0.1", WithDefects("srhrecombination\n\nenergy distribution : CB tail\nEkar : -0.1\nnext\n\n"),
+         "not above 0"},
     };
     for (const HostileCase& c : cases) ExpectRefused(c);
     // Fewer numbers than levels: the other levels keep their values.

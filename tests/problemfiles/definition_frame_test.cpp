@@ -103,8 +103,12 @@ struct RemarkCase {
 TEST_F(DefinitionFileTest, RemarksSkipTheOldHeaderAndJoinEmptyLines) {
     const RemarkCase cases[] = {
         {"empty box", {}, ""},
+        // The blank line after the old header is the header's own: written once, in kHeader.
         {"old header",
          {"VELDO 3.3.07 x Problem definition file", "last saved by VELDO: \t01-01-2001 at 01:01:01", "", "one"},
+         "> one\n"},
+        {"old header, two blank lines",
+         {"VELDO 3.3.07 x Problem definition file", "last saved by VELDO: \t01-01-2001 at 01:01:01", "", "", "one"},
          "> \n> one\n"},
         {"run of empty lines", {"a", "", "", "", "b"}, "> a\n> \n> b\n"},
         {"empty first line", {"", "x"}, "> \n> x\n"},

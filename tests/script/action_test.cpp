@@ -3,12 +3,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "model/generation_parameters.h"
 #include "model/ids_actiepanel.h"
+#include "model/ids_cellpanel.h"
+#include "model/ids_numericalpanel.h"
+#include "model/input_set.h"
+#include "model/light_settings.h"
+#include "model/model_table.h"
 #include "model/ids_secondwppanel.h"
 #include "model/panels.h"
 #include "model/workpoint.h"
 #include "script/action_command.h"
 #include "tests/script/script_fixture.h"
+#include "ui/format.h"
 
 namespace {
 
@@ -188,6 +195,92 @@ TEST_F(ScriptAction, ModelKeysReachTheModelTable) {
     EXPECT_EQ(whole(actiepanelhandle, ACTIEPANEL_GENERATION_MODE), 1);
     EXPECT_EQ(action("spectrummodel.nwavelengths", "-3"), -1);
     EXPECT_TRUE(said("Value not recognised as a positive number"));
+}
+
+// Every action and set key that takes a number, each with every hostile value: the line is
+// refused with a message that quotes it, nothing the script can set changes, and the script ends
+// with a failed line (exit status 1 on the command line).
+class HostileNumbers : public ScriptTest {
+protected:
+    // What a script can set: the states of the panels it writes, and the records behind them.
+    std::string State() {
+        std::string state;
+        int index = 0;
+        for (int panel : {actiepanelhandle, secondwppanelhandle, numericalpanelhandle, cellpanelhandle}) {
+            const std::string file = (dir_ / ("state" + std::to_string(index++))).string();
+            std::filesystem::remove(file);
+            ui::SavePanelState(panel, file, 0);
+            std::ifstream in(file, std::ios::binary);
+            state += std::string(std::istreambuf_iterator<char>(in), {}) + "|";
+        }
+        for (const ModelParameters& m : ActualModelParameters) {
+            state += std::to_string(m.npoints) + ",";
+            for (double v : m.values) state += std::to_string(v) + ",";
+        }
+        state += ui::Format("%f[e9] %f[e9] %f[e9] %f[e9] %i", Rfront, Tfront, generatieparameters.numberofphotons,
+                            generatieparameters.incidentpower, generatieparameters.QEmode);
+        state += ui::Format(" %i %i %i %i %f[e9]", NW.side, NW.layer, NW.points, NW.order_middle, NW.constant_epsilon);
+        const ConvergenceParameters& c = parameterset1.convParas;
+        state += ui::Format(" %i %i %f[e9] %f[e9] %f[e9] %f[e9]", c.recalculate_mesh, c.maxmeshchanges, c.min_ratio,
+                            c.max_ratio, c.generation_limit, c.recombination_limit);
+        return state;
+    }
+};
+
+TEST_F(HostileNumbers, AreRefusedAtTheirLineAndChangeNothing) {
+    const char* actionKeys[] = {
+        "workingpoint.temperature", "workingpoint.kT", "workingpoint.voltage", "workingpoint.frequency",
+        "workingpoint.numberofpoints", "spectrumcutoff.shortlambda", "spectrumcutoff.longlambda", "intensity.ND",
+        "intensity.T", "generationfromfile.attenuation", "generationfrommodel.attenuation", "generationattenuation",
+        "generation.attenuation", "generationmodel.nx", "spectrummodel.nwavelengths",
+        "generationmodel.constantG.generation", "generationmodel.gaussian.standard_deviation",
+        "generationmodel.rect_exponentialtails.decaylength", "spectrummodel.blackbody.temperature",
+        "spectrummodel.white_constant_power.long_wavelength", "initialwp.generationmodel.nx",
+        "initialwp.spectrummodel.nwavelengths", "initialwp.generationmodel.rectangular.full_width",
+        "initialwp.spectrummodel.monochromatic_constant_flux.total_flux", "initialwp.temperature", "initialwp.kT",
+        "initialwp.voltage", "initialwp.numberofpoints", "initialwp.spectrumcutoff.shortlambda",
+        "initialwp.spectrumcutoff.longlambda", "initialwp.intensity.ND", "initialwp.intensity.T",
+        "initialwp.generationattenuation", "iv.startV", "iv.stopV", "iv.points", "iv.increment", "cv.startV",
+        "cv.stopV", "cv.points", "cv.increment", "cf.startf", "cf.stopf", "cf.totalpoints", "cf.pointsperdecade",
+        "qe.startlambda", "qe.stoplambda", "qe.points", "qe.increment"};
+    const char* setKeys[] = {"external.Rs", "external.Rsh", "external.Gsh", "internal.reflection",
+                             "internal.transmission", "qe.photonflux", "qe.photonpower",
+                             "numerical.CV-analysis.side", "numerical.CV-analysis.layer",
+                             "numerical.CV-analysis.points", "numerical.CV-analysis.order_middle",
+                             "numerical.CV-analysis.order_edge", "numerical.CV-analysis.constant_epsilon",
+                             "numerical.Cf-analysis.layer", "numerical.Cf-analysis.defect",
+                             "numerical.Cf-analysis.level", "numerical.recalculate_mesh",
+                             "numerical.recalculate_mesh.points", "numerical.recalculate_mesh.min_ratio",
+                             "numerical.recalculate_mesh.max_ratio", "numerical.recalculate_mesh.generation_limit",
+                             "numerical.recalculate_mesh.recombination_limit"};
+    const char* values[] = {"1e400", "-1e400", "inf", "nan", "", "abc"};
+    std::vector<std::string> lines;
+    for (const char* key : actionKeys)
+        for (const char* value : values) lines.push_back(std::string("action ") + key + " " + value);
+    for (const char* key : setKeys)
+        for (const char* value : values) lines.push_back(std::string("set ") + key + " " + value);
+    // Finite numbers beyond what the key sets.
+    for (const char* line : {"action iv.startV 1e300", "action workingpoint.temperature 1e300",
+                             "action workingpoint.voltage -1e5", "action cf.stopf 1e300", "action qe.stoplambda 1e300",
+                             "action intensity.ND 1e300", "action iv.points 0", "action iv.points -5",
+                             "action iv.points 1", "action cv.points 1", "action generationmodel.nx 1e9",
+                             "set external.Rs 1e300", "set external.Gsh 1e300", "set external.Rsh 1e-300"})
+        lines.push_back(line);
+    const std::string before = State();
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        ui::Headless()->clearTranscript();
+        EXPECT_EQ(1, run(line + "\n"));
+        EXPECT_FALSE(messages().empty());
+        bool quoted = false;
+        for (const std::string& m : messages()) quoted = quoted || m.find(line) != std::string::npos;
+        EXPECT_TRUE(quoted) << (messages().empty() ? std::string() : messages().back());
+        EXPECT_TRUE(State() == before);
+    }
+    // The same keys take a good number.
+    ui::Headless()->clearTranscript();
+    EXPECT_EQ(0, run("action iv.startV -0.5\nset external.Rs 2.5\naction iv.points 2\n"));
+    EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace

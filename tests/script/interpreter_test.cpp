@@ -287,7 +287,8 @@ TEST_F(ScriptInterpreter, DumpLeavesOutTheMiddleOfLongTables) {
     EXPECT_NE(dump.find("\n...\n15\t  1.500000e+01\t-\t"), std::string::npos);
     EXPECT_NE(dump.find("\n19\t"), std::string::npos);
     const std::string fullDump = ScriptVariablesDump(theScript, true, true);
-    EXPECT_NE(fullDump.find("\n10\t  1.000000e+01\t0.000000\t"), std::string::npos);
+    // Past a vector's length stands no number.
+    EXPECT_NE(fullDump.find("\n10\t  1.000000e+01\t-\t"), std::string::npos);
     EXPECT_NE(fullDump.find("dimension\t20\t3\t3\t3\t3\t3\t\nindex\txvector\t"), std::string::npos);
 }
 

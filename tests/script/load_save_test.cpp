@@ -131,6 +131,21 @@ TEST_F(ScriptFiles, MalformedDefinitionAfterAGoodOneChangesNothing) {
     EXPECT_EQ(first, Bytes(dir_ / "def" / "second.def"));
 }
 
+// With no problem loaded (a refused file and nothing before it) a save would replace a good file by
+// one without layers: refused with a message, the good file stays. Such a file is not loaded.
+TEST_F(ScriptFiles, NoProblemIsNotSavedNorLoaded) {
+    file("def/mycell.def", "a good file");
+    file("def/bad.def", "this is no definition file\n");
+    EXPECT_EQ(run("load definition bad.def\nsave setting.definition mycell.def\n"), 2);
+    EXPECT_EQ("a good file", Bytes(dir_ / "def" / "mycell.def"));
+    EXPECT_TRUE(said("The cell has no layers (no problem is loaded): nothing was saved"));
+    file("def/empty.def", "back contact\n\nfront contact\n\nworking point\n\nilluminated from : right");
+    ui::Headless()->clearTranscript();
+    EXPECT_EQ(run("load definition empty.def\n"), 1);
+    EXPECT_TRUE(said("no layer after its contacts"));
+    EXPECT_EQ(zonnecel.numberoflayers, 0);
+}
+
 TEST_F(ScriptFiles, SavedDefinitionLoadsAsTheSameCell) {
     file("def/cell.def", OneLayerDefinition("1.37"));
     EXPECT_EQ(run("load definition cell.def\nsave setting.definition c.def\nload definition c.def\n"

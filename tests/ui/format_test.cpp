@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -285,3 +290,162 @@ TEST_F(CommaLocale, NumbersKeepThePoint) {
 }
 
 }  // namespace
+
+// ---- every message text of the program ----------------------------------------------------------
+
+namespace messages {
+
+// The C++ escape sequences of a string literal's body.
+std::string Unescape(const std::string& body) {
+    std::string out;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\' || i + 1 >= body.size()) {
+            out.push_back(body[i]);
+            continue;
+        }
+        const char c = body[++i];
+        if (c == 'n') out.push_back('\n');
+        else if (c == 't') out.push_back('\t');
+        else if (c == 'r') out.push_back('\r');
+        else if (c == 'x') {
+            int v = 0;
+            while (i + 1 < body.size() && std::isxdigit(static_cast<unsigned char>(body[i + 1])))
+                v = v * 16 + std::stoi(std::string(1, body[++i]), nullptr, 16);
+            out.push_back(static_cast<char>(v));
+        } else out.push_back(c);
+    }
+    return out;
+}
+
+// The format texts given as literals to ui::Format, ui::Fmt and ui::FmtFile in one source file,
+// with the place of each.
+std::vector<std::pair<std::string, std::string>> FormatsIn(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string s((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const char* call : {"ui::Format(", "ui::Fmt(", "ui::FmtFile("}) {
+        const bool skipFirst = std::string(call) != "ui::Format(";
+        for (std::size_t at = s.find(call); at != std::string::npos; at = s.find(call, at + 1)) {
+            std::size_t i = at + std::strlen(call);
+            if (skipFirst) {  // the target or the file handle
+                int depth = 0;
+                for (; i < s.size(); ++i) {
+                    const char c = s[i];
+                    if (c == '(' || c == '[' || c == '{') ++depth;
+                    else if (c == ')' || c == ']' || c == '}') {
+                        if (depth-- == 0) break;
+                    } else if (c == ',' && depth == 0) break;
+                    else if (c == '"')
+                        for (++i; i < s.size() && s[i] != '"'; ++i) i += s[i] == '\\';
+                }
+                ++i;
+            }
+            std::string text;
+            bool any = false;
+            for (;;) {
+                while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+                if (i >= s.size() || s[i] != '"') break;
+                std::size_t end = i + 1;
+                while (end < s.size() && s[end] != '"') end += s[end] == '\\' ? 2 : 1;
+                text += Unescape(s.substr(i + 1, end - i - 1));
+                any = true;
+                i = end + 1;
+            }
+            if (any)
+                found.emplace_back(file.filename().string() + ":" +
+                                       std::to_string(std::count(s.begin(), s.begin() + static_cast<long>(at), '\n') + 1),
+                                   text);
+        }
+    }
+    return found;
+}
+
+// Sample arguments for the conversions of a format, read as the C library would read them, so that
+// a conversion the formatter does not know still asks for its argument and is found.
+struct Samples {
+    std::vector<ui::FmtArg> args;
+    std::vector<std::string> texts;  // the sample texts, to be found in the output
+    int conversions = 0;
+};
+Samples SamplesFor(const std::string& f) {
+    static const std::vector<int> ints(64, 7);
+    static const std::vector<double> reals(64, 2.5);
+    Samples out;
+    std::size_t i = 0;
+    if (f.rfind("%s", 0) == 0) {  // a target field "%s<" or "%s[...]<", its "w*" taking a width
+        std::size_t p = 2;
+        if (p < f.size() && f[p] == '[') p = f.find(']', p) + 1;
+        if (p < f.size() && f[p] == '<') {
+            i = p + 1;
+            if (f.find('*') < p) out.args.emplace_back(40);
+        }
+    }
+    for (; i < f.size(); ++i) {
+        if (f[i] != '%') continue;
+        if (++i >= f.size()) break;
+        if (std::strchr("<>%[]", f[i])) continue;
+        int repeat = 0;
+        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) repeat = repeat * 10 + (f[i++] - '0');
+        // C-style flags, widths and lengths are read over (the formatter must not meet them).
+        while (i < f.size() && std::strchr("-+ #.0123456789lhzjtL", f[i])) ++i;
+        if (i >= f.size()) break;
+        const char c = f[i];
+        std::size_t close = i + 1 < f.size() && f[i + 1] == '[' ? f.find(']', i) : std::string::npos;
+        if (close != std::string::npos)
+            for (std::size_t k = i + 1; k < close; ++k)
+                if (f[k] == '*') out.args.emplace_back(5);
+        ++out.conversions;
+        if (c == 's') {
+            const std::string t = "<S" + std::to_string(out.conversions) + ">";
+            out.texts.push_back(t);
+            out.args.emplace_back(std::string_view(out.texts.back()));
+        } else if (c == 'c') {
+            out.args.emplace_back('c');
+        } else if (std::strchr("diuxX", c)) {
+            if (repeat > 1) out.args.emplace_back(std::span<const int>(ints.data(), static_cast<std::size_t>(repeat)));
+            else out.args.emplace_back(7);
+        } else {
+            if (repeat > 1)
+                out.args.emplace_back(std::span<const double>(reals.data(), static_cast<std::size_t>(repeat)));
+            else out.args.emplace_back(2.5);
+        }
+    }
+    return out;
+}
+
+}  // namespace messages
+
+// Every message and line format of the program, formatted with sample values: no conversion is
+// refused and each sample text shows.
+TEST(ProgramFormats, LoseNoText) {
+    namespace fs = std::filesystem;
+    std::size_t checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(VELDO_SOURCE_DIR)) {
+        const fs::path& p = entry.path();
+        const std::string rel = fs::relative(p, VELDO_SOURCE_DIR).generic_string();
+        if (rel.rfind("build", 0) == 0 || rel.rfind("tests/", 0) == 0 || rel.rfind(".", 0) == 0) continue;
+        if (p.extension() != ".cpp" && p.extension() != ".h") continue;
+        for (const auto& [where, format] : messages::FormatsIn(p)) {
+            SCOPED_TRACE(where + ": " + format);
+            messages::Samples s = messages::SamplesFor(format);
+            // The texts moved while the vector grew: point the arguments at their final place.
+            std::size_t t = 0;
+            for (ui::FmtArg& a : s.args)
+                if (std::holds_alternative<std::string_view>(a)) a = std::string_view(s.texts[t++]);
+            std::string out;
+            EXPECT_EQ(s.conversions, ui::FmtV(out, format, s.args)) << out;
+            for (const std::string& text : s.texts) EXPECT_NE(out.find(text), std::string::npos) << out;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100u);  // the walk found the program's sources
+}
+
+// %g and %e write as the C library does (the message of a C-V at frequency 0 stopped at its %g).
+TEST(ProgramFormats, GeneralAndScientificNotation) {
+    EXPECT_EQ("f = 0 Hz, 1e+06 Hz, 2.5e-07", ui::Format("f = %g Hz, %g Hz, %g", 0.0, 1e6, 2.5e-7));
+    EXPECT_EQ("1.500000e+03 and 3", ui::Format("%e and %g", 1500.0, 3));
+    EXPECT_EQ("12.35", ui::Format("%g[p4]", 12.3456));
+    EXPECT_EQ("The frequency of the working point (0 Hz) must be positive",
+              ui::Format("%s<The frequency of the working point (%g Hz) must be positive", 0.0));
+}
