@@ -15,6 +15,7 @@
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
 #include "model/input_set.h"
+#include "solver/outer_iteration.h"
 
 int issueSmallSignalTunnellingWarning = 1;
 
@@ -52,6 +53,13 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
     const CalculationParameters& calc = *cv.calcParas;
     if (const std::string refusal = SmallSignalRefusal(calc); !refusal.empty()) {
         VELDOErrorMessage(kTitle, refusal);
+        return -1;
+    }
+    // The small-signal solve of sub-cells stacked through a tunnel junction puts the whole signal on
+    // one sub-cell (its low-frequency capacitance is about twice dQ/dV): no such point is written.
+    if (StackedThroughTunnelJunction(cv)) {
+        VELDOErrorMessage(kTitle, "The small-signal (C-V, C-f) calculation is not available for sub-cells stacked "
+                                  "through a tunnel junction: no point is calculated");
         return -1;
     }
     if (issueSmallSignalTunnellingWarning != 0 && TrapTunnellingSwitchedOn(cv)) {

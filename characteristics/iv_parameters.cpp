@@ -147,11 +147,18 @@ int ComputeIVParameters(const double* Vin, const double* Jin, int n, const IVCur
     if (V[1] == V[0]) return 0;
 
     IVParameterSet p = out;
-    // Two samples fix no curve: a straight line through them says nothing of the cell's Voc, Jsc,
-    // maximum-power point or fill factor. They are left not determined.
+    // Two samples fix no curve: a straight line through them says nothing of the cell's Voc,
+    // maximum-power point or fill factor. They are left not determined; Jsc only where a sample was
+    // taken at 0 V.
     if (n < MIN_IV_SAMPLES) {
         p = IVParameterSet{};
         p.collectionefficiency = c.generationspecified == 0 ? 0 : 1;
+        for (int i = 0; i < n; ++i)
+            if (V[i] == 0.0 && std::isfinite(J[i])) {
+                p.Jsc = std::fabs(J[i]);
+                p.Jscvalid = 1;
+                p.Jscextrapolated = 0;
+            }
         out = p;
         return 1;
     }

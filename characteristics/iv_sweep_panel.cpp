@@ -1,6 +1,8 @@
 // What the I-V sweep shows on the panels.
 #include "characteristics/iv_sweep_panel.h"
 
+#include <cstdio>
+
 #include <cmath>
 #include <string>
 
@@ -52,7 +54,11 @@ void ShowIVPointStatus(double start, double stop, double v) {
 
 void ShowPointRetry(const std::string& text) {
     if (ui::Headless() != nullptr) {
-        VELDOErrorMessage("Progress of the calculation", text);
+        // Progress is no message to answer: where messages are popups it goes to the terminal only.
+        if (ErrorMessageMode == 0)
+            std::fprintf(stderr, "veldo: Progress of the calculation: %s\n", text.c_str());
+        else
+            VELDOErrorMessage("Progress of the calculation", text);
         return;
     }
     if (SuppressDisplayUpdating != 0) return;

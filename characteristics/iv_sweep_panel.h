@@ -13,7 +13,8 @@ void ShowIVPointStatus(double start, double stop, double v);
 
 // What a voltage step does about a point it would lose ("V = 0.7400 Volt: retry 2, another starting
 // estimate"): in both status lines at the desktop (unless the display is suppressed); without
-// windows as an entry of the error log ("Progress of the calculation"), which the terminal shows.
+// windows as an entry of the error log ("Progress of the calculation"), which the terminal shows,
+// or, where messages are popups, on the terminal only.
 void ShowPointRetry(const std::string& text);
 
 // Labels the two minority-current switches of the recombination graph by the carriers.

@@ -810,6 +810,8 @@ int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& 
 
 }  // namespace
 
+bool StackedThroughTunnelJunction(const CalculationVariables& cv) { return HasTunnelJunction(cv); }
+
 void SaveNodeVariables(const CalculationVariables& cv, NodeVariables& saved) { CopyBlock(cv, saved); }
 void RestoreNodeVariables(const NodeVariables& saved, CalculationVariables& cv) { CopyBlock(saved, cv); }
 

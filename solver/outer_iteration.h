@@ -215,6 +215,10 @@ long SwitchOversFailed();
 // (a floating region balanced, a drifting region searched): they refine no interval.
 bool MeshHeldForTrials();
 
+// Whether the cell of `cv` holds sub-cells stacked through a tunnel junction (a floating region
+// between two band-to-band junctions), as its last band-to-band evaluation found it.
+bool StackedThroughTunnelJunction(const CalculationVariables& cv);
+
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
 // outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the
 // number of the outer iteration that failed).

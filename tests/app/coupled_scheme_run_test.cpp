@@ -1345,7 +1345,9 @@ TEST_F(CoupledSchemeRun, NearlyDeadCellGivesOneCurveUnderBothSchemesAndAlone) {
         EXPECT_LT(J, 0.0) << "at " << V << " V";
         EXPECT_NEAR(J, b.rows[i][1], 0.01 * std::fabs(b.rows[i][1])) << "at " << V << " V";
         for (const auto& row : r.rows)
-            if (std::fabs(row[0] - V) < 1e-9) EXPECT_NEAR(J, row[1], 0.01 * std::fabs(row[1])) << "at " << V << " V";
+            if (std::fabs(row[0] - V) < 1e-9) {
+                EXPECT_NEAR(J, row[1], 0.01 * std::fabs(row[1])) << "at " << V << " V";
+            }
     }
 }
 
@@ -1394,7 +1396,9 @@ TEST_F(CoupledSchemeRun, GummelIterationsBeforeTheCouplingGoOnWhereTheCouplingFa
         const double V = b.rows[i][0], J = b.rows[i][1], recombination = b.rows[i][2];
         EXPECT_NEAR(0.76 + 0.02 * static_cast<double>(i), V, 1e-9);
         EXPECT_NEAR(J, recombination, 1e-3 * std::fabs(J)) << "at " << V << " V";
-        if (i > 0) EXPECT_GT(J, b.rows[i - 1][1]) << "at " << V << " V";  // a forward diode's current rises
+        if (i > 0) {
+            EXPECT_GT(J, b.rows[i - 1][1]) << "at " << V << " V";  // a forward diode's current rises
+        }
     }
 }
 

@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "ac/ac_state.h"
+#include "ac/small_signal.h"
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/error_log.h"
 #include "model/input_set.h"
 #include "model/run_flags.h"
 #include "physics/band_to_band_tunnelling.h"
@@ -27,6 +30,7 @@
 #include "solver/solver_state.h"
 #include "solver/term_updates.h"
 #include "tests/support/device_fixture.h"
+#include "ui/headless.h"
 
 using namespace devicetest;
 
@@ -580,6 +584,30 @@ TEST(BandToBandSolve, TunnelJunctionOfAStackBlocksWithoutBandToBand) {
     // Blocked: five orders of magnitude below at 0.4 V, and no diode's growth with the bias.
     EXPECT_LT(std::fabs(off[3].J), 1e-3 * on[3].J) << off[3].J;
     EXPECT_LT(std::fabs(off[3].J), 2.0 * std::fabs(off[1].J)) << off[1].J << " " << off[3].J;
+}
+
+// A small-signal point of sub-cells stacked through a tunnel junction is refused with a message,
+// not calculated: its solve would put the whole signal on one sub-cell.
+TEST(BandToBandSolve, SmallSignalOfATandemStackIsRefused) {
+    auto dev = BandToBandCell({Doped(0.3e-6, 0.0, 1e22, 1e-16), Doped(0.1e-6, 1e24, 0.0, 1e-16),
+                               Doped(20e-9, 1e26, 0.0, 1e-16), Doped(20e-9, 0.0, 1e26, 1e-16),
+                               Doped(0.3e-6, 0.0, 1e22, 1e-16), Doped(0.1e-6, 1e24, 0.0, 1e-16)},
+                              true);
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    const std::vector<Point> points = Sweep(*dev, 11, 0.1, 0.1);
+    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(points[0].failed, 0);
+    const int mode = ErrorMessageMode;
+    ErrorMessageMode = 0;
+    ui::Headless()->clearTranscript();
+    del_j_tot_re.fill(0.5);
+    EXPECT_EQ(calculate_small_signal_ac(*dev->cv, 0), -1);
+    ErrorMessageMode = mode;
+    const std::vector<std::string> popups = ui::Headless()->transcript();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_NE(popups[0].find("stacked through a tunnel junction"), std::string::npos) << popups[0];
+    EXPECT_EQ(del_j_tot_re[1], 0.5);
 }
 
 namespace {

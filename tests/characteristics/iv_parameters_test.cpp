@@ -159,16 +159,21 @@ TEST(IVParameterValues, NonFiniteRefinementKeepsTheBestSample) {
     EXPECT_EQ(0.5 * 5.0 > 0.4 * 9.0 ? 0.5 : 0.4, p.V_MPP);
 }
 
-// Two samples of our diode (0 V and 1 V): the straight line through them crosses zero current at
-// 2 mV, nowhere near the diode's 0.758 V. Two samples fix no curve: nothing is determined,
-// and what an earlier curve left in the record is cleared.
-TEST(IVParameterValues, TwoSamplesDetermineNothing) {
-    const Curve c = Diode(1e-7, 1.5, 30.0, 0.0, 1.0, 2);
-    IVParameterSet p;
-    p.Voc = 0.7, p.Vocvalid = 1, p.Jsc = 30.0, p.Jscvalid = 1, p.eta = 18.3, p.etavalid = 1, p.FF = 80, p.FFvalid = 1;
-    ASSERT_EQ(1, ComputeIVParameters(c.V.data(), c.J.data(), 2, Lit1000(), p));
-    EXPECT_EQ(0, p.Vocvalid + p.Jscvalid + p.FFvalid + p.etavalid);
-    EXPECT_EQ(0.0, p.Voc + p.Jsc + p.FF + p.eta);
+// Two samples of our diode (0.1 V and 1 V, then 0 V and 1 V): the straight line through them
+// crosses zero current nowhere near the diode's 0.758 V. Two samples fix no curve: nothing is
+// determined, and what an earlier curve left in the record is cleared, but for Jsc where a sample
+// lies at 0 V: that is the current there.
+TEST(IVParameterValues, TwoSamplesDetermineNothingButASampleAtZero) {
+    for (const double first : {0.1, 0.0}) {
+        const Curve c = Diode(1e-7, 1.5, 30.0, first, 1.0 - first, 2);
+        IVParameterSet p;
+        p.Voc = 0.7, p.Vocvalid = 1, p.Jsc = 30.0, p.Jscvalid = 1, p.eta = 18.3, p.etavalid = 1, p.FF = 80, p.FFvalid = 1;
+        ASSERT_EQ(1, ComputeIVParameters(c.V.data(), c.J.data(), 2, Lit1000(), p));
+        EXPECT_EQ(0, p.Vocvalid + p.FFvalid + p.etavalid) << first;
+        EXPECT_EQ(0.0, p.Voc + p.FF + p.eta) << first;
+        EXPECT_EQ(first == 0.0 ? 1 : 0, p.Jscvalid) << first;
+        EXPECT_EQ(first == 0.0 ? std::fabs(c.J[0]) : 0.0, p.Jsc) << first;
+    }
 }
 
 // A sweep that stops before the maximum-power point (our diode's is at 0.647 V) has its largest

@@ -138,12 +138,17 @@ TEST_F(DefectEditors, EveryNamedCallbackIsThere) {
     EXPECT_GT(named, 30);
 }
 
-// The program's own layer panel carries every defect control the editor serves, bound to it, and
-// the transport inputs the summaries read.
+// The program's own layer panel carries every defect control the editor serves, bound to it, the
+// summary rings bound to the refresh of the summary texts, and the transport inputs the summaries
+// read.
 TEST_F(DefectEditors, TheLayerPanelCarriesTheDefectControls) {
     ASSERT_GT(savedLayerPanel_, 0);
-    std::vector<int> served = {LAYERDEFPANEL_SUMMARY_RING_1, LAYERDEFPANEL_SUMMARY_RING_2,
-                               LAYERDEFPANEL_SUMMARY_TEXT_1, LAYERDEFPANEL_SUMMARY_TEXT_2};
+    for (int id : {LAYERDEFPANEL_SUMMARY_RING_1, LAYERDEFPANEL_SUMMARY_RING_2}) {
+        std::string callback;
+        ASSERT_EQ(ui::GetCtrlAttributeString(savedLayerPanel_, id, ui::ATTR_CALLBACK_NAME, callback), ui::UI_OK);
+        EXPECT_EQ(callback, "RefreshDefectText") << id;
+    }
+    std::vector<int> served = {LAYERDEFPANEL_SUMMARY_TEXT_1, LAYERDEFPANEL_SUMMARY_TEXT_2};
     for (int i = 0; i < MAX_NUM_DEFECTS; ++i) {
         served.push_back(LAYERDEFPANEL_DEFECT_1 + i);
         served.push_back(LAYERDEFPANEL_REMOVE_DEFECT_1 + i);
