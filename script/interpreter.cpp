@@ -285,6 +285,7 @@ int ProcessCalculateCommand(const std::string& argument, const std::string& valu
     if (cell.numberoflayers < 1) {
         VELDOErrorMessage("Error message from script calculate command",
                           "there is no cell defined yet: nothing to calculate");
+        NoteScriptCalculationRefused(true);
         return -1;
     }
     const auto last = static_cast<std::size_t>(std::min(cell.numberoflayers, MAX_NUM_LAYERS) - 1);
