@@ -52,17 +52,26 @@ int PanelInt(int panel, int control) {
     return v;
 }
 
-// Sets the value of step `s` of row `level` into the problem.
-void SetRowValue(BatchSetup* setup, int level, int s) {
+// Sets the value of step `s` of row `level` into the problem. False when the value was refused
+// (the setter said why): the step is then not calculated, and the batch ends there, naming it.
+bool SetRowValue(BatchSetup* setup, int level, int s) {
     BatchParameter& row = setup->bp[static_cast<std::size_t>(level)];
     const double value = GetParaValue(row, s);
-    row.actualvalue = value;
+    const int refusedBefore = RefusedBatchValues();
     const int onlyWorkpoint = ChangeBatchParameterValue(row, value);
+    if (RefusedBatchValues() != refusedBefore) {
+        VELDOErrorMessage("Batch error:", Printf("Step # %i of %i: the value %g of batch parameter %i was refused; "
+                                                 "the batch stops before this step, which is not calculated.",
+                                                 setup->stepnumber + 1, setup->totalsteps, value, level + 1));
+        return false;
+    }
+    row.actualvalue = value;
     workpointFromPreviousBatch = workpointFromPreviousBatch != 0 && onlyWorkpoint != 0 ? 1 : 0;
     Recalculate_Workfunctions();
     row.actualindex = s;
     std::string& label = setup->bpstring[static_cast<std::size_t>(level)];
     if (batchLoopHooks.makeLabel != nullptr) batchLoopHooks.makeLabel(label, row, value, zonnecel, 1);
+    return true;
 }
 
 void RunBoxes(const std::string& label, const std::string& text) {
@@ -143,7 +152,7 @@ int DefinitionFileLevel(BatchSetup* setup) {
         ShowFile(actiepanelhandle, ACTIEPANEL_PROBLEM_FILE, name);
         Recalculate_Workfunctions();
         setup->deffileindex = k;
-        if (ChangeBatchParameters(setup, 0, k) == -1) return -1;
+        if (const int walk = ChangeBatchParameters(setup, 0, k); walk < 0) return walk;
     }
     return 0;
 }
@@ -176,12 +185,13 @@ int ChangeBatchParameters(BatchSetup* setup, int level, int index) {
     if (level >= setup->nbp || level >= MAX_NUM_BATCHPARAMETERS) return BatchStep(setup);
     const BatchParameter& row = setup->bp[static_cast<std::size_t>(level)];
     if (row.simultaneous == 1) {
-        SetRowValue(setup, level, index);
-        return ChangeBatchParameters(setup, level + 1, index) == -1 ? -1 : 0;
+        if (!SetRowValue(setup, level, index)) return -2;
+        const int walk = ChangeBatchParameters(setup, level + 1, index);
+        return walk < 0 ? walk : 0;
     }
     for (int j = 0; j < row.numberofsteps; ++j) {
-        SetRowValue(setup, level, j);
-        if (ChangeBatchParameters(setup, level + 1, j) == -1) return -1;
+        if (!SetRowValue(setup, level, j)) return -2;
+        if (const int walk = ChangeBatchParameters(setup, level + 1, j); walk < 0) return walk;
     }
     return 0;
 }

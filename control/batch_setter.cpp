@@ -34,6 +34,8 @@ BatchSetterServices batchSetterServices;
 
 namespace {
 
+int refusedValues = 0;
+
 constexpr const char* kTitle = "Error whilst setting a batch value";
 
 // Object codes (first level).
@@ -64,6 +66,7 @@ int Refuse(const BatchParameter& row, const std::string& why) {
     text += ": ";
     text += why;
     VELDOErrorMessage(kTitle, text);
+    ++refusedValues;
     return 0;
 }
 
@@ -649,3 +652,5 @@ int ChangeBatchParameterValue(const BatchParameter& row, double value) {
         default: return 0;
     }
 }
+
+int RefusedBatchValues() { return refusedValues; }

@@ -37,3 +37,7 @@ extern BatchSetterServices batchSetterServices;
 // that cannot be turned into a total density, a neutral-filter transmission of 0 or less, and a
 // material or second working-point file when no reader is registered.
 int ChangeBatchParameterValue(const BatchParameter& row, double value);
+
+// How many values ChangeBatchParameterValue has refused since the program started; a caller
+// compares the count before and after a call to learn whether that value was refused.
+int RefusedBatchValues();

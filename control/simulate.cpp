@@ -115,7 +115,8 @@ void WriteRecordingDate() {
 }
 
 // A batch with or without recording, from the check of the definition files to the closing
-// restores. Returns -1 when the run was refused before it calculated anything, else 0.
+// restores. Returns -1 when the run was refused before it calculated anything or a step's value was
+// refused, else 0.
 int BatchRun(int eventData2, int code, bool dimmed) {
     const auto undim = [&] {
         if (dimmed) {
@@ -179,7 +180,7 @@ int BatchRun(int eventData2, int code, bool dimmed) {
     // A refused batch keeps the recording it would have replaced: nothing was calculated.
     if (recording && accepted && batchLoopHooks.initialiseRecording != nullptr)
         batchLoopHooks.initialiseRecording(theBatch, theRecorder, &resultsofrecording);
-    if (accepted) ChangeBatchParameters(&theBatch, vary != 0 ? -1 : 0, 0);
+    const int walk = accepted ? ChangeBatchParameters(&theBatch, vary != 0 ? -1 : 0, 0) : 0;
 
     HideRunInformation();
     RestoreCalculationState(saved.get());
@@ -189,7 +190,7 @@ int BatchRun(int eventData2, int code, bool dimmed) {
     }
     undim();
     DimAndUndimButtonsAfterCalculationsAreDone();
-    return accepted ? 0 : -1;
+    return accepted && walk != -2 ? 0 : -1;
 }
 
 // The file that keeps the action panel while a fit runs.
@@ -263,7 +264,7 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
     }
     workpointFromPreviousBatch = 0;
     if (Calculationmode != 0) {
-        // A step that fails does not fail the batch; only a refused one does.
+        // A step that fails does not fail the batch; a refused batch or a refused step value does.
         lastSimulateResult = BatchRun(eventData2, code, dimmed);
         return 0;
     }

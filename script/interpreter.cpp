@@ -17,6 +17,7 @@
 #include "model/ids_scriptplotpanel.h"
 #include "model/panels.h"
 #include "model/run_flags.h"
+#include "model/simulation_record.h"
 #include "model/status.h"
 #include "script/action_command.h"
 #include "script/get_command.h"
@@ -111,6 +112,8 @@ int RunScriptFile(std::string& path, int* continueFlag) {
         VELDOErrorMessage(RUN_TITLE, "Script file cannot be opened:\n" + path);
         return 1;
     }
+    // The results a script finds when it starts are its caller's to save.
+    if (activeRuns == 0) NoteScriptCalculationRefused(false);
     ++activeRuns;
     ScriptState& s = theScript;
     s.scriptname = path;
@@ -258,6 +261,16 @@ int ProcessLoopCommand(const std::string& argument, const std::string& value, lo
     return -1;
 }
 
+namespace {
+
+int CountSimulationRecords() {
+    int n = 0;
+    for (const SimulationRecord* r = pointer_naar_eerste.get(); r != nullptr; r = r->next.get()) ++n;
+    return n;
+}
+
+}  // namespace
+
 int ProcessCalculateCommand(const std::string& argument, const std::string& value, ScriptState* state,
                             const std::string& line) {
     (void)value;
@@ -272,13 +285,20 @@ int ProcessCalculateCommand(const std::string& argument, const std::string& valu
     if (cell.numberoflayers < 1) {
         VELDOErrorMessage("Error message from script calculate command",
                           "there is no cell defined yet: nothing to calculate");
+        NoteScriptCalculationRefused(true);
         return -1;
     }
     const auto last = static_cast<std::size_t>(std::min(cell.numberoflayers, MAX_NUM_LAYERS) - 1);
     CheckContactsWithActualLayerParameters(-1, &cell.leftContact, &cell.layer[0], HOLD_WORK_FUNCTION);
     CheckContactsWithActualLayerParameters(+1, &cell.rightContact, &cell.layer[last], HOLD_WORK_FUNCTION);
     lastSimulateResult = 0;
+    const SimulationRecord* current = pointer_naar_huidige;
+    const int records = CountSimulationRecords();
     ui::DispatchControlEvent(actiepanelhandle, control, ui::EVENT_COMMIT, 0, -1);
+    // A run that failed without a new record was refused before it calculated: the results shown
+    // stay an earlier calculation's, and are not saved as this one's.
+    NoteScriptCalculationRefused(lastSimulateResult < 0 && current == pointer_naar_huidige &&
+                                 records == CountSimulationRecords());
     ui::SetCtrlAttribute(actiepanelhandle, ACTIEPANEL_AFTER_RESULTS, ui::ATTR_DIMMED, 0);
     // The run reported its own failure; the line counts as failed so that the script's caller
     // learns of it.

@@ -161,8 +161,15 @@ void Line(ui::AtomicFile& file, const std::string& text) {
 
 // A result file: the output header, then the writer. A writer with nothing to write has reported
 // so; one that writes nothing at all is reported here. Either way no file is made.
+bool calculationRefused = false;
+
 int SaveResult(const ResultKind& kind, const std::string& first, const std::string& path, const std::string& header) {
     if (!kind.writer) return ScriptFileKindNotAvailable(SAVE_TITLE, first + kind.what);
+    if (calculationRefused) {
+        VELDOErrorMessage(SAVE_TITLE, first + "The last calculation was refused and made no results; those shown "
+                                              "are an earlier calculation's: nothing was saved");
+        return -1;
+    }
     return WriteWhole(SAVE_TITLE, first, path, [&](ui::AtomicFile& file) {
         Line(file, header);
         long before = 0;
@@ -345,6 +352,8 @@ int SaveGraph(const std::array<std::string, 4>& parts, const std::string& value,
 }
 
 }  // namespace
+
+void NoteScriptCalculationRefused(bool refused) { calculationRefused = refused; }
 
 int ProcessSaveCommand(const std::string& argument, const std::string& value, const std::string& header,
                        ScriptState* script) {

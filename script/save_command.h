@@ -12,6 +12,11 @@ struct ScriptState;
 int ProcessSaveCommand(const std::string& argument, const std::string& value, const std::string& header,
                        ScriptState* script);
 
+// Whether the script's last calculate line was refused before it made a result (a cell that cannot
+// be calculated, a refused batch): the results shown are then an earlier calculation's, and a save
+// of "result.<kind>" (not of the recording) is refused until a calculation makes results again.
+void NoteScriptCalculationRefused(bool refused);
+
 // Takes the vector pair ("xy " and the file name) off the front of `value`: 0 with the two slots,
 // -1 when the value names no pair (x and y assumed, the value kept whole), -2 when a letter names
 // no slot. A value that is then the word "filename" becomes the script's file name.

@@ -104,7 +104,9 @@ protected:
         std::filesystem::create_directories(stateDirectory_);
         VELDO_DIRECTORY = stateDirectory_.string();
         RegisterRunCallbacks();
-        batchLoopHooks.readDefinition = lees_structuurfile;
+        batchLoopHooks.readDefinition = [](const std::string& path, InputParameters* input) {
+            return lees_structuurfile(path, input, true);
+        };
         batchLoopHooks.makeLabel = MakeBatchParasString;
         batchLoopHooks.initialiseRecording = InitialiseRecordResults;
         batchLoopHooks.saveRecord = saveCalculationRecord;
@@ -223,6 +225,36 @@ TEST_F(BatchRunTest, ShiftStopsAfterTheStepWhenConfirmed) {
         Click(ACTIEPANEL_CALCULATE_BATCH);
         EXPECT_EQ(answer == 1 ? 4 : 6, theBatch.stepnumber) << answer;
         EXPECT_EQ(0, lastSimulateResult);
+    }
+}
+
+TEST_F(BatchRunTest, ARefusedStepValueEndsTheBatchNamingTheStep) {
+    // A value list holding a value the setter refuses: a voltage that is not a number, a neutral
+    // density without a finite transmission. The steps before it are made; the refused step is not
+    // calculated, the message names it, and the batch fails.
+    struct Case {
+        int bp1, bp2;
+        std::vector<double> values;
+        int refusedStep;
+    };
+    for (const Case& c : {Case{17, 0, {0.0, 0.1, std::nan(""), 0.2}, 3}, Case{20, 302, {0.3, -400.0}, 2}}) {
+        BatchParameter row = Range(c.bp1, c.bp2, 0.0, 0.0, static_cast<int>(c.values.size()));
+        row.fromlist = 1;
+        row.valuelist = c.values;
+        row.nparameters = static_cast<int>(c.values.size());
+        Rows({row});
+        texts.clear();
+        ui::Headless()->clearTranscript();
+        Click(ACTIEPANEL_CALCULATE_BATCH);
+        EXPECT_EQ(-1, lastSimulateResult) << c.bp1;
+        EXPECT_EQ(c.refusedStep - 1, theBatch.stepnumber) << c.bp1;
+        EXPECT_EQ(static_cast<std::size_t>(c.refusedStep - 1), texts.size()) << c.bp1;
+        for (const auto& [step, text] : texts) EXPECT_EQ(std::string::npos, text.find("nan")) << text;
+        const std::string named = "Step # " + std::to_string(c.refusedStep) + " of " +
+                                  std::to_string(c.values.size()) + ": the value ";
+        bool reported = false;
+        for (const std::string& p : Popups()) reported = reported || p.find(named) != std::string::npos;
+        EXPECT_TRUE(reported) << (Popups().empty() ? "" : Popups().back());
     }
 }
 

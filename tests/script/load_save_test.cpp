@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "control/simulate.h"
 #include "control/workpoint_panel.h"
 #include "datafiles/workpoint_files.h"
 #include "model/batch_setup.h"
@@ -287,6 +288,48 @@ TEST_F(ScriptFiles, ResultFileHasTheScriptHeaderThenTheWriter) {
     EXPECT_TRUE(said("No IV-calculation is made yet: nothing to save or to show !"));
     EXPECT_EQ(Bytes(dir_ / "results" / "out.iv"), written);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "results"), fs::directory_iterator()), 1);
+}
+
+// Run buttons standing in for the calculation: one refused before it made a record, one cut short
+// after it made its record (a new record in place of the old), one that ran to its end.
+int RefusedRun(int, int, int, void*, int, int) {
+    lastSimulateResult = -1;
+    return 0;
+}
+int CutRun(int, int, int, void*, int, int) {
+    pointer_naar_eerste = std::make_unique<SimulationRecord>(std::move(*pointer_naar_eerste));
+    pointer_naar_huidige = pointer_naar_eerste.get();
+    lastSimulateResult = -1;
+    return 0;
+}
+int WholeRun(int, int, int, void*, int, int) { return 0; }
+
+TEST_F(ScriptFiles, AfterARefusedCalculationNoResultIsSaved) {
+    addIVRecord();
+    zonnecel.numberoflayers = 1;
+    struct Case {
+        int (*run)(int, int, int, void*, int, int);
+        int failedLines;
+        bool saved;
+    };
+    int k = 0;
+    for (const Case& c : {Case{RefusedRun, 2, false}, Case{CutRun, 1, true}, Case{RefusedRun, 2, false},
+                          Case{WholeRun, 0, true}}) {
+        ui::InstallCtrlCallback(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT, c.run, nullptr);
+        ui::Headless()->clearTranscript();
+        const std::string name = "after" + std::to_string(++k) + ".iv";
+        EXPECT_EQ(run("calculate\nsave result.iv " + name + "\n"), c.failedLines) << k;
+        EXPECT_EQ(fs::exists(dir_ / "results" / name), c.saved) << k;
+        EXPECT_EQ(said("The last calculation was refused and made no results; those shown are an earlier "
+                       "calculation's: nothing was saved"),
+                  !c.saved)
+            << k;
+    }
+    // A refused calculation of an earlier script does not hold the next one's save.
+    ui::InstallCtrlCallback(actiepanelhandle, ACTIEPANEL_CALCULATE_SINGLE_SHOT, RefusedRun, nullptr);
+    EXPECT_EQ(run("calculate\n"), 1);
+    EXPECT_EQ(run("save result.iv later.iv\n"), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "results" / "later.iv"));
 }
 
 TEST_F(ScriptFiles, UnknownSaveKindsMakeNoFile) {
