@@ -654,6 +654,14 @@ const std::vector<Entry>& Entries() {
 
 }  // namespace
 
+std::vector<ActionKeyWord> ActionKeyWords() {
+    std::vector<ActionKeyWord> words;
+    for (const Entry& e : Entries())
+        for (const char* p : e.patterns) words.push_back({p, e.takesNumber});
+    for (ActionKeyWord& w : ActionModelKeyWords()) words.push_back(std::move(w));
+    return words;
+}
+
 int ProcessActionCommand(const std::string& key, const std::string& value, ScriptState* script,
                          const std::string& line) {
     ActionLine a{key, value, script, line, -1.0};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "control/workpoint_panel.h"
 
@@ -22,6 +23,22 @@ int ProcessActionCommand(const std::string& key, const std::string& value, Scrip
 // reported error.
 int ProcessActionModelKey(const std::string& key, const std::string& value, ScriptState* script,
                           const std::string& line);
+
+// One key of the action command as its tables spell it, dot-separated, and whether the key reads
+// a number from the value.
+struct ActionKeyWord {
+    std::string key;
+    bool number;
+};
+
+// Every key the action command accepts, from its own tables: the keys of the working points, the
+// illumination and the sweeps, and the model keys with each of their parameters (with and without
+// "initialwp."). The script editor's language description lists them all.
+std::vector<ActionKeyWord> ActionKeyWords();
+
+// The model keys alone: "[initialwp.]generationmodel.<model>[.<parameter>]" and the same for
+// "spectrummodel."; the point counts are in the action command's own table.
+std::vector<ActionKeyWord> ActionModelKeyWords();
 
 // The side of illumination: a word beginning with "fromleft" (0) or "fromright" (1) is stored in
 // `wp`, shown on the action panel and handed to the side callback. Returns 0, or -1 after a

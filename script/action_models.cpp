@@ -123,6 +123,20 @@ bool ReadValue(const std::string& value, ScriptState* script, const std::string&
 
 }  // namespace
 
+std::vector<ActionKeyWord> ActionModelKeyWords() {
+    std::vector<ActionKeyWord> words;
+    for (const char* wp : {"", "initialwp."}) {
+        for (const bool generation : {true, false}) {
+            const std::string prefix = std::string(wp) + (generation ? "generationmodel." : "spectrummodel.");
+            for (const ModelKey& m : generation ? GenerationModels() : SpectrumModels()) {
+                words.push_back({prefix + m.word, false});
+                for (const char* parameter : m.parameters) words.push_back({prefix + m.word + "." + parameter, true});
+            }
+        }
+    }
+    return words;
+}
+
 int ProcessActionModelKey(const std::string& key, const std::string& value, ScriptState* script,
                           const std::string& line) {
     const bool second = BeginsWithKeyword(key, "initialwp.");

@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/directories.h"
 #include "model/error_log.h"
+#include "script/action_command.h"
 #include "script/editor_tables.h"
 #include "script/script_files.h"
 #include "ui/files.h"
@@ -243,3 +246,24 @@ TEST_F(EditorTables, TheShippedDescriptionIsReadAtStartUp) {
 }
 
 }  // namespace
+
+// The shipped description lists every key the action command accepts, as its tables spell it.
+TEST(LanguageDescription, ListsEveryActionKey) {
+    std::ifstream file(std::string(VELDO_SOURCE_DIR) + "/data/program/scriptdescription3307.txt");
+    ASSERT_TRUE(file.is_open());
+    std::set<std::string> listed;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        std::string field;
+        while (std::getline(row, field, ';')) fields.push_back(field);
+        if (fields.size() < 2 || fields[0] != "action") continue;
+        std::string key;
+        for (std::size_t i = 1; i < fields.size() && i <= 4; ++i)
+            if (!fields[i].empty()) key += (key.empty() ? "" : ".") + fields[i];
+        listed.insert(key);
+    }
+    for (const ActionKeyWord& word : ActionKeyWords())
+        EXPECT_TRUE(listed.count(word.key)) << "action key missing from the description: " << word.key;
+}
