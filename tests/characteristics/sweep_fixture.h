@@ -162,17 +162,15 @@ inline std::vector<double> FailingStep(double from, double to) {
 
 // The solves of the walk to a point that fails at `to` every time, made once more from the branch's
 // start `known` in the sweep's steps `step` with Gummel iterations before the coupling (the first
-// scheme of the Gummel scheme's other family, which has no further scheme to go on under): the steps
-// before `to` converge, the one to `to` fails in halves, and then in halves again from the starting
-// estimates of variants 20 and 1 in turn.
+// scheme of the Gummel scheme's other family): the steps before `to` converge, and the one to `to`
+// fails with every retry a failing step has (a point that fails under this scheme is tried again
+// under the schemes it is made of).
 inline std::vector<double> WalkedAnew(double known, double to, double step) {
     std::vector<double> v;
     const int steps = std::max(1, static_cast<int>(std::lround(std::fabs(to - known) / std::fabs(step))));
     for (int k = 1; k < steps; ++k) v.push_back(known + (to - known) * k / steps);
-    double kept = HalvedTries(v, steps > 1 ? v.back() : known, to, 1, 1);
-    // The walk's scheme has no other family: then the starting estimates of variants 20 and 1.
-    for (int estimate = 0; estimate < 2 && std::fabs(to - kept) >= 1e-4; ++estimate)
-        kept = HalvedTries(v, kept, to, 1, 1);
+    const std::vector<double> last = FailingStep(steps > 1 ? v.back() : known, to);
+    v.insert(v.end(), last.begin(), last.end());
     return v;
 }
 
