@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QAbstractScrollArea>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -694,6 +696,9 @@ void PanelsFit() {
         if (!room.contains(g))
             Fail("panel \"" + title + "\" at " + std::to_string(g.x()) + "," + std::to_string(g.y()) + " size " +
                  std::to_string(g.width()) + "x" + std::to_string(g.height()) + " with its frame lies beyond the screen");
+        auto* scroll = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        if (scroll != nullptr && scroll->horizontalScrollBar()->maximum() > 0)
+            Fail("panel \"" + title + "\": the contents are wider than the window");
         for (QPushButton* b : window->findChildren<QPushButton*>()) {
             if (!b->isVisible() || b->window() != window) continue;
             if (b->visibleRegion().boundingRect() != b->rect())

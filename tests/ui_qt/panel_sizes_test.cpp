@@ -248,9 +248,11 @@ TEST(QtPanelSizes, WrittenOnALargerScreenEveryWindowOpensWithinThisOne) {
         if (QGuiApplication::platformName() == "xcb") {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 10000));
         }
-        // Its recorded (or shrunk) size, not the size its contents would ask for, within the screen.
-        EXPECT_EQ(window->width(), std::min(place.width, screen->availableGeometry().width()));
-        EXPECT_EQ(window->height(), std::min(place.height, screen->availableGeometry().height()));
+        // Its recorded (or shrunk) size, not the size its contents would ask for, within the screen
+        // with room for a window manager's title bar (32 pixels) and borders (4).
+        const QRect room = screen->availableGeometry().adjusted(4, 32, -4, -4);
+        EXPECT_EQ(window->width(), std::min(place.width, room.width()));
+        EXPECT_EQ(window->height(), std::min(place.height, room.height()));
         EXPECT_GE(window->x(), area.left());
         EXPECT_GE(window->y(), area.top());
         EXPECT_LE(window->x() + window->width(), area.right() + 1);

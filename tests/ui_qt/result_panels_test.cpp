@@ -381,7 +381,9 @@ TEST(QtResultPanels, GraphsSideBySideReadableAndNothingCovered) {
         const QRect inside = InWindow(scroll->viewport(), window);
         for (size_t a = 0; a < leaves.size(); ++a) {
             const QRect ra = InWindow(leaves[a], window);
-            EXPECT_TRUE(inside.contains(ra)) << leaves[a]->metaObject()->className() << " "
+            // The closing buttons stay in view under the scrolling contents, within the window.
+            EXPECT_TRUE((scroll->isAncestorOf(leaves[a]) ? inside : window->rect()).contains(ra))
+                << leaves[a]->metaObject()->className() << " "
                                              << leaves[a]->objectName().toStdString();
             for (size_t b = a + 1; b < leaves.size(); ++b) {
                 const QRect rb = InWindow(leaves[b], window);

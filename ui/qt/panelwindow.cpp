@@ -26,7 +26,10 @@ PanelWindow::PanelWindow(int panel) : QWidget(nullptr, Qt::Window), panel_(panel
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll_);
+    outer->addWidget(scroll_, 1);
+    footerColumn_ = new QVBoxLayout;
+    footerColumn_->setContentsMargins(9, 0, 9, 6);
+    outer->addLayout(footerColumn_);
     syncPanel();
 }
 
@@ -44,6 +47,7 @@ void PanelWindow::syncPanel() {
         int dimmed = 0;
         if (const int* i = std::get_if<int>(&v)) dimmed = *i;
         if (content_ != nullptr) content_->setEnabled(dimmed == 0);
+        if (footer_ != nullptr) footer_->setEnabled(dimmed == 0);
     }
     if (GetPanelAttribute(panel_, PATTR_BACKCOLOR, v) == UI_OK) {
         if (const int* c = std::get_if<int>(&v); c != nullptr && *c >= 0 && *c < TRANSPARENT_COLOR) {
@@ -66,7 +70,7 @@ void PanelWindow::applyGeometry() {
     const int width = attr(PATTR_WIDTH, 600), height = attr(PATTR_HEIGHT, 400);
     const int left = attr(PATTR_LEFT, AUTO_CENTER), top = attr(PATTR_TOP, AUTO_CENTER);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect avail = WindowRoom(screen);
     placing_ = true;
     const bool first = !placed_;
     if (first) {
@@ -118,7 +122,17 @@ QSize PanelWindow::contentsNeed() const {
     // more; graphs and lists would take any room their size hints ask for.
     const QSize contents =
         grid_ ? content_->minimumSizeHint() : content_->sizeHint().expandedTo(content_->minimumSizeHint());
-    return contents + QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
+    QSize need = contents + QSize(scroll_->verticalScrollBar()->sizeHint().width() + 4, 4);
+    if (footer_ != nullptr) {
+        // The closing buttons at the width the window will have (they wrap where it is narrower).
+        const QRect room = WindowRoom(QGuiApplication::primaryScreen());
+        const QMargins m = footerColumn_->contentsMargins();
+        const int width = std::max(need.width(), footer_->minimumSizeHint().width() + m.left() + m.right());
+        const int spacing = std::max(layout()->spacing(), 0);
+        const int flowWidth = std::min(width, room.width()) - m.left() - m.right();
+        need = QSize(width, need.height() + spacing + footer_->heightForWidth(flowWidth) + m.top() + m.bottom());
+    }
+    return need;
 }
 
 void PanelWindow::growToContents() {
@@ -128,7 +142,7 @@ void PanelWindow::growToContents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QSize need = contentsNeed();
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect avail = WindowRoom(screen);
     const int w = std::min(std::max(width(), need.width()), avail.width());
     const int h = std::min(std::max(height(), need.height()), avail.height());
     if (w == width() && h == height()) return;

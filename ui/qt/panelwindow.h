@@ -101,6 +101,8 @@ private:
     double fontScale_ = 1.0;
     QScrollArea* scroll_ = nullptr;
     QPointer<QWidget> content_;
+    QVBoxLayout* footerColumn_ = nullptr;  // under the scrolling contents: the closing buttons
+    QPointer<QWidget> footer_;             // the closing buttons, always in view
     std::map<int, View> views_;
 };
 

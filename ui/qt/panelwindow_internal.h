@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
+#include <QScreen>
 #include <string>
 
 #include "ui/ui.h"
@@ -11,6 +13,15 @@ namespace ui::qt::window_detail {
 
 // The property a widget of a panel window carries: the id of its control.
 inline const char* const kControlProperty = "veldoControl";
+
+// The room a window's own area may take on the screen: the available area less what a window
+// manager puts around a window (title bar above, borders around), so that the title bar and the
+// window's bottom edge stay on the screen.
+inline constexpr int kTitleBarRoom = 32, kBorderRoom = 4;
+inline QRect WindowRoom(const QScreen* screen) {
+    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    return avail.adjusted(kBorderRoom, kTitleBarRoom, -kBorderRoom, -kBorderRoom);
+}
 
 inline QColor ToColor(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 

@@ -24,13 +24,10 @@ using namespace window_detail;
 namespace {
 
 // The widest the column of text boxes and switches beside a panel's graph grid becomes.
-constexpr int kSideColumnWidth = 380;
+constexpr int kSideColumnWidth = 480;
 
-// The screen's area for windows.
-QRect AvailableArea() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-}
+// The screen's area for a window's own area (a window manager's frame set aside).
+QRect AvailableArea() { return WindowRoom(QGuiApplication::primaryScreen()); }
 
 // What a row of buttons counts for the room between two buttons.
 constexpr int kButtonGap = 8;
@@ -64,6 +61,73 @@ private:
 };
 
 // The width of the items laid out row by row in `columns` columns: the widest of each column.
+// The closing buttons under a window's scrolling contents: left to right in rows as wide as the
+// window, so that a narrow window wraps them instead of being held wide by them.
+class ButtonFlow : public QLayout {
+public:
+    explicit ButtonFlow(QWidget* parent) : QLayout(parent) {}
+    ~ButtonFlow() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.push_back(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int i) const override {
+        return i >= 0 && i < count() ? items_[static_cast<size_t>(i)] : nullptr;
+    }
+    QLayoutItem* takeAt(int i) override {
+        if (i < 0 || i >= count()) return nullptr;
+        QLayoutItem* item = items_[static_cast<size_t>(i)];
+        items_.erase(items_.begin() + i);
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+    QSize sizeHint() const override {
+        // All in one row.
+        const QMargins m = contentsMargins();
+        int w = 0, h = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty()) continue;
+            w += item->sizeHint().width() + (w > 0 ? kButtonGap : 0);
+            h = std::max(h, item->sizeHint().height());
+        }
+        return QSize(w + m.left() + m.right(), h + m.top() + m.bottom());
+    }
+    QSize minimumSize() const override {
+        const QMargins m = contentsMargins();
+        QSize least;
+        for (QLayoutItem* item : items_) least = least.expandedTo(item->sizeHint());
+        return least + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    // Lays the buttons out in `rect` (or only measures); the height they take.
+    int place(const QRect& rect, bool apply) const {
+        const QRect r = rect.marginsRemoved(contentsMargins());
+        int x = r.x(), y = r.y(), rowHeight = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty()) continue;
+            const QSize size = item->sizeHint();
+            if (x > r.x() && x + size.width() > r.right() + 1) {
+                x = r.x();
+                y += rowHeight + kButtonGap / 2;
+                rowHeight = 0;
+            }
+            if (apply) item->setGeometry(QRect(QPoint(x, y), size));
+            x += size.width() + kButtonGap;
+            rowHeight = std::max(rowHeight, size.height());
+        }
+        const QMargins m = contentsMargins();
+        return y + rowHeight - r.y() + m.top() + m.bottom();
+    }
+    std::vector<QLayoutItem*> items_;
+};
+
 int StripWidth(const std::vector<std::pair<QLayout*, int>>& items, int columns) {
     std::vector<int> widest(static_cast<size_t>(columns), 0);
     for (size_t i = 0; i < items.size(); ++i) widest[i % columns] = std::max(widest[i % columns], items[i].second);
@@ -91,6 +155,12 @@ void PanelWindow::rebuild() {
         QWidget* old = scroll_->takeWidget();
         old->hide();
         old->deleteLater();
+    }
+    if (footer_ != nullptr) {
+        footerColumn_->removeWidget(footer_);
+        footer_->hide();
+        footer_->deleteLater();
+        footer_ = nullptr;
     }
     views_.clear();
     buildContents(maxPairs_);
@@ -129,13 +199,71 @@ void PanelWindow::buildContents(int maxPairs) {
         else
             flowing.push_back(control);
     }
+    // Cells without a graph make a table among the flowing controls instead: each control at its
+    // row and column, the table where its first control comes.
+    bool graphs = false;
+    for (const auto& [place, controls] : cells)
+        for (int control : controls) graphs = graphs || GetControlKind(panel_, control) == ControlKind::Graph;
+    std::vector<int> tableAfter;  // the flowing controls that come after the table
+    std::map<std::pair<int, int>, std::vector<int>> table;
+    if (!graphs && !cells.empty()) {
+        table.swap(cells);
+        const std::vector<int> all = PanelControls(panel_);
+        std::vector<int> before;
+        bool seenTable = false;
+        for (int control : all) {
+            const bool inTable = AttrInt(panel_, control, ATTR_LAYOUT_ROW, -1) >= 0;
+            seenTable = seenTable || inTable;
+            if (!inTable) (seenTable ? tableAfter : before).push_back(control);
+        }
+        flowing.swap(before);
+    }
     grid_ = !cells.empty();
     QVBoxLayout* flowColumn = nullptr;
     std::vector<QWidget*> sections;
     if (cells.empty()) {
+        // The closing buttons (the ungrouped commands the panel ends with) stay in view under the
+        // contents, which scroll where they must.
+        std::vector<int>& last = table.empty() ? flowing : tableAfter;
+        std::vector<int> closing;
+        while (!last.empty() && GetControlKind(panel_, last.back()) == ControlKind::Command &&
+               AttrText(panel_, last.back(), ATTR_LAYOUT_GROUP).empty()) {
+            closing.insert(closing.begin(), last.back());
+            last.pop_back();
+        }
+        if (flowing.empty() && tableAfter.empty() && table.empty()) flowing.swap(closing);
         flowColumn = new QVBoxLayout(content);
         addSections(flowColumn, flowing, maxPairs, widest, &sections);
+        if (!table.empty()) {
+            auto* holder = new QWidget;
+            auto* grid = new QGridLayout(holder);
+            grid->setContentsMargins(0, 0, 0, 0);
+            for (const auto& [place, controls] : table)
+                for (int control : controls) {
+                    View view;
+                    QWidget* w = makeWidget(control, view);
+                    views_[control] = view;
+                    grid->addWidget(w, place.first, place.second);
+                }
+            grid->setColumnStretch(grid->columnCount(), 1);
+            flowColumn->addWidget(holder);
+            sections.push_back(holder);
+            addSections(flowColumn, tableAfter, maxPairs, widest, &sections);
+        }
         flowColumn->addStretch(0);
+        if (!closing.empty()) {
+            auto* footer = new QWidget;
+            auto* flow = new ButtonFlow(footer);
+            flow->setContentsMargins(0, 0, 0, 0);
+            footer_ = footer;
+            for (int control : closing) {
+                View view;
+                QWidget* w = makeWidget(control, view);
+                views_[control] = view;
+                syncControl(control);  // its text and font, for its width
+                flow->addWidget(w);
+            }
+        }
     } else {
         std::vector<int> side;
         for (int control : flowing)
@@ -209,17 +337,42 @@ void PanelWindow::buildContents(int maxPairs) {
             top->addWidget(sideHolder, 0);
         }
         if (!buttons.empty()) {
-            ButtonRows rows(outer, widest);
+            // The buttons stay in view under the contents, which scroll where they must.
+            auto* footer = new QWidget;
+            auto* flow = new ButtonFlow(footer);
+            flow->setContentsMargins(0, 0, 0, 0);
+            footer_ = footer;
             for (int control : buttons) {
                 View view;
                 QWidget* w = makeWidget(control, view);
                 views_[control] = view;
                 syncControl(control);  // its text and font, for its width
-                rows.add(w);
+                flow->addWidget(w);
             }
-            rows.end();
         }
     }
+    if (footer_ == nullptr && flowColumn != nullptr && !sections.empty() &&
+        qobject_cast<QGroupBox*>(sections.back()) == nullptr) {
+        // A closing row of buttons without a group stays in view under the contents.
+        QWidget* last = sections.back();
+        const auto inside = last->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const bool buttonsOnly = !inside.empty() && std::all_of(inside.begin(), inside.end(), [](const QWidget* w) {
+            return qobject_cast<const QPushButton*>(w) != nullptr;
+        });
+        if (buttonsOnly) {
+            flowColumn->removeWidget(last);
+            sections.pop_back();
+            // Its buttons, in their order, flow in rows as wide as the window.
+            auto* footer = new QWidget;
+            auto* flow = new ButtonFlow(footer);
+            flow->setContentsMargins(0, 0, 0, 0);
+            for (QWidget* w : inside) flow->addWidget(w);
+            last->hide();
+            last->deleteLater();
+            footer_ = footer;
+        }
+    }
+    if (footer_ != nullptr) footerColumn_->addWidget(footer_);
     scroll_->setWidget(content);
     baseFontSize_ = 0;
     for (const auto& [control, view] : views_) syncControl(control);
@@ -233,20 +386,20 @@ void PanelWindow::buildContents(int maxPairs) {
 
 void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*>& sections) {
     constexpr int kMostColumns = 4;
-    // Room left on the screen for the window's frame and title bar.
-    constexpr int kFrameAllowance = 48;
+    // Room left within the window's room on the screen (title bar and frame already set aside).
+    constexpr int kFrameAllowance = 12;
+    const auto buttonsOnly = [](const QWidget* section) {
+        const auto inside = section->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return !inside.empty() && std::all_of(inside.begin(), inside.end(), [](const QWidget* w) {
+            return qobject_cast<const QPushButton*>(w) != nullptr;
+        });
+    };
     // A closing row of buttons without a group stays under the columns, across the whole width.
     std::vector<QWidget*> stacked = sections;
     QWidget* footer = nullptr;
-    if (!stacked.empty() && qobject_cast<QGroupBox*>(stacked.back()) == nullptr) {
-        const auto inside = stacked.back()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        const bool buttonsOnly = std::all_of(inside.begin(), inside.end(), [](const QWidget* w) {
-            return qobject_cast<const QPushButton*>(w) != nullptr;
-        });
-        if (buttonsOnly) {
-            footer = stacked.back();
-            stacked.pop_back();
-        }
+    if (!stacked.empty() && qobject_cast<QGroupBox*>(stacked.back()) == nullptr && buttonsOnly(stacked.back())) {
+        footer = stacked.back();
+        stacked.pop_back();
     }
     if (stacked.size() < 2) return;
     // A section with a text box, list or graph may shrink to its least height; the others keep theirs.
@@ -256,21 +409,28 @@ void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*
     // Where a text wraps, the scroll area gives the contents the height their texts need at its
     // width, and that is the sections' full heights: none can then be counted at its least.
     const bool wraps = column->hasHeightForWidth();
-    std::vector<int> heights;
-    int total = 0, tallest = 0;
-    for (QWidget* s : stacked) {
-        s->ensurePolished();  // the fonts the sections are drawn with
-        heights.push_back((stretch[s] > 0 && !wraps ? s->minimumSizeHint().height() : s->sizeHint().height()) +
-                          spacing);
-        total += heights.back();
-        tallest = std::max(tallest, heights.back());
-    }
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect avail = WindowRoom(QGuiApplication::primaryScreen());
     const QMargins m = column->contentsMargins();
-    const int budget = avail.height() - kFrameAllowance - m.top() - m.bottom() -
-                       (footer != nullptr ? footer->sizeHint().height() + spacing : 0);
-    if (total <= budget) return;
+    const int room = avail.width() - scroll_->verticalScrollBar()->sizeHint().width() - 8;
+
+    std::vector<int> heights;
+    int total = 0, tallest = 0, budget = 0;
+    const auto measure = [&] {
+        heights.clear();
+        total = tallest = 0;
+        for (QWidget* s : stacked) {
+            s->ensurePolished();  // the fonts the sections are drawn with
+            heights.push_back((stretch[s] > 0 && !wraps ? s->minimumSizeHint().height() : s->sizeHint().height()) +
+                              spacing);
+            total += heights.back();
+            tallest = std::max(tallest, heights.back());
+        }
+        // The closing buttons kept in view under the contents take their height from the window's.
+        const int kept =
+            footer_ != nullptr ? footer_->heightForWidth(room) + 12 : 0;
+        budget = avail.height() - kFrameAllowance - m.top() - m.bottom() - kept -
+                 (footer != nullptr ? footer->sizeHint().height() + spacing : 0);
+    };
     // The columns (runs of sections in their order) no higher than `limit`, filled from the left.
     auto split = [&](int limit) {
         std::vector<std::vector<QWidget*>> runs(1);
@@ -308,17 +468,62 @@ void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*
     };
     // The fewest columns that fit the screen's height, as long as they fit its width; else the
     // most that fit its width (the window then scrolls up and down only).
-    const int room = avail.width() - scroll_->verticalScrollBar()->sizeHint().width() - 8;
     std::vector<std::vector<QWidget*>> chosen;
-    for (int count = 2; count <= kMostColumns; ++count) {
-        auto runs = split(lowest(count));
-        if (widthOf(runs) > room) break;
-        const bool fits = lowest(count) <= budget;
-        chosen = std::move(runs);
-        if (fits) break;
+    bool fits = false;
+    const auto choose = [&] {
+        chosen.clear();
+        fits = total <= budget;
+        if (fits || stacked.size() < 2) return;
+        for (int count = 2; count <= kMostColumns; ++count) {
+            auto runs = split(lowest(count));
+            if (widthOf(runs) > room) break;
+            fits = lowest(count) <= budget;
+            chosen = std::move(runs);
+            if (fits) break;
+        }
+    };
+    measure();
+    if (total <= budget) return;
+    choose();
+    if (!fits) {
+        // Still taller than the screen: the groups of command buttons join the closing buttons
+        // under the contents, in view while the rest scrolls.
+        std::vector<QWidget*> moved;
+        const auto commandsOnly = [](const QWidget* section) {
+            const auto inside = section->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            return std::any_of(inside.begin(), inside.end(),
+                               [](const QWidget* w) { return qobject_cast<const QPushButton*>(w) != nullptr; }) &&
+                   std::all_of(inside.begin(), inside.end(), [](const QWidget* w) {
+                       return qobject_cast<const QAbstractButton*>(w) != nullptr ||
+                              qobject_cast<const QLabel*>(w) != nullptr;
+                   });
+        };
+        for (QWidget* s : stacked)
+            if (qobject_cast<QGroupBox*>(s) != nullptr && commandsOnly(s)) moved.push_back(s);
+        if (!moved.empty()) {
+            if (footer_ == nullptr) {
+                footer_ = new QWidget;
+                new ButtonFlow(footer_);
+                footer_->layout()->setContentsMargins(0, 0, 0, 0);
+                footerColumn_->addWidget(footer_);
+            }
+            // Their buttons, in their order, without the groups' frames (the bar stays low).
+            for (QWidget* s : moved) {
+                column->removeWidget(s);
+                stacked.erase(std::find(stacked.begin(), stacked.end(), s));
+                for (QWidget* w : s->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    footer_->layout()->addWidget(w);
+                s->hide();
+                s->deleteLater();
+            }
+            measure();
+            if (total <= budget) return;
+            choose();
+        }
     }
     if (chosen.size() < 2) return;
-    for (QWidget* s : sections) column->removeWidget(s);
+    for (QWidget* s : stacked) column->removeWidget(s);
+    if (footer != nullptr) column->removeWidget(footer);
     while (QLayoutItem* item = column->takeAt(0)) delete item;
     auto* row = new QHBoxLayout;
     for (const auto& run : chosen) {
