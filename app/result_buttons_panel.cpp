@@ -318,6 +318,12 @@ int plotten(int panel, int, int event, void*, int, int) {
     return 0;
 }
 
+// The legend of a result panel's graph from a button of its own (as a right click on "print").
+int ShowGraphLegend(int panel, int control, int event, void* data, int data1, int data2) {
+    if (event != ui::EVENT_COMMIT) return 0;
+    return plotten(panel, control, ui::EVENT_RIGHT_CLICK, data, data1, data2);
+}
+
 int GoToWP2Panel(int, int, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     const int wp2 = secondwppanelhandle;
@@ -357,6 +363,7 @@ void RegisterResultButtonCallbacks() {
     VELDO_REGISTER(stoppen);
     VELDO_REGISTER(bewaar);
     VELDO_REGISTER(plotten);
+    VELDO_REGISTER(ShowGraphLegend);
     VELDO_REGISTER(GoToWP2Panel);
     VELDO_REGISTER(Informatie);
 #undef VELDO_REGISTER

@@ -39,6 +39,8 @@ int bewaar(int panel, int control, int event, void* callbackData, int eventData1
 // (commit); a right click opens the legend of the panel's graph until its close button and then
 // shows and hides the curves as marked.
 int plotten(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// The legend of the panel's graph (a button of the result panels).
+int ShowGraphLegend(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // Opens the initial-state working-point panel until its close button (commit only).
 int GoToWP2Panel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // Shows the information popup until its close button (commit only).

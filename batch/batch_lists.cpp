@@ -190,7 +190,7 @@ int ReadBDF(BatchSetup* batch, int row) {
         return -1;
     }
     if (n == 0) {
-        VELDOErrorMessage("Error in Function CountLinesInFile()", "End of file occured during reading file: " + path +
+        VELDOErrorMessage("File not read", "End of file occured during reading file: " + path +
                                                                       "\n(" + std::to_string(names ? 7 : 6) + ")");
         if (names)
             VELDOErrorMessage(title, "The file contains no filenames");

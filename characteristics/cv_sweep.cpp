@@ -335,17 +335,17 @@ int calccv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     int restartIndex = -1;
     const int n = request.npoints;
     if (n > MAX_NUM_CALCULATION_STEPS) {
-        VELDOErrorMessage("Error in function calccv()",
+        VELDOErrorMessage("C-V sweep not calculated",
                           ui::Format("%s<There are more than MAX_NUM_CALCULATION_STEPS = %i C(V) points to calculate",
                                      MAX_NUM_CALCULATION_STEPS));
         return 0;
     }
     if (n < 2) {
-        VELDOErrorMessage("Error in function calccv()", "There are fewer than 2 C(V) points to calculate");
+        VELDOErrorMessage("C-V sweep not calculated", "There are fewer than 2 C(V) points to calculate");
         return 0;
     }
     if (!std::isfinite(wp.f) || wp.f <= 0.0) {
-        VELDOErrorMessage("Error in function calccv()",
+        VELDOErrorMessage("C-V sweep not calculated",
                           ui::Format("%s<The frequency of the working point (%g Hz) must be positive: no C(V) "
                                      "points are calculated",
                                      wp.f));

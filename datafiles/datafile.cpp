@@ -155,13 +155,13 @@ int CountLinesInFile(const std::string& fileName, int fileKind) {
     }
     if (result == ScanResult::ReadError) {
         VELDOErrorMessage(
-            "Error in Function CountLinesInFile()",
+            "File not read",
             Cut261(errorText + ui::Format("%s<Error occured during reading file: %s\n(filetype %i)", path, fileKind)));
         return -1;
     }
     if (count == 0) {
         VELDOErrorMessage(
-            "Error in Function CountLinesInFile()",
+            "File not read",
             Cut261(ui::Format("%s<End of file occured during reading file: %s\n(filetype %i)", path, fileKind)));
         return -1;
     }

@@ -85,6 +85,9 @@ int OrdinaatGf(int panel, int control, int event, void* callbackData, int eventD
     const int overOmega = value == 1 ? 1 : 0;
     ui::SetCtrlAttribute(cfpanelhandle, CFPANEL_CONDUCTANCE, ui::ATTR_VISIBLE, 1 - overOmega);
     ui::SetCtrlAttribute(cfpanelhandle, CFPANEL_CONDUCTANCE_OVER_OMEGA, ui::ATTR_VISIBLE, overOmega);
+    // The scale button of the graph shown, under it.
+    ui::SetCtrlAttribute(cfpanelhandle, CFPANEL_SCALE_CONDUCTANCE, ui::ATTR_VISIBLE, 1 - overOmega);
+    ui::SetCtrlAttribute(cfpanelhandle, CFPANEL_SCALE_CONDUCTANCE_OVER_OMEGA, ui::ATTR_VISIBLE, overOmega);
     ui::ProcessDrawEvents();
     return 0;
 }

@@ -13,4 +13,6 @@ inline constexpr int CFPANEL_WORKPOINT_RESULT_16 = 16;
 inline constexpr int CFPANEL_CAPACITANCE_LINLOG = 28;
 inline constexpr int CFPANEL_ORDINATE = 29;
 inline constexpr int CFPANEL_MEASUREMENTS = 34;
+inline constexpr int CFPANEL_SCALE_CONDUCTANCE = 61;
+inline constexpr int CFPANEL_SCALE_CONDUCTANCE_OVER_OMEGA = 62;
 inline constexpr int CFPANEL_ADMITTANCE_SPECTROSCOPY = 67;

@@ -198,7 +198,7 @@ TEST_F(DataFile, FileWithoutDataIsAnError) {
     EXPECT_EQ(popups(), (std::vector<std::string>{
                             "Function ReadVELDOFile(): End of file occured during reading file: " + full +
                                 " !: File contains no useful information.",
-                            "Error in Function CountLinesInFile(): End of file occured during reading file: " + full +
+                            "File not read: End of file occured during reading file: " + full +
                                 "\n(filetype 1)",
                             "Function lees_char_file(): End of file occured during reading file: " + bdf +
                                 " !: File contains no useful information.",

@@ -416,10 +416,25 @@ void CurveInformationAndLegend() {
                  label.find(": Single shot simulation # 1") != std::string::npos;
         Screenshot(legend, "legend.png");
         auto* list = qobject_cast<QListWidget*>(Widget(legend, LEGENDPANEL_LIST));
+        // The row as shown: the curve's name, and before it a swatch in the curve's colour.
+        if (list != nullptr && list->count() == 1 && p != nullptr) {
+            const QListWidgetItem* row = list->item(0);
+            Check(row->text().startsWith(QStringLiteral("Single shot simulation # 1")),
+                  "the legend's row reads " + row->text().toStdString());
+            const QImage swatch = row->icon().pixmap(28, 14).toImage();
+            const QColor mid = swatch.isNull() ? QColor() : swatch.pixelColor(swatch.width() / 2, swatch.height() / 2);
+            Check(mid.isValid() && mid.rgb() == QColor((p->color >> 16) & 0xFF, (p->color >> 8) & 0xFF, p->color & 0xFF).rgb(),
+                  "the legend's row has no swatch in the curve's colour");
+        }
         if (list != nullptr && list->count() == 1) list->item(0)->setCheckState(Qt::Unchecked);
         Click(legend, LEGENDPANEL_CLOSE);
     });
-    QTest::mouseClick(Widget(iv, 63), Qt::RightButton);  // "print": right click for the legend
+    // The result panel's own "legend" button.
+    QPushButton* legendButton = nullptr;
+    for (QPushButton* b : Qt()->panelWidget(iv)->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("legend")) legendButton = b;
+    if (legendButton == nullptr) return Fail("the I-V panel has no legend button");
+    QTest::mouseClick(legendButton, Qt::LeftButton);
     Check(listed, "the legend does not list the I-V curve with its colour");
     Check(WaitUntil([legend] { return !Qt()->panelWidget(legend)->isVisible(); }, 20000), "the legend did not close");
     auto drawn = [plot] {

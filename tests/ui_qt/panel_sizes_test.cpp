@@ -280,11 +280,12 @@ TEST(QtPanelSizes, WrittenOnALargerScreenEveryWindowOpensWithinThisOne) {
                 EXPECT_DOUBLE_EQ(place.scale, 0.64);
             }
             if (panel == ivpanelhandle) {
-                // 1600x1000 with equal margins: 1280x800, centred both ways.
-                EXPECT_EQ(window->width(), 1280);
-                EXPECT_EQ(window->height(), 800);
-                EXPECT_EQ(window->x(), 0);
-                EXPECT_EQ(window->y(), 0);
+                // 1600x1000 with equal margins: 1280x800, less the room a window manager's title
+                // bar (32 pixels) and borders (4) take.
+                EXPECT_EQ(window->width(), 1280 - 8);
+                EXPECT_EQ(window->height(), 800 - 36);
+                EXPECT_EQ(window->x(), 4);
+                EXPECT_EQ(window->y(), 32);
             }
         }
         if (panel == ebpanelhandle || panel == batchpanelhandle || panel == qepanelhandle) {

@@ -413,16 +413,23 @@ TEST(QtResultPanels, ThePrintButtonHintsAtTheLegend) {
         ASSERT_EQ(ui::DisplayPanel(*handle), ui::UI_OK);
         QWidget* window = qt.panelWidget(*handle);
         ASSERT_NE(window, nullptr);
-        int hinted = 0;
+        // "print" says that a right click gives the legend; the panels with a legend have a
+        // button of its own for it.
+        int printHints = 0, legendButtons = 0;
         for (QWidget* w : window->findChildren<QWidget*>()) {
             if (w->toolTip().isEmpty()) continue;
-            ++hinted;
             auto* button = qobject_cast<QPushButton*>(w);
             ASSERT_NE(button, nullptr) << w->toolTip().toStdString();
+            if (button->text().remove('&') == QStringLiteral("legend")) {
+                ++legendButtons;
+                continue;
+            }
+            ++printHints;
             EXPECT_EQ(button->text().remove('&'), QStringLiteral("print"));
             EXPECT_EQ(button->toolTip(), QStringLiteral("right click: legend"));
         }
-        EXPECT_EQ(hinted, 1) << "panel " << *handle;
+        EXPECT_EQ(printHints, 1) << "panel " << *handle;
+        EXPECT_EQ(legendButtons, *handle == generationpanelhandle ? 0 : 1) << "panel " << *handle;
         ui::HidePanel(*handle);
     }
     qttest::InstallHeadless();

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -35,6 +37,35 @@ QString ButtonText(const std::string& label) {
     text.replace(QLatin1String("&"), QLatin1String("&&"));
     text.replace(QLatin1String("__"), QLatin1String("&"));
     return text;
+}
+
+// The colour of a list row's swatch: the ground of the blanks the row opens with, where the row
+// then goes back to another ground (-1 for another row).
+int LeadingSwatch(const std::string& label) {
+    if (label.size() < 9 || label[0] != LIST_ESC || label.compare(1, 2, "bg") != 0) return -1;
+    bool ok = false;
+    const int colour = QString::fromLatin1(label.substr(3, 6).c_str()).toInt(&ok, 16);
+    if (!ok) return -1;
+    const std::size_t next = label.find(LIST_ESC, 9);
+    if (next == std::string::npos || label.compare(next + 1, 2, "bg") != 0) return -1;
+    for (std::size_t i = 9; i < next; ++i)
+        if (label[i] != ' ') return -1;
+    return colour;
+}
+
+// A curve's swatch: a thick stroke of its colour, outlined where the colour is light.
+QPixmap SwatchPicture(const QColor& colour) {
+    QPixmap picture(28, 14);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (colour.lightnessF() > 0.8) {
+        painter.setPen(QPen(QColor(96, 96, 96), 6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(3, 7, 25, 7);
+    }
+    painter.setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(3, 7, 25, 7);
+    return picture;
 }
 
 QString PlainLabel(const std::string& label) {
@@ -361,9 +392,17 @@ void PanelWindow::syncValue(int control, const View& view) {
                 std::string label;
                 GetLabelFromIndex(p, control, i, label);
                 const ListLabel parsed = ParseListLabel(label);
-                auto* item = new QListWidgetItem(FromCp1252(parsed.text), list);
+                // A row that opens with a run of blanks on a coloured ground and then goes back to
+                // a plain one (a legend's row): that run is the curve's swatch, drawn as a stroke of
+                // its colour before the name.
+                const int swatchColour = LeadingSwatch(label);
+                QString text = FromCp1252(parsed.text);
+                if (swatchColour >= 0) text = text.trimmed().remove(QRegularExpression(QStringLiteral("^:\\s*")));
+                auto* item = new QListWidgetItem(text, list);
                 if (parsed.textColor >= 0) item->setForeground(ToColor(parsed.textColor));
-                if (parsed.background >= 0) {
+                if (swatchColour >= 0) {
+                    item->setIcon(QIcon(SwatchPicture(ToColor(swatchColour))));
+                } else if (parsed.background >= 0) {
                     QPixmap swatch(12, 12);
                     swatch.fill(ToColor(parsed.background));
                     item->setIcon(QIcon(swatch));
