@@ -132,6 +132,38 @@ TEST_P(ReverseBiasedJunction, ConvergesUniformlyAndTheCurrentRisesSteeply) {
 INSTANTIATE_TEST_SUITE_P(Schemes, ReverseBiasedJunction, ::testing::Values(11, 13),
                          [](const ::testing::TestParamInfo<int>& i) { return i.param == 11 ? "Gummel" : "Coupled"; });
 
+// p+ (NA 1e19 cm^-3) / 40 nm intrinsic / n+ (ND 1e19), only the intrinsic layer tunnelling, swept
+// from 0 to -4 V. Past -3.6 V the band-to-band current (some 3e-3 mA/cm2) lies below the precision of
+// the majority fluxes of the doped layers: the rows on the two sides of single intervals of the n+
+// layer hold equal and opposite residues of some 0.03 mA/cm2. Counted as a current that changes
+// along the device, they made every solve at -3.7 V fail the balance test.
+TEST(BandToBandSolve, ThinIntrinsicLayerSolvesAtHighReverseBias) {
+    std::vector<LayerSpec> layers{Doped(100e-9, 0.0, 1e25, 1e-17), Doped(40e-9, 0.0, 0.0, 1e-17),
+                                  Doped(100e-9, 1e25, 0.0, 1e-17)};
+    for (LayerSpec& l : layers) {
+        l.eps = 11.7;
+        l.mu_n = 0.04;
+        l.mu_p = 0.01;
+    }
+    auto dev = BandToBandCell(layers, true);
+    dev->input->cellParas.layer[0].material.TunnelingInLayer = 0;
+    dev->input->cellParas.layer[2].material.TunnelingInLayer = 0;
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    const std::vector<Point> points = Sweep(*dev, 11, -4.0, 0.1);
+    ASSERT_EQ(points.size(), 40u);
+    EXPECT_EQ(dev->cv->tunneling_active, 1);
+    for (const Point& p : points) EXPECT_EQ(p.failed, 0) << p.V;
+    // A reverse current (electrons from the p+ valence band into the n+ conduction band) that grows
+    // with the field, by less than a decade per 0.1 V at these fields.
+    for (std::size_t i = 36; i < points.size(); ++i) {
+        EXPECT_LT(points[i].J, 0.0);
+        EXPECT_EQ(points[i].uniform, 1) << points[i].V << " " << points[i].deviation;
+        EXPECT_GT(points[i].J / points[i - 1].J, 1.2) << points[i].V;
+        EXPECT_LT(points[i].J / points[i - 1].J, 10.0) << points[i].V;
+    }
+}
+
 // Switched off by the layers' switches, band-to-band tunnelling allowed leaves the solution bit for
 // bit as it is with it not allowed.
 TEST(BandToBandSolve, LayerSwitchesOffLeaveTheSolutionAsItIs) {
