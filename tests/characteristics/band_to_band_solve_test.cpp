@@ -618,6 +618,49 @@ TEST(BandToBandSolve, TunnelJunctionOfAStackBlocksWithoutBandToBand) {
     EXPECT_LT(std::fabs(off[3].J), 2.0 * std::fabs(off[1].J)) << off[1].J << " " << off[3].J;
 }
 
+class BlockingStack : public ::testing::TestWithParam<int> {};
+
+// The stack of sub-cells joined by a p++/n++ junction that passes no current without band-to-band
+// tunnelling, forward biased in the dark, stepped as the I-V sweep steps it (a state that disagrees
+// with the balance of its own terms is solved more finely or refused). Every state a scheme stores
+// knows its current: its node currents agree within the iterations' own absolute tolerance (the
+// current is some 1e-9 mA/cm2, the node currents of a blocked stack scatter by some 1e-7 about it),
+// and it passes the test of its own terms. A state whose sub-cells carry different currents is a
+// failure, not a point.
+TEST_P(BlockingStack, NoSchemeStoresANonUniformCurrent) {
+    auto layer = [](double d, double Nd, double Na) { return Doped(d, Nd, Na, 1e-16); };
+    const std::vector<LayerSpec> stack{layer(0.3e-6, 0.0, 1e22), layer(0.1e-6, 1e24, 0.0), layer(20e-9, 1e26, 0.0),
+                                       layer(20e-9, 0.0, 1e26),  layer(0.3e-6, 0.0, 1e22), layer(0.1e-6, 1e24, 0.0)};
+    auto dev = BandToBandCell(stack, false);
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    CalculationVariables& cv = *dev->cv;
+    const ConvergenceParameters& s = dev->calc->convParas;
+    dev->calc->convParas.couplingscheme = GetParam();
+    equilibrium(cv);
+    ASSERT_GE(cv.iter_all, 0);
+    cv.gp = dev->gen.get();
+    int stored = 0;
+    for (double V : {0.2, 0.4}) {
+        volgende_iv_punt(&cv, V - 0.2, V, 2);
+        RefuseAnInconsistentState(&cv);
+        if (CONVERGENTIEFALING != 0) break;
+        ++stored;
+        RefreshSolvedStateTerms(&cv);
+        extraheer_stroom(&cv, -2);
+        const double J = cv.J_median;
+        EXPECT_LE(cv.J_deviation, std::max(s.termination_J_abs, s.currentcheck_rel * std::fabs(J)))
+            << V << " V: J " << J;
+        EXPECT_EQ(SolvedStateIsConsistent(cv), 1) << V;
+    }
+    // Scheme 12 (both carriers in one sub-iteration) ends at 0.2 V with node currents that scatter
+    // by some 4e-4 mA/cm2 and disagree with its own terms: refused, it stores nothing. The others
+    // store both points.
+    if (GetParam() != 12) EXPECT_EQ(stored, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, BlockingStack, ::testing::Values(11, 12, 13, 14));
+
 // A small-signal point of sub-cells stacked through a tunnel junction is refused with a message,
 // not calculated: its solve would put the whole signal on one sub-cell.
 TEST(BandToBandSolve, SmallSignalOfATandemStackIsRefused) {
