@@ -656,7 +656,9 @@ TEST_P(BlockingStack, NoSchemeStoresANonUniformCurrent) {
     // Scheme 12 (both carriers in one sub-iteration) ends at 0.2 V with node currents that scatter
     // by some 4e-4 mA/cm2 and disagree with its own terms: refused, it stores nothing. The others
     // store both points.
-    if (GetParam() != 12) EXPECT_EQ(stored, 2);
+    if (GetParam() != 12) {
+        EXPECT_EQ(stored, 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BlockingStack, ::testing::Values(11, 12, 13, 14));
