@@ -664,7 +664,7 @@ TEST_P(BlockingStack, NoSchemeStoresANonUniformCurrent) {
 INSTANTIATE_TEST_SUITE_P(Schemes, BlockingStack, ::testing::Values(11, 12, 13, 14));
 
 // A small-signal point of sub-cells stacked through a tunnel junction is refused with a message,
-// not calculated: its solve would put the whole signal on one sub-cell.
+// not calculated: its solve leaves the shift of the region between the sub-cells undetermined.
 TEST(BandToBandSolve, SmallSignalOfATandemStackIsRefused) {
     auto dev = BandToBandCell({Doped(0.3e-6, 0.0, 1e22, 1e-16), Doped(0.1e-6, 1e24, 0.0, 1e-16),
                                Doped(20e-9, 1e26, 0.0, 1e-16), Doped(20e-9, 0.0, 1e26, 1e-16),
