@@ -298,10 +298,10 @@ std::vector<LayerSpec> SmallSpikeCell() {
 }
 
 // n (1e17 cm^-3) on n+ (1e18), 0.2 um each, the conduction band of the n+ layer 0.2 eV above the
-// other's (its depleted side forms the spike), electron mobility 400 cm2/Vs. Near -0.03 V the lowest
-// energy slice of the walk through the spike crossed the tunnelling threshold (2 kT below the top)
-// back and forth: taken whole or not at all, it made the current jump by a few percent, and the
-// Gummel iterations swung between two states without end.
+// other's (its depleted side forms the spike), electron mobility 400 cm2/Vs. Near -0.03 V the highest
+// slice of the walk through the spike crossed the tunnelling threshold (2 kT below the top) back and
+// forth: taken whole or not at all, it made the current jump by a few percent, and the Gummel
+// iterations swung between two states without end.
 std::vector<LayerSpec> IsotypeSpikeCell() {
     LayerSpec low = Doped(200e-9, 1e23, 0.0), high = Doped(200e-9, 1e24, 0.0);
     for (LayerSpec* l : {&low, &high}) {
