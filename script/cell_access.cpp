@@ -450,9 +450,9 @@ CellFieldLocation AbsorptionModelWord(int* kind, const CellWord& w, LayerAbsorpt
     int* source = w.value == 0 ? &a.absorptionsourceA : &a.absorptionsourceB;
     const CellWord* v = part3.empty() ? nullptr : MatchCellWord(w.next, part3, accessMode);
     if (part3.empty() || (v != nullptr && v->id == CellWordId::ModelOn))
-        return set ? Integer(kind, integerValue, source, 0) : Nothing(kind);
+        return set ? Integer(kind, integerValue, source, v != nullptr ? v->value : 0) : Nothing(kind);
     if (v == nullptr) return Nothing(kind);
-    if (v->id == CellWordId::ModelOff) return Integer(kind, integerValue, source, 1);
+    if (v->id == CellWordId::ModelOff) return Integer(kind, integerValue, source, v->value);
     const int index =
         std::clamp(AbsorptionModelNumberToAbsorptionIndex(v->value), 0, NUMBER_OF_ABSORPTION_SUBMODELS - 1);
     ModelParameters& sub = model.submodels[static_cast<std::size_t>(index)];
@@ -463,7 +463,7 @@ CellFieldLocation AbsorptionModelWord(int* kind, const CellWord& w, LayerAbsorpt
     }
     *kind = CELL_KIND_NONE;
     if (!set) return {};
-    return Integer(kind, integerValue, &sub.inuse, p != nullptr && p->id == CellWordId::ModelOff ? 0 : 1);
+    return Integer(kind, integerValue, &sub.inuse, p != nullptr && p->id == CellWordId::ModelOff ? p->value : 1);
 }
 
 // The absorption constants and file of pure material A as the first versions of the program

@@ -180,8 +180,8 @@ constexpr CellWord GradedWord(const char* keyword, CellWordId id, int value) {
 }
 
 // A submodel of an absorption model: a set without fourth part uses it, with "off" leaves it out;
-// its parameters are numbers.
-constexpr CellWord SubmodelOff{.keyword = "of", .id = ModelOff, .setType = NONE, .spelled = "off"};
+// its parameters are numbers. The value of "on" and "off" is what a set of them stores.
+constexpr CellWord SubmodelOff{.keyword = "of", .id = ModelOff, .value = 0, .setType = NONE, .spelled = "off"};
 constexpr CellWord BACKGROUND[] = {SubmodelOff, Number("alpha_background", SubmodelParameter, 0)};
 constexpr CellWord CONSTANT[] = {SubmodelOff, Number("alpha_constant", SubmodelParameter, 0)};
 constexpr CellWord SQUARE_ROOT[] = {SubmodelOff, Number("alpha0", SubmodelParameter, 0),
@@ -200,8 +200,8 @@ constexpr CellWord SubmodelWord(const char* keyword, int model, std::span<const 
 // The absorption model of a pure material: without third part or with "on" a set makes the
 // material take its absorption from the model, with "off" from its file (a get returns that).
 constexpr CellWord ABSORPTION_MODEL[] = {
-    {.keyword = "on", .id = ModelOn, .setType = NONE, .readBack = "off", .readBackValue = 0},
-    {.keyword = "of", .id = ModelOff, .setType = NONE, .getType = SCALAR, .spelled = "off"},
+    {.keyword = "on", .id = ModelOn, .value = 0, .setType = NONE, .readBack = "off", .readBackValue = 0},
+    {.keyword = "of", .id = ModelOff, .value = 1, .setType = NONE, .getType = SCALAR, .spelled = "off"},
     SubmodelWord("background", ABSMODEL_BACKGROUND, BACKGROUND),
     SubmodelWord("Egstep", ABSMODEL_CONSTANT, CONSTANT),
     SubmodelWord("Egsqrt", ABSMODEL_SQRT, SQUARE_ROOT),
