@@ -138,18 +138,25 @@ int wis_alles(int, int, int event, void*, int, int) {
         VELDOErrorMessage("Clear all", "The results cannot be cleared while a calculation is running");
         return 0;
     }
+    // The recording's steps point into the list cleared here and the script's plots show results:
+    // start-up registers both; without them nothing is cleared.
+    if (forgetRecording == nullptr || clearScriptResults == nullptr) {
+        VELDOErrorMessage("Clear all", "Internal error: the recording or the script results were not registered at "
+                                       "start-up; nothing was cleared.");
+        return 0;
+    }
     while (pointer_naar_eerste) {
         std::unique_ptr<SimulationRecord> next = std::move(pointer_naar_eerste->next);
         FreeDataListElement(pointer_naar_eerste.get());
         pointer_naar_eerste = std::move(next);
     }
     pointer_naar_huidige = nullptr;
-    if (forgetRecording != nullptr) forgetRecording(&resultsofrecording);
+    forgetRecording(&resultsofrecording);
 
     kleurindex = 0;
     SingleShotSimulationNumber = BatchSimulationNumber = CurveFitSimulationNumber = 0;
 
-    if (clearScriptResults != nullptr) clearScriptResults();
+    clearScriptResults();
 
     const ClearedGraphs cleared[] = {
         {&ebpanelhandle, {EBPANEL_BANDS, EBPANEL_CURRENTS, EBPANEL_DENSITIES, EBPANEL_OCCUPATIONS}},
@@ -263,7 +270,9 @@ int bewaar(int panel, int control, int event, void*, int, int) {
         AS_naar_file(control == 14 ? 1 : 0, kFile);
     } else if (panel == scriptplotpanelhandle) {
         if (scriptResultsWriter == nullptr)
-            VELDOErrorMessage("Function Save or Show", "Saving script results is not available");
+            VELDOErrorMessage("Function Save or Show",
+                              "Internal error: the writer of script results was not registered at start-up; "
+                              "nothing was saved.");
         else
             scriptResultsWriter(control == 13 ? 1 : 0, kFile);
     } else if (panel == curvefitplotpanelhandle) {
@@ -275,7 +284,9 @@ int bewaar(int panel, int control, int event, void*, int, int) {
             if (ui::ControlExists(panel, b.box)) ui::GetCtrlVal(panel, b.box, checked);
             if (checked == 0) continue;
             if (recordingFileWriter == nullptr) {
-                VELDOErrorMessage("Function Save or Show", "Saving recorded results is not available");
+                VELDOErrorMessage("Function Save or Show",
+                                  "Internal error: the writer of recorded results was not registered at start-up; "
+                                  "nothing was saved.");
                 return 0;
             }
             recordingFileWriter(mode, kFile, b.kind, &resultsofrecording);

@@ -4,17 +4,16 @@
 #pragma once
 
 // Clears the script's plots and resets its variables. The script stands above this library, so
-// the program registers the routine at start-up; without one clear-all leaves the script alone.
+// the program registers the routine at start-up (MissingStartupHooks tells one that is not).
 extern void (*clearScriptResults)();
 
 struct RecordingResults;
 // The recording's file writer and its forgetting, which stand above this library: registered at
-// start-up. Without a writer the recorded-results panel's show and save say it is not available;
-// clear-all forgets the recording, whose steps point into the result list it deletes.
+// start-up. Clear-all forgets the recording, whose steps point into the result list it deletes.
+// Should one not be registered, the button that needs it reports an internal error and does nothing.
 extern int (*recordingFileWriter)(int mode, int file, int type, RecordingResults* results);
 extern void (*forgetRecording)(RecordingResults* results);
-// The script results table, which stands above this library: registered at start-up; without it
-// the script plot panel's show and save say it is not available.
+// The script results table, which stands above this library: registered at start-up.
 extern int (*scriptResultsWriter)(int mode, int file);
 
 // Clears every result of the result list and every result graph and dims the buttons that lead to

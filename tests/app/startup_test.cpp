@@ -232,6 +232,15 @@ TEST_F(StartUp, EveryGlobalRecordHoldsItsDefaults) {
                 for (const auto& level : defect) EXPECT_TRUE(level.empty());
 }
 
+// Start-up hands every routine of the higher libraries to the lower ones that call it: the
+// internal-error branches of the run modes, the metastable pass and the result buttons cannot be
+// reached in the program.
+TEST_F(StartUp, RegistersEveryRoutineTheLowerLibrariesCall) {
+    Initialise();
+    for (const std::string& missing : MissingStartupHooks()) ADD_FAILURE() << "not registered: " << missing;
+    for (const std::string& p : popups()) EXPECT_EQ(p.find("Internal error"), std::string::npos) << p;
+}
+
 TEST_F(StartUp, AllFilesFoundEvenWithoutTheDefaultSpectrum) {
     fs::remove(dir_ / "spectrum" / DEFAULT_SPECTRUM_NAME);
     Initialise();
