@@ -38,6 +38,7 @@
 #include "results/profile_writers.h"
 #include "results/writers.h"
 #include "ui/format.h"
+#include "ui/offscreen.h"
 #include "ui/ui.h"
 
 void (*clearScriptResults)() = nullptr;
@@ -243,6 +244,12 @@ int stoppen(int, int, int event, void*, int, int) {
     return 0;
 }
 
+int ActionPanelCallback(int panel, int event, void*, int, int) {
+    // Closing the main window is quitting: the same question as the quit button.
+    if (event == ui::EVENT_CLOSE) return stoppen(panel, 0, ui::EVENT_COMMIT, nullptr, 0, 0);
+    return 0;
+}
+
 int bewaar(int panel, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     constexpr int kFile = -1;
@@ -324,8 +331,12 @@ int plotten(int panel, int, int event, void*, int, int) {
     ui::SetPanelAttribute(panel, ui::PATTR_BACKCOLOR, 0xFFFFFF);
     ui::SetPrintAttribute(1302, 0);
     ui::SetPrintAttribute(1301, -1);
-    ui::PrintPanel(panel, path);
+    const int printed = ui::PrintPanel(panel, path);
     ui::SetPanelAttribute(panel, ui::PATTR_BACKCOLOR, background);
+    if (printed == ui::UI_ERR_NO_PICTURE)
+        VELDOErrorMessage("Print", "Without a display a panel cannot be printed.\nNothing was written: " + path);
+    else if (printed < 0)
+        VELDOErrorMessage("Print", "The panel could not be printed.\nNothing was written: " + path);
     return 0;
 }
 
@@ -355,6 +366,7 @@ int Informatie(int, int, int event, void*, int, int) {
 }
 
 void RegisterResultButtonCallbacks() {
+    ui::RegisterPanelCallback("ActionPanelCallback", ActionPanelCallback);
 #define VELDO_REGISTER(name) ui::RegisterControlCallback(#name, name)
     VELDO_REGISTER(wis_alles);
     VELDO_REGISTER(show_action_panel);
