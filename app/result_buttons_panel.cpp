@@ -139,25 +139,20 @@ int wis_alles(int, int, int event, void*, int, int) {
         VELDOErrorMessage("Clear all", "The results cannot be cleared while a calculation is running");
         return 0;
     }
-    // The recording's steps point into the list cleared here and the script's plots show results:
-    // start-up registers both; without them nothing is cleared.
-    if (forgetRecording == nullptr || clearScriptResults == nullptr) {
-        VELDOErrorMessage("Clear all", "Internal error: the recording or the script results were not registered at "
-                                       "start-up; nothing was cleared.");
-        return 0;
-    }
     while (pointer_naar_eerste) {
         std::unique_ptr<SimulationRecord> next = std::move(pointer_naar_eerste->next);
         FreeDataListElement(pointer_naar_eerste.get());
         pointer_naar_eerste = std::move(next);
     }
     pointer_naar_huidige = nullptr;
-    forgetRecording(&resultsofrecording);
+    // The recording's steps point into the list cleared here. Start-up registers the routine that
+    // forgets them (MissingStartupHooks); a build without the recorder holds no recording.
+    if (forgetRecording != nullptr) forgetRecording(&resultsofrecording);
 
     kleurindex = 0;
     SingleShotSimulationNumber = BatchSimulationNumber = CurveFitSimulationNumber = 0;
 
-    clearScriptResults();
+    if (clearScriptResults != nullptr) clearScriptResults();
 
     const ClearedGraphs cleared[] = {
         {&ebpanelhandle, {EBPANEL_BANDS, EBPANEL_CURRENTS, EBPANEL_DENSITIES, EBPANEL_OCCUPATIONS}},

@@ -9,8 +9,9 @@ extern void (*clearScriptResults)();
 
 struct RecordingResults;
 // The recording's file writer and its forgetting, which stand above this library: registered at
-// start-up. Clear-all forgets the recording, whose steps point into the result list it deletes.
-// Should one not be registered, the button that needs it reports an internal error and does nothing.
+// start-up. Clear-all forgets the recording, whose steps point into the result list it deletes (a
+// build without the recorder, a test of a lower library, holds no recording to forget). Should the
+// writer not be registered, show and save report an internal error and write nothing.
 extern int (*recordingFileWriter)(int mode, int file, int type, RecordingResults* results);
 extern void (*forgetRecording)(RecordingResults* results);
 // The script results table, which stands above this library: registered at start-up.
