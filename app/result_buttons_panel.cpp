@@ -239,9 +239,10 @@ int stoppen(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int ActionPanelCallback(int panel, int event, void*, int, int) {
-    // Closing the main window is quitting: the same question as the quit button.
-    if (event == ui::EVENT_CLOSE) return stoppen(panel, 0, ui::EVENT_COMMIT, nullptr, 0, 0);
+int ActionPanelCallback(int, int event, void*, int, int) {
+    // Closing the main window ends the program, as a window's close box does; not while a
+    // calculation runs, whose pause waits in the event loop (as for the quit button).
+    if (event == ui::EVENT_CLOSE && CalculationIsRunning() == 0) ui::QuitUserInterface(0);
     return 0;
 }
 

@@ -33,7 +33,8 @@ int show_gen_panel(int panel, int control, int event, void* callbackData, int ev
 
 // Asks whether to quit and ends the event loop on yes (commit only).
 int stoppen(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-// The action panel's panel callback: closing the main window asks as the quit button does.
+// The action panel's panel callback: closing the main window ends the event loop (not while a
+// calculation runs).
 int ActionPanelCallback(int panel, int event, void* callbackData, int eventData1, int eventData2);
 // Shows (show buttons) or saves (save buttons) the results of the calling panel (commit only).
 int bewaar(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -91,17 +91,13 @@ TEST_F(HandlerRegistry, EveryHandlerThatHadNoControlIsBound) {
     EXPECT_EQ(1u, panelCallbacks_.count("ActionPanelCallback"));
 }
 
-// Closing the main window asks as the quit button does: yes ends the event loop, no keeps it.
+// Closing the main window ends the event loop, through the action panel's own callback.
 using MainWindow = programtest::StartedProgram;
-TEST_F(MainWindow, ClosingAsksWhetherToQuit) {
-    ui::Headless()->pushConfirm(0);
-    ui::DispatchPanelEvent(actiepanelhandle, ui::EVENT_CLOSE);
-    EXPECT_FALSE(ui::Headless()->quitRequested());
-    ui::Headless()->pushConfirm(1);
+TEST_F(MainWindow, ClosingEndsTheEventLoop) {
     ui::DispatchPanelEvent(actiepanelhandle, ui::EVENT_CLOSE);
     EXPECT_TRUE(ui::Headless()->quitRequested());
     EXPECT_EQ(0, ui::Headless()->quitCode());
-    EXPECT_TRUE(ui::Headless()->scriptEmpty());
+    EXPECT_TRUE(ui::Headless()->transcript().empty());
 }
 
 }  // namespace
