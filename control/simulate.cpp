@@ -183,8 +183,9 @@ int BatchRun(int eventData2, int code, bool dimmed) {
         if (batchLoopHooks.initialiseRecording != nullptr) {
             batchLoopHooks.initialiseRecording(theBatch, theRecorder, &resultsofrecording);
         } else {
-            VELDOErrorMessage("Calculation", "Internal error: the recording was not set up at start-up; nothing was "
-                                             "calculated.");
+            VELDOErrorMessage("Calculation",
+                              "Internal error: the recording was not set up at start-up; nothing was "
+                              "calculated.");
             accepted = false;
         }
     }
@@ -261,8 +262,9 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
         // Start-up registers the curve fitter; a program without it is a fault of its build.
         workpointFromPreviousBatch = 0;
         lastSimulateResult = -1;
-        VELDOErrorMessage("Calculation", "Internal error: the curve fitter was not registered at start-up; nothing "
-                                         "was calculated.");
+        VELDOErrorMessage("Calculation",
+                          "Internal error: the curve fitter was not registered at start-up; nothing "
+                          "was calculated.");
         DimAndUndimButtonsAfterCalculationsAreDone();
         return 0;
     }

@@ -225,8 +225,8 @@ CellFieldLocation ArgumentToCellParameterValue(int* kind, const std::string& par
             return ArgumentToLayerParameter(kind, part1, part2, part3, part4, integerValue, accessMode, commandLine,
                                             valueText, refresh);
         case CellWordId::Interface:
-            return ArgumentToInterfaceParameter(kind, part1, part2, part3, part4, integerValue, accessMode,
-                                                commandLine, refresh);
+            return ArgumentToInterfaceParameter(kind, part1, part2, part3, part4, integerValue, accessMode, commandLine,
+                                                refresh);
         default: break;
     }
     return Nothing(kind);
@@ -299,8 +299,8 @@ constexpr const char* IFDEFECT_TITLE = "Error whilst processing set/get IF defec
 
 // The words of one interface defect (`words`: those of the third part).
 CellFieldLocation InterfaceDefect(int* kind, InterfaceRecombinationParameters& d, std::span<const CellWord> words,
-                                  const std::string& part3, const std::string& part4, int* integerValue,
-                                  int accessMode, const std::string& commandLine) {
+                                  const std::string& part3, const std::string& part4, int* integerValue, int accessMode,
+                                  const std::string& commandLine) {
     const bool set = accessMode == SET;
     EnergyDistribution& e = d.energydistribution;
     const CellWord* w = MatchCellWord(words, part3, accessMode);
@@ -423,9 +423,8 @@ namespace {
 // The graded properties of a layer by the index of their word.
 Profile* GradedProperty(LayerParameters& layer, int index) {
     MaterialParameters& m = layer.material;
-    const std::array<Profile*, 12> properties{&layer.composition, &m.Eg,     &m.chi,    &m.eps,
-                                              &m.Nc,              &m.Nv,     &m.v_th_n, &m.v_th_p,
-                                              &m.mu_n,            &m.mu_p,   &m.Na,     &m.Nd};
+    const std::array<Profile*, 12> properties{&layer.composition, &m.Eg,     &m.chi,  &m.eps,  &m.Nc, &m.Nv,
+                                              &m.v_th_n,          &m.v_th_p, &m.mu_n, &m.mu_p, &m.Na, &m.Nd};
     return properties[static_cast<std::size_t>(std::clamp(index, 0, 11))];
 }
 

@@ -268,8 +268,7 @@ bool Acts(CellWordMode mode, int accessMode) {
     return true;
 }
 
-void Walk(std::span<const CellWord> words, std::vector<const CellWord*>& path,
-          std::vector<CellFieldCombination>& out) {
+void Walk(std::span<const CellWord> words, std::vector<const CellWord*>& path, std::vector<CellFieldCombination>& out) {
     for (const CellWord& w : words) {
         path.push_back(&w);
         for (const auto& [command, type] : {std::pair{"set", w.setType}, std::pair{"get", w.getType}}) {

@@ -24,7 +24,7 @@ enum class CellWordId : int {
     FilterValue,
     // switches and masses (contacts, layers, interfaces, interface defects)
     Tunneling,
-    Switch,  // value: 0 off, 1 on
+    Switch,       // value: 0 off, 1 on
     Recalculate,  // value: the recalculate switch of a flat-band contact
     ElectronMass,
     HoleMass,
@@ -53,8 +53,8 @@ enum class CellWordId : int {
     Defect,
     MetaDefect,
     Thickness,
-    Graded,         // value: index of the graded property
-    Recombination,  // value: 0 radiative, 1 Auger electrons, 2 Auger holes
+    Graded,           // value: index of the graded property
+    Recombination,    // value: 0 radiative, 1 Auger electrons, 2 Auger holes
     AbsorptionFile,   // value: 0 pure material A, 1 pure material B, -1 neither
     AbsorptionModel,  // value: 0 pure material A, 1 pure material B, -1 neither
     ModelOn,

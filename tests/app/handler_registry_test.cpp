@@ -13,8 +13,8 @@
 #include "model/panels.h"
 #include "tests/support/started_program.h"
 #include "ui/headless.h"
-#include "ui/ui.h"
 #include "ui/registry.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -83,10 +83,10 @@ TEST_F(HandlerRegistry, EveryHandlerIsReachedByAControlOrARoutine) {
 
 // The handlers that once had no control: each is bound to a control of the resource now.
 TEST_F(HandlerRegistry, EveryHandlerThatHadNoControlIsBound) {
-    for (const char* name : {"ShowBatch", "LoadBatchSettings", "SaveBatchSettings", "LoadSingleShotBatch",
-                             "LoadAllVELDOSettings", "SaveAllVELDOSettings", "LoadMaterial", "SaveMaterial",
-                             "GenerationOK", "ScaleRecord", "SchaalRecordX", "SchaalRecordY", "ScaleViewGrading",
-                             "SchaalViewGrading", "RefreshDefectText", "UpdateDefects"})
+    for (const char* name :
+         {"ShowBatch", "LoadBatchSettings", "SaveBatchSettings", "LoadSingleShotBatch", "LoadAllVELDOSettings",
+          "SaveAllVELDOSettings", "LoadMaterial", "SaveMaterial", "GenerationOK", "ScaleRecord", "SchaalRecordX",
+          "SchaalRecordY", "ScaleViewGrading", "SchaalViewGrading", "RefreshDefectText", "UpdateDefects"})
         EXPECT_GT(controlCallbacks_.count(name), 0u) << name << " is bound to no control";
     EXPECT_EQ(1u, panelCallbacks_.count("ActionPanelCallback"));
 }

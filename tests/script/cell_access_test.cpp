@@ -500,7 +500,6 @@ TEST(ScriptNumbersInParts, FirstRunOfDigits) {
     EXPECT_EQ(NumberInPart("layer99999999999999"), INT_MAX);
 }
 
-
 // ---- every word of the tree ------------------------------------------------------------------
 
 // The argument of a combination as a user types it: numbered words carry 1, the contact its side;
@@ -602,8 +601,8 @@ TEST(ScriptCellWords, ProposedSpellingReachesItsOwnWord) {
         lists.pop_back();
         for (const CellWord& w : words) {
             for (const int mode : {CELL_ACCESS_GET, CELL_ACCESS_SET}) {
-                const bool acts = w.mode == CellWordMode::Both ||
-                                  (w.mode == CellWordMode::SetOnly) == (mode == CELL_ACCESS_SET);
+                const bool acts =
+                    w.mode == CellWordMode::Both || (w.mode == CellWordMode::SetOnly) == (mode == CELL_ACCESS_SET);
                 if (acts) {
                     EXPECT_EQ(MatchCellWord(words, w.shown(), mode), &w) << w.shown();
                 }

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
@@ -300,8 +300,7 @@ TEST(LanguageDescription, ListsEveryCellField) {
         for (std::size_t i = 0; i < 4; ++i) key += ";" + (i < c.parts.size() ? c.parts[i] : std::string());
         const auto found = listed.find(key);
         if (found == listed.end()) {
-            ADD_FAILURE() << "cell field missing from the description: " << key << ";"
-                          << ValueTypeKeyword(c.valueType);
+            ADD_FAILURE() << "cell field missing from the description: " << key << ";" << ValueTypeKeyword(c.valueType);
             continue;
         }
         EXPECT_EQ(found->second, ValueTypeKeyword(c.valueType)) << key;
