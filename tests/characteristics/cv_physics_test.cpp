@@ -58,8 +58,8 @@ double uniformGeneration = 0.0;
 void FormUniformGeneration(CalculationVariables& cv, GenerationParameters& record) {
     for (int l = 0; l < cv.calcParas->numberoflayers; ++l)
         for (int k = cv.mesh.firstPoint[l]; k <= cv.mesh.lastPoint[l]; ++k)
-            record.G[k] = uniformGeneration * 1e6 * schaal.length * schaal.length /
-                          (schaal.diffusion * schaal.density[l]);
+            record.G[k] =
+                uniformGeneration * 1e6 * schaal.length * schaal.length / (schaal.diffusion * schaal.density[l]);
 }
 struct UniformGenerationOnNewMeshes {
     explicit UniformGenerationOnNewMeshes(GenerationParameters* record) {
