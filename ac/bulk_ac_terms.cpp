@@ -145,7 +145,7 @@ void AugerBlock(const CalculationParameters& calc, const Carriers& c, int j, dou
                          -b * (c.np * A + c.W * cp * c.p));
 }
 
-void AddInPlace(ComplexMatrix3x3& sum, const ComplexMatrix3x3& x) {
+[[gnu::always_inline]] inline void AddInPlace(ComplexMatrix3x3& sum, const ComplexMatrix3x3& x) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             sum.m[r][c].re += x.m[r][c].re;

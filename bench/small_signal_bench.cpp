@@ -5,8 +5,8 @@
 //
 // Then the same state with a 7-point Gaussian defect in each layer and three 7-point Gaussian
 // defects at the interface: the whole point, the share of its time spent in the defect terms (the
-// bulk terms twice, for the assembly and for the current extraction, and the interface terms
-// once), and the allocations. Aim: a point at 1000 nodes within 10 ms.
+// bulk terms, formed once for the assembly and the current extraction, and the interface terms),
+// and the allocations. Aim: a point at 1000 nodes within 10 ms.
 //
 // Run by hand, on one core: taskset -c 0 build-release/bench/small_signal_bench
 // `--points N` only repeats the point without defects at N nodes 101 times (for a profiler).
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
         const double bulkUs = bench::MedianMicroseconds([&] { totale_acr_bijdrage_multilevel(cv, bulk); }, 101);
         const double interfaceUs = bench::MedianMicroseconds([&] { totale_ifracbijdrage(cv, interfaces); }, 101);
         std::printf("%6d %12.1f %10.1f %14.1f %12ld%s\n", N, point, 1e3 * point / N,
-                    100.0 * (2.0 * bulkUs + interfaceUs) / point, allocations.load(),
+                    100.0 * (bulkUs + interfaceUs) / point, allocations.load(),
                     failures ? "  (a point failed)" : "");
     }
     return 0;
