@@ -128,17 +128,13 @@ int NewMeshPoints(const CalculationVariables& cv, RefinementWork& w) {
                 q = std::max(q, Ratio(G[i - 1], G[i], B));
             if (std::fabs(J * R[i]) > recombinationLimit || std::fabs(J * R[i - 1]) > recombinationLimit)
                 q = std::max(q, Ratio(R[i - 1], R[i], B));
-            // In the dark, the space charge of the dopants and free carriers where it is a noticeable
-            // part of the doping: it falls off over a few Debye lengths at the edge of a depletion
-            // layer, where the potential is already nearly flat, and the capacitance is made there.
-            // (Under light the free carriers of high injection would drive this test node by node.)
-            const bool dark = G == nullptr || (G[i - 1] == 0.0 && G[i] == 0.0);
-            if (dark) {
-                const double rho0 = SpaceCharge(cv, i - 1), rho1 = SpaceCharge(cv, i);
-                if (std::fabs(rho0) > kSpaceChargeShare * Doping(cv, i - 1) ||
-                    std::fabs(rho1) > kSpaceChargeShare * Doping(cv, i))
-                    q = std::max(q, Ratio(rho0, rho1, B));
-            }
+            // The space charge of the dopants and free carriers where it is a noticeable part of the
+            // doping: it falls off over a few Debye lengths at the edge of a depletion layer, where
+            // the potential is already nearly flat, and the capacitance is made there.
+            const double rho0 = SpaceCharge(cv, i - 1), rho1 = SpaceCharge(cv, i);
+            if (std::fabs(rho0) > kSpaceChargeShare * Doping(cv, i - 1) ||
+                std::fabs(rho1) > kSpaceChargeShare * Doping(cv, i))
+                q = std::max(q, Ratio(rho0, rho1, B));
             r[i] = q;
         }
 
