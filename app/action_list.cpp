@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -328,8 +329,13 @@ std::string ActionListText() {
     std::string text;
     char value[64];
     auto real = [&](int panel, const char* keyword, const char* format, int control, const char* unit) {
-        // A computed zero may carry a sign (an optical density of full transmission); it is written as 0.
+        // A computed zero may carry a sign (an optical density of full transmission); it is written as 0,
+        // and so is a small negative value that its digits show as zero (a density of a transmission
+        // just above 100 %): "-0.0000" would be read as zero and written without its sign.
         std::snprintf(value, sizeof value, format, DoubleOf(panel, control) + 0.0);
+        if (char* minus = std::strchr(value, '-');
+            minus != nullptr && minus == value + std::strspn(value, " ") && std::strpbrk(value, "123456789") == nullptr)
+            *minus = ' ';
         text += std::string(keyword) + value + unit + "\n";
     };
     auto integer = [&](int panel, const char* keyword, const char* format, int control) {

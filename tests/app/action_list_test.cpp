@@ -280,6 +280,16 @@ TEST_F(ActionList, KeywordsAndFollowUps) {
     ASSERT_EQ(0, SaveActionListFile(Path("seven-second.act"), 0));
     EXPECT_EQ(Bytes(Path("seven-first.act")), Bytes(Path("seven-second.act")));
 
+    // A transmission just above 100 % gives a small negative density; its line is written as 0
+    // (a "-0.0000" was read back as zero and written "0.0000" by the next save).
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("nine.act", "transmission : 100.002\n")));
+    EXPECT_LT(Number(a, ACTIEPANEL_ND), 0.0);
+    ASSERT_EQ(0, SaveActionListFile(Path("nine-first.act"), 0));
+    EXPECT_NE(std::string::npos, Bytes(Path("nine-first.act")).find("\nneutral density :     0.0000\n"));
+    ASSERT_EQ(0, SetActionPanelFromFile(Path("nine-first.act")));
+    ASSERT_EQ(0, SaveActionListFile(Path("nine-second.act"), 0));
+    EXPECT_EQ(Bytes(Path("nine-first.act")), Bytes(Path("nine-second.act")));
+
     const std::string before = Digest();
     EXPECT_EQ(0, SetActionPanelFromFile(Write("five.act", "spectrum model, value of parameter 6 : 1.0\n")));
     EXPECT_EQ(before, Digest());
