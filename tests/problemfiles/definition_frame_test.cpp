@@ -171,6 +171,16 @@ TEST_F(DefinitionFileTest, ConvergenceReaderTable) {
         {"allow change 0", "Allow change of Voltage or Current references :  0\t(1=yes, 0=no)",
          [] { return parameterset1.convParas.changeofreferences == 0; }},
         {"widthtail without number", "widthtail : none", [] { return parameterset1.convParas.widthtail == 7.0; }},
+        // The widths and levels are general settings too, written from the numerical panel: it shows them.
+        {"widths and levels shown", "widthtail : 0\nwidthgauss : 2.5\ndefectdiscretisations : 9",
+         [] {
+             double tail = -1.0, gauss = -1.0;
+             int levels = -1;
+             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_WIDTH_TAIL, tail);
+             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_WIDTH_GAUSS, gauss);
+             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_DISCRETISATIONS, levels);
+             return parameterset1.convParas.widthtail == 0.0 && tail == 0.0 && gauss == 2.5 && levels == 9;
+         }},
         {"discretisations clamped", "defectdiscretisations :   500",
          [] { return parameterset1.convParas.defectdiscretisations == 100; }},
         {"tunnel line stops the raise", "TunnelBtoB_allowed :     1",
