@@ -327,7 +327,8 @@ std::string ActionListText() {
     const int a = actiepanelhandle;
     const int s = secondwppanelhandle;
     std::string text;
-    char value[64];
+    // Room for a %f of the largest double (309 digits): a cut number would read back as another.
+    char value[512];
     auto real = [&](int panel, const char* keyword, const char* format, int control, const char* unit) {
         // A computed zero may carry a sign (an optical density of full transmission); it is written as 0,
         // and so is a small negative value that its digits show as zero (a density of a transmission
@@ -448,7 +449,7 @@ int SetActionPanelFromFile(const std::string& name) {
     // the panel does when a start or stop is typed.
     bool endsAfterCount[std::size(kSweeps)] = {};
     const auto stepRepeatsCount = [](const SweepRows& sweep, double step) {
-        char line[64], shown[64];
+        char line[512], shown[512];
         std::snprintf(line, sizeof line, sweep.stepFormat, step + 0.0);
         std::snprintf(shown, sizeof shown, sweep.stepFormat, DoubleOf(actiepanelhandle, sweep.step) + 0.0);
         return std::string_view(line) == std::string_view(shown);

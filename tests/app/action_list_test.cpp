@@ -290,6 +290,15 @@ TEST_F(ActionList, KeywordsAndFollowUps) {
     ASSERT_EQ(0, SaveActionListFile(Path("nine-second.act"), 0));
     EXPECT_EQ(Bytes(Path("nine-first.act")), Bytes(Path("nine-second.act")));
 
+    // A number of 63 digits or more was cut by the writer and read back as another number.
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("ten.act", "Voltage : 8.9e63\n")));
+    ASSERT_EQ(0, SaveActionListFile(Path("ten-first.act"), 0));
+    EXPECT_NE(std::string::npos, Bytes(Path("ten-first.act")).find(".0000 V\n"));
+    ASSERT_EQ(0, SetActionPanelFromFile(Path("ten-first.act")));
+    ASSERT_EQ(0, SaveActionListFile(Path("ten-second.act"), 0));
+    EXPECT_EQ(Bytes(Path("ten-first.act")), Bytes(Path("ten-second.act")));
+    ui::SetCtrlVal(a, ACTIEPANEL_VOLTAGE, 0.0);
+
     const std::string before = Digest();
     EXPECT_EQ(0, SetActionPanelFromFile(Write("five.act", "spectrum model, value of parameter 6 : 1.0\n")));
     EXPECT_EQ(before, Digest());
