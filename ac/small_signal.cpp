@@ -55,8 +55,10 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
         VELDOErrorMessage(kTitle, refusal);
         return -1;
     }
-    // The small-signal solve of sub-cells stacked through a tunnel junction puts the whole signal on
-    // one sub-cell (its low-frequency capacitance is about twice dQ/dV): no such point is written.
+    // The small-signal solve of sub-cells stacked through a tunnel junction does not fix the shift of
+    // the region between them: the blocks leave that region nearly free, the Krylov solve's stop test
+    // is dominated by it, and the signal comes out divided 0.89/0.11 where the steady states divide
+    // it about evenly (its node currents not the same in the two sub-cells): no such point is written.
     if (StackedThroughTunnelJunction(cv)) {
         VELDOErrorMessage(kTitle, "The small-signal (C-V, C-f) calculation is not available for sub-cells stacked "
                                   "through a tunnel junction: no point is calculated");
@@ -68,7 +70,8 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
                           "The small-signal (C-V, C-f) calculation leaves out tunnelling to interface traps");
     }
 
-    clear_ac_system();
+    // The assembly empties and sets blocks 0 .. N-1 itself.
+    clear_ac_system(cv.mesh.N);
     totale_acr_bijdrage_multilevel(cv, bulkTerms);
     totale_ifracbijdrage(cv, interfaceTerms);
     calculate_ac_jacobian(cv, bulkTerms, interfaceTerms);
