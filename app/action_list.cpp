@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -119,6 +120,19 @@ constexpr Row kRows[] = {
     {"incident spectrum from file :", NAME, SPECTRUM_FROM_FILE, LIGHT},
     {"spectrum file :", NAME, SPECTRUM_FILE, LIGHT},
     {"generation file :", NAME, GENERATION_FILE, LIGHT},
+};
+
+// The sweeps of the action panel, with the format their increment (points per decade for C-f) is
+// written in.
+struct SweepRows {
+    int start, stop, points, step;
+    const char* stepFormat;
+};
+constexpr SweepRows kSweeps[] = {
+    {ACTIEPANEL_IV_START, ACTIEPANEL_IV_STOP, ACTIEPANEL_IV_POINTS, ACTIEPANEL_IV_INCREMENT, "%12.6f"},
+    {ACTIEPANEL_CV_START, ACTIEPANEL_CV_STOP, ACTIEPANEL_CV_POINTS, ACTIEPANEL_CV_INCREMENT, "%12.6f"},
+    {ACTIEPANEL_CF_START, ACTIEPANEL_CF_STOP, ACTIEPANEL_CF_POINTS, ACTIEPANEL_CF_PER_DECADE, "%3.0f"},
+    {ACTIEPANEL_QE_START, ACTIEPANEL_QE_STOP, ACTIEPANEL_QE_POINTS, ACTIEPANEL_QE_INCREMENT, "%8.2f"},
 };
 
 std::string NameAfterColon(const std::string& line) {
@@ -313,10 +327,16 @@ std::string ActionListText() {
     const int a = actiepanelhandle;
     const int s = secondwppanelhandle;
     std::string text;
-    char value[64];
+    // Room for a %f of the largest double (309 digits): a cut number would read back as another.
+    char value[512];
     auto real = [&](int panel, const char* keyword, const char* format, int control, const char* unit) {
-        // A computed zero may carry a sign (an optical density of full transmission); it is written as 0.
+        // A computed zero may carry a sign (an optical density of full transmission); it is written as 0,
+        // and so is a small negative value that its digits show as zero (a density of a transmission
+        // just above 100 %): "-0.0000" would be read as zero and written without its sign.
         std::snprintf(value, sizeof value, format, DoubleOf(panel, control) + 0.0);
+        if (char* minus = std::strchr(value, '-');
+            minus != nullptr && minus == value + std::strspn(value, " ") && std::strpbrk(value, "123456789") == nullptr)
+            *minus = ' ';
         text += std::string(keyword) + value + unit + "\n";
     };
     auto integer = [&](int panel, const char* keyword, const char* format, int control) {
@@ -352,24 +372,24 @@ std::string ActionListText() {
     real(a, "IV_startV : ", "%10.4f", ACTIEPANEL_IV_START, " V");
     real(a, "IV_stopV : ", "%10.4f", ACTIEPANEL_IV_STOP, " V");
     integer(a, "IV_points : ", "%3d", ACTIEPANEL_IV_POINTS);
-    real(a, "IV_increment : ", "%12.6f", ACTIEPANEL_IV_INCREMENT, " V");
+    real(a, "IV_increment : ", kSweeps[0].stepFormat, ACTIEPANEL_IV_INCREMENT, " V");
     integer(a, "IV_calculate : ", "%2d", ACTIEPANEL_IV_ON);
     integer(a, "stop after Voc : ", "%2d", ACTIEPANEL_IV_STOP_AFTER_VOC);
     real(a, "CV_startV : ", "%10.4f", ACTIEPANEL_CV_START, " V");
     real(a, "CV_stopV : ", "%10.4f", ACTIEPANEL_CV_STOP, " V");
     integer(a, "CV_points : ", "%3d", ACTIEPANEL_CV_POINTS);
-    real(a, "CV_increment : ", "%12.6f", ACTIEPANEL_CV_INCREMENT, " V");
+    real(a, "CV_increment : ", kSweeps[1].stepFormat, ACTIEPANEL_CV_INCREMENT, " V");
     integer(a, "CV_calculate : ", "%2d", ACTIEPANEL_CV_ON);
     integer(a, "MIS CV_calculate : ", "%2d", ACTIEPANEL_MIS_CV_ON);
     real(a, "Cf_startf : ", "%12.3e", ACTIEPANEL_CF_START, " Hz");
     real(a, "Cf_stopf : ", "%12.3e", ACTIEPANEL_CF_STOP, " Hz");
     integer(a, "Cf_total points : ", "%3d", ACTIEPANEL_CF_POINTS);
-    real(a, "Cf_points per decade : ", "%3.0f", ACTIEPANEL_CF_PER_DECADE, "");
+    real(a, "Cf_points per decade : ", kSweeps[2].stepFormat, ACTIEPANEL_CF_PER_DECADE, "");
     integer(a, "Cf_calculate : ", "%2d", ACTIEPANEL_CF_ON);
     real(a, "QE_startlambda : ", "%8.2f", ACTIEPANEL_QE_START, " nm");
     real(a, "QE_stoplambda : ", "%8.2f", ACTIEPANEL_QE_STOP, " nm");
     integer(a, "QE_points : ", "%3d", ACTIEPANEL_QE_POINTS);
-    real(a, "QE_increment : ", "%8.2f", ACTIEPANEL_QE_INCREMENT, " nm");
+    real(a, "QE_increment : ", kSweeps[3].stepFormat, ACTIEPANEL_QE_INCREMENT, " nm");
     integer(a, "QE_calculate : ", "%2d", ACTIEPANEL_QE_ON);
     return text;
 }
@@ -422,13 +442,41 @@ int SetActionPanelFromFile(const std::string& name) {
         if (l.row == densityRow) density = l.number;
         if (l.row == 0 && l.second.row == WP2_DENSITY_ROW) secondDensity = l.second.number;
     }
+    // Likewise an increment (points per decade) that only repeats, in the digits it is written with,
+    // the one the number of points read before it gives is not applied: the exact count decides (the
+    // increment would re-derive the count from its rounded value). A sweep whose start or stop comes
+    // after its count and increment (or without them) takes its count from the panel's increment, as
+    // the panel does when a start or stop is typed.
+    bool endsAfterCount[std::size(kSweeps)] = {};
+    const auto stepRepeatsCount = [](const SweepRows& sweep, double step) {
+        char line[512], shown[512];
+        std::snprintf(line, sizeof line, sweep.stepFormat, step + 0.0);
+        std::snprintf(shown, sizeof shown, sweep.stepFormat, DoubleOf(actiepanelhandle, sweep.step) + 0.0);
+        return std::string_view(line) == std::string_view(shown);
+    };
     for (const ActionLine& l : lines) {
         if (l.row == transmissionRow && TransmissionRepeatsDensity(l.number, density)) continue;
         if (l.row == 0 && l.second.row == WP2_TRANSMISSION_ROW &&
             TransmissionRepeatsDensity(l.second.number, secondDensity))
             continue;
-        ApplyActionLine(l);
+        bool repeated = false;
+        if (l.row > 0 && kRows[static_cast<std::size_t>(l.row - 1)].follow != LIGHT) {
+            const int control = kRows[static_cast<std::size_t>(l.row - 1)].control;
+            for (std::size_t k = 0; k < std::size(kSweeps); ++k) {
+                const SweepRows& sweep = kSweeps[k];
+                if (control == sweep.start || control == sweep.stop) endsAfterCount[k] = true;
+                if (control == sweep.points) endsAfterCount[k] = false;
+                if (control == sweep.step) {
+                    repeated = !endsAfterCount[k] && stepRepeatsCount(sweep, l.number);
+                    endsAfterCount[k] = false;
+                }
+            }
+        }
+        if (!repeated) ApplyActionLine(l);
     }
+    for (std::size_t k = 0; k < std::size(kSweeps); ++k)
+        if (endsAfterCount[k])
+            UpdateNumberOfPoints(actiepanelhandle, kSweeps[k].start, ui::EVENT_COMMIT, nullptr, 0, 0);
 
     AllFilesFound = CanAllFilesBeFound(1);
     Generation_Mode = wp.generationspecified;

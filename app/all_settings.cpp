@@ -144,12 +144,13 @@ void Line(int file, const std::string& text) { WriteLine_RTE_dependent(file, tex
 
 }  // namespace
 
-void SaveAllVELDOSettingsInFile(int file, int header) {
-    if (file < 0) return;
+int SaveAllVELDOSettingsInFile(int file, int header) {
+    if (file < 0) return -1;
+    int refused = 0;  // a section whose writer refused its numbers (it said why)
     if (header == 1) WriteCommentLinesInFile(file, "All VELDO Settings file");
     for (const char* l : {"", ">> begin of problem definition file", ""}) Line(file, l);
     // Without a problem (no layers) the section stays empty, and a load leaves the problem alone.
-    if (zonnecel.numberoflayers >= 1) SaveDefinitionFile(file);
+    if (zonnecel.numberoflayers >= 1 && SaveDefinitionFile(file) < 0) refused = -1;
     for (const char* l : {"", "", ">> end of problem definition file"}) Line(file, l);
     for (const char* l : {"", "", ">> begin of action list file", ""}) Line(file, l);
     SaveActionPanelInFile(file, 0);
@@ -164,8 +165,9 @@ void SaveAllVELDOSettingsInFile(int file, int header) {
     SaveCurveFittingSettingsInFile(file, 0);
     for (const char* l : {"", ">> end of curve fitting settings file"}) Line(file, l);
     for (const char* l : {"", "", ">> begin of general VELDO settings file", ""}) Line(file, l);
-    SaveGeneralVELDOSettings(file, 0);
+    if (SaveGeneralVELDOSettings(file, 0) < 0) refused = -1;
     for (const char* l : {"", ">> end of general VELDO settings file"}) Line(file, l);
+    return refused;
 }
 
 int SaveAllVELDOSettingsFile(const std::string& path, int header, const std::string& title) {
@@ -175,7 +177,7 @@ int SaveAllVELDOSettingsFile(const std::string& path, int header, const std::str
         return -1;
     }
     file.RefuseNonFiniteNumbers();
-    SaveAllVELDOSettingsInFile(file.handle(), header);
+    if (SaveAllVELDOSettingsInFile(file.handle(), header) < 0) file.MarkFailed("a section could not be written");
     if (ui::GetFmtIOError() != ui::FMT_IO_OK) file.MarkFailed(ui::GetFmtIOErrorString(ui::GetFmtIOError()));
     if (file.failed() || file.Commit() < 0) {
         VELDOErrorMessage(title, "Unable to write file " + path + "\n" + file.error());

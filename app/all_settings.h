@@ -6,7 +6,8 @@
 #include <string>
 
 // Writes the all-settings file into the open `file`; `header` 1 puts the comment header first.
-void SaveAllVELDOSettingsInFile(int file, int header);
+// Returns -1 when a section's writer refused its numbers (not finite; it says so), 0 otherwise.
+int SaveAllVELDOSettingsInFile(int file, int header);
 // Writes the all-settings file whole into `path`; a file that cannot be made or written is
 // reported under `title` and an old file stays as it was. Returns 0 or -1.
 int SaveAllVELDOSettingsFile(const std::string& path, int header, const std::string& title);

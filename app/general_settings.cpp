@@ -1,10 +1,13 @@
 // The general settings section: its text, its reader and the numerical-panel controls it sets.
 #include "app/general_settings.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/comment_header_panel.h"
@@ -24,6 +27,7 @@
 namespace {
 
 constexpr const char* kReadTitle = "Error whilst setting the general VELDO settings: SetGeneralVELDOSettingsFromFile()";
+constexpr const char* kSaveTitle = "Error whilst saving the general VELDO settings";
 constexpr const char* kRemark = " (a defect band is discretised into  separate single levels)";
 
 enum Setting { ERROR_MODE, LIST_MODE, LEVELS, WIDTH_TAIL, WIDTH_GAUSS, VMAX, DV_MIN };
@@ -82,8 +86,10 @@ std::string GeneralSettingsText(const GeneralSettings& s) {
     line("maximum voltage for the recording of solar cell characteristics (V) : %12.6f", s.recordingVmax.value_or(0.0));
     line("minimum voltage increment for the recording of solar cell characteristics (V) : %12.8f",
          s.recordingDvMin.value_or(0.0));
+    // A number of levels is written as the reader takes it: within its range (an empty one as the least).
     line((std::string("number of energy levels in a distribution : %2d") + kRemark).c_str(),
-         s.discretisations.value_or(0));
+         std::clamp(s.discretisations.value_or(MIN_DEFECT_DISCRETISATIONS), MIN_DEFECT_DISCRETISATIONS,
+                    MAX_DEFECT_DISCRETISATIONS));
     line((std::string("width of tail-like energy distribution (multiple of Echar) : %8.4f") + kRemark).c_str(),
          s.widthTail.value_or(0.0));
     line((std::string("width of gaussian energy distribution (multiple of Echar) : %8.4f") + kRemark).c_str(),
@@ -162,9 +168,25 @@ void ApplyGeneralSettings(const GeneralSettings& s) {
     if (s.recordingDvMin) ui::SetCtrlVal(p, NUMERICALPANEL_RECORD_DV_MIN, *s.recordingDvMin);
 }
 
-void SaveGeneralVELDOSettings(int file, int header) {
+int SaveGeneralVELDOSettings(int file, int header) {
+    return WriteGeneralSettings(file, GeneralSettingsFromPanel(), header);
+}
+
+int WriteGeneralSettings(int file, const GeneralSettings& settings, int header) {
+    // A number that is not finite could not be read back: nothing is written.
+    for (const auto& [keyword, value] :
+         {std::pair{VMAX, settings.recordingVmax}, std::pair{DV_MIN, settings.recordingDvMin},
+          std::pair{WIDTH_TAIL, settings.widthTail}, std::pair{WIDTH_GAUSS, settings.widthGauss}}) {
+        if (!value || std::isfinite(*value)) continue;
+        for (const Keyword& k : kKeywords)
+            if (k.setting == keyword)
+                VELDOErrorMessage(kSaveTitle, "The value of \"" + std::string(k.text) +
+                                                  "\" is not a finite number (inf or nan); the general settings were "
+                                                  "not written, as they could not be read back.");
+        return -1;
+    }
     if (header != 0) WriteCommentLinesInFile(file, "general settings file");
-    std::string text = GeneralSettingsText(GeneralSettingsFromPanel());
+    std::string text = GeneralSettingsText(settings);
     text.pop_back();  // the last line end comes with the last line
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -175,6 +197,7 @@ void SaveGeneralVELDOSettings(int file, int header) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
+    return 0;
 }
 
 int SetGeneralVELDOSettingsFromFile(const std::string& path) {

@@ -18,7 +18,8 @@ struct GeneralSettings {
 };
 
 // The section's text for complete settings: an empty line and the seven setting lines, each
-// ended by "\n". Settings left empty are written as 0.
+// ended by "\n". Settings left empty are written as 0; the number of levels is written within 2
+// to 100, as the reader takes it (an empty one as 2).
 std::string GeneralSettingsText(const GeneralSettings& settings);
 
 // Reads a file holding the section: the whole file first, then its lines in file order; a later
@@ -36,8 +37,11 @@ GeneralSettings GeneralSettingsFromPanel();
 void ApplyGeneralSettings(const GeneralSettings& settings);
 
 // Writes the section from the panel into an open file, after a comment header when `header` is
-// not 0.
-void SaveGeneralVELDOSettings(int file, int header);
+// not 0. A panel number that is not finite is refused with a message and nothing is written:
+// returns -1 then, 0 otherwise.
+int SaveGeneralVELDOSettings(int file, int header);
+// The same for the settings given (every setting as written by GeneralSettingsText).
+int WriteGeneralSettings(int file, const GeneralSettings& settings, int header);
 // Reads the section from the file at `path` (a bare name is taken from the definition directory)
 // and applies what it gives. Returns as ReadGeneralSettingsFile.
 int SetGeneralVELDOSettingsFromFile(const std::string& path);

@@ -69,7 +69,7 @@ ui::FileDialog ScaleDialog(const char* title, int mode) {
 }  // namespace
 
 std::string ScaleSettingsText(const ScaleSettings& s) {
-    char buffer[128];
+    char buffer[512];  // room for a %f of the largest double with its keyword
     std::string text;
     auto line = [&](const char* format, auto value) {
         std::snprintf(buffer, sizeof buffer, format, value);

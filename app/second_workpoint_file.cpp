@@ -275,7 +275,8 @@ void ApplyWP2Line(const WP2Line& l) {
 
 std::string WP2Text() {
     std::string text;
-    char value[64];
+    // Room for a %f of the largest double (309 digits): a cut number would read back as another.
+    char value[512];
     auto line = [&](const char* keyword, const char* format, auto v, const char* unit) {
         std::snprintf(value, sizeof value, format, v);
         text += keyword;

@@ -118,8 +118,12 @@ int BatchStep(BatchSetup* setup) {
     if (Calculationmode == 2 && batchLoopHooks.saveRecord != nullptr)
         batchLoopHooks.saveRecord(&resultsofrecording, setup);
     if (ui::IsShiftDown() &&
-        ui::ConfirmPopup("Stop batch assignment", "Are you sure you want to stop this batch assignment?") == 1)
+        ui::ConfirmPopup("Stop batch assignment", "Are you sure you want to stop this batch assignment?") == 1) {
+        VELDOErrorMessage("Batch stopped:", Printf("The batch was stopped by the user after step # %i of %i; the "
+                                                   "steps after it are not calculated.",
+                                                   setup->stepnumber, setup->totalsteps));
         return -1;
+    }
     return 0;
 }
 

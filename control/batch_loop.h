@@ -45,7 +45,7 @@ double GetParaValue(const BatchParameter& row, int i);
 // list read as the problem in turn); 0 to nbp - 1: the row `level`; nbp or more: one batch step.
 // `index` is the step index of the level above (the definition file's index at level 0). Returns
 // 0 when every step below was made, -1 when the user stopped the batch or a definition file could
-// not be read, -2 when a row's value was refused (the batch ends before that step, with a message
+// not be read (each with a message), -2 when a row's value was refused (the batch ends before that step, with a message
 // naming it).
 int ChangeBatchParameters(BatchSetup* setup, int level, int index);
 

@@ -199,7 +199,8 @@ int BatchRun(int eventData2, int code, bool dimmed) {
     }
     undim();
     DimAndUndimButtonsAfterCalculationsAreDone();
-    return accepted && walk != -2 ? 0 : -1;
+    // A batch ended early (a refused value, a definition file it could not read, the user) fails.
+    return accepted && walk >= 0 ? 0 : -1;
 }
 
 // The file that keeps the action panel while a fit runs.

@@ -25,8 +25,10 @@ struct CurveFitRunHooks {
 extern CurveFitRunHooks curveFitRunHooks;
 
 // The outcome of the last run that Simulate was asked for: 0 when it ran to its end with every
-// requested sweep complete (or nothing was started), and for every batch that ran, whatever its
-// steps gave, and for a fit that ran to its end; -1 when the run mode is not available, a batch or the value of one of its steps was refused, or a single shot ended
+// requested sweep complete (or nothing was started), and for every batch that ran to its end,
+// whatever its steps gave, and for a fit that ran to its end; -1 when the run mode is not
+// available, a batch or the value of one of its steps was refused, a batch was ended by a
+// definition file it could not read or by the user (each with a message), or a single shot ended
 // early (a refused problem, a fit stopped by the user, a failed stage, a stop in a pause) or had a requested sweep cut by a
 // convergence failure or without a point. The script's calculate command fails on -1.
 extern int lastSimulateResult;

@@ -338,6 +338,17 @@ bool EndDefect(Reader& r, LayerParameters& layer, DefectReadState& state) {
                            layer.srhteller + 1, r.laag + 1, defectTypeStringsSaveAndLoad[first.defecttype], kinds,
                            state.levelKindLine, r.path()));
         }
+    } else if (state.levelKindFirst >= 0) {
+        // The kinds of the other levels follow from the first's for the number of levels the defect
+        // ends with: a type line after the level-kind line may have changed that number (a save
+        // wrote the kinds of the count before it, and a new read derived the others).
+        const int n = std::clamp(first.numberoflevels, 1, MAX_NUM_LEVELS);
+        const int k = state.levelKindFirst;
+        if (k != DEFLEVTYPE_NEUTRAL && k < n - 1) {
+            r.line = state.levelKindLine;
+            return r.Refuse(ui::Format("a first level kind that leaves no kind for %i levels", n));
+        }
+        SetKindsFrom(levels, n, k);
     }
     if (first.spatialprofile == SPATIAL_HOMOGENOUS) {
         if (state.nleftRead)

@@ -426,6 +426,12 @@ void Commit(Scratch& s, const std::string& path, InputParameters* inputParas) {
             ui::SetCtrlVal(numericalpanelhandle, m.control, c.*m.realField);
     }
     ToggleRecalculateMesh(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, ui::EVENT_COMMIT, nullptr, 0, 0);
+    // The cutting of distributed defects is also a general setting, which is written from the panel:
+    // the panel shows what the file gave (else an all-settings save wrote the file's widths in its
+    // definition and the panel's in its general section, and a reload took the latter).
+    ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_DISCRETISATIONS, c.defectdiscretisations);
+    ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_WIDTH_TAIL, c.widthtail);
+    ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_WIDTH_GAUSS, c.widthgauss);
     ShowWorkPoint(s, inputParas->cellParas);
 
     for (const auto& [title, text] : s.notes) VELDOErrorMessage(title, text);

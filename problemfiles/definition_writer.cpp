@@ -91,7 +91,9 @@ std::string DefinitionHeaderText() {
         std::string text;
         ui::GetTextBoxLine(cellpanelhandle, CELLPANEL_REMARKS, i, text);
         // The first two header lines of the file the box was loaded from: a fresh header is written.
-        if (i == 0 && HoldsCaseSensitive(text, "VELDO") && HoldsCaseSensitive(text, "Problem definition file")) {
+        // (The writer's own line is known whatever the version text: without one it holds no "VELDO".)
+        if (i == 0 && ((HoldsCaseSensitive(text, "VELDO") && HoldsCaseSensitive(text, "Problem definition file")) ||
+                       text == VERSION + " Problem definition file")) {
             ++headerLines;
             continue;
         }

@@ -131,6 +131,12 @@ TEST_F(ActionList, SavedListLoadsIntoFreshPanelsAndSavesTheSameBytes) {
     ui::SetCtrlVal(a, ACTIEPANEL_CF_STOP, 1e5);
     ui::SetCtrlVal(a, ACTIEPANEL_CF_PER_DECADE, 10.0);
     ui::SetCtrlVal(a, ACTIEPANEL_CF_POINTS, 21);
+    // A count whose increment is written rounded (700 nm / 1499 = 0.467 nm, written 0.47): the
+    // count is kept, not re-derived from the rounded increment (which gave 1490).
+    ui::SetCtrlVal(a, ACTIEPANEL_QE_START, 300.0);
+    ui::SetCtrlVal(a, ACTIEPANEL_QE_STOP, 1000.0);
+    ui::SetCtrlVal(a, ACTIEPANEL_QE_POINTS, 1500);
+    UpdateNumberOfPoints(a, ACTIEPANEL_QE_POINTS, ui::EVENT_COMMIT, nullptr, 0, 0);
     ui::SetCtrlVal(s, SECONDWPPANEL_TEMPERATURE, 330.0);
     ui::SetCtrlVal(s, SECONDWPPANEL_NUMBER_OF_POINTS, 9);
     ModelParameters& entry = ActualModelParameters[ModelNumberToActualParametersIndex(model)];
@@ -143,6 +149,7 @@ TEST_F(ActionList, SavedListLoadsIntoFreshPanelsAndSavesTheSameBytes) {
     EXPECT_EQ(std::string::npos, first.find("\nspectrum model")) << "G(x) from a model writes no spectrum lines";
     EXPECT_EQ(std::string::npos, first.find("\nincident spectrum"));
     EXPECT_NE(std::string::npos, first.find("\nFrequency :   1.0000e+06 Hz\n"));
+    EXPECT_NE(std::string::npos, first.find("\nQE_points : 1500\nQE_increment :     0.47 nm\n")) << first;
 
     ASSERT_NO_FATAL_FAILURE(programtest::LoadProgramPanels());
     InitialiseModelParameters();
@@ -251,6 +258,46 @@ TEST_F(ActionList, KeywordsAndFollowUps) {
     // The increment read last decides the number of points: (1 - 0) / 0.05 + 1.
     EXPECT_EQ(0, SetActionPanelFromFile(Write("four.act", "IV_points : 41\nIV_increment : 0.05\n")));
     EXPECT_EQ(21, Whole(a, ACTIEPANEL_IV_POINTS));
+
+    // An increment that only repeats, in its written digits, the one the count read before it gives
+    // leaves the count: 700 nm / 1499 = 0.467 nm, written 0.47 (which alone gives 1490 points).
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("six.act", "QE_startlambda : 300\nQE_stoplambda : 1000\n"
+                                                         "QE_points : 1500\nQE_increment : 0.47\n")));
+    EXPECT_EQ(1500, Whole(a, ACTIEPANEL_QE_POINTS));
+
+    // A start or stop after the count (or without one) takes the count from the increment, as the
+    // panel does when a start is typed; a list that gave the QE range only (the count kept at 21
+    // beside an increment of 30 nm) saved a count that its reload made 11.
+    ui::SetCtrlVal(a, ACTIEPANEL_QE_POINTS, 21);
+    ui::SetCtrlVal(a, ACTIEPANEL_QE_INCREMENT, 30.0);
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("seven.act", "QE_startlambda : 300\nQE_stoplambda : 0\n")));
+    EXPECT_EQ(11, Whole(a, ACTIEPANEL_QE_POINTS));
+    EXPECT_EQ(30.0, Number(a, ACTIEPANEL_QE_INCREMENT));
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("eight.act", "IV_points : 11\nIV_increment : 0.1\nIV_stopV : 2\n")));
+    EXPECT_EQ(21, Whole(a, ACTIEPANEL_IV_POINTS));
+    ASSERT_EQ(0, SaveActionListFile(Path("seven-first.act"), 0));
+    ASSERT_EQ(0, SetActionPanelFromFile(Path("seven-first.act")));
+    ASSERT_EQ(0, SaveActionListFile(Path("seven-second.act"), 0));
+    EXPECT_EQ(Bytes(Path("seven-first.act")), Bytes(Path("seven-second.act")));
+
+    // A transmission just above 100 % gives a small negative density; its line is written as 0
+    // (a "-0.0000" was read back as zero and written "0.0000" by the next save).
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("nine.act", "transmission : 100.002\n")));
+    EXPECT_LT(Number(a, ACTIEPANEL_ND), 0.0);
+    ASSERT_EQ(0, SaveActionListFile(Path("nine-first.act"), 0));
+    EXPECT_NE(std::string::npos, Bytes(Path("nine-first.act")).find("\nneutral density :     0.0000\n"));
+    ASSERT_EQ(0, SetActionPanelFromFile(Path("nine-first.act")));
+    ASSERT_EQ(0, SaveActionListFile(Path("nine-second.act"), 0));
+    EXPECT_EQ(Bytes(Path("nine-first.act")), Bytes(Path("nine-second.act")));
+
+    // A number of 63 digits or more was cut by the writer and read back as another number.
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("ten.act", "Voltage : 8.9e63\n")));
+    ASSERT_EQ(0, SaveActionListFile(Path("ten-first.act"), 0));
+    EXPECT_NE(std::string::npos, Bytes(Path("ten-first.act")).find(".0000 V\n"));
+    ASSERT_EQ(0, SetActionPanelFromFile(Path("ten-first.act")));
+    ASSERT_EQ(0, SaveActionListFile(Path("ten-second.act"), 0));
+    EXPECT_EQ(Bytes(Path("ten-first.act")), Bytes(Path("ten-second.act")));
+    ui::SetCtrlVal(a, ACTIEPANEL_VOLTAGE, 0.0);
 
     const std::string before = Digest();
     EXPECT_EQ(0, SetActionPanelFromFile(Write("five.act", "spectrum model, value of parameter 6 : 1.0\n")));

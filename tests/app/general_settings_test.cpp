@@ -2,7 +2,9 @@
 // hand-written sections, the level-count check, and files that break off or are no text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -110,6 +112,39 @@ TEST_F(GeneralSection, WrittenSectionReadsBackToTheSameSettings) {
     EXPECT_EQ("0 1 1.25 0.005 12 8.5 3.75 | 0 1 12 8.5 3.75", Digest());
     EXPECT_EQ(Bytes(first), Bytes(Save("second.vld")));
     EXPECT_TRUE(Messages().empty());
+}
+
+// The text of settings with every setting empty: its number of levels (0 before) is one the reader
+// takes as it is, so the text read back gives the same text.
+TEST_F(GeneralSection, EmptySettingsWriteATextThatReadsBackToItself) {
+    const std::string text = GeneralSettingsText(GeneralSettings{});
+    EXPECT_NE(std::string::npos, text.find("\nnumber of energy levels in a distribution :  2 ")) << text;
+    GeneralSettings read;
+    ASSERT_EQ(-2, ReadGeneralSettingsFile(Write("empty-settings.vld", text), read));
+    EXPECT_EQ(text, GeneralSettingsText(read));
+    EXPECT_TRUE(Messages().empty());
+}
+
+// A number that is not finite could not be read back: the writer refuses it with a message naming
+// its line and writes nothing. (The panel's controls do not take such a number; the writer does
+// not count on that.)
+TEST_F(GeneralSection, ANumberThatIsNotFiniteIsNotWritten) {
+    for (const double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+        SetPanel(0, 0, 2.0, 0.02, 7, 7.0, 6.0);
+        GeneralSettings settings = GeneralSettingsFromPanel();
+        settings.widthGauss = bad;
+        ui::Headless()->clearTranscript();
+        const std::string path = (dir_ / "refused.vld").string();
+        const int file = ui::OpenFile(path, ui::FILE_WRITE, ui::FILE_TRUNCATE);
+        ASSERT_GE(file, 2);
+        EXPECT_EQ(-1, WriteGeneralSettings(file, settings, 0)) << bad;
+        ui::CloseFile(file);
+        EXPECT_EQ("", Bytes(path)) << bad;
+        ASSERT_EQ(1u, Messages().size()) << bad;
+        EXPECT_NE(std::string::npos, Messages().front().find("\"width of gaussian energy distribution\" is not a "
+                                                             "finite number"))
+            << Messages().front();
+    }
 }
 
 TEST_F(GeneralSection, OnlyTheLinesGivenChangeAndCaseAndIndentDoNotMatter) {

@@ -222,9 +222,16 @@ TEST_F(BatchRunTest, ShiftStopsAfterTheStepWhenConfirmed) {
             ui::Headless()->setShiftDown(theBatch.stepnumber == 4);
             if (theBatch.stepnumber == 4 && held++ == 0) ui::Headless()->pushConfirm(answer);
         };
+        ui::Headless()->clearTranscript();
         Click(ACTIEPANEL_CALCULATE_BATCH);
         EXPECT_EQ(answer == 1 ? 4 : 6, theBatch.stepnumber) << answer;
-        EXPECT_EQ(0, lastSimulateResult);
+        // A batch the user stopped did not run to its end: it fails, and says where it stopped.
+        EXPECT_EQ(answer == 1 ? -1 : 0, lastSimulateResult) << answer;
+        bool said = false;
+        for (const std::string& p : Popups())
+            said = said || p == "Batch stopped:: The batch was stopped by the user after step # 4 of 6; the steps "
+                                "after it are not calculated.";
+        EXPECT_EQ(answer == 1, said) << answer;
     }
 }
 
@@ -451,5 +458,5 @@ TEST_F(DefinitionFileBatchTest, AnUnreadableFileEndsTheBatchAndTheStateIsPutBack
         reported = reported || p == "Batch error:: Unable to read " + (dir_ / "missing.def").string() + ".";
     EXPECT_TRUE(reported) << (Popups().empty() ? "" : Popups().back());
     EXPECT_EQ(before, parameterset1.deffilename);
-    EXPECT_EQ(0, lastSimulateResult);
+    EXPECT_EQ(-1, lastSimulateResult);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/directories.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
 #include "model/ids_numericalpanel.h"
@@ -98,6 +99,7 @@ struct RemarkCase {
     const char* name;
     std::vector<std::string> box;
     std::string written;
+    const char* version = nullptr;  // the program's version text while the row is written, if other
 };
 
 TEST_F(DefinitionFileTest, RemarksSkipTheOldHeaderAndJoinEmptyLines) {
@@ -118,11 +120,24 @@ TEST_F(DefinitionFileTest, RemarksSkipTheOldHeaderAndJoinEmptyLines) {
         {"other case kept", {"veldo problem definition file"}, "> veldo problem definition file\n"},
         {"deleted first line", {"last saved by VELDO: 1"}, "> last saved by VELDO: 1\n"},
         {"byte 0xB5", {"\xB5m thick"}, "> \xB5m thick\n"},
+        // The writer's own first line is its header whatever the version text: without one (no
+        // "VELDO" in it) it was kept as a remark, and every save and load added it once more.
+        {"own header of an empty version text",
+         {" Problem definition file", "last saved by VELDO: \t01-01-2001 at 01:01:01", "", "one"},
+         "> one\n",
+         ""},
     };
+    const std::string version = VERSION;
     for (const RemarkCase& c : cases) {
         ui::ResetTextBox(cellpanelhandle, CELLPANEL_REMARKS, "");
         for (const std::string& line : c.box) ui::InsertTextBoxLine(cellpanelhandle, CELLPANEL_REMARKS, -1, line);
-        EXPECT_EQ(DefinitionHeaderText(), kHeader + c.written) << c.name;
+        std::string header = kHeader;
+        if (c.version != nullptr) {
+            VERSION = c.version;
+            header.replace(2, version.size(), c.version);
+        }
+        EXPECT_EQ(DefinitionHeaderText(), header + c.written) << c.name;
+        VERSION = version;
     }
 }
 
@@ -156,6 +171,16 @@ TEST_F(DefinitionFileTest, ConvergenceReaderTable) {
         {"allow change 0", "Allow change of Voltage or Current references :  0\t(1=yes, 0=no)",
          [] { return parameterset1.convParas.changeofreferences == 0; }},
         {"widthtail without number", "widthtail : none", [] { return parameterset1.convParas.widthtail == 7.0; }},
+        // The widths and levels are general settings too, written from the numerical panel: it shows them.
+        {"widths and levels shown", "widthtail : 0\nwidthgauss : 2.5\ndefectdiscretisations : 9",
+         [] {
+             double tail = -1.0, gauss = -1.0;
+             int levels = -1;
+             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_WIDTH_TAIL, tail);
+             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_WIDTH_GAUSS, gauss);
+             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_DISCRETISATIONS, levels);
+             return parameterset1.convParas.widthtail == 0.0 && tail == 0.0 && gauss == 2.5 && levels == 9;
+         }},
         {"discretisations clamped", "defectdiscretisations :   500",
          [] { return parameterset1.convParas.defectdiscretisations == 100; }},
         {"tunnel line stops the raise", "TunnelBtoB_allowed :     1",

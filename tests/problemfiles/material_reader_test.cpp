@@ -254,6 +254,13 @@ TEST_F(MaterialFileTest, ReadFilesSaveWhatTheyReadBack) {
         {"neutral 0/-", "material name : X\nsrhrecombination\ntype : neutral ( 2 level(s) )\nleveltype : 0/-\n",
          "Defect 1 of layer 1 is of type neutral: its levels are read as neutral neutral",
          "leveltype : neutral\tneutral\t\n"},
+        // A type line after the level kinds that changes the number of levels: the kinds follow
+        // the first level's for the final number (the third level was kept neutral, and a new read
+        // of the save made it 2-/3-).
+        {"type after level kinds",
+         "material name : X\nsrhrecombination\ntype : doubleacceptor ( 2 level(s) )\nleveltype : 0/-\n"
+         "type : d 3;\n",
+         "", "type : doubleacceptor ( 3 level(s) )\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
