@@ -52,16 +52,11 @@ WalkSchemes WalkSchemesFor(int chosen, int remembered) {
 
 constexpr double kSameVoltage = 1e-9;  // V
 
-// The work of the solves so far: Newton steps of every iteration, each one linear solve on the mesh.
-// A count, not a clock, so that where a point's retries stop does not depend on the machine or its
-// load.
-long WorkSoFar() { return solverCounters.newtonSteps + solverCounters.gummelSteps; }
-
 // A walk's retries stop once the walk has done more than kRetryBudget times the work of the
-// costliest walk its sweep solved without a retry, or kRetryBudget times kLeastWalkWork where the
-// sweep has none yet (or no sweep is under way).
+// costliest walk its sweep solved without a retry, or kRetryBudget times kLeastWalkWork
+// (kLeastRetryWork) where the sweep has none yet (or no sweep is under way).
 constexpr long kRetryBudget = 100;
-constexpr long kLeastWalkWork = 2000;
+constexpr long kLeastWalkWork = kLeastRetryWork / kRetryBudget;
 // A voltage sub-step that fails is halved at most this often before the walk gives up; a sub-step
 // below 0.1 mV (a solve again at the same voltage) is not halved.
 constexpr int kStepHalvings = 4;
@@ -237,6 +232,8 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
 
 }  // namespace
 
+long SolverWork() { return solverCounters.newtonSteps + solverCounters.gummelSteps; }
+
 SchemeOfLastWalk::SchemeOfLastWalk() : outer_(rememberedScheme) { rememberedScheme = this; }
 SchemeOfLastWalk::~SchemeOfLastWalk() { rememberedScheme = outer_; }
 
@@ -342,7 +339,7 @@ struct WalkRetries {
           schemes(WalkSchemesFor(chosen, rememberedScheme != nullptr ? rememberedScheme->scheme : 0)),
           otherEstimates(OtherEstimatesThan(versieschatting)),
           estimate(versieschatting),
-          workAtStart(WorkSoFar()),
+          workAtStart(SolverWork()),
           budget(kRetryBudget *
                  std::max(rememberedScheme != nullptr ? rememberedScheme->solvedWalkWork : 0L, kLeastWalkWork)) {
         markedBefore = MarkedCarrierRunFailures();
@@ -376,11 +373,11 @@ struct WalkRetries {
     long swingsBefore = 0;
     std::optional<ExtrapolatedOuterIteration> extrapolated;
     long limitsBefore = 0;
-    const long workAtStart;  // WorkSoFar() when the walk began
+    const long workAtStart;  // SolverWork() when the walk began
     const long budget;       // the work after which its retries stop
     int taken = 0;           // the retries taken so far
 
-    long Work() const { return WorkSoFar() - workAtStart; }
+    long Work() const { return SolverWork() - workAtStart; }
     bool OverBudget() const { return Work() > budget; }
 };
 
