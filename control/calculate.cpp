@@ -771,6 +771,15 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                 } else {
                     RampUpTheLight(&cv, steps);
                 }
+                // The short circuit starts both branches of a lit sweep and gives Jsc: a state whose
+                // current disagrees with the balance of its own terms (after finer solves) is no
+                // short circuit, and the next retry is tried.
+                if (CONVERGENTIEFALING == 0) {
+                    RedrawSolvedState(&cv, 0);
+                    RefuseAnInconsistentState(&cv);
+                    if (CONVERGENTIEFALING == 1)
+                        TellLightRetry("a state whose current disagrees with the balance of its own terms, refused");
+                }
             };
             light.Begin(cv.calcParas->convParas);
             switchOn();
