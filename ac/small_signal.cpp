@@ -55,8 +55,10 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
         VELDOErrorMessage(kTitle, refusal);
         return -1;
     }
-    // The small-signal solve of sub-cells stacked through a tunnel junction puts the whole signal on
-    // one sub-cell (its low-frequency capacitance is about twice dQ/dV): no such point is written.
+    // The small-signal solve of sub-cells stacked through a tunnel junction does not fix the shift of
+    // the region between them: the blocks leave that region nearly free, the Krylov solve's stop test
+    // is dominated by it, and the signal comes out divided 0.89/0.11 where the steady states divide
+    // it about evenly (its node currents not the same in the two sub-cells): no such point is written.
     if (StackedThroughTunnelJunction(cv)) {
         VELDOErrorMessage(kTitle, "The small-signal (C-V, C-f) calculation is not available for sub-cells stacked "
                                   "through a tunnel junction: no point is calculated");

@@ -132,10 +132,14 @@ void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, in
         if (entered && Ecv[k - dir] > Ecv[k]) E2 = E1;  // a step down at a layer boundary: zero width
         mt = ChooseTunnelMass(mt, cw.mass[k], rule);
 
-        bool high = false;
-        for (int j = k; (t - j) * dir < 0; j -= dir)
-            if (Ecv[j] - Ecv[k] > Bmin) high = true;
-        if (!high) continue;
+        // Only energies at least Bmin below the top of the barrier tunnel (emission over it takes
+        // the rest): the slice is cut at that energy, so that the current changes continuously as a
+        // node's band edge passes it (a slice taken or left whole makes the current jump, and the
+        // iterations swing between two states).
+        double top = -std::numeric_limits<double>::infinity();
+        for (int j = k; (t - j) * dir < 0; j -= dir) top = std::max(top, Ecv[j]);
+        if (!(top - Ecv[k] > Bmin)) continue;
+        const double E2cut = std::min(E2, top - Bmin);
         TunnelWork& work = Work();
         PathSegments(Ecv, mesh.h.data(), E1, std::min(t, k), std::max(t, k), dir, work, shortened ? cut : -1,
                      shortStep);
@@ -143,7 +147,7 @@ void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, in
         for (int j = k; (t - j) * dir < 0; j -= dir) sum += work.segment[j - sigma];
         const double S = K * std::sqrt(mt) * sum;
 
-        const double dd = (E2 - E1) * std::exp(Ecv[t] - (E1 + E2) / 2.0 - S);
+        const double dd = (E2cut - E1) * std::exp(Ecv[t] - (E1 + E2cut) / 2.0 - S);
         const double d = dir * (cw.w[s] - (cw.w[k - dir] + cw.w[k]) / 2.0) * dd;
         const double J = P * d, G = P * dd;
         Add(list, s, s, -qs * G);
@@ -171,7 +175,7 @@ void CalculateTunnelCurrentsNew(CalculationVariables& cv, int carrier, int b, in
 
         Sd += d;
         Sw += dd;
-        const double R = dd / (E2 - E1) * (E1 - Ecv[e]);
+        const double R = dd / (E2cut - E1) * (E1 - Ecv[e]);
         if (E2 == E1 || kCutOff * Sw - R > 0.0) stop = true;
     }
     *ifTerm += Sd;

@@ -120,6 +120,12 @@ ContinuityImbalance ContinuityImbalanceOf(const CalculationVariables& cv) {
     const int K = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
     const MeshData& mesh = cv.mesh;
     double sumN = 0.0, sumP = 0.0;
+    // A running sum counts only where the sum after the row before stands as far off: rows on the
+    // two sides of one interval off by equal and opposite amounts are the rounding of that
+    // interval's flux (a majority flux in a heavily doped layer, many orders above the current),
+    // the sum is off over that interval alone and back at the next row. A current that changes
+    // between two parts of the device keeps the sum off over every interval between them.
+    double beforeN = 0.0, beforeP = 0.0;
     for (int k = 0; k < K; ++k) {
         const LayerNodes nodes = NodesOfLayer(mesh, k);
         if (nodes.count == 0) continue;
@@ -131,8 +137,10 @@ ContinuityImbalance ContinuityImbalanceOf(const CalculationVariables& cv) {
             const double wp = ContinuityRowWeight(cv, KIND_HOLES, i);
             if (wn != 0.0) sumN += S * Ru[i] / wn;
             if (wp != 0.0) sumP += S * Rv[i] / wp;
-            r.electrons = std::max(r.electrons, std::fabs(sumN));
-            r.holes = std::max(r.holes, std::fabs(sumP));
+            r.electrons = std::max(r.electrons, std::min(std::fabs(sumN), std::fabs(beforeN)));
+            r.holes = std::max(r.holes, std::min(std::fabs(sumP), std::fabs(beforeP)));
+            beforeN = sumN;
+            beforeP = sumP;
             if (i == l) continue;
             // One rounding unit of the interval's fluxes: the flux factors times the larger of each
             // carrier variable and its offset, at both ends, as the current extraction takes them.

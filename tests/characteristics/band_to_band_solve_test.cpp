@@ -132,6 +132,38 @@ TEST_P(ReverseBiasedJunction, ConvergesUniformlyAndTheCurrentRisesSteeply) {
 INSTANTIATE_TEST_SUITE_P(Schemes, ReverseBiasedJunction, ::testing::Values(11, 13),
                          [](const ::testing::TestParamInfo<int>& i) { return i.param == 11 ? "Gummel" : "Coupled"; });
 
+// p+ (NA 1e19 cm^-3) / 40 nm intrinsic / n+ (ND 1e19), only the intrinsic layer tunnelling, swept
+// from 0 to -4 V. Past -3.6 V the band-to-band current (some 3e-3 mA/cm2) lies below the precision of
+// the majority fluxes of the doped layers: the rows on the two sides of single intervals of the n+
+// layer hold equal and opposite residues of some 0.03 mA/cm2. Counted as a current that changes
+// along the device, they made every solve at -3.7 V fail the balance test.
+TEST(BandToBandSolve, ThinIntrinsicLayerSolvesAtHighReverseBias) {
+    std::vector<LayerSpec> layers{Doped(100e-9, 0.0, 1e25, 1e-17), Doped(40e-9, 0.0, 0.0, 1e-17),
+                                  Doped(100e-9, 1e25, 0.0, 1e-17)};
+    for (LayerSpec& l : layers) {
+        l.eps = 11.7;
+        l.mu_n = 0.04;
+        l.mu_p = 0.01;
+    }
+    auto dev = BandToBandCell(layers, true);
+    dev->input->cellParas.layer[0].material.TunnelingInLayer = 0;
+    dev->input->cellParas.layer[2].material.TunnelingInLayer = 0;
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    const std::vector<Point> points = Sweep(*dev, 11, -4.0, 0.1);
+    ASSERT_EQ(points.size(), 40u);
+    EXPECT_EQ(dev->cv->tunneling_active, 1);
+    for (const Point& p : points) EXPECT_EQ(p.failed, 0) << p.V;
+    // A reverse current (electrons from the p+ valence band into the n+ conduction band) that grows
+    // with the field, by less than a decade per 0.1 V at these fields.
+    for (std::size_t i = 36; i < points.size(); ++i) {
+        EXPECT_LT(points[i].J, 0.0);
+        EXPECT_EQ(points[i].uniform, 1) << points[i].V << " " << points[i].deviation;
+        EXPECT_GT(points[i].J / points[i - 1].J, 1.2) << points[i].V;
+        EXPECT_LT(points[i].J / points[i - 1].J, 10.0) << points[i].V;
+    }
+}
+
 // Switched off by the layers' switches, band-to-band tunnelling allowed leaves the solution bit for
 // bit as it is with it not allowed.
 TEST(BandToBandSolve, LayerSwitchesOffLeaveTheSolutionAsItIs) {
@@ -586,8 +618,53 @@ TEST(BandToBandSolve, TunnelJunctionOfAStackBlocksWithoutBandToBand) {
     EXPECT_LT(std::fabs(off[3].J), 2.0 * std::fabs(off[1].J)) << off[1].J << " " << off[3].J;
 }
 
+class BlockingStack : public ::testing::TestWithParam<int> {};
+
+// The stack of sub-cells joined by a p++/n++ junction that passes no current without band-to-band
+// tunnelling, forward biased in the dark, stepped as the I-V sweep steps it (a state that disagrees
+// with the balance of its own terms is solved more finely or refused). Every state a scheme stores
+// knows its current: its node currents agree within the iterations' own absolute tolerance (the
+// current is some 1e-9 mA/cm2, the node currents of a blocked stack scatter by some 1e-7 about it),
+// and it passes the test of its own terms. A state whose sub-cells carry different currents is a
+// failure, not a point.
+TEST_P(BlockingStack, NoSchemeStoresANonUniformCurrent) {
+    auto layer = [](double d, double Nd, double Na) { return Doped(d, Nd, Na, 1e-16); };
+    const std::vector<LayerSpec> stack{layer(0.3e-6, 0.0, 1e22), layer(0.1e-6, 1e24, 0.0), layer(20e-9, 1e26, 0.0),
+                                       layer(20e-9, 0.0, 1e26),  layer(0.3e-6, 0.0, 1e22), layer(0.1e-6, 1e24, 0.0)};
+    auto dev = BandToBandCell(stack, false);
+    ASSERT_EQ(dev->Build(), 0);
+    Current current(*dev);
+    CalculationVariables& cv = *dev->cv;
+    const ConvergenceParameters& s = dev->calc->convParas;
+    dev->calc->convParas.couplingscheme = GetParam();
+    equilibrium(cv);
+    ASSERT_GE(cv.iter_all, 0);
+    cv.gp = dev->gen.get();
+    int stored = 0;
+    for (double V : {0.2, 0.4}) {
+        volgende_iv_punt(&cv, V - 0.2, V, 2);
+        RefuseAnInconsistentState(&cv);
+        if (CONVERGENTIEFALING != 0) break;
+        ++stored;
+        RefreshSolvedStateTerms(&cv);
+        extraheer_stroom(&cv, -2);
+        const double J = cv.J_median;
+        EXPECT_LE(cv.J_deviation, std::max(s.termination_J_abs, s.currentcheck_rel * std::fabs(J)))
+            << V << " V: J " << J;
+        EXPECT_EQ(SolvedStateIsConsistent(cv), 1) << V;
+    }
+    // Scheme 12 (both carriers in one sub-iteration) ends at 0.2 V with node currents that scatter
+    // by some 4e-4 mA/cm2 and disagree with its own terms: refused, it stores nothing. The others
+    // store both points.
+    if (GetParam() != 12) {
+        EXPECT_EQ(stored, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, BlockingStack, ::testing::Values(11, 12, 13, 14));
+
 // A small-signal point of sub-cells stacked through a tunnel junction is refused with a message,
-// not calculated: its solve would put the whole signal on one sub-cell.
+// not calculated: its solve leaves the shift of the region between the sub-cells undetermined.
 TEST(BandToBandSolve, SmallSignalOfATandemStackIsRefused) {
     auto dev = BandToBandCell({Doped(0.3e-6, 0.0, 1e22, 1e-16), Doped(0.1e-6, 1e24, 0.0, 1e-16),
                                Doped(20e-9, 1e26, 0.0, 1e-16), Doped(20e-9, 0.0, 1e26, 1e-16),

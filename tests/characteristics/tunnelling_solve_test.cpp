@@ -247,8 +247,9 @@ struct Solved {
     int active = 0;
 };
 
-// Solves the cell of `layers` between flat-band contacts at -0.2 V after `setup` has changed its input.
-Solved SolveAtBias(const std::vector<LayerSpec>& layers, int scheme, const std::function<void(InputParameters&)>& setup) {
+// Solves the cell of `layers` between flat-band contacts at V (-0.2 V) after `setup` has changed its input.
+Solved SolveAtBias(const std::vector<LayerSpec>& layers, int scheme, const std::function<void(InputParameters&)>& setup,
+                   double V = -0.2) {
     auto input = FlatBandInput(layers, 300.0);
     input->convParas.Tunnelcontact_allowed = 0;
     input->convParas.Tunnelintraband_allowed = 0;
@@ -265,7 +266,7 @@ Solved SolveAtBias(const std::vector<LayerSpec>& layers, int scheme, const std::
     equilibrium(*dev.cv);
     if (dev.cv->iter_all >= 0) {
         dev.cv->gp = dev.gen.get();
-        volgende_iv_punt(dev.cv.get(), 0.0, -0.2, 5);
+        volgende_iv_punt(dev.cv.get(), 0.0, V, 5);
         s.failed = CONVERGENTIEFALING;
         RefreshSolvedStateTerms(dev.cv.get());
         extraheer_stroom(dev.cv.get(), -2);
@@ -296,6 +297,26 @@ std::vector<LayerSpec> SmallSpikeCell() {
     return cell;
 }
 
+// n (1e17 cm^-3) on n+ (1e18), 0.2 um each, the conduction band of the n+ layer 0.2 eV above the
+// other's (its depleted side forms the spike), electron mobility 400 cm2/Vs. Near -0.03 V the highest
+// slice of the walk through the spike crossed the tunnelling threshold (2 kT below the top) back and
+// forth: taken whole or not at all, it made the current jump by a few percent, and the Gummel
+// iterations swung between two states without end.
+std::vector<LayerSpec> IsotypeSpikeCell() {
+    LayerSpec low = Doped(200e-9, 1e23, 0.0), high = Doped(200e-9, 1e24, 0.0);
+    for (LayerSpec* l : {&low, &high}) {
+        l->eps = 12.9;
+        l->Nc = l->Nv = 2.5e25;
+        l->mu_n = 0.04;
+        l->mu_p = 0.01;
+    }
+    low.chi = 4.27;
+    low.Eg = 1.22;
+    high.chi = 4.07;
+    high.Eg = 1.42;
+    return {low, high};
+}
+
 // A 2 nm layer whose conduction band lies 0.3 eV above that of the n layers on both sides.
 std::vector<LayerSpec> BarrierCell() {
     LayerSpec barrier = Doped(2e-9, 1e24, 0.0);
@@ -313,20 +334,36 @@ struct InterfaceCase {
     std::vector<LayerSpec> (*cell)();
     int scheme;
     bool fixedMesh = false;  // no mesh refinement
+    double V = -0.2;
 };
+
+// The current of `layers` with no barrier at all: the applied voltage over the resistance of the
+// layers' neutral bulk, electrons only, mA/cm2. A depleted side only adds to that resistance, and
+// an accumulated one takes a few Debye lengths off its layer's, less than a tenth here.
+double BulkLimit(const std::vector<LayerSpec>& layers, double V) {
+    double R = 0.0;  // ohm m2
+    for (const LayerSpec& l : layers) R += l.d / (1.602176634e-19 * l.Nd * l.mu_n);
+    return std::fabs(V) / R * 0.1;
+}
 
 class InterfaceTunnellingSolve : public ::testing::TestWithParam<InterfaceCase> {};
 
 TEST_P(InterfaceTunnellingSolve, ConvergesAndRaisesTheCurrent) {
     const InterfaceCase& c = GetParam();
     const bool fixed = c.fixedMesh;
-    const Solved over = SolveAtBias(c.cell(), c.scheme, [fixed](InputParameters& in) {
-        if (fixed) in.convParas.recalculate_mesh = 0;
-    });
-    const Solved through = SolveAtBias(c.cell(), c.scheme, [fixed](InputParameters& in) {
-        if (fixed) in.convParas.recalculate_mesh = 0;
-        InterfacePaths(in);
-    });
+    const Solved over = SolveAtBias(
+        c.cell(), c.scheme,
+        [fixed](InputParameters& in) {
+            if (fixed) in.convParas.recalculate_mesh = 0;
+        },
+        c.V);
+    const Solved through = SolveAtBias(
+        c.cell(), c.scheme,
+        [fixed](InputParameters& in) {
+            if (fixed) in.convParas.recalculate_mesh = 0;
+            InterfacePaths(in);
+        },
+        c.V);
     ASSERT_EQ(over.failed, 0);
     ASSERT_EQ(through.failed, 0);
     EXPECT_EQ(over.uniform, 1);
@@ -335,6 +372,8 @@ TEST_P(InterfaceTunnellingSolve, ConvergesAndRaisesTheCurrent) {
     // A parallel path through the barrier: the same sign, a larger magnitude.
     EXPECT_GT(through.J * over.J, 0.0);
     EXPECT_GT(std::fabs(through.J), std::fabs(over.J) * (1.0 + 1e-3)) << through.J << " " << over.J;
+    // No more than the layers pass without any barrier.
+    EXPECT_LT(std::fabs(through.J), BulkLimit(c.cell(), c.V)) << through.J;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, InterfaceTunnellingSolve,
@@ -346,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(Cells, InterfaceTunnellingSolve,
                                            InterfaceCase{"SpikeCoupled", SpikeCell, 13},
                                            InterfaceCase{"BarrierCoupled", BarrierCell, 13},
                                            InterfaceCase{"SpikeCoupledFixedMesh", SpikeCell, 13, true},
-                                           InterfaceCase{"BarrierCoupledFixedMesh", BarrierCell, 13, true}),
+                                           InterfaceCase{"BarrierCoupledFixedMesh", BarrierCell, 13, true},
+                                           InterfaceCase{"IsotypeSpikeGummel", IsotypeSpikeCell, 11, false, -0.03}),
                          [](const ::testing::TestParamInfo<InterfaceCase>& i) { return std::string(i.param.name); });
 
 // Every local switch on: both contacts, every interface, every layer.

@@ -495,10 +495,11 @@ TEST(ContactTunnelling, SchottkyBarrierAgainstTheSlicedTransmission) {
 }
 
 // A spike 0.3 eV above the source falling linearly to its level over 7.5 nm, threshold 2 kT: the
-// thermionic-field enhancement against its sliced form.
+// thermionic-field enhancement against its sliced form (the highest slice cut at the threshold, so
+// that the sum changes continuously as a node's band edge passes it).
 TEST(SpikeTunnelling, LinearSpikeAgainstTheSlicedTransmission) {
     const double phi = 0.3 / kVt;
-    const struct { double h, enhancement; } cases[] = {{0.1, 124.0652}, {0.05, 128.5432}, {0.025, 130.8403}};
+    const struct { double h, enhancement; } cases[] = {{0.1, 123.4906}, {0.05, 128.2712}, {0.025, 130.7195}};
     for (const auto& c : cases) {
         const std::vector<double> left = Span(0.0, 2.0, 0.5), right = Span(2.0, 12.0, c.h);
         std::vector<double> band(left.size(), 0.0);
