@@ -28,13 +28,20 @@ Vectors KLEIN_X{};
 void NoteBlocksWritten(int n) { blocksWritten = std::max(blocksWritten, Nodes(n)); }
 }  // namespace acsystem
 
-Complex cmaald(double x, Complex z) { return {x * z.re, x * z.im}; }
-
 void nul3x3xn(ACTerms& t) { t.block.fill(ComplexMatrix3x3{}); }
 void nul3x3xn(ACTerms& t, int n) { std::fill_n(t.block.begin(), Nodes(n), ComplexMatrix3x3{}); }
 
 void cplus3x3xn(const ACTerms& a, const ACTerms& b, ACTerms& sum, int n) {
-    for (int i = 0, N = Nodes(n); i < N; ++i) sum.block[i] = cplus3x3(a.block[i], b.block[i]);
+    // Part by part in place (no block in between): the destination may be a source.
+    for (int i = 0, N = Nodes(n); i < N; ++i) {
+        const ComplexMatrix3x3 &x = a.block[i], &y = b.block[i];
+        ComplexMatrix3x3& s = sum.block[i];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                s.m[r][c].re = x.m[r][c].re + y.m[r][c].re;
+                s.m[r][c].im = x.m[r][c].im + y.m[r][c].im;
+            }
+    }
 }
 
 void cmaal3x3xn(double x, const ACTerms& src, ACTerms& dst, int n) {
@@ -65,7 +72,10 @@ void clear_ac() {
     blocksWritten = 0;
 }
 
-void clear_ac_system() {
+void clear_ac_system(int from) {
     using namespace acsystem;
-    for (Blocks* blocks : {&a, &b, &c}) std::fill_n(blocks->begin(), blocksWritten, ComplexMatrix3x3{});
+    const int first = Nodes(from);
+    if (blocksWritten <= first) return;
+    for (Blocks* blocks : {&a, &b, &c})
+        std::fill(blocks->begin() + first, blocks->begin() + blocksWritten, ComplexMatrix3x3{});
 }

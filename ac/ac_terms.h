@@ -46,7 +46,7 @@ inline constexpr std::array<InterfaceACTerms::PerInterface InterfaceACTerms::*, 
 };
 
 // (x re, x im).
-Complex cmaald(double x, Complex z);
+inline Complex cmaald(double x, Complex z) { return {x * z.re, x * z.im}; }
 
 // The kit. Records are handled in place; the destination may be one of the sources. `n` is the
 // number of mesh nodes (blocks 0 .. n-1 are touched), `nlayers` the number of layers (interfaces
@@ -89,5 +89,5 @@ void clear_ac();
 
 // Empties a, b and c as clear_ac does and leaves S, GAMMA and ALFA_1 as they are: the solve writes
 // every block of those three that it reads before reading it. What a point needs before its
-// assembly.
-void clear_ac_system();
+// assembly. With `from`, blocks 0 .. from-1 are left to the assembly, which sets them itself.
+void clear_ac_system(int from = 0);

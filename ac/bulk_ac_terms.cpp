@@ -24,10 +24,9 @@ int LayerCount(const CalculationVariables& cv) { return std::clamp(cv.calcParas-
 // Entry j of a per-layer-node array, 0 where the array is shorter.
 double At(const std::vector<double>& a, int j) { return j >= 0 && j < static_cast<int>(a.size()) ? a[j] : 0.0; }
 
-// Scratch records, made once: a defect's total, radiative or Auger terms, and the previous and
+// Scratch records, made once: a defect's total terms, and the previous and
 // the present energy point of a distribution.
 ACTerms defectTerms;
-ACTerms partTerms;
 ACTerms previousPoint;
 ACTerms presentPoint;
 
@@ -131,24 +130,39 @@ int acr_bijdrage_distributie_multilevel(const CalculationVariables& cv, int laye
     return 1;
 }
 
+namespace {
+
+// The radiative and the Auger block of an interior node j with box factor b.
+void RadiativeBlock(const CalculationParameters& calc, const Carriers& c, int j, double b, ComplexMatrix3x3& block) {
+    const double K = calc.Radrec_x[j];
+    SetRecombinationRows(block, 0.0, b * K * c.np, -b * K * c.np);
+}
+
+void AugerBlock(const CalculationParameters& calc, const Carriers& c, int j, double b, ComplexMatrix3x3& block) {
+    const double cn = calc.Augn_x[j], cp = calc.Augp_x[j];
+    const double A = cn * c.n + cp * c.p;
+    SetRecombinationRows(block, b * c.W * (cn * c.n - cp * c.p), b * (c.np * A + c.W * cn * c.n),
+                         -b * (c.np * A + c.W * cp * c.p));
+}
+
+[[gnu::always_inline]] inline void AddInPlace(ComplexMatrix3x3& sum, const ComplexMatrix3x3& x) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            sum.m[r][c].re += x.m[r][c].re;
+            sum.m[r][c].im += x.m[r][c].im;
+        }
+}
+
+}  // namespace
+
 void acr_bijdrage_radiative(const CalculationVariables& cv, ACTerms& terms) {
     const CalculationParameters& calc = *cv.calcParas;
-    ForInteriorNodes(cv, [&](int j, double b) {
-        const Carriers c = CarriersAt(cv, j);
-        const double K = calc.Radrec_x[j];
-        SetRecombinationRows(terms[j], 0.0, b * K * c.np, -b * K * c.np);
-    });
+    ForInteriorNodes(cv, [&](int j, double b) { RadiativeBlock(calc, CarriersAt(cv, j), j, b, terms[j]); });
 }
 
 void acr_bijdrage_auger(const CalculationVariables& cv, ACTerms& terms) {
     const CalculationParameters& calc = *cv.calcParas;
-    ForInteriorNodes(cv, [&](int j, double b) {
-        const Carriers c = CarriersAt(cv, j);
-        const double cn = calc.Augn_x[j], cp = calc.Augp_x[j];
-        const double A = cn * c.n + cp * c.p;
-        SetRecombinationRows(terms[j], b * c.W * (cn * c.n - cp * c.p), b * (c.np * A + c.W * cn * c.n),
-                             -b * (c.np * A + c.W * cp * c.p));
-    });
+    ForInteriorNodes(cv, [&](int j, double b) { AugerBlock(calc, CarriersAt(cv, j), j, b, terms[j]); });
 }
 
 int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& terms) {
@@ -162,12 +176,27 @@ int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& term
                                                 calc.srh[l][d][0].energydistribution.type, defectTerms);
             cplus3x3xn(terms, defectTerms, terms, N);
         }
-    nul3x3xn(partTerms, N);
-    acr_bijdrage_radiative(cv, partTerms);
-    cplus3x3xn(terms, partTerms, terms, N);
-    nul3x3xn(partTerms, N);
-    acr_bijdrage_auger(cv, partTerms);
-    cplus3x3xn(terms, partTerms, terms, N);
+    // The radiative and then the Auger blocks added node by node, the same sums as adding the two
+    // records (zero blocks outside the layers' interiors) one after the other.
+    static std::array<bool, MAX_NUM_MESHPOINTS> interior;
+    std::fill_n(interior.begin(), N, false);
+    ForInteriorNodes(cv, [&](int j, double) { interior[j] = true; });
+    const MeshData& m = cv.mesh;
+    ComplexMatrix3x3 radiative, auger;
+    for (int j = 0; j < N; ++j) {
+        ComplexMatrix3x3& t = terms[j];
+        if (interior[j]) {
+            const double b = -0.5 * (m.h[j - 1] + m.h[j]);
+            const Carriers c = CarriersAt(cv, j);
+            RadiativeBlock(calc, c, j, b, radiative);
+            AugerBlock(calc, c, j, b, auger);
+            AddInPlace(t, radiative);
+            AddInPlace(t, auger);
+        } else {
+            AddInPlace(t, ComplexMatrix3x3{});
+            AddInPlace(t, ComplexMatrix3x3{});
+        }
+    }
     return 1;
 }
 

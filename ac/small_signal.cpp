@@ -70,7 +70,8 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
                           "The small-signal (C-V, C-f) calculation leaves out tunnelling to interface traps");
     }
 
-    clear_ac_system();
+    // The assembly empties and sets blocks 0 .. N-1 itself.
+    clear_ac_system(cv.mesh.N);
     totale_acr_bijdrage_multilevel(cv, bulkTerms);
     totale_ifracbijdrage(cv, interfaceTerms);
     calculate_ac_jacobian(cv, bulkTerms, interfaceTerms);

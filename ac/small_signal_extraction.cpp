@@ -1,6 +1,7 @@
 #include "ac/small_signal_extraction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 
@@ -29,6 +30,67 @@ ACTerms ownBulkTerms;
 double Amplitude(double re, double im) { return std::sqrt(re * re + im * im); }
 double Phase(double amplitude, double re, double im) {
     return amplitude == 0.0 ? 0.0 : kDegreesPerRadian * std::atan2(im, re);
+}
+
+// The nodes of each layer whose charge responses the last solve left pending.
+std::array<LayerNodes, MAX_NUM_LAYERS> chargeNodes{};
+
+// Turns the complex values the last solve left in the profiles into amplitudes and phases (degrees):
+// the currents' amplitudes in mA/cm2, the potentials' in kT/q, the densities' in cm^-3.
+void FormNodes(ACPlots& plots, int from, int to) {
+    for (int i = from; i < to; ++i) {
+        const auto current = [i](NodeArray& amp, NodeArray& phase) {
+            const double re = amp[i], im = phase[i];
+            amp[i] = 0.1 * Amplitude(re, im);
+            phase[i] = Phase(amp[i], re, im);
+        };
+        current(plots.jn_amplitude, plots.jn_phase);
+        current(plots.jp_amplitude, plots.jp_phase);
+        current(plots.jdispl_amplitude, plots.jdispl_phase);
+        current(plots.j_amplitude, plots.j_phase);
+        const auto potential = [i](NodeArray& amp, NodeArray& phase) {
+            const double re = amp[i], im = phase[i];
+            amp[i] = Amplitude(re, im);
+            phase[i] = Phase(amp[i], re, im);
+        };
+        potential(plots.Fn_amplitude, plots.Fn_phase);
+        potential(plots.Fp_amplitude, plots.Fp_phase);
+        potential(plots.psi_amplitude, plots.psi_phase);
+    }
+    constexpr double kDegrees = 57.2957795130823;
+    const auto density = [](int i, NodeArray& amp, NodeArray& phase) {
+        const std::complex<double> value(amp[i], phase[i]);
+        amp[i] = std::abs(value);
+        phase[i] = kDegrees * std::atan2(value.imag(), value.real());
+    };
+    for (const LayerNodes& nodes : chargeNodes)
+        for (int i = std::max(nodes.first, from); i < nodes.first + nodes.count && i < to; ++i) {
+            density(i, plots.n_amplitude, plots.n_phase);
+            density(i, plots.p_amplitude, plots.p_phase);
+            density(i, plots.rho_defect_amplitude, plots.rho_defect_phase);
+            density(i, plots.rho_total_amplitude, plots.rho_total_phase);
+        }
+}
+
+void FormACPlots(ACPlots& plots, int N) { FormNodes(plots, 0, N); }
+
+// Before a solve of N nodes leaves its values: where its layers cover nodes 0 .. N-1 it overwrites
+// every pending node below N, so only the pending nodes from N on are formed; else all of them.
+void SettlePendingACPlots(const MeshData& mesh, int layers, int N) {
+    const int pending = std::clamp(ACplots.pendingNodes, 0, MAX_NUM_MESHPOINTS);
+    if (pending == 0) return;
+    int next = 0;
+    for (int l = 0; l < layers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        if (nodes.count > 0 && nodes.first != next) break;
+        next += nodes.count;
+    }
+    if (next != N) {
+        CompleteACPlots();
+        return;
+    }
+    ACplots.pendingNodes = 0;
+    if (pending > N) FormNodes(ACplots, N, pending);
 }
 
 // Carrier currents of every node in solver units.
@@ -175,25 +237,23 @@ int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw, const
         del_j_tot_im[i] = teken_Jdisplacement * J_displ_im[i] + teken_Jp * del_jp_im[i] + teken_Jn * del_jn_im[i];
     }
 
+    // The profiles keep the complex values (real part in the amplitude array, imaginary part in the
+    // phase array) until they are first read: a sweep that reads none of them does not pay for the
+    // eleven phases per node.
+    SettlePendingACPlots(mesh, K, N);
     for (int i = 0; i < N; ++i) {
         ACplots.x_um[i] = mesh.x_um[i];
-        const auto current = [i](const ACNodeArray& re, const ACNodeArray& im, NodeArray& amp, NodeArray& phase) {
-            amp[i] = 0.1 * Amplitude(re[i], im[i]);
-            phase[i] = Phase(amp[i], re[i], im[i]);
+        const auto keep = [i](double re, double im, NodeArray& amp, NodeArray& phase) {
+            amp[i] = re;
+            phase[i] = im;
         };
-        current(del_jn_re, del_jn_im, ACplots.jn_amplitude, ACplots.jn_phase);
-        current(del_jp_re, del_jp_im, ACplots.jp_amplitude, ACplots.jp_phase);
-        current(J_displ_re, J_displ_im, ACplots.jdispl_amplitude, ACplots.jdispl_phase);
-        const double s = J_displ_im[i] + del_jp_im[i] + del_jn_im[i];
-        ACplots.j_amplitude[i] = 0.1 * Amplitude(del_j_tot_re[i], s);
-        ACplots.j_phase[i] = Phase(ACplots.j_amplitude[i], del_j_tot_re[i], s);
-        const auto potential = [i](double re, double im, NodeArray& amp, NodeArray& phase) {
-            amp[i] = Amplitude(re, im);
-            phase[i] = Phase(amp[i], re, im);
-        };
-        potential(a + del_u_re[i], del_u_im[i], ACplots.Fn_amplitude, ACplots.Fn_phase);
-        potential(del_v_re[i], del_v_im[i], ACplots.Fp_amplitude, ACplots.Fp_phase);
-        potential(del_Psi_re[i], del_Psi_im[i], ACplots.psi_amplitude, ACplots.psi_phase);
+        keep(del_jn_re[i], del_jn_im[i], ACplots.jn_amplitude, ACplots.jn_phase);
+        keep(del_jp_re[i], del_jp_im[i], ACplots.jp_amplitude, ACplots.jp_phase);
+        keep(J_displ_re[i], J_displ_im[i], ACplots.jdispl_amplitude, ACplots.jdispl_phase);
+        keep(del_j_tot_re[i], J_displ_im[i] + del_jp_im[i] + del_jn_im[i], ACplots.j_amplitude, ACplots.j_phase);
+        keep(a + del_u_re[i], del_u_im[i], ACplots.Fn_amplitude, ACplots.Fn_phase);
+        keep(del_v_re[i], del_v_im[i], ACplots.Fp_amplitude, ACplots.Fp_phase);
+        keep(del_Psi_re[i], del_Psi_im[i], ACplots.psi_amplitude, ACplots.psi_phase);
     }
 
     // Charge responses in cm^-3: a response changes n by n (dpsi + a + dFn) and p by -p (dpsi + dFp);
@@ -204,13 +264,13 @@ int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw, const
     }
     const ACTerms& bulkTerms = *bulk;
     using C = std::complex<double>;
-    constexpr double kDegrees = 57.2957795130823;
-    const auto store = [](int i, C value, NodeArray& amp, NodeArray& phase) {
-        amp[i] = std::abs(value);
-        phase[i] = kDegrees * std::atan2(value.imag(), value.real());
+    const auto keep = [](int i, C value, NodeArray& amp, NodeArray& phase) {
+        amp[i] = value.real();
+        phase[i] = value.imag();
     };
+    for (int l = 0; l < MAX_NUM_LAYERS; ++l) chargeNodes[l] = l < K ? NodesOfLayer(mesh, l) : LayerNodes{};
     for (int l = 0; l < K; ++l) {
-        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        const LayerNodes nodes = chargeNodes[l];
         const double S = 1e-6 * schaal.density[l];
         for (int i = nodes.first; i < nodes.first + nodes.count; ++i) {
             const C dpsi(del_Psi_re[i], del_Psi_im[i]);
@@ -223,12 +283,14 @@ int extract_small_signal_ac_currents(CalculationVariables* cv, int redraw, const
             const double p = S * calc.p0_x[i] * cv->exp_min_psi[i] * (cv->v[i] + cv->ap);
             const C dn = n * (dpsi + dFn);
             const C dp = -p * (dpsi + dFp);
-            store(i, dn, ACplots.n_amplitude, ACplots.n_phase);
-            store(i, dp, ACplots.p_amplitude, ACplots.p_phase);
-            store(i, rhoDefect, ACplots.rho_defect_amplitude, ACplots.rho_defect_phase);
-            store(i, rhoDefect + dp - dn, ACplots.rho_total_amplitude, ACplots.rho_total_phase);
+            keep(i, dn, ACplots.n_amplitude, ACplots.n_phase);
+            keep(i, dp, ACplots.p_amplitude, ACplots.p_phase);
+            keep(i, rhoDefect, ACplots.rho_defect_amplitude, ACplots.rho_defect_phase);
+            keep(i, rhoDefect + dp - dn, ACplots.rho_total_amplitude, ACplots.rho_total_phase);
         }
     }
+    ACplots.pendingNodes = N;
+    formACPlots = FormACPlots;
 
     // Every small-signal solve ends here: from now on the small-signal arrays hold a solve.
     ACSolveMade = 1;

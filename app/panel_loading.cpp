@@ -122,7 +122,7 @@ void InitialisePanels() {
     // 16. Text appearance, panel sizes, and the text appearance again for the shrunk panels.
     SetTextAppearancesAllPanels(&scales);
     SetPanelDimensions(file, scales);
-    SetTextAppearancesAllPanels(&scales);
+    SetTextAppearancesScaledPanels(scales);
 
     // 17.
     if (file >= 0) ui::CloseFile(file);

@@ -38,6 +38,7 @@
 #include "results/profile_writers.h"
 #include "results/writers.h"
 #include "ui/format.h"
+#include "ui/offscreen.h"
 #include "ui/ui.h"
 
 void (*clearScriptResults)() = nullptr;
@@ -144,6 +145,8 @@ int wis_alles(int, int, int event, void*, int, int) {
         pointer_naar_eerste = std::move(next);
     }
     pointer_naar_huidige = nullptr;
+    // The recording's steps point into the list cleared here. Start-up registers the routine that
+    // forgets them (MissingStartupHooks); a build without the recorder holds no recording.
     if (forgetRecording != nullptr) forgetRecording(&resultsofrecording);
 
     kleurindex = 0;
@@ -236,6 +239,13 @@ int stoppen(int, int, int event, void*, int, int) {
     return 0;
 }
 
+int ActionPanelCallback(int, int event, void*, int, int) {
+    // Closing the main window ends the program, as a window's close box does; not while a
+    // calculation runs, whose pause waits in the event loop (as for the quit button).
+    if (event == ui::EVENT_CLOSE && CalculationIsRunning() == 0) ui::QuitUserInterface(0);
+    return 0;
+}
+
 int bewaar(int panel, int control, int event, void*, int, int) {
     if (event != ui::EVENT_COMMIT) return 0;
     constexpr int kFile = -1;
@@ -263,7 +273,9 @@ int bewaar(int panel, int control, int event, void*, int, int) {
         AS_naar_file(control == 14 ? 1 : 0, kFile);
     } else if (panel == scriptplotpanelhandle) {
         if (scriptResultsWriter == nullptr)
-            VELDOErrorMessage("Function Save or Show", "Saving script results is not available");
+            VELDOErrorMessage("Function Save or Show",
+                              "Internal error: the writer of script results was not registered at start-up; "
+                              "nothing was saved.");
         else
             scriptResultsWriter(control == 13 ? 1 : 0, kFile);
     } else if (panel == curvefitplotpanelhandle) {
@@ -275,7 +287,9 @@ int bewaar(int panel, int control, int event, void*, int, int) {
             if (ui::ControlExists(panel, b.box)) ui::GetCtrlVal(panel, b.box, checked);
             if (checked == 0) continue;
             if (recordingFileWriter == nullptr) {
-                VELDOErrorMessage("Function Save or Show", "Saving recorded results is not available");
+                VELDOErrorMessage("Function Save or Show",
+                                  "Internal error: the writer of recorded results was not registered at start-up; "
+                                  "nothing was saved.");
                 return 0;
             }
             recordingFileWriter(mode, kFile, b.kind, &resultsofrecording);
@@ -313,8 +327,12 @@ int plotten(int panel, int, int event, void*, int, int) {
     ui::SetPanelAttribute(panel, ui::PATTR_BACKCOLOR, 0xFFFFFF);
     ui::SetPrintAttribute(1302, 0);
     ui::SetPrintAttribute(1301, -1);
-    ui::PrintPanel(panel, path);
+    const int printed = ui::PrintPanel(panel, path);
     ui::SetPanelAttribute(panel, ui::PATTR_BACKCOLOR, background);
+    if (printed == ui::UI_ERR_NO_PICTURE)
+        VELDOErrorMessage("Print", "Without a display a panel cannot be printed.\nNothing was written: " + path);
+    else if (printed < 0)
+        VELDOErrorMessage("Print", "The panel could not be printed.\nNothing was written: " + path);
     return 0;
 }
 
@@ -344,6 +362,7 @@ int Informatie(int, int, int event, void*, int, int) {
 }
 
 void RegisterResultButtonCallbacks() {
+    ui::RegisterPanelCallback("ActionPanelCallback", ActionPanelCallback);
 #define VELDO_REGISTER(name) ui::RegisterControlCallback(#name, name)
     VELDO_REGISTER(wis_alles);
     VELDO_REGISTER(show_action_panel);

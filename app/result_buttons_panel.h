@@ -4,17 +4,17 @@
 #pragma once
 
 // Clears the script's plots and resets its variables. The script stands above this library, so
-// the program registers the routine at start-up; without one clear-all leaves the script alone.
+// the program registers the routine at start-up (MissingStartupHooks tells one that is not).
 extern void (*clearScriptResults)();
 
 struct RecordingResults;
 // The recording's file writer and its forgetting, which stand above this library: registered at
-// start-up. Without a writer the recorded-results panel's show and save say it is not available;
-// clear-all forgets the recording, whose steps point into the result list it deletes.
+// start-up. Clear-all forgets the recording, whose steps point into the result list it deletes (a
+// build without the recorder, a test of a lower library, holds no recording to forget). Should the
+// writer not be registered, show and save report an internal error and write nothing.
 extern int (*recordingFileWriter)(int mode, int file, int type, RecordingResults* results);
 extern void (*forgetRecording)(RecordingResults* results);
-// The script results table, which stands above this library: registered at start-up; without it
-// the script plot panel's show and save say it is not available.
+// The script results table, which stands above this library: registered at start-up.
 extern int (*scriptResultsWriter)(int mode, int file);
 
 // Clears every result of the result list and every result graph and dims the buttons that lead to
@@ -33,6 +33,9 @@ int show_gen_panel(int panel, int control, int event, void* callbackData, int ev
 
 // Asks whether to quit and ends the event loop on yes (commit only).
 int stoppen(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// The action panel's panel callback: closing the main window ends the event loop (not while a
+// calculation runs).
+int ActionPanelCallback(int panel, int event, void* callbackData, int eventData1, int eventData2);
 // Shows (show buttons) or saves (save buttons) the results of the calling panel (commit only).
 int bewaar(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 // Prints the calling panel into a PDF file chosen in a file dialog, on a white background

@@ -360,6 +360,31 @@ void Initialise() {
     // Whatever the quiet check of the files found: the user sees the problem first.
     AllFilesFound = 1;
     MIS_mode = 0;
+
+    if (const std::vector<std::string> missing = MissingStartupHooks(); !missing.empty()) {
+        std::string names;
+        for (const std::string& m : missing) names += "\n" + m;
+        VELDOErrorMessage("Start-up", "Internal error: not registered at start-up:" + names);
+    }
+}
+
+std::vector<std::string> MissingStartupHooks() {
+    std::vector<std::string> missing;
+    const auto need = [&](bool registered, const char* what) {
+        if (!registered) missing.emplace_back(what);
+    };
+    need(curveFitRunHooks.reset != nullptr && curveFitRunHooks.run != nullptr, "the curve fitter's run");
+    need(batchLoopHooks.readDefinition != nullptr, "the batch's definition-file reader");
+    need(batchLoopHooks.makeLabel != nullptr, "the batch's step labels");
+    need(batchLoopHooks.initialiseRecording != nullptr, "the recording's initialiser");
+    need(batchLoopHooks.saveRecord != nullptr, "the recording's store");
+    need(batchLoopHooks.updateNumberOfPoints != nullptr, "the sweeps' point counts");
+    need(metastableRoutines != nullptr, "the update of metastable defects");
+    need(clearScriptResults != nullptr, "the clearing of script results");
+    need(scriptResultsWriter != nullptr, "the writer of script results");
+    need(recordingFileWriter != nullptr, "the writer of recorded results");
+    need(forgetRecording != nullptr, "the forgetting of the recording");
+    return missing;
 }
 
 void Terminate() {

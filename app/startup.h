@@ -1,6 +1,9 @@
 // Start-up and shut-down of the global records.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "model/run_flags.h"
 
 // Registers the program's pause, redraw, panel settings and displays with the calculation
@@ -12,6 +15,11 @@ void RegisterRunHooks();
 // the program's directory to be current, and the defaults to be filled (SetDefaultValues).
 // Problems met by the script and curve-fitter initialisers go to the error log only.
 void Initialise();
+
+// The routines of higher libraries that start-up hands to lower ones (the curve fitter, the
+// recording, the update of metastable defects, the script's results) and that are not registered:
+// empty after Initialise. Initialise reports any as an internal error.
+std::vector<std::string> MissingStartupHooks();
 
 // Closes the error log when it is open and releases the generation sets and the defect records
 // of the four solver states.

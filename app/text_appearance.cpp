@@ -146,10 +146,14 @@ void SetTextAppearances(int panelHandle, double scale) {
     }
 }
 
-void SetTextAppearancesAllPanels(const PanelScales* scales) {
-    for (int panel : ui::TopLevelPanels()) SetTextAppearances(panel, PanelScaleOf(scales, panel));
+namespace {
+
+void SetTextAppearancesOf(const PanelScales* scales, bool scaledOnly) {
+    for (int panel : ui::TopLevelPanels())
+        if (!scaledOnly || PanelScaleOf(scales, panel) != 1.0) SetTextAppearances(panel, PanelScaleOf(scales, panel));
     for (const Particular& row : ParticularSizes()) {
         const int panel = *row.panel;
+        if (scaledOnly && PanelScaleOf(scales, panel) == 1.0) continue;
         const int size = ScaledTextSize(row.base, PanelScaleOf(scales, panel));
         for (int control : row.controls) {
             if (!ui::ControlExists(panel, control)) continue;  // the resource has no such control
@@ -159,3 +163,9 @@ void SetTextAppearancesAllPanels(const PanelScales* scales) {
         }
     }
 }
+
+}  // namespace
+
+void SetTextAppearancesAllPanels(const PanelScales* scales) { SetTextAppearancesOf(scales, false); }
+
+void SetTextAppearancesScaledPanels(const PanelScales& scales) { SetTextAppearancesOf(&scales, true); }

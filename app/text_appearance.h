@@ -23,3 +23,6 @@ void SetTextAppearances(int panelHandle, double scale);
 
 // The whole pass: every top-level panel with its factor, then the particular controls.
 void SetTextAppearancesAllPanels(const PanelScales* scales);
+// The pass again after the panel sizes were read, for the panels with a factor other than 1 only:
+// the others would get the very values they have from the first pass.
+void SetTextAppearancesScaledPanels(const PanelScales& scales);

@@ -5,10 +5,11 @@
 //
 // Then the same state with a 7-point Gaussian defect in each layer and three 7-point Gaussian
 // defects at the interface: the whole point, the share of its time spent in the defect terms (the
-// bulk terms twice, for the assembly and for the current extraction, and the interface terms
-// once), and the allocations. Aim: a point at 1000 nodes within 10 ms.
+// bulk terms, formed once for the assembly and the current extraction, and the interface terms),
+// and the allocations. Aim: a point at 1000 nodes within 10 ms.
 //
 // Run by hand, on one core: taskset -c 0 build-release/bench/small_signal_bench
+// `--points N` only repeats the point without defects at N nodes 101 times (for a profiler).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "../tests/results/hand_state.h"
@@ -138,9 +140,17 @@ void AddDefects(handstate::HandState& s) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     SuppressDisplayUpdating = 1;
     amplitude = 1.0;
+    if (argc == 3 && std::string(argv[1]) == "--points") {
+        handstate::HandState s = TwoLayers(std::atoi(argv[2]));
+        omega_us = 2.0 * 3.141592653589793 * 1e5;
+        omega = omega_us * schaal.time;
+        int failures = 0;
+        for (int r = 0; r < 101; ++r) failures += calculate_small_signal_ac(*s.cv, 0) != 0;
+        return failures == 0 ? 0 : 1;
+    }
     std::printf("%6s %12s %10s %12s %10s %12s\n", "nodes", "solve us", "ns/node", "point us", "ns/node", "allocations");
     for (int N : {100, 300, 550, 1000}) {
         handstate::HandState s = TwoLayers(N);
@@ -196,7 +206,7 @@ int main() {
         const double bulkUs = bench::MedianMicroseconds([&] { totale_acr_bijdrage_multilevel(cv, bulk); }, 101);
         const double interfaceUs = bench::MedianMicroseconds([&] { totale_ifracbijdrage(cv, interfaces); }, 101);
         std::printf("%6d %12.1f %10.1f %14.1f %12ld%s\n", N, point, 1e3 * point / N,
-                    100.0 * (2.0 * bulkUs + interfaceUs) / point, allocations.load(),
+                    100.0 * (bulkUs + interfaceUs) / point, allocations.load(),
                     failures ? "  (a point failed)" : "");
     }
     return 0;

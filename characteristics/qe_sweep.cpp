@@ -251,11 +251,15 @@ public:
         const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(N);
         saved_.assign(total->flux.begin() + at, total->flux.begin() + at + N);
         CalculateFluxesEverywhere(cv, total, j, 0);
-        total->G = G_;
+        // The probe's own generation, as the mean over each node's box like the bias light's.
+        added_.fill(0.0);
         for (int k = 0; k < N; ++k) {
             const AbsorptionRow& alfa = total->alfa[k];
-            if (static_cast<std::size_t>(j) < alfa.size()) total->G[k] += alfa[j] * (total->flux[at + k] - saved_[k]);
+            if (static_cast<std::size_t>(j) < alfa.size()) added_[k] = alfa[j] * (total->flux[at + k] - saved_[k]);
         }
+        GenerationBoxMeans(cv->mesh, added_);
+        total->G = G_;
+        for (int k = 0; k < N; ++k) total->G[k] += added_[k];
     }
     // The probe's light taken away again; after a solve that refined the mesh the light of every
     // later wavelength is the sum of the two records.
@@ -287,6 +291,7 @@ public:
 private:
     std::vector<double> incoming_;
     std::array<double, MAX_NUM_MESHPOINTS> G_{};
+    std::array<double, MAX_NUM_MESHPOINTS> added_{};
     std::array<double, MAX_NUM_MESHPOINTS> mesh_{};
     std::vector<double> saved_;
     int N_ = 0;

@@ -79,10 +79,12 @@ void MetastableUpdateLoop(CalculationVariables* cv, double V, int npoints) {
 
 int calculate_withMeta(const BatchSetup* batchSetup, const CurveFitter* curveFitter) {
     if (CheckMETAMode(&zonnecel) != 1) return calculate(batchSetup, curveFitter, 0);
+    // Start-up registers the update of the transitions; a program without it is a fault of its
+    // build, and the cell is not calculated without its transitions.
     if (metastableRoutines == nullptr) {
         VELDOErrorMessage("Calculating metastable defects...",
-                          "The update of metastable defects is not available: a cell with a metastable "
-                          "transition in use cannot be calculated.");
+                          "Internal error: the update of metastable defects was not registered at start-up; a cell "
+                          "with a metastable transition in use is not calculated.");
         DimAndUndimButtonsAfterCalculationsAreDone();
         ui::ProcessDrawEvents();
         return -1;

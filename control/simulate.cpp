@@ -162,7 +162,7 @@ int BatchRun(int eventData2, int code, bool dimmed) {
     SaveCurrentCalculationState(saved.get());
     pausestatus = 0;
 
-    const bool accepted = SimultaneousStepsAgree(theBatch);
+    bool accepted = SimultaneousStepsAgree(theBatch);
     theBatch.stepnumber = 0;
     if (vary != 0) {
         int deffiles = 0;
@@ -177,9 +177,18 @@ int BatchRun(int eventData2, int code, bool dimmed) {
         ui::SetCtrlAttribute(panel, control, ui::ATTR_LABEL_TEXT, "Batch simulation: hold SHIFT pressed to stop");
         ui::SetCtrlAttribute(panel, control, ui::ATTR_VISIBLE, 1);
     }
-    // A refused batch keeps the recording it would have replaced: nothing was calculated.
-    if (recording && accepted && batchLoopHooks.initialiseRecording != nullptr)
-        batchLoopHooks.initialiseRecording(theBatch, theRecorder, &resultsofrecording);
+    // A refused batch keeps the recording it would have replaced: nothing was calculated. Start-up
+    // registers the recording's initialiser; a recording is not run without it.
+    if (recording && accepted) {
+        if (batchLoopHooks.initialiseRecording != nullptr) {
+            batchLoopHooks.initialiseRecording(theBatch, theRecorder, &resultsofrecording);
+        } else {
+            VELDOErrorMessage("Calculation",
+                              "Internal error: the recording was not set up at start-up; nothing was "
+                              "calculated.");
+            accepted = false;
+        }
+    }
     const int walk = accepted ? ChangeBatchParameters(&theBatch, vary != 0 ? -1 : 0, 0) : 0;
 
     HideRunInformation();
@@ -250,9 +259,12 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
         return 0;
     }
     if (Calculationmode == 3) {
+        // Start-up registers the curve fitter; a program without it is a fault of its build.
         workpointFromPreviousBatch = 0;
         lastSimulateResult = -1;
-        VELDOErrorMessage("Calculation", "Curve fitting calculations are not available in this program.");
+        VELDOErrorMessage("Calculation",
+                          "Internal error: the curve fitter was not registered at start-up; nothing "
+                          "was calculated.");
         DimAndUndimButtonsAfterCalculationsAreDone();
         return 0;
     }

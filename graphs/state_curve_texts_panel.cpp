@@ -208,6 +208,7 @@ Found AcCurve(int control, int plotHandle, int point, std::string& text) {
         const char* head;    // "AC electron current: "
         const char* symbol;  // "jn(x)"
     };
+    CompleteACPlots();
     const ACPlots& ac = ACplots;
     const std::array<Quantity, 4> currents = {
         Quantity{&ac.jn_amplitude, &ac.jn_phase, "AC electron current: ", "jn(x)"},

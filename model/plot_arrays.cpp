@@ -5,6 +5,13 @@
 EnergyBandPlots EBplots;
 ACPlots ACplots;
 GenerationPlots Genplots;
+void (*formACPlots)(ACPlots& plots, int N) = nullptr;
+
+void CompleteACPlots() {
+    const int N = std::clamp(ACplots.pendingNodes, 0, MAX_NUM_MESHPOINTS);
+    ACplots.pendingNodes = 0;
+    if (N > 0 && formACPlots != nullptr) formACPlots(ACplots, N);
+}
 
 NodeArray j_n{};
 NodeArray j_p{};

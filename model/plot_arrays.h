@@ -155,6 +155,10 @@ struct ACPlots {
     NodeArray p_phase{};
     NodeArray rho_defect_phase{};
     NodeArray rho_total_phase{};
+    // Nodes whose amplitudes and phases are still to be formed (0: none). A small-signal solve leaves
+    // the real parts of its responses in the amplitude arrays and the imaginary parts in the phase
+    // arrays and forms them when they are first read: see CompleteACPlots.
+    int pendingNodes = 0;
 };
 
 struct GenerationPlots {
@@ -196,6 +200,11 @@ struct GenerationPlots {
 extern EnergyBandPlots EBplots;
 extern ACPlots ACplots;
 extern GenerationPlots Genplots;
+
+// Forms the amplitudes and phases of ACplots that a small-signal solve left pending (the solve sets
+// `formACPlots`); every reader of the amplitude and phase profiles calls it first.
+void CompleteACPlots();
+extern void (*formACPlots)(ACPlots& plots, int N);
 
 // Current densities of the last state whose currents were extracted, per node, mA/cm2, in the
 // solver's sign convention; j_tot is the sum of the other four.

@@ -488,6 +488,8 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
         Remember(last, *cv, *gp, generationMode, distinct, layerOf, distinctOf);
     else
         last.valid = false;
+    // The rates at the nodes (kept above for the next call) into their means over the boxes.
+    GenerationBoxMeans(mesh, gp->G);
 }
 
 int GenerationNodesKeptLastCall() { return keptLastCall; }

@@ -1,6 +1,8 @@
 #include "optics/generation.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -48,6 +50,24 @@ double ProfileValue(const std::vector<double>& X, const std::vector<double>& G, 
     return G[Index(k)] + (x - x0) / (x1 - x0) * (G[Index(k + 1)] - G[Index(k)]);
 }
 
+// The integral of the profile over [a, b] (a <= b): exact, the profile being linear between its
+// points, a step at a repeated position and 0 outside.
+double ProfileIntegral(const std::vector<double>& X, const std::vector<double>& G, double a, double b) {
+    const int n = static_cast<int>(X.size());
+    double sum = 0.0;
+    for (int k = 0; k + 1 < n; ++k) {
+        const double x0 = X[Index(k)], x1 = X[Index(k + 1)];
+        if (!(x1 > x0) || x1 <= a) continue;
+        if (x0 >= b) break;
+        const double lo = std::max(a, x0), hi = std::min(b, x1);
+        if (!(hi > lo)) continue;
+        const double slope = (G[Index(k + 1)] - G[Index(k)]) / (x1 - x0);
+        const double glo = G[Index(k)] + (lo - x0) * slope, ghi = G[Index(k)] + (hi - x0) * slope;
+        sum += 0.5 * (glo + ghi) * (hi - lo);
+    }
+    return sum;
+}
+
 // Marks of the nodes whose generation a pass has written, cleared for each pass; kept between calls.
 std::vector<char>& WrittenNodes(int N) {
     thread_local std::vector<char> written;
@@ -60,6 +80,49 @@ void Scale(std::vector<double>& G, double factor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The integrals of a generation over the two halves of an interval of length h between node values
+// a and b: exponential between them where both are positive (exact for light that one absorption
+// attenuates over the interval), linear otherwise.
+void HalfIntervalIntegrals(double a, double b, double h, double& left, double& right) {
+    if (a > 0.0 && b > 0.0 && std::isfinite(a) && std::isfinite(b)) {
+        const double s = std::log(b / a);
+        if (std::fabs(s) < 1e-8) {
+            left = a * h * (0.5 + s / 8.0);
+            right = a * h * (0.5 + 3.0 * s / 8.0);
+        } else {
+            const double e = std::expm1(0.5 * s) / s;
+            left = a * h * e;
+            right = a * h * std::exp(0.5 * s) * e;
+        }
+        return;
+    }
+    left = h * (3.0 * a + b) / 8.0;
+    right = h * (a + 3.0 * b) / 8.0;
+}
+
+}  // namespace
+
+void GenerationBoxMeans(const MeshData& mesh, std::array<double, MAX_NUM_MESHPOINTS>& G) {
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    thread_local std::array<double, MAX_NUM_MESHPOINTS> means;
+    for (int l = 0; l < mesh.numberOfLayers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        const int f = std::max(nodes.first, 0), e = std::min(nodes.first + nodes.count, N) - 1;
+        if (e <= f) continue;
+        double fromLeft = 0.0;  // the right half of the interval on the node's left
+        for (int k = f; k <= e; ++k) {
+            double left = 0.0, right = 0.0;
+            if (k < e) HalfIntervalIntegrals(G[Index(k)], G[Index(k + 1)], mesh.h[Index(k)], left, right);
+            const double box = (k > f ? 0.5 * mesh.h[Index(k - 1)] : 0.0) + (k < e ? 0.5 * mesh.h[Index(k)] : 0.0);
+            means[Index(k)] = box > 0.0 ? (fromLeft + left) / box : G[Index(k)];
+            fromLeft = right;
+        }
+        for (int k = f; k <= e; ++k) G[Index(k)] = means[Index(k)];
+    }
+}
 
 void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp) {
     const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
@@ -91,6 +154,7 @@ void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp) {
     for (int k = 0; k < N; ++k)
         if (written[Index(k)] == 0)
             for (int i = 0; i < nlambda; ++i) gp->generation[Index(i) * Index(N) + Index(k)] = 0.0;
+    GenerationBoxMeans(cv->mesh, gp->G);
 }
 
 int GetGenerationFromFile(WorkPoint point, std::vector<double>& x, std::vector<double>& G, int& count) {
@@ -168,7 +232,11 @@ bool KeepsProfileOf(const GenerationParameters* gp, const WorkPoint& point) {
            gp->fileProfilePath == point.generationfile && gp->fileProfileAttenuation == point.attenuation;
 }
 
-// G of every node of cv's mesh from the profile (X, G).
+// G of every node of cv's mesh from the profile (X, G): the mean of the profile over the node's box
+// (from the middle of the interval on its left to the middle of the one on its right, within its
+// layer), so that the box receives the integral of the profile over it, exactly, also where the
+// profile steps inside a box or at the node itself. A node without a box (a layer of one node)
+// takes the profile's value at its position.
 void LayProfileOnMesh(CalculationVariables* cv, GenerationParameters* gp, const std::vector<double>& X,
                       const std::vector<double>& G) {
     const MeshData& mesh = cv->mesh;
@@ -177,11 +245,15 @@ void LayProfileOnMesh(CalculationVariables* cv, GenerationParameters* gp, const 
     for (int l = 0; l < mesh.numberOfLayers; ++l) {
         const LayerNodes nodes = NodesOfLayer(mesh, l);
         const double scale = GenerationScale(l);
-        for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
+        const int f = nodes.first, e = nodes.first + nodes.count - 1;
+        for (int k = f; k <= e; ++k) {
             const double x = mesh.x_m[Index(k)];
             if (!(x >= last)) interval = 0;  // positions that do not rise are sought from the start
             last = x;
-            gp->G[Index(k)] = ProfileValue(X, G, x, interval) * scale;
+            const double a = k > f ? 0.5 * (mesh.x_m[Index(k - 1)] + x) : x;
+            const double b = k < e ? 0.5 * (x + mesh.x_m[Index(k + 1)]) : x;
+            const double value = b > a ? ProfileIntegral(X, G, a, b) / (b - a) : ProfileValue(X, G, x, interval);
+            gp->G[Index(k)] = value * scale;
         }
     }
 }
@@ -207,6 +279,11 @@ int CalculateGenerationFromFileOrFromModel(CalculationVariables* cv, GenerationP
         gp->fileProfileAttenuation = point.attenuation;
     }
     return 1;
+}
+
+double GivenGenerationAt(const GenerationParameters& gp, double x) {
+    int interval = 0;
+    return ProfileValue(gp.fileProfileX, gp.fileProfileG, x, interval);
 }
 
 void ForgetGenerationProfile(GenerationParameters* gp) {

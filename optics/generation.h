@@ -6,20 +6,36 @@
 // generation of a node of layer i is stored scaled, G L^2 / (D N_i).
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "model/capacities.h"
+
 struct CalculationVariables;
+struct MeshData;
 struct GenerationParameters;
 struct WorkPoint;
 
 // Points of a generation profile used at most.
 inline constexpr int MAX_GENERATION_PROFILE_POINTS = 1000;
 
-// generation (per wavelength and node) = alfa x flux; G (per node) = its sum over the wavelengths.
+// The generation of a node is the mean of the generation over its box (from the middle of the
+// interval on its left to the middle of the one on its right, within its layer): the box then
+// receives the integral of G over it, and the sum over the mesh is the whole generation.
+
+// Turns the generation rates at the nodes of `mesh` in G into their means over the nodes' boxes,
+// the rate taken exponential between two nodes of a layer where both are positive (exact for light
+// attenuated by one absorption over the interval: the photon flux entering the box minus the flux
+// leaving it), linear otherwise. A node without a box keeps its value.
+void GenerationBoxMeans(const MeshData& mesh, std::array<double, MAX_NUM_MESHPOINTS>& G);
+
+// generation (per wavelength and node) = alfa x flux; G (per node) = the box mean of its sum over
+// the wavelengths (GenerationBoxMeans).
 void CalculateGeneration(CalculationVariables* cv, GenerationParameters* gp);
 
 // G of every node from the profile of the working point that gp belongs to (secondwp for
-// secondgeneratieparameters, else wp), interpolated linearly and 0 outside the profile; 0
+// secondgeneratieparameters, else wp), interpolated linearly and 0 outside the profile, as the
+// exact mean over the node's box; 0
 // everywhere, without reading anything, when that point is dark. Returns 1, or 0 when no profile
 // was obtained (the reason has been reported).
 // A profile read from a file is kept in gp (see GivenGenerationOnNewMesh); any other outcome lets
@@ -33,6 +49,10 @@ int CalculateGenerationFromFileOrFromModel(CalculationVariables* cv, GenerationP
 // calculation reads its file with CalculateGenerationFromFileOrFromModel, so that it sees the file
 // as it is then.
 int GivenGenerationOnNewMesh(CalculationVariables* cv, GenerationParameters* gp);
+
+// The G(x) profile kept in gp at position x (m), in 1/(m3 s): linear between its points, the first of
+// two equal positions at that position, 0 outside or when none is kept.
+double GivenGenerationAt(const GenerationParameters& gp, double x);
 
 // Lets go of the profile kept in gp: the next G(x) of gp reads its file again.
 void ForgetGenerationProfile(GenerationParameters* gp);

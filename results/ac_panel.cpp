@@ -124,6 +124,7 @@ struct Source {
 };
 
 Source SourceOf(int mode, int k) {
+    CompleteACPlots();
     const ACPlots& a = ACplots;
     if (mode <= 1) {
         const Source s[4] = {{&a.jn_amplitude, &a.jn_phase},

@@ -37,6 +37,7 @@ struct Densities {
 };
 
 void Fill(int N, Densities& d) {
+    CompleteACPlots();
     auto parts = [N](const NodeArray& amplitude, const NodeArray& phase, Profile& re, Profile& im) {
         for (int i = 0; i < N; ++i) {
             re[i] = amplitude[i] * std::cos(phase[i] * kDegree);

@@ -15,6 +15,7 @@
 #include "model/metastable.h"
 #include "model/profile.h"
 #include "optics/absorption_models.h"
+#include "script/cell_words.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "script/script_values.h"
@@ -67,8 +68,6 @@ CellFieldLocation Integer(int* kind, int* integerValue, int* field, int fixed) {
     *integerValue = fixed;
     return At(kind, CELL_KIND_INTEGER, field);
 }
-
-bool Begins(const std::string& part, const char* keyword) { return BeginsWithKeyword(part, keyword); }
 
 // The value text of a command line, comments removed.
 std::string ValueOfLine(const std::string& line) {
@@ -143,8 +142,8 @@ double& ReachedValue(Profile& profile) {
 }
 
 // The value or the grading file of a graded property.
-CellFieldLocation Graded(int* kind, Profile& profile, const std::string& part3, int accessMode) {
-    if (Begins(part3, "file")) {
+CellFieldLocation Graded(int* kind, Profile& profile, bool file, int accessMode) {
+    if (file) {
         CellFieldLocation location = Text(kind, &profile.gradingfile, MAX_FILENAME_LENGTH);
         location.scriptFileNameWord = true;
         if (accessMode == SET) {
@@ -171,25 +170,21 @@ bool IsDistributed(int type) {
            type == ENERGYDISTR_VBTAIL;
 }
 
-// Distribution keywords of a set, in their order, with the type they choose.
-struct DistributionKeyword {
-    const char* keyword;
-    int type;
-};
-constexpr std::array<DistributionKeyword, 5> DISTRIBUTIONS{{{"singlelevel", ENERGYDISTR_SINGLE},
-                                                            {"uniform", ENERGYDISTR_UNIFORM},
-                                                            {"gauss", ENERGYDISTR_GAUSS},
-                                                            {"CBtail", ENERGYDISTR_CBTAIL},
-                                                            {"VBtail", ENERGYDISTR_VBTAIL}}};
-
-int DistributionOfKeyword(const std::string& part) {
-    for (const DistributionKeyword& d : DISTRIBUTIONS)
-        if (Begins(part, d.keyword)) return d.type;
-    return -1;
-}
-
 // A peak-to-total ratio that turns a density into a peak density and back.
 bool UsableRatio(double ratio) { return std::isfinite(ratio) && ratio > 0.0; }
+
+// The words of the part after a first part.
+std::span<const CellWord> WordsAfter(CellWordId first) {
+    for (const CellWord& w : CellFirstWords())
+        if (w.id == first) return w.next;
+    return {};
+}
+
+// A word of a switch-and-masses list: the switch with the word's value, or a mass.
+CellFieldLocation SwitchOrMass(int* kind, int* integerValue, const CellWord& w, int* onOff, double* me, double* mh) {
+    if (w.id == CellWordId::Switch) return Integer(kind, integerValue, onOff, w.value);
+    return At(kind, CELL_KIND_REAL, w.id == CellWordId::ElectronMass ? me : mh);
+}
 
 // ---- contacts ------------------------------------------------------------------------------
 
@@ -220,15 +215,20 @@ CellFieldLocation ArgumentToCellParameterValue(int* kind, const std::string& par
                                                const std::string& valueText, int* refresh) {
     *integerValue = -1;
     *refresh = 0;
-    if (Begins(part1, "contact"))
-        return ArgumentToContactParameter(kind, part1, part2, part3, part4, integerValue, accessMode, commandLine,
-                                          valueText);
-    if (Begins(part1, "layer"))
-        return ArgumentToLayerParameter(kind, part1, part2, part3, part4, integerValue, accessMode, commandLine,
-                                        valueText, refresh);
-    if (Begins(part1, "interface"))
-        return ArgumentToInterfaceParameter(kind, part1, part2, part3, part4, integerValue, accessMode, commandLine,
-                                            refresh);
+    const CellWord* first = MatchCellWord(CellFirstWords(), part1, accessMode);
+    if (first == nullptr) return Nothing(kind);
+    switch (first->id) {
+        case CellWordId::Contact:
+            return ArgumentToContactParameter(kind, part1, part2, part3, part4, integerValue, accessMode, commandLine,
+                                              valueText);
+        case CellWordId::Layer:
+            return ArgumentToLayerParameter(kind, part1, part2, part3, part4, integerValue, accessMode, commandLine,
+                                            valueText, refresh);
+        case CellWordId::Interface:
+            return ArgumentToInterfaceParameter(kind, part1, part2, part3, part4, integerValue, accessMode, commandLine,
+                                                refresh);
+        default: break;
+    }
     return Nothing(kind);
 }
 
@@ -242,48 +242,51 @@ CellFieldLocation ArgumentToContactParameter(int* kind, const std::string& part1
         return RefusedWith(kind, CONTACT_TITLE, commandLine, "contact side not recognised" + part1);
     ContactParameters& c = side == 'l' ? zonnecel.leftContact : zonnecel.rightContact;
     const bool set = accessMode == SET;
-    if (Begins(part2, "sn")) return At(kind, CELL_KIND_REAL, &c.Sn);
-    if (Begins(part2, "sp")) return At(kind, CELL_KIND_REAL, &c.Sp);
-    if (Begins(part2, "work")) return At(kind, CELL_KIND_REAL, &c.Fi_m);
-    if (Begins(part2, "flat")) {
-        if (part3.empty()) return Integer(kind, integerValue, &c.flatband, c.flatband);
-        if (Begins(part3, "off")) return Integer(kind, integerValue, &c.flatband, 0);
-        if (Begins(part3, "on")) return Integer(kind, integerValue, &c.flatband, 1);
-        if (Begins(part3, "always")) return Integer(kind, integerValue, &c.recalculate, 1);
-        if (Begins(part3, "first")) return Integer(kind, integerValue, &c.recalculate, 0);
-        return RefusedWith(kind, "Error whilst processing set/get flatband command in script", commandLine,
-                           "Argument not recognised: " + part3);
-    }
-    if (Begins(part2, "tunneling")) {
-        if (Begins(part3, "off")) return Integer(kind, integerValue, &c.tunnelingToContact, 0);
-        if (Begins(part3, "on")) return Integer(kind, integerValue, &c.tunnelingToContact, 1);
-        if (Begins(part3, "me")) return At(kind, CELL_KIND_REAL, &c.me);
-        if (Begins(part3, "mh")) return At(kind, CELL_KIND_REAL, &c.mh);
-        return RefusedWith(kind, "Error whilst processing set/get contact tunneling command in script", commandLine,
-                           "Argument not recognised: " + part3);
-    }
-    if (Begins(part2, "optical")) {
-        if (part3.empty()) return Integer(kind, integerValue, &c.opticalFilter, c.opticalFilter);
-        if (Begins(part3, "off")) return Integer(kind, integerValue, &c.opticalFilter, 0);
-        if (Begins(part3, "on")) return Integer(kind, integerValue, &c.opticalFilter, 1);
-        CellFieldLocation location;
-        if (Begins(part3, "trans"))
-            location = Integer(kind, integerValue, &c.transmission, 1);
-        else if (Begins(part3, "refl"))
-            location = Integer(kind, integerValue, &c.transmission, 0);
-        else if (Begins(part3, "value")) {
-            location = At(kind, CELL_KIND_REAL, &c.filterValue);
-            if (set) location.alsoSet(&c.wavelengthIndependent, 1);
-        } else if (Begins(part3, "file")) {
-            location = Text(kind, &c.filterfile, MAX_FILENAME_LENGTH);
-            location.scriptFileNameWord = true;
-            if (set) location.alsoSet(&c.wavelengthIndependent, 0);
-        } else {
-            return RefusedWith(kind, "Error whilst processing set/get contact.optical command in script", commandLine,
-                               "Argument not recognised: " + part3);
+    const CellWord* w = MatchCellWord(WordsAfter(CellWordId::Contact), part2, accessMode);
+    if (w == nullptr)
+        return RefusedWith(kind, CONTACT_TITLE, commandLine, "Argument not recognised" + part2 + "." + part3);
+    switch (w->id) {
+        case CellWordId::Sn: return At(kind, CELL_KIND_REAL, &c.Sn);
+        case CellWordId::Sp: return At(kind, CELL_KIND_REAL, &c.Sp);
+        case CellWordId::WorkFunction: return At(kind, CELL_KIND_REAL, &c.Fi_m);
+        case CellWordId::FlatBand: {
+            if (part3.empty()) return Integer(kind, integerValue, &c.flatband, c.flatband);
+            const CellWord* v = MatchCellWord(w->next, part3, accessMode);
+            if (v == nullptr)
+                return RefusedWith(kind, "Error whilst processing set/get flatband command in script", commandLine,
+                                   "Argument not recognised: " + part3);
+            return Integer(kind, integerValue, v->id == CellWordId::Recalculate ? &c.recalculate : &c.flatband,
+                           v->value);
         }
-        if (set) location.alsoSet(&c.opticalFilter, 1);
-        return location;
+        case CellWordId::Tunneling: {
+            const CellWord* v = MatchCellWord(w->next, part3, accessMode);
+            if (v == nullptr)
+                return RefusedWith(kind, "Error whilst processing set/get contact tunneling command in script",
+                                   commandLine, "Argument not recognised: " + part3);
+            return SwitchOrMass(kind, integerValue, *v, &c.tunnelingToContact, &c.me, &c.mh);
+        }
+        case CellWordId::OpticalFilter: {
+            if (part3.empty()) return Integer(kind, integerValue, &c.opticalFilter, c.opticalFilter);
+            const CellWord* v = MatchCellWord(w->next, part3, accessMode);
+            if (v == nullptr)
+                return RefusedWith(kind, "Error whilst processing set/get contact.optical command in script",
+                                   commandLine, "Argument not recognised: " + part3);
+            if (v->id == CellWordId::Switch) return Integer(kind, integerValue, &c.opticalFilter, v->value);
+            CellFieldLocation location;
+            if (v->id == CellWordId::FilterMode) {
+                location = Integer(kind, integerValue, &c.transmission, v->value);
+            } else if (v->id == CellWordId::FilterValue) {
+                location = At(kind, CELL_KIND_REAL, &c.filterValue);
+                if (set) location.alsoSet(&c.wavelengthIndependent, 1);
+            } else {
+                location = Text(kind, &c.filterfile, MAX_FILENAME_LENGTH);
+                location.scriptFileNameWord = true;
+                if (set) location.alsoSet(&c.wavelengthIndependent, 0);
+            }
+            if (set) location.alsoSet(&c.opticalFilter, 1);
+            return location;
+        }
+        default: break;
     }
     return RefusedWith(kind, CONTACT_TITLE, commandLine, "Argument not recognised" + part2 + "." + part3);
 }
@@ -294,100 +297,81 @@ namespace {
 
 constexpr const char* IFDEFECT_TITLE = "Error whilst processing set/get IF defect command in script";
 
-// The keywords of one interface defect.
-CellFieldLocation InterfaceDefect(int* kind, InterfaceRecombinationParameters& d, const std::string& part3,
-                                  const std::string& part4, int* integerValue, int accessMode,
+// The words of one interface defect (`words`: those of the third part).
+CellFieldLocation InterfaceDefect(int* kind, InterfaceRecombinationParameters& d, std::span<const CellWord> words,
+                                  const std::string& part3, const std::string& part4, int* integerValue, int accessMode,
                                   const std::string& commandLine) {
     const bool set = accessMode == SET;
     EnergyDistribution& e = d.energydistribution;
-    if (set) {
-        const int type = DistributionOfKeyword(part3);
-        if (type >= 0) {
-            if (IsDistributed(type) && !(e.Ekar > 0.0))
+    const CellWord* w = MatchCellWord(words, part3, accessMode);
+    if (w == nullptr) return RefusedWith(kind, IFDEFECT_TITLE, commandLine, "Argument not recognised: " + part3);
+    switch (w->id) {
+        case CellWordId::Distribution:
+            if (IsDistributed(w->value) && !(e.Ekar > 0.0))
                 return RefusedWith(kind, SET_TITLE, commandLine, NOT_POSITIVE_ECHAR);
-            e.type = type;
+            e.type = w->value;
             DeterminePeakToTotal(&e);
             return Nothing(kind);
+        case CellWordId::EnergyDistribution: return Integer(kind, integerValue, &e.type, -1);
+        case CellWordId::Charge: d.defecttype = w->value; return Nothing(kind);
+        case CellWordId::ChargeType: return Integer(kind, integerValue, &d.defecttype, -1);
+        case CellWordId::Reference: e.reference = w->value; return Nothing(kind);
+        case CellWordId::ReferenceLevel: return Integer(kind, integerValue, &e.reference, -1);
+        case CellWordId::Et: return At(kind, CELL_KIND_REAL, &e.Et);
+        case CellWordId::Echar: {
+            CellFieldLocation location = At(kind, CELL_KIND_REAL, &e.Ekar);
+            if (set) {
+                location.mustBePositive = true;
+                location.ratioOf = &e;
+            }
+            return location;
         }
-    }
-    if (!set && Begins(part3, "energydistribution")) return Integer(kind, integerValue, &e.type, -1);
-    if (set && Begins(part3, "neutral")) {
-        d.defecttype = 0;
-        return Nothing(kind);
-    }
-    if (set && Begins(part3, "singledonor")) {
-        d.defecttype = 2;
-        return Nothing(kind);
-    }
-    if (set && Begins(part3, "singleacceptor")) {
-        d.defecttype = 1;
-        return Nothing(kind);
-    }
-    if (!set && Begins(part3, "chargetype")) return Integer(kind, integerValue, &d.defecttype, -1);
-    if (set) {
-        static constexpr std::array<std::pair<const char*, int>, 7> references{{{"aboveHighestEV", 3},
-                                                                                {"aboveEVLEFT", 7},
-                                                                                {"aboveEVRIGHT", 8},
-                                                                                {"belowLowestEC", 4},
-                                                                                {"aboveEiLeft", 5},
-                                                                                {"aboveEiRight", 6},
-                                                                                {"aboveEiGap", 9}}};
-        for (const auto& [keyword, reference] : references) {
-            if (Begins(part3, keyword)) {
-                e.reference = reference;
+        case CellWordId::Capture: {
+            const CellWord* carrier = MatchCellWord(w->next, part4, accessMode);
+            const bool electron = carrier != nullptr && carrier->id == CellWordId::Electron;
+            if (set) {
+                double v = 0.0;
+                if (!ReadSetNumber(ValueOfLine(commandLine), commandLine, v)) return Refused(kind);
+                if (carrier == nullptr) return Nothing(kind);
+                if (electron)
+                    d.sigma_nleft = d.sigma_nright = v;
+                else
+                    d.sigma_pleft = d.sigma_pright = v;
                 return Nothing(kind);
             }
+            if (carrier == nullptr)
+                return RefusedWith(kind, IFDEFECT_TITLE, commandLine, "Argument not recognised: " + part4);
+            return At(kind, CELL_KIND_REAL, electron ? &d.sigma_nright : &d.sigma_pright);
         }
-    }
-    if (!set && Begins(part3, "referencelevel")) return Integer(kind, integerValue, &e.reference, -1);
-    if (set && Begins(part3, "Et")) return At(kind, CELL_KIND_REAL, &e.Et);
-    if (Begins(part3, "Echar")) {
-        CellFieldLocation location = At(kind, CELL_KIND_REAL, &e.Ekar);
-        if (set) {
-            location.mustBePositive = true;
-            location.ratioOf = &e;
-        }
-        return location;
-    }
-    if (Begins(part3, "capture")) {
-        if (set) {
+        case CellWordId::Ntotal: {
+            if (!set) return At(kind, CELL_KIND_REAL, &d.Ntotal);
             double v = 0.0;
             if (!ReadSetNumber(ValueOfLine(commandLine), commandLine, v)) return Refused(kind);
-            if (Begins(part4, "electron")) d.sigma_nleft = d.sigma_nright = v;
-            if (Begins(part4, "hole")) d.sigma_pleft = d.sigma_pright = v;
+            if (!std::isfinite(e.peaktototal))
+                return RefusedWith(kind, SET_TITLE, commandLine, "The peak-to-total ratio of the defect is not finite");
+            d.Ntotal = v;
+            d.N = v * e.peaktototal;
             return Nothing(kind);
         }
-        if (Begins(part4, "electron")) return At(kind, CELL_KIND_REAL, &d.sigma_nright);
-        if (Begins(part4, "hole")) return At(kind, CELL_KIND_REAL, &d.sigma_pright);
-        return RefusedWith(kind, IFDEFECT_TITLE, commandLine, "Argument not recognised: " + part4);
-    }
-    if (Begins(part3, "Ntotal")) {
-        if (!set) return At(kind, CELL_KIND_REAL, &d.Ntotal);
-        double v = 0.0;
-        if (!ReadSetNumber(ValueOfLine(commandLine), commandLine, v)) return Refused(kind);
-        if (!std::isfinite(e.peaktototal))
-            return RefusedWith(kind, SET_TITLE, commandLine, "The peak-to-total ratio of the defect is not finite");
-        d.Ntotal = v;
-        d.N = v * e.peaktototal;
-        return Nothing(kind);
-    }
-    if (Begins(part3, "Npeak")) {
-        if (!set) return At(kind, CELL_KIND_REAL, &d.N);
-        double v = 0.0;
-        if (!ReadSetNumber(ValueOfLine(commandLine), commandLine, v)) return Refused(kind);
-        if (!UsableRatio(e.peaktototal))
-            return RefusedWith(kind, SET_TITLE, commandLine, "The peak-to-total ratio of the defect must be positive");
-        d.N = v;
-        d.Ntotal = v / e.peaktototal;
-        return Nothing(kind);
-    }
-    if (Begins(part3, "tunneling")) {
-        if (Begins(part4, "off")) return Integer(kind, integerValue, &d.tunnelingToTrap, 0);
-        if (Begins(part4, "on")) return Integer(kind, integerValue, &d.tunnelingToTrap, 1);
-        if (Begins(part4, "me")) return At(kind, CELL_KIND_REAL, &d.me);
-        if (Begins(part4, "mh")) return At(kind, CELL_KIND_REAL, &d.mh);
-        return RefusedWith(kind, "Error whilst processing set/get IF defect tunneling command in script", commandLine,
-                           "Argument not recognised: " + part4);
+        case CellWordId::Npeak: {
+            if (!set) return At(kind, CELL_KIND_REAL, &d.N);
+            double v = 0.0;
+            if (!ReadSetNumber(ValueOfLine(commandLine), commandLine, v)) return Refused(kind);
+            if (!UsableRatio(e.peaktototal))
+                return RefusedWith(kind, SET_TITLE, commandLine,
+                                   "The peak-to-total ratio of the defect must be positive");
+            d.N = v;
+            d.Ntotal = v / e.peaktototal;
+            return Nothing(kind);
+        }
+        case CellWordId::Tunneling: {
+            const CellWord* v = MatchCellWord(w->next, part4, accessMode);
+            if (v == nullptr)
+                return RefusedWith(kind, "Error whilst processing set/get IF defect tunneling command in script",
+                                   commandLine, "Argument not recognised: " + part4);
+            return SwitchOrMass(kind, integerValue, *v, &d.tunnelingToTrap, &d.me, &d.mh);
+        }
+        default: break;
     }
     return RefusedWith(kind, IFDEFECT_TITLE, commandLine, "Argument not recognised: " + part3);
 }
@@ -406,25 +390,26 @@ CellFieldLocation ArgumentToInterfaceParameter(int* kind, const std::string& par
         return RefusedWith(kind, SETGET_TITLE, commandLine,
                            ui::Format("Interface number %i should be positive and < %i", number, interfaces));
     InterfaceParameters& f = zonnecel.interface[static_cast<std::size_t>(number - 1)];
-    if (Begins(part2, "name")) {
+    const CellWord* w = MatchCellWord(WordsAfter(CellWordId::Interface), part2, accessMode);
+    const CellWordId id = w != nullptr ? w->id : CellWordId::Interface;
+    if (id == CellWordId::Name) {
         if (accessMode == SET) *refresh = 1;
         return Text(kind, &f.interfacename, MAX_LAYERNAME_LENGTH);
     }
-    if (Begins(part2, "IBtunneling")) {
-        if (Begins(part3, "off")) return Integer(kind, integerValue, &f.IBtunneling, 0);
-        if (Begins(part3, "on")) return Integer(kind, integerValue, &f.IBtunneling, 1);
-        if (Begins(part3, "me")) return At(kind, CELL_KIND_REAL, &f.me);
-        if (Begins(part3, "mh")) return At(kind, CELL_KIND_REAL, &f.mh);
-        return RefusedWith(kind, "Error whilst processing set/get intraband tunneling command in script", commandLine,
-                           "Argument not recognised: " + part3);
+    if (id == CellWordId::IntrabandTunneling) {
+        const CellWord* v = MatchCellWord(w->next, part3, accessMode);
+        if (v == nullptr)
+            return RefusedWith(kind, "Error whilst processing set/get intraband tunneling command in script",
+                               commandLine, "Argument not recognised: " + part3);
+        return SwitchOrMass(kind, integerValue, *v, &f.IBtunneling, &f.me, &f.mh);
     }
-    if (Begins(part2, "IFdefect")) {
+    if (id == CellWordId::InterfaceDefect) {
         const int defects = std::clamp(f.numberofIFdefects, 0, MAX_NUM_IFDEFECTS);
         const int k = NumberInPart(part2);
         if (k < 1 || k > defects)
             return RefusedWith(kind, "Error whilst processing set/get interface defect command in script", commandLine,
                                ui::Format("IF defect number %i out of range (should be >0 and <= %i)", k, defects));
-        return InterfaceDefect(kind, f.IFdefect[static_cast<std::size_t>(k - 1)], part3, part4, integerValue,
+        return InterfaceDefect(kind, f.IFdefect[static_cast<std::size_t>(k - 1)], w->next, part3, part4, integerValue,
                                accessMode, commandLine);
     }
     return RefusedWith(kind, "Error whilst processing set/get interface command in script", commandLine,
@@ -435,114 +420,72 @@ CellFieldLocation ArgumentToInterfaceParameter(int* kind, const std::string& par
 
 namespace {
 
-// The graded properties of a layer by their keywords, in the order they are tried.
-Profile* GradedProperty(LayerParameters& layer, const std::string& part2) {
+// The graded properties of a layer by the index of their word.
+Profile* GradedProperty(LayerParameters& layer, int index) {
     MaterialParameters& m = layer.material;
-    const std::array<std::pair<const char*, Profile*>, 12> properties{{{"composition", &layer.composition},
-                                                                       {"Eg", &m.Eg},
-                                                                       {"chi", &m.chi},
-                                                                       {"epsilon", &m.eps},
-                                                                       {"NC", &m.Nc},
-                                                                       {"NV", &m.Nv},
-                                                                       {"vthn", &m.v_th_n},
-                                                                       {"vthp", &m.v_th_p},
-                                                                       {"mun", &m.mu_n},
-                                                                       {"mup", &m.mu_p},
-                                                                       {"NA", &m.Na},
-                                                                       {"ND", &m.Nd}}};
-    for (const auto& [keyword, profile] : properties)
-        if (Begins(part2, keyword)) return profile;
-    return nullptr;
+    const std::array<Profile*, 12> properties{&layer.composition, &m.Eg,     &m.chi,  &m.eps,  &m.Nc, &m.Nv,
+                                              &m.v_th_n,          &m.v_th_p, &m.mu_n, &m.mu_p, &m.Na, &m.Nd};
+    return properties[static_cast<std::size_t>(std::clamp(index, 0, 11))];
 }
 
-Profile* RecombinationProperty(LayerParameters& layer, const std::string& part2) {
+Profile* RecombinationProperty(LayerParameters& layer, int index) {
     MaterialParameters& m = layer.material;
-    if (Begins(part2, "radiative")) return &m.K_rad;
-    if (Begins(part2, "Augern")) return &m.c_n_auger;
-    if (Begins(part2, "Augerp")) return &m.c_p_auger;
-    return nullptr;
+    if (index == 0) return &m.K_rad;
+    return index == 1 ? &m.c_n_auger : &m.c_p_auger;
 }
 
-// An absorption submodel by its third-part name: model number and parameter keywords.
-struct SubmodelKeywords {
-    const char* name;
-    int number;
-    std::array<const char*, 4> parameters;
-};
-constexpr std::array<SubmodelKeywords, 6> SUBMODELS{{
-    {"background", ABSMODEL_BACKGROUND, {"alpha_background", nullptr, nullptr, nullptr}},
-    {"Egstep", ABSMODEL_CONSTANT, {"alpha_constant", nullptr, nullptr, nullptr}},
-    {"Egsqrt", ABSMODEL_SQRT, {"alpha0", "beta0", nullptr, nullptr}},
-    {"power1", ABSMODEL_POWER1, {"alpha1", "beta1", "Eg1", "exponent1"}},
-    {"power2", ABSMODEL_POWER2, {"alpha2", "beta2", "Eg2", "exponent2"}},
-    {"subbandgap", ABSMODEL_TAIL, {"E0", nullptr, nullptr, nullptr}},
-}};
+// The value or (a third part that is the word's "file") the grading file of a graded property.
+CellFieldLocation GradedWord(int* kind, const CellWord& w, Profile& profile, const std::string& part3, int accessMode) {
+    const CellWord* v = MatchCellWord(w.next, part3, accessMode);
+    return Graded(kind, profile, v != nullptr && v->id == CellWordId::File, accessMode);
+}
 
-CellFieldLocation Absorption(int* kind, LayerParameters& layer, const std::string& part2, const std::string& part3,
-                             const std::string& part4, int* integerValue, int accessMode,
-                             const std::string& commandLine) {
+// The absorption model of pure material A or B and its submodels.
+CellFieldLocation AbsorptionModelWord(int* kind, const CellWord& w, LayerAbsorption& a, const std::string& part3,
+                                      const std::string& part4, int* integerValue, int accessMode) {
     const bool set = accessMode == SET;
-    LayerAbsorption& a = layer.material.absorption;
-    if (Begins(part2, "absorptionfile")) {
-        CellFieldLocation location;
-        if (Begins(part2, "absorptionfileB")) {
-            location = Text(kind, &a.absorptionfileB, MAX_FILENAME_LENGTH);
-            if (set) location.alsoSet(&a.absorptionsourceB, 1);
-        } else if (Begins(part2, "absorptionfileA")) {
-            location = Text(kind, &a.absorptionfileA, MAX_FILENAME_LENGTH);
-            if (set) location.alsoSet(&a.absorptionsourceA, 1);
-        } else {
-            return Nothing(kind);
-        }
-        return location;
+    if (w.value < 0) return Nothing(kind);
+    AbsorptionModel& model = w.value == 0 ? a.absorptionmodelA : a.absorptionmodelB;
+    int* source = w.value == 0 ? &a.absorptionsourceA : &a.absorptionsourceB;
+    const CellWord* v = part3.empty() ? nullptr : MatchCellWord(w.next, part3, accessMode);
+    if (part3.empty() || (v != nullptr && v->id == CellWordId::ModelOn))
+        return set ? Integer(kind, integerValue, source, v != nullptr ? v->value : 0) : Nothing(kind);
+    if (v == nullptr) return Nothing(kind);
+    if (v->id == CellWordId::ModelOff) return Integer(kind, integerValue, source, v->value);
+    const int index =
+        std::clamp(AbsorptionModelNumberToAbsorptionIndex(v->value), 0, NUMBER_OF_ABSORPTION_SUBMODELS - 1);
+    ModelParameters& sub = model.submodels[static_cast<std::size_t>(index)];
+    const CellWord* p = MatchCellWord(v->next, part4, accessMode);
+    if (p != nullptr && p->id == CellWordId::SubmodelParameter) {
+        *integerValue = -1;
+        return At(kind, CELL_KIND_REAL, &sub.values[static_cast<std::size_t>(p->value)]);
     }
-    if (Begins(part2, "absorptionmodel")) {
-        AbsorptionModel* model = nullptr;
-        int* source = nullptr;
-        if (Begins(part2, "absorptionmodelA")) {
-            model = &a.absorptionmodelA;
-            source = &a.absorptionsourceA;
-        } else if (Begins(part2, "absorptionmodelB")) {
-            model = &a.absorptionmodelB;
-            source = &a.absorptionsourceB;
-        } else {
-            return Nothing(kind);
-        }
-        if (part3.empty() || Begins(part3, "on")) return set ? Integer(kind, integerValue, source, 0) : Nothing(kind);
-        if (Begins(part3, "of")) return Integer(kind, integerValue, source, 1);
-        for (const SubmodelKeywords& s : SUBMODELS) {
-            if (!Begins(part3, s.name)) continue;
-            const int index =
-                std::clamp(AbsorptionModelNumberToAbsorptionIndex(s.number), 0, NUMBER_OF_ABSORPTION_SUBMODELS - 1);
-            ModelParameters& sub = model->submodels[static_cast<std::size_t>(index)];
-            CellFieldLocation location;
-            *kind = CELL_KIND_NONE;
-            if (set) location = Integer(kind, integerValue, &sub.inuse, Begins(part4, "of") ? 0 : 1);
-            for (std::size_t p = 0; p < s.parameters.size(); ++p) {
-                if (s.parameters[p] != nullptr && Begins(part4, s.parameters[p])) {
-                    *integerValue = -1;
-                    return At(kind, CELL_KIND_REAL, &sub.values[p]);
-                }
-            }
-            return location;
-        }
-        return Nothing(kind);
-    }
-    CellFieldLocation location;
-    if (Begins(part3, "A")) {
-        location = At(kind, CELL_KIND_REAL, &a.traditionalA_pureA);
-        if (set) location.alsoSet(&a.absorptionsourceA, 0);
-    } else if (Begins(part3, "B")) {
-        location = At(kind, CELL_KIND_REAL, &a.traditionalB_pureA);
-        if (set) location.alsoSet(&a.absorptionsourceA, 0);
-    } else if (Begins(part3, "file")) {
-        location = Text(kind, &a.absorptionfileA, MAX_FILENAME_LENGTH);
-        if (set) location.alsoSet(&a.absorptionsourceA, 1);
-    } else {
+    *kind = CELL_KIND_NONE;
+    if (!set) return {};
+    return Integer(kind, integerValue, &sub.inuse, p != nullptr && p->id == CellWordId::ModelOff ? p->value : 1);
+}
+
+// The absorption constants and file of pure material A as the first versions of the program
+// kept them.
+CellFieldLocation TraditionalAbsorption(int* kind, const CellWord& w, LayerAbsorption& a, const std::string& part3,
+                                        int accessMode, const std::string& commandLine) {
+    const bool set = accessMode == SET;
+    const CellWord* v = MatchCellWord(w.next, part3, accessMode);
+    if (v == nullptr)
         return RefusedWith(kind,
                            "Error whilst processing traditional (VELDO<=3.3.06) set/get layer.absorptioncommand in "
                            "script",
                            commandLine, "Argument not recognised" + part3);
+    CellFieldLocation location;
+    if (v->id == CellWordId::TraditionalA) {
+        location = At(kind, CELL_KIND_REAL, &a.traditionalA_pureA);
+        if (set) location.alsoSet(&a.absorptionsourceA, 0);
+    } else if (v->id == CellWordId::TraditionalB) {
+        location = At(kind, CELL_KIND_REAL, &a.traditionalB_pureA);
+        if (set) location.alsoSet(&a.absorptionsourceA, 0);
+    } else {
+        location = Text(kind, &a.absorptionfileA, MAX_FILENAME_LENGTH);
+        if (set) location.alsoSet(&a.absorptionsourceA, 1);
     }
     return location;
 }
@@ -555,35 +498,50 @@ CellFieldLocation ArgumentToLayerParameter(int* kind, const std::string& part1, 
                                            const std::string& /*valueText*/, int* refresh) {
     *integerValue = -1;
     *refresh = 0;
+    const bool set = accessMode == SET;
     const int layers = LayerCount();
     const int number = NumberInPart(part1);
     if (number < 1 || number > layers)
         return RefusedWith(kind, SETGET_TITLE, commandLine,
                            ui::Format("Layer number %i should be positive and < %i", number, layers));
     LayerParameters& layer = zonnecel.layer[static_cast<std::size_t>(number - 1)];
-    if (Begins(part2, "defect"))
-        return ArgumentToDefectParameter(&layer, kind, part2, part3, part4, accessMode, commandLine);
-    if (Begins(part2, "metadefect"))
-        return ArgumentToMetaDefectParameter(&layer, kind, part2, part3, part4, accessMode, commandLine);
-    if (Begins(part2, "name")) {
-        if (accessMode == SET) *refresh = 1;
-        return Text(kind, &layer.name, MAX_LAYERNAME_LENGTH);
+    MaterialParameters& m = layer.material;
+    LayerAbsorption& a = m.absorption;
+    const CellWord* w = MatchCellWord(WordsAfter(CellWordId::Layer), part2, accessMode);
+    const CellWordId id = w != nullptr ? w->id : CellWordId::Layer;
+    switch (id) {
+        case CellWordId::Defect:
+            return ArgumentToDefectParameter(&layer, kind, part2, part3, part4, accessMode, commandLine);
+        case CellWordId::MetaDefect:
+            return ArgumentToMetaDefectParameter(&layer, kind, part2, part3, part4, accessMode, commandLine);
+        case CellWordId::Name:
+            if (set) *refresh = 1;
+            return Text(kind, &layer.name, MAX_LAYERNAME_LENGTH);
+        case CellWordId::Thickness: return At(kind, CELL_KIND_REAL, &m.d);
+        case CellWordId::Graded: return GradedWord(kind, *w, *GradedProperty(layer, w->value), part3, accessMode);
+        case CellWordId::Tunneling: {
+            const CellWord* v = MatchCellWord(w->next, part3, accessMode);
+            if (v == nullptr)
+                return RefusedWith(kind, "Error whilst processing set/get layer tunneling command in script",
+                                   commandLine, "Argument not recognised: " + part3);
+            if (v->id == CellWordId::Switch) return Integer(kind, integerValue, &m.TunnelingInLayer, v->value);
+            // The masses take the value rule of graded properties; their grading file is not named.
+            return Graded(kind, v->id == CellWordId::ElectronMass ? m.Massn : m.Massp, false, accessMode);
+        }
+        case CellWordId::Recombination:
+            return GradedWord(kind, *w, *RecombinationProperty(layer, w->value), part3, accessMode);
+        case CellWordId::AbsorptionFile: {
+            if (w->value < 0) return Nothing(kind);
+            CellFieldLocation location =
+                Text(kind, w->value == 0 ? &a.absorptionfileA : &a.absorptionfileB, MAX_FILENAME_LENGTH);
+            if (set) location.alsoSet(w->value == 0 ? &a.absorptionsourceA : &a.absorptionsourceB, 1);
+            return location;
+        }
+        case CellWordId::AbsorptionModel:
+            return AbsorptionModelWord(kind, *w, a, part3, part4, integerValue, accessMode);
+        case CellWordId::Absorption: return TraditionalAbsorption(kind, *w, a, part3, accessMode, commandLine);
+        default: break;
     }
-    if (Begins(part2, "thickness")) return At(kind, CELL_KIND_REAL, &layer.material.d);
-    if (Profile* graded = GradedProperty(layer, part2)) return Graded(kind, *graded, part3, accessMode);
-    if (Begins(part2, "tunneling")) {
-        MaterialParameters& m = layer.material;
-        if (Begins(part3, "off")) return Integer(kind, integerValue, &m.TunnelingInLayer, 0);
-        if (Begins(part3, "on")) return Integer(kind, integerValue, &m.TunnelingInLayer, 1);
-        // The masses take the value rule of graded properties; their grading file is not named.
-        if (Begins(part3, "me")) return Graded(kind, m.Massn, std::string(), accessMode);
-        if (Begins(part3, "mh")) return Graded(kind, m.Massp, std::string(), accessMode);
-        return RefusedWith(kind, "Error whilst processing set/get layer tunneling command in script", commandLine,
-                           "Argument not recognised: " + part3);
-    }
-    if (Profile* graded = RecombinationProperty(layer, part2)) return Graded(kind, *graded, part3, accessMode);
-    if (Begins(part2, "absorption"))
-        return Absorption(kind, layer, part2, part3, part4, integerValue, accessMode, commandLine);
     return RefusedWith(kind, "Error whilst processing set/get layer command in script", commandLine,
                        "Argument not recognised: " + part2);
 }
@@ -596,6 +554,13 @@ constexpr const char* BULK_TITLE = "Error whilst processing set/get bulkdefect c
 
 int LevelCount(const std::array<BulkRecombinationParameters, MAX_NUM_LEVELS>& defect) {
     return std::clamp(defect[0].numberoflevels, 1, MAX_NUM_LEVELS);
+}
+
+// The words of the part after a word of a layer's second part (a defect, a metastable transition).
+std::span<const CellWord> WordsAfterLayerWord(CellWordId id) {
+    for (const CellWord& w : WordsAfter(CellWordId::Layer))
+        if (w.id == id) return w.next;
+    return {};
 }
 
 bool TakesPartInMetastableTransition(const BulkRecombinationParameters& first) {
@@ -623,9 +588,11 @@ CellFieldLocation ArgumentToDefectParameter(LayerParameters* layer, int* kind, c
     int unused = -1;
     const auto value = [&](double& v) { return ReadSetNumber(ValueOfLine(commandLine), commandLine, v); };
 
-    if (set) {
-        const int type = DistributionOfKeyword(part3);
-        if (type >= 0) {
+    const CellWord* w = MatchCellWord(WordsAfterLayerWord(CellWordId::Defect), part3, accessMode);
+    const CellWordId id = w != nullptr ? w->id : CellWordId::Defect;
+    switch (id) {
+        case CellWordId::Distribution: {
+            const int type = w->value;
             if (IsDistributed(type))
                 for (int j = 0; j < levels; ++j)
                     if (!(defect[static_cast<std::size_t>(j)].energydistribution.Ekar > 0.0))
@@ -636,25 +603,22 @@ CellFieldLocation ArgumentToDefectParameter(LayerParameters* layer, int* kind, c
             });
             return Nothing(kind);
         }
-    }
-    if (!set && Begins(part3, "energydistribution")) return Integer(kind, &unused, &first.energydistribution.type, -1);
-    if (set) {
-        // Charge keywords: defect type and the level kinds of the first two level records.
-        struct Charge {
-            const char* keyword;
-            int type;
-            int kind0;
-            int kind1;  // -1: the same as kind0 on every level
-        };
-        static constexpr std::array<Charge, 6> charges{
-            {{"neutral", DEFTYPE_NEUTRAL, DEFLEVTYPE_NEUTRAL, -1},
-             {"singledonor", DEFTYPE_DONOR, DEFLEVTYPE_PLUS_0, -1},
-             {"doubledonor", DEFTYPE_DOUBLEDONOR, DEFLEVTYPE_PLUS_0, DEFLEVTYPE_2PLUS_PLUS},
-             {"singleacceptor", DEFTYPE_ACCEPTOR, DEFLEVTYPE_0_MIN, -1},
-             {"doubleacceptor", DEFTYPE_DOUBLEACCEPTOR, DEFLEVTYPE_MIN_2MIN, DEFLEVTYPE_0_MIN},
-             {"amphoteric", DEFTYPE_AMPHOTERIC, DEFLEVTYPE_0_MIN, DEFLEVTYPE_PLUS_0}}};
-        for (const Charge& c : charges) {
-            if (!Begins(part3, c.keyword)) continue;
+        case CellWordId::EnergyDistribution: return Integer(kind, &unused, &first.energydistribution.type, -1);
+        case CellWordId::Charge: {
+            // Defect type and the level kinds of the first two level records, by the word's index.
+            struct Charge {
+                int type;
+                int kind0;
+                int kind1;  // -1: the same as kind0 on every level
+            };
+            static constexpr std::array<Charge, 6> charges{
+                {{DEFTYPE_NEUTRAL, DEFLEVTYPE_NEUTRAL, -1},
+                 {DEFTYPE_DONOR, DEFLEVTYPE_PLUS_0, -1},
+                 {DEFTYPE_DOUBLEDONOR, DEFLEVTYPE_PLUS_0, DEFLEVTYPE_2PLUS_PLUS},
+                 {DEFTYPE_ACCEPTOR, DEFLEVTYPE_0_MIN, -1},
+                 {DEFTYPE_DOUBLEACCEPTOR, DEFLEVTYPE_MIN_2MIN, DEFLEVTYPE_0_MIN},
+                 {DEFTYPE_AMPHOTERIC, DEFLEVTYPE_0_MIN, DEFLEVTYPE_PLUS_0}}};
+            const Charge& c = charges[static_cast<std::size_t>(std::clamp(w->value, 0, 5))];
             each([&](BulkRecombinationParameters& l) {
                 l.defecttype = c.type;
                 if (c.kind1 < 0) l.aard = c.kind0;
@@ -665,76 +629,73 @@ CellFieldLocation ArgumentToDefectParameter(LayerParameters* layer, int* kind, c
             }
             return Nothing(kind);
         }
-    }
-    if (!set && Begins(part3, "chargetype")) return Integer(kind, &unused, &first.defecttype, -1);
-    if (set) {
-        static constexpr std::array<std::pair<const char*, int>, 3> references{
-            {{"aboveEV", EREF_ABOVE_EV}, {"belowEC", EREF_BELOW_EC}, {"aboveEi", EREF_ABOVE_EI}}};
-        for (const auto& entry : references) {
-            if (!Begins(part3, entry.first)) continue;
-            const int reference = entry.second;
+        case CellWordId::ChargeType: return Integer(kind, &unused, &first.defecttype, -1);
+        case CellWordId::Reference: {
+            const int reference = w->value;
             each([&](BulkRecombinationParameters& l) { l.energydistribution.reference = reference; });
             return Nothing(kind);
         }
-    }
-    if (!set && Begins(part3, "referencelevel")) return Integer(kind, &unused, &first.energydistribution.reference, -1);
-    if (Begins(part3, "Et")) {
-        if (!set) return At(kind, CELL_KIND_REAL, &first.energydistribution.Et);
-        double v = 0.0;
-        if (!value(v)) return Refused(kind);
-        each([&](BulkRecombinationParameters& l) { l.energydistribution.Et = v; });
-        return Nothing(kind);
-    }
-    if (Begins(part3, "Echar")) {
-        if (!set) return At(kind, CELL_KIND_REAL, &first.energydistribution.Ekar);
-        double v = 0.0;
-        if (!value(v)) return Refused(kind);
-        if (!(v > 0.0)) return RefusedWith(kind, SET_TITLE, commandLine, NOT_POSITIVE_ECHAR);
-        each([&](BulkRecombinationParameters& l) {
-            l.energydistribution.Ekar = v;
-            DeterminePeakToTotal(&l.energydistribution);
-        });
-        return Nothing(kind);
-    }
-    if (Begins(part3, "capture")) {
-        const bool electron = Begins(part4, "electron");
-        const bool hole = !electron && Begins(part4, "hole");
-        if (!set) {
-            if (electron) return At(kind, CELL_KIND_REAL, &first.sigma_n);
-            if (hole) return At(kind, CELL_KIND_REAL, &first.sigma_p);
-            return RefusedWith(kind, BULK_TITLE, commandLine, "Argument not recognised: " + part4);
+        case CellWordId::ReferenceLevel: return Integer(kind, &unused, &first.energydistribution.reference, -1);
+        case CellWordId::Et: {
+            if (!set) return At(kind, CELL_KIND_REAL, &first.energydistribution.Et);
+            double v = 0.0;
+            if (!value(v)) return Refused(kind);
+            each([&](BulkRecombinationParameters& l) { l.energydistribution.Et = v; });
+            return Nothing(kind);
         }
-        double v = 0.0;
-        if (!value(v)) return Refused(kind);
-        if (!electron && !hole) return Nothing(kind);
-        each([&](BulkRecombinationParameters& l) { (electron ? l.sigma_n : l.sigma_p) = v; });
-        SynchroniseMetaCaptureCrossSectionsWithDefectCaptureCrossSections(layer, k - 1);
-        return Nothing(kind);
-    }
-    const bool ntotal = Begins(part3, "Ntotal");
-    if (ntotal || Begins(part3, "Npeak")) {
-        if (!set) {
-            if (ntotal) return At(kind, CELL_KIND_REAL, &ReachedValue(first.Nt));
-            return At(kind, CELL_KIND_REAL,
-                      CellComputedValue{first.energydistribution.peaktototal * ReachedValue(first.Nt)});
+        case CellWordId::Echar: {
+            if (!set) return At(kind, CELL_KIND_REAL, &first.energydistribution.Ekar);
+            double v = 0.0;
+            if (!value(v)) return Refused(kind);
+            if (!(v > 0.0)) return RefusedWith(kind, SET_TITLE, commandLine, NOT_POSITIVE_ECHAR);
+            each([&](BulkRecombinationParameters& l) {
+                l.energydistribution.Ekar = v;
+                DeterminePeakToTotal(&l.energydistribution);
+            });
+            return Nothing(kind);
         }
-        if (TakesPartInMetastableTransition(first))
-            return RefusedWith(kind, SET_TITLE, commandLine,
-                               ui::Format("Defect number %i is part of a metastable mechanism: setting of %s of this "
-                                          "defect is not allowed",
-                                          k, ntotal ? "Ntotal" : "Npeak"));
-        double v = 0.0;
-        if (!value(v)) return Refused(kind);
-        if (!ntotal)
-            for (int j = 0; j < levels; ++j)
-                if (!UsableRatio(defect[static_cast<std::size_t>(j)].energydistribution.peaktototal))
-                    return RefusedWith(kind, SET_TITLE, commandLine,
-                                       ui::Format("The peak-to-total ratio of level %i must be positive", j + 1));
-        const int law = layer->composition.law;
-        each([&](BulkRecombinationParameters& l) {
-            WriteDensity(l.Nt, ntotal ? v : v / l.energydistribution.peaktototal, law);
-        });
-        return Nothing(kind);
+        case CellWordId::Capture: {
+            const CellWord* carrier = MatchCellWord(w->next, part4, accessMode);
+            const bool electron = carrier != nullptr && carrier->id == CellWordId::Electron;
+            if (!set) {
+                if (carrier == nullptr)
+                    return RefusedWith(kind, BULK_TITLE, commandLine, "Argument not recognised: " + part4);
+                return At(kind, CELL_KIND_REAL, electron ? &first.sigma_n : &first.sigma_p);
+            }
+            double v = 0.0;
+            if (!value(v)) return Refused(kind);
+            if (carrier == nullptr) return Nothing(kind);
+            each([&](BulkRecombinationParameters& l) { (electron ? l.sigma_n : l.sigma_p) = v; });
+            SynchroniseMetaCaptureCrossSectionsWithDefectCaptureCrossSections(layer, k - 1);
+            return Nothing(kind);
+        }
+        case CellWordId::Ntotal:
+        case CellWordId::Npeak: {
+            const bool ntotal = id == CellWordId::Ntotal;
+            if (!set) {
+                if (ntotal) return At(kind, CELL_KIND_REAL, &ReachedValue(first.Nt));
+                return At(kind, CELL_KIND_REAL,
+                          CellComputedValue{first.energydistribution.peaktototal * ReachedValue(first.Nt)});
+            }
+            if (TakesPartInMetastableTransition(first))
+                return RefusedWith(kind, SET_TITLE, commandLine,
+                                   ui::Format("Defect number %i is part of a metastable mechanism: setting of %s of "
+                                              "this defect is not allowed",
+                                              k, ntotal ? "Ntotal" : "Npeak"));
+            double v = 0.0;
+            if (!value(v)) return Refused(kind);
+            if (!ntotal)
+                for (int j = 0; j < levels; ++j)
+                    if (!UsableRatio(defect[static_cast<std::size_t>(j)].energydistribution.peaktototal))
+                        return RefusedWith(kind, SET_TITLE, commandLine,
+                                           ui::Format("The peak-to-total ratio of level %i must be positive", j + 1));
+            const int law = layer->composition.law;
+            each([&](BulkRecombinationParameters& l) {
+                WriteDensity(l.Nt, ntotal ? v : v / l.energydistribution.peaktototal, law);
+            });
+            return Nothing(kind);
+        }
+        default: break;
     }
     return RefusedWith(kind, BULK_TITLE, commandLine, "Argument not recognised: " + part3);
 }
@@ -753,39 +714,34 @@ CellFieldLocation ArgumentToMetaDefectParameter(LayerParameters* layer, int* kin
     int unused = -1;
     double v = 0.0;
     const auto value = [&]() { return ReadSetNumber(ValueOfLine(commandLine), commandLine, v); };
-    if (Begins(part3, "allowmeta")) {
-        if (!set) return Integer(kind, &unused, &t.allowmeta, -1);
-        if (!value()) return Refused(kind);
-        int whole = 0;
-        if (!TruncateToInt(v, whole))
-            return RefusedWith(kind, SET_TITLE, commandLine, "Value not recognised as a whole number");
-        t.allowmeta = whole;
-        return Nothing(kind);
-    }
-    if (set) {
-        static constexpr std::array<std::pair<const char*, int>, 3> references{
-            {{"aboveEV", EREF_ABOVE_EV}, {"belowEC", EREF_BELOW_EC}, {"aboveEi", EREF_ABOVE_EI}}};
-        for (const auto& [keyword, reference] : references) {
-            if (!Begins(part3, keyword)) continue;
-            t.referencelevel = reference;
+    const CellWord* w = MatchCellWord(WordsAfterLayerWord(CellWordId::MetaDefect), part3, accessMode);
+    const CellWordId id = w != nullptr ? w->id : CellWordId::MetaDefect;
+    switch (id) {
+        case CellWordId::AllowMeta: {
+            if (!set) return Integer(kind, &unused, &t.allowmeta, -1);
+            if (!value()) return Refused(kind);
+            int whole = 0;
+            if (!TruncateToInt(v, whole))
+                return RefusedWith(kind, SET_TITLE, commandLine, "Value not recognised as a whole number");
+            t.allowmeta = whole;
             return Nothing(kind);
         }
-    }
-    if (!set && Begins(part3, "referencelevel")) return Integer(kind, &unused, &t.referencelevel, -1);
-    const std::array<std::pair<const char*, double*>, 5> energies{
-        {{"E_TR", &t.Eact_TR}, {"E_EC", &t.Eact_EC}, {"E_EE", &t.Eact_EE}, {"E_HC", &t.Eact_HC}, {"E_HE", &t.Eact_HE}}};
-    for (const auto& [keyword, field] : energies) {
-        if (!Begins(part3, keyword)) continue;
-        if (!set) return At(kind, CELL_KIND_REAL, field);
-        if (!value()) return Refused(kind);
-        *field = v;
-        return Nothing(kind);
-    }
-    if (Begins(part3, "Ntotal")) {
-        if (!set) return At(kind, CELL_KIND_REAL, &ReachedValue(t.NtProfile));
-        if (!value()) return Refused(kind);
-        WriteDensity(t.NtProfile, v, layer->composition.law);
-        return Nothing(kind);
+        case CellWordId::Reference: t.referencelevel = w->value; return Nothing(kind);
+        case CellWordId::ReferenceLevel: return Integer(kind, &unused, &t.referencelevel, -1);
+        case CellWordId::ActivationEnergy: {
+            const std::array<double*, 5> energies{&t.Eact_TR, &t.Eact_EC, &t.Eact_EE, &t.Eact_HC, &t.Eact_HE};
+            double* field = energies[static_cast<std::size_t>(std::clamp(w->value, 0, 4))];
+            if (!set) return At(kind, CELL_KIND_REAL, field);
+            if (!value()) return Refused(kind);
+            *field = v;
+            return Nothing(kind);
+        }
+        case CellWordId::Ntotal:
+            if (!set) return At(kind, CELL_KIND_REAL, &ReachedValue(t.NtProfile));
+            if (!value()) return Refused(kind);
+            WriteDensity(t.NtProfile, v, layer->composition.law);
+            return Nothing(kind);
+        default: break;
     }
     return RefusedWith(kind, BULK_TITLE, commandLine, "Argument not recognised: " + part3);
 }

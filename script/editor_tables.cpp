@@ -5,6 +5,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "model/directories.h"
 #include "model/error_log.h"
@@ -75,7 +78,17 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return a.size() == b.size() && BeginsWithKeyword(a, b); }
+// Whether `text` begins with a non-empty `keyword`, case ignored: BeginsWithKeyword without the
+// copies, for the some ten thousand comparisons of reading the description.
+bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
+    if (keyword.empty() || text.size() < keyword.size()) return false;
+    for (std::size_t i = 0; i < keyword.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(keyword[i])))
+            return false;
+    return true;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithKeyword(a, b); }
 
 // A printable character that is neither a letter, a digit nor a blank.
 bool IsPunctuation(char c) { return std::ispunct(static_cast<unsigned char>(c)) != 0; }
@@ -123,21 +136,24 @@ void BuildTables(std::vector<RawRow>& rows, std::vector<IndexFormat>& formats) {
     ScriptIndex = formats;
     NO_INDEX_FORMATS = static_cast<int>(ScriptIndex.size());
 
+    // The rows' words are in lower case from here on: two are equal, case ignored, when they are
+    // the same text (an empty word equals none). The first index of each text is kept in a table
+    // instead of a search through the earlier rows.
+    std::unordered_map<std::string, int> firstCommand;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        bool seen = false;
-        for (std::size_t e = 0; e < r && !seen; ++e) seen = EqualNoCase(rows[e].command, rows[r].command);
-        if (!seen) ScriptCommands.push_back(rows[r].command);
+        const std::string& command = rows[r].command;
+        if (command.empty() || firstCommand.emplace(command, static_cast<int>(ScriptCommands.size())).second)
+            ScriptCommands.push_back(command);
     }
     NO_COMMANDS = static_cast<int>(ScriptCommands.size());
 
     for (int level = 0; level < 4; ++level) {
         std::vector<std::string>& list = ScriptArguments[level];
+        std::unordered_set<std::string> seenWords;
         for (std::size_t r = 0; r < rows.size(); ++r) {
             const std::string& word = rows[r].words[level];
             if (word.empty()) continue;
-            bool seen = false;
-            for (std::size_t e = 0; e < r && !seen; ++e) seen = EqualNoCase(rows[e].words[level], word);
-            if (seen) continue;
+            if (!seenWords.insert(word).second) continue;
             if (const Family* f = FamilyOfWord(level, word)) {
                 *f->first = static_cast<int>(list.size());
                 for (const std::string& entry : FamilyBlock(word)) list.push_back(entry);
@@ -150,36 +166,30 @@ void BuildTables(std::vector<RawRow>& rows, std::vector<IndexFormat>& formats) {
 
     // What a row's word is compared with for each entry of a level's list: the family word for an
     // entry of a family block, else the entry itself. The lists stay as they are from here on.
-    std::array<std::vector<std::string>, 4> comparedWords;
+    std::array<std::unordered_map<std::string, int>, 4> comparedWords;  // lower case -> first entry
     for (int level = 0; level < 4; ++level) {
+        int e = 0;
         for (const std::string& entry : ScriptArguments[level]) {
             std::string compared = entry;
             for (const Family& f : FAMILIES)
-                if (f.level == level && BeginsWithKeyword(entry, f.word)) {
+                if (f.level == level && StartsWithKeyword(entry, f.word)) {
                     compared = f.word;
                     break;
                 }
-            comparedWords[level].push_back(std::move(compared));
+            if (!compared.empty()) comparedWords[level].emplace(Lower(compared), e);
+            ++e;
         }
     }
 
     for (auto& column : AllowedCommandArgumentCombinations) column.assign(rows.size(), -1);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < NO_COMMANDS; ++c)
-            if (EqualNoCase(ScriptCommands[c], rows[r].command)) {
-                AllowedCommandArgumentCombinations[COLUMN_COMMAND][r] = c;
-                break;
-            }
+        if (auto c = firstCommand.find(rows[r].command); c != firstCommand.end())
+            AllowedCommandArgumentCombinations[COLUMN_COMMAND][r] = c->second;
         for (int level = 0; level < 4; ++level) {
             const std::string& word = rows[r].words[level];
             if (word.empty()) continue;
-            const std::vector<std::string>& compared = comparedWords[level];
-            for (std::size_t e = 0; e < compared.size(); ++e) {
-                if (EqualNoCase(compared[e], word)) {
-                    AllowedCommandArgumentCombinations[COLUMN_ARGUMENT0 + level][r] = static_cast<int>(e);
-                    break;
-                }
-            }
+            if (auto e = comparedWords[level].find(word); e != comparedWords[level].end())
+                AllowedCommandArgumentCombinations[COLUMN_ARGUMENT0 + level][r] = e->second;
         }
         AllowedCommandArgumentCombinations[COLUMN_VALUETYPE][r] = rows[r].valuetype;
     }
@@ -196,8 +206,8 @@ int ValueTypeCode(const std::string& word) {
     int best = 0;
     std::size_t bestLength = 0;
     for (int code = 0; code < VALUE_TYPE_COUNT; ++code) {
-        const std::string keyword = VALUE_TYPE_KEYWORDS[code];
-        if (keyword.size() > bestLength && BeginsWithKeyword(word, keyword)) {
+        const std::string_view keyword = VALUE_TYPE_KEYWORDS[code];
+        if (keyword.size() > bestLength && StartsWithKeyword(word, keyword)) {
             best = code;
             bestLength = keyword.size();
         }

@@ -141,10 +141,12 @@ double Weight(const Carrier& c, const MeshData& m, int layer, int k) {
     return (h[k - 1] + h[k]) / (2.0 * LayerMobility(c, m, layer) * c.K(k));
 }
 
-// Half-box recombination of a boundary node towards its inner neighbour `inner` over step hs.
+// Half-box recombination less generation of a boundary node towards its inner neighbour `inner`
+// over step hs: the rate interpolated linearly between the two nodes; the generation, which each
+// node holds as its mean over its box, over the half box.
 double HalfBox(const Carrier& c, double omega, double hs, int k, int inner) {
     if (c.calc.convParas.useinterfacecharge != 1) return 0.0;
-    return -omega * hs * (3.0 / 8.0 * c.RmG(k) + 1.0 / 8.0 * c.RmG(inner));
+    return -omega * (hs * (3.0 / 8.0 * c.cv.dc_total.rec[k] + 1.0 / 8.0 * c.cv.dc_total.rec[inner]) - 0.5 * hs * c.G(k));
 }
 
 // The MIS form: every node tied to a contact through its region.

@@ -234,9 +234,9 @@ void AddPotentialDerivatives(const CalculationVariables& cv, Phiuv_trimatrix& T,
         // and through the rates of the node and of its inner neighbour.
         const HalfBox hb = HalfBoxAt(cv, k, r);
         if (hb.hs > 0.0) {
+            // The generation of a node is its mean over its box: over the half box, half of it.
             const double G = cv.gp != nullptr ? cv.gp->G[k] : 0.0;
-            const double Gi = cv.gp != nullptr ? cv.gp->G[hb.inner] : 0.0;
-            const double box = 3.0 / 8.0 * (cv.dc_total.rec[k] - G) + 1.0 / 8.0 * (cv.dc_total.rec[hb.inner] - Gi);
+            const double box = 3.0 / 8.0 * cv.dc_total.rec[k] + 1.0 / 8.0 * cv.dc_total.rec[hb.inner] - 0.5 * G;
             const double wn = n.omega(k, i, r) * hb.hs, wp = p.omega(k, i, r) * hb.hs;
             auto& I = NeighbourBlock(T, k, hb.inner);
             D[1][0] += wn * (3.0 / 8.0 * dRdpsi[k] - box);

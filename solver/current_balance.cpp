@@ -47,7 +47,17 @@ ContactSurfaceCurrents MinoritySurfaceCurrents(const CalculationVariables& cv) {
 }
 
 double LayerGenerationIntegral(const CalculationVariables& cv, int layer) {
-    return cv.gp != nullptr ? LayerRateIntegral(cv, cv.gp->G, layer) : 0.0;
+    const CalculationParameters* calc = cv.calcParas;
+    if (calc == nullptr || cv.gp == nullptr || layer < 0 || layer >= MAX_NUM_LAYERS) return 0.0;
+    const int N = std::min(cv.mesh.N, MAX_NUM_MESHPOINTS);
+    const LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
+    if (nodes.count < 2 || nodes.first < 0 || nodes.first + nodes.count > N) return 0.0;
+    const int f = nodes.first, l = nodes.first + nodes.count - 1;
+    const auto& h = cv.mesh.h;
+    const auto& G = cv.gp->G;
+    double sum = calc->convParas.useinterfacecharge == 1 ? 0.5 * h[f] * G[f] + 0.5 * h[l - 1] * G[l] : 0.0;
+    for (int j = f + 1; j < l; ++j) sum += 0.5 * (h[j - 1] + h[j]) * G[j];
+    return sum;
 }
 
 CurrentBalance BalanceCurrent(const CalculationVariables& cv) {

@@ -53,9 +53,9 @@ CurrentBalance BalanceCurrent(const CalculationVariables& cv);
 double LayerRateIntegral(const CalculationVariables& cv, const std::array<double, MAX_NUM_MESHPOINTS>& rate,
                          int layer);
 
-// The generation over the boxes of layer `layer`'s nodes (scaled), weighed as the continuity rows
-// weigh it, as the recombination (LayerRateIntegral). 0 without generation or for a layer of fewer
-// than two nodes.
+// The generation over the boxes of layer `layer`'s nodes (scaled), as the continuity rows weigh it:
+// each node holds the mean of the generation over its box (an end node, when the rows carry it,
+// over the half interval next to it). 0 without generation or for a layer of fewer than two nodes.
 double LayerGenerationIntegral(const CalculationVariables& cv, int layer);
 
 // The minority-carrier currents through the surfaces of the two contacts (mA/cm2): the recombination

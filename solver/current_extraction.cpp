@@ -50,14 +50,16 @@ double IntervalValue(const CalculationVariables::PerInterval& a, int i) {
     return i < static_cast<int>(a.size()) ? a[i] : 0.0;
 }
 
-// Variant 2: the integral of W = R - G, interpolated linearly, from each node to the middle of
-// the interval on its right (Uplus) and from the middle of the interval on its left (Umin).
+// Variant 2: the integral of R - G from each node to the middle of the interval on its right
+// (Uplus) and from the middle of the interval on its left (Umin), R interpolated linearly and G,
+// which a node holds as its mean over its box, that mean.
 void HalfBoxIntegrals(const CalculationVariables& cv, int first, int last) {
     const MeshData& mesh = cv.mesh;
-    const auto W = [&cv](int i) { return cv.dc_total.rec[i] - (cv.gp ? cv.gp->G[i] : 0.0); };
+    const auto R = [&cv](int i) { return cv.dc_total.rec[i]; };
+    const auto G = [&cv](int i) { return cv.gp ? cv.gp->G[i] : 0.0; };
     for (int i = first; i <= last; ++i) {
-        Uplus[i] = i < last ? 0.125 * mesh.h[i] * (3.0 * W(i) + W(i + 1)) : 0.0;
-        Umin[i] = i > first ? 0.125 * mesh.h[i - 1] * (3.0 * W(i) + W(i - 1)) : 0.0;
+        Uplus[i] = i < last ? 0.125 * mesh.h[i] * (3.0 * R(i) + R(i + 1)) - 0.5 * mesh.h[i] * G(i) : 0.0;
+        Umin[i] = i > first ? 0.125 * mesh.h[i - 1] * (3.0 * R(i) + R(i - 1)) - 0.5 * mesh.h[i - 1] * G(i) : 0.0;
     }
 }
 

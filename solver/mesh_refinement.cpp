@@ -96,6 +96,20 @@ double Doping(const CalculationVariables& cv, int i) {
     return std::max(cv.calcParas->ND_x[i], cv.calcParas->NA_x[i]);
 }
 
+// The generation at node k of the layer [f, l] for the refinement test. A node holds the mean of the
+// generation over its box; at an end node of a layer that box is the half interval next to it, whose
+// mean lies a quarter step inside: the value at the node is taken on the straight line through that
+// mean and the inner neighbour's (for a profile that rises linearly from zero at a contact the mean
+// ratio of the two would stay 4 however fine the mesh, the values' ratio is that of the positions).
+double GenerationAtNode(const MeshData& m, const double* G, int f, int l, int k) {
+    if (l - f < 2 || (k != f && k != l)) return G[k];
+    const int inner = k == f ? f + 1 : l - 1;
+    const double h0 = k == f ? m.h[f] : m.h[l - 1];
+    const double h1 = k == f ? m.h[f + 1] : m.h[l - 2];
+    if (!(2.0 * h0 + h1 > 0.0)) return G[k];
+    return G[k] + (G[k] - G[inner]) * h0 / (2.0 * h0 + h1);
+}
+
 // The refinement test: fills the layer table and positions of `m` (first and last node of every
 // layer, x) from the state's solution. Returns 1 when a node is added or removed, 0 when not, -1
 // when the mesh would exceed its capacity.
@@ -124,21 +138,26 @@ int NewMeshPoints(const CalculationVariables& cv, RefinementWork& w) {
             double q = Ratio(cv.exp_psi[i - 1], cv.exp_psi[i], B);
             q = std::max(q, Ratio(cv.u[i - 1] + cv.an, cv.u[i] + cv.an, B));
             q = std::max(q, Ratio(cv.v[i - 1] + cv.ap, cv.v[i] + cv.ap, B));
-            if (G != nullptr && (J * G[i] > generationLimit || J * G[i - 1] > generationLimit))
-                q = std::max(q, Ratio(G[i - 1], G[i], B));
+            if (G != nullptr && (J * G[i] > generationLimit || J * G[i - 1] > generationLimit)) {
+                // A given G(x) is judged by its values at the nodes (the means over the boxes of nodes
+                // next to a step or a ramp narrower than an interval keep their ratio however fine the
+                // mesh), the light by its means, which an exponential keeps in the ratio of its values.
+                const bool profile = cv.gp->fileProfileX.size() > 1;
+                const double a = profile ? GivenGenerationAt(*cv.gp, o.x[i - 1] * schaal.length)
+                                         : GenerationAtNode(o, G, f, last, i - 1);
+                const double b = profile ? GivenGenerationAt(*cv.gp, o.x[i] * schaal.length)
+                                         : GenerationAtNode(o, G, f, last, i);
+                q = std::max(q, Ratio(a, b, B));
+            }
             if (std::fabs(J * R[i]) > recombinationLimit || std::fabs(J * R[i - 1]) > recombinationLimit)
                 q = std::max(q, Ratio(R[i - 1], R[i], B));
-            // In the dark, the space charge of the dopants and free carriers where it is a noticeable
-            // part of the doping: it falls off over a few Debye lengths at the edge of a depletion
-            // layer, where the potential is already nearly flat, and the capacitance is made there.
-            // (Under light the free carriers of high injection would drive this test node by node.)
-            const bool dark = G == nullptr || (G[i - 1] == 0.0 && G[i] == 0.0);
-            if (dark) {
-                const double rho0 = SpaceCharge(cv, i - 1), rho1 = SpaceCharge(cv, i);
-                if (std::fabs(rho0) > kSpaceChargeShare * Doping(cv, i - 1) ||
-                    std::fabs(rho1) > kSpaceChargeShare * Doping(cv, i))
-                    q = std::max(q, Ratio(rho0, rho1, B));
-            }
+            // The space charge of the dopants and free carriers where it is a noticeable part of the
+            // doping: it falls off over a few Debye lengths at the edge of a depletion layer, where
+            // the potential is already nearly flat, and the capacitance is made there.
+            const double rho0 = SpaceCharge(cv, i - 1), rho1 = SpaceCharge(cv, i);
+            if (std::fabs(rho0) > kSpaceChargeShare * Doping(cv, i - 1) ||
+                std::fabs(rho1) > kSpaceChargeShare * Doping(cv, i))
+                q = std::max(q, Ratio(rho0, rho1, B));
             r[i] = q;
         }
 

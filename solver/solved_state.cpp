@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -99,9 +100,17 @@ int SolvedStateIsConsistent(const CalculationVariables& cv) {
 }
 
 void StampWorkPointSimulationDate() {
+    // A sweep stamps every point: the text is formed again only when the second has changed.
+    thread_local ui::DateTime stamped;
+    thread_local std::string text;
     const ui::DateTime t = ui::Now();
-    LastWorkPointSimulationDate =
-        ui::Format("%s<%i-%i-%i at %i:%i:%i", t.day, t.month, t.year, t.hour, t.minute, t.second);
+    const bool same = t.second == stamped.second && t.minute == stamped.minute && t.hour == stamped.hour &&
+                      t.day == stamped.day && t.month == stamped.month && t.year == stamped.year;
+    if (!same || text.empty()) {
+        text = ui::Format("%s<%i-%i-%i at %i:%i:%i", t.day, t.month, t.year, t.hour, t.minute, t.second);
+        stamped = t;
+    }
+    LastWorkPointSimulationDate = text;
 }
 
 void RedrawSolvedState(CalculationVariables* cv, int mode) {

@@ -4,6 +4,7 @@
 
 #include "ui/headless.h"
 #include "ui/model_internal.h"
+#include "ui/offscreen.h"
 
 namespace ui {
 
@@ -150,7 +151,8 @@ int HeadlessBackend::savePanelImage(int panel, int control, const std::string& p
     return detail::SaveOffscreenImage(panel, control, path, format, quality);
 }
 
-int HeadlessBackend::printPanel(int, const std::string&) { return UI_OK; }
+// Nothing is drawn headless: a panel has no picture to print.
+int HeadlessBackend::printPanel(int, const std::string&) { return UI_ERR_NO_PICTURE; }
 
 void HeadlessBackend::textWindowWrite(const std::string& line) {
     if (echoText_) std::printf("%s\n", line.c_str());

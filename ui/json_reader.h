@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +26,8 @@ template <class Json>
 class WellFormedReader {
 public:
     WellFormedReader(std::string_view text, int maxDepth)
-        : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
+        : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth),
+          pending_(static_cast<std::size_t>(std::max(maxDepth, 0)) + 2) {}
 
     // The whole text as one value into `out`; false (and `out` unspecified) on any doubt.
     bool read(Json& out) {
@@ -82,6 +86,11 @@ private:
             ++p_;
             return true;
         }
+        // A member list kept in one block (the ordered document) is gathered first and then moved
+        // into a block of its final size: one allocation per object instead of one per growth.
+        constexpr bool gathered = requires(object_t& o) { o.reserve(1); };
+        auto& pending = pending_[static_cast<std::size_t>(std::clamp(depth, 0, maxDepth_))];
+        if constexpr (gathered) pending.clear();
         for (;;) {
             // A key lies inside the object, one level deeper than the object itself.
             if (depth + 1 > maxDepth_ || p_ == end_ || *p_ != '"') return false;
@@ -93,11 +102,27 @@ private:
             ++p_;
             space();
             // A repeated key keeps its first place and takes the new value.
-            if (!value(members[key_], depth + 1)) return false;
+            Json* target = nullptr;
+            if constexpr (gathered) {
+                for (auto& m : pending)
+                    if (m.first == key_) {
+                        target = &m.second;
+                        break;
+                    }
+                if (target == nullptr) target = &pending.emplace_back(key_, Json()).second;
+            } else {
+                target = &members[key_];
+            }
+            if (!value(*target, depth + 1)) return false;
             space();
             if (p_ == end_) return false;
             if (*p_ == '}') {
                 ++p_;
+                if constexpr (gathered) {
+                    members.reserve(pending.size());
+                    for (auto& m : pending) members.emplace_back(std::move(m.first), std::move(m.second));
+                    pending.clear();
+                }
                 return true;
             }
             if (*p_ != ',') return false;
@@ -314,6 +339,7 @@ private:
     const char* end_;
     int maxDepth_;
     string_t key_;
+    std::vector<std::vector<std::pair<string_t, Json>>> pending_;  // the members of an open object, by depth
 };
 
 // Reads well-formed `text` into `out` as the general bounded parse would; false when the text is

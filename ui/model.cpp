@@ -38,8 +38,18 @@ Panel* findPanel(int panel) {
 }
 
 Control* findControl(Panel& p, int control) {
-    for (auto& c : p.controls)
-        if (c.id == control) return &c;
+    // Controls are mostly asked for in their order: the one found last and the one after it first.
+    const std::size_t n = p.controls.size();
+    for (std::size_t k = p.lastFound; k < n && k < p.lastFound + 2; ++k)
+        if (p.controls[k].id == control) {
+            p.lastFound = k;
+            return &p.controls[k];
+        }
+    for (std::size_t k = 0; k < n; ++k)
+        if (p.controls[k].id == control) {
+            p.lastFound = k;
+            return &p.controls[k];
+        }
     return nullptr;
 }
 

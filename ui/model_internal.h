@@ -183,6 +183,7 @@ struct Panel {
     bool scaleContents = false;
     std::map<int, Value> attrs;     // unknown panel attributes
     std::vector<Control> controls;  // in resource order
+    std::size_t lastFound = 0;      // index of the control found last (a hint for the next search)
     int nextControlId = 1;
     int activeControl = 0;
     PanelCallback callback = nullptr;

@@ -44,13 +44,6 @@ bool HeadlessAsked(int argc, char** argv) {
         if (std::strcmp(argv[i], "--headless") == 0) return true;
     return false;
 }
-
-// Stand-in until the action panel's own callback handles its closing: closing the main window at
-// the desktop ends the program.
-int QuitOnClose(int, int event, void*, int, int) {
-    if (event == ui::EVENT_CLOSE) ui::QuitUserInterface(0);
-    return 0;
-}
 #endif
 
 // The windows and Qt end before the program returns, while Qt's own globals still exist.
@@ -112,9 +105,6 @@ int main(int argc, char** argv) {
     // The event loop runs on a desktop back end only. A headless run without a script has
     // nothing to wait for: it reports its state and ends.
     desktop = desktop && !options.headless && ui::Headless() == nullptr;
-#ifdef VELDO_HAVE_QT
-    if (desktop) ui::InstallPanelCallback(actiepanelhandle, &QuitOnClose, nullptr);
-#endif
     if (QuitScriptMode == 0 && desktop)
         ui::RunUserInterface();
     else if (QuitScriptMode == 0)

@@ -10,8 +10,11 @@
 #include <set>
 #include <string>
 
+#include "model/panels.h"
 #include "tests/support/started_program.h"
+#include "ui/headless.h"
 #include "ui/registry.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -76,6 +79,25 @@ TEST_F(HandlerRegistry, EveryHandlerIsReachedByAControlOrARoutine) {
     const std::set<std::string> registered = Names(ui::RegisteredControlCallbacks());
     for (const auto& [name, how] : kReachedOtherwise)
         EXPECT_EQ(1u, registered.count(name)) << name << " (" << how << ") is no longer registered";
+}
+
+// The handlers that once had no control: each is bound to a control of the resource now.
+TEST_F(HandlerRegistry, EveryHandlerThatHadNoControlIsBound) {
+    for (const char* name :
+         {"ShowBatch", "LoadBatchSettings", "SaveBatchSettings", "LoadSingleShotBatch", "LoadAllVELDOSettings",
+          "SaveAllVELDOSettings", "LoadMaterial", "SaveMaterial", "GenerationOK", "ScaleRecord", "SchaalRecordX",
+          "SchaalRecordY", "ScaleViewGrading", "SchaalViewGrading", "RefreshDefectText", "UpdateDefects"})
+        EXPECT_GT(controlCallbacks_.count(name), 0u) << name << " is bound to no control";
+    EXPECT_EQ(1u, panelCallbacks_.count("ActionPanelCallback"));
+}
+
+// Closing the main window ends the event loop, through the action panel's own callback.
+using MainWindow = programtest::StartedProgram;
+TEST_F(MainWindow, ClosingEndsTheEventLoop) {
+    ui::DispatchPanelEvent(actiepanelhandle, ui::EVENT_CLOSE);
+    EXPECT_TRUE(ui::Headless()->quitRequested());
+    EXPECT_EQ(0, ui::Headless()->quitCode());
+    EXPECT_TRUE(ui::Headless()->transcript().empty());
 }
 
 }  // namespace

@@ -30,8 +30,8 @@
 #include "model/recorder.h"
 #include "model/status.h"
 #include "model/workpoint.h"
-#include "script/script_state.h"
 #include "script/script_files.h"
+#include "script/script_state.h"
 #include "tests/support/run_modes.h"
 #include "ui/files.h"
 #include "ui/headless.h"
@@ -230,6 +230,15 @@ TEST_F(StartUp, EveryGlobalRecordHoldsItsDefaults) {
         for (const auto& layer : cv->rdata)
             for (const auto& defect : layer)
                 for (const auto& level : defect) EXPECT_TRUE(level.empty());
+}
+
+// Start-up hands every routine of the higher libraries to the lower ones that call it: the
+// internal-error branches of the run modes, the metastable pass and the result buttons cannot be
+// reached in the program.
+TEST_F(StartUp, RegistersEveryRoutineTheLowerLibrariesCall) {
+    Initialise();
+    for (const std::string& missing : MissingStartupHooks()) ADD_FAILURE() << "not registered: " << missing;
+    for (const std::string& p : popups()) EXPECT_EQ(p.find("Internal error"), std::string::npos) << p;
 }
 
 TEST_F(StartUp, AllFilesFoundEvenWithoutTheDefaultSpectrum) {

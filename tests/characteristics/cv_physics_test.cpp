@@ -26,6 +26,7 @@
 #include "model/run_hooks.h"
 #include "model/simulation_record.h"
 #include "model/workpoint.h"
+#include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
 #include "tests/ac/ac_fixture.h"
 #include "tests/support/device_fixture.h"
@@ -51,8 +52,26 @@ struct SweptCell {
     int result = -1;
 };
 
+// A uniform generation (cm^-3 s^-1) formed again on every mesh the refinement makes, in the unit of
+// each layer.
+double uniformGeneration = 0.0;
+void FormUniformGeneration(CalculationVariables& cv, GenerationParameters& record) {
+    for (int l = 0; l < cv.calcParas->numberoflayers; ++l)
+        for (int k = cv.mesh.firstPoint[l]; k <= cv.mesh.lastPoint[l]; ++k)
+            record.G[k] =
+                uniformGeneration * 1e6 * schaal.length * schaal.length / (schaal.diffusion * schaal.density[l]);
+}
+struct UniformGenerationOnNewMeshes {
+    explicit UniformGenerationOnNewMeshes(GenerationParameters* record) {
+        SetSummedGeneration(record, FormUniformGeneration);
+    }
+    ~UniformGenerationOnNewMeshes() { SetSummedGeneration(nullptr, nullptr); }
+};
+
+// The sweep from equilibrium, in the dark or under a uniform generation (cm^-3 s^-1) switched on at
+// 0 V.
 SweptCell Sweep(std::unique_ptr<InputParameters> input, double start, double stop, int n, const NWAnalysisSettings& nw,
-                int adaptiveMesh = 0) {
+                int adaptiveMesh = 0, double generation = 0.0) {
     input->convParas.recalculate_mesh = adaptiveMesh;
     SweptCell s;
     s.dev = std::make_unique<devicetest::Device>(std::move(input));
@@ -61,6 +80,12 @@ SweptCell Sweep(std::unique_ptr<InputParameters> input, double start, double sto
     equilibrium(cv);
     if (cv.iter_all < 0) return s;
     cv.gp = s.dev->gen.get();
+    const UniformGenerationOnNewMeshes carried(generation > 0.0 ? cv.gp : nullptr);
+    if (generation > 0.0) {
+        uniformGeneration = generation;
+        FormUniformGeneration(cv, *cv.gp);
+        if (onder_belichting(&cv) != 0 || CONVERGENTIEFALING != 0) return s;
+    }
     volgende_iv_punt(&cv, 0.0, start, std::max(2, static_cast<int>(std::ceil(std::fabs(start) / 0.1)) + 1));
     if (CONVERGENTIEFALING != 0) return s;
     wp.f = 1e6;
@@ -415,6 +440,32 @@ TEST(CVPhysics, CellJFollowsItsDCChargeAndThePoissonReference) {
         EXPECT_NEAR(ref, C[i], 0.0015 * ref);
         std::printf("%8.3f  C %9.4f  qdN/dV %9.4f (%+.3f %%)  reference %9.4f (%+.3f %%)\n", V[i], C[i], qdN,
                     100.0 * (C[i] / qdN - 1.0), ref, 100.0 * (C[i] / ref - 1.0));
+    }
+}
+
+// Cell J under a uniform generation of 1e21 cm^-3 s^-1 (about the photocurrent of one sun) near
+// 0 V, where the dark sweep needed the refinement by the space charge: the light leaves only some
+// 1e12 cm^-3 of excess holes in the n layer, so the capacitance is the dark one, within 0.1 % of
+// q dN/dV of the lit states and within 0.15 % of the dark Poisson reference: the lit states keep a
+// mesh that follows the space charge at the edge of the depletion layer as the dark ones do.
+TEST(CVPhysics, CellJUnderLightKeepsTheRefinedDepletionEdge) {
+    const RunHooks savedHooks = runHooks;
+    runHooks.cvPoint = ChargeDerivativeAtThePoint;
+    chargeDerivative.clear();
+    SweptCell s = Sweep(CellJ(0.2e-6), -0.02, -0.1, 3, ConstantEpsilon(11.9), 1, 1e21);
+    runHooks = savedHooks;
+    ASSERT_EQ(1, s.result);
+    const SimulationRecord& r = *s.record;
+    ASSERT_EQ(3u, r.cvcap.size());
+    ASSERT_EQ(3u, chargeDerivative.size());
+    for (std::size_t i = 0; i < r.cvcap.size(); ++i) {
+        SCOPED_TRACE(r.cv_as[i]);
+        const double qdN = chargeDerivative[i];
+        const double ref = poissonref::Capacitance(CellJLayers(0.2e-6), {}, r.cv_as[i]);
+        EXPECT_NEAR(qdN, r.cvcap[i], 0.001 * qdN);
+        EXPECT_NEAR(ref, r.cvcap[i], 0.0015 * ref);
+        std::printf("%8.3f  C %9.4f  qdN/dV %9.4f (%+.3f %%)  reference %9.4f (%+.3f %%)\n", r.cv_as[i], r.cvcap[i],
+                    qdN, 100.0 * (r.cvcap[i] / qdN - 1.0), ref, 100.0 * (r.cvcap[i] / ref - 1.0));
     }
 }
 

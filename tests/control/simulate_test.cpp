@@ -97,13 +97,16 @@ TEST_F(SimulateTest, OtherEventsAndPanelsChangeNothing) {
     EXPECT_TRUE(fake.log.empty());
 }
 
-TEST_F(SimulateTest, FitRunsWithoutTheFitterAreReportedAsNotAvailable) {
+TEST_F(SimulateTest, FitRunsWithoutTheFitterAreReportedAsAnInternalError) {
     const CurveFitRunHooks registered = curveFitRunHooks;
     curveFitRunHooks = CurveFitRunHooks{};
     for (int control : {ACTIEPANEL_CALCULATE_CURVEFIT}) {
         ui::Headless()->clearTranscript();
         Click(control);
         EXPECT_EQ(1u, Popups().size()) << control;
+        if (!Popups().empty()) {
+            EXPECT_NE(Popups().back().find("Internal error"), std::string::npos);
+        }
     }
     curveFitRunHooks = registered;
     EXPECT_TRUE(fake.log.empty());

@@ -3,7 +3,10 @@
 // toggles and cursor that fill the curve-information window.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -22,6 +25,8 @@
 #include "model/panels.h"
 #include "model/plot_arrays.h"
 #include "model/simulation_record.h"
+#include "ui/headless.h"
+#include "ui/offscreen.h"
 #include "ui/ui.h"
 
 namespace {
@@ -197,6 +202,20 @@ TEST_F(Legend, APanelWithoutALegendOpensNothing) {
     EXPECT_EQ(plotten(generationpanelhandle, 44, ui::EVENT_RIGHT_CLICK, nullptr, 0, 0), 0);
     EXPECT_EQ(ui::TopPopup(), 0);
     EXPECT_EQ(Items(), before);
+}
+
+// Without a display a print writes no file and says so; it does not pass for printed.
+TEST_F(Legend, PrintWithoutADisplayWritesNothingAndSaysSo) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("veldo_print_" + std::to_string(::getpid()) + ".pdf")).string();
+    std::filesystem::remove(path);
+    ui::Headless()->clearTranscript();
+    ui::Headless()->pushFile(ui::FILE_NEW, path);
+    EXPECT_EQ(plotten(ivpanelhandle, 63, ui::EVENT_COMMIT, nullptr, 0, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_EQ(ui::Headless()->transcript().size(), 1u);
+    EXPECT_NE(ui::Headless()->transcript()[0].find("Nothing was written"), std::string::npos);
+    EXPECT_EQ(ui::PrintPanel(ivpanelhandle, path), ui::UI_ERR_NO_PICTURE);
 }
 
 TEST_F(Legend, ARightClickOnPrintOpensTheLegendAndAppliesItsMarksOnClosing) {

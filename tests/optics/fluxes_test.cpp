@@ -80,8 +80,12 @@ TEST_P(SlabAbsorption, TrapezoidSumOfGenerationIsTheAbsorbedFlux) {
             FarReflection(r.R);
             Rfront = r.Rf;
             Run();
+            // Each node's box receives the light absorbed in it: exact for one pass; the light and
+            // its reflection together are taken as one exponential between two nodes, within the
+            // trapezoid sum's own error (alpha h)^2 / 12 of the nodes' rates.
             const double h = 1e-6 / (N - 1);
-            EXPECT_NEAR(GenerationSum() / (PHI0 * A * CothFactor(1e6, h)), 1.0, 1e-12) << "N " << N << " side " << side;
+            const double bound = r.R == 0.0 ? 1e-12 : CothFactor(1e6, h) - 1.0;
+            EXPECT_NEAR(GenerationSum() / (PHI0 * A), 1.0, bound) << "N " << N << " side " << side;
             if (N == 1000) {
                 EXPECT_NEAR(GenerationSum() / (PHI0 * A), 1.0, 1e-7);
             }
@@ -141,7 +145,7 @@ TEST_F(Fluxes, FullyReflectingContactsWithoutAbsorptionGiveNoGenerationAndNoNaN)
     FarReflection(1.0);
     Run();
     const double A = (1 - std::exp(-1.0)) * (1 + std::exp(-1.0)) / (1 - std::exp(-2.0));
-    EXPECT_NEAR(GenerationSum() / (PHI0 * A * CothFactor(1e6, 1e-6 / 20)), 1.0, 1e-12);
+    EXPECT_NEAR(GenerationSum() / (PHI0 * A), 1.0, CothFactor(1e6, 1e-6 / 20) - 1.0);
 }
 
 TEST_F(Fluxes, GenerationModeOneAndAZeroIncidentFluxGiveNoFlux) {
@@ -174,7 +178,7 @@ TEST_F(Fluxes, DefectLevelsAttenuateButDoNotGenerate) {
     Run();
     EXPECT_NEAR(FluxSI(0, N - 1) / PHI0, std::exp(-1.1), 1e-12);
     EXPECT_NEAR(std::exp(-1.1), 0.3328711, 1e-7);
-    const double expected = PHI0 * (1e6 / 1.1e6) * (1 - std::exp(-1.1)) * CothFactor(1.1e6, 1e-6 / (N - 1));
+    const double expected = PHI0 * (1e6 / 1.1e6) * (1 - std::exp(-1.1));
     EXPECT_NEAR(GenerationSum() / expected, 1.0, 1e-9);
     EXPECT_NEAR((1e6 / 1.1e6) * (1 - std::exp(-1.1)), 0.6064808, 1e-7);
     // A table that does not reach the wavelength adds nothing.
@@ -308,7 +312,11 @@ protected:
             ASSERT_EQ(Bits(gp->G[At(k)]), Bits(eager->G[At(k)])) << "node " << k;
         }
         if (c.noRow) {
-            EXPECT_EQ(Bits(gp->G[At(N - 1)]), Bits(0.0));
+            // The node generates nothing itself: its half box receives the rate falling linearly
+            // from its neighbour's to 0, a quarter of the neighbour's rate.
+            double inner = 0.0;
+            for (int i = 0; i < 3; ++i) inner += eager->generation[At(i) * At(N) + At(N - 2)];
+            EXPECT_NEAR(gp->G[At(N - 1)], 0.25 * inner, 1e-12 * inner);
         }
 
         // A step that asks for the fluxes later gets those of the record that filled them at once,
@@ -336,15 +344,33 @@ TEST_P(LightAlone, GivesTheGenerationOfTheBlocksToTheBitWithoutFillingThem) {
     Lay(c, {9, 13});
     ASSERT_NO_FATAL_FAILURE(ExpectTheGenerationOfTheBlocks(c));
     if (c.mode == 1 || c.R != 0.0 || c.Rf != 0.0 || c.side != -1) return;
-    // One pass from the left into the first layer: G = sum over the wavelengths of alpha phi
-    // exp(-alpha x).
+    // One pass from the left into the first layer: the rate at a node is the sum over the
+    // wavelengths of alpha phi exp(-alpha x), and a node's box [a, b] receives the photons absorbed
+    // in it, sum of phi (exp(-alpha a) - exp(-alpha b)). The three wavelengths together are taken as
+    // one exponential between two nodes: the logarithm of their sum bends with the variance of the
+    // absorptions, at most (3e6 - 2e5)^2 / 4, which puts its chord above it by at most
+    // (3e6 - 2e5)^2 h^2 / 32 (6.1e-4 at h = 0.05 um).
     const double alpha[] = {3e6, 1e6, 2e5};
     const double phi[] = {PHI0, 2 * PHI0, 0.5 * PHI0};
+    auto eager = SameLight(*gp, cv->mesh.N);
+    ASSERT_EQ(CalculateFluxes(cv.get(), eager.get(), c.mode), 3);
+    CalculateGeneration(cv.get(), eager.get());
     for (int k = 0; k < 9; ++k) {
         const double x = cv->mesh.x_m[At(k)];
-        double G = 0.0;
-        for (int i = 0; i < 3; ++i) G += alpha[i] * phi[i] * std::exp(-alpha[i] * x);
-        EXPECT_NEAR(GSI(k) / G, 1.0, 1e-12) << "node " << k;
+        const double a = k > 0 ? 0.5 * (cv->mesh.x_m[At(k - 1)] + x) : x;
+        const double b = k < 8 ? 0.5 * (x + cv->mesh.x_m[At(k + 1)]) : x;  // the layer ends at node 8
+        double rate = 0.0, absorbed = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            rate += alpha[i] * phi[i] * std::exp(-alpha[i] * x);
+            absorbed += phi[i] * (std::exp(-alpha[i] * a) - std::exp(-alpha[i] * b));
+        }
+        double atNode = 0.0;
+        for (int i = 0; i < 3; ++i) atNode += eager->generation[At(i) * At(cv->mesh.N) + At(k)];
+        EXPECT_NEAR(atNode * schaal.diffusion * schaal.density[0] / (schaal.length * schaal.length) / rate, 1.0,
+                    1e-12)
+            << "node " << k;
+        const double h = 0.05e-6, spread = (3e6 - 2e5) * h;
+        EXPECT_NEAR(GSI(k) * (b - a) / absorbed, 1.0, spread * spread / 32) << "node " << k;
     }
 }
 

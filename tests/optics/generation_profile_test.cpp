@@ -49,14 +49,18 @@ protected:
     }
     void UseFile(const std::string& text) { wp.generationfile = WriteFile("profile.gen", text); }
     int Run() { return CalculateGenerationFromFileOrFromModel(cv.get(), gp.get()); }
-    // Expected values (1/(m3 s)) at the 14 nodes of the file profile of the tests.
+    // Expected values (1/(m3 s)) at the 14 nodes of the file profile of the tests: each node holds
+    // the mean of the profile over its box (the half intervals next to it within its layer). The
+    // profile falls linearly by 2e27 per um to 0.25 um and by 1.2e27 per um to 0.5 um, where it
+    // steps to 0: node 0 holds its value at 1/16 um, node 2 the mean of its values at 7/32 and
+    // 9/32 um, node 4 half its value at 15/32 um.
     static std::vector<double> FileProfile(double factor) {
         std::vector<double> g(14, 0.0);
-        g[0] = 1e27;
+        g[0] = 9.375e26;
         g[1] = 7.5e26;
-        g[2] = 5e26;
+        g[2] = 0.5 * (5.625e26 + 4.625e26);
         g[3] = 3.5e26;
-        g[4] = 2e26;
+        g[4] = 0.5 * 2.375e26;
         for (double& v : g) v *= factor;
         return g;
     }
@@ -101,8 +105,9 @@ TEST_F(GenerationProfile, AttenuationScalesFileAndModelAlike) {
 }
 
 // A convex profile of 900 unevenly spaced positions on a mesh of two layers: every node takes the
-// chord of the two positions around it (a chord of any other interval misses a convex curve).
-TEST_F(GenerationProfile, EveryNodeTakesTheChordAroundIt) {
+// mean over its box of the profile's chords (a chord of any other interval misses a convex curve),
+// here summed over 4000 equal parts of each box.
+TEST_F(GenerationProfile, EveryNodeTakesTheMeanOfTheChordsOverItsBox) {
     BuildMesh({1e-6, 1e-6}, {40, 31});
     std::vector<double> X, G;
     std::ostringstream text;
@@ -117,15 +122,22 @@ TEST_F(GenerationProfile, EveryNodeTakesTheChordAroundIt) {
     for (int j = 0; j < 900; ++j) back >> X[At(j)] >> G[At(j)];
     UseFile(text.str());
     ASSERT_EQ(Run(), 1);
+    const auto chord = [&](double x) {
+        const auto above = std::upper_bound(X.begin(), X.end(), x);
+        if (above == X.end() || above == X.begin()) return above == X.begin() ? G.front() : G.back();
+        const std::size_t j = static_cast<std::size_t>(above - X.begin());
+        return G[j - 1] + (x - X[j - 1]) / (X[j] - X[j - 1]) * (G[j] - G[j - 1]);
+    };
+    const int first = cv->mesh.firstPoint[1];
     for (int k = 0; k < cv->mesh.N; ++k) {
         const double x = cv->mesh.x_um[At(k)];
-        const auto above = std::upper_bound(X.begin(), X.end(), x);
-        double expected = G.back();
-        if (above != X.end() && above != X.begin()) {
-            const std::size_t j = static_cast<std::size_t>(above - X.begin());
-            expected = G[j - 1] + (x - X[j - 1]) / (X[j] - X[j - 1]) * (G[j] - G[j - 1]);
-        }
-        EXPECT_NEAR(GSI(k) / expected, 1.0, 1e-9) << "node " << k << " at " << x << " um";
+        const bool starts = k == 0 || k == first, ends = k == first - 1 || k == cv->mesh.N - 1;
+        const double a = starts ? x : 0.5 * (cv->mesh.x_um[At(k - 1)] + x);
+        const double b = ends ? x : 0.5 * (x + cv->mesh.x_um[At(k + 1)]);
+        constexpr int parts = 4000;
+        double mean = 0.0;
+        for (int i = 0; i < parts; ++i) mean += chord(a + (i + 0.5) * (b - a) / parts) / parts;
+        EXPECT_NEAR(GSI(k) / mean, 1.0, 1e-7) << "node " << k << " at " << x << " um";
     }
 }
 
@@ -192,10 +204,12 @@ TEST_F(GenerationProfile, ANewMeshOfTheCalculationTakesTheProfileItRead) {
     for (int k = 1; k < cv->mesh.N - 1; ++k) EXPECT_NEAR(GSI(k), 1e27, 1e15) << k;
 }
 
-TEST_F(GenerationProfile, EqualPositionsTakeTheFirstLine) {
+// A step at a repeated position: the node on it receives the line below the step over the left
+// half of its box (its mean there, at 15/32 um, 1.1875e26) and the level above it over the right.
+TEST_F(GenerationProfile, EqualPositionsStepWithinTheBoxOfTheNodeOnThem) {
     UseFile("0 4e26\n0.5 1e26\n0.5 3e26\n1 3e26\n");
     ASSERT_EQ(Run(), 1);
-    EXPECT_NEAR(GSI(4), 1e26, 1e12);
+    EXPECT_NEAR(GSI(4), 0.5 * (1.1875e26 + 3e26), 1e12);
     EXPECT_NEAR(GSI(6), 3e26, 1e12);
 }
 

@@ -472,7 +472,7 @@ TEST_F(LayerAlpha, ShowsTheGradingControlsBoundToTheState) {
 
 // Shipped spectrum, a 2 um pure-A layer from an absorption file (1e7 /m up to 1107 nm, 0 from
 // 1108 nm), light from the right without filters, 1000 nodes: the generation is the absorbed
-// ideal current.
+// ideal current (each node's box receives the light absorbed in it, so no trapezoid error remains).
 TEST_F(LayerAlpha, ChainFromTheShippedSpectrumToTheGeneration) {
     UniformLayer(0, 1.12);
     UseFile(0, 0, WriteFile("edge.abs", "200 1e7\n1107 1e7\n1108 0\n4000 0\n"));
@@ -492,11 +492,10 @@ TEST_F(LayerAlpha, ChainFromTheShippedSpectrumToTheGeneration) {
         if (l[At(i)] <= HC / 1.12) below += gp->incomingFlux_us[At(i)];
     const double incident = 1.602e-20 * below;
     EXPECT_NEAR(incident, 43.8352, 1e-4);
-    const double x = 0.5 * 1e7 * 2e-6 / (N - 1);
-    const double expected = incident * (x / std::tanh(x)) * (1 - std::exp(-20.0));
+    const double expected = incident * (1 - std::exp(-20.0));
     const double J = 1.602e-20 * GenerationSum();
     EXPECT_NEAR(J / expected, 1.0, 1e-6);
-    EXPECT_NEAR(J, 43.8366, 1e-4);
+    EXPECT_NEAR(J, 43.8352, 1e-4);
 }
 
 }  // namespace

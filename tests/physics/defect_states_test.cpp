@@ -18,6 +18,7 @@
 #include "model/recombination_data.h"
 #include "physics/bulk_terms.h"
 #include "physics/defect_terms.h"
+#include "solver/mesh_refinement.h"
 #include "solver/term_updates.h"
 #include "tests/support/defect_fixture.h"
 
@@ -212,6 +213,20 @@ DefectSpec MidgapAcceptor(int distribution, double Ekar) {
     return d;
 }
 
+// The uniform generation of the lit layer below, in the solver's unit, formed again on every mesh
+// the refinement makes: the mesh changes under light (the space charge at the blocking contacts),
+// and the generation the optics would form on the new mesh is that of no light.
+double uniformGeneration = 0.0;
+void FormUniformGeneration(CalculationVariables& cv, GenerationParameters& record) {
+    for (int k = 0; k < cv.mesh.N; ++k) record.G[k] = uniformGeneration;
+}
+struct UniformGenerationOnNewMeshes {
+    explicit UniformGenerationOnNewMeshes(GenerationParameters* record) {
+        SetSummedGeneration(record, FormUniformGeneration);
+    }
+    ~UniformGenerationOnNewMeshes() { SetSummedGeneration(nullptr, nullptr); }
+};
+
 // The layer solved under uniform generation G (cm^-3 s^-1) with `defect`.
 std::unique_ptr<Device> Illuminated(const DefectSpec& defect, double G) {
     const ContactSpec blocking{0.0, 0.0, 0.0};
@@ -224,10 +239,12 @@ std::unique_ptr<Device> Illuminated(const DefectSpec& defect, double G) {
     equilibrium(cv);
     EXPECT_GE(cv.iter_all, 0);
     cv.gp = device->gen.get();
+    const UniformGenerationOnNewMeshes carried(cv.gp);
     const double unit = schaal.length * schaal.length / (schaal.diffusion * schaal.density[0]);
     // The light is raised from 1e20 cm^-3 s^-1 in steps of two, each solve from the last state.
     for (double g = std::min(G, 1e20);; g = std::min(2.0 * g, G)) {
-        for (int k = 0; k < cv.mesh.N; ++k) device->gen->G[k] = g * 1e6 * unit;
+        uniformGeneration = g * 1e6 * unit;
+        for (int k = 0; k < cv.mesh.N; ++k) device->gen->G[k] = uniformGeneration;
         EXPECT_EQ(onder_belichting(&cv), 0);
         EXPECT_EQ(CONVERGENTIEFALING, 0) << g;
         if (g >= G) break;

@@ -348,3 +348,26 @@ TEST_F(DefinitionFileTest, DigitsOfTheUnitAreNoValue) {
 }
 
 }  // namespace
+
+// A defect density held as a table (law 13, as a metastable transition leaves the linked defects)
+// keeps its law and its dependence through a save and a load, and a second save writes the same
+// file. The file holds no table: the transition builds it again for each calculation.
+TEST_F(DefinitionFileTest, TableDensityKeepsItsLawThroughAFile) {
+    ASSERT_EQ(Load("t.def", WithDefects("srhrecombination\n\ntype : acceptor ( 1 level(s) )\n")), 1);
+    TakeOverLoadedCell();
+    Profile& nt = zonnecel.layer[0].srh[0][0].Nt;
+    nt.law = LAW_TABLE;
+    nt.dependence = DEPENDENCE_POSITION;
+    nt.nf = 3;
+    nt.xlist = {0.0, 1.0, 2.0};
+    nt.ylist = {1e15, 2e15, 3e15};
+    current_cell = zonnecel;
+    SaveThroughPanel(PathOf("t1.def"));
+    ASSERT_EQ(lees_structuurfile(PathOf("t1.def"), &parameterset1), 1);
+    EXPECT_EQ(Level(0, 0, 0).Nt.law, LAW_TABLE);
+    EXPECT_EQ(Level(0, 0, 0).Nt.dependence, DEPENDENCE_POSITION);
+    TakeOverLoadedCell();
+    EXPECT_EQ(zonnecel.layer[0].srh[0][0].Nt.law, LAW_TABLE);
+    SaveThroughPanel(PathOf("t2.def"));
+    EXPECT_EQ(ReadBytes(dir_ / "t2.def"), ReadBytes(dir_ / "t1.def"));
+}

@@ -2,13 +2,18 @@
 // metastable transitions, by set lines and by the get side of the access.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
+#include <variant>
 
 #include "editor/flatband_contacts.h"
 #include "model/ids_actiepanel.h"
 #include "model/panels.h"
 #include "script/cell_access.h"
+#include "script/cell_words.h"
+#include "script/editor_tables.h"
 #include "script/script_state.h"
 #include "script/script_text.h"
 #include "tests/script/cell_fields_fixture.h"
@@ -493,6 +498,118 @@ TEST(ScriptNumbersInParts, FirstRunOfDigits) {
     EXPECT_EQ(NumberInPart("layer"), -1);
     EXPECT_EQ(NumberInPart(""), -1);
     EXPECT_EQ(NumberInPart("layer99999999999999"), INT_MAX);
+}
+
+// ---- every word of the tree ------------------------------------------------------------------
+
+// The argument of a combination as a user types it: numbered words carry 1, the contact its side;
+// `replaceLast` takes the place of the last part (a read-back word, which may hold dots).
+std::string TypedArgument(const CellFieldCombination& c, char side, const char* replaceLast = nullptr) {
+    std::string argument;
+    for (std::size_t i = 0; i < c.words.size(); ++i) {
+        const CellWord& w = *c.words[i];
+        std::string part = w.shown();
+        if (i + 1 == c.words.size() && replaceLast != nullptr) part = replaceLast;
+        if (w.index == CellWordIndex::Number) part += "1";
+        if (w.index == CellWordIndex::Side) part += side;
+        argument += (argument.empty() ? "" : ".") + part;
+    }
+    return argument;
+}
+
+// The value a set of the combination writes: a number, a switch, a name or a file name.
+std::string SetValue(int type) {
+    switch (type) {
+        case VALUE_TYPE_NUMBER: return "0.37";
+        case VALUE_TYPE_BINARY: return "1";
+        case VALUE_TYPE_NAME: return "fieldtest";
+        case VALUE_TYPE_FILENAME: return "fieldtest.dat";
+        default: return "";
+    }
+}
+
+// Every combination the tree names works: each set stores its value and reads back through the
+// get of the same argument (or, for a word that sets another field, through the get word that
+// returns it, or through the field the access reaches when no get exists); each get answers.
+TEST_F(ScriptCellFields, EveryWordOfTheTreeSetsAndReadsBack) {
+    const std::vector<CellFieldCombination> all = CellFieldCombinations();
+    ASSERT_FALSE(all.empty());
+    for (const char side : {'l', 'r'}) {
+        for (const CellFieldCombination& c : all) {
+            if (c.command != "set") continue;
+            if (side == 'r' && c.words.front()->index != CellWordIndex::Side) continue;
+            const CellWord& w = *c.words.back();
+            const std::string argument = TypedArgument(c, side);
+            const std::string value = SetValue(c.valueType);
+            SCOPED_TRACE("set " + argument + " " + value);
+            ui::Headless()->clearTranscript();
+            EXPECT_EQ(set(argument + " " + value), 0);
+            for (const std::string& m : messages()) ADD_FAILURE() << m;
+
+            // What a get should return: the value set, or the number the word stores.
+            const bool text = c.valueType == VALUE_TYPE_NAME || c.valueType == VALUE_TYPE_FILENAME;
+            const double number = c.valueType == VALUE_TYPE_NUMBER   ? 0.37
+                                  : c.valueType == VALUE_TYPE_BINARY ? 1.0
+                                                                     : w.value;
+            const bool getsSame = std::any_of(all.begin(), all.end(), [&](const CellFieldCombination& g) {
+                return g.command == "get" && g.words == c.words;
+            });
+            if (w.readBack != nullptr) {
+                const Got got = Get(TypedArgument(c, side, w.readBack));
+                EXPECT_EQ(got.number, w.readBackValue);
+            } else if (getsSame) {
+                const Got got = Get(argument);
+                if (text)
+                    EXPECT_EQ(got.text, value);
+                else
+                    EXPECT_NEAR(got.number, number, 1e-12 * std::abs(number));
+            } else {
+                // No get reads this field: look at the field that the access reaches.
+                std::array<std::string, 4> p;
+                DecomposeScriptArgument(argument, p);
+                int kind = 0, integer = -1, refresh = 0;
+                const CellFieldLocation at = ArgumentToCellParameterValue(
+                    &kind, p[0], p[1], p[2], p[3], &integer, CELL_ACCESS_SET, "set " + argument, value, &refresh);
+                if (int* const* i = std::get_if<int*>(&at.field))
+                    EXPECT_EQ(**i, integer);
+                else if (double* const* d = std::get_if<double*>(&at.field))
+                    EXPECT_EQ(**d, number);
+                else
+                    ADD_FAILURE() << "neither a get nor a field reads this set back";
+            }
+            for (const std::string& m : messages()) ADD_FAILURE() << m;
+        }
+    }
+    for (const CellFieldCombination& c : all) {
+        if (c.command != "get") continue;
+        const std::string argument = TypedArgument(c, 'l');
+        SCOPED_TRACE("get " + argument);
+        ui::Headless()->clearTranscript();
+        const Got got = Get(argument);
+        EXPECT_NE(got.kind, CELL_KIND_NONE);
+        EXPECT_EQ(got.kind == CELL_KIND_TEXT, c.valueType == VALUE_TYPE_NONE);
+        for (const std::string& m : messages()) ADD_FAILURE() << m;
+    }
+}
+
+// The word the editor proposes is matched by the word itself (a longer spelling begins with the
+// keyword, and no earlier word of its list takes it).
+TEST(ScriptCellWords, ProposedSpellingReachesItsOwnWord) {
+    std::vector<std::span<const CellWord>> lists{CellFirstWords()};
+    while (!lists.empty()) {
+        const std::span<const CellWord> words = lists.back();
+        lists.pop_back();
+        for (const CellWord& w : words) {
+            for (const int mode : {CELL_ACCESS_GET, CELL_ACCESS_SET}) {
+                const bool acts =
+                    w.mode == CellWordMode::Both || (w.mode == CellWordMode::SetOnly) == (mode == CELL_ACCESS_SET);
+                if (acts) {
+                    EXPECT_EQ(MatchCellWord(words, w.shown(), mode), &w) << w.shown();
+                }
+            }
+            if (!w.next.empty()) lists.push_back(w.next);
+        }
+    }
 }
 
 }  // namespace

@@ -412,7 +412,7 @@ TEST_F(ScriptEditor, TheShippedDescriptionAgreesWithTheInterpreter) {
         {VALUE_TYPE_NAME, "abc"},
         {VALUE_TYPE_FILENAME, "sample.txt"},
         {VALUE_TYPE_PNG_FILENAME, "sample.png"},
-        {VALUE_TYPE_SCRIPT_SCALAR, "xscalar"},
+        {VALUE_TYPE_SCRIPT_SCALAR, "xvalue"},
         {VALUE_TYPE_SCRIPT_VECTORS, "xy"},
         {VALUE_TYPE_SCRIPT_INDEX, "xindex"},
         {VALUE_TYPE_MATH_V, "x"},

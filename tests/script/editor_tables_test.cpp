@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "model/directories.h"
 #include "model/error_log.h"
 #include "script/action_command.h"
+#include "script/cell_words.h"
 #include "script/editor_tables.h"
 #include "script/script_files.h"
 #include "ui/files.h"
@@ -266,4 +269,40 @@ TEST(LanguageDescription, ListsEveryActionKey) {
     }
     for (const ActionKeyWord& word : ActionKeyWords())
         EXPECT_TRUE(listed.count(word.key)) << "action key missing from the description: " << word.key;
+}
+
+// The shipped description lists every cell field that the set and get commands reach, with the
+// value type of the tree, and stays within the rows that the editor takes.
+TEST(LanguageDescription, ListsEveryCellField) {
+    std::ifstream file(std::string(VELDO_SOURCE_DIR) + "/data/program/scriptdescription3307.txt");
+    ASSERT_TRUE(file.is_open());
+    std::map<std::string, std::string> listed;
+    int rows = 0;
+    bool combinations = true;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.rfind("VELDO Command-Argument combinations", 0) == 0) combinations = true;
+        if (line.rfind("VELDO Index Formats", 0) == 0) combinations = false;
+        if (line.empty() || line.rfind("VELDO ", 0) == 0 || !combinations) continue;
+        const unsigned char c = static_cast<unsigned char>(line[0]);
+        if (std::ispunct(c) && c != '-') continue;
+        ++rows;
+        std::vector<std::string> fields;
+        std::stringstream row(line);
+        std::string field;
+        while (std::getline(row, field, ';')) fields.push_back(field);
+        fields.resize(6);
+        listed[fields[0] + ";" + fields[1] + ";" + fields[2] + ";" + fields[3] + ";" + fields[4]] = fields[5];
+    }
+    EXPECT_LE(rows, MAX_SCRIPT_COMBINATIONS);
+    for (const CellFieldCombination& c : CellFieldCombinations()) {
+        std::string key = c.command;
+        for (std::size_t i = 0; i < 4; ++i) key += ";" + (i < c.parts.size() ? c.parts[i] : std::string());
+        const auto found = listed.find(key);
+        if (found == listed.end()) {
+            ADD_FAILURE() << "cell field missing from the description: " << key << ";" << ValueTypeKeyword(c.valueType);
+            continue;
+        }
+        EXPECT_EQ(found->second, ValueTypeKeyword(c.valueType)) << key;
+    }
 }

@@ -564,6 +564,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, RateLimit,
                                            LimitCase{"NegativeRecombinationAboveTheLimit", false, 0.02, 2.0, 1}),
                          [](const ::testing::TestParamInfo<LimitCase>& i) { return std::string(i.param.name); });
 
+// The space charge at the edge of a depletion layer: the electrons fall from 0.75 to 0.5 of the
+// donors across one interval, a ratio of 1.5 below the maximum, while the space charge doubles
+// (0.25 to 0.5 of the doping): t = ln 2 / ln 1.6 - 0.5 rounds to one new node. Under a uniform
+// generation well above its limit (its own ratio 1) the space charge counts as in the dark.
+struct SpaceChargeCase {
+    const char* name;
+    double generation;  // in units of the rate whose current over the cell equals the limit
+};
+
+class SpaceChargeStep : public Refinement, public ::testing::WithParamInterface<SpaceChargeCase> {};
+
+TEST_P(SpaceChargeStep, DoublingSpaceChargeAddsANode) {
+    CalculationVariables& cv = *dev.cv;
+    if (cv.gp == nullptr) cv.gp = dev.gen.get();
+    const CalculationParameters& c = *cv.calcParas;
+    const MeshData& m = cv.mesh;
+    const double unit = 0.01 / (1.602e-19 * schaal.diffusion * schaal.density[0] / schaal.length);
+    cv.gp->G.fill(0.0);
+    cv.dc_total.rec.fill(0.0);
+    const int step = m.firstPoint[0] + 8;
+    for (int l = 0; l < 2; ++l)
+        for (int k = m.firstPoint[l]; k <= m.lastPoint[l]; ++k) {
+            const double share = l == 1 ? 1.0 : k < step ? 0.75 : 0.5;
+            cv.u[k] = share * c.ND_x[k] / c.n0_x[k] - cv.an;
+            cv.gp->G[k] = GetParam().generation * unit;
+        }
+    const int before = m.N;
+    ASSERT_EQ(RecalculateIntervals(cv), 1);
+    ASSERT_EQ(cv.mesh.N, before + 1);
+    EXPECT_NEAR(cv.mesh.x[step], 0.5 * (cv.initialMesh.x[step - 1] + cv.initialMesh.x[step]), 1e-15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpaceChargeStep,
+                         ::testing::Values(SpaceChargeCase{"Dark", 0.0}, SpaceChargeCase{"UniformLight", 100.0}),
+                         [](const ::testing::TestParamInfo<SpaceChargeCase>& i) { return std::string(i.param.name); });
+
 // A layer of two nodes has no interior node: however steep the solution, nothing is added.
 TEST_F(Refinement, LayerOfTwoNodesStaysAsItIs) {
     dev.input->cellParas.numberoflayers = 1;

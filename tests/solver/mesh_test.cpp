@@ -424,12 +424,12 @@ TEST_F(MergedFromFile, NegativePositionIsDropped) {
     EXPECT_NEAR(dev.cv->mesh.x_um[1] * 1e3, 0.06, 1e-9);
 }
 
-// Generation on the built mesh, one wavelength absorbed only in the 2 um layer: the trapezoid sum
-// of G is the absorbed flux Phi0 (1 - exp(-alpha d)), overestimated slightly (convex profile).
+// Generation on the built mesh, one wavelength absorbed only in the 2 um layer: each node holds the
+// mean of G over its box, so the trapezoid sum of G (the sum over the boxes) is the absorbed flux
+// Phi0 (1 - exp(-alpha d)) to rounding, however coarse the mesh is against 1 / alpha.
 struct GenerationCase {
     const char* name;
     double alpha;  // 1/m
-    double delta;  // relative excess of the trapezoid sum on this mesh
 };
 
 std::ostream& operator<<(std::ostream& os, const GenerationCase& c) { return os << c.name; }
@@ -473,17 +473,13 @@ TEST_P(GenerationOnMesh, TrapezoidSumIsTheAbsorbedFlux) {
             if (k == m.lastPoint[0] || k == m.lastPoint[1]) continue;  // interfaces: no width
             sum += 0.5 * (G_SI(k) + G_SI(k + 1)) * (m.x_m[k + 1] - m.x_m[k]);
         }
-        const double delta = sum / absorbed - 1.0;
-        EXPECT_GT(delta, 0.0);
-        EXPECT_LT(delta, 0.01);
-        EXPECT_NEAR(delta, c.delta, 0.02 * c.delta);
+        EXPECT_NEAR(sum / absorbed, 1.0, 1e-12);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GenerationOnMesh,
-                         ::testing::Values(GenerationCase{"Alpha1e6", 1e6, 2.90e-4},
-                                           GenerationCase{"Alpha1e7", 1e7, 4.19e-3},
-                                           GenerationCase{"Alpha1e8", 1e8, 6.77e-3}),
+                         ::testing::Values(GenerationCase{"Alpha1e6", 1e6}, GenerationCase{"Alpha1e7", 1e7},
+                                           GenerationCase{"Alpha1e8", 1e8}),
                          [](const ::testing::TestParamInfo<GenerationCase>& info) { return info.param.name; });
 
 }  // namespace

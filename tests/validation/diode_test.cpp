@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iomanip>
 #include <map>
 #include <sstream>
 #include <string>
@@ -366,7 +367,9 @@ TEST_P(RadiativeDiodeSweeps, FollowTheClosedFormFromEveryStart) {
             }
             EXPECT_NEAR(J / theory(V), 1.0, 0.005) << "at " << V << " V: " << J << " mA/cm2";
             const auto [at, added] = first.emplace(mV, J);
-            if (!added) EXPECT_NEAR(J, at->second, 1e-6 * std::fabs(at->second)) << "at " << V << " V";
+            if (!added) {
+                EXPECT_NEAR(J, at->second, 1e-6 * std::fabs(at->second)) << "at " << V << " V";
+            }
             ++compared;
         }
     }
@@ -554,6 +557,92 @@ TEST_F(DiodeAgainstTheory, SpectrumAbsorbedByBeerLambert) {
         EXPECT_NEAR(b.parameters.at("Jsc") / (collected * kMilliampPerPhoton), 1.0, 3e-3);
     }
 }
+
+// A G(x) file that steps at a position it repeats (1e27 m^-3 s^-1 up to 1 um, 0 beyond): the box of
+// the node on the step receives the generation of its half below the step only, so the generation
+// column is the ideal light current q G 1 um within 1e-6, and the total current is the recombination
+// less that generation.
+TEST_F(DiodeAgainstTheory, GenerationFileWithAStepGivesTheIdealLightCurrent) {
+    Cell cell;
+    cell.pContactSn = 0.0;
+    cell.nContactSp = 0.0;
+    WriteAll(dir_ / "generation" / "step.gen", "0\t1e27\n1\t1e27\n1\t0\n20\t0\n");
+    const ResultFile file = RunCell(cell, Sweep(0.1, 2) + "action generationfile step.gen\naction light\ncalculate\n");
+    ASSERT_EQ(1u, file.blocks.size());
+    ASSERT_EQ(2u, file.blocks[0].rows.size());
+    const double ideal = 1e3 * junction::q * 1e21 * 1e-4;  // mA/cm2: q G 1 um
+    for (const auto& row : file.blocks[0].rows) {
+        EXPECT_NEAR(row[kJgen], ideal, 1e-6 * ideal) << "at " << row[kV] << " V";
+        EXPECT_NEAR(row[kJ], row[2] - row[kJgen], 1e-6 * ideal) << "at " << row[kV] << " V";
+    }
+}
+
+// The (lambda, QE %) lines of a QE result file.
+std::vector<std::pair<double, double>> ReadQE(const std::string& text) {
+    std::vector<std::pair<double, double>> points;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        double lambda = 0.0, qe = 0.0, energy = 0.0;
+        std::string rest;
+        if (s >> lambda >> qe >> energy && !(s >> rest)) points.emplace_back(lambda, qe);
+    }
+    return points;
+}
+
+// A cell that collects every carrier (no recombination, contacts reflecting minority carriers) of
+// 2 um, its front reflecting 10 %: the QE is the light it absorbs, (1 - R)(1 - exp(-alpha d)), to 0.05
+// points at 400, 700 and 1000 nm and never above it, on the adaptive and on a fixed mesh (each box
+// receives the photon flux entering it less the flux leaving it); and under a spectrum of those
+// wavelengths (13 lines of 10 W/m2, 400 to 1000 nm) the short-circuit current is the sum of QE times
+// the photon flux within 0.1 %.
+class FullCollectionQE : public DiodeAgainstTheory, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FullCollectionQE, IsTheAbsorbedFractionAndAddsUpToJsc) {
+    const bool fixedMesh = GetParam();
+    WriteAll(dir_ / "absorption" / "expo.abs", AbsorptionTable());
+    std::string spectrum;
+    for (int l = 400; l <= 1000; l += 50) spectrum += std::to_string(l) + "\t10\n";
+    WriteAll(dir_ / "spectrum" / "lines.spe", spectrum);
+    Cell cell;
+    cell.srh = false;
+    cell.base = 1.8e-6;
+    cell.emitter = 0.2e-6;
+    cell.pContactSn = 0.0;
+    cell.nContactSp = 0.0;
+    cell.absorption = "expo.abs";
+    cell.nContactLines = "optical filter : reflection\nwavelength independent: 1\nfilter value:  1.0000000e-01\n";
+    WriteAll(dir_ / "def" / "cell.def", DefinitionText(cell));
+    const std::string script = std::string(fixedMesh ? "set numerical.recalculate_mesh 0\n" : "") +
+                               "load definition cell.def\naction spectrum_defined.fromfile\naction spectrumfile lines.spe\n"
+                               "action illumination.fromright\naction qe.startlambda 400\naction qe.stoplambda 1000\n"
+                               "action qe.points 13\naction qe.checkaction 1\naction iv.checkaction 0\n"
+                               "action cv.checkaction 0\naction cf.checkaction 0\naction dark\ncalculate\n"
+                               "save result.qe run.qe\naction qe.checkaction 0\n" +
+                               Sweep(0.1, 2) + "action light\ncalculate\nsave result.iv run.iv\nset quitscript.quitveldo\n";
+    WriteAll(dir_ / "script" / "run.script", script);
+    ASSERT_EQ(0, Run("run.script")) << errors_;
+    const auto qe = ReadQE(ReadAll(dir_ / "results" / "run.qe"));
+    ASSERT_EQ(13u, qe.size());
+    double collected = 0.0;  // mA/cm2
+    for (const auto& [lambda, value] : qe) {
+        // The absorption as the table gives it (seven digits); the QE file holds seven digits too.
+        const double absorbed = 90.0 * -std::expm1(-std::stod(Number(Alpha(lambda))) * 2e-6);
+        if (std::lround(lambda) == 400 || std::lround(lambda) == 700 || std::lround(lambda) == 1000) {
+            EXPECT_NEAR(value, absorbed, 0.05) << lambda << " nm";
+            EXPECT_LE(value, absorbed * (1.0 + 5e-7)) << std::setprecision(10) << lambda << " nm: " << value
+                                                      << " against " << absorbed;
+        }
+        collected += value / 100.0 * 10.0 * lambda * 5.035e15 * kMilliampPerPhoton;
+    }
+    const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+    ASSERT_EQ(1u, file.blocks.size());
+    ASSERT_EQ(1u, file.blocks[0].parameters.count("Jsc"));
+    EXPECT_NEAR(file.blocks[0].parameters.at("Jsc") / collected, 1.0, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, FullCollectionQE, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "FixedMesh" : "AdaptiveMesh"); });
 
 // Optical filters of the contacts from the definition file: a front reflection R = 0.3 takes 30 %
 // of the light away, (1 - R) sum Phi (1 - exp(-alpha d)); a back contact reflecting fully sends the
