@@ -45,8 +45,8 @@
 #include "model/light_settings.h"
 #include "model/panels.h"
 #include "model/profile.h"
-#include "model/run_hooks.h"
 #include "model/run_flags.h"
+#include "model/run_hooks.h"
 #include "model/simulation_record.h"
 #include "model/status.h"
 #include "model/workpoint.h"
@@ -612,9 +612,7 @@ struct LightRetries {
         driftsBefore = SolvesDriftingAtTheLimit();
         workAtStart = SolverWork();
     }
-    bool Retried() const {
-        return chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled;
-    }
+    bool Retried() const { return chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled; }
     // Only the retry being tried holds its settings.
     void Reset() {
         sealedRegionSearch.reset();
@@ -637,7 +635,7 @@ struct LightRetries {
     ConvergenceParameters* settings = nullptr;
     int chosen = 0;
     long markedBefore = 0, driftsBefore = 0, workAtStart = 0;
-    int nextOther = 0;  // the next of OtherScheme to try
+    int nextOther = 0;                                        // the next of OtherScheme to try
     bool damped = false, secondRuns = false, sealed = false;  // whether tried
     int taken = 0;
     std::optional<CouplingSchemeFor> coupledCalculation;
