@@ -52,16 +52,11 @@ WalkSchemes WalkSchemesFor(int chosen, int remembered) {
 
 constexpr double kSameVoltage = 1e-9;  // V
 
-// The work of the solves so far: Newton steps of every iteration, each one linear solve on the mesh.
-// A count, not a clock, so that where a point's retries stop does not depend on the machine or its
-// load.
-long WorkSoFar() { return solverCounters.newtonSteps + solverCounters.gummelSteps; }
-
 // A walk's retries stop once the walk has done more than kRetryBudget times the work of the
-// costliest walk its sweep solved without a retry, or kRetryBudget times kLeastWalkWork where the
-// sweep has none yet (or no sweep is under way).
+// costliest walk its sweep solved without a retry, or kRetryBudget times kLeastWalkWork
+// (kLeastRetryWork) where the sweep has none yet (or no sweep is under way).
 constexpr long kRetryBudget = 100;
-constexpr long kLeastWalkWork = 2000;
+constexpr long kLeastWalkWork = kLeastRetryWork / kRetryBudget;
 // A voltage sub-step that fails is halved at most this often before the walk gives up; a sub-step
 // below 0.1 mV (a solve again at the same voltage) is not halved.
 constexpr int kStepHalvings = 4;
@@ -201,41 +196,75 @@ bool ConsistentState(CalculationVariables& cv) {
     return consistent;
 }
 
-// One steady-state solve at the state's bias. Under the fully coupled scheme a solve that fails, or
-// that ends on a state whose current disagrees with the balance of its own terms (a state the
-// sweep would refuse), is made once more from the same start with Gummel iterations before the
-// coupling (the Newton iteration of the coupled system converges only close to the solution).
-// When that fails as well and `lastResort` says that nothing else will be tried (no smaller step),
-// the Gummel iterations are run to their end and the coupled iteration starts from their solution:
-// the point is the coupled scheme's only when its own iteration converges there, so that it
-// converges wherever the Gummel scheme does. Where that fails too and `ownClampsLast` says that the
-// point is lost otherwise (a voltage step's last try, not a working point that a light ramp may
-// still reach), the coupled iteration is made once more from the same start with each carrier
-// limited by its own clamp rather than by the one step factor (which a negligible density behind a
-// band step can cut to nothing at every step). Returns as dc_Gummel_iteration_all.
+// The fallbacks of one steady-state solve under the fully coupled scheme, in their order: a solve
+// that fails, or that ends on a state whose current disagrees with the balance of its own terms (a
+// state the sweep would refuse), is made once more from the same start with Gummel iterations
+// before the coupling (the Newton iteration of the coupled system converges only close to the
+// solution). When that fails as well and nothing else will be tried (`lastResort`: no smaller
+// step), the Gummel iterations are run to their end and the coupled iteration starts from their
+// solution: the point is the coupled scheme's only when its own iteration converges there, so that
+// it converges wherever the Gummel scheme does. Where that fails too and the point is lost otherwise
+// (`ownClampsLast`: a voltage step's last try, not a working point that a light ramp may still
+// reach), the coupled iteration is made once more from the same start with each carrier limited by
+// its own clamp rather than by the one step factor (which a negligible density behind a band step
+// can cut to nothing at every step). Each starts from the state the solve started from.
+struct SolveFallback {
+    const char* name;
+    bool (*left)(bool lastResort, bool ownClampsLast);
+    int (*solve)(CalculationVariables& cv, ConvergenceParameters& s);
+};
+
+constexpr SolveFallback kSolveFallbacks[] = {
+    {"Gummel iterations before the coupling", [](bool, bool) { return true; },
+     [](CalculationVariables& cv, ConvergenceParameters& s) {
+         s.couplingscheme = kGummelThenCoupled;
+         const int r = dc_Gummel_iteration_all(cv);
+         s.couplingscheme = kFullyCoupled;
+         return r;
+     }},
+    {"the coupled iteration from the Gummel scheme's solution", [](bool lastResort, bool) { return lastResort; },
+     [](CalculationVariables& cv, ConvergenceParameters& s) {
+         s.couplingscheme = kGummel;
+         int r = dc_Gummel_iteration_all(cv);
+         s.couplingscheme = kFullyCoupled;
+         if (!Failed(cv, r)) r = dc_Gummel_iteration_all(cv);
+         return r;
+     }},
+    {"each carrier clamped on its own", [](bool, bool ownClampsLast) { return ownClampsLast; },
+     [](CalculationVariables& cv, ConvergenceParameters&) {
+         const CarriersClampedOnTheirOwn own;
+         return dc_Gummel_iteration_all(cv);
+     }},
+};
+
+// One steady-state solve at the state's bias, under the fully coupled scheme with the fallbacks of
+// kSolveFallbacks that are left. Returns as dc_Gummel_iteration_all.
 int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLast) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
     const KeptSolution& kept = Keep(cv, KEPT_SOLVE);
-    const int r = dc_Gummel_iteration_all(cv);
-    if ((!Failed(cv, r) && ConsistentState(cv)) || !GoBack(cv, kept)) return r;
-    s.couplingscheme = kGummelThenCoupled;
-    int again = dc_Gummel_iteration_all(cv);
-    if (lastResort && Failed(cv, again) && GoBack(cv, kept)) {
-        s.couplingscheme = kGummel;
-        again = dc_Gummel_iteration_all(cv);
-        s.couplingscheme = kFullyCoupled;
-        if (!Failed(cv, again)) again = dc_Gummel_iteration_all(cv);
+    int r = dc_Gummel_iteration_all(cv);
+    bool needed = Failed(cv, r) || !ConsistentState(cv);
+    bool first = true;
+    for (const SolveFallback& fallback : kSolveFallbacks) {
+        if (!needed) break;
+        const bool left = fallback.left(lastResort, ownClampsLast);
+        if (!left) continue;
+        if (!GoBack(cv, kept)) {
+            // Where the first cannot start from the kept state, the solve's own result stands.
+            if (first) return r;
+            continue;
+        }
+        first = false;
+        r = fallback.solve(cv, s);
+        needed = Failed(cv, r);
     }
-    s.couplingscheme = kFullyCoupled;
-    if (ownClampsLast && Failed(cv, again) && GoBack(cv, kept)) {
-        const CarriersClampedOnTheirOwn own;
-        again = dc_Gummel_iteration_all(cv);
-    }
-    return again;
+    return r;
 }
 
 }  // namespace
+
+long SolverWork() { return solverCounters.newtonSteps + solverCounters.gummelSteps; }
 
 SchemeOfLastWalk::SchemeOfLastWalk() : outer_(rememberedScheme) { rememberedScheme = this; }
 SchemeOfLastWalk::~SchemeOfLastWalk() { rememberedScheme = outer_; }
@@ -342,7 +371,7 @@ struct WalkRetries {
           schemes(WalkSchemesFor(chosen, rememberedScheme != nullptr ? rememberedScheme->scheme : 0)),
           otherEstimates(OtherEstimatesThan(versieschatting)),
           estimate(versieschatting),
-          workAtStart(WorkSoFar()),
+          workAtStart(SolverWork()),
           budget(kRetryBudget *
                  std::max(rememberedScheme != nullptr ? rememberedScheme->solvedWalkWork : 0L, kLeastWalkWork)) {
         markedBefore = MarkedCarrierRunFailures();
@@ -376,11 +405,11 @@ struct WalkRetries {
     long swingsBefore = 0;
     std::optional<ExtrapolatedOuterIteration> extrapolated;
     long limitsBefore = 0;
-    const long workAtStart;  // WorkSoFar() when the walk began
+    const long workAtStart;  // SolverWork() when the walk began
     const long budget;       // the work after which its retries stop
     int taken = 0;           // the retries taken so far
 
-    long Work() const { return WorkSoFar() - workAtStart; }
+    long Work() const { return SolverWork() - workAtStart; }
     bool OverBudget() const { return Work() > budget; }
 };
 

@@ -4,6 +4,13 @@
 
 struct CalculationVariables;
 
+// The work of the solves so far: Newton steps of every iteration, each one linear solve on the mesh.
+// A count, not a clock, so that where retries stop does not depend on the machine or its load.
+long SolverWork();
+// The least work after which the retries of a failing point stop (Newton steps); a walk's bound
+// rises with the work of the walks its sweep solved (see SchemeOfLastWalk).
+constexpr long kLeastRetryWork = 200000;
+
 // Solves the state at the bias it holds, under its generation profile, with the full DC
 // iteration. A state whose last solve failed (`iter_all` -1) is refused: -1, CONVERGENTIEFALING 1.
 // Otherwise returns 0 with CONVERGENTIEFALING 1 when the solve failed, 0 when it converged, and

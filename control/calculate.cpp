@@ -46,6 +46,7 @@
 #include "model/panels.h"
 #include "model/profile.h"
 #include "model/run_flags.h"
+#include "model/run_hooks.h"
 #include "model/simulation_record.h"
 #include "model/status.h"
 #include "model/workpoint.h"
@@ -599,15 +600,104 @@ void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveCo
     if (CONVERGENTIEFALING == 0) onder_belichting(&cv);
 }
 
+// Where the light does not switch on at the short circuit under the chosen scheme (11, 13 or 14), it
+// is switched on again from the equilibrium with the retries of kLightRetries, in their order; what
+// the light switched on with is kept for the rest of the calculation, and the chosen settings are
+// back at its end.
+struct LightRetries {
+    void Begin(ConvergenceParameters& s) {
+        settings = &s;
+        chosen = s.couplingscheme;
+        markedBefore = MarkedCarrierRunFailures();
+        driftsBefore = SolvesDriftingAtTheLimit();
+        workAtStart = SolverWork();
+    }
+    bool Retried() const { return chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled; }
+    // Only the retry being tried holds its settings.
+    void Reset() {
+        sealedRegionSearch.reset();
+        dampedCalculation.reset();
+        secondCarrierRuns.reset();
+        coupledCalculation.reset();
+    }
+    long Work() const { return SolverWork() - workAtStart; }
+    // The scheme `i` of the other family that the light is switched on under, 0 where there is none:
+    // under the Gummel scheme the fully coupled iteration, which carries the carriers and the
+    // potential together where a region's carriers are tied to the rest only weakly; under the fully
+    // coupled scheme the Gummel iterations, which carry a negligible density behind a band step on
+    // which the coupled iteration can stall; under Gummel iterations before the coupling each of its
+    // two parts in turn, the Gummel iterations first.
+    int OtherScheme(int i) const {
+        if (i == 0) return chosen == kGummel ? kFullyCoupled : kGummel;
+        return i == 1 && chosen == kGummelThenCoupled ? kFullyCoupled : 0;
+    }
+
+    ConvergenceParameters* settings = nullptr;
+    int chosen = 0;
+    long markedBefore = 0, driftsBefore = 0, workAtStart = 0;
+    int nextOther = 0;                                        // the next of OtherScheme to try
+    bool damped = false, secondRuns = false, sealed = false;  // whether tried
+    int taken = 0;
+    std::optional<CouplingSchemeFor> coupledCalculation;
+    std::optional<SecondCarrierRuns> secondCarrierRuns;
+    std::optional<DampedOuterPotential> dampedCalculation;
+    std::optional<SealedRegionSearch> sealedRegionSearch;
+};
+
+struct LightRetry {
+    const char* name;
+    bool (*left)(const LightRetries& l);
+    void (*take)(LightRetries& l);
+};
+
+// Where neither scheme switches it on, the light is switched on under the chosen scheme with the
+// outer loop's potential update damped once it swings: where the light moves a large defect charge
+// the potential follows the carriers so strongly that the Gummel loop swings between two states for
+// good. Where that fails too, under the Gummel scheme with second carrier runs (and without the
+// damping): the holes of a region boxed between band steps have no exit but their recombination, and
+// their run can jump by its clamp to and fro over the level that balances it at one node without
+// end; only where a failed run showed such a mark. Last, where a Gummel solve ended at its limit
+// while a region drifted rigidly, with second carrier runs and the wider search along the drift: a
+// region whose holes are shut in by band steps and that receives the electrons of its neighbour
+// balances them only with holes its neighbour injects once the region's potential has dropped by
+// tens of kT.
+constexpr LightRetry kLightRetries[] = {
+    {"a scheme of the other family", [](const LightRetries& l) { return l.OtherScheme(l.nextOther) != 0; },
+     [](LightRetries& l) { l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextOther++)); }},
+    {"the damped potential update", [](const LightRetries& l) { return !l.damped; },
+     [](LightRetries& l) {
+         l.damped = true;
+         l.dampedCalculation.emplace();
+     }},
+    {"second carrier runs under the Gummel scheme",
+     [](const LightRetries& l) { return !l.secondRuns && MarkedCarrierRunFailures() > l.markedBefore; },
+     [](LightRetries& l) {
+         l.secondRuns = true;
+         if (l.chosen != kGummel) l.coupledCalculation.emplace(*l.settings, kGummel);
+         l.secondCarrierRuns.emplace();
+     }},
+    {"the search along a drifting region",
+     [](const LightRetries& l) { return !l.sealed && SolvesDriftingAtTheLimit() > l.driftsBefore; },
+     [](LightRetries& l) {
+         l.sealed = true;
+         if (l.chosen != kGummel) l.coupledCalculation.emplace(*l.settings, kGummel);
+         l.secondCarrierRuns.emplace();
+         l.sealedRegionSearch.emplace();
+     }},
+};
+
+// Tells the program (the status line at the desktop, the log without windows) what the light
+// switch-on does.
+void TellLightRetry(const std::string& what) {
+    if (runHooks.pointRetry != nullptr) runHooks.pointRetry("short circuit, light switched on: " + what);
+}
+
 }  // namespace
 
 int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int metastablePass) {
     const RunningCalculation running;
     CalculationVariables& cv = currentCalcVars;
-    std::optional<CouplingSchemeFor> coupledCalculation;  // set where the light switched on only under the other scheme
-    std::optional<SecondCarrierRuns> secondCarrierRuns;   // set where the light switched on only with them
-    std::optional<DampedOuterPotential> dampedCalculation;  // set where it switched on only with the damping
-    std::optional<SealedRegionSearch> sealedRegionSearch;   // set where it switched on only with that search
+    LightRetries light;  // what the light switched on with, kept for the rest of the calculation
     if (metastablePass == 1) workpointFromPreviousBatch = 0;
     const bool continuing = workpointFromPreviousBatch != 0;
     if (continuing) {
@@ -679,78 +769,36 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                 } else {
                     RampUpTheLight(&cv, steps);
                 }
+                // The short circuit starts both branches of a lit sweep and gives Jsc: a state whose
+                // current disagrees with the balance of its own terms (after finer solves) is no
+                // short circuit, and the next retry is tried.
+                if (CONVERGENTIEFALING == 0) {
+                    RedrawSolvedState(&cv, 0);
+                    RefuseAnInconsistentState(&cv);
+                    if (CONVERGENTIEFALING == 1)
+                        TellLightRetry("a state whose current disagrees with the balance of its own terms, refused");
+                }
             };
-            const long markedBefore = MarkedCarrierRunFailures();
-            const long driftsBefore = SolvesDriftingAtTheLimit();
+            light.Begin(cv.calcParas->convParas);
             switchOn();
-            // Under the Gummel scheme a light that does not switch on is switched on once more from the
-            // equilibrium with the fully coupled iteration, which carries the carriers and the potential
-            // together where a region's carriers are tied to the rest only weakly; under the fully
-            // coupled scheme it is switched on once more with the Gummel iterations, which carry a
-            // negligible density behind a band step on which the coupled iteration can stall. The rest
-            // of the calculation keeps that scheme, and the chosen one is back at its end. Under Gummel
-            // iterations before the coupling the light is switched on once more under each of its two
-            // parts in turn, the Gummel iterations first.
-            const int chosen = cv.calcParas->convParas.couplingscheme;
-            const bool retried = chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled;
-            const int otherSchemes[2] = {chosen == kGummel ? kFullyCoupled : kGummel,
-                                         chosen == kGummelThenCoupled ? kFullyCoupled : 0};
-            for (const int other : otherSchemes) {
-                if (CONVERGENTIEFALING != 1 || !retried || other == 0) break;
-                // From the equilibrium, and with the whole light again: a ramp that gave up left the
-                // generation at the fraction of its last try.
+            // The retries of kLightRetries in their order, each from the equilibrium with the whole
+            // light again (a ramp that gave up left the generation at the fraction of its last try),
+            // while their work stays within the bound of a failing point's retries.
+            for (std::size_t stage = 0; CONVERGENTIEFALING == 1 && light.Retried();) {
+                while (stage < std::size(kLightRetries) && !kLightRetries[stage].left(light)) ++stage;
+                if (stage == std::size(kLightRetries)) break;
+                if (light.Work() > kLeastRetryWork) {
+                    TellLightRetry(ui::Format("retries given up after %i Newton steps (the bound: %i)", light.Work(),
+                                              kLeastRetryWork));
+                    break;
+                }
+                light.Reset();
                 CopyCalculationVariables(&cv, &evenwichtcv);
                 if (LightGeneration() != 0) return Refused();
                 if (Full_x_Dependence(cv) != 0) return Refused();
-                coupledCalculation.reset();
-                coupledCalculation.emplace(cv.calcParas->convParas, other);
-                CONVERGENTIEFALING = 0;
-                switchOn();
-            }
-            // Where neither scheme switches it on, once more under the chosen scheme from the
-            // equilibrium with the outer loop's potential update damped once it swings: where the light
-            // moves a large defect charge the potential follows the carriers so strongly that the
-            // Gummel loop swings between two states for good. The damping stays on for the rest of the
-            // calculation, which starts from that state.
-            if (CONVERGENTIEFALING == 1 && retried) {
-                coupledCalculation.reset();
-                CopyCalculationVariables(&cv, &evenwichtcv);
-                if (LightGeneration() != 0) return Refused();
-                if (Full_x_Dependence(cv) != 0) return Refused();
-                dampedCalculation.emplace();
-                CONVERGENTIEFALING = 0;
-                switchOn();
-            }
-            // Where that fails too, the light is switched on a last time from the equilibrium under
-            // the Gummel scheme with second carrier runs (and without the damping): the holes of a region
-            // boxed between band steps have no exit but their recombination, and their run can jump by
-            // its clamp to and fro over the level that balances it at one node without end. Only where a
-            // failed run showed such a mark; the rest of the calculation keeps them.
-            if (CONVERGENTIEFALING == 1 && retried && MarkedCarrierRunFailures() > markedBefore) {
-                dampedCalculation.reset();
-                CopyCalculationVariables(&cv, &evenwichtcv);
-                if (LightGeneration() != 0) return Refused();
-                if (Full_x_Dependence(cv) != 0) return Refused();
-                if (chosen != kGummel) coupledCalculation.emplace(cv.calcParas->convParas, kGummel);
-                secondCarrierRuns.emplace();
-                CONVERGENTIEFALING = 0;
-                switchOn();
-            }
-            // Where a Gummel solve ended at its limit while a region drifted rigidly, the light is
-            // switched on once more with second carrier runs and the wider search along the drift:
-            // a region whose holes are shut in by band steps and that receives the electrons of its
-            // neighbour balances them only with holes its neighbour injects once the region's
-            // potential has dropped by tens of kT. The rest of the calculation keeps both.
-            if (CONVERGENTIEFALING == 1 && retried && SolvesDriftingAtTheLimit() > driftsBefore) {
-                dampedCalculation.reset();
-                secondCarrierRuns.reset();
-                coupledCalculation.reset();
-                CopyCalculationVariables(&cv, &evenwichtcv);
-                if (LightGeneration() != 0) return Refused();
-                if (Full_x_Dependence(cv) != 0) return Refused();
-                if (chosen != kGummel) coupledCalculation.emplace(cv.calcParas->convParas, kGummel);
-                secondCarrierRuns.emplace();
-                sealedRegionSearch.emplace();
+                kLightRetries[stage].take(light);
+                ++light.taken;
+                TellLightRetry(ui::Format("retry %i, %s", light.taken, kLightRetries[stage].name));
                 CONVERGENTIEFALING = 0;
                 switchOn();
             }

@@ -156,19 +156,20 @@ TEST_F(ProgramRun, ACleanScriptEndsWithStatusZero) {
 // Without windows every message written to the error log is told on standard error as well, one
 // line each with "veldo:" first, as command-line programs tell theirs; the log keeps them all, the
 // retries of the failing point among them. A run in a program directory of its own, whose log no
-// other test writes.
+// other test writes: the shipped cell in the dark swept from 0.2 V down to -40 V in three points,
+// whose step from the short circuit to -19.9 V cannot converge.
 class LoggedProgramRun : public programrun::ProgramDirectory {};
 
 TEST_F(LoggedProgramRun, ACutSweepTellsTheLoggedMessagesOnStandardErrorAndEndsWithStatusOne) {
     programrun::WriteAll(
         dir_ / "script" / "cut.script",
         "set errorhandling.overwritefile\nload definition example.def\naction dark\naction workingpoint.voltage 0\n"
-        "action iv.startV -0.2\naction iv.stopV 40\naction iv.points 3\naction iv.checkaction 1\n"
+        "action iv.startV -40\naction iv.stopV 0.2\naction iv.points 3\naction iv.checkaction 1\n"
         "action cv.checkaction 0\naction cf.checkaction 0\naction qe.checkaction 0\ncalculate\n"
         "save result.iv cut.iv\nset quitscript.quitveldo\n");
     EXPECT_EQ(1, RunWithDeadline("cut.script", 240)) << errors_;
     const std::string log = programrun::ReadAll(dir_ / "VELDOErrorLogFile.log");
-    const std::string cut = "Convergence failure at V = 19.900000 Volt.";
+    const std::string cut = "Convergence failure at V = -19.900000 Volt.";
     ASSERT_NE(std::string::npos, log.find(cut + "\nI(V) calculation cut at V = 0.000000 Volt.")) << log;
     // One "veldo:" line a logged message, each message on its line.
     std::istringstream lines(errors_);
