@@ -7,6 +7,7 @@
 #include <qcustomplot.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,7 +38,10 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "control/calculate.h"
+#include "batch/batch_layout.h"
 #include "editor/control_maps.h"
+#include "fitting/curve_fitter_panel.h"
+#include "fitting/master_slave.h"
 #include "editor/cell_edit.h"
 #include "model/calculation_variables.h"
 #include "model/defaults.h"
@@ -47,6 +52,10 @@
 #include "model/ids_actiepanel.h"
 #include "model/ids_addcommentpanel.h"
 #include "model/ids_batchpanel.h"
+#include "model/curve_fitter.h"
+#include "model/ids_curvefitplotpanel.h"
+#include "model/ids_curvefittingpanel.h"
+#include "model/ids_curvefittingselectmeasurementtypepanel.h"
 #include "model/ids_curveinfo.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_generationpanel.h"
@@ -687,6 +696,143 @@ void QuitQuestion() {
 }
 
 
+// Chooses the item `text` of the ring `control` as a user does: the list opened, the item taken.
+void Choose(int panel, int control, const QString& text) {
+    auto* combo = qobject_cast<QComboBox*>(Widget(panel, control));
+    if (combo == nullptr) return Fail("control " + std::to_string(control) + " is no ring");
+    const int index = combo->findText(text);
+    if (index < 0) return Fail("the ring " + std::to_string(control) + " offers no \"" + text.toStdString() + "\"");
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+void Sweep(const char* start, const char* stop, const char* points) {
+    const int a = actiepanelhandle;
+    Type(a, ACTIEPANEL_IV_START, start);
+    Type(a, ACTIEPANEL_IV_STOP, stop);
+    Type(a, ACTIEPANEL_IV_POINTS, points);
+}
+
+// A curve fit at the desktop: an illuminated I-V curve of the example cell made at Rs = 2 Ohm cm2
+// and saved from the I-V panel is the measurement; a batch row over Rs is the fit's parameter,
+// its range typed in the row, set up from 4 Ohm cm2 (twice the value) on the curve-fitting set-up panel, where the measurement
+// is chosen as a user does (its type, then its file). The fit started from the action panel finds
+// the resistance within 2 %, and the results panel shows the run.
+void CurveFitAtTheDesktop() {
+    const int a = actiepanelhandle;
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come up");
+    SetTicked(a, ACTIEPANEL_DARK, false);
+    SetTicked(a, ACTIEPANEL_IV_ON, true);
+    for (int c : {ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON}) SetTicked(a, c, false);
+    SetTicked(a, ACTIEPANEL_RS_ON, true);
+    Type(a, ACTIEPANEL_RS, "2");
+    Sweep("0.45", "0.7", "6");
+    Stage("the measured curve");
+    Click(a, ACTIEPANEL_CALCULATE_SINGLE_SHOT);
+    if (!WaitUntil([] { return CalculationIsRunning() == 0; }, 60000)) return Fail("the calculation did not end");
+    Click(a, 62);  // "I-V panel"
+    const int iv = ivpanelhandle;
+    Check(WaitUntil([iv] { return Exposed(iv); }, 20000), "the I-V panel did not come up");
+    const std::string measured = outDir + "/fit-measured.iv";
+    std::remove(measured.c_str());
+    AnswerDialogs([iv] { Click(iv, 58); }, measured, QMessageBox::Yes);
+    Check(std::ifstream(measured).good(), "the I-V curve was not saved in " + measured);
+    ui::HidePanel(iv);
+    ui::DisplayPanel(a);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come back");
+
+    // The parameter: a batch row over Rs.
+    Stage("the batch row");
+    const int b = batchpanelhandle;
+    Click(a, ACTIEPANEL_BATCH_SETTINGS);
+    Check(WaitUntil([b] { return Exposed(b); }, 20000), "the batch panel did not come up");
+    Click(b, 142);  // "single shot": one row
+    Choose(b, batchControls[0][BATCHCOL_RING1], "Rs [Ohm.cm2]");
+    Check(theBatch.nbp == 1 && theBatch.bp[0].BP1 == 19, "the batch row is not over Rs");
+    // The row's range is the fit's range.
+    Type(b, batchControls[0][BATCHCOL_START], "0.5");
+    Type(b, batchControls[0][BATCHCOL_STOP], "8");
+    Screenshot(b, "fit-batch-row.png");
+    Click(b, BATCHPANEL_CLOSE);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "closing the batch panel did not bring the action panel back");
+
+    // The set-up: Rs from 4 Ohm cm2 within 0.5 to 8, the saved curve as the measurement.
+    Stage("the set-up");
+    const int f = curvefittingpanelhandle;
+    Click(a, 140);  // "curve fitting set-up"
+    if (!WaitUntil([f] { return Exposed(f); }, 20000)) return Fail("the curve-fitting set-up did not come up");
+    CurveFitter& cf = theCurveFitter;
+    Check(cf.nparameters == 1, "the set-up offers " + std::to_string(cf.nparameters) + " parameters, not the batch row's one");
+    const auto& par = CurveFitParameterControls[0];
+    Check(Number(f, par[CFPAR_MIN]) == 0.5 && Number(f, par[CFPAR_MAX]) == 8.0,
+          "the set-up shows the range " + std::to_string(Number(f, par[CFPAR_MIN])) + " to " +
+              std::to_string(Number(f, par[CFPAR_MAX])) + ", not the batch row's 0.5 to 8");
+    SetTicked(f, par[CFPAR_ACTUAL], false);
+    Type(f, par[CFPAR_START], "4");
+    const auto& meas = CurveFitMeasurementControls[0];
+    Click(f, meas[CFMEAS_BUTTON]);  // "add"
+    Check(cf.nmeasurements == 1, "the add control made no measurement row");
+    const int typePopup = curvefittingselectmeasurementtypepanelhandle;
+    QTimer typeTimer;
+    QObject::connect(&typeTimer, &QTimer::timeout, [&] {
+        if (!ShownWidget(Qt()->panelWidget(typePopup))) return;
+        typeTimer.stop();
+        auto* ring = qobject_cast<QComboBox*>(Widget(typePopup, CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_TYPE));
+        if (ring != nullptr) Choose(typePopup, CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_TYPE, "I(V) illuminated");
+        Screenshot(typePopup, "fit-measurement-type.png");
+        Click(typePopup, CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_ACCEPT);
+    });
+    typeTimer.start(50);
+    AnswerDialogs([f, &meas] { Click(f, meas[CFMEAS_SELECT]); }, measured, QMessageBox::Yes);
+    typeTimer.stop();
+    Check(cf.measurement[0].file == measured, "the measurement row took the file \"" + cf.measurement[0].file + "\"");
+    Check(cf.measurement[0].type == 2 && cf.measurement[0].illumination == 1,
+          "the measurement row is not an illuminated I-V curve");
+    Check(cf.measurement[0].npoints == 6, "the measurement holds " + std::to_string(cf.measurement[0].npoints) + " points");
+    Screenshot(f, "fit-setup.png");
+    Click(f, CURVEFITTINGPANEL_CLOSE);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "closing the set-up did not bring the action panel back");
+
+    // The simulated curves reach beyond the measured one at every Rs of the range.
+    Sweep("0.3", "0.8", "11");
+    Stage("the fit");
+    bool ended = false;
+    const std::vector<std::string> seen = AnswerDialogs(
+        [a, &ended] {
+            Click(a, ACTIEPANEL_CALCULATE_CURVEFIT);
+            ended = WaitUntil([] { return CalculationIsRunning() == 0; }, 100000);
+        },
+        "", QMessageBox::Ok);
+    for (const std::string& m : seen) Fail("the fit asked: " + m);
+    if (!ended) return Fail("the fit did not end");
+    if (std::getenv("USER_PATH_TRACE") != nullptr)
+        for (int i = 0; i <= cf.running.iteration; ++i)
+            std::fprintf(stderr, "trial %d: Rs %g chi2 %g\n", i, cf.running.parameter[0][static_cast<std::size_t>(i)],
+                         cf.running.ChiSqTotal[static_cast<std::size_t>(i)]);
+    const int best = BestCurveFitIteration(cf);
+    if (best < 0) return Fail("the fit has no best trial");
+    const double rs = cf.running.parameter[0][static_cast<std::size_t>(best)];
+    Check(std::fabs(rs - 2.0) <= 0.02 * 2.0, "the fit found Rs = " + std::to_string(rs) + " Ohm cm2, not 2");
+    Stage("the results");
+    if (!Qt()->panelWidget(a)->isVisible()) ui::DisplayPanel(a);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come back after the fit");
+    Click(a, ACTIEPANEL_FITRESULTS);
+    const int r = curvefitplotpanelhandle;
+    Check(WaitUntil([r] { return Exposed(r); }, 20000), "the curve-fitting results did not come up");
+    Screenshot(r, "fit-results.png");
+    // The results graph as drawn: Rs against the trial, the best trial's point at the value found.
+    auto* plot = Qt()->graphWidget(r, CURVEFITPLOTPANEL_GRAPH);
+    if (plot == nullptr) return Fail("no curve-fitting results graph");
+    bool drawn = false;
+    for (int i = 0; i < plot->plottableCount(); ++i) {
+        auto* c = qobject_cast<QCPCurve*>(plot->plottable(i));
+        if (c == nullptr || !c->visible() || c->property("veldoOutline").toBool()) continue;
+        for (auto p = c->data()->constBegin(); p != c->data()->constEnd(); ++p)
+            drawn = drawn || (std::fabs(p->key - best) < 1e-9 && std::fabs(p->value - rs) <= 1e-6 * rs);
+    }
+    Check(drawn, "the results graph does not show the best trial's Rs");
+}
+
 // Every panel at the screen the check runs on: its window, with room for a window manager's title
 // bar and borders, lies within the screen's available area; every command button is in view (not
 // scrolled away, not beyond the window); no text of a label, button or check box is cut.
@@ -746,6 +892,7 @@ int main(int argc, char** argv) {
     }
     const std::string programDir = argv[1];
     outDir = argv[2];
+    std::filesystem::create_directories(outDir);
     StartWatchdog(240);
     int qtArgc = 1;
     if (!ui::qt::OpenDesktop(qtArgc, argv)) {
@@ -769,6 +916,13 @@ int main(int argc, char** argv) {
         return failures == 0 ? 0 : 1;
     }
     ui::DisplayPanel(actiepanelhandle);
+    if (argc > 3 && std::string(argv[3]) == "--fit") {
+        CurveFitAtTheDesktop();
+        Terminate();
+        ui::qt::CloseDesktop();
+        std::printf("%s\n", failures == 0 ? "the fit went through" : "the fit failed");
+        return failures == 0 ? 0 : 1;
+    }
 
     const std::pair<const char*, void (*)()> steps[] = {
         {"a dimmed control", DimmedControlBeforeTheFirstRun},
