@@ -789,6 +789,10 @@ void CurveFitAtTheDesktop() {
     Check(cf.measurement[0].type == 2 && cf.measurement[0].illumination == 1,
           "the measurement row is not an illuminated I-V curve");
     Check(cf.measurement[0].npoints == 6, "the measurement holds " + std::to_string(cf.measurement[0].npoints) + " points");
+    // The row shows the file's name, its whole path in the tool tip.
+    if (auto* label = qobject_cast<QLabel*>(Widget(f, meas[CFMEAS_FILE])); label != nullptr)
+        Check(label->text() == "fit-measured.iv" && label->toolTip() == QString::fromStdString(measured),
+              "the measurement row shows \"" + label->text().toStdString() + "\"");
     Screenshot(f, "fit-setup.png");
     Click(f, CURVEFITTINGPANEL_CLOSE);
     Check(WaitUntil([a] { return Exposed(a); }, 20000), "closing the set-up did not bring the action panel back");

@@ -330,7 +330,15 @@ void PanelWindow::syncValue(int control, const View& view) {
             std::string v;
             GetCtrlVal(p, control, v);
             if (v.empty()) v = AttrText(p, control, ATTR_LABEL_TEXT);
-            static_cast<QLabel*>(w)->setText(FromCp1252(v));
+            QString text = FromCp1252(v);
+            // A file's whole path wraps at its slashes past the label's height: the label shows
+            // the file's name and the path is its tool tip.
+            auto* label = static_cast<QLabel*>(w);
+            const bool path = text.startsWith(QLatin1Char('/')) && text.count(QLatin1Char('/')) >= 2 &&
+                              !text.contains(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('/'));
+            label->setToolTip(path ? text : QString());
+            if (path) text = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+            label->setText(text);
             break;
         }
         case ControlKind::TextBox: {
