@@ -665,12 +665,41 @@ bool SolveMoreFinely(CalculationVariables* state) {
     return CONVERGENTIEFALING == 0;
 }
 
+namespace {
+
+// The last refusal of RefuseAnInconsistentState since ForgetRefusedState.
+struct Refusal {
+    bool made = false;
+    double V = 0.0;  // the solver's voltage of the refused state
+    std::string why;
+};
+Refusal lastRefusal;
+
+}  // namespace
+
 void RefuseAnInconsistentState(CalculationVariables* cv) {
-    if (CONVERGENTIEFALING != 0 || SolvedStateIsConsistent(*cv) != 0) return;
+    if (CONVERGENTIEFALING != 0) return;
+    // Formed only for a state that is refused (or solved more finely): empty for a consistent one.
+    const std::string found = InconsistencyOfSolvedState(*cv);
+    if (found.empty()) return;
+    const double V = cv->Va;
     const bool finer = SolveMoreFinely(cv);
     if (finer) RedrawSolvedState(cv, 0);
-    if (!finer || SolvedStateIsConsistent(*cv) == 0) {
+    const std::string still = finer ? InconsistencyOfSolvedState(*cv) : std::string();
+    if (!finer || !still.empty()) {
         CONVERGENTIEFALING = 1;
         cv->iter_all = -1;
+        lastRefusal.made = true;
+        lastRefusal.V = V;
+        lastRefusal.why = finer ? still + ", also when solved more finely"
+                                : found + "; solved more finely, it did not converge";
     }
+}
+
+void ForgetRefusedState() { lastRefusal = Refusal{}; }
+
+std::string RefusedStateSentence(int digits) {
+    if (!lastRefusal.made) return {};
+    return ui::Format("%s<The last state found, at V = %f[p*] Volt, was refused: %s.", digits,
+                      lastRefusal.V * zonnecel.signV + 0.0, lastRefusal.why);
 }

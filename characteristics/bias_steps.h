@@ -2,6 +2,8 @@
 // equal sub-steps with an estimate at each.
 #pragma once
 
+#include <string>
+
 struct CalculationVariables;
 
 // The work of the solves so far: Newton steps of every iteration, each one linear solve on the mesh.
@@ -86,3 +88,12 @@ bool SolveMoreFinely(CalculationVariables* cv);
 // (CONVERGENTIEFALING 1, `iter_all` -1), so that no later step starts from it. A state that did not
 // converge is left as it is.
 void RefuseAnInconsistentState(CalculationVariables* cv);
+
+// Why RefuseAnInconsistentState last refused a state, since ForgetRefusedState, as a sentence for
+// the message of the point that then failed: "The last state found, at V = ... Volt, was refused:
+// its current, ... mA/cm2, disagrees with the balance of its own terms, ... mA/cm2, also when solved
+// more finely." (the voltage as the results show it, `digits` after the point; the reason as
+// InconsistencyOfSolvedState gives it). Empty where no state was refused.
+std::string RefusedStateSentence(int digits);
+// Forgets the last refusal: at the start of each point or stage whose failure tells it.
+void ForgetRefusedState();

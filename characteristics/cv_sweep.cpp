@@ -321,11 +321,13 @@ void SortCVPoints(CVWorkArrays& w, int n) {
                 for (std::vector<double>* a : arrays) std::swap((*a)[i], (*a)[j]);
 }
 
-void ReportCut(const std::string& first, int i, const CVWorkArrays& w) {
+// Reports the cut of the sweep at point i: `first` what failed there, then where the sweep was cut,
+// then `why` (the reason a state was refused) where there is one.
+void ReportCut(const std::string& first, int i, const CVWorkArrays& w, const std::string& why = {}) {
     const std::string second = i == 0
                                    ? std::string("No C(V) point was calculated")
                                    : ui::Format("%s<C(V) calculation cut at V = %f[p6] Volt", Shown(w.v_cell[i - 1]));
-    VELDOErrorMessage(kCVTitle, first + "\n" + second);
+    VELDOErrorMessage(kCVTitle, first + "\n" + second + (why.empty() ? "" : "\n" + why));
 }
 
 }  // namespace
@@ -376,6 +378,7 @@ int calccv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     for (int i = 0; i < n && CVConvergenceFailure == 0; ++i) {
         if (const int answer = PauseCheckpoint(ebpanelhandle); answer != PAUSE_CONTINUE) return answer;
         StatusMessage(STATUS_CALCULATING);
+        ForgetRefusedState();
         if (i > 0) {
             if (twoBranches && i == restartIndex) {
                 ReturnToAKnownStartingPoint(cv, stored, 1);
@@ -391,7 +394,8 @@ int calccv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         }
         CVConvergenceFailure = CONVERGENTIEFALING == 1 ? 1 : 0;
         if (CVConvergenceFailure == 1) {
-            ReportCut(ui::Format("%s<Convergence failure at V = %f[p6] Volt", Shown(w.v_cell[i])), i, w);
+            ReportCut(ui::Format("%s<Convergence failure at V = %f[p6] Volt", Shown(w.v_cell[i])), i, w,
+                      RefusedStateSentence(6));
             ui::ProcessDrawEvents();
             break;
         }

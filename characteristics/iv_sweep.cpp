@@ -55,6 +55,7 @@ void ReportIVConvergenceFailure(double failedAt, double cutAt, bool otherBranchF
     if (otherBranchFollows)
         text += ui::Format("%s<\nThe I(V) calculation goes on with the other branch, from V = %f[p6] Volt.",
                            Shown(otherBranchFrom));
+    if (const std::string refused = RefusedStateSentence(6); !refused.empty()) text += "\n" + refused;
     VELDOErrorMessage("While calculating I(V) ...", text);
 }
 
@@ -254,6 +255,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         if (const int answer = PauseCheckpoint(ebpanelhandle); answer != PAUSE_CONTINUE) return answer;
         StatusMessage(STATUS_CALCULATING);
         if (runHooks.sweepPoint != nullptr) runHooks.sweepPoint(request.start, request.stop, w.v_cell[i]);
+        ForgetRefusedState();
         const bool branchStart = twoBranches && i == restart;
         if (branchStart) {
             lastWalk.Forget();

@@ -433,6 +433,7 @@ int ProbeShortCircuitSign() {
     CalculateGenerationOfLight(&cv, cv.gp, 0);
     ExtractGeneration(&cv, cv.gp, 1.0);
     Progress("calculating short circuit ...");
+    ForgetRefusedState();
     issueMeshWarning = 1;
     if (Full_x_Dependence(cv) != 0) return 0;
     int adaptive = 0;
@@ -714,6 +715,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
     ResetLegend(ebpanelhandle, EBPANEL_OCCUPATION_LEGEND);
     ResetLegend(generationpanelhandle, GENERATIONPANEL_OCCUPATION_LEGEND);
     CONVERGENTIEFALING = 0;
+    ForgetRefusedState();
     RequestedSweepIncomplete = 0;
     if (metastablePass == 1) {
         secondwp = ReadWorkPoint(WORKPOINT_SECOND_PANEL);
@@ -780,6 +782,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                 }
             };
             light.Begin(cv.calcParas->convParas);
+            ForgetRefusedState();
             switchOn();
             // The retries of kLightRetries in their order, each from the equilibrium with the whole
             // light again (a ramp that gave up left the generation at the fraction of its last try),
@@ -821,6 +824,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
         if (PauseSaysStop(ebpanelhandle)) return -1;
         Progress(metastablePass == 1 ? ui::Format("updating metastable defects V = %f[p3] Volt", wp.V)
                                      : ui::Format("calculating working point V = %f[p3] Volt", wp.V * zonnecel.signV));
+        ForgetRefusedState();
         if (metastablePass == 1) {
             MetastableUpdateLoop(&cv, wp.V, wp.numberofpoints);
         } else if (continuing) {

@@ -1,5 +1,8 @@
 #include "control/run_controls.h"
 
+#include <string>
+
+#include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
 #include "control/requests.h"
 #include "graphs/eb_panel.h"
@@ -46,9 +49,11 @@ int CheckConvergenceFailure(const std::string& stage, int dark, double failureVo
                             CalculationVariables* state) {
     // A solve that failed without marking the state (result -1 only) fails its stage all the same.
     if (state->iter_all == -1 || CONVERGENTIEFALING == 1) {
-        VELDOErrorMessage(
-            ui::Format("Calculating %s...", stage),
-            ui::Format("%s<Convergence failure calculating for V = %f[p3] Volt", failureVoltage * zonnecel.signV));
+        // Where the stage's last state found was refused, the message says why.
+        std::string text =
+            ui::Format("%s<Convergence failure calculating for V = %f[p3] Volt", failureVoltage * zonnecel.signV);
+        if (const std::string refused = RefusedStateSentence(3); !refused.empty()) text += "\n" + refused;
+        VELDOErrorMessage(ui::Format("Calculating %s...", stage), text);
         if (SuppressDisplayUpdating == 0) WriteStateLines(ui::Format("No %s calculated (convergence failure)", stage));
         DimAndUndimButtonsAfterCalculationsAreDone();
         StatusMessage(STATUS_STOPPED);

@@ -55,20 +55,31 @@ constexpr double kScatterShare = 1e-3;
 // over the mesh of rates whose own rounding is a few units.
 constexpr double kBalanceRoundingUnits = 1024.0;
 
-}  // namespace
+// What the test of a solved state found: which check it failed, with the figures it compared.
+enum class Inconsistency { kNone, kBalance, kInterfaces, kLayer };
+struct StateVerdict {
+    Inconsistency found = Inconsistency::kNone;
+    double current = 0.0;  // the state's current, J_median (mA/cm2)
+    double balance = 0.0;  // what the check compared it with (mA/cm2)
+    double offset = 0.0;   // a layer's offset beyond its precision (mA/cm2)
+};
 
-int SolvedStateIsConsistent(const CalculationVariables& cv) {
-    if (solveHook != nullptr || cv.calcParas == nullptr) return 1;
+StateVerdict JudgeSolvedState(const CalculationVariables& cv) {
+    StateVerdict v;
+    v.current = cv.J_median;
+    if (solveHook != nullptr || cv.calcParas == nullptr) return v;
     const CurrentBalance b = BalanceCurrent(cv);
     const ConvergenceParameters& s = cv.calcParas->convParas;
     if (b.applicable != 1) {
         // A state with tunnelling terms has no balance of its rates, but every layer must still carry
         // its current: the rows of a tunnel junction's heavily doped layers hold fluxes whose rounding
         // can hide a jump of the current between the two sub-cells it joins.
-        if (cv.tunneling_active == 0) return 1;
+        if (cv.tunneling_active == 0) return v;
         const double net = std::fabs(cv.J_median);
         const double tolerance = std::max({s.currentcheck_rel * net, s.currentcheck_abs, s.termination_J_abs});
-        return LayerCurrentOffset(cv, tolerance) > 0.0 ? 0 : 1;
+        v.offset = LayerCurrentOffset(cv, tolerance);
+        if (v.offset > 0.0) v.found = Inconsistency::kLayer;
+        return v;
     }
     // The test is on the net current, the quantity a result gives: the recombination, generation
     // and contact terms can each be many times larger and cancel, and a state whose current misses
@@ -89,14 +100,51 @@ int SolvedStateIsConsistent(const CalculationVariables& cv) {
     const double floor = std::max(s.currentcheck_abs, s.termination_J_abs);
     const double tolerance = std::max({s.currentcheck_rel * net, floor, rounding, scatter});
     const double other = b.current + b.sign * (b.interfaceRecombinationOther - b.interfaceRecombination);
-    if (std::fabs(cv.J_median - b.current) > tolerance || std::fabs(cv.J_median - other) > tolerance) return 0;
+    if (std::fabs(cv.J_median - b.current) > tolerance) {
+        v.found = Inconsistency::kBalance;
+        v.balance = b.current;
+        return v;
+    }
+    if (std::fabs(cv.J_median - other) > tolerance) {
+        v.found = Inconsistency::kInterfaces;
+        v.balance = other;
+        return v;
+    }
     // The balance sums the rates and the contacts' minority currents, not the currents the state
     // carries between them: every layer must carry the state's current. Where one carrier's flux
     // through a few nodes is lost in the rounding of far larger fluxes (holes piled up against a
     // valence-band step they cannot cross), the iterations can end with that carrier's current
     // vanishing there, and a whole layer on the other side then carries a current of its own.
-    const double offset = LayerCurrentOffset(cv, tolerance);
-    return offset > 0.0 ? 0 : 1;
+    v.offset = LayerCurrentOffset(cv, tolerance);
+    if (v.offset > 0.0) v.found = Inconsistency::kLayer;
+    return v;
+}
+
+}  // namespace
+
+int SolvedStateIsConsistent(const CalculationVariables& cv) {
+    return JudgeSolvedState(cv).found == Inconsistency::kNone ? 1 : 0;
+}
+
+std::string InconsistencyOfSolvedState(const CalculationVariables& cv) {
+    const StateVerdict v = JudgeSolvedState(cv);
+    switch (v.found) {
+        case Inconsistency::kNone:
+            return {};
+        case Inconsistency::kBalance:
+            return ui::Format("its current, %g[p4] mA/cm2, disagrees with the balance of its own terms, %g[p4] mA/cm2",
+                              v.current, v.balance);
+        case Inconsistency::kInterfaces:
+            return ui::Format(
+                "its current, %g[p4] mA/cm2, disagrees with the balance of its own terms taken with the other "
+                "carrier's interface capture, %g[p4] mA/cm2 (its interfaces capture electrons and holes at "
+                "different rates)",
+                v.current, v.balance);
+        case Inconsistency::kLayer:
+            return ui::Format("a layer carries a current of its own, %g[p4] mA/cm2 off its current of %g[p4] mA/cm2",
+                              v.offset, v.current);
+    }
+    return {};
 }
 
 void StampWorkPointSimulationDate() {

@@ -2,6 +2,8 @@
 // when the program has registered one.
 #pragma once
 
+#include <string>
+
 #include "model/run_hooks.h"
 
 struct CalculationVariables;
@@ -30,6 +32,11 @@ void ExtractSolvedStateCurrents(CalculationVariables* cv, int mode);
 // of its layers alone. 0 otherwise: the state is not a solution of its own equations and its current
 // is not to be trusted.
 int SolvedStateIsConsistent(const CalculationVariables& cv);
+
+// Why SolvedStateIsConsistent finds the state `cv` inconsistent, as a clause for a message (the
+// state's current and the balance it disagrees with, or the offset of a layer that carries a current
+// of its own, in mA/cm2); empty when it finds it consistent. Touches nothing.
+std::string InconsistencyOfSolvedState(const CalculationVariables& cv);
 
 // Sets `LastWorkPointSimulationDate` to now, as a redraw does.
 void StampWorkPointSimulationDate();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -257,10 +258,10 @@ TEST_F(CVSweep, PointsJoinTheRecordsIVCurve) {
 
 // A point whose current misses the balance of its own terms is solved once more with finer
 // sub-iteration tolerances before it is refused, as in the I-V sweep: stored when that solve agrees
-// with its balance, refused with the convergence message when the state stays off. The stored point
-// is the state's own: the capacitance and current of the sweep without the fault to the precision
-// at which the plain iteration stops (levels to 1e-3 kT, so charges that go as e^(F/kT) to about
-// 1e-3 of themselves). The real solver on the fixture's p-n cell in the dark; the redraw puts the
+// with its balance, refused with the convergence message, which says why, when the state stays
+// off. The stored point is the state's own: the capacitance and current of the sweep without the
+// fault to the precision at which the plain iteration stops (levels to 1e-3 kT, so charges that go
+// as e^(F/kT) to about 1e-3 of themselves). The real solver on the fixture's p-n cell in the dark; the redraw puts the
 // current at 0.32 V one percent off, on the first solve only or on every one.
 TEST_F(CVSweep, PointMissingItsBalanceIsSolvedMoreFinelyBeforeItIsRefused) {
     installed.reset();
@@ -307,10 +308,18 @@ TEST_F(CVSweep, PointMissingItsBalanceIsSolvedMoreFinelyBeforeItIsRefused) {
         } else {
             EXPECT_EQ(1, CVConvergenceFailure);
             ASSERT_EQ(1u, Popups().size());
-            EXPECT_EQ(
+            // The message says why the state was refused: its current and its balance, one percent apart.
+            const std::string message = Popups()[0];
+            const std::string cut =
                 "While calculating C(V)...: Convergence failure at V = 0.320000 Volt\nC(V) calculation cut at V = "
-                "0.300000 Volt",
-                Popups()[0]);
+                "0.300000 Volt\nThe last state found, at V = 0.320000 Volt, was refused: its current, ";
+            ASSERT_EQ(cut, message.substr(0, cut.size())) << message;
+            double current = 0.0, balance = 0.0;
+            ASSERT_EQ(2, std::sscanf(message.c_str() + cut.size(),
+                                     "%lf mA/cm2, disagrees with the balance of its own terms, %lf mA/cm2", &current,
+                                     &balance))
+                << message;
+            EXPECT_NEAR(1.01, current / balance, 2e-3) << message;
             ExpectVoltages({0.3}, Record().cv_as);
         }
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -484,9 +485,10 @@ TEST_F(IVPointExtraction, RedrawStampsTheDate) {
 }
 
 // A point whose current disagrees with the balance of its own terms is a failure, not a result:
-// reported with the convergence message, not stored, and the sweep of one branch ends there. The
-// real solver on the fixture's p-n cell in the dark; the redraw puts the state's current at 0.32 V
-// one percent off, as a state on a wrong branch would carry it.
+// reported with the convergence message, which then says why the state was refused (its current and
+// the balance, one percent apart), not stored, and the sweep of one branch ends there. The real
+// solver on the fixture's p-n cell in the dark; the redraw puts the state's current at 0.32 V one
+// percent off, as a state on a wrong branch would carry it.
 TEST_F(IVSweep, PointInconsistentWithItsBalanceIsRefused) {
     installed.reset();
     equilibrium(cv());
@@ -507,10 +509,18 @@ TEST_F(IVSweep, PointInconsistentWithItsBalanceIsRefused) {
     EXPECT_EQ(1, IVConvergenceFailure);
     EXPECT_NEAR(0.32, IVFailureVoltage, 1e-12);
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ(
+    const std::string message = Popups()[0];
+    const std::string cut =
         "While calculating I(V) ...: Convergence failure at V = 0.320000 Volt.\nI(V) calculation cut at V = "
-        "0.300000 Volt.",
-        Popups()[0]);
+        "0.300000 Volt.\nThe last state found, at V = 0.320000 Volt, was refused: its current, ";
+    ASSERT_EQ(cut, message.substr(0, cut.size())) << message;
+    double current = 0.0, balance = 0.0;
+    ASSERT_EQ(2, std::sscanf(message.c_str() + cut.size(),
+                             "%lf mA/cm2, disagrees with the balance of its own terms, %lf mA/cm2", &current, &balance))
+        << message;
+    EXPECT_NE(0.0, balance);
+    EXPECT_NEAR(1.01, current / balance, 2e-3) << message;  // four digits of each
+    EXPECT_NE(std::string::npos, message.find(" mA/cm2, also when solved more finely.")) << message;
     EXPECT_NEAR(0.3, Record().iv_as[0], 1e-12);
     EXPECT_GT(Record().ivcurrent[0], 0.0);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "model/ids_actiepanel.h"
 #include "model/ids_numericalpanel.h"
 #include "model/model_table.h"
+#include "model/run_hooks.h"
 #include "solver/current_extraction.h"
 #include "solver/outer_iteration.h"
 #include "solver/poisson_iteration.h"
@@ -646,6 +648,51 @@ TEST_F(RealSolver, WhereEverySchemeFailsTheSweepIsCutWithTheMessage) {
             EXPECT_EQ(scheme, currentCalcVars.calcParas->convParas.couplingscheme);
         }
     }
+}
+
+// A lit short circuit whose current disagrees with the balance of its own terms is refused after
+// every light retry, and the calculation fails with the message that says why: the first line as
+// for a short circuit that does not converge, then the refused state's current and its balance, one
+// percent apart (the redraw puts the lit state's current at 0 V one percent off, as a state on a
+// wrong branch would carry it); the balance is the diode's photocurrent q G W. No message of an
+// earlier refusal is left for the next calculation's failure.
+TEST_F(RealSolver, ShortCircuitRefusedForItsBalanceSaysWhy) {
+    Set(actiepanelhandle, ACTIEPANEL_VOLTAGE, 0.0);
+    const auto savedRedraw = runHooks.redraw;
+    runHooks.redraw = [](CalculationVariables* state, int) {
+        RefreshSolvedStateTerms(state);
+        ExtractSolvedStateCurrents(state, -2);
+        const bool lit = state->gp != nullptr && state->gp->G[0] > 0.0;
+        if (lit && std::fabs(state->Va) < 1e-9) state->J_median *= 1.01;
+    };
+    ui::Headless()->clearTranscript();
+    const int result = calculate(nullptr, nullptr, 0);
+    runHooks.redraw = savedRedraw;
+    EXPECT_EQ(-1, result);
+    EXPECT_EQ(0.0, JShortCircuit);
+    const std::vector<std::string> popups = ui::Headless()->transcript();
+    ASSERT_EQ(1u, popups.size()) << ::testing::PrintToString(popups);
+    const std::string first =
+        "Calculating short circuit...: Convergence failure calculating for V = 0.000 Volt\nThe last state found, "
+        "at V = 0.000 Volt, was refused: its current, ";
+    ASSERT_EQ(first, popups[0].substr(0, first.size())) << popups[0];
+    double current = 0.0, balance = 0.0;
+    ASSERT_EQ(2, std::sscanf(popups[0].c_str() + first.size(),
+                             "%lf mA/cm2, disagrees with the balance of its own terms, %lf mA/cm2", &current, &balance))
+        << popups[0];
+    EXPECT_NEAR(1.0, std::fabs(balance) / qGW, 0.01);
+    EXPECT_NEAR(1.01, current / balance, 2e-3) << popups[0];
+    EXPECT_NE(std::string::npos, popups[0].find(" mA/cm2, also when solved more finely.")) << popups[0];
+
+    // The next calculation's failure (a short circuit that does not converge) tells no refusal.
+    ui::Headless()->clearTranscript();
+    {
+        RealSolverFailingUnderLight everySchemeFails({11, 13, 14});
+        EXPECT_EQ(-1, calculate(nullptr, nullptr, 0));
+    }
+    ASSERT_EQ(1u, ui::Headless()->transcript().size());
+    EXPECT_EQ("Calculating short circuit...: Convergence failure calculating for V = 0.000 Volt",
+              ui::Headless()->transcript()[0]);
 }
 
 }  // namespace
