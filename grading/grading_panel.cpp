@@ -490,7 +490,7 @@ void CalculateGrading(Profile& profile, const double abscissae[], LayerParameter
     const int p = P();
     if (profile.law == LAW_ALPHA_INTERPOLATION) {
         // The absorption of the pure materials and of nine compositions between them.
-        ReadAbsorptionSpecificationsFromPanel(layer);
+        ReadAbsorptionSettingsFromPanel(layer);
         if (absorptionGradingView != nullptr && layer != nullptr)
             absorptionGradingView(p, GRADINGPANEL_GRAPH, layer, abscissae, GRADING_CURVE_POINTS);
         ui::SetCtrlVal(p, GRADINGPANEL_HINT_A,
@@ -591,7 +591,7 @@ int SetGradingPath(int panel, int control, int event, void* callbackData, int ev
     return 1;
 }
 
-void ReadAbsorptionSpecificationsFromPanel(LayerParameters* layer) {
+void ReadAbsorptionSettingsFromPanel(LayerParameters* layer) {
     if (layer == nullptr) return;
     Profile& a = layer->material.absorption.absorptiongrading;
     a.pureA = GetDouble(GRADINGPANEL_A);

@@ -44,7 +44,7 @@ void CalculateGrading(Profile& profile, const double abscissae[], LayerParameter
 extern void (*absorptionGradingView)(int panel, int graph, LayerParameters* layer, const double lambda[], int n);
 
 // The absorption settings of the grading panel into the layer's absorption grading.
-void ReadAbsorptionSpecificationsFromPanel(LayerParameters* layer);
+void ReadAbsorptionSettingsFromPanel(LayerParameters* layer);
 
 // Stores the request's profile into the layer (a band gap also sets the cut-off wavelengths of the
 // absorption grading; the composition its composition mode).
