@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "characteristics/admittance_spectroscopy.h"
@@ -121,6 +122,15 @@ void Analyse(Sweep& s) {
 }
 
 // The peak of -w dC/dw: the parabola in ln w through the largest point and its neighbours.
+// The least-squares line y = slope x + intercept through the points.
+std::pair<double, double> LeastSquaresLine(const std::vector<double>& X, const std::vector<double>& Y) {
+    const double n = static_cast<double>(X.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < X.size(); ++i) sx += X[i], sy += Y[i], sxx += X[i] * X[i], sxy += X[i] * Y[i];
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return {slope, (sy - slope * sx) / n};
+}
+
 struct Peak {
     double lnw = 0.0;
     double height = 0.0;
@@ -167,12 +177,7 @@ TEST(AdmittancePhysics, TheTrapDepthAndItsArrheniusPlot) {
         X.push_back(1.0 / kT);
         Y.push_back(p.lnw - 2.0 * std::log(T));
     }
-    // Least-squares line through the five points.
-    const double n = static_cast<double>(X.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (std::size_t i = 0; i < X.size(); ++i) sx += X[i], sy += Y[i], sxx += X[i] * X[i], sxy += X[i] * Y[i];
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    const double intercept = (sy - slope * sx) / n;
+    const auto [slope, intercept] = LeastSquaresLine(X, Y);
     EXPECT_NEAR(-0.300, slope, 0.010);
     EXPECT_NEAR(std::log(0.913 * 2.0 * 1e-19 * 1e5 * 1e25 / 90000.0), intercept, 0.4);
 }
@@ -294,11 +299,7 @@ TEST(AdmittancePhysics, TrapCellAtZeroVoltsOnTheRefinedEquilibrium) {
         X.push_back(1.0 / kT);
         Y.push_back(p.lnw - 2.0 * std::log(T));
     }
-    const double n = static_cast<double>(X.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (std::size_t i = 0; i < X.size(); ++i) sx += X[i], sy += Y[i], sxx += X[i] * X[i], sxy += X[i] * Y[i];
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    const double intercept = (sy - slope * sx) / n;
+    const auto [slope, intercept] = LeastSquaresLine(X, Y);
     EXPECT_NEAR(-0.40, slope, 0.01);
     // ln w_peak / T^2 = ln(0.913 x 2 sigma vth NC / 300^2) - E / kT: the cross section within a
     // factor 1.3.

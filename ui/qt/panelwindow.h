@@ -64,6 +64,8 @@ private:
     // most `maxPairs` label-field pairs side by side and rows of buttons at most `widest` wide.
     void addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs, int widest,
                      std::vector<QWidget*>* made = nullptr);
+    // The row of buttons under the contents (`footer_`), wrapping with the window's width.
+    void buildFooter(const std::vector<int>& buttons);
     // Sections taller together than the screen are set side by side in as few columns as fit.
     void arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*>& sections);
     void watch(QWidget* w, int control);

@@ -251,19 +251,7 @@ void PanelWindow::buildContents(int maxPairs) {
             addSections(flowColumn, tableAfter, maxPairs, widest, &sections);
         }
         flowColumn->addStretch(0);
-        if (!closing.empty()) {
-            auto* footer = new QWidget;
-            auto* flow = new ButtonFlow(footer);
-            flow->setContentsMargins(0, 0, 0, 0);
-            footer_ = footer;
-            for (int control : closing) {
-                View view;
-                QWidget* w = makeWidget(control, view);
-                views_[control] = view;
-                syncControl(control);  // its text and font, for its width
-                flow->addWidget(w);
-            }
-        }
+        if (!closing.empty()) buildFooter(closing);
     } else {
         std::vector<int> side;
         for (int control : flowing)
@@ -336,20 +324,8 @@ void PanelWindow::buildContents(int maxPairs) {
             sideHolder->setMaximumWidth(kSideColumnWidth);
             top->addWidget(sideHolder, 0);
         }
-        if (!buttons.empty()) {
-            // The buttons stay in view under the contents, which scroll where they must.
-            auto* footer = new QWidget;
-            auto* flow = new ButtonFlow(footer);
-            flow->setContentsMargins(0, 0, 0, 0);
-            footer_ = footer;
-            for (int control : buttons) {
-                View view;
-                QWidget* w = makeWidget(control, view);
-                views_[control] = view;
-                syncControl(control);  // its text and font, for its width
-                flow->addWidget(w);
-            }
-        }
+        // The buttons stay in view under the contents, which scroll where they must.
+        if (!buttons.empty()) buildFooter(buttons);
     }
     if (footer_ == nullptr && flowColumn != nullptr && !sections.empty() &&
         qobject_cast<QGroupBox*>(sections.back()) == nullptr) {
@@ -538,6 +514,20 @@ void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*
     }
     column->addLayout(row, 1);
     if (footer != nullptr) column->addWidget(footer);
+}
+
+void PanelWindow::buildFooter(const std::vector<int>& buttons) {
+    auto* footer = new QWidget;
+    auto* flow = new ButtonFlow(footer);
+    flow->setContentsMargins(0, 0, 0, 0);
+    footer_ = footer;
+    for (int control : buttons) {
+        View view;
+        QWidget* w = makeWidget(control, view);
+        views_[control] = view;
+        syncControl(control);  // its text and font, for its width
+        flow->addWidget(w);
+    }
 }
 
 void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& controls, int maxPairs, int widest,
