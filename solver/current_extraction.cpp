@@ -240,3 +240,23 @@ double LayerCurrentOffset(const CalculationVariables& cv, double tolerance) {
     }
     return offset;
 }
+
+void TakeTheBalanceWhereTheNodesAgreeWithIt(CalculationVariables* cv) {
+    const int N = std::min(cv->mesh.N, MAX_NUM_MESHPOINTS);
+    if (cv->calcParas == nullptr || N < 2 || extractedNodes != N || cv->J_converged == 1) return;
+    const CurrentBalance balance = BalanceCurrent(*cv);
+    if (balance.applicable != 1) return;
+    const ConvergenceParameters& conv = cv->calcParas->convParas;
+    const double relative = conv.currentcheck_rel * std::fabs(balance.current);
+    const double threshold = relative >= conv.currentcheck_abs ? relative : conv.currentcheck_abs;
+    double deviation = 0.0;
+    for (int i = 0; i < N; ++i) {
+        const double d = std::fabs(j_tot[i] - balance.current);
+        const double floor = std::max(roundingFloor[i], i > 0 ? roundingFloor[i - 1] : 0.0);
+        if (!(d <= std::max(threshold, kRoundingUnits * floor))) return;
+        deviation = std::max(deviation, d);
+    }
+    cv->J_median = balance.current;
+    cv->J_deviation = deviation;
+    cv->J_converged = 1;
+}

@@ -29,3 +29,13 @@ void extraheer_stroom(CalculationVariables* cv, int mode);
 // their scatter about it and a few hundred rounding units of its intervals' fluxes. Layers of fewer
 // than two nodes are not compared; 0 when the last extraction was of a state on another mesh.
 double LayerCurrentOffset(const CalculationVariables& cv, double tolerance);
+
+// The current of a solved state after the extraction of `cv` (the last one): where its node totals
+// are not uniform about their median but are about the current of the carrier balance, each node
+// within its tolerance or a few hundred rounding units of its intervals' fluxes, `J_median` becomes
+// that balance, `J_deviation` the largest distance from it and `J_converged` 1. More than half the
+// nodes can lie where the fluxes are many orders larger than the current (thin, heavily doped
+// layers, finely meshed): there the node totals are rounding, their median can be any of its
+// quanta (zero among them), and only the nodes of fine fluxes, and the balance, resolve the
+// current. Not used by the iterations, whose stops are those of extraheer_stroom.
+void TakeTheBalanceWhereTheNodesAgreeWithIt(CalculationVariables* cv);

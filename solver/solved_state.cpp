@@ -42,8 +42,10 @@ void RefreshSolvedStateTerms(CalculationVariables* cv) {
 void ExtractSolvedStateCurrents(CalculationVariables* cv, int mode) {
     if (solveHook != nullptr)
         solveHook->EvaluateSolvedState(*cv);
-    else
+    else {
         extraheer_stroom(cv, mode);
+        TakeTheBalanceWhereTheNodesAgreeWithIt(cv);
+    }
 }
 
 namespace {
@@ -85,8 +87,11 @@ StateVerdict JudgeSolvedState(const CalculationVariables& cv) {
     // and contact terms can each be many times larger and cancel, and a state whose current misses
     // their balance by a thousandth of them (a blocked cell's small photocurrent under full light)
     // is off by tens of percent. The allowance is the tolerance of the current check on the net
-    // current, not below the absolute current tolerance of the iterations (no smaller current is
-    // resolved by them), the rounding of the balance's parts, and the scatter of the node currents
+    // current, not below the absolute current tolerance of the iterations where the node currents
+    // are uniform (no smaller current is resolved by them; where they are not, their median resolves
+    // nothing, and a current of the balance below that tolerance is not hidden by it: a dark current
+    // of 1e-7 mA/cm2 written as the zero that the rounding of a thin layer's large fluxes gave),
+    // the rounding of the balance's parts, and the scatter of the node currents
     // where the extraction found it within their precision (else no more than a thousandth of the
     // current: a state whose node currents scatter by as much as its current does not know its
     // current). In a steady state the interfaces capture electrons and holes at the same rate, and
@@ -97,7 +102,7 @@ StateVerdict JudgeSolvedState(const CalculationVariables& cv) {
     const double net = std::max(std::fabs(cv.J_median), std::fabs(b.current));
     const double scatter = cv.J_converged == 1 ? cv.J_deviation : std::min(cv.J_deviation, kScatterShare * net);
     const double rounding = kBalanceRoundingUnits * std::numeric_limits<double>::epsilon() * parts;
-    const double floor = std::max(s.currentcheck_abs, s.termination_J_abs);
+    const double floor = cv.J_converged == 1 ? std::max(s.currentcheck_abs, s.termination_J_abs) : s.currentcheck_abs;
     const double tolerance = std::max({s.currentcheck_rel * net, floor, rounding, scatter});
     const double other = b.current + b.sign * (b.interfaceRecombinationOther - b.interfaceRecombination);
     if (std::fabs(cv.J_median - b.current) > tolerance) {

@@ -36,6 +36,13 @@
 // the scheme had no other way, so the dark sweep was cut there while the Gummel scheme and the fully
 // coupled one both complete it. Every point must be computed under it, its current the
 // recombination (in the dark) and rising with the forward bias.
+// A sixth cell, a p absorber (1.69 eV, 1.1 um) without any bulk recombination under a 15 nm n buffer
+// and a 20 nm n window, in the dark at 300 K: its forward current is the electrons that cross the
+// absorber to the back contact, below 1e-6 mA/cm2 at 0.72 V. More than half the mesh's nodes lie in
+// the two thin n layers, where the electron fluxes are so large that a node's current is rounding (0
+// or a quantum of some 1e-5 mA/cm2); their median, zero, was written as the point's current
+// (1.6e-29 mA/cm2 at 0.72 V between 3.6e-7 and 1.7e-6 at its neighbours) without a message. Every
+// point must be the balance (the back contact's minority current) and rise as a diode's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1150,6 +1157,148 @@ internal Tfront :  1.0000e+00
 voltage V applied to : 1 (+1: right contact; -1: left contact)
 cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
 
+const char* const kRoundingQuantaCell = R"(> VELDO 3.3.07 Problem definition file
+> p absorber without bulk recombination, thin n buffer and n window
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  1.308e+06 [m/s]
+Sp :  1.998e+04 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-absorber1
+d : 1.117e-06 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 7.630000	 7.630000	 7.630000	 1.000000	 1.000000	 7.630000	 7.630000	 0	 2	[-]
+chi :	 3.502000	 3.502000	 3.502000	 1.000000	 1.000000	 3.502000	 3.502000	 0	 2	[eV]
+Eg :	 1.692000	 1.692000	 1.692000	 1.000000	 1.000000	 1.692000	 1.692000	 0	 2	[eV]
+Nc :	 8.755737e+24	 8.755737e+24	 8.755737e+24	 1.000000e+00	 1.000000e+00	 8.755737e+24	 8.755737e+24	 0	 2	[/m^3]
+Nv :	 4.898424e+24	 4.898424e+24	 4.898424e+24	 1.000000e+00	 1.000000e+00	 4.898424e+24	 4.898424e+24	 0	 2	[/m^3]
+mu_n :	 4.164949e-03	 4.164949e-03	 4.164949e-03	 1.000000e+00	 1.000000e+00	 4.164949e-03	 4.164949e-03	 0	 2	[m^2/Vs]
+mu_p :	 2.526473e-05	 2.526473e-05	 2.526473e-05	 1.000000e+00	 1.000000e+00	 2.526473e-05	 2.526473e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 4.864771e+21	 4.864771e+21	 4.864771e+21	 1.000000e+00	 1.000000e+00	 4.864771e+21	 4.864771e+21	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   5.837719e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   5.837719e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : p-absorber1/n-buffe
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-buffer2
+d : 1.507e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 12.860000	 12.860000	 12.860000	 1.000000	 1.000000	 12.860000	 12.860000	 0	 2	[-]
+chi :	 4.094000	 4.094000	 4.094000	 1.000000	 1.000000	 4.094000	 4.094000	 0	 2	[eV]
+Eg :	 2.144000	 2.144000	 2.144000	 1.000000	 1.000000	 2.144000	 2.144000	 0	 2	[eV]
+Nc :	 3.332474e+25	 3.332474e+25	 3.332474e+25	 1.000000e+00	 1.000000e+00	 3.332474e+25	 3.332474e+25	 0	 2	[/m^3]
+Nv :	 1.178159e+25	 1.178159e+25	 1.178159e+25	 1.000000e+00	 1.000000e+00	 1.178159e+25	 1.178159e+25	 0	 2	[/m^3]
+mu_n :	 1.423006e-03	 1.423006e-03	 1.423006e-03	 1.000000e+00	 1.000000e+00	 1.423006e-03	 1.423006e-03	 0	 2	[m^2/Vs]
+mu_p :	 4.746828e-04	 4.746828e-04	 4.746828e-04	 1.000000e+00	 1.000000e+00	 4.746828e-04	 4.746828e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 1.715809e+24	 1.715809e+24	 1.715809e+24	 1.000000e+00	 1.000000e+00	 1.715809e+24	 1.715809e+24	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.122387e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.122387e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : n-buffer2/n-window3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-window3
+d : 2.048e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 7.650000	 7.650000	 7.650000	 1.000000	 1.000000	 7.650000	 7.650000	 0	 2	[-]
+chi :	 3.960000	 3.960000	 3.960000	 1.000000	 1.000000	 3.960000	 3.960000	 0	 2	[eV]
+Eg :	 3.001000	 3.001000	 3.001000	 1.000000	 1.000000	 3.001000	 3.001000	 0	 2	[eV]
+Nc :	 4.887397e+25	 4.887397e+25	 4.887397e+25	 1.000000e+00	 1.000000e+00	 4.887397e+25	 4.887397e+25	 0	 2	[/m^3]
+Nv :	 7.619396e+24	 7.619396e+24	 7.619396e+24	 1.000000e+00	 1.000000e+00	 7.619396e+24	 7.619396e+24	 0	 2	[/m^3]
+mu_n :	 2.907277e-03	 2.907277e-03	 2.907277e-03	 1.000000e+00	 1.000000e+00	 2.907277e-03	 2.907277e-03	 0	 2	[m^2/Vs]
+mu_p :	 5.549381e-05	 5.549381e-05	 5.549381e-05	 1.000000e+00	 1.000000e+00	 5.549381e-05	 5.549381e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 2.501732e+24	 2.501732e+24	 2.501732e+24	 1.000000e+00	 1.000000e+00	 2.501732e+24	 2.501732e+24	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   3.082527e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   3.082527e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  1.189e+06 [m/s]
+Sp :  1.224e+05 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : left
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : -1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
+
 struct SweepCase {
     const char* name;
     const char* definition;
@@ -1398,6 +1547,38 @@ TEST_F(CoupledSchemeRun, GummelIterationsBeforeTheCouplingGoOnWhereTheCouplingFa
         EXPECT_NEAR(J, recombination, 1e-3 * std::fabs(J)) << "at " << V << " V";
         if (i > 0) {
             EXPECT_GT(J, b.rows[i - 1][1]) << "at " << V << " V";  // a forward diode's current rises
+        }
+    }
+}
+
+TEST_F(CoupledSchemeRun, DarkCurrentBelowTheThinLayersRoundingIsTheBalanceAtEveryPoint) {
+    constexpr int kPointsHere = 5;          // 0.68 V to 0.76 V in steps of 0.02 V
+    constexpr double kTemperature = 300.0;  // K
+    const double kT = 8.617333e-5 * kTemperature;  // eV
+    for (int scheme : {11, 13, 14}) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme));
+        const std::string file = "quanta_" + std::to_string(scheme) + ".iv";
+        const std::string lines =
+            "action workingpoint.temperature 300.0\naction workingpoint.voltage 0\naction iv.startV 0.68\n"
+            "action iv.stopV 0.76\naction iv.increment 0.02\naction iv.points 5\naction iv.continueafterVoc\n"
+            "action iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\naction dark\ncalculate\n"
+            "save result.iv " +
+            file + "\n";
+        EXPECT_EQ(0, RunUnder(kRoundingQuantaCell, lines, scheme));
+        const programrun::Block b = Read(file, "dark");
+        ASSERT_EQ(static_cast<std::size_t>(kPointsHere), b.rows.size());
+        for (std::size_t i = 0; i < b.rows.size(); ++i) {
+            ASSERT_GE(b.rows[i].size(), 3u);
+            const double V = b.rows[i][0], J = b.rows[i][1], balance = b.rows[i][2];
+            EXPECT_NEAR(0.68 + 0.02 * static_cast<double>(i), V, 1e-9);
+            EXPECT_GT(balance, 1e-8) << "at " << V << " V";
+            EXPECT_NEAR(J, balance, 1e-3 * balance) << "at " << V << " V";
+            if (i > 0) {
+                // One step of a diode J0 (e^(V / n kT) - 1) of ideality n between 1 and 2.
+                const double ratio = J / b.rows[i - 1][1], dV = V - b.rows[i - 1][0];
+                EXPECT_GE(ratio, std::exp(dV / (2.0 * kT))) << "at " << V << " V";
+                EXPECT_LE(ratio, std::exp(dV / kT)) << "at " << V << " V";
+            }
         }
     }
 }

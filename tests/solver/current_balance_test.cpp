@@ -265,6 +265,50 @@ TEST(Consistency, EveryLayerCarriesTheStateCurrent) {
     EXPECT_EQ(1, SolvedStateIsConsistent(cv));
 }
 
+// The iterations resolve the current only to their absolute tolerance, but the balance resolves it
+// far more finely. A state whose node totals agree within their precision (uniform) may miss the
+// balance by less than that tolerance; one whose node totals do not agree has no current of its
+// own to trust: its median missing the balance by half the tolerance is refused, not hidden by it.
+// Where the node totals that do not agree about their median all agree with the balance, each
+// within its precision (the nodes of large fluxes rounding to zero, the others carrying the
+// current), the balance is the state's current.
+TEST(Consistency, BelowTheIterationsToleranceTheBalanceDecidesWhereTheNodesDisagree) {
+    Cell cell(false, 0.0);
+    ASSERT_TRUE(cell.SolveAt(0.45));
+    CalculationVariables& cv = *cell.dev.cv;
+    const double J = BalanceCurrent(cv).current;
+    const double d = 0.5 * cell.dev.calc->convParas.termination_J_abs;
+    ASSERT_GT(J, 0.0);
+    ASSERT_LT(1e-3 * J, d) << "the relative tolerance lies below half the absolute one";
+
+    cv.J_deviation = 0.0;
+    cv.J_median = J - d;
+    cv.J_converged = 1;
+    EXPECT_EQ(1, SolvedStateIsConsistent(cv)) << "uniform node totals, " << d << " off the balance";
+    cv.J_converged = 0;
+    EXPECT_EQ(0, SolvedStateIsConsistent(cv)) << "node totals that do not agree, median " << d << " off";
+    EXPECT_NE(std::string::npos, InconsistencyOfSolvedState(cv).find("balance of its own terms"));
+
+    const int N = cv.mesh.N;
+    const std::vector<double> kept(j_tot.begin(), j_tot.begin() + N);
+    // Every node at the balance: the balance is the current.
+    std::fill_n(j_tot.begin(), N, J);
+    cv.J_median = 0.0;
+    cv.J_converged = 0;
+    TakeTheBalanceWhereTheNodesAgreeWithIt(&cv);
+    EXPECT_EQ(J, cv.J_median);
+    EXPECT_EQ(1, cv.J_converged);
+    EXPECT_EQ(1, SolvedStateIsConsistent(cv));
+    // One node a thousand times the current off: no current is taken.
+    j_tot[N / 2] = 1e3 * J + 1.0;
+    cv.J_median = 0.0;
+    cv.J_converged = 0;
+    TakeTheBalanceWhereTheNodesAgreeWithIt(&cv);
+    EXPECT_EQ(0.0, cv.J_median);
+    EXPECT_EQ(0, cv.J_converged);
+    std::copy(kept.begin(), kept.end(), j_tot.begin());
+}
+
 // Near the open circuit the generation and the recombination, some 32 mA/cm2 each, cancel to a
 // current of a few uA/cm2 to some 10 uA/cm2. A state whose current is 1 % off is off by 1 %,
 // however large the terms that cancel: the test is against the net current, not against a share of
