@@ -274,7 +274,7 @@ TEST(Consistency, EveryLayerCarriesTheStateCurrent) {
 // current), the balance is the state's current.
 TEST(Consistency, BelowTheIterationsToleranceTheBalanceDecidesWhereTheNodesDisagree) {
     Cell cell(false, 0.0);
-    ASSERT_TRUE(cell.SolveAt(0.45));
+    ASSERT_TRUE(cell.SolveAt(0.1));
     CalculationVariables& cv = *cell.dev.cv;
     const double J = BalanceCurrent(cv).current;
     const double d = 0.5 * cell.dev.calc->convParas.termination_J_abs;
