@@ -171,8 +171,8 @@ int ReadBDF(BatchSetup* batch, int row) {
     BatchParameter* bp = definitions ? nullptr : &batch->bp[static_cast<std::size_t>(row)];
     const bool names = definitions || bp->filenamevalues == 1;
     const std::string& path = definitions ? batch->deflistpath : bp->filepath;
-    const std::string title = definitions ? "Error from ReadBDF() during reading of a definition file list"
-                                          : "Error from ReadBDF() during reading of a parameter file name list";
+    const std::string title = definitions ? "Definition file list not read"
+                                          : "Parameter file name list not read";
     if (path.empty()) {
         VELDOErrorMessage(title, "Filename empty");
         return -1;
@@ -195,7 +195,7 @@ int ReadBDF(BatchSetup* batch, int row) {
         if (names)
             VELDOErrorMessage(title, "The file contains no filenames");
         else
-            VELDOErrorMessage("Error from ReadBDF() during reading of a parameter value list",
+            VELDOErrorMessage("Parameter value list not read",
                               "The file contains no parameter values");
         return -1;
     }

@@ -205,13 +205,13 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     int restart = -1;
     int n = request.npoints;
     if (n > MAX_NUM_CALCULATION_STEPS) {
-        ui::MessagePopup("Error from function calciv()",
+        ui::MessagePopup("I-V sweep not calculated",
                          ui::Format("%s<There are more than MAX_NUM_CALCULATION_STEPS = %i I(V) points to calculate",
                                     MAX_NUM_CALCULATION_STEPS));
         return 0;
     }
     if (n < 1) {
-        ui::MessagePopup("Error from function calciv()",
+        ui::MessagePopup("I-V sweep not calculated",
                          ui::Format("%s<Cannot calculate %i I(V) points: at least 1 point is needed", n));
         return 0;
     }

@@ -193,6 +193,9 @@ void EditInterface(int i) {
 }  // namespace
 
 void LabelLayerOperations(int n) {
+    // The popup names the layer its operations act on.
+    ui::SetCtrlVal(editmenupanelhandle, EDITMENUPANEL_LAYER_NAME,
+                   ui::Format("%i: %s", n + 1, current_cell.layer[static_cast<std::size_t>(n)].name));
     const bool full = current_cell.numberoflayers >= MAX_NUM_LAYERS;
     const bool thin = current_cell.layer[static_cast<std::size_t>(n)].material.d <= kThinnestSplit;
     PopupButton(EDITMENUPANEL_DUPLICATE, "duplicate layer", "No room for duplicating", full);

@@ -290,7 +290,7 @@ int MakeBlueButtonTree(int panel, int control, TreeItemTable& table) {
         const ServiceStackEntry& e = service_stack[0];
         for (int v : {e.inputtype, e.layer, e.defect, e.ntgrading, e.parameter, e.interface, e.ifdefect})
             ui::Fmt(text, "%s[a]<%i[w2]", v);
-        VELDOErrorMessage("Error in MakeTree", text);
+        VELDOErrorMessage("Navigation tree has no current item", text);
     }
     return tree.topItem();
 }

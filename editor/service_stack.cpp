@@ -123,7 +123,7 @@ int FindServiceCodes(int inputtype, int layer, int defect, int ntgrading, int pa
     text += "\nactual input stack: " + EntryFields(code) + "\nto be compared with service stack ";
     for (int k = 0; k <= servicenumber; ++k)
         text += ui::Format("\ni = %i; ", k) + EntryFields(service_stack[static_cast<std::size_t>(k)]);
-    VELDOErrorMessage("Error from FindServiceCodes", text);
+    VELDOErrorMessage("Editor panel not found among the open ones", text);
     return -1;
 }
 

@@ -215,8 +215,9 @@ void PrepareGradingPanel(GradingInfo& request, LayerParameters* layer, const Gra
                    law == LAW_DIFFUSION_GAUSS || law == LAW_DIFFUSION_ERFC
                        ? (pr.par4 <= 0.0 ? "Diffusion from the left side !" : "Diffusion from the right side !")
                        : "No diffusion type grading");
-    ui::SetAxisName(p, GRADINGPANEL_GRAPH, ui::XAXIS, Fit(request.xName + " [" + request.xUnit + "]", 29));
-    ui::SetAxisName(p, GRADINGPANEL_GRAPH, ui::YAXIS, Fit(request.yName + " [" + request.yUnit + "]", 29));
+    // The names whole, with their units (a name of more than 29 characters lost its unit).
+    ui::SetAxisName(p, GRADINGPANEL_GRAPH, ui::XAXIS, request.xName + " [" + request.xUnit + "]");
+    ui::SetAxisName(p, GRADINGPANEL_GRAPH, ui::YAXIS, request.yName + " [" + request.yUnit + "]");
     const bool logarithmic = pr.left > 1000.0 || pr.right > 1000.0 || pr.pureA > 1000.0 || pr.pureB > 1000.0;
     ui::SetCtrlVal(p, GRADINGPANEL_LOG, logarithmic ? 1 : 0);
     ui::SetAxisMap(p, GRADINGPANEL_GRAPH, ui::YAXIS, logarithmic ? ui::MAP_LOG : ui::MAP_LINEAR);

@@ -10,3 +10,4 @@ inline constexpr int CURVEFITPLOTPANEL_LOG_Y = 16;
 inline constexpr int CURVEFITPLOTPANEL_SAVE = 13;
 inline constexpr int CURVEFITPLOTPANEL_SHOW = 14;
 inline constexpr int CURVEFITPLOTPANEL_BEST_SET = 19;
+inline constexpr int CURVEFITPLOTPANEL_RETURN = 20;

@@ -55,6 +55,27 @@ void ZeroOutsideLayers(const CalculationVariables& cv, DCTerms& terms) {
     if (next < N) ZeroOver(terms, {next, N - next});
 }
 
+// Whether the layers' nodes follow one another without overlapping (as every mesh built here has them).
+bool LayersInOrder(const CalculationVariables& cv) {
+    int next = 0;
+    for (int l = 0; l < LayerCount(cv); ++l) {
+        const LayerNodes nodes = NodesWithin(cv, l);
+        if (nodes.count == 0) continue;
+        if (nodes.first < next) return false;
+        next = nodes.first + nodes.count;
+    }
+    return true;
+}
+
+// sum = +0 + terms over the nodes: the same bits as adding the terms to a cleared record.
+void AddToClearedOver(const DCTerms& terms, DCTerms& sum, LayerNodes nodes) {
+    for (auto member : kTermArrays) {
+        const auto& x = terms.*member;
+        auto& z = sum.*member;
+        for (int i = nodes.first; i < nodes.first + nodes.count; ++i) z[i] = 0.0 + x[i];
+    }
+}
+
 // sum += terms over the nodes.
 void AddOver(const DCTerms& terms, DCTerms& sum, LayerNodes nodes) {
     for (auto member : kTermArrays) {
@@ -124,7 +145,16 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
     for (int l = 0; l < layers; ++l) anyDefect = anyDefect || calc.srhteller[l] > 0;
     // Without bulk defects their record is zero throughout and the total is formed below from zero
     // directly, as the same additions in the same order.
-    rec_dc_initialisatie(anyDefect ? cv.dc_total : cv.dc_SRH, N);
+    // The defects' sum starts from a cleared record. Where the layers follow one another, only the
+    // nodes that no defect reaches are cleared: the first defect of a layer adds its terms to +0
+    // node by node (the same bits), and nothing is cleared twice.
+    const bool inOrder = anyDefect && LayersInOrder(cv);
+    if (!inOrder) rec_dc_initialisatie(anyDefect ? cv.dc_total : cv.dc_SRH, N);
+    if (inOrder) {
+        ZeroOutsideLayers(cv, cv.dc_total);
+        for (int l = 0; l < layers; ++l)
+            if (calc.srhteller[l] <= 0) ZeroOver(cv.dc_total, NodesWithin(cv, l));
+    }
     for (int l = 0; l < layers && anyDefect; ++l) {
         const int defects = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS);
         // A defect's terms are zero outside its layer: only the layer's nodes are cleared and summed
@@ -138,8 +168,18 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
             if (distributed) rec_dc_initialisatie(defectTerms, N);
             const int r =
                 rdcbijdrage_distributie_multilevel(cv, l, d, calc.energyaxis[l][d][0], distributed, defectTerms);
-            if (r < 0) return r;
-            AddOver(defectTerms, cv.dc_total, nodes);
+            if (r < 0) {
+                // The record as a cleared one holds it: the nodes not yet reached are zero.
+                if (inOrder) {
+                    if (d == 0) ZeroOver(cv.dc_total, nodes);
+                    for (int m = l + 1; m < layers; ++m) ZeroOver(cv.dc_total, NodesWithin(cv, m));
+                }
+                return r;
+            }
+            if (inOrder && d == 0)
+                AddToClearedOver(defectTerms, cv.dc_total, nodes);
+            else
+                AddOver(defectTerms, cv.dc_total, nodes);
         }
     }
 

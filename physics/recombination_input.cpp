@@ -1,7 +1,10 @@
 #include "physics/recombination_input.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
@@ -145,19 +148,26 @@ void mr_input_energie(CalculationVariables* cv, MetaStableDefectParameters* tran
     rec->phononfrequency = transition->phononfrequency;
 
     const LayerNodes nodes = NodesOfLayer(cv->mesh, layer);
+    // The activation energies depend on the node's band gap alone: derived once for each run of
+    // nodes with the same gap (the same bits), not for every node.
+    std::array<double, 5> eact{};
+    std::uint64_t derivedFor = 0;
+    bool derived = false;
     for (int n = nodes.first; n < nodes.first + nodes.count; ++n) {
         rec->capture[0][n] = transition->sigma_acc_n * calc.vthn_x[n];
         rec->capture[1][n] = transition->sigma_acc_p * calc.vthp_x[n];
         rec->capture[2][n] = transition->sigma_don_n * calc.vthn_x[n];
         rec->capture[3][n] = transition->sigma_don_p * calc.vthp_x[n];
         const double Eg = calc.Eg_x[n];
-        MetaStableDefectParameters copy = *transition;
-        DeriveActivationEnergies(&copy, Eg);
-        rec->Eact_x[0][n] = copy.Eact_EE;
-        rec->Eact_x[1][n] = copy.Eact_HC;
-        rec->Eact_x[2][n] = copy.Eact_EC;
-        rec->Eact_x[3][n] = copy.Eact_HE;
-        rec->Eact_x[4][n] = TransitionLevelAboveEV(copy, Eg);
+        const auto bits = std::bit_cast<std::uint64_t>(Eg);
+        if (!derived || bits != derivedFor) {
+            MetaStableDefectParameters copy = *transition;
+            DeriveActivationEnergies(&copy, Eg);
+            eact = {copy.Eact_EE, copy.Eact_HC, copy.Eact_EC, copy.Eact_HE, TransitionLevelAboveEV(copy, Eg)};
+            derivedFor = bits;
+            derived = true;
+        }
+        for (std::size_t k = 0; k < eact.size(); ++k) rec->Eact_x[k][n] = eact[k];
     }
     const auto count = static_cast<std::size_t>(nodes.count);
     rec->acceptorFraction.assign(count, transition->initialacceptorconfiguration);

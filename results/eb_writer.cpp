@@ -391,12 +391,12 @@ int eb_naar_file(int mode, int file, CalculationVariables* state, RecordingResul
         const int abscissa = (code % 100) / 10;
         const int ordinate = code % 10;
         if (abscissa > 5) {
-            VELDOErrorMessage("Error in eb_naar_file(SCRIPTGET)",
+            VELDOErrorMessage("Script get command not carried out",
                               ui::Format("scriptvector %i is asked as abscissa (should be in [0,5]", abscissa));
             return -1;
         }
         if (ordinate > 5) {
-            VELDOErrorMessage("Error in eb_naar_file(SCRIPTGET)",
+            VELDOErrorMessage("Script get command not carried out",
                               ui::Format("scriptvector %i is asked as ordinate (should be in [0,5]", ordinate));
             return -1;
         }

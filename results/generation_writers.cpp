@@ -42,7 +42,7 @@ const char* const kNothingText = "No calculation is made yet: nothing to save or
 const ResultWriterKind kGEN{"*.gen", kGenerationDialogTitle, &VELDO_GENERATION_DIRECTORY, kNothingTitle, kNothingText};
 const ResultWriterKind kOCC{"*.occ", kGenerationDialogTitle, &VELDO_OCCUPATION_DIRECTORY, kNothingTitle, kNothingText};
 const ResultWriterKind kABS{"*.abs", "Select a file to save absorption data", &VELDO_ABSORPTION_DIRECTORY,
-                            "Error from Show Alpha", "Sorry, alpha can only be shown after at least one calculation"};
+                            "Absorption not shown", "Sorry, alpha can only be shown after at least one calculation"};
 
 using Line = std::function<void(const std::string&)>;
 

@@ -42,7 +42,7 @@
 namespace {
 
 constexpr const char* SAVE_TITLE = "Error whilst processing save command in script";
-constexpr const char* VECTORS_TITLE = "Error from ProcessSaveScriptvectors()";
+constexpr const char* VECTORS_TITLE = "Script vectors not saved";
 
 // A result writer in the caller's-file mode.
 using Writer = std::function<int(int file)>;

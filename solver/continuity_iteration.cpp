@@ -217,7 +217,7 @@ void ReportStepLimit(const CalculationVariables& cv, int kind, int S) {
         "Number of sparse elements: %i",
         electrons ? "'u' (function of electron density)" : "'v' (function of hole density)",
         electrons ? "Max. dEFn: " : "Max. dEFp: ", electrons ? cv.max_dEFn : cv.max_dEFp, K, S);
-    VELDOErrorMessage("Error in dc_Gummel_iteration_u_or_v()", text);
+    VELDOErrorMessage(electrons ? "Electron density did not converge" : "Hole density did not converge", text);
 }
 
 }  // namespace

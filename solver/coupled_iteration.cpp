@@ -313,7 +313,7 @@ std::string Exponent(double v) { return ui::Format("%f[w10p2e2]", v); }
 int CoupledLimitPassed(CalculationVariables& cv, int mode, int K, int S) {
     int records = K + 1;
     const int result =
-        AtTheLimit(mode, K, records, "Error in fully_coupled_iteration()",
+        AtTheLimit(mode, K, records, "Coupled solution did not converge",
                    "Max no of iterations exceeded during fully coupled calculation of variables psi, u and v\n" +
                        ui::Format("Iteration count: %i\nmaximum psi : ", K) + Exponent(cv.max_dpsi) +
                        "\nmaximum dEFn: " + Exponent(cv.max_dEFn) + "\nmaximum dEFp: " + Exponent(cv.max_dEFp) +
@@ -370,7 +370,7 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps) {
         ++k;
         if (k > K) {
             result = AtTheLimit(
-                s.exceed_n, K, k, "Error in dc_Gummel_iteration_uv()",
+                s.exceed_n, K, k, "Carrier densities did not converge",
                 "Max no of iterations exceeded during Gummel-calculation of variables u and v (lumped)\n" +
                     ui::Format("Iteration count: %i\nmaximum dEFn: ", K) + Exponent(cv.max_dEFn) +
                     "\nmaximum dEFp: " + Exponent(cv.max_dEFp) + ui::Format("\nNumber of sparse elements: %i", S));

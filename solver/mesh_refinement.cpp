@@ -66,6 +66,22 @@ RefinementWork& Work() {
     return *work;
 }
 
+// Copies the layer table and the nodes of `from` into `to`; entries beyond its nodes are left as
+// they are (the refinement reads a mesh only over its nodes).
+void KeepMeshNodes(const MeshData& from, MeshData& to) {
+    const int N = std::clamp(from.N, 0, MAX_NUM_MESHPOINTS);
+    to.N = from.N;
+    to.numberOfLayers = from.numberOfLayers;
+    to.pointsInLayer = from.pointsInLayer;
+    to.firstPoint = from.firstPoint;
+    to.lastPoint = from.lastPoint;
+    std::copy_n(from.x.begin(), N, to.x.begin());
+    std::copy_n(from.x_m.begin(), N, to.x_m.begin());
+    std::copy_n(from.x_um.begin(), N, to.x_um.begin());
+    std::copy_n(from.y.begin(), N, to.y.begin());
+    std::copy_n(from.h.begin(), std::clamp(N - 1, 0, MAX_NUM_MESHPOINTS - 1), to.h.begin());
+}
+
 // Calls f(j, k) for every new node j of layer l but its last, with k the old node that starts the
 // old interval holding it (oldX[k] <= newX[j] < oldX[k + 1]).
 template <typename F>
@@ -111,15 +127,14 @@ double GenerationAtNode(const MeshData& m, const double* G, int f, int l, int k)
 }
 
 // The refinement test: fills the layer table and positions of `m` (first and last node of every
-// layer, x) from the state's solution. Returns 1 when a node is added or removed, 0 when not, -1
-// when the mesh would exceed its capacity.
-int NewMeshPoints(const CalculationVariables& cv, RefinementWork& w) {
+// layer, x) from the state's solution on its mesh `o`. Returns 1 when a node is added or removed,
+// 0 when not, -1 when the mesh would exceed its capacity.
+int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementWork& w) {
     const ConvergenceParameters& s = cv.calcParas->convParas;
     const double A = s.max_ratio;
     const double B = s.min_ratio;
     const double generationLimit = 0.01 * s.generation_limit;
     const double recombinationLimit = 0.01 * s.recombination_limit;
-    const MeshData& o = w.oldMesh;
     MeshData& m = w.newMesh;
     const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
     const double lnA = std::log(A);
@@ -397,9 +412,10 @@ int RecalculateIntervals(CalculationVariables& cv) {
     const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
     if (L == 0 || cv.mesh.N <= 0) return 0;
     RefinementWork& w = Work();
-    w.oldMesh = cv.mesh;
-    const int changed = NewMeshPoints(cv, w);
+    // The test reads the state's mesh itself; its nodes are kept aside only for a new mesh.
+    const int changed = NewMeshPoints(cv, cv.mesh, w);
     if (changed <= 0) return changed;
+    KeepMeshNodes(cv.mesh, w.oldMesh);
     CarryOntoNewMesh(cv, w, L);
     return 1;
 }
@@ -420,7 +436,7 @@ int ReturnToMesh(CalculationVariables& cv, const MeshData& earlier) {
     }
     if (earlier.lastPoint[L - 1] + 1 != earlier.N) return -1;
     RefinementWork& w = Work();
-    w.oldMesh = cv.mesh;
+    KeepMeshNodes(cv.mesh, w.oldMesh);
     w.newMesh = earlier;
     CarryOntoNewMesh(cv, w, L);
     return 1;

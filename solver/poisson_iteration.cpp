@@ -41,7 +41,7 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
             const int mode = s.exceed_psi;
             if (mode == 1 || mode == 3)
                 VELDOErrorMessage(
-                    "Error in dc_Gummel_iteration_psi()",
+                    "Potential did not converge",
                     ui::Format(
                         "Max no of iterations exceeded during Gummel-calculation of variable psi\nIteration count: %i",
                         K));

@@ -8,4 +8,8 @@ namespace ui {
 // Empty or absent: no hint.
 constexpr int ATTR_TOOLTIP_TEXT = 29001;
 
+// A graph that is a drawing (a picture of the cell made of rectangles, lines and texts) shows no
+// axes: 0 from the resource's "axes": false. Absent: the axes are shown.
+constexpr int ATTR_AXES_SHOWN = 29002;
+
 }  // namespace ui

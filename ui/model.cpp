@@ -192,6 +192,7 @@ const AttributeMap& defaultAttributes(ControlKind kind, DataType type) {
             for (int i = 0; i < 2; ++i)
                 for (int w = 0; w < 2; ++w)
                     (*s)[static_cast<std::size_t>(g * 4 + i * 2 + w)] = makeDefaultAttributes(g != 0, i != 0, w != 0);
+        for (auto& set : *s) set.index();
         return s;
     }();
     return (*sets)[static_cast<std::size_t>((graph ? 4 : 0) + (indicator ? 2 : 0) + (whole ? 1 : 0))];

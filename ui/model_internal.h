@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -84,11 +85,25 @@ public:
     // The value of a number, or null.
     const Value* find(int attr) const {
         if (const value_type* e = findOwn(attr)) return &e->second;
-        return base_ ? base_->find(attr) : nullptr;
+        return base_ ? base_->findIndexed(attr) : nullptr;
+    }
+    // Makes lookups in this map direct for the layer's two ranges of numbers; meant for a start
+    // set, which is never changed after (a change drops the index).
+    void index() {
+        if (base_) return;
+        auto slots = std::make_shared<Slots>();
+        slots->fill(-1);
+        for (std::size_t i = 0; i < own_.size(); ++i) {
+            const int s = slotOf(own_[i].first);
+            if (s < 0 || i > 127) return;  // a number outside the ranges: searched as before
+            (*slots)[static_cast<std::size_t>(s)] = static_cast<std::int8_t>(i);
+        }
+        slots_ = std::move(slots);
     }
     Value& operator[](int attr) {
         if (value_type* e = findOwn(attr)) return e->second;
-        const Value* inherited = base_ ? base_->find(attr) : nullptr;
+        const Value* inherited = base_ ? base_->findIndexed(attr) : nullptr;
+        slots_.reset();
         return own_.emplace_back(attr, inherited ? *inherited : Value()).second;
     }
     // Sets a number's value; one equal to the start set's stays there.
@@ -97,13 +112,17 @@ public:
             e->second = std::move(v);
             return;
         }
-        const Value* inherited = base_ ? base_->find(attr) : nullptr;
-        if (!inherited || !(*inherited == v)) own_.emplace_back(attr, std::move(v));
+        const Value* inherited = base_ ? base_->findIndexed(attr) : nullptr;
+        if (!inherited || !(*inherited == v)) {
+            slots_.reset();
+            own_.emplace_back(attr, std::move(v));
+        }
     }
     Value& at(int attr) {
         if (value_type* e = findOwn(attr)) return e->second;
-        const Value* inherited = base_ ? base_->find(attr) : nullptr;
+        const Value* inherited = base_ ? base_->findIndexed(attr) : nullptr;
         if (!inherited) throw std::out_of_range("no control attribute " + std::to_string(attr));
+        slots_.reset();
         return own_.emplace_back(attr, *inherited).second;
     }
     const Value& at(int attr) const {
@@ -121,6 +140,7 @@ public:
             });
         std::erase_if(own_, [base](const value_type& e) { return base && base->find(e.first); });
         for (auto& e : kept) own_.push_back(std::move(e));
+        slots_.reset();
         base_ = base;
     }
     // Visits every attribute, number and value, in the order of the numbers.
@@ -137,6 +157,24 @@ public:
     }
 
 private:
+    // Slots of the numbers 500 to 699 and 20001 to 20064, each the place of its entry or -1.
+    using Slots = std::array<std::int8_t, 264>;
+    static int slotOf(int attr) {
+        if (attr >= 500 && attr < 700) return attr - 500;
+        if (attr >= 20001 && attr < 20065) return 200 + attr - 20001;
+        return -1;
+    }
+    // The value of a number among this map's own entries (a start set has no others), or null.
+    const Value* findIndexed(int attr) const {
+        if (slots_) {
+            const int s = slotOf(attr);
+            if (s < 0) return nullptr;
+            const int at = (*slots_)[static_cast<std::size_t>(s)];
+            return at < 0 ? nullptr : &own_[static_cast<std::size_t>(at)].second;
+        }
+        return find(attr);
+    }
+
     const value_type* findOwn(int attr) const {
         for (const auto& e : own_)
             if (e.first == attr) return &e;
@@ -146,6 +184,7 @@ private:
 
     const AttributeMap* base_ = nullptr;
     std::vector<value_type> own_;  // numbers not repeated
+    std::shared_ptr<const Slots> slots_;  // set by index() while the entries stay as they were
 };
 
 struct Control {

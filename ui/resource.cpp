@@ -170,13 +170,13 @@ int choiceOf(const json* m, const char* key, const std::map<std::string, int>& w
 enum class Field {
     id, kind, items, type, label, name, group, row, column, callback, tooltip, mode, visible, dimmed, top, left,
     width, height, format, precision, on, off, min, max, increment, columns, rows, xname, yname, xmap, ymap, value,
-    count
+    axes, count
 };
 
 constexpr std::string_view kFieldNames[] = {
     "id", "kind", "items", "type", "label", "name", "group", "row", "column", "callback", "tooltip",
     "mode", "visible", "dimmed", "top", "left", "width", "height", "format", "precision", "on", "off",
-    "min", "max", "increment", "columns", "rows", "xname", "yname", "xmap", "ymap", "value"};
+    "min", "max", "increment", "columns", "rows", "xname", "yname", "xmap", "ymap", "value", "axes"};
 static_assert(std::size(kFieldNames) == static_cast<std::size_t>(Field::count));
 
 class ControlMembers {
@@ -255,6 +255,7 @@ Control buildControl(const json& j) {
     c.callbackName = text(m, Field::callback);
     a.set(ATTR_CALLBACK_NAME, c.callbackName);
     if (std::string hint = text(m, Field::tooltip); !hint.empty()) a.set(ATTR_TOOLTIP_TEXT, hint);
+    if (kind == ControlKind::Graph && !flag(m, Field::axes, true)) a.set(ATTR_AXES_SHOWN, 0);
     static const std::map<std::string, int> modeWords{
         {"normal", CTRL_NORMAL}, {"hot", CTRL_HOT}, {"indicator", CTRL_INDICATOR}, {"validate", CTRL_VALIDATE}};
     a.set(ATTR_CTRL_MODE, choice(m, Field::mode, modeWords, std::get<int>(std::as_const(a).at(ATTR_CTRL_MODE))));

@@ -187,7 +187,7 @@ TEST_F(IVSweep, MorePointsThanTheLimitAreRefusedBeforeAnything) {
     EXPECT_EQ(0, calciv(&cv(), actie, START_AT_FIRST_VOLTAGE));
     ASSERT_EQ(1u, Popups().size());
     EXPECT_EQ(
-        "Error from function calciv(): There are more than MAX_NUM_CALCULATION_STEPS = 2001 I(V) points to "
+        "I-V sweep not calculated: There are more than MAX_NUM_CALCULATION_STEPS = 2001 I(V) points to "
         "calculate",
         Popups()[0]);
     EXPECT_EQ(1, IVConvergenceFailure);

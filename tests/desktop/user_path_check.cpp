@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -714,10 +717,63 @@ void Sweep(const char* start, const char* stop, const char* points) {
 }
 
 // A curve fit at the desktop: an illuminated I-V curve of the example cell made at Rs = 2 Ohm cm2
-// and saved from the I-V panel is the measurement; a batch row over Rs is the fit's parameter,
-// its range typed in the row, set up from 4 Ohm cm2 (twice the value) on the curve-fitting set-up panel, where the measurement
-// is chosen as a user does (its type, then its file). The fit started from the action panel finds
-// the resistance within 2 %, and the results panel shows the run.
+// (its absorber doped at 5e15 /cm3) and saved from the I-V panel is the measurement; two batch
+// rows, over Rs and over the absorber's shallow acceptor density, are the fit's parameters, their
+// ranges typed in the rows; the curve-fitting set-up starts them at twice and a third of their
+// values, and the measurement is chosen as a user does (its type, then its file). The fit started
+// from the action panel finds both within 2 %; the results panel shows the best trial's values
+// on its graph, and the file it saves holds them.
+constexpr double kRs = 2.0, kNa = 5e15;
+
+// The best trial of a saved curve-fitting results file: its parameters, the trial with the
+// lowest total chi-square.
+std::vector<double> BestTrialOfResultsFile(const std::string& path, int parameters) {
+    std::ifstream in(path);
+    std::string line;
+    std::vector<std::vector<double>> trials;
+    std::vector<double> chi;
+    int table = 0;  // 1: the parameters' evolution, 2: the chi-square's
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("evolution of the parameters", 0) == 0) table = 1;
+        if (line.rfind("evolution of Chi Square", 0) == 0) table = 2;
+        if (line.empty() || line.rfind("iteration", 0) == 0 || line.rfind("evolution", 0) == 0) continue;
+        std::istringstream fields(line);
+        std::vector<double> v;
+        for (double x; fields >> x;) v.push_back(x);
+        if (table == 1 && static_cast<int>(v.size()) == parameters + 1) trials.emplace_back(v.begin() + 1, v.end());
+        if (table == 2 && v.size() >= 2) chi.push_back(v.back());
+    }
+    if (trials.empty() || trials.size() != chi.size()) return {};
+    return trials[static_cast<std::size_t>(std::min_element(chi.begin(), chi.end()) - chi.begin())];
+}
+
+// The graph's curves as drawn, without the outlines under light-coloured ones: does one hold the
+// point (x, y)?
+bool GraphShows(QCustomPlot* plot, double x, double y) {
+    for (int i = 0; i < plot->plottableCount(); ++i) {
+        auto* c = qobject_cast<QCPCurve*>(plot->plottable(i));
+        if (c == nullptr || !c->visible() || c->property("veldoOutline").toBool()) continue;
+        for (auto p = c->data()->constBegin(); p != c->data()->constEnd(); ++p)
+            if (std::fabs(p->key - x) < 1e-9 && std::fabs(p->value - y) <= 1e-6 * std::fabs(y)) return true;
+    }
+    return false;
+}
+
+// A ring shows its chosen item whole.
+void RingShowsItsText(int panel, int control) {
+    auto* combo = qobject_cast<QComboBox*>(Widget(panel, control));
+    if (combo == nullptr) return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect text = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const int need = combo->fontMetrics().horizontalAdvance(combo->currentText());
+    Check(need <= text.width() + 1, "the ring of " + ui::GetPanelTitle(panel) + " cuts \"" +
+                                        combo->currentText().toStdString() + "\" (" + std::to_string(need) +
+                                        " px in " + std::to_string(text.width()) + ")");
+}
+
 void CurveFitAtTheDesktop() {
     const int a = actiepanelhandle;
     Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come up");
@@ -726,7 +782,7 @@ void CurveFitAtTheDesktop() {
     for (int c : {ACTIEPANEL_CV_ON, ACTIEPANEL_CF_ON, ACTIEPANEL_QE_ON}) SetTicked(a, c, false);
     SetTicked(a, ACTIEPANEL_RS_ON, true);
     Type(a, ACTIEPANEL_RS, "2");
-    Sweep("0.45", "0.7", "6");
+    Sweep("0", "0.7", "8");
     Stage("the measured curve");
     Click(a, ACTIEPANEL_CALCULATE_SINGLE_SHOT);
     if (!WaitUntil([] { return CalculationIsRunning() == 0; }, 60000)) return Fail("the calculation did not end");
@@ -741,44 +797,68 @@ void CurveFitAtTheDesktop() {
     ui::DisplayPanel(a);
     Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come back");
 
-    // The parameter: a batch row over Rs.
-    Stage("the batch row");
+    // The parameters: a batch row over Rs, a second over the absorber's acceptor density.
+    Stage("the batch rows");
     const int b = batchpanelhandle;
     Click(a, ACTIEPANEL_BATCH_SETTINGS);
     Check(WaitUntil([b] { return Exposed(b); }, 20000), "the batch panel did not come up");
     Click(b, 142);  // "single shot": one row
     Choose(b, batchControls[0][BATCHCOL_RING1], "Rs [Ohm.cm2]");
     Check(theBatch.nbp == 1 && theBatch.bp[0].BP1 == 19, "the batch row is not over Rs");
-    // The row's range is the fit's range.
+    // The rows' ranges are the fit's ranges.
     Type(b, batchControls[0][BATCHCOL_START], "0.5");
     Type(b, batchControls[0][BATCHCOL_STOP], "8");
-    Screenshot(b, "fit-batch-row.png");
+    Click(b, batchControls[1][BATCHCOL_BUTTON]);  // "Add"
+    Check(theBatch.nbp == 2, "the add control of the second row made no row");
+    Choose(b, batchControls[1][BATCHCOL_RING1], "absorber (L1)");
+    Choose(b, batchControls[1][BATCHCOL_RING2], QString::fromUtf8("shallow acceptor density[1/cm\u00B3]"));
+    Check(theBatch.bp[1].BP1 == 0 && theBatch.bp[1].BP2 == 14,
+          "the second batch row is not over the absorber's acceptor density");
+    Type(b, batchControls[1][BATCHCOL_START], "1e15");
+    Type(b, batchControls[1][BATCHCOL_STOP], "2e16");
+    SetTicked(b, batchControls[1][BATCHCOL_LOG], true);
+    // The trials are not drawn one by one.
+    SetTicked(b, BATCHPANEL_DISPLAY_SUPPRESSED, true);
+    Screenshot(b, "fit-batch-rows.png");
     Click(b, BATCHPANEL_CLOSE);
     Check(WaitUntil([a] { return Exposed(a); }, 20000), "closing the batch panel did not bring the action panel back");
 
-    // The set-up: Rs from 4 Ohm cm2 within 0.5 to 8, the saved curve as the measurement.
+    // The set-up: Rs from 4 Ohm cm2 within 0.5 to 8, the doping from a third of its value within
+    // 1e15 to 2e16; the saved curve as the measurement.
     Stage("the set-up");
     const int f = curvefittingpanelhandle;
     Click(a, 140);  // "curve fitting set-up"
     if (!WaitUntil([f] { return Exposed(f); }, 20000)) return Fail("the curve-fitting set-up did not come up");
     CurveFitter& cf = theCurveFitter;
-    Check(cf.nparameters == 1, "the set-up offers " + std::to_string(cf.nparameters) + " parameters, not the batch row's one");
-    const auto& par = CurveFitParameterControls[0];
-    Check(Number(f, par[CFPAR_MIN]) == 0.5 && Number(f, par[CFPAR_MAX]) == 8.0,
-          "the set-up shows the range " + std::to_string(Number(f, par[CFPAR_MIN])) + " to " +
-              std::to_string(Number(f, par[CFPAR_MAX])) + ", not the batch row's 0.5 to 8");
-    SetTicked(f, par[CFPAR_ACTUAL], false);
-    Type(f, par[CFPAR_START], "4");
+    if (cf.nparameters != 2)
+        return Fail("the set-up offers " + std::to_string(cf.nparameters) + " parameters, not the batch rows' two");
+    const double ranges[2][2] = {{0.5, 8.0}, {1e15, 2e16}};
+    const char* starts[2] = {"4", "1.6666667e15"};
+    for (int p = 0; p < 2; ++p) {
+        const auto& par = CurveFitParameterControls[static_cast<std::size_t>(p)];
+        const double lo = Number(f, par[CFPAR_MIN]), hi = Number(f, par[CFPAR_MAX]);
+        Check(std::fabs(lo - ranges[p][0]) <= 1e-6 * ranges[p][0] && std::fabs(hi - ranges[p][1]) <= 1e-6 * ranges[p][1],
+              "the set-up shows parameter " + std::to_string(p + 1) + "'s range as " + std::to_string(lo) + " to " +
+                  std::to_string(hi));
+        SetTicked(f, par[CFPAR_ACTUAL], false);
+        Type(f, par[CFPAR_START], starts[p]);
+    }
+    // Two parameters need more trials than the set-up's 25.
+    Type(f, CURVEFITTINGPANEL_MAXSTEPS, "60");
     const auto& meas = CurveFitMeasurementControls[0];
     Click(f, meas[CFMEAS_BUTTON]);  // "add"
     Check(cf.nmeasurements == 1, "the add control made no measurement row");
     const int typePopup = curvefittingselectmeasurementtypepanelhandle;
     QTimer typeTimer;
     QObject::connect(&typeTimer, &QTimer::timeout, [&] {
-        if (!ShownWidget(Qt()->panelWidget(typePopup))) return;
+        if (!Exposed(typePopup)) return;
         typeTimer.stop();
         auto* ring = qobject_cast<QComboBox*>(Widget(typePopup, CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_TYPE));
         if (ring != nullptr) Choose(typePopup, CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_TYPE, "I(V) illuminated");
+        // A popup for one ring is about as large as the ring and its buttons.
+        QWidget* popup = Qt()->panelWidget(typePopup);
+        Check(popup->width() <= 480 && popup->height() <= 200,
+              "the measurement-type popup is " + std::to_string(popup->width()) + "x" + std::to_string(popup->height()));
         Screenshot(typePopup, "fit-measurement-type.png");
         Click(typePopup, CURVEFITTINGSELECTMEASUREMENTTYPEPANEL_ACCEPT);
     });
@@ -788,7 +868,7 @@ void CurveFitAtTheDesktop() {
     Check(cf.measurement[0].file == measured, "the measurement row took the file \"" + cf.measurement[0].file + "\"");
     Check(cf.measurement[0].type == 2 && cf.measurement[0].illumination == 1,
           "the measurement row is not an illuminated I-V curve");
-    Check(cf.measurement[0].npoints == 6, "the measurement holds " + std::to_string(cf.measurement[0].npoints) + " points");
+    Check(cf.measurement[0].npoints == 8, "the measurement holds " + std::to_string(cf.measurement[0].npoints) + " points");
     // The row shows the file's name, its whole path in the tool tip.
     if (auto* label = qobject_cast<QLabel*>(Widget(f, meas[CFMEAS_FILE])); label != nullptr)
         Check(label->text() == "fit-measured.iv" && label->toolTip() == QString::fromStdString(measured),
@@ -797,50 +877,87 @@ void CurveFitAtTheDesktop() {
     Click(f, CURVEFITTINGPANEL_CLOSE);
     Check(WaitUntil([a] { return Exposed(a); }, 20000), "closing the set-up did not bring the action panel back");
 
-    // The simulated curves reach beyond the measured one at every Rs of the range.
-    Sweep("0.3", "0.8", "11");
+    // The simulated curves reach beyond the measured one at every trial.
+    Sweep("-0.1", "0.8", "10");
     Stage("the fit");
     bool ended = false;
     const std::vector<std::string> seen = AnswerDialogs(
         [a, &ended] {
             Click(a, ACTIEPANEL_CALCULATE_CURVEFIT);
-            ended = WaitUntil([] { return CalculationIsRunning() == 0; }, 100000);
+            ended = WaitUntil([] { return CalculationIsRunning() == 0; }, 150000);
         },
         "", QMessageBox::Ok);
     for (const std::string& m : seen) Fail("the fit asked: " + m);
     if (!ended) return Fail("the fit did not end");
     if (std::getenv("USER_PATH_TRACE") != nullptr)
         for (int i = 0; i <= cf.running.iteration; ++i)
-            std::fprintf(stderr, "trial %d: Rs %g chi2 %g\n", i, cf.running.parameter[0][static_cast<std::size_t>(i)],
+            std::fprintf(stderr, "trial %d: Rs %g NA %g chi2 %g\n", i, cf.running.parameter[0][static_cast<std::size_t>(i)],
+                         cf.running.parameter[1][static_cast<std::size_t>(i)],
                          cf.running.ChiSqTotal[static_cast<std::size_t>(i)]);
     const int best = BestCurveFitIteration(cf);
     if (best < 0) return Fail("the fit has no best trial");
     const double rs = cf.running.parameter[0][static_cast<std::size_t>(best)];
-    Check(std::fabs(rs - 2.0) <= 0.02 * 2.0, "the fit found Rs = " + std::to_string(rs) + " Ohm cm2, not 2");
+    const double na = cf.running.parameter[1][static_cast<std::size_t>(best)];
+    std::fprintf(stderr, "best of %d trials: Rs = %.5g Ohm cm2, NA = %.5g /cm3\n", cf.running.iteration + 1, rs, na);
+    Check(std::fabs(rs - kRs) <= 0.02 * kRs, "the fit found Rs = " + std::to_string(rs) + " Ohm cm2, not 2");
+    Check(std::fabs(na - kNa) <= 0.02 * kNa, "the fit found NA = " + std::to_string(na) + " /cm3, not 5e15");
     Stage("the results");
     if (!Qt()->panelWidget(a)->isVisible()) ui::DisplayPanel(a);
     Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come back after the fit");
     Click(a, ACTIEPANEL_FITRESULTS);
     const int r = curvefitplotpanelhandle;
     Check(WaitUntil([r] { return Exposed(r); }, 20000), "the curve-fitting results did not come up");
-    Screenshot(r, "fit-results.png");
-    // The results graph as drawn: Rs against the trial, the best trial's point at the value found.
+    // The results graph as drawn: each parameter against the trial, chosen in the y-axis ring; the
+    // best trial's point at the value found.
     auto* plot = Qt()->graphWidget(r, CURVEFITPLOTPANEL_GRAPH);
     if (plot == nullptr) return Fail("no curve-fitting results graph");
-    bool drawn = false;
-    for (int i = 0; i < plot->plottableCount(); ++i) {
-        auto* c = qobject_cast<QCPCurve*>(plot->plottable(i));
-        if (c == nullptr || !c->visible() || c->property("veldoOutline").toBool()) continue;
-        for (auto p = c->data()->constBegin(); p != c->data()->constEnd(); ++p)
-            drawn = drawn || (std::fabs(p->key - best) < 1e-9 && std::fabs(p->value - rs) <= 1e-6 * rs);
+    Check(plot->xAxis->visible() && plot->yAxis->visible(), "the results graph shows no axes");
+    const double found[2] = {rs, na};
+    for (int p = 0; p < 2; ++p) {
+        auto* ring = qobject_cast<QComboBox*>(Widget(r, CURVEFITPLOTPANEL_ORDINATE));
+        const int index = ring == nullptr ? -1 : ring->findText(QStringLiteral("parameter %1: ").arg(p + 1), Qt::MatchStartsWith);
+        if (index < 0) {
+            Fail("the y-axis ring offers no parameter " + std::to_string(p + 1));
+            continue;
+        }
+        Choose(r, CURVEFITPLOTPANEL_ORDINATE, ring->itemText(index));
+        WaitUntil([] { return false; }, 100);
+        RingShowsItsText(r, CURVEFITPLOTPANEL_ORDINATE);
+        Check(GraphShows(plot, best, found[p]), "the results graph does not show the best trial's parameter " +
+                                                    std::to_string(p + 1));
+        Screenshot(r, "fit-results-" + std::to_string(p + 1) + ".png");
     }
-    Check(drawn, "the results graph does not show the best trial's Rs");
+    // The return button's text as large as the panel's other buttons'.
+    if (auto* back = qobject_cast<QPushButton*>(Widget(r, CURVEFITPLOTPANEL_RETURN)))
+        if (auto* save = qobject_cast<QPushButton*>(Widget(r, CURVEFITPLOTPANEL_SAVE)))
+            Check(QFontInfo(back->font()).pixelSize() == QFontInfo(save->font()).pixelSize(),
+                  "the results panel's return button has a font of " + std::to_string(QFontInfo(back->font()).pixelSize()) +
+                      " px, its save button " + std::to_string(QFontInfo(save->font()).pixelSize()));
+    // The results saved from the panel: the best trial's parameters.
+    const std::string results = outDir + "/fit-results.xls";
+    std::remove(results.c_str());
+    AnswerDialogs([r] { Click(r, CURVEFITPLOTPANEL_SAVE); }, results, QMessageBox::Yes);
+    const std::vector<double> saved = BestTrialOfResultsFile(results, 2);
+    if (saved.size() != 2) return Fail("the saved results " + results + " hold no trials of two parameters");
+    Check(std::fabs(saved[0] - kRs) <= 0.02 * kRs && std::fabs(saved[1] - kNa) <= 0.02 * kNa,
+          "the saved results' best trial is Rs = " + std::to_string(saved[0]) + ", NA = " + std::to_string(saved[1]));
 }
 
 // Every panel at the screen the check runs on: its window, with room for a window manager's title
 // bar and borders, lies within the screen's available area; every command button is in view (not
 // scrolled away, not beyond the window); no text of a label, button or check box is cut.
 constexpr int kTitleBar = 32, kBorder = 4;
+
+bool NamedByAButtonBeside(QWidget* window, QWidget* box) {
+    const QRect r(box->mapTo(window, QPoint(0, 0)), box->size());
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty()) continue;
+        const QRect n(b->mapTo(window, QPoint(0, 0)), b->size());
+        if (n.left() >= r.right() && n.left() - r.right() <= 24 && std::abs(n.center().y() - r.center().y()) <= 6)
+            return true;
+    }
+    return false;
+}
 
 void PanelsFit() {
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
@@ -871,9 +988,22 @@ void PanelsFit() {
             if (b->sizeHint().width() > b->width() + 1)
                 Fail("panel \"" + title + "\": the button \"" + b->text().toStdString() + "\" cuts its text");
         }
-        for (QCheckBox* c : window->findChildren<QCheckBox*>())
-            if (c->isVisible() && c->sizeHint().width() > c->width() + 1)
+        for (QCheckBox* c : window->findChildren<QCheckBox*>()) {
+            if (!c->isVisible()) continue;
+            if (c->sizeHint().width() > c->width() + 1)
                 Fail("panel \"" + title + "\": the check box \"" + c->text().toStdString() + "\" cuts its text");
+            // A check box without a text is named by the button right beside it.
+            if (c->text().isEmpty() && !NamedByAButtonBeside(window, c))
+                Fail("panel \"" + title + "\": a check box has no text and no button beside it that names it");
+        }
+        for (QComboBox* r : window->findChildren<QComboBox*>()) {
+            if (!r->isVisible() || r->currentText().isEmpty()) continue;
+            QStyleOptionComboBox option;
+            option.initFrom(r);
+            const QRect field = r->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, r);
+            if (r->fontMetrics().horizontalAdvance(r->currentText()) > field.width() + 1)
+                Fail("panel \"" + title + "\": the ring showing \"" + r->currentText().toStdString() + "\" cuts it");
+        }
         for (QLabel* l : window->findChildren<QLabel*>()) {
             if (!l->isVisible() || l->text().isEmpty() || l->pixmap().isNull() == false) continue;
             const QFontMetrics fm(l->font());
@@ -884,6 +1014,8 @@ void PanelsFit() {
             if (cut) Fail("panel \"" + title + "\": the label \"" + l->text().toStdString() + "\" is cut");
         }
         if (failures != failed) Screenshot(panel, "unfit-" + std::to_string(ui::PanelResourceNumber(panel)) + ".png");
+        else if (std::getenv("USER_PATH_SHOTS") != nullptr)
+            Screenshot(panel, "panel-" + std::to_string(ui::PanelResourceNumber(panel)) + ".png");
         ui::HidePanel(panel);
     }
 }

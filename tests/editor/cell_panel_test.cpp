@@ -230,6 +230,10 @@ TEST_F(CellPanelTest, TheLayerOperationsOfferWhatTheCellHasRoomFor) {
             EXPECT_EQ(Attr(p, control, ui::ATTR_DIMMED), enabled ? 0 : 1) << text;
             EXPECT_EQ(Attr(p, control, ui::ATTR_LABEL_POINT_SIZE), enabled ? 17 : 13) << text;
         }
+        // The popup names the layer it acts on.
+        std::string layer;
+        ui::GetCtrlVal(p, EDITMENUPANEL_LAYER_NAME, layer);
+        EXPECT_EQ(layer, std::to_string(r.n + 1) + ": " + current_cell.layer[static_cast<std::size_t>(r.n)].name);
     }
     // A full cell has no "add layer".
     StackOf(7);

@@ -98,6 +98,19 @@ TEST_F(NavigatorTree, AnOverlongNameIsCutAndANewLayerIsNamedSo) {
     // The new layer's request is not on the stack: its item is bound to nothing, after a message.
     EXPECT_EQ(table[0], -1);
     EXPECT_EQ(Messages().size(), 3u);  // the layer item and its two headers
+    for (const std::string& m : Messages())
+        EXPECT_EQ(m.rfind("Editor panel not found among the open ones: Inputtypes do not agree", 0), 0u) << m;
+}
+
+// With no request open the tree has no item for the top of the stack: the message says so in its
+// title, the text names the stack's first entry.
+TEST_F(Navigator, ATreeWithoutItsTopItemSaysSo) {
+    TreeItemTable table;
+    table.fill(-1);
+    EXPECT_LT(MakeBlueButtonTree(bluebuttonpanelhandle, BLUEBUTTONPANEL_TREE, table), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("Navigation tree has no current item: Item on top of stack not found ; stack[0] = ", 0), 0u)
+        << Messages()[0];
 }
 
 TEST_F(NavigatorTree, ChoosingAnItemOfAnotherTypeShowsItDimmedAndKeepsTheOrder) {

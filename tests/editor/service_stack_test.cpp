@@ -91,7 +91,7 @@ TEST_F(ServiceStack, FindsTheTopmostOfTwoEqualEntriesAndNamesTheStackWhenAnItemI
     EXPECT_EQ(FindServiceCodes(INPUT_INTERFACE, 0, 0, 0, 0, 2, 0, 0), -1);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0],
-              "Error from FindServiceCodes: Inputtypes do not agree: found index = -1\n"
+              "Editor panel not found among the open ones: Inputtypes do not agree: found index = -1\n"
               "actual input stack:  5; 0; 0; 0; 0; 3; 0; 0;\n"
               "to be compared with service stack \n"
               "i = 0;  7; 1; 0; 0; 0; 0; 0; 1;\n"

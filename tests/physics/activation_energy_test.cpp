@@ -6,10 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/mesh.h"
 #include "model/metastable.h"
+#include "model/recombination_data.h"
 #include "physics/recombination_input.h"
+#include "tests/support/device_fixture.h"
 
 namespace {
 
@@ -134,6 +140,41 @@ TEST(ActivationEnergies, SelectorCodesRoundTrip) {
     InitialiseMetaStableDefectParameters(&fresh, 0);
     interpretEactgiven(&c, fresh.Eactderived, 0);
     EXPECT_EQ(0, c);
+}
+
+// A transition's record on a layer whose gap changes from node to node (runs of equal gaps, steps
+// up and down, back to an earlier gap): at every node the level lies where the electron pair's
+// balance puts it for that node's gap, T = Eg + (EC - EE) / 2 above EV with two like carriers; the
+// given energies stay as given, and the hole energy derived from T is that node's.
+TEST(ActivationEnergies, ARecordFollowsTheBandGapNodeByNode) {
+    devicetest::LayerSpec p;
+    p.d = 1e-6;
+    p.Na = 1e22;
+    devicetest::Device dev(devicetest::MakeInput({p}));
+    ASSERT_EQ(dev.Build(), 0);
+    CalculationVariables& cv = *dev.cv;
+    const LayerNodes nodes = NodesOfLayer(cv.mesh, 0);
+    ASSERT_GT(nodes.count, 8);
+    constexpr std::array<double, 8> gaps = {1.1, 1.1, 1.25, 1.25, 1.25, 1.1, 1.4, 1.05};
+    const auto gapOf = [&](int m) { return gaps[static_cast<std::size_t>(m) % gaps.size()]; };
+    for (int m = 0; m < nodes.count; ++m) dev.calc->Eg_x[static_cast<std::size_t>(nodes.first + m)] = gapOf(m);
+    // Code 4: the level and the hole emission energy derived, the other three given.
+    MetaStableDefectParameters t = Record(4, 0, 0.0, 0.5, 0.7, 0.4, 0.0);
+    const auto rec = std::make_unique<MetaRecData>();
+    mr_input_energie(&cv, &t, rec.get(), 0);
+    for (int m = 0; m < nodes.count; ++m) {
+        const auto k = static_cast<std::size_t>(nodes.first + m);
+        const double gap = gapOf(m);
+        EXPECT_NEAR(gap + (0.5 - 0.7) / 2.0, rec->Eact_x[4][k], 1e-12) << m;
+        EXPECT_EQ(0.7, rec->Eact_x[0][k]) << m;
+        EXPECT_EQ(0.4, rec->Eact_x[1][k]) << m;
+        EXPECT_EQ(0.5, rec->Eact_x[2][k]) << m;
+        MetaStableDefectParameters own = t;
+        DeriveActivationEnergies(&own, gap);
+        EXPECT_EQ(own.Eact_HE, rec->Eact_x[3][k]) << m;
+    }
+    EXPECT_NE(rec->Eact_x[3][static_cast<std::size_t>(nodes.first)],
+              rec->Eact_x[3][static_cast<std::size_t>(nodes.first + 2)]);
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ TEST_F(GenerationWriterTest, RefusedBeforeAnyCalculation) {
         Popups()[0]);
     EXPECT_EQ(-1, WriteAbsorptionData(0, "any"));
     ASSERT_EQ(2u, Popups().size());
-    EXPECT_EQ("Error from Show Alpha: Sorry, alpha can only be shown after at least one calculation", Popups()[1]);
+    EXPECT_EQ("Absorption not shown: Sorry, alpha can only be shown after at least one calculation", Popups()[1]);
 }
 
 // The two-column generation file: x in um and G in m^-3 s^-1, every data line after its line end,

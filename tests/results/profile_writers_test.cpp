@@ -433,7 +433,7 @@ TEST_F(ProfileWriterTest, ScriptGetRefusesAVectorOutOfRange) {
     ErrorMessageMode = 0;
     EXPECT_EQ(-1, eb_naar_file(100 + 2300 + 60 + 9, -1, t.s.cv.get(), nullptr));
     ASSERT_FALSE(Popups().empty());
-    EXPECT_NE(std::string::npos, Popups().back().find("Error in eb_naar_file(SCRIPTGET)"));
+    EXPECT_NE(std::string::npos, Popups().back().find("Script get command not carried out: scriptvector"));
     EXPECT_NE(std::string::npos, Popups().back().find("scriptvector 6 is asked as abscissa (should be in [0,5]"));
     EXPECT_EQ(std::string::npos, Popups().back().find("ordinate"));
     EXPECT_EQ(before.svector, theScript.svector);

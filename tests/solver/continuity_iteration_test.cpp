@@ -62,7 +62,7 @@ TEST_P(CarrierLimit, ExceededLimitActsByTheFailureMode) {
     if (c.message) {
         ASSERT_EQ(said.size(), 1u);
         const std::string expected =
-            "Error in dc_Gummel_iteration_u_or_v(): Max no of iterations exceeded during "
+            "Hole density did not converge: Max no of iterations exceeded during "
             "Gummel-calculation of variable 'v' (function of hole density)\nMax. dEFp: " +
             ui::Format("%f[e2p2w10]", cv.max_dEFp) + "\nIteration count: 0\nNumber of sparse elements: 0";
         EXPECT_EQ(said[0], expected);

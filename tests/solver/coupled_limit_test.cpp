@@ -79,7 +79,7 @@ TEST_P(CoupledLimitMessage, FullyCoupled) {
     EXPECT_EQ(cv.iter_v, record);
     EXPECT_GT(cv.max_dpsi, 1e-3);  // the step did not converge
     ExpectSaid(
-        "Error in fully_coupled_iteration(): Max no of iterations exceeded during fully coupled "
+        "Coupled solution did not converge: Max no of iterations exceeded during fully coupled "
         "calculation of variables psi, u and v\nIteration count: 0\nmaximum psi : " +
         Number(cv.max_dpsi) + "\nmaximum dEFn: " + Number(cv.max_dEFn) + "\nmaximum dEFp: " + Number(cv.max_dEFp) +
         "\nNumber of sparse elements: 0");
@@ -95,7 +95,7 @@ TEST_P(CoupledLimitMessage, Lumped) {
     EXPECT_EQ(cv.iter_v, record);
     EXPECT_EQ(steps, 2);  // one trial count per carrier update
     ExpectSaid(
-        "Error in dc_Gummel_iteration_uv(): Max no of iterations exceeded during "
+        "Carrier densities did not converge: Max no of iterations exceeded during "
         "Gummel-calculation of variables u and v (lumped)\nIteration count: 0\nmaximum dEFn: " +
         Number(cv.max_dEFn) + "\nmaximum dEFp: " + Number(cv.max_dEFp) + "\nNumber of sparse elements: 0");
 }

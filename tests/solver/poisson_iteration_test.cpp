@@ -63,7 +63,7 @@ TEST_P(Limit, ExceededLimitActsByTheFailureMode) {
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(
             said[0],
-            "Error in dc_Gummel_iteration_psi(): Max no of iterations exceeded during Gummel-calculation of variable "
+            "Potential did not converge: Max no of iterations exceeded during Gummel-calculation of variable "
             "psi\nIteration count: 0");
     } else {
         EXPECT_TRUE(said.empty());

@@ -359,13 +359,22 @@ TEST(ResourceTexts, PlainAsciiPassesAsItIsAndTheRestIsConverted) {
 using ui::Value;
 using ui::detail::AttributeMap;
 
+// The layer's two ranges of attribute numbers are 500 to 699 and 20001 to 20064. For k from 0 to
+// 60: a number in them; or one in them, next to them or elsewhere.
+int NumberIn(int k) { return k % 2 ? 500 + k * 3 : 20001 + k; }
+int NumberOf(int k, bool layer) {
+    constexpr int kEdges[] = {499, 700, 20000, 20065};
+    if (!layer || k % 3 == 2) return k * 37;
+    return k % 3 == 0 ? NumberIn(k) : kEdges[k % 4];
+}
+
 // Every operation the model uses, done on the table and on a map side by side; the map starts
 // with what the table holds.
-void BehavesAsTheMap(AttributeMap& table, std::map<int, Value>& map, unsigned seed) {
+void BehavesAsTheMap(AttributeMap& table, std::map<int, Value>& map, unsigned seed, bool layer = false) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> attr(0, 60), op(0, 7), number(-1000, 1000);
     for (int step = 0; step < 5000; ++step) {
-        const int a = attr(random) * 37;  // spread out like the attribute numbers
+        const int a = NumberOf(attr(random), layer);  // spread out like the attribute numbers
         switch (op(random)) {
             case 0: {
                 const int n = number(random);
@@ -443,12 +452,14 @@ void BehavesAsTheMap(AttributeMap& table, std::map<int, Value>& map, unsigned se
 }
 
 // A start set of some numbers (a few of them small values, as a control kind's start values are).
-AttributeMap StartSet(unsigned seed, std::map<int, Value>& map) {
+AttributeMap StartSet(unsigned seed, std::map<int, Value>& map, bool layer = false) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> attr(0, 60), number(-1000, 1000);
     AttributeMap start;
     for (int i = 0; i < 30; ++i) {
-        const int a = attr(random) * 37;
+        // In the layer's ranges: all numbers (a start set looked up directly), or all but a few.
+        const int k = attr(random);
+        const int a = !layer ? k * 37 : i % 5 != 0 || seed % 2 == 0 ? NumberIn(k) : k * 37;
         const Value v = i % 3 == 0 ? Value(std::string("t") + std::to_string(number(random) % 4))
                                    : Value(number(random) % 4);
         start[a] = v;
@@ -466,14 +477,18 @@ TEST(AttributeTable, BehavesAsAMapOfAttributeNumbers) {
 // Over a start set: reads fall through to it, changes stay with the table, the start set never
 // changes.
 TEST(AttributeTable, OverAStartSetBehavesAsAMapThatStartedWithIt) {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        // From seed 4 on the start set's numbers lie in the layer's ranges (all of them for even
+        // seeds, where it is looked up directly, not all for odd ones, where it is searched).
+        const bool layer = seed > 3;
         std::map<int, Value> map, start;
-        const AttributeMap base = StartSet(seed, start);
+        AttributeMap base = StartSet(seed, start, layer);
+        if (layer) base.index();
         map = start;
         AttributeMap table;
         table.rebase(&base);
         EXPECT_EQ(table.size(), start.size());
-        BehavesAsTheMap(table, map, seed + 100);
+        BehavesAsTheMap(table, map, seed + 100, layer);
         std::map<int, Value> after;
         base.forEach([&](int key, const Value& value) { after[key] = value; });
         EXPECT_EQ(after, start) << seed;

@@ -1,5 +1,7 @@
 // The cell panel, the layer panel and the layer-operations popup at the desktop, filled from the
 // example cell: their pictures, every shown control inside the window and every text shown whole.
+#include <qcustomplot.h>
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,6 +35,7 @@
 #include "model/edit_buffers.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_cellpanel.h"
+#include "model/ids_editmenupanel.h"
 #include "model/ids_layerdefpanel.h"
 #include "model/input_set.h"
 #include "model/panels.h"
@@ -175,6 +178,13 @@ protected:
 TEST_F(QtCellPanels, CellPanelWithTheExampleCell) {
     ui::DisplayPanel(cellpanelhandle);
     ASSERT_NO_FATAL_FAILURE(ExpectFits(cellpanelhandle));
+    // The cell's picture is a drawing: no axes with numbers from 0 to 100 around it.
+    QCustomPlot* picture = qt_->graphWidget(cellpanelhandle, CELLPANEL_PICTURE);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->xAxis->visible());
+    EXPECT_FALSE(picture->yAxis->visible());
+    EXPECT_FALSE(picture->xAxis->grid()->visible());
+    EXPECT_GT(picture->itemCount(), 5);  // the layers, contacts and their names are drawn
     Picture(cellpanelhandle, "cell-panel.png");
 }
 
@@ -192,6 +202,12 @@ TEST_F(QtCellPanels, LayerOperationsPopup) {
     LabelLayerOperations(0);
     ui::DisplayPanel(editmenupanelhandle);
     ASSERT_NO_FATAL_FAILURE(ExpectFits(editmenupanelhandle));
+    // Its "Layer" field names the absorber, whole.
+    auto* field = qobject_cast<QLineEdit*>(qt_->controlWidget(editmenupanelhandle, EDITMENUPANEL_LAYER_NAME));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("1: absorber"));
+    EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), field->width());
     Picture(editmenupanelhandle, "layer-operations.png");
 }
 

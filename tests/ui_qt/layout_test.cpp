@@ -1,4 +1,7 @@
 // The panel layout (groups, rows, resizing), lists and trees, and the text window at the desktop.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -178,6 +181,63 @@ TEST(QtFieldWidth, FieldsShowTheirWholeTextAndTheWindowHoldsThem) {
     auto* scroll = qt.panelWidget(panel)->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    qttest::InstallHeadless();
+    ui::ResetModel();
+}
+
+}  // namespace
+
+namespace {
+
+// A form of fields and buttons opens at the size its contents need, not at the model's default
+// size; a check box without a text stands in one row with the button that names it; a ring whose
+// items grow long shows its chosen item whole.
+TEST(QtFormLayout, CheckBoxesBesideTheirButtonsAndAFormAsLargeAsItsContents) {
+    ui::ResetModel();
+    qttest::TempDir dir;
+    const std::string res = dir.write("form.json", R"json({"panels": [
+ {"resource": 1, "title": "Form", "controls": [
+   {"id": 2, "kind": "toggle", "label": "", "value": 1, "group": "models"},
+   {"id": 3, "kind": "command", "label": "constant background alpha", "group": "models"},
+   {"id": 4, "kind": "toggle", "label": "", "value": 0, "group": "models"},
+   {"id": 5, "kind": "command", "label": "power law 1", "group": "models"},
+   {"id": 6, "kind": "ring", "type": "int", "label": "y axis", "items": [{"label": "total", "value": 0}]},
+   {"id": 7, "kind": "command", "label": "OK"}
+ ]}]})json");
+    ui::qt::QtBackend& qt = qttest::InstallQt();
+    ASSERT_EQ(ui::LoadResourceFile(res), ui::UI_OK);
+    const int panel = ui::LoadPanel(0, res, 1);
+    ASSERT_GT(panel, 0);
+    ui::DisplayPanel(panel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    QWidget* window = qt.panelWidget(panel);
+    for (const auto& [box, button] : {std::pair{2, 3}, std::pair{4, 5}}) {
+        QWidget* b = qt.controlWidget(panel, box);
+        QWidget* n = qt.controlWidget(panel, button);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(n, nullptr);
+        const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size()), rn(n->mapTo(window, QPoint(0, 0)), n->size());
+        EXPECT_LE(std::abs(rb.center().y() - rn.center().y()), 4) << "check box " << box;
+        EXPECT_GE(rn.left(), rb.right()) << "check box " << box;
+        EXPECT_LE(rn.left() - rb.right(), 24) << "check box " << box;
+    }
+    // The model's default size is 600 by 400: the window is the contents' size.
+    const QSize need = window->minimumSizeHint().expandedTo(window->sizeHint());
+    EXPECT_LE(window->width(), need.width() + 40);
+    EXPECT_LE(window->height(), need.height() + 40);
+    EXPECT_LT(window->height(), 400);
+
+    // Items that grow long: the chosen one shows whole.
+    ui::ClearListCtrl(panel, 6);
+    ui::InsertListItem(panel, 6, -1, "parameter 1: Rs [Ohm.cm2]", ui::Value(0));
+    ui::InsertListItem(panel, 6, -1, "ChiSq of measurement 1: I(V) illuminated " + std::string(120, 'x'), ui::Value(1));
+    ui::SetCtrlIndex(panel, 6, 0);
+    QApplication::processEvents();
+    auto* ring = qobject_cast<QComboBox*>(qt.controlWidget(panel, 6));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->currentText(), QStringLiteral("parameter 1: Rs [Ohm.cm2]"));
+    EXPECT_GE(ring->width(), ring->fontMetrics().horizontalAdvance(ring->currentText()) + 20);
     qttest::InstallHeadless();
     ui::ResetModel();
 }

@@ -113,6 +113,26 @@ TEST_F(QtResultGraph, ATitleOfSeveralLinesIsDrawnWhole) {
     EXPECT_LT(title->outerRect().bottom(), plot_->axisRect()->rect().top());
 }
 
+// A title wider than the graph (the grading panel's) is broken at blanks into lines that fit,
+// every word kept.
+TEST_F(QtResultGraph, ATitleWiderThanTheGraphIsWrappedToIt) {
+    const std::string title =
+        "Layer \"absorber\" : setting the property shallow acceptor density(y) as a function of composition y "
+        "between the left and the right side of the layer";
+    ASSERT_EQ(ui::SetGraphTitle(panel_, GRAPH, title), ui::UI_OK);
+    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    QCPTextElement* element = nullptr;
+    for (int i = 0; i < plot_->plotLayout()->elementCount() && element == nullptr; ++i)
+        element = qobject_cast<QCPTextElement*>(plot_->plotLayout()->elementAt(i));
+    ASSERT_NE(element, nullptr);
+    const QFontMetrics metrics(element->font());
+    ASSERT_GT(metrics.horizontalAdvance(QString::fromStdString(title)), plot_->width());
+    const QStringList lines = element->text().split(QLatin1Char('\n'));
+    EXPECT_GE(lines.size(), 2);
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), plot_->width()) << line.toStdString();
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), QString::fromStdString(title));
+}
+
 TEST_F(QtResultGraph, ScientificWithoutDigitsGivesWholeMantissasThatDiffer) {
     std::vector<double> v, c;
     for (int i = 0; i <= 20; ++i) {

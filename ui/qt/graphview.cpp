@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ui/control_hints.h"
 #include "ui/qt/polyline.h"
 #include "ui/qt/text.h"
 #include "ui/ui.h"
@@ -506,8 +507,10 @@ void GraphView::applyAxes() {
             title_ = new QCPTextElement(this, QString(), QFont(font().family(), font().pointSize() + 1, QFont::Bold));
             plotLayout()->addElement(0, 0, title_);
         }
-        title_->setText(FromCp1252(title));
+        titleText_ = FromCp1252(title);
+        wrapTitle();
     } else if (title_ != nullptr) {
+        titleText_.clear();
         title_->setText(QString());
     }
 
@@ -571,6 +574,41 @@ void GraphView::applyAxes() {
         }
         axis->setRange(SaneRange(lo, hi, log));
     }
+    // A drawing shows its shapes only: no axis lines, ticks, numbers or grid.
+    int shown = 1;
+    if (GetCtrlAttributeInt(panel_, control_, ATTR_AXES_SHOWN, shown) != UI_OK) shown = 1;
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setVisible(shown != 0);
+        axis->grid()->setVisible(shown != 0);
+    }
+}
+
+void GraphView::wrapTitle() {
+    if (title_ == nullptr) return;
+    // Each line of the title broken at blanks where it is wider than the graph.
+    const QFontMetrics fm(title_->font());
+    const int room = std::max(width() - 16, 80);
+    QStringList out;
+    for (const QString& line : titleText_.split(QLatin1Char('\n'))) {
+        QString current;
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            const QString tried = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && fm.horizontalAdvance(tried) > room) {
+                out << current;
+                current = word;
+            } else {
+                current = tried;
+            }
+        }
+        out << current;
+    }
+    const QString wrapped = out.join(QLatin1Char('\n'));
+    if (wrapped != title_->text()) title_->setText(wrapped);
+}
+
+void GraphView::resizeEvent(QResizeEvent* event) {
+    wrapTitle();
+    QCustomPlot::resizeEvent(event);
 }
 
 void GraphView::placeCursor() {

@@ -56,6 +56,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // A curve as built from the model's plot: what it was built from, to tell whether it changed.
@@ -83,6 +84,8 @@ private:
     mutable long long verticesStroked_ = 0;
     QCPItemTracer* cursor_ = nullptr;
     QCPTextElement* title_ = nullptr;
+    QString titleText_;  // the title as the model gives it, wrapped to the graph's width when shown
+    void wrapTitle();
 };
 
 }  // namespace ui::qt

@@ -20,6 +20,33 @@ namespace ui::qt {
 
 using namespace window_detail;
 
+namespace {
+
+// Whether a panel is a form: fields and buttons, at least one field, and no control that takes
+// what room it is given (a graph, list, tree, table, text box, picture or canvas).
+bool IsForm(int panel) {
+    bool fields = false;
+    for (int control : PanelControls(panel)) {
+        switch (GetControlKind(panel, control)) {
+            case ControlKind::Graph:
+            case ControlKind::ListBox:
+            case ControlKind::Tree:
+            case ControlKind::Table:
+            case ControlKind::TextBox:
+            case ControlKind::Picture:
+            case ControlKind::Canvas: return false;
+            case ControlKind::Command:
+            case ControlKind::Decoration:
+            case ControlKind::Splitter:
+            case ControlKind::Timer: break;
+            default: fields = true; break;
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
 PanelWindow::PanelWindow(int panel) : QWidget(nullptr, Qt::Window), panel_(panel) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -78,8 +105,12 @@ void PanelWindow::applyGeometry() {
         // what the contents need; within the screen.
         sizeFromFile_ = attr(PATTR_SIZE_FROM_FILE, 0) == 1;
         const QSize need = sizeFromFile_ ? QSize(0, 0) : contentsNeed();
-        const int w = std::min(std::max(width, need.width()), avail.width());
-        const int h = std::min(std::max(height, need.height()), avail.height());
+        // A form of fields and buttons (a popup that asks for one choice) is as large as its
+        // contents; a panel with graphs, lists or text boxes, or of buttons only, takes the
+        // model's size, which gives those their room.
+        const bool form = !sizeFromFile_ && need.isValid() && IsForm(panel_);
+        const int w = std::min(form ? need.width() : std::max(width, need.width()), avail.width());
+        const int h = std::min(form ? need.height() : std::max(height, need.height()), avail.height());
         resize(w, h);
         naturalSize_ = QSize(w, h);
         placed_ = true;

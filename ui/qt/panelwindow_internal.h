@@ -13,6 +13,8 @@ namespace ui::qt::window_detail {
 
 // The property a widget of a panel window carries: the id of its control.
 inline const char* const kControlProperty = "veldoControl";
+// Marks a ring in the narrow column beside graphs (its width is not forced there).
+inline const char* const kNarrowRing = "veldoNarrowRing";
 
 // The room a window's own area may take on the screen: the available area less what a window
 // manager puts around a window (title bar above, borders around), so that the title bar and the

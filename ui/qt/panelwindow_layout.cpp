@@ -254,8 +254,13 @@ void PanelWindow::buildContents(int maxPairs) {
         if (!closing.empty()) buildFooter(closing);
     } else {
         std::vector<int> side;
-        for (int control : flowing)
-            (GetControlKind(panel_, control) == ControlKind::Command ? buttons : side).push_back(control);
+        for (std::size_t i = 0; i < flowing.size(); ++i) {
+            const int control = flowing[i];
+            // A button that names the unlabelled check box before it stays beside that box.
+            const bool namesBox = i > 0 && GetControlKind(panel_, flowing[i - 1]) == ControlKind::Toggle &&
+                                  AttrText(panel_, flowing[i - 1], ATTR_LABEL_TEXT).empty();
+            (GetControlKind(panel_, control) == ControlKind::Command && !namesBox ? buttons : side).push_back(control);
+        }
         auto* outer = new QVBoxLayout(content);
         auto* top = new QHBoxLayout;
         outer->addLayout(top, 1);
@@ -581,10 +586,32 @@ void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& contr
             if (fieldIndex > 0) row += (fieldIndex + pairs - 1) / pairs;
             fieldIndex = 0;
         };
-        for (int control : section.controls) {
+        for (std::size_t i = 0; i < section.controls.size(); ++i) {
+            const int control = section.controls[i];
             View view;
             QWidget* w = makeWidget(control, view);
             const ControlKind kind = view.kind;
+            // A check box without a text of its own is named by the button that follows it (the
+            // button shows what the box switches on): both stand in one row, as one field.
+            const bool namedByButton = kind == ControlKind::Toggle && i + 1 < section.controls.size() &&
+                                       AttrText(panel_, control, ATTR_LABEL_TEXT).empty() &&
+                                       GetControlKind(panel_, section.controls[i + 1]) == ControlKind::Command;
+            if (namedByButton) {
+                if (buttons != nullptr) buttons->addStretch(1);
+                buttons = nullptr;
+                const int r = row + fieldIndex / pairs;
+                const int col = (fieldIndex % pairs) * 2;
+                grid->addWidget(w, r, col, Qt::AlignRight | Qt::AlignVCenter);
+                views_[control] = view;
+                const int next = section.controls[++i];
+                View buttonView;
+                QWidget* button = makeWidget(next, buttonView);
+                views_[next] = buttonView;
+                syncControl(next);  // its text and font, for its width
+                grid->addWidget(button, r, col + 1, Qt::AlignLeft | Qt::AlignVCenter);
+                ++fieldIndex;
+                continue;
+            }
             if (kind == ControlKind::Command) {
                 endFields();
                 views_[control] = view;
@@ -602,6 +629,7 @@ void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& contr
                 buttons->addWidget(w);
                 buttonsWidth += width + kButtonGap;
             } else if (IsField(kind)) {
+                if (kind == ControlKind::Ring && widest <= kSideColumnWidth) w->setProperty(kNarrowRing, true);
                 if (buttons != nullptr) buttons->addStretch(1);
                 buttons = nullptr;
                 const int r = row + fieldIndex / pairs;

@@ -2,6 +2,7 @@
 // its widget.
 #include "ui/qt/panelwindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -387,6 +388,10 @@ void PanelWindow::syncValue(int control, const View& view) {
                 combo->addItem(FromCp1252(ParseListLabel(label).text));
             }
             combo->setCurrentIndex(current);
+            // A ring is as wide as its longest item; outside the narrow column beside graphs
+            // never narrower, so that the chosen item shows whole where columns are tight.
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            if (!combo->property(kNarrowRing).toBool()) combo->setMinimumWidth(combo->sizeHint().width());
             break;
         }
         case ControlKind::ListBox: {
