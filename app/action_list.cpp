@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -343,6 +344,29 @@ std::string ActionListText() {
         std::snprintf(value, sizeof value, format, IntOf(panel, control));
         text += std::string(keyword) + value + "\n";
     };
+    // A sweep's increment (points per decade) follows from its start, stop and number of points; it
+    // is written as it follows from the start and stop as they are written (with the digits of their
+    // lines), so that a reload finds it repeating the count: one worked out from a start with more
+    // digits than its line holds would be applied on reload and come back as another.
+    auto step = [&](std::size_t sweep, const char* keyword, const char* startFormat, const char* unit) {
+        const SweepRows& rows = kSweeps[sweep];
+        const auto written = [&](int control) {
+            std::snprintf(value, sizeof value, startFormat, DoubleOf(a, control) + 0.0);
+            return std::strtod(value, nullptr);
+        };
+        const double first = written(rows.start), last = written(rows.stop);
+        const int n = IntOf(a, rows.points);
+        double increment = DoubleOf(a, rows.step);
+        const bool equal = (std::fabs(first) + std::fabs(last)) * 1e-15 >= std::fabs(last - first);
+        if (rows.step == ACTIEPANEL_CF_PER_DECADE) {
+            if (n >= 2 && first > 0.0 && last > 0.0 && !equal)
+                increment = std::fabs((n - 1) / (std::log10(last) - std::log10(first)));
+        } else if (n >= 2 && std::isfinite(last - first)) {
+            increment = std::fabs(last - first) / (n - 1);
+        }
+        std::snprintf(value, sizeof value, rows.stepFormat, increment + 0.0);
+        text += std::string(keyword) + value + unit + "\n";
+    };
     real(a, "Temperature : ", "%8.2f", ACTIEPANEL_TEMPERATURE, " K");
     real(a, "Voltage : ", "%10.4f", ACTIEPANEL_VOLTAGE, " V");
     real(a, "Frequency : ", "%12.4e", ACTIEPANEL_FREQUENCY, " Hz");
@@ -372,24 +396,24 @@ std::string ActionListText() {
     real(a, "IV_startV : ", "%10.4f", ACTIEPANEL_IV_START, " V");
     real(a, "IV_stopV : ", "%10.4f", ACTIEPANEL_IV_STOP, " V");
     integer(a, "IV_points : ", "%3d", ACTIEPANEL_IV_POINTS);
-    real(a, "IV_increment : ", kSweeps[0].stepFormat, ACTIEPANEL_IV_INCREMENT, " V");
+    step(0, "IV_increment : ", "%10.4f", " V");
     integer(a, "IV_calculate : ", "%2d", ACTIEPANEL_IV_ON);
     integer(a, "stop after Voc : ", "%2d", ACTIEPANEL_IV_STOP_AFTER_VOC);
     real(a, "CV_startV : ", "%10.4f", ACTIEPANEL_CV_START, " V");
     real(a, "CV_stopV : ", "%10.4f", ACTIEPANEL_CV_STOP, " V");
     integer(a, "CV_points : ", "%3d", ACTIEPANEL_CV_POINTS);
-    real(a, "CV_increment : ", kSweeps[1].stepFormat, ACTIEPANEL_CV_INCREMENT, " V");
+    step(1, "CV_increment : ", "%10.4f", " V");
     integer(a, "CV_calculate : ", "%2d", ACTIEPANEL_CV_ON);
     integer(a, "MIS CV_calculate : ", "%2d", ACTIEPANEL_MIS_CV_ON);
     real(a, "Cf_startf : ", "%12.3e", ACTIEPANEL_CF_START, " Hz");
     real(a, "Cf_stopf : ", "%12.3e", ACTIEPANEL_CF_STOP, " Hz");
     integer(a, "Cf_total points : ", "%3d", ACTIEPANEL_CF_POINTS);
-    real(a, "Cf_points per decade : ", kSweeps[2].stepFormat, ACTIEPANEL_CF_PER_DECADE, "");
+    step(2, "Cf_points per decade : ", "%12.3e", "");
     integer(a, "Cf_calculate : ", "%2d", ACTIEPANEL_CF_ON);
     real(a, "QE_startlambda : ", "%8.2f", ACTIEPANEL_QE_START, " nm");
     real(a, "QE_stoplambda : ", "%8.2f", ACTIEPANEL_QE_STOP, " nm");
     integer(a, "QE_points : ", "%3d", ACTIEPANEL_QE_POINTS);
-    real(a, "QE_increment : ", kSweeps[3].stepFormat, ACTIEPANEL_QE_INCREMENT, " nm");
+    step(3, "QE_increment : ", "%8.2f", " nm");
     integer(a, "QE_calculate : ", "%2d", ACTIEPANEL_QE_ON);
     return text;
 }

@@ -7,7 +7,7 @@
 #include "model/measurement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Start();
+    fuzz::Start(0);  // the reader fills the target's own records (and the panels)
     const std::string input = fuzz::WriteInput("measurements", "input.dat", data, size);
     for (int type = 0; type < 4; ++type) {
         Measurement m;

@@ -31,8 +31,20 @@ int WriteWith(const std::string& path, Write write) {
 
 }  // namespace
 
+// The records each reader reaches besides the panels: the all-settings file holds a problem
+// definition; the action list, second working point, batch, recorder and curve-fitting readers
+// change the light, working points, batch, recorder and fitter; the scale, general and panel-size
+// readers fill a record of the target's own (and the panels).
+#if VELDO_FUZZ_READER == 1
+constexpr unsigned kParts = fuzz::ProgramRecords::ALL;
+#elif VELDO_FUZZ_READER >= 6 && VELDO_FUZZ_READER <= 8
+constexpr unsigned kParts = 0;
+#else
+constexpr unsigned kParts = fuzz::ProgramRecords::LIGHT | fuzz::ProgramRecords::RUNS;
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Start();
+    fuzz::Start(kParts);
 #if VELDO_FUZZ_READER == 1  // all settings
     const std::string input = fuzz::WriteInput("def", "input.vld", data, size);
     if (SetAllVELDOSettingsFromFile(input) < 0) return 0;

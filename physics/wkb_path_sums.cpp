@@ -254,8 +254,11 @@ bool WiderLanes() {
 }
 
 // The 512-bit routines below fuse no product with the sum that follows it (see `RunWiderLanes`).
+// (clang fuses no product across the intrinsics' separate operations: the pragmas are GCC's own.)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
+#endif
 // The intrinsics below with a mask of every lane are the plain operations; their plain forms read an
 // undefined register that this compiler reports as maybe used uninitialised.
 constexpr __mmask8 kEveryLane = 0xFF;
@@ -332,7 +335,9 @@ __attribute__((target("avx512f"), noinline)) void RunWiderLanes(LaneSums& A, Lan
     B = {_mm256_extractf128_pd(sum, 1), _mm256_extractf128_pd(d0, 1), _mm256_extractf128_pd(a0, 1),
          _mm256_extractf128_pd(r0, 1), ib};
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
+#endif
 
 // Two slices' sums through the lanes side by side, start to end in one pass; where a slice has more
 // than three intervals left after the wide lanes, false with both slices' lanes as `RunWideLanes`

@@ -54,7 +54,7 @@ VELDO_VECTOR_CLONES void CompleteScalesAndBoundSquares(const double* F, const do
         std::memcpy(&f, F + i, sizeof f);
         std::memcpy(&a, t + i, sizeof a);
         std::memcpy(&scale, s + i, sizeof scale);
-        scale = (scale > 0.0) & (scale <= largest) ? scale : one;  // NaN, zero and infinity become 1
+        scale = ((scale > 0.0) & (scale <= largest)) ? scale : one;  // NaN, zero and infinity become 1
         std::memcpy(s + i, &scale, sizeof scale);
         add(scale, f, f - a);
     }

@@ -34,7 +34,9 @@ int nextPlotHandle() {
 Panel* findPanel(int panel) {
     auto& ps = model().panels;
     auto it = ps.find(panel);
-    return it == ps.end() ? nullptr : &it->second;
+    if (it == ps.end()) return nullptr;
+    it->second.touched = true;  // every change of a panel goes through here
+    return &it->second;
 }
 
 Control* findControl(Panel& p, int control) {
@@ -310,7 +312,15 @@ void InstallBackend(std::unique_ptr<Backend> b) {
 
 HeadlessBackend* Headless() { return dynamic_cast<HeadlessBackend*>(&backend()); }
 
+namespace {
+std::unique_ptr<Model>& modelSnapshot() {
+    static std::unique_ptr<Model> copy;
+    return copy;
+}
+}  // namespace
+
 void ResetModel() {
+    modelSnapshot().reset();
     Model& m = model();
     std::vector<int> handles;
     for (auto& [h, p] : m.panels) handles.push_back(h);
@@ -326,6 +336,44 @@ void ResetModel() {
     m.memoryStates.clear();
     forgetResources();
     if (HeadlessBackend* h = Headless()) h->reset();
+}
+
+void KeepModelSnapshot() {
+    Model& m = model();
+    for (auto& [h, p] : m.panels) p.touched = false;
+    modelSnapshot() = std::make_unique<Model>(m);
+}
+
+// Only the panels looked up since are copied back: a reader changes a few of the program's panels,
+// and copying every control of every panel would cost more than the reading.
+void RestoreModelSnapshot() {
+    const std::unique_ptr<Model>& copy = modelSnapshot();
+    if (!copy) return;
+    Model& m = model();
+    for (auto it = m.panels.begin(); it != m.panels.end();) {
+        if (copy->panels.count(it->first)) {
+            ++it;
+            continue;
+        }
+        const int h = it->first;
+        it = m.panels.erase(it);
+        backend().panelDiscarded(h);
+    }
+    for (const auto& [h, p] : copy->panels) {
+        auto it = m.panels.find(h);
+        if (it == m.panels.end())
+            m.panels.emplace(h, p);
+        else if (it->second.touched)
+            it->second = p;
+    }
+    m.popups = copy->popups;
+    m.activePanel = copy->activePanel;
+    m.lastShown = copy->lastShown;
+    m.events = copy->events;
+    m.waitDepth = copy->waitDepth;
+    m.textWindow = copy->textWindow;
+    m.textWindowShown = copy->textWindowShown;
+    m.memoryStates = copy->memoryStates;
 }
 
 // ---- panels ----

@@ -228,6 +228,7 @@ struct Panel {
     PanelCallback callback = nullptr;
     void* callbackData = nullptr;
     std::string callbackName;
+    bool touched = false;  // looked up (findPanel) since the kept copy of the model was made or put back
 };
 
 struct QueuedEvent {

@@ -587,7 +587,13 @@ public:
 Backend& CurrentBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
 
-// Forgets every panel, plot, callback installation and queued event (tests).
+// Forgets every panel, plot, callback installation, queued event and the kept copy below (tests).
 void ResetModel();
+// Keeps a copy of every panel record (controls, values, callbacks, queued events, text window) and
+// puts the model back to that copy: a fuzz target returns to the panels of its start for each input
+// without loading them again. A panel made after the copy is discarded; without a copy the restore
+// does nothing.
+void KeepModelSnapshot();
+void RestoreModelSnapshot();
 
 }  // namespace ui

@@ -299,6 +299,17 @@ TEST_F(ActionList, KeywordsAndFollowUps) {
     EXPECT_EQ(Bytes(Path("ten-first.act")), Bytes(Path("ten-second.act")));
     ui::SetCtrlVal(a, ACTIEPANEL_VOLTAGE, 0.0);
 
+    // A start with more digits than its line holds (-1.000115 V, written -1.0001): the increment is
+    // written as the written start gives it (0.100005 V); the one of the full start (0.100006) was
+    // applied on reload and written 0.100005 by the next save.
+    EXPECT_EQ(0, SetActionPanelFromFile(Write("eleven.act", "CV_points : 21\nCV_stopV : 1\nCV_startV : -1.000115\n")));
+    EXPECT_EQ(21, Whole(a, ACTIEPANEL_CV_POINTS));
+    ASSERT_EQ(0, SaveActionListFile(Path("eleven-first.act"), 0));
+    EXPECT_NE(std::string::npos, Bytes(Path("eleven-first.act")).find("\nCV_increment :     0.100005 V\n"));
+    ASSERT_EQ(0, SetActionPanelFromFile(Path("eleven-first.act")));
+    ASSERT_EQ(0, SaveActionListFile(Path("eleven-second.act"), 0));
+    EXPECT_EQ(Bytes(Path("eleven-first.act")), Bytes(Path("eleven-second.act")));
+
     const std::string before = Digest();
     EXPECT_EQ(0, SetActionPanelFromFile(Write("five.act", "spectrum model, value of parameter 6 : 1.0\n")));
     EXPECT_EQ(before, Digest());

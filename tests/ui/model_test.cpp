@@ -411,3 +411,40 @@ TEST_F(PanelTest, RunTimeControlsAndCallbacks) {
     EXPECT_EQ(seen, 702);
     RegisterControlCallback("not_registered_yet", nullptr);
 }
+
+// The kept copy of the model brings back values, items, table cells and text of every panel, drops
+// a panel made after it and brings back one discarded after it; ResetModel forgets it.
+TEST_F(PanelTest, ASnapshotRestoresEveryPanelAsItWas) {
+    SetCtrlVal(panel, 3, 1.25);
+    KeepModelSnapshot();
+    SetCtrlVal(panel, 3, -1.5);
+    SetCtrlIndex(panel, 4, 0);
+    InsertListItem(panel, 6, -1, "added", 1);
+    SetTableCellVal(panel, 8, 1, 1, 7.0);
+    ResetTextBox(panel, 9, "other");
+    const int later = DuplicatePanel(panel);
+    ASSERT_GT(later, 0);
+    RestoreModelSnapshot();
+    double d = 0.0;
+    int index = -1, items = -1;
+    GetCtrlVal(panel, 3, d);
+    EXPECT_EQ(d, 1.25);
+    GetCtrlIndex(panel, 4, index);
+    EXPECT_EQ(index, 1);
+    GetNumListItems(panel, 6, items);
+    EXPECT_EQ(items, 0);
+    Value cell;
+    GetTableCellVal(panel, 8, 1, 1, cell);
+    EXPECT_FALSE(std::holds_alternative<double>(cell) && std::get<double>(cell) == 7.0);
+    std::string text;
+    GetCtrlVal(panel, 9, text);
+    EXPECT_EQ(text, "line one\nline two");
+    EXPECT_FALSE(PanelExists(later));
+    // Restored twice: the copy stays as it was.
+    DiscardPanel(panel);
+    RestoreModelSnapshot();
+    EXPECT_TRUE(PanelExists(panel));
+    ResetModel();
+    RestoreModelSnapshot();
+    EXPECT_FALSE(PanelExists(panel));
+}
