@@ -11,6 +11,7 @@
 #include "app/action_panel.h"
 #include "app/comment_header_panel.h"
 #include "app/file_check_panel.h"
+#include "app/second_workpoint_file.h"
 #include "app/settings_lines.h"
 #include "batch/batch_codes.h"
 #include "control/resistance_panel.h"
@@ -158,6 +159,8 @@ int ParseActionLine(const std::string& l, int number, ActionLine& out) {
             case INTEGER: {
                 const std::optional<double> n = FirstNumberInLine(rest);
                 if (!n) return -1;
+                // A density whose transmission overflows cannot be written back as it was read.
+                if (r.control == ACTIEPANEL_ND && !DensityHasTransmission(*n)) return -1;
                 out.number = *n;
                 return 1;
             }

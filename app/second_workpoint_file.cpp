@@ -155,6 +155,8 @@ int ParseWP2Line(const std::string& l, int number, WP2Line& w) {
             const std::optional<double> n = FirstNumberInLine(l.substr(r.keyword.size()));
             complete = n.has_value();
             w.number = n.value_or(0.0);
+            // A density whose transmission overflows cannot be written back as it was read.
+            if (complete && r.row == WP2_DENSITY_ROW && !DensityHasTransmission(w.number)) complete = false;
         } else if (r.value == NAME) {
             // The writer writes an empty name for an empty file box; it reads back as one.
             w.name = NameAfterColon(l);
@@ -170,6 +172,8 @@ int ReadWP2File(const std::string& path, std::vector<WP2Line>& lines) {
     const int kept = ReadKnownSettingsLines(path, kReadTitle, "a second working-point file", ParseWP2Line, lines);
     return kept < 0 ? kept : 0;
 }
+
+bool DensityHasTransmission(double density) { return std::isfinite(100.0 * std::pow(10.0, -density)); }
 
 bool TransmissionRepeatsDensity(double transmission, double density) {
     return std::fabs(transmission - 100.0 * std::pow(10.0, -density)) <= 0.5e-4 * (1.0 + 1e-9);

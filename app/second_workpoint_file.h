@@ -10,6 +10,9 @@
 inline constexpr int WP2_DENSITY_ROW = 10;
 inline constexpr int WP2_TRANSMISSION_ROW = 11;
 
+// A neutral density whose transmission (percent) is a finite number; the readers refuse others.
+bool DensityHasTransmission(double density);
+
 // Whether a transmission line (%) only repeats the neutral density's transmission as the writers
 // round it (four decimals): the density then decides, as it is the exact value. A transmission
 // that says otherwise (a file edited by hand) is taken as the later line.

@@ -328,6 +328,9 @@ TEST_F(ActionList, HostileFilesChangeNothing) {
         {"nul.act", good + std::string("Voltage : 1\0\n", 13), false},
         {"truncated.act", good + "generation model, value of parameter 2 :\n", false},
         {"beyond-double.act", good + "Voltage : 1e400\n", false},
+        // Densities whose transmission has no double: neither could be written back as it was read.
+        {"overflowing-density.act", good + "neutral density : -2000\n", false},
+        {"overflowing-second-density.act", good + "Secondworkpoint neutral density : -400\n", false},
         {"folder.act", "", true},
     };
     for (const auto& c : cases) {

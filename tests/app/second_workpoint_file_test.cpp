@@ -173,6 +173,8 @@ TEST_F(SecondWorkpointFile, HostileFilesChangeNothing) {
         {"long.wp2", good + std::string(10 * 1024 * 1024, 'x') + "\n", false},
         {"nul.wp2", good + std::string("Secondworkpoint Voltage : 1\0\n", 29), false},
         {"truncated.wp2", good + "Secondworkpoint spectrum model, value of parameter 2 :\n", false},
+        // 100 * 10^2000 % has no double: such a density could not be written back as it was read.
+        {"overflowing-density.wp2", good + "Secondworkpoint neutral density : -2000.0\n", false},
         {"folder.wp2", "", true},
     };
     for (const auto& c : cases) {
