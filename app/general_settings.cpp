@@ -106,13 +106,14 @@ int ReadGeneralSettingsFile(const std::string& path, GeneralSettings& settings) 
     GeneralSettings read = settings;
     for (const std::string& l : lines)
         if (!IsCommentOrEmptyLine(l)) ApplyLine(l, read);
-    if (read.discretisations &&
-        (*read.discretisations < MIN_DEFECT_DISCRETISATIONS || *read.discretisations > MAX_DEFECT_DISCRETISATIONS)) {
+    if (read.discretisations && *read.discretisations > MAX_DEFECT_DISCRETISATIONS) {
         VELDOErrorMessage("Warning", ui::Format("The maximum number of discretisationlevels for distributed defects is "
                                                 "limited to %i levels.",
                                                 MAX_DEFECT_DISCRETISATIONS));
-        read.discretisations = *read.discretisations < MIN_DEFECT_DISCRETISATIONS ? MIN_DEFECT_DISCRETISATIONS
-                                                                                  : MAX_DEFECT_DISCRETISATIONS;
+        read.discretisations = MAX_DEFECT_DISCRETISATIONS;
+    } else if (read.discretisations && *read.discretisations < MIN_DEFECT_DISCRETISATIONS) {
+        VELDOErrorMessage("Warning", TOO_FEW_DEFECT_DISCRETISATIONS);
+        read.discretisations = MIN_DEFECT_DISCRETISATIONS;
     }
     settings = read;
     return -2;

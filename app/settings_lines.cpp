@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "datafiles/paths.h"
 #include "model/error_log.h"
@@ -107,6 +108,17 @@ void FileOfKind(const std::string& name, int kind, std::string& full, std::strin
     if (name.empty()) {
         full.clear();
         bare.clear();
+        return;
+    }
+    // A settings line holds the bare name after its colon, where blanks are not kept: a file part that
+    // begins with blanks (after a directory or a quote) is taken without them, as its save reads back.
+    std::string path = name;
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    std::string drive, directory, file;
+    SplitVELDOPath(path, drive, directory, file);
+    const std::size_t first = file.find_first_not_of(" \t");
+    if (first != 0 && first != std::string::npos && drive + directory + file == path) {
+        CheckVELDOPaths(&full, &bare, drive + directory + file.substr(first), kind);
         return;
     }
     CheckVELDOPaths(&full, &bare, name, kind);

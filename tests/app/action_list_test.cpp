@@ -310,6 +310,25 @@ TEST_F(ActionList, KeywordsAndFollowUps) {
     ASSERT_EQ(0, SaveActionListFile(Path("eleven-second.act"), 0));
     EXPECT_EQ(Bytes(Path("eleven-first.act")), Bytes(Path("eleven-second.act")));
 
+    // A second spectrum's file part beginning with blanks (after a directory or a quote): the line
+    // keeps no blanks after its colon, so the name is taken without them (the first save wrote them,
+    // the second did not).
+    for (const char* name : {"spectra/   blank.spe", "\"  blank.spe\""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(0, SetActionPanelFromFile(Write("twelve.act", std::string("Secondworkpoint dark : 0\n"
+                                                                            "Secondworkpoint incident illumination "
+                                                                            "specified\nSecondworkpoint incident "
+                                                                            "spectrum from file :") +
+                                                                    name + "\n")));
+        EXPECT_EQ("blank.spe", secondwp.spectrumfilename);
+        ASSERT_EQ(0, SaveActionListFile(Path("twelve-first.act"), 0));
+        EXPECT_NE(std::string::npos, Bytes(Path("twelve-first.act"))
+                                         .find("\nSecondworkpoint incident spectrum from file :blank.spe\n"));
+        ASSERT_EQ(0, SetActionPanelFromFile(Path("twelve-first.act")));
+        ASSERT_EQ(0, SaveActionListFile(Path("twelve-second.act"), 0));
+        EXPECT_EQ(Bytes(Path("twelve-first.act")), Bytes(Path("twelve-second.act")));
+    }
+
     const std::string before = Digest();
     EXPECT_EQ(0, SetActionPanelFromFile(Write("five.act", "spectrum model, value of parameter 6 : 1.0\n")));
     EXPECT_EQ(before, Digest());
