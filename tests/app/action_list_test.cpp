@@ -310,10 +310,10 @@ TEST_F(ActionList, KeywordsAndFollowUps) {
     ASSERT_EQ(0, SaveActionListFile(Path("eleven-second.act"), 0));
     EXPECT_EQ(Bytes(Path("eleven-first.act")), Bytes(Path("eleven-second.act")));
 
-    // A second spectrum's file part beginning with blanks (after a directory or a quote): the line
-    // keeps no blanks after its colon, so the name is taken without them (the first save wrote them,
-    // the second did not).
-    for (const char* name : {"spectra/   blank.spe", "\"  blank.spe\""}) {
+    // A second spectrum's file part beginning with blanks (after a directory or a quote) or ending
+    // with carriage returns: the line keeps no blanks after its colon and its end takes a carriage
+    // return, so the name is taken without them (the first save wrote them, the second fewer).
+    for (const char* name : {"spectra/   blank.spe", "\"  blank.spe\"", "blank.spe\r\r\r"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(0, SetActionPanelFromFile(Write("twelve.act", std::string("Secondworkpoint dark : 0\n"
                                                                             "Secondworkpoint incident illumination "
