@@ -329,6 +329,21 @@ TEST_F(ActionList, KeywordsAndFollowUps) {
         EXPECT_EQ(Bytes(Path("twelve-first.act")), Bytes(Path("twelve-second.act")));
     }
 
+    // A transmission alone (0.098250 %, density 3.007668): the transmission written is the one of
+    // the written density (3.0077 gives 0.0982 %); the panel's 0.0983 % did not repeat it, the reload
+    // applied it and the next save wrote the density 3.0074.
+    for (const char* line : {"transmission :  0.098250\n", "Secondworkpoint transmission :  0.098250\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(0, SetActionPanelFromFile(Write("thirteen.act", line)));
+        ASSERT_EQ(0, SaveActionListFile(Path("thirteen-first.act"), 0));
+        const std::string first = Bytes(Path("thirteen-first.act"));
+        EXPECT_NE(std::string::npos, first.find("neutral density :     3.0077\n")) << first;
+        EXPECT_NE(std::string::npos, first.find("transmission :     0.0982 %\n")) << first;
+        ASSERT_EQ(0, SetActionPanelFromFile(Path("thirteen-first.act")));
+        ASSERT_EQ(0, SaveActionListFile(Path("thirteen-second.act"), 0));
+        EXPECT_EQ(first, Bytes(Path("thirteen-second.act")));
+    }
+
     const std::string before = Digest();
     EXPECT_EQ(0, SetActionPanelFromFile(Write("five.act", "spectrum model, value of parameter 6 : 1.0\n")));
     EXPECT_EQ(before, Digest());
