@@ -135,7 +135,7 @@ int rdcbijdrage_auger(CalculationVariables& cv, DCTerms& result) {
     return layers;
 }
 
-int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
+int totale_rdcbijdrage_multilevel(CalculationVariables& cv, BulkTermParts parts) {
     static DCTerms defectTerms;  // scratch of the defect being summed
     const CalculationParameters& calc = *cv.calcParas;
     const int N = NodeCount(cv);
@@ -183,6 +183,13 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
         }
     }
 
+    if (parts == BulkTermParts::kCharge) {
+        // Radiative and Auger recombination hold no charge: the total charge is the defects' sum, or
+        // without defects 0.0 + (+0) + (+0) = +0, as formed below.
+        if (!anyDefect)
+            for (auto member : kChargeArrays) std::fill_n((cv.dc_total.*member).begin(), N, 0.0);
+        return 1;
+    }
     // The defects' sum, formed from +0 by additions, holds no -0: as a copy it is the same to the
     // bit as when added to a cleared record.
     if (anyDefect)

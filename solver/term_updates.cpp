@@ -43,6 +43,13 @@ int UpdateAllRecombination(CalculationVariables& cv, int /*kind*/) {
     return r;
 }
 
+int UpdateChargeTerms(CalculationVariables& cv) {
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    const int r = totale_rdcbijdrage_multilevel(cv, BulkTermParts::kCharge);
+    totale_ifrdcbijdrage(cv);
+    return r;
+}
+
 int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffBandElements* offBand) {
     if (MIS_mode == 1) return 0;
     const bool electrons = carrier == CARRIER_ELECTRONS;
