@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "characteristics/equilibrium.h"
 #include "model/mesh.h"
@@ -243,6 +245,63 @@ TEST(BulkTermTotals, WithoutDefectsTheTotalIsRadiativeAndAugerAlone) {
         // Away from equilibrium both processes recombine or generate.
         EXPECT_NE(cv.dc_radiative.rec[k], 0.0) << k;
         EXPECT_NE(cv.dc_Auger.rec[k], 0.0) << k;
+    }
+}
+
+// The space charge alone (what a step of the potential reads) is, to the bit and the sign of each
+// zero, the charge that forming every term gives, with and without bulk defects, whatever the
+// records held before; and the defects' occupations it leaves are those of the full update.
+TEST(BulkTermTotals, TheChargeAloneIsTheChargeOfEveryTerm) {
+    for (const bool defects : {true, false}) {
+        SCOPED_TRACE(defects ? "with defects" : "without defects");
+        LayerSpec p;
+        p.d = 0.5e-6;
+        p.Na = 1e22;
+        p.K = 1e-16;
+        p.Cn = 3e-43;
+        p.Cp = 1e-43;
+        LayerSpec i = p;
+        i.Na = 0.0;
+        LayerSpec n = i;
+        n.Nd = 1e23;
+        Device dev(FlatBandInput({p, i, n}, 300.0));
+        if (defects) {
+            DefectSpec acceptor;
+            acceptor.levels = {LevelSpec{DEFLEVTYPE_0_MIN, 1e-19, 3e-19, 0.5}};
+            AddDefect(*dev.input, 0, acceptor);
+            DefectSpec donor;
+            donor.type = DEFTYPE_DONOR;
+            donor.levels = {LevelSpec{DEFLEVTYPE_PLUS_0, 2e-19, 1e-19, 0.7}};
+            donor.Nt = 3e21;
+            AddDefect(*dev.input, 2, donor);
+        }
+        ASSERT_EQ(dev.Build(), 0);
+        CalculationVariables& cv = *dev.cv;
+        eerste_schatting(cv);
+        for (int k = 0; k < cv.mesh.N; ++k) {
+            cv.u[k] = 1e2 * (1.0 + 1e6 * cv.mesh.x[k]);
+            cv.v[k] = 3e1 * (2.0 - 1e6 * cv.mesh.x[k]);
+        }
+        update_psivar(cv);
+        const auto stale = [&cv](double value) {
+            for (DCTerms* t : {&cv.dc_total, &cv.dc_SRH, &cv.dc_radiative, &cv.dc_Auger})
+                for (auto* a : {&t->rho, &t->drho_dpsi, &t->drho_du, &t->drho_dv, &t->rec, &t->drec_dpsi,
+                                &t->drec_du, &t->drec_dv})
+                    a->fill(value);
+        };
+        stale(-0.0);
+        ASSERT_EQ(totale_rdcbijdrage_multilevel(cv, BulkTermParts::kCharge), 1);
+        const auto charge = std::make_unique<DCTerms>(cv.dc_total);
+        const std::vector<double> occupation = defects ? cv.rdata[0][0][0][0].f_t : std::vector<double>{};
+        stale(7.0);
+        ASSERT_EQ(totale_rdcbijdrage_multilevel(cv), 1);
+        const int N = cv.mesh.N;
+        for (auto m : {&DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv})
+            EXPECT_EQ(std::memcmp(((*charge).*m).data(), (cv.dc_total.*m).data(), N * sizeof(double)), 0);
+        if (defects) {
+            EXPECT_EQ(occupation, cv.rdata[0][0][0][0].f_t);
+            EXPECT_NE(cv.dc_total.rho[NodesOfLayer(cv.mesh, 2).first + 1], 0.0);
+        }
     }
 }
 
