@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "model/calculation_parameters.h"
@@ -12,6 +11,7 @@
 #include "model/energy_grid.h"
 #include "model/recombination_data.h"
 #include "physics/bulk_terms.h"
+#include "physics/quad_lanes.h"
 #include "physics/vector_clones.h"
 
 namespace {
@@ -193,42 +193,19 @@ template <int kLevels>
     }
 }
 
-// Four doubles: every operation acts on each lane as the same operation on a double does (nothing
-// fused, nothing reassociated), so a lane holds the bits the scalar code forms for its node.
-typedef double Quad __attribute__((vector_size(32)));
-typedef long long QuadMask __attribute__((vector_size(32)));
-
-// The helpers below pass four-lane values; they are always inlined into the kernel that uses them
-// (each of whose compiled versions then holds them in its own encoding), so no call passes them
-// between encodings, and the compiler's note on their passing does not apply (it comes at the end of
-// the file, hence no scope).
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-[[gnu::always_inline]] inline Quad Load4(const double* p) {
-    Quad q;
-    std::memcpy(&q, p, sizeof q);
-    return q;
-}
-
-[[gnu::always_inline]] inline void Store4(double* p, Quad q) { std::memcpy(p, &q, sizeof q); }
-
-[[gnu::always_inline]] inline Quad Broadcast(double x) { return Quad{x, x, x, x}; }
-
 // Entries j .. j+3 of a per-layer-node array, 0 beyond its size (as At).
 [[gnu::always_inline]] inline Quad At4(const std::vector<double>& a, int j) {
     if (j + 4 <= static_cast<int>(a.size())) return Load4(a.data() + j);
     return Quad{At(a, j), At(a, j + 1), At(a, j + 2), At(a, j + 3)};
 }
 
-[[gnu::always_inline]] inline void Store4(std::vector<double>& a, int j, Quad q) {
+[[gnu::always_inline]] inline void StoreAt4(std::vector<double>& a, int j, Quad q) {
     if (j + 4 <= static_cast<int>(a.size())) {
         Store4(a.data() + j, q);
         return;
     }
     for (int lane = 0; lane < 4; ++lane) Store(a, j + lane, q[lane]);
 }
-
-[[gnu::always_inline]] inline bool AllLanes(QuadMask m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
 
 // The lanes whose value is 0 or of a magnitude between 2^-200 and 2^200 (see RatesNeedNoRescaling).
 [[gnu::always_inline]] inline QuadMask Safe4(Quad x) {
@@ -303,8 +280,8 @@ VELDO_VECTOR_CLONES bool OneLevelTermsOfFourNodes(const CalculationVariables& cv
         drec[x] = live ? zero + t : zero;
     }
 
-    Store4(r.f_t, j, f1);
-    Store4(r.een_min_f_t, j, f0);
+    StoreAt4(r.f_t, j, f1);
+    StoreAt4(r.een_min_f_t, j, f0);
 
     const Quad Nt = Load4(&r.Ntx[i]);
     const Quad out[8] = {Nt * rho, Nt * drho[0], Nt * drho[1], Nt * drho[2], Nt * rec, Nt * drec[0], Nt * drec[1],
