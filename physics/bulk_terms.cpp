@@ -69,22 +69,36 @@ bool LayersInOrder(const CalculationVariables& cv) {
     return true;
 }
 
+// z[i] = +0 + x[i] (with `cleared`) or z[i] + x[i], for i < count, four at a time.
+VELDO_VECTOR_CLONES void AddInto(double* z, const double* x, int count, bool cleared) {
+    int i = 0;
+    const Quad zero{};
+    if (cleared) {
+        for (; i + 4 <= count; i += 4) Store4(z + i, zero + Load4(x + i));
+        for (; i < count; ++i) z[i] = 0.0 + x[i];
+    } else {
+        for (; i + 4 <= count; i += 4) Store4(z + i, Load4(z + i) + Load4(x + i));
+        for (; i < count; ++i) z[i] += x[i];
+    }
+}
+
+// z[i] = a[i] + b[i] + c[i] for i < count, four at a time.
+VELDO_VECTOR_CLONES void SumOfThree(double* z, const double* a, const double* b, const double* c, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) Store4(z + i, Load4(a + i) + Load4(b + i) + Load4(c + i));
+    for (; i < count; ++i) z[i] = a[i] + b[i] + c[i];
+}
+
 // sum = +0 + terms over the nodes: the same bits as adding the terms to a cleared record.
 void AddToClearedOver(const DCTerms& terms, DCTerms& sum, LayerNodes nodes) {
-    for (auto member : kTermArrays) {
-        const auto& x = terms.*member;
-        auto& z = sum.*member;
-        for (int i = nodes.first; i < nodes.first + nodes.count; ++i) z[i] = 0.0 + x[i];
-    }
+    for (auto member : kTermArrays)
+        AddInto((sum.*member).data() + nodes.first, (terms.*member).data() + nodes.first, nodes.count, true);
 }
 
 // sum += terms over the nodes.
 void AddOver(const DCTerms& terms, DCTerms& sum, LayerNodes nodes) {
-    for (auto member : kTermArrays) {
-        const auto& x = terms.*member;
-        auto& z = sum.*member;
-        for (int i = nodes.first; i < nodes.first + nodes.count; ++i) z[i] += x[i];
-    }
+    for (auto member : kTermArrays)
+        AddInto((sum.*member).data() + nodes.first, (terms.*member).data() + nodes.first, nodes.count, false);
 }
 
 }  // namespace
@@ -257,10 +271,12 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv, BulkTermParts parts)
         auto& total = cv.dc_total.*member;
         const auto& radiative = cv.dc_radiative.*member;
         const auto& auger = cv.dc_Auger.*member;
-        if (anyDefect)
-            for (int i = 0; i < N; ++i) total[i] = total[i] + radiative[i] + auger[i];
-        else
-            for (int i = 0; i < N; ++i) total[i] = 0.0 + radiative[i] + auger[i];
+        if (anyDefect) {
+            SumOfThree(total.data(), total.data(), radiative.data(), auger.data(), N);
+        } else {
+            static const std::array<double, MAX_NUM_MESHPOINTS> zeros{};  // +0
+            SumOfThree(total.data(), zeros.data(), radiative.data(), auger.data(), N);
+        }
     };
     for (auto member : kRateArrays) addRadiativeAndAuger(member);
     // Radiative and Auger recombination hold no charge: their charge members are +0, and adding them
