@@ -32,8 +32,11 @@ int UpdateChargeTerms(CalculationVariables& cv);
 // tunnelling to the left and the right contact, band-to-band tunnelling; forms the carrier's
 // continuity Jacobian into J with the tunnelling elements that fall on its three bands, and
 // returns the number of elements that lie off them, completed with their mirrors, which go into
-// `offBand` when it is given. Nothing is done in the MIS mode (returns 0).
-int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffBandElements* offBand = nullptr);
+// `offBand` when it is given; with `residue` the carrier's residue as well, in the same pass as the
+// Jacobian (the same numbers as calculate_dc_residue_u or _v afterwards). Nothing is done in the
+// MIS mode (returns 0).
+int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffBandElements* offBand = nullptr,
+                       std::vector<double>* residue = nullptr);
 
 // Recomputes the tunnelling terms of both carriers, each once: intraband tunnelling, tunnelling to
 // both contacts, band-to-band tunnelling; no Jacobian and no sparse elements of the contacts (for a
