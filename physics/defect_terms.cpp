@@ -193,6 +193,8 @@ template <int kLevels>
     }
 }
 
+bool nodeByNode = false;  // see DefectTermsNodeByNode
+
 // Entries j .. j+3 of a per-layer-node array, 0 beyond its size (as At).
 [[gnu::always_inline]] inline Quad At4(const std::vector<double>& a, int j) {
     if (j + 4 <= static_cast<int>(a.size())) return Load4(a.data() + j);
@@ -402,7 +404,7 @@ bool DefectTermsOverLayer(CalculationVariables& cv, int layer, const std::array<
             finite = finite && std::isfinite(t);
     };
     int i = nodes.first;
-    if constexpr (kLevels == 1) {
+    if (kLevels == 1 && !nodeByNode) {
         // Four nodes at a time where all four take the common road, a block that does not node by node.
         for (; i + 4 <= end; i += 4)
             if (!OneLevelTermsOfFourNodes(cv, *rd[0], i, i - nodes.first, charged, z0, result, finite))
@@ -413,6 +415,9 @@ bool DefectTermsOverLayer(CalculationVariables& cv, int layer, const std::array<
 }
 
 }  // namespace
+
+DefectTermsNodeByNode::DefectTermsNodeByNode() : before_(nodeByNode) { nodeByNode = true; }
+DefectTermsNodeByNode::~DefectTermsNodeByNode() { nodeByNode = before_; }
 
 void ChargeStateFractionsOf(int N, const double* A, const double* B, const Triple* dA, const Triple* dB,
                             ChargeStateFractions& out) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "characteristics/equilibrium.h"
@@ -302,6 +303,73 @@ TEST(BulkTermTotals, TheChargeAloneIsTheChargeOfEveryTerm) {
             EXPECT_EQ(occupation, cv.rdata[0][0][0][0].f_t);
             EXPECT_NE(cv.dc_total.rho[NodesOfLayer(cv.mesh, 2).first + 1], 0.0);
         }
+    }
+}
+
+// A single-level defect's terms formed four nodes at a time are those formed node by node, to the bit,
+// at every node of layers of several node counts, with a neutral, an acceptor and a donor defect,
+// where the potential puts some nodes off the common road of the fractions (a rate near underflow:
+// the block of four that holds one is formed node by node), and the occupations they leave agree.
+TEST(DefectTerms, FourNodesAtATimeAreTheNodeByNodeTerms) {
+    LayerSpec p;
+    p.d = 0.5e-6;
+    p.Na = 1e22;
+    LayerSpec i = p;
+    i.d = 0.37e-6;
+    i.Na = 0.0;
+    LayerSpec n = i;
+    n.d = 0.21e-6;
+    n.Nd = 1e23;
+    Device dev(FlatBandInput({p, i, n}, 300.0));
+    DefectSpec acceptor;
+    acceptor.levels = {LevelSpec{DEFLEVTYPE_0_MIN, 1e-19, 3e-19, 0.5}};
+    AddDefect(*dev.input, 0, acceptor);
+    DefectSpec neutral;
+    neutral.levels = {LevelSpec{DEFLEVTYPE_NEUTRAL, 1e-18, 2e-19, 0.6}};
+    AddDefect(*dev.input, 1, neutral);
+    DefectSpec donor;
+    donor.type = DEFTYPE_DONOR;
+    donor.levels = {LevelSpec{DEFLEVTYPE_PLUS_0, 2e-19, 1e-19, 0.7}};
+    donor.Nt = 3e21;
+    AddDefect(*dev.input, 2, donor);
+    ASSERT_EQ(dev.Build(), 0);
+    CalculationVariables& cv = *dev.cv;
+    eerste_schatting(cv);
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        cv.u[k] = 1e2 * (1.0 + 1e6 * cv.mesh.x[k]) * (k % 3 == 0 ? 1e-3 : 1.0);
+        cv.v[k] = 3e1 * (2.0 - 1e6 * cv.mesh.x[k]);
+    }
+    update_psivar(cv);
+    std::set<int> counts;
+    for (int l = 0; l < 3; ++l) {
+        const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
+        counts.insert(nodes.count % 4);
+        // Holes all but absent at two nodes of the layer: their capture rate lies far below 2^-200.
+        cv.exp_min_psi[nodes.first + 5] = 1e-250;
+        cv.exp_min_psi[nodes.first + nodes.count / 2] = 1e-250;
+    }
+    EXPECT_GT(counts.size(), 1u);  // layers whose last block is cut at different nodes
+    for (int l = 0; l < 3; ++l) {
+        SCOPED_TRACE(l);
+        const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
+        auto single = std::make_unique<DCTerms>();
+        auto blocks = std::make_unique<DCTerms>();
+        {
+            const DefectTermsNodeByNode nodeByNode;
+            ASSERT_EQ(rdcbijdrage_een_niveau_multilevel(cv, l, 0, 0, *single), 1);
+        }
+        const RecData& r = cv.rdata[l][0][0][0];
+        const std::vector<double> occupied = r.f_t, empty = r.een_min_f_t;
+        ASSERT_EQ(rdcbijdrage_een_niveau_multilevel(cv, l, 0, 0, *blocks), 1);
+        for (auto m : {&DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv, &DCTerms::rec,
+                       &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv})
+            EXPECT_EQ(std::memcmp(((*single).*m).data() + nodes.first, ((*blocks).*m).data() + nodes.first,
+                                  nodes.count * sizeof(double)),
+                      0);
+        EXPECT_EQ(std::memcmp(occupied.data(), r.f_t.data(), occupied.size() * sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(empty.data(), r.een_min_f_t.data(), empty.size() * sizeof(double)), 0);
+        EXPECT_NE(blocks->rec[nodes.first + 1], 0.0);
+        if (l != 1) EXPECT_NE(blocks->rho[nodes.first + 1], 0.0);
     }
 }
 
