@@ -369,7 +369,9 @@ TEST(DefectTerms, FourNodesAtATimeAreTheNodeByNodeTerms) {
         EXPECT_EQ(std::memcmp(occupied.data(), r.f_t.data(), occupied.size() * sizeof(double)), 0);
         EXPECT_EQ(std::memcmp(empty.data(), r.een_min_f_t.data(), empty.size() * sizeof(double)), 0);
         EXPECT_NE(blocks->rec[nodes.first + 1], 0.0);
-        if (l != 1) EXPECT_NE(blocks->rho[nodes.first + 1], 0.0);
+        if (l != 1) {
+            EXPECT_NE(blocks->rho[nodes.first + 1], 0.0);
+        }
     }
 }
 
