@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr const char* kReadTitle = "Error whilst setting the general VELDO settings: SetGeneralVELDOSettingsFromFile()";
+constexpr const char* kReadTitle = "General settings not read";
 constexpr const char* kSaveTitle = "Error whilst saving the general VELDO settings";
 constexpr const char* kRemark = " (a defect band is discretised into  separate single levels)";
 

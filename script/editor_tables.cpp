@@ -304,6 +304,6 @@ void InitialiseScriptEditor() {
     const std::string description = ui::MakePathname(ui::GetProjectDir(), SCRIPT_DESCRIPTION_FILE);
     if (!ReadScriptDescription(description))
         VELDOErrorMessage(
-            "Error in InitialiseScriptEditor",
+            "Script language description not read",
             std::string("Could not find or open the languagedescriptionfile\n") + SCRIPT_DESCRIPTION_FILE);
 }
