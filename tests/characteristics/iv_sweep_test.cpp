@@ -40,6 +40,14 @@ protected:
         fake.n = 1.0;
         fake.JL = 100.0;
     }
+    // The real solver on the fixture's p-n cell in the dark: from equilibrium to 0.3 V, then the
+    // requested sweep of 0.30, 0.32 and 0.34 V.
+    int SweepThrough032() {
+        equilibrium(cv());
+        volgende_iv_punt(&cv(), 0.0, 0.3, 4);
+        Request(0.3, 0.34, 3);
+        return calciv(&cv(), actie, START_AT_FIRST_VOLTAGE);
+    }
 };
 
 TEST_F(IVSweep, ShortCircuitStartRunsUpThenDownFromZero) {
@@ -534,12 +542,7 @@ TEST_F(IVSweep, PointInconsistentWithItsBalanceIsRefused) {
 // solved more finely).
 TEST_F(IVSweep, PointMissingItsBalanceIsSolvedMoreFinelyBeforeItIsRefused) {
     installed.reset();
-    const auto sweep = [this] {
-        equilibrium(cv());
-        volgende_iv_punt(&cv(), 0.0, 0.3, 4);
-        Request(0.3, 0.34, 3);
-        return calciv(&cv(), actie, START_AT_FIRST_VOLTAGE);
-    };
+    const auto sweep = [this] { return SweepThrough032(); };
     ASSERT_EQ(1, sweep());
     ASSERT_EQ(3, actie[REQUEST_IV].ndone);
     const double plain = Record().ivcurrent[1];
@@ -572,12 +575,7 @@ TEST_F(IVSweep, PointMissingItsBalanceIsSolvedMoreFinelyBeforeItIsRefused) {
 // equations) within the tolerance at which their iterations stop.
 TEST_F(IVSweep, WalkEndingOnARefusedStateGoesOnWithItsRetries) {
     installed.reset();
-    const auto sweep = [this] {
-        equilibrium(cv());
-        volgende_iv_punt(&cv(), 0.0, 0.3, 4);
-        Request(0.3, 0.34, 3);
-        return calciv(&cv(), actie, START_AT_FIRST_VOLTAGE);
-    };
+    const auto sweep = [this] { return SweepThrough032(); };
     ASSERT_EQ(1, sweep());
     ASSERT_EQ(3, actie[REQUEST_IV].ndone);
     const double plain = Record().ivcurrent[1];
