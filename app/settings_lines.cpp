@@ -104,7 +104,9 @@ std::optional<double> FirstNumberInLine(const std::string& line) {
     return std::nullopt;
 }
 
-void FileOfKind(const std::string& name, int kind, std::string& full, std::string& bare) {
+namespace {
+
+void FileOfKindOnce(const std::string& name, int kind, std::string& full, std::string& bare) {
     if (name.empty()) {
         full.clear();
         bare.clear();
@@ -126,4 +128,20 @@ void FileOfKind(const std::string& name, int kind, std::string& full, std::strin
         return;
     }
     CheckVELDOPaths(&full, &bare, name, kind);
+}
+
+}  // namespace
+
+void FileOfKind(const std::string& name, int kind, std::string& full, std::string& bare) {
+    FileOfKindOnce(name, kind, full, bare);
+    // The save writes the bare name, so the name taken is one its reload takes as it is: a bare name
+    // that reads otherwise (" R: 0" taken as "R: 0" reads as a drive and "0") is taken again until it
+    // holds. Each pass only shortens the name.
+    for (std::size_t pass = 0; pass <= name.size() && !bare.empty(); ++pass) {
+        std::string nextFull, nextBare;
+        FileOfKindOnce(bare, kind, nextFull, nextBare);
+        if (nextBare == bare) break;
+        full = std::move(nextFull);
+        bare = std::move(nextBare);
+    }
 }

@@ -312,18 +312,25 @@ TEST_F(ActionList, KeywordsAndFollowUps) {
 
     // A second spectrum's file part beginning with blanks (after a directory or a quote) or ending
     // with carriage returns: the line keeps no blanks after its colon and its end takes a carriage
-    // return, so the name is taken without them (the first save wrote them, the second fewer).
-    for (const char* name : {"spectra/   blank.spe", "\"  blank.spe\"", "blank.spe\r\r\r"}) {
+    // return, so the name is taken without them (the first save wrote them, the second fewer). A
+    // file part that, taken so, reads as a drive and a name (" R: 0" after a directory) is taken as
+    // its save reads back (the first save wrote "R: 0", the second "0").
+    struct Named {
+        const char* name;
+        std::string taken;
+    };
+    for (const auto& [name, taken] : {Named{"spectra/   blank.spe", "blank.spe"}, Named{"\"  blank.spe\"", "blank.spe"},
+                                      Named{"blank.spe\r\r\r", "blank.spe"}, Named{"/ R: 0", "0"}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(0, SetActionPanelFromFile(Write("twelve.act", std::string("Secondworkpoint dark : 0\n"
                                                                             "Secondworkpoint incident illumination "
                                                                             "specified\nSecondworkpoint incident "
                                                                             "spectrum from file :") +
                                                                     name + "\n")));
-        EXPECT_EQ("blank.spe", secondwp.spectrumfilename);
+        EXPECT_EQ(taken, secondwp.spectrumfilename);
         ASSERT_EQ(0, SaveActionListFile(Path("twelve-first.act"), 0));
         EXPECT_NE(std::string::npos, Bytes(Path("twelve-first.act"))
-                                         .find("\nSecondworkpoint incident spectrum from file :blank.spe\n"));
+                                         .find("\nSecondworkpoint incident spectrum from file :" + taken + "\n"));
         ASSERT_EQ(0, SetActionPanelFromFile(Path("twelve-first.act")));
         ASSERT_EQ(0, SaveActionListFile(Path("twelve-second.act"), 0));
         EXPECT_EQ(Bytes(Path("twelve-first.act")), Bytes(Path("twelve-second.act")));
