@@ -397,7 +397,7 @@ Panel buildPanel(const json& j, int resourceNumber, const std::string& file, int
 
 // ---- The compact form ----
 // The panels of a resource as the loading above builds them, written out at build time
-// (ui/tools/compact_panels.cpp) beside the resource, so that the program reads the shipped
+// (tools/compact_panels.cpp) beside the resource, so that the program reads the shipped
 // resource without parsing JSON. The JSON stays the source: the form names the length and a hash
 // of the text it was made from and is used only for that very text; any other text (a resource a
 // user edited, another file) is read as JSON, with every check and message. A form that does not
