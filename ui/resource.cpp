@@ -216,6 +216,8 @@ int choice(const ControlMembers& m, Field f, const std::map<std::string, int>& w
     return choiceOf(m[f], nameOf(f), words, fallback);
 }
 
+// A field of the control set here must also go into the compact form (writePanel, readPanel
+// below): its test compares panels by the form's bytes.
 Control buildControl(const json& j) {
     if (!j.is_object()) throw std::runtime_error("a control is not an object");
     const ControlMembers m(j);
