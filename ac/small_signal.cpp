@@ -15,7 +15,6 @@
 #include "model/calculation_variables.h"
 #include "model/error_log.h"
 #include "model/input_set.h"
-#include "solver/outer_iteration.h"
 
 int issueSmallSignalTunnellingWarning = 1;
 
@@ -53,15 +52,6 @@ int calculate_small_signal_ac(CalculationVariables& cv, int redraw) {
     const CalculationParameters& calc = *cv.calcParas;
     if (const std::string refusal = SmallSignalRefusal(calc); !refusal.empty()) {
         VELDOErrorMessage(kTitle, refusal);
-        return -1;
-    }
-    // The small-signal solve of sub-cells stacked through a tunnel junction does not fix the shift of
-    // the region between them: the blocks leave that region nearly free, the Krylov solve's stop test
-    // is dominated by it, and the signal comes out divided 0.89/0.11 where the steady states divide
-    // it about evenly (its node currents not the same in the two sub-cells): no such point is written.
-    if (StackedThroughTunnelJunction(cv)) {
-        VELDOErrorMessage(kTitle, "The small-signal (C-V, C-f) calculation is not available for sub-cells stacked "
-                                  "through a tunnel junction: no point is calculated");
         return -1;
     }
     if (issueSmallSignalTunnellingWarning != 0 && TrapTunnellingSwitchedOn(cv)) {

@@ -100,6 +100,9 @@ void CarrierCurrents(const CalculationVariables& cv, int first, int last) {
     const double a = amplitude;
     const double uoff = cv.an;
     const double voff = cv.ap;
+    int regionFirst = 0, regionLast = -1;
+    const std::array<const double*, 6> dev = SmallSignalDeviations(cv, regionFirst, regionLast);
+    const bool deviated = regionFirst <= first && last <= regionLast;
     for (int i = first; i <= last; ++i) {
         const bool right = i < last;
         const bool left = i > first;
@@ -146,21 +149,29 @@ void CarrierCurrents(const CalculationVariables& cv, int first, int last) {
         const double eC = (Lp * BpL - Rp * BpR) * (cv.v[i] + voff);
 
         // Real parts in the difference form; imaginary parts as direct sums (no excitation term).
-        double jn_re = Gn * (a + del_u_re[i] + del_Psi_re[i]);
-        double jn_im = aC * del_Psi_im[i] + bC * del_u_im[i];
-        double jp_re = Gp * (del_v_re[i] + del_Psi_re[i]);
-        double jp_im = dC * del_Psi_im[i] + eC * del_v_im[i];
+        // The region between sub-cells stacked through a tunnel junction takes its nodes' deviations
+        // from its rigid shift, which carries no current, the excitation's offset taken out.
+        const double* Pr = deviated ? dev[0] : del_Psi_re.data();
+        const double* Ur = deviated ? dev[1] : del_u_re.data();
+        const double* Vr = deviated ? dev[2] : del_v_re.data();
+        const double* Pi = deviated ? dev[3] : del_Psi_im.data();
+        const double* Ui = deviated ? dev[4] : del_u_im.data();
+        const double* Vi = deviated ? dev[5] : del_v_im.data();
+        double jn_re = Gn * ((deviated ? 0.0 : a) + Ur[i] + Pr[i]);
+        double jn_im = aC * Pi[i] + bC * Ui[i];
+        double jp_re = Gp * (Vr[i] + Pr[i]);
+        double jp_im = dC * Pi[i] + eC * Vi[i];
         if (left) {
-            jn_re += bL * (del_u_re[i - 1] - del_u_re[i]) + aL * (del_Psi_re[i - 1] - del_Psi_re[i]);
-            jn_im += aL * del_Psi_im[i - 1] + bL * del_u_im[i - 1];
-            jp_re += eL * (del_v_re[i - 1] - del_v_re[i]) + dL * (del_Psi_re[i - 1] - del_Psi_re[i]);
-            jp_im += dL * del_Psi_im[i - 1] + eL * del_v_im[i - 1];
+            jn_re += bL * (Ur[i - 1] - Ur[i]) + aL * (Pr[i - 1] - Pr[i]);
+            jn_im += aL * Pi[i - 1] + bL * Ui[i - 1];
+            jp_re += eL * (Vr[i - 1] - Vr[i]) + dL * (Pr[i - 1] - Pr[i]);
+            jp_im += dL * Pi[i - 1] + eL * Vi[i - 1];
         }
         if (right) {
-            jn_re += bR * (del_u_re[i + 1] - del_u_re[i]) + aR * (del_Psi_re[i + 1] - del_Psi_re[i]);
-            jn_im += aR * del_Psi_im[i + 1] + bR * del_u_im[i + 1];
-            jp_re += eR * (del_v_re[i + 1] - del_v_re[i]) + dR * (del_Psi_re[i + 1] - del_Psi_re[i]);
-            jp_im += dR * del_Psi_im[i + 1] + eR * del_v_im[i + 1];
+            jn_re += bR * (Ur[i + 1] - Ur[i]) + aR * (Pr[i + 1] - Pr[i]);
+            jn_im += aR * Pi[i + 1] + bR * Ui[i + 1];
+            jp_re += eR * (Vr[i + 1] - Vr[i]) + dR * (Pr[i + 1] - Pr[i]);
+            jp_im += dR * Pi[i + 1] + eR * Vi[i + 1];
         }
         if (i == 0 && right) {
             // The hole current of the left contact node is taken about node 1.

@@ -16,6 +16,7 @@
 #include "physics/intraband_tunnelling.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
+#include "solver/outer_iteration.h"
 #include "solver/term_updates.h"
 
 namespace {
@@ -151,6 +152,90 @@ bool ownTaken = false;
 IntervalArray fluxNRe{}, fluxNIm{}, fluxPRe{}, fluxPIm{};
 bool lastSolveTunnelled = false;
 
+// Sub-cells stacked through a tunnel junction. The region between their own junctions floats
+// against two diodes whose conductance lies far below the majority fluxes of its heavily doped
+// layers: the blocks as stored annul its rigid shift (the potential up and both levels with it, every
+// density as it was) only to the rounding of those fluxes, and levels held as absolute values of the
+// order of the excitation resolve its currents no better: the solve alone divided the signal between
+// two equal sub-cells 0.73/0.27 at 100 Hz, and its conductance at 1 MHz varied twofold from point to
+// point. It is refined with x = theta r + z + o: r the rigid shift of the region, o the
+// excitation's offset of the electron variable, z held on its own; each interior row is taken as its
+// coefficients times the deviations of its nodes' values from the rigid shift of its own node, in
+// which r and o drop out exactly.
+struct Stack {
+    bool on = false;
+    int first = 0, last = -1;  // the region's nodes
+    acsystem::Blocks a, b, c;  // the blocks as assembled (no own tunnelling terms, not yet scaled)
+    acsystem::InterfaceBlocks d;
+    acsystem::Vectors R;
+};
+Stack stack;
+constexpr double kRigid[3] = {1.0, -1.0, -1.0};
+constexpr int kRefinements = 8;
+
+// The deviations z of the last solve (potential, electron, hole: real parts, then imaginary parts)
+// of the region's nodes.
+std::array<NodeArray, 6> deviations{};
+int deviatedFirst = 0, deviatedLast = -1;
+const CalculationVariables* deviatedState = nullptr;  // the state they were solved for
+
+// The nodes of the layers between the sub-cells' own junctions: the tunnel junction's two layers
+// and those of the same doping type beyond them. False when the cell has no such region.
+bool RegionBetweenSubCells(const CalculationVariables& cv, int& first, int& last) {
+    const int edge = LastNodeLeftOfTunnelJunction(cv);
+    const MeshData& m = cv.mesh;
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    if (edge < 0) return false;
+    int layer = 0;
+    while (layer + 1 < L && m.lastPoint[layer] < edge) ++layer;
+    if (layer + 1 >= L) return false;
+    const auto nType = [&cv, &m](int l) { return cv.calcParas->Ndop_x[(m.firstPoint[l] + m.lastPoint[l]) / 2] > 0.0; };
+    int from = layer, to = layer + 1;
+    while (from > 0 && nType(from - 1) == nType(layer)) --from;
+    while (to + 1 < L && nType(to + 1) == nType(layer + 1)) ++to;
+    if (from < 1 || to + 1 >= L) return false;  // a sub-cell's own junction on either side
+    first = m.firstPoint[from];
+    last = m.lastPoint[to];
+    return true;
+}
+
+// The rows of the system (as assembled, with the own tunnelling terms `ownN`, `ownP`) times
+// theta r + z, less the right-hand side's excitation part when `excited` (z then holding the
+// offset o implicitly): interior rows in the deviation form, the contact rows as they stand.
+void StackRows(const CalculationVariables& cv, C theta, const std::vector<C>& z, bool excited, acsystem::Vectors& out) {
+    const int N = Nodes(cv);
+    const MeshData& m = cv.mesh;
+    const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
+    const auto in = [](int k) { return k >= stack.first && k <= stack.last ? 1.0 : 0.0; };
+    for (int i = 0; i < N; ++i) {
+        const bool contact = i == 0 || i == N - 1;
+        int j = -1;  // the interface whose left node i is
+        for (int l = 0; l + 1 < L; ++l)
+            if (m.lastPoint[l] == i) j = l;
+        for (int r = 0; r < 3; ++r) {
+            C sum(0.0, 0.0);
+            for (int q = 0; q < 3; ++q) {
+                const auto term = [&](const Complex& e, int k) {
+                    const C coefficient(e.re, e.im);
+                    if (contact) {
+                        const double offset = excited && q == 1 ? -amplitude : 0.0;
+                        sum += coefficient * (z[3 * k + q] + theta * kRigid[q] * in(k) + offset);
+                    } else {
+                        sum += coefficient * (z[3 * k + q] - kRigid[q] * z[3 * i]);
+                        if (in(k) != in(i)) sum += coefficient * theta * kRigid[q] * (in(k) - in(i));
+                    }
+                };
+                term(stack.a[i].m[r][q], i);
+                if (i > 0) term(stack.b[i].m[r][q], i - 1);
+                if (i + 1 < N) term(stack.c[i].m[r][q], i + 1);
+                if (j >= 0 && i + 2 < N) term(stack.d[j].m[r][q], i + 2);
+            }
+            if (contact && excited) sum -= C(stack.R[i].v[r].re, stack.R[i].v[r].im);
+            out[i].v[r] = {sum.real(), sum.imag()};
+        }
+    }
+}
+
 struct System {
     CalculationVariables& cv;
     Terms base;
@@ -180,9 +265,46 @@ struct System {
         }
     }
 
-    // (I + A^-1 T) x.
+    // The refinement of a stack: the correction taken as theta r + z, theta its potential at node
+    // `pin`, and its rows formed as StackRows forms them.
+    bool refining = false;
+    int pin = 0;
+    std::vector<C> rigid;  // r
+
+    // M (theta r + z) + T (theta r + z), exact in the rigid part.
+    void Rows(C theta, const std::vector<C>& z, bool excited, acsystem::Vectors& out) {
+        static acsystem::Vectors t, tr;
+        static std::vector<C> v;
+        StackRows(cv, theta, z, excited, out);
+        v = z;
+        if (excited)
+            for (int i = 0; i < N; ++i) v[3 * i + 1] -= amplitude;
+        Tunnelling(v, t);
+        Tunnelling(rigid, tr);
+        for (int i = 0; i < N; ++i)
+            for (int r = 1; r < 3; ++r) {
+                const std::size_t k = 3 * static_cast<std::size_t>(i) + static_cast<std::size_t>(r);
+                const C own = (r == 1 ? ownN[i] : ownP[i]) * (v[k] + theta * rigid[k]);
+                const C total = C(out[i].v[r].re, out[i].v[r].im) + own + C(t[i].v[r].re, t[i].v[r].im) +
+                                theta * C(tr[i].v[r].re, tr[i].v[r].im);
+                out[i].v[r] = {total.real(), total.imag()};
+            }
+    }
+
+    // (I + A^-1 T) x; when refining, A^-1 (M + T) x in the form above.
     void Apply(const std::vector<C>& x, std::vector<C>& y) {
         static acsystem::Vectors t, s;
+        if (refining) {
+            static std::vector<C> z;
+            const C theta = x[3 * static_cast<std::size_t>(pin)];
+            z.resize(x.size());
+            for (std::size_t q = 0; q < x.size(); ++q) z[q] = x[q] - theta * rigid[q];
+            Rows(theta, z, false, t);
+            SolveEliminatedAgain(cv, t, s);
+            for (int i = 0; i < N; ++i)
+                for (int r = 0; r < 3; ++r) y[3 * i + r] = C(s[i].v[r].re, s[i].v[r].im);
+            return;
+        }
         Tunnelling(x, t);
         SolveEliminatedAgain(cv, t, s);
         for (int i = 0; i < N; ++i)
@@ -271,10 +393,67 @@ int Gmres(System& sys, const std::vector<C>& b, std::vector<C>& x) {
     return std::isfinite(last) && last <= 16.0 * target ? 0 : -1;
 }
 
+// Refines the solve x of a stack (stack.on) as x = theta r + z + o (see Stack): the residue of each
+// pass from StackRows, its correction by the iteration in the same form; a fixed number of passes
+// (the residue reaches its floor in two or three, the node currents settle in a few more). Leaves the deviations z of the region's nodes in `deviations`. Returns
+// 0, or -1 when the residue is not finite.
+int Refine(System& sys, const acsystem::Vectors& rhs, std::vector<C>& x) {
+    using namespace acsystem;
+    CalculationVariables& cv = sys.cv;
+    const int N = sys.N;
+    const std::size_t n = x.size();
+    sys.pin = (stack.first + stack.last) / 2;
+    sys.rigid.assign(n, 0.0);
+    for (int i = stack.first; i <= stack.last; ++i)
+        for (int q = 0; q < 3; ++q) sys.rigid[3 * static_cast<std::size_t>(i) + q] = kRigid[q];
+    C theta = x[3 * static_cast<std::size_t>(sys.pin)];
+    std::vector<C> z(n), delta(n), b(n);
+    for (std::size_t q = 0; q < n; ++q) z[q] = x[q] - theta * sys.rigid[q] - (q % 3 == 1 ? -amplitude : 0.0);
+    static Vectors rows, s;
+    for (int pass = 0; pass < kRefinements; ++pass) {
+        sys.Rows(theta, z, true, rows);
+        double residue = 0.0;
+        for (int i = 0; i < N; ++i)
+            for (int r = 0; r < 3; ++r) {
+                rows[i].v[r] = cmin(rhs[i].v[r], rows[i].v[r]);
+                residue = std::max(residue, std::hypot(rows[i].v[r].re, rows[i].v[r].im));
+            }
+        if (!std::isfinite(residue)) return -1;
+        SolveEliminatedAgain(cv, rows, s);
+        for (int i = 0; i < N; ++i)
+            for (int r = 0; r < 3; ++r) b[3 * i + r] = delta[3 * i + r] = C(s[i].v[r].re, s[i].v[r].im);
+        sys.refining = true;
+        Gmres(sys, b, delta);  // a correction: its own tolerance need not be met
+        sys.refining = false;
+        const C step = delta[3 * static_cast<std::size_t>(sys.pin)];
+        theta += step;
+        for (std::size_t q = 0; q < n; ++q) z[q] += delta[q] - step * sys.rigid[q];
+    }
+    for (std::size_t q = 0; q < n; ++q) x[q] = z[q] + theta * sys.rigid[q] + (q % 3 == 1 ? -amplitude : 0.0);
+    for (int i = stack.first; i <= stack.last; ++i)
+        for (int q = 0; q < 3; ++q) {
+            deviations[q][i] = z[3 * static_cast<std::size_t>(i) + q].real();
+            deviations[3 + q][i] = z[3 * static_cast<std::size_t>(i) + q].imag();
+        }
+    deviatedFirst = stack.first;
+    deviatedLast = stack.last;
+    deviatedState = &cv;
+    return 0;
+}
+
 }  // namespace
 
 bool SmallSignalTunnellingActive(const CalculationVariables& cv) {
     return MIS_mode != 1 && cv.tunneling_active != 0 && cv.calcParas != nullptr;
+}
+
+std::array<const double*, 6> SmallSignalDeviations(const CalculationVariables& cv, int& first, int& last) {
+    const bool own = deviatedState == &cv && deviatedLast < Nodes(cv);
+    first = own ? deviatedFirst : 0;
+    last = own ? deviatedLast : -1;
+    std::array<const double*, 6> out{};
+    for (int q = 0; q < 6; ++q) out[q] = deviations[q].data();
+    return out;
 }
 
 void AddOwnTunnellingTermsToBlocks(CalculationVariables& cv) {
@@ -283,6 +462,14 @@ void AddOwnTunnellingTermsToBlocks(CalculationVariables& cv) {
     const int N = Nodes(cv);
     std::fill_n(ownN.begin(), N, 0.0);
     std::fill_n(ownP.begin(), N, 0.0);
+    stack.on = StackedThroughTunnelJunction(cv) && RegionBetweenSubCells(cv, stack.first, stack.last);
+    if (stack.on) {
+        std::copy_n(acsystem::a.begin(), N, stack.a.begin());
+        std::copy_n(acsystem::b.begin(), N, stack.b.begin());
+        std::copy_n(acsystem::c.begin(), N, stack.c.begin());
+        std::copy_n(acsystem::R.begin(), N, stack.R.begin());
+        stack.d = acsystem::d;
+    }
     // The slopes of the state's own evaluation.
     static Terms base;
     Evaluate(cv, base);
@@ -301,6 +488,10 @@ void AddOwnTunnellingTermsToBlocks(CalculationVariables& cv) {
 
 int SolveSmallSignalWithTunnelling(CalculationVariables& cv) {
     lastSolveTunnelled = false;
+    deviatedFirst = 0;
+    deviatedLast = -1;
+    const bool refine = stack.on;
+    stack.on = false;
     if (!SmallSignalTunnellingActive(cv)) return 0;
     using namespace acsystem;
     const int N = Nodes(cv);
@@ -309,7 +500,7 @@ int SolveSmallSignalWithTunnelling(CalculationVariables& cv) {
         std::fill_n(ownP.begin(), N, 0.0);
     }
     ownTaken = false;
-    System sys{cv, {}, {}, N};
+    System sys{cv, {}, {}, N, false, 0, {}};
     Evaluate(cv, sys.base);
     for (int i = 0; i < N; ++i) sys.sigma[i] = ElectronRowSign(cv, i);
 
@@ -335,7 +526,8 @@ int SolveSmallSignalWithTunnelling(CalculationVariables& cv) {
             b[3 * i + r] = C(KLEIN_X[i].v[r].re + shifted[i].v[r].re, KLEIN_X[i].v[r].im + shifted[i].v[r].im);
             x[3 * i + r] = b[3 * i + r];
         }
-    const int status = Gmres(sys, b, x);
+    int status = Gmres(sys, b, x);
+    if (status == 0 && refine) status = Refine(sys, rhs, x);
     if (status == 0) {
         for (int i = 0; i < N; ++i)
             for (int r = 0; r < 3; ++r) KLEIN_X[i].v[r] = {x[3 * i + r].real(), x[3 * i + r].imag()};

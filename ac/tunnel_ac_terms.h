@@ -13,6 +13,8 @@
 // within about as many steps.
 #pragma once
 
+#include <array>
+
 struct CalculationVariables;
 
 // Whether the steady state `cv` holds tunnelling terms (evaluated for it, outside the MIS mode).
@@ -28,7 +30,16 @@ void AddOwnTunnellingTermsToBlocks(CalculationVariables& cv);
 // interval for the current extraction (`AddSmallSignalTunnelCurrents`). Nothing when the state holds
 // no tunnelling terms. The state's tunnelling terms are as they were when it returns. Returns 0, or
 // -1 when the iteration does not reach its tolerance (KLEIN_X is then no solution).
+// Sub-cells stacked through a tunnel junction: the solve is refined so that the rigid shift of the
+// region between them is exact (see the source).
 int SolveSmallSignalWithTunnelling(CalculationVariables& cv);
+// After a solve of `cv` with sub-cells stacked through a tunnel junction: the deviations of its values
+// (potential, electron and hole variable; real parts, then imaginary parts) from the rigid shift of
+// the region between the sub-cells' own junctions, the excitation's offset of the electron variable
+// taken out, for the region's nodes first .. last (first > last: none). The region's currents are
+// formed from them: the rigid shift carries none, and as absolute values the region's levels do
+// not resolve them.
+std::array<const double*, 6> SmallSignalDeviations(const CalculationVariables& cv, int& first, int& last);
 
 // Adds the small-signal tunnel currents of the last solve to the carrier currents of nodes first ..
 // last of one layer (A/m2 with `scale`, the layer's current unit), each node taking its intervals as

@@ -333,15 +333,22 @@ std::string ActionListText() {
     std::string text;
     // Room for a %f of the largest double (309 digits): a cut number would read back as another.
     char value[512];
-    auto real = [&](int panel, const char* keyword, const char* format, int control, const char* unit) {
+    auto realValue = [&](const char* keyword, const char* format, double number, const char* unit) {
         // A computed zero may carry a sign (an optical density of full transmission); it is written as 0,
         // and so is a small negative value that its digits show as zero (a density of a transmission
         // just above 100 %): "-0.0000" would be read as zero and written without its sign.
-        std::snprintf(value, sizeof value, format, DoubleOf(panel, control) + 0.0);
+        std::snprintf(value, sizeof value, format, number + 0.0);
         if (char* minus = std::strchr(value, '-');
             minus != nullptr && minus == value + std::strspn(value, " ") && std::strpbrk(value, "123456789") == nullptr)
             *minus = ' ';
         text += std::string(keyword) + value + unit + "\n";
+    };
+    auto real = [&](int panel, const char* keyword, const char* format, int control, const char* unit) {
+        realValue(keyword, format, DoubleOf(panel, control), unit);
+    };
+    // The transmission as the written density gives it (see TransmissionOfWrittenDensity).
+    auto transmission = [&](int panel, const char* keyword, int density) {
+        realValue(keyword, "%10.4f", TransmissionOfWrittenDensity(DoubleOf(panel, density)), " %");
     };
     auto integer = [&](int panel, const char* keyword, const char* format, int control) {
         std::snprintf(value, sizeof value, format, IntOf(panel, control));
@@ -381,7 +388,7 @@ std::string ActionListText() {
     real(a, "short wavelength cut off : ", "%8.2f", ACTIEPANEL_CUTOFF_SHORT, " nm");
     real(a, "long wavelength cut off : ", "%8.2f", ACTIEPANEL_CUTOFF_LONG, " nm");
     real(a, "neutral density : ", "%10.4f", ACTIEPANEL_ND, "");
-    real(a, "transmission : ", "%10.4f", ACTIEPANEL_TRANSMISSION, " %");
+    transmission(a, "transmission : ", ACTIEPANEL_ND);
     real(a, "attenuation : ", "%10.4f", ACTIEPANEL_ATTENUATION, " %");
     real(s, "Secondworkpoint Temperature : ", "%8.2f", SECONDWPPANEL_TEMPERATURE, " K");
     real(s, "Secondworkpoint Voltage : ", "%10.4f", SECONDWPPANEL_VOLTAGE, " V");
@@ -393,7 +400,7 @@ std::string ActionListText() {
     real(s, "Secondworkpoint short wavelength cut off : ", "%8.2f", SECONDWPPANEL_CUTOFF_SHORT, " nm");
     real(s, "Secondworkpoint long wavelength cut off : ", "%8.2f", SECONDWPPANEL_CUTOFF_LONG, " nm");
     real(s, "Secondworkpoint neutral density : ", "%10.4f", SECONDWPPANEL_ND, "");
-    real(s, "Secondworkpoint transmission : ", "%10.4f", SECONDWPPANEL_TRANSMISSION, " %");
+    transmission(s, "Secondworkpoint transmission : ", SECONDWPPANEL_ND);
     real(s, "Secondworkpoint attenuation : ", "%10.4f", SECONDWPPANEL_ATTENUATION, " %");
     integer(a, "pause : ", "%2d", ACTIEPANEL_PAUSE);
     real(a, "IV_startV : ", "%10.4f", ACTIEPANEL_IV_START, " V");

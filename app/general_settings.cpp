@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr const char* kReadTitle = "Error whilst setting the general VELDO settings: SetGeneralVELDOSettingsFromFile()";
+constexpr const char* kReadTitle = "General settings not read";
 constexpr const char* kSaveTitle = "Error whilst saving the general VELDO settings";
 constexpr const char* kRemark = " (a defect band is discretised into  separate single levels)";
 
@@ -106,13 +106,14 @@ int ReadGeneralSettingsFile(const std::string& path, GeneralSettings& settings) 
     GeneralSettings read = settings;
     for (const std::string& l : lines)
         if (!IsCommentOrEmptyLine(l)) ApplyLine(l, read);
-    if (read.discretisations &&
-        (*read.discretisations < MIN_DEFECT_DISCRETISATIONS || *read.discretisations > MAX_DEFECT_DISCRETISATIONS)) {
+    if (read.discretisations && *read.discretisations > MAX_DEFECT_DISCRETISATIONS) {
         VELDOErrorMessage("Warning", ui::Format("The maximum number of discretisationlevels for distributed defects is "
                                                 "limited to %i levels.",
                                                 MAX_DEFECT_DISCRETISATIONS));
-        read.discretisations = *read.discretisations < MIN_DEFECT_DISCRETISATIONS ? MIN_DEFECT_DISCRETISATIONS
-                                                                                  : MAX_DEFECT_DISCRETISATIONS;
+        read.discretisations = MAX_DEFECT_DISCRETISATIONS;
+    } else if (read.discretisations && *read.discretisations < MIN_DEFECT_DISCRETISATIONS) {
+        VELDOErrorMessage("Warning", TOO_FEW_DEFECT_DISCRETISATIONS);
+        read.discretisations = MIN_DEFECT_DISCRETISATIONS;
     }
     settings = read;
     return -2;

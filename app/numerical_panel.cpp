@@ -172,7 +172,7 @@ void AcceptNumericalPanel() {
         ui::MessagePopup("Warning", text);
         levels = MAX_DEFECT_DISCRETISATIONS;
     } else if (levels < MIN_DEFECT_DISCRETISATIONS) {
-        ui::MessagePopup("Warning", "The number of discretisationlevels for distributed defects should higher than 1.");
+        ui::MessagePopup("Warning", TOO_FEW_DEFECT_DISCRETISATIONS);
         levels = MIN_DEFECT_DISCRETISATIONS;
     }
     c.defectdiscretisations = levels;

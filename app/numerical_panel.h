@@ -4,9 +4,14 @@
 #include "model/defaults.h"
 #include "model/generation_parameters.h"
 
-// Limits of the number of discretisation levels of a distributed defect.
+// Limits of the number of discretisation levels of a distributed defect. One level makes it a single
+// level; the definition file and the calculation take one too, so every reader and writer keeps the
+// same range (with a lower bound of two here, a definition of one level changed on its way through
+// an all-settings file).
 inline constexpr int MAX_DEFECT_DISCRETISATIONS = 100;
-inline constexpr int MIN_DEFECT_DISCRETISATIONS = 2;
+inline constexpr int MIN_DEFECT_DISCRETISATIONS = 1;
+inline constexpr const char* TOO_FEW_DEFECT_DISCRETISATIONS =
+    "The number of discretisationlevels for distributed defects should higher than 0.";
 
 // The limits that a change of the mesh ratios by the user holds them to.
 inline constexpr double MESH_MAX_RATIO_LOWEST = 1.1;

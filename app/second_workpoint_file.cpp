@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -175,6 +176,12 @@ int ReadWP2File(const std::string& path, std::vector<WP2Line>& lines) {
 
 bool DensityHasTransmission(double density) { return std::isfinite(100.0 * std::pow(10.0, -density)); }
 
+double TransmissionOfWrittenDensity(double density) {
+    char written[512];
+    std::snprintf(written, sizeof written, "%10.4f", density + 0.0);
+    return 100.0 * std::pow(10.0, -std::strtod(written, nullptr));
+}
+
 bool TransmissionRepeatsDensity(double transmission, double density) {
     return std::fabs(transmission - 100.0 * std::pow(10.0, -density)) <= 0.5e-4 * (1.0 + 1e-9);
 }
@@ -296,7 +303,7 @@ std::string WP2Text() {
     line("Secondworkpoint short wavelength cut off : ", "%8.2f", DoubleOf(SECONDWPPANEL_CUTOFF_SHORT), " nm");
     line("Secondworkpoint long wavelength cut off : ", "%8.2f", DoubleOf(SECONDWPPANEL_CUTOFF_LONG), " nm");
     line("Secondworkpoint neutral density : ", "%10.4f", DoubleOf(SECONDWPPANEL_ND), "");
-    line("Secondworkpoint transmission : ", "%10.4f", DoubleOf(SECONDWPPANEL_TRANSMISSION), " %");
+    line("Secondworkpoint transmission : ", "%10.4f", TransmissionOfWrittenDensity(DoubleOf(SECONDWPPANEL_ND)), " %");
     line("Secondworkpoint attenuation : ", "%10.4f", DoubleOf(SECONDWPPANEL_ATTENUATION), " %");
 
     secondwp = ReadWorkPoint(WORKPOINT_SECOND_PANEL);

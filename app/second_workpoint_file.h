@@ -18,6 +18,11 @@ bool DensityHasTransmission(double density);
 // that says otherwise (a file edited by hand) is taken as the later line.
 bool TransmissionRepeatsDensity(double transmission, double density);
 
+// The transmission (%) that a density gives as its line writes it (four decimals). Writers write
+// this one: a reload takes the density and skips a transmission that repeats it, and the panel's
+// own transmission, rounded apart from the density, did not always repeat it and was applied.
+double TransmissionOfWrittenDensity(double density);
+
 // One line of a second working-point file that the reader knows: its row of the keyword table
 // (1 to 23), the line number, and its values (a number, a parameter index and value, or a name).
 struct WP2Line {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "datafiles/paths.h"
 #include "model/error_log.h"
@@ -107,6 +108,21 @@ void FileOfKind(const std::string& name, int kind, std::string& full, std::strin
     if (name.empty()) {
         full.clear();
         bare.clear();
+        return;
+    }
+    // A settings line holds the bare name after its colon, where blanks are not kept, and a line end
+    // may take a carriage return: a file part that begins (after a directory or a quote) or ends with
+    // blanks or control characters is taken without them, as its save reads back.
+    std::string path = name;
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    std::string drive, directory, file;
+    SplitVELDOPath(path, drive, directory, file);
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    std::size_t begin = 0, end = file.size();
+    while (begin < end && blank(file[begin])) ++begin;
+    while (end > begin && blank(file[end - 1])) --end;
+    if ((begin != 0 || end != file.size()) && drive + directory + file == path) {
+        CheckVELDOPaths(&full, &bare, drive + directory + file.substr(begin, end - begin), kind);
         return;
     }
     CheckVELDOPaths(&full, &bare, name, kind);

@@ -31,7 +31,9 @@ bool BeginsCaseBlind(std::string_view line, std::string_view keyword);
 std::optional<double> FirstNumberInLine(const std::string& line);
 
 // The full path and the bare name of a file named in a settings file, by the path rule of its
-// kind; an empty name stays empty (no file).
+// kind; an empty name stays empty (no file). Blanks and control characters that begin or end the
+// file part are dropped: the line that holds the bare name keeps none after its colon, and its line
+// end may take a carriage return.
 void FileOfKind(const std::string& name, int kind, std::string& full, std::string& bare);
 
 // Reads the file at `path` whole and gives every line that is not a comment to

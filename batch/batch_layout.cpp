@@ -85,7 +85,7 @@ void SetSwitchRange(BatchParameter& bp, bool upward) {
 }
 
 int Incompatible(BatchSetup& batch, int row, int level, int asked, int shown) {
-    VELDOErrorMessage("Error whilst updating the batch: UpdateBatchParameters(), ring " + std::to_string(level),
+    VELDOErrorMessage("Batch row does not fit the definition: ring " + std::to_string(level),
                       "value in batch set-up not compatible with actual definition file(s) or action settings\n"
                       "asked: value " +
                           std::to_string(asked) + " of label " + std::to_string(level) + " of batch parameter " +

@@ -235,12 +235,12 @@ int SaveFileNameListInFile(const std::string& path, int type, const std::vector<
                         : type == BATCH_LIST_FILENAMES      ? "VELDO file with filenames for a batch parameter"
                                                             : nullptr;
     if (title == nullptr) {
-        VELDOErrorMessage("VELDO filetype not recognised in SaveFileNameListInFile()",
+        VELDOErrorMessage("File list not saved: its kind is not known",
                           "No list of type " + std::to_string(type) + " can be written");
         return -1;
     }
     if (names.size() < 2) {
-        VELDOErrorMessage("Error during saving a filename list, in SaveFileNameListInFile()",
+        VELDOErrorMessage("File name list not saved",
                           "The number of files should be at least 2");
         return -1;
     }
@@ -252,7 +252,7 @@ int SaveFileNameListInFile(const std::string& path, int type, const std::vector<
 
 int SaveFileParameterListInFile(const std::string& path, const std::vector<double>& values) {
     if (values.size() < 2) {
-        VELDOErrorMessage("Error during saving a parameter list, in SaveFileNameListInFile()",
+        VELDOErrorMessage("Parameter value list not saved",
                           "The number of parameters should be at least 2");
         return -1;
     }

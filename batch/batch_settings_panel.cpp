@@ -63,7 +63,7 @@ int SetBatchFromFile(const std::string& name) {
     const int read = ReadBatchSettingsFile(path, *contents, why);
     if (read == -3) return -3;
     if (read == -2) {
-        VELDOErrorMessage("Error whilst setting the batch: SetBatchFromFile()",
+        VELDOErrorMessage("Batch settings not read",
                           "Batch Settings File not found:\n   " + path);
         return -1;
     }

@@ -441,7 +441,7 @@ int CloseBatchFilePanel(int panel, int, int event, void*, int, int) {
     const int row = RowOn(panel, BATCHFILELISTPANEL_ROW);
     std::vector<std::string> labels = ListLabels(panel, BATCHFILELISTPANEL_LIST);
     if (labels.size() < 2) {
-        ui::MessagePopup("Error in CloseBatchFilePanel()", "You should set at least two filenames");
+        ui::MessagePopup("Too few file names for the batch", "You should set at least two filenames");
         return -1;
     }
     for (std::string& label : labels)
@@ -528,7 +528,7 @@ int CloseBatchParameterInputPanel(int panel, int control, int event, void*, int,
     const int row = RowOn(panel, BATCHFILETABLEPANEL_ROW);
     std::vector<double> values = TableValues();
     if (values.empty()) {
-        ui::MessagePopup("Error in CloseBatchParameterInputPanel()", "You should set at least one value");
+        ui::MessagePopup("No values for the batch", "You should set at least one value");
         return -1;
     }
     BatchParameter& bp = Row(row);

@@ -528,12 +528,31 @@ constexpr Retry kRetries[] = {
      }},
 };
 
+// Whether the state as it stands is the end of a walk that judged it as its sweep does.
+bool endJudged = false;
+
+// The end of a walk of a sweep is judged as the sweep judges its points (RefuseAnInconsistentState):
+// false where the state is refused, and the walk goes on with its retries as after a failed solve
+// (CONVERGENTIEFALING is left 0; the refusal is remembered for the message of a cut sweep).
+bool EndStateKept(CalculationVariables& cv) {
+    RedrawSolvedState(&cv, 0);
+    RefuseAnInconsistentState(&cv);
+    if (CONVERGENTIEFALING == 0) {
+        endJudged = true;
+        return true;
+    }
+    CONVERGENTIEFALING = 0;
+    return false;
+}
+
 // The walk from `from` to the point V in sub-steps of `step` (the plan's step): a sub-step that
 // fails goes back to where it started and is made in halves, down to 1/16 of the sub-step; the
-// halves that converge are kept. Where even the last half fails, the walk goes back to the state it
-// kept and tries the first retry left (`kRetries`). Returns false where none is left: the walk is
-// cut. `from` is where the walk stands; `wentBack` whether it has gone back for a retry.
-bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, double step, double& from, bool& wentBack) {
+// halves that converge are kept. Where even the last half fails, or the walk ends (`judgeEnd`) on a
+// state its sweep refuses, the walk goes back to the state it kept and tries the first retry left
+// (`kRetries`). Returns false where none is left: the walk is cut. `from` is where the walk stands;
+// `wentBack` whether it has gone back for a retry.
+bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, double step, double& from, bool& wentBack,
+                 bool judgeEnd) {
     double h = step;
     int halvings = 0;
     const KeptSolution* kept = nullptr;
@@ -556,11 +575,16 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
         // The last try of a sub-step: the last halving, or a step that is not halved any more.
         const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
         const int r = SteadyStateSolve(cv, lastTry, lastTry);
+        // A refused end state is not made again in halves: the solves converged.
+        bool refused = false;
         if (!Failed(cv, r)) {
-            from = to;
-            continue;
+            if (!judgeEnd || std::fabs(V - to) >= kSameVoltage || EndStateKept(cv)) {
+                from = to;
+                continue;
+            }
+            refused = true;
         }
-        if (halvings == kStepHalvings || kept == nullptr || std::fabs(to - from) < kSmallestHalvedStep ||
+        if (refused || halvings == kStepHalvings || kept == nullptr || std::fabs(to - from) < kSmallestHalvedStep ||
             !GoBack(cv, *kept)) {
             const Retry* next = nullptr;
             for (const Retry& retry : kRetries)
@@ -610,6 +634,7 @@ void RememberWalk(const WalkRetries& r) {
 void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) {
     CalculationVariables& cv = *state;
     WalkRetries retries(cv.calcParas->convParas);
+    endJudged = false;
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
         return;
@@ -625,7 +650,9 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     bool wentBack = false;
     for (int i = 1; i <= points - 1; ++i) {
         const double V = V1 + (V2 - V1) * i / (points - 1);
-        if (!WalkToPoint(cv, retries, V, step, from, wentBack)) {
+        // Within a sweep, the walk's end is judged as the sweep judges its points.
+        const bool judgeEnd = rememberedScheme != nullptr && i == points - 1;
+        if (!WalkToPoint(cv, retries, V, step, from, wentBack, judgeEnd)) {
             CONVERGENTIEFALING = 1;
             return;
         }
@@ -696,7 +723,12 @@ void RefuseAnInconsistentState(CalculationVariables* cv) {
     }
 }
 
-void ForgetRefusedState() { lastRefusal = Refusal{}; }
+void ForgetRefusedState() {
+    lastRefusal = Refusal{};
+    endJudged = false;
+}
+
+bool WalkEndJudged() { return endJudged; }
 
 std::string RefusedStateSentence(int digits) {
     if (!lastRefusal.made) return {};

@@ -33,7 +33,9 @@ void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* cv, double V, do
 // last state it kept under the schemes of the other family in turn (`LastResortSchemesFor`: under
 // the Gummel scheme Gummel iterations before the coupling, then the fully coupled iteration; under
 // the fully coupled scheme the Gummel iterations, then Gummel iterations before the coupling), each
-// with its own halvings, and the chosen scheme is set back afterwards. CONVERGENTIEFALING 0 when the
+// with its own halvings, and the chosen scheme is set back afterwards. Within a sweep (while a
+// SchemeOfLastWalk lives) the walk's end state is judged as RefuseAnInconsistentState judges it, and
+// a refused one goes on with the retries as a failed solve does. CONVERGENTIEFALING 0 when the
 // state is solved at V2 (or V1 and V2 are within 1e-9 V), 1 when every scheme failed or the state
 // was refused.
 void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
@@ -95,5 +97,9 @@ void RefuseAnInconsistentState(CalculationVariables* cv);
 // more finely." (the voltage as the results show it, `digits` after the point; the reason as
 // InconsistencyOfSolvedState gives it). Empty where no state was refused.
 std::string RefusedStateSentence(int digits);
-// Forgets the last refusal: at the start of each point or stage whose failure tells it.
+// Forgets the last refusal (and that a walk judged the state): at the start of each point or stage
+// whose failure tells it.
 void ForgetRefusedState();
+// Whether the last volgende_iv_punt ended on a state it judged as RefuseAnInconsistentState does
+// (the last walk of a sweep's point: the state is then kept, and needs no judging again).
+bool WalkEndJudged();

@@ -240,10 +240,13 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     // the chosen scheme lost (see below); the chosen one is back at the next branch.
     const LastResortSchemes otherSchemes = LastResortSchemesFor(cv->calcParas->convParas.couplingscheme);
     std::optional<CouplingSchemeFor> otherFamily;
-    // A point is kept only when its state agrees with the balance of its own terms.
+    // A point is kept only when its state agrees with the balance of its own terms: the walk to it
+    // has judged its end so (and gone on with its retries where it was refused), unless there was
+    // no walk.
     const auto checkSolvedPoint = [&]() {
         if (CONVERGENTIEFALING != 0) return;
         ui::ProcessDrawEvents();
+        if (WalkEndJudged()) return;
         RedrawSolvedState(cv, 0);
         RefuseAnInconsistentState(cv);
     };

@@ -85,7 +85,7 @@ void Recalculate(SimulationRecord& r, const NWAnalysisSettings& nw, bool& warned
 int RecalculateNW(int scope) {
     if (scope == NW_RECALCULATE_NONE) return 0;
     if (pointer_naar_eerste == nullptr || pointer_naar_huidige == nullptr) {
-        VELDOErrorMessage("Function RecalculateNW()", "No CV or Cf-calculations are available !");
+        VELDOErrorMessage("N(W) not recalculated", "No CV or Cf-calculations are available !");
         return 0;
     }
     std::vector<SimulationRecord*> eligible;

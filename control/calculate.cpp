@@ -604,15 +604,16 @@ void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveCo
 // Where the light does not switch on at the short circuit under the chosen scheme (11, 13 or 14), it
 // is switched on again from the equilibrium with the retries of kLightRetries, in their order; what
 // the light switched on with is kept for the rest of the calculation, and the chosen settings are
-// back at its end.
+// back at its end. The retries' work counts from the first retry on: the first try is every lit
+// cell's, and a cell whose first try alone is costly is not left without any retry.
 struct LightRetries {
     void Begin(ConvergenceParameters& s) {
         settings = &s;
         chosen = s.couplingscheme;
         markedBefore = MarkedCarrierRunFailures();
         driftsBefore = SolvesDriftingAtTheLimit();
-        workAtStart = SolverWork();
     }
+    void BeginRetries() { workAtStart = SolverWork(); }
     bool Retried() const { return chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled; }
     // Only the retry being tried holds its settings.
     void Reset() {
@@ -637,6 +638,7 @@ struct LightRetries {
     int chosen = 0;
     long markedBefore = 0, driftsBefore = 0, workAtStart = 0;
     int nextOther = 0;                                        // the next of OtherScheme to try
+    int nextDampedOther = 0;                                  // ... to try with the damped update
     bool damped = false, secondRuns = false, sealed = false;  // whether tried
     int taken = 0;
     std::optional<CouplingSchemeFor> coupledCalculation;
@@ -651,25 +653,37 @@ struct LightRetry {
     void (*take)(LightRetries& l);
 };
 
-// Where neither scheme switches it on, the light is switched on under the chosen scheme with the
-// outer loop's potential update damped once it swings: where the light moves a large defect charge
-// the potential follows the carriers so strongly that the Gummel loop swings between two states for
-// good. Where that fails too, under the Gummel scheme with second carrier runs (and without the
-// damping): the holes of a region boxed between band steps have no exit but their recombination, and
-// their run can jump by its clamp to and fro over the level that balances it at one node without
-// end; only where a failed run showed such a mark. Last, where a Gummel solve ended at its limit
-// while a region drifted rigidly, with second carrier runs and the wider search along the drift: a
-// region whose holes are shut in by band steps and that receives the electrons of its neighbour
-// balances them only with holes its neighbour injects once the region's potential has dropped by
-// tens of kT.
+// First the light is switched on under the chosen scheme with the outer loop's potential update
+// damped once it swings, then so under each scheme of the other family: where the light moves a
+// large defect charge (a compensated absorber) the potential follows the carriers so strongly that
+// the Gummel loop swings between two states for good, under the Gummel scheme itself and in the
+// Gummel iterations that the coupled schemes fall back on. The damping starts only after the outer
+// loop's first iterations, so a solve that converges without it converges as before: these come
+// before the plain schemes of the other family, which cost as much where they fail (a compensated
+// absorber behind a large band offset fails the coupled iteration only after hundreds of thousands
+// of Newton steps, and the damped coupled scheme carried it under each chosen scheme). Then the
+// plain schemes of the other family. Where these fail too, under the Gummel scheme with second
+// carrier runs (and without the damping): the holes of a region boxed between band steps have no
+// exit but their recombination, and their run can jump by its clamp to and fro over the level that
+// balances it at one node without end; only where a failed run showed such a mark. Last, where a
+// Gummel solve ended at its limit while a region drifted rigidly, with second carrier runs and the
+// wider search along the drift: a region whose holes are shut in by band steps and that receives
+// the electrons of its neighbour balances them only with holes its neighbour injects once the
+// region's potential has dropped by tens of kT.
 constexpr LightRetry kLightRetries[] = {
-    {"a scheme of the other family", [](const LightRetries& l) { return l.OtherScheme(l.nextOther) != 0; },
-     [](LightRetries& l) { l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextOther++)); }},
     {"the damped potential update", [](const LightRetries& l) { return !l.damped; },
      [](LightRetries& l) {
          l.damped = true;
          l.dampedCalculation.emplace();
      }},
+    {"the damped potential update under a scheme of the other family",
+     [](const LightRetries& l) { return l.OtherScheme(l.nextDampedOther) != 0; },
+     [](LightRetries& l) {
+         l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextDampedOther++));
+         l.dampedCalculation.emplace();
+     }},
+    {"a scheme of the other family", [](const LightRetries& l) { return l.OtherScheme(l.nextOther) != 0; },
+     [](LightRetries& l) { l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextOther++)); }},
     {"second carrier runs under the Gummel scheme",
      [](const LightRetries& l) { return !l.secondRuns && MarkedCarrierRunFailures() > l.markedBefore; },
      [](LightRetries& l) {
@@ -784,9 +798,11 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
             light.Begin(cv.calcParas->convParas);
             ForgetRefusedState();
             switchOn();
+            light.BeginRetries();
             // The retries of kLightRetries in their order, each from the equilibrium with the whole
             // light again (a ramp that gave up left the generation at the fraction of its last try),
-            // while their work stays within the bound of a failing point's retries.
+            // while their work (since the first retry) stays within the bound of a failing point's
+            // retries.
             for (std::size_t stage = 0; CONVERGENTIEFALING == 1 && light.Retried();) {
                 while (stage < std::size(kLightRetries) && !kLightRetries[stage].left(light)) ++stage;
                 if (stage == std::size(kLightRetries)) break;

@@ -251,12 +251,26 @@ int Simulate(int panel, int control, int event, void* callbackData, int eventDat
             Calculationmode = 2;
             code = 7;
             break;
-        case ACTIEPANEL_CALCULATE_CURVEFIT: Calculationmode = 3; break;
+        case ACTIEPANEL_CALCULATE_CURVEFIT:
+            Calculationmode = 3;
+            code = 8;
+            break;
         default: Calculationmode = -1; return 0;
     }
     if (Calculationmode == 3 && curveFitRunHooks.reset != nullptr && curveFitRunHooks.run != nullptr) {
+        // The batch panel's display suppression holds for a fit as for a batch: its trials are
+        // not drawn one by one.
+        const bool suppressed = BatchDisplayMode == 1;
+        if (suppressed) {
+            SuppressDisplayUpdating = 1;
+            DimScreenUpdatingPanels(code);
+        }
         workpointFromPreviousBatch = 0;
         lastSimulateResult = CurveFitRun() < 0 ? -1 : 0;
+        if (suppressed) {
+            SuppressDisplayUpdating = 0;
+            DimScreenUpdatingPanels(code);
+        }
         return 0;
     }
     if (Calculationmode == 3) {

@@ -108,13 +108,13 @@ void LayerOperations(int n) {
     switch (control) {
         case EDITMENUPANEL_SPLIT:
             if (full)
-                NoRoom("Warning from SplitLayer", "split", n);
+                NoRoom("Layer not split", "split", n);
             else
                 split_layer_in_cell(&current_cell, n, 0.5, 1);
             break;
         case EDITMENUPANEL_DUPLICATE:
             if (full)
-                NoRoom("Warning from DuplicateLayer", "duplicate", n);
+                NoRoom("Layer not duplicated", "duplicate", n);
             else
                 duplicate_layer_in_cell(&current_cell, n);
             break;

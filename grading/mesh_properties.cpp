@@ -231,7 +231,7 @@ int Full_x_Dependence(CalculationVariables& cv) {
     if (problems.empty()) return 0;
     std::string text = "The material properties cannot be calculated on the mesh:";
     for (const std::string& p : problems) text += "\n" + p;
-    VELDOErrorMessage("Function Full_x_Dependence()", text);
+    VELDOErrorMessage("Cell properties over position not calculated", text);
     return -1;
 }
 

@@ -40,7 +40,9 @@ struct InterfaceDCTerms {
     PerInterface Up_right_tunnel{};
     PerInterface dUp_right_dv_left{};
     PerInterface dUp_right_dv_right{};
-    PerInterval jn_trap_tunnel{};  // per mesh interval
+    // Per mesh interval; the state's record holds them only where an interface defect tunnels (the
+    // sum of the terms neither clears nor reads them otherwise).
+    PerInterval jn_trap_tunnel{};
     PerInterval jp_trap_tunnel{};
     PerInterface dUn_left_dv_left{};
     PerInterface dUn_left_dv_right{};

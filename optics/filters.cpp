@@ -45,7 +45,7 @@ int ReadFilterValues(const std::string& fileName, double* values, int count, con
     if (m < 1) return 0;
     if (const int k = FirstNonRisingAbscissa(wavelengthsFromFile.data(), m); k > 0) {
         const auto s = static_cast<std::size_t>(k);
-        VELDOErrorMessage("Function ReadFilterValues()",
+        VELDOErrorMessage("Filter not used",
                           ui::Format("The wavelengths of the filter file %s do not rise: line %i gives %f nm after %f "
                                      "nm.\nThe filter is not used.",
                                      fileName, k + 1, wavelengthsFromFile[s], wavelengthsFromFile[s - 1]));

@@ -16,7 +16,7 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
 bool Refuse(const ModelParameters& model, const std::string& why) {
-    VELDOErrorMessage("Function CalculateBasicModelXY(): the generation model is not calculated",
+    VELDOErrorMessage("Generation model not calculated",
                       model.modelname + ": " + why);
     return false;
 }

@@ -35,7 +35,7 @@ bool IsModelOfKind(int number, int kind) { return ModelNumberToKind(number) == k
 
 bool CalculateAbsorptionModelXY(double* x, double* y, int n) {
     if (n < 2) {
-        VELDOErrorMessage("Function CalculateBasicModelXY(): the absorption model is not calculated",
+        VELDOErrorMessage("Absorption model not calculated",
                           "at least 2 points are needed");
         return false;
     }

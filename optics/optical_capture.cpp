@@ -68,7 +68,7 @@ void ReadOpticalCaptureParametersFromFile(OpticalCaptureProperties* record) {
     }
     if (const int k = FirstNonRisingAbscissa(wavelengths.data(), n); k > 0) {
         const auto s = static_cast<std::size_t>(k);
-        VELDOErrorMessage("Function ReadOpticalCaptureParametersFromFile()",
+        VELDOErrorMessage("Optical capture table not read",
                           ui::Format("The wavelengths of the optical-capture file %s do not rise: line %i gives %f nm "
                                      "after %f nm.\nThe level has no optical capture table.",
                                      record->filename, k + 1, wavelengths[s], wavelengths[s - 1]));

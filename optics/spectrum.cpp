@@ -139,7 +139,7 @@ int GetSpectrumFromModel(WorkPoint* point, std::vector<double>& wavelengths, std
     count = n;
     if (n < 1) return -1;
     if (n == 1) {
-        VELDOErrorMessage("Function GetSpectrumFromModel()",
+        VELDOErrorMessage("Spectrum not made from its model",
                           model.modelname +
                               ": the spectrum model gave a single wavelength, which has no band; "
                               "it is not used.");

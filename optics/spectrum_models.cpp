@@ -13,7 +13,7 @@ namespace {
 constexpr double kSunPower = 0.1;  // W/cm2 of one sun
 
 bool Refuse(const ModelParameters& model, const std::string& why) {
-    VELDOErrorMessage("Function CalculateBasicModelXY(): the spectrum model is not calculated",
+    VELDOErrorMessage("Spectrum model not calculated",
                       model.modelname + ": " + why);
     return false;
 }

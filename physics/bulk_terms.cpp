@@ -8,6 +8,8 @@
 #include "model/calculation_variables.h"
 #include "model/energy_distribution.h"
 #include "model/energy_grid.h"
+#include "physics/quad_lanes.h"
+#include "physics/vector_clones.h"
 
 namespace {
 
@@ -67,75 +69,140 @@ bool LayersInOrder(const CalculationVariables& cv) {
     return true;
 }
 
+// z[i] = +0 + x[i] (with `cleared`) or z[i] + x[i], for i < count, four at a time.
+VELDO_VECTOR_CLONES void AddInto(double* z, const double* x, int count, bool cleared) {
+    int i = 0;
+    const Quad zero{};
+    if (cleared) {
+        for (; i + 4 <= count; i += 4) Store4(z + i, zero + Load4(x + i));
+        for (; i < count; ++i) z[i] = 0.0 + x[i];
+    } else {
+        for (; i + 4 <= count; i += 4) Store4(z + i, Load4(z + i) + Load4(x + i));
+        for (; i < count; ++i) z[i] += x[i];
+    }
+}
+
+// z[i] = a[i] + b[i] + c[i] for i < count, four at a time.
+VELDO_VECTOR_CLONES void SumOfThree(double* z, const double* a, const double* b, const double* c, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) Store4(z + i, Load4(a + i) + Load4(b + i) + Load4(c + i));
+    for (; i < count; ++i) z[i] = a[i] + b[i] + c[i];
+}
+
 // sum = +0 + terms over the nodes: the same bits as adding the terms to a cleared record.
 void AddToClearedOver(const DCTerms& terms, DCTerms& sum, LayerNodes nodes) {
-    for (auto member : kTermArrays) {
-        const auto& x = terms.*member;
-        auto& z = sum.*member;
-        for (int i = nodes.first; i < nodes.first + nodes.count; ++i) z[i] = 0.0 + x[i];
-    }
+    for (auto member : kTermArrays)
+        AddInto((sum.*member).data() + nodes.first, (terms.*member).data() + nodes.first, nodes.count, true);
 }
 
 // sum += terms over the nodes.
 void AddOver(const DCTerms& terms, DCTerms& sum, LayerNodes nodes) {
-    for (auto member : kTermArrays) {
-        const auto& x = terms.*member;
-        auto& z = sum.*member;
-        for (int i = nodes.first; i < nodes.first + nodes.count; ++i) z[i] += x[i];
-    }
+    for (auto member : kTermArrays)
+        AddInto((sum.*member).data() + nodes.first, (terms.*member).data() + nodes.first, nodes.count, false);
 }
 
 }  // namespace
 
-int rdcbijdrage_radiative(CalculationVariables& cv, DCTerms& result) {
+namespace {
+
+// The loads and stores of one node (double) or of four (Quad), for the bodies written once for both.
+template <typename T>
+[[gnu::always_inline]] inline T LoadAt(const double* p) {
+    if constexpr (sizeof(T) == sizeof(double))
+        return *p;
+    else
+        return Load4(p);
+}
+template <typename T>
+[[gnu::always_inline]] inline T Splat(double x) {
+    if constexpr (sizeof(T) == sizeof(double))
+        return x;
+    else
+        return Broadcast(x);
+}
+template <typename T>
+[[gnu::always_inline]] inline void StoreAt(double* p, T value) {
+    if constexpr (sizeof(T) == sizeof(double))
+        *p = value;
+    else
+        Store4(p, value);
+}
+
+// Radiative recombination at node k, or at nodes k .. k+3 (T = Quad).
+template <typename T>
+[[gnu::always_inline]] inline void RadiativeAt(const CalculationVariables& cv, int k, DCTerms& result) {
     const CalculationParameters& calc = *cv.calcParas;
+    const T zero{};
+    const T an = Splat<T>(cv.an), ap = Splat<T>(cv.ap);
+    const T F = LoadAt<T>(&calc.Radrec_x[k]) * LoadAt<T>(&calc.n0_x[k]) * LoadAt<T>(&calc.p0_x[k]);
+    const T u = LoadAt<T>(&cv.u[k]), v = LoadAt<T>(&cv.v[k]);
+    StoreAt(&result.rho[k], zero);
+    StoreAt(&result.drho_dpsi[k], zero);
+    StoreAt(&result.drho_du[k], zero);
+    StoreAt(&result.drho_dv[k], zero);
+    StoreAt(&result.drec_dpsi[k], zero);
+    // (u + an)(v + ap) - 1 expanded, so that it is exactly 0 in equilibrium (u = v = 0, an ap = 1).
+    StoreAt<T>(&result.rec[k], F * (u * v + u * ap + v * an + ap * an - 1.0));
+    StoreAt<T>(&result.drec_du[k], F * (v + ap));
+    StoreAt<T>(&result.drec_dv[k], F * (u + an));
+}
+
+// Auger recombination at node k, or at nodes k .. k+3 (T = Quad).
+template <typename T>
+[[gnu::always_inline]] inline void AugerAt(const CalculationVariables& cv, int k, DCTerms& result) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const T zero{};
+    const T an = Splat<T>(cv.an), ap = Splat<T>(cv.ap);
+    const T u = LoadAt<T>(&cv.u[k]), v = LoadAt<T>(&cv.v[k]);
+    const T Cn = LoadAt<T>(&calc.Augn_x[k]), Cp = LoadAt<T>(&calc.Augp_x[k]);
+    const T n0 = LoadAt<T>(&calc.n0_x[k]), p0 = LoadAt<T>(&calc.p0_x[k]);
+    const T expPsi = LoadAt<T>(&cv.exp_psi[k]), expMinPsi = LoadAt<T>(&cv.exp_min_psi[k]);
+    const T F = n0 * p0;
+    const T w = u * v + u * ap + v * an + ap * an - 1.0;
+    const T n = n0 * expPsi * (u + an);
+    const T p = p0 * expMinPsi * (v + ap);
+    const T C = Cn * n + Cp * p;
+    StoreAt(&result.rho[k], zero);
+    StoreAt(&result.drho_dpsi[k], zero);
+    StoreAt(&result.drho_du[k], zero);
+    StoreAt(&result.drho_dv[k], zero);
+    StoreAt<T>(&result.rec[k], F * w * C);
+    StoreAt<T>(&result.drec_dpsi[k], F * w * (Cn * n - Cp * p));
+    StoreAt<T>(&result.drec_du[k], w * F * Cn * n0 * expPsi + F * (v + ap) * C);
+    StoreAt<T>(&result.drec_dv[k], w * F * Cp * p0 * expMinPsi + F * (u + an) * C);
+}
+
+// Both over the nodes of every layer, four nodes at a time and the rest one by one.
+template <bool kRadiative>
+VELDO_VECTOR_CLONES int RecombinationOverLayers(CalculationVariables& cv, DCTerms& result) {
     const int layers = LayerCount(cv);
     for (int l = 0; l < layers; ++l) {
         const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
-        for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
-            const double F = calc.Radrec_x[k] * calc.n0_x[k] * calc.p0_x[k];
-            const double u = cv.u[k], v = cv.v[k], an = cv.an, ap = cv.ap;
-            result.rho[k] = 0.0;
-            result.drho_dpsi[k] = 0.0;
-            result.drho_du[k] = 0.0;
-            result.drho_dv[k] = 0.0;
-            result.drec_dpsi[k] = 0.0;
-            // (u + an)(v + ap) - 1 expanded, so that it is exactly 0 in equilibrium (u = v = 0, an ap = 1).
-            result.rec[k] = F * (u * v + u * ap + v * an + ap * an - 1.0);
-            result.drec_du[k] = F * (v + ap);
-            result.drec_dv[k] = F * (u + an);
+        const int end = nodes.first + nodes.count;
+        int k = nodes.first;
+        for (; k + 4 <= end; k += 4) {
+            if constexpr (kRadiative)
+                RadiativeAt<Quad>(cv, k, result);
+            else
+                AugerAt<Quad>(cv, k, result);
+        }
+        for (; k < end; ++k) {
+            if constexpr (kRadiative)
+                RadiativeAt<double>(cv, k, result);
+            else
+                AugerAt<double>(cv, k, result);
         }
     }
     return layers;
 }
 
-int rdcbijdrage_auger(CalculationVariables& cv, DCTerms& result) {
-    const CalculationParameters& calc = *cv.calcParas;
-    const int layers = LayerCount(cv);
-    for (int l = 0; l < layers; ++l) {
-        const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
-        for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
-            const double u = cv.u[k], v = cv.v[k], an = cv.an, ap = cv.ap;
-            const double Cn = calc.Augn_x[k], Cp = calc.Augp_x[k];
-            const double F = calc.n0_x[k] * calc.p0_x[k];
-            const double w = u * v + u * ap + v * an + ap * an - 1.0;
-            const double n = calc.n0_x[k] * cv.exp_psi[k] * (u + an);
-            const double p = calc.p0_x[k] * cv.exp_min_psi[k] * (v + ap);
-            const double C = Cn * n + Cp * p;
-            result.rho[k] = 0.0;
-            result.drho_dpsi[k] = 0.0;
-            result.drho_du[k] = 0.0;
-            result.drho_dv[k] = 0.0;
-            result.rec[k] = F * w * C;
-            result.drec_dpsi[k] = F * w * (Cn * n - Cp * p);
-            result.drec_du[k] = w * F * Cn * calc.n0_x[k] * cv.exp_psi[k] + F * (v + ap) * C;
-            result.drec_dv[k] = w * F * Cp * calc.p0_x[k] * cv.exp_min_psi[k] + F * (u + an) * C;
-        }
-    }
-    return layers;
-}
+}  // namespace
 
-int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
+int rdcbijdrage_radiative(CalculationVariables& cv, DCTerms& result) { return RecombinationOverLayers<true>(cv, result); }
+
+int rdcbijdrage_auger(CalculationVariables& cv, DCTerms& result) { return RecombinationOverLayers<false>(cv, result); }
+
+int totale_rdcbijdrage_multilevel(CalculationVariables& cv, BulkTermParts parts) {
     static DCTerms defectTerms;  // scratch of the defect being summed
     const CalculationParameters& calc = *cv.calcParas;
     const int N = NodeCount(cv);
@@ -183,6 +250,13 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
         }
     }
 
+    if (parts == BulkTermParts::kCharge) {
+        // Radiative and Auger recombination hold no charge: the total charge is the defects' sum, or
+        // without defects 0.0 + (+0) + (+0) = +0, as formed below.
+        if (!anyDefect)
+            for (auto member : kChargeArrays) std::fill_n((cv.dc_total.*member).begin(), N, 0.0);
+        return 1;
+    }
     // The defects' sum, formed from +0 by additions, holds no -0: as a copy it is the same to the
     // bit as when added to a cleared record.
     if (anyDefect)
@@ -197,10 +271,12 @@ int totale_rdcbijdrage_multilevel(CalculationVariables& cv) {
         auto& total = cv.dc_total.*member;
         const auto& radiative = cv.dc_radiative.*member;
         const auto& auger = cv.dc_Auger.*member;
-        if (anyDefect)
-            for (int i = 0; i < N; ++i) total[i] = total[i] + radiative[i] + auger[i];
-        else
-            for (int i = 0; i < N; ++i) total[i] = 0.0 + radiative[i] + auger[i];
+        if (anyDefect) {
+            SumOfThree(total.data(), total.data(), radiative.data(), auger.data(), N);
+        } else {
+            static const std::array<double, MAX_NUM_MESHPOINTS> zeros{};  // +0
+            SumOfThree(total.data(), zeros.data(), radiative.data(), auger.data(), N);
+        }
     };
     for (auto member : kRateArrays) addRadiativeAndAuger(member);
     // Radiative and Auger recombination hold no charge: their charge members are +0, and adding them

@@ -8,10 +8,17 @@
 struct CalculationVariables;
 struct EnergyAxis;
 
+// What totale_rdcbijdrage_multilevel forms: every term, or the space charge alone.
+enum class BulkTermParts { kAll, kCharge };
+
 // Fills `dc_total` (everything), `dc_SRH` (the bulk defects), `dc_radiative` and `dc_Auger` of
 // the state. Returns 1, or the negative code of a defect whose terms failed (the totals are
 // then incomplete). Not reentrant: its scratch records are static.
-int totale_rdcbijdrage_multilevel(CalculationVariables& cv);
+// With `kCharge` only the charge members of `dc_total` are to be read afterwards (the same bits as
+// with `kAll`): the defects are formed as always (their failure included), radiative and Auger
+// recombination not; `dc_SRH`, `dc_radiative`, `dc_Auger` keep what they held, and the rate
+// members of `dc_total` hold the defects' rates alone.
+int totale_rdcbijdrage_multilevel(CalculationVariables& cv, BulkTermParts parts = BulkTermParts::kAll);
 
 // Adds the terms of defect `defect` of layer `layer` into `result`: those of its single energy
 // point, or when `distributed` the trapezoid over the points of `axis` (the axis of its first

@@ -11,6 +11,8 @@
 #include "model/energy_grid.h"
 #include "model/recombination_data.h"
 #include "physics/bulk_terms.h"
+#include "physics/quad_lanes.h"
+#include "physics/vector_clones.h"
 
 namespace {
 
@@ -191,6 +193,115 @@ template <int kLevels>
     }
 }
 
+bool nodeByNode = false;  // see DefectTermsNodeByNode
+
+// Entries j .. j+3 of a per-layer-node array, 0 beyond its size (as At).
+[[gnu::always_inline]] inline Quad At4(const std::vector<double>& a, int j) {
+    if (j + 4 <= static_cast<int>(a.size())) return Load4(a.data() + j);
+    return Quad{At(a, j), At(a, j + 1), At(a, j + 2), At(a, j + 3)};
+}
+
+[[gnu::always_inline]] inline void StoreAt4(std::vector<double>& a, int j, Quad q) {
+    if (j + 4 <= static_cast<int>(a.size())) {
+        Store4(a.data() + j, q);
+        return;
+    }
+    for (int lane = 0; lane < 4; ++lane) Store(a, j + lane, q[lane]);
+}
+
+// The lanes whose value is 0 or of a magnitude between 2^-200 and 2^200 (see RatesNeedNoRescaling).
+[[gnu::always_inline]] inline QuadMask Safe4(Quad x) {
+    const Quad m = x < 0.0 ? -x : x;
+    return (m == 0.0) | ((m >= 0x1p-200) & (m <= 0x1p200));
+}
+
+// The terms of a single-level defect `r` at nodes i .. i+3 of its layer (j = i less the layer's first
+// node), the operations of DefectTermsOverLayer<1> with OneLevelFractions lane by lane. Only where
+// every lane takes the common road of OneLevelFractions (B not 0, no rate near over- or underflow):
+// otherwise nothing is written and false is returned. `finite` turns false when a term is not.
+VELDO_VECTOR_CLONES bool OneLevelTermsOfFourNodes(const CalculationVariables& cv, RecData& r, int i, int j,
+                                                  bool charged, int z0, DCTerms& result, bool& finite) {
+    const CalculationParameters& calc = *cv.calcParas;
+    const Quad zero = {0.0, 0.0, 0.0, 0.0};
+    const Quad an = Broadcast(cv.an), ap = Broadcast(cv.ap);
+    const Quad nfac = Load4(&calc.n0_x[i]), pfac = Load4(&calc.p0_x[i]);
+    const Quad u = Load4(&cv.u[i]), v = Load4(&cv.v[i]);
+    const Quad dn_du = nfac * Load4(&cv.exp_psi[i]);
+    const Quad dp_dv = pfac * Load4(&cv.exp_min_psi[i]);
+    const Quad n = dn_du * (u + an);
+    const Quad p = dp_dv * (v + ap);
+    const Quad excess = nfac * pfac * (u * v + u * ap + v * an + an * ap - 1.0);
+
+    const Quad cn = Load4(&r.cn[i]), cp = Load4(&r.cp[i]), en = Load4(&r.en[i]), ep = Load4(&r.ep[i]);
+    const Quad gp = At4(r.g_p_max, j), gn = At4(r.g_n_max, j);
+    const Quad A = gp + ep + cn * n;
+    const Quad B = gn + en + cp * p;
+    const Quad dA[3] = {cn * n, cn * dn_du, zero};
+    const Quad dB[3] = {-cp * p, zero, cp * dp_dv};
+    QuadMask common = (B != 0.0) & Safe4(A) & Safe4(B);
+    for (int x = 0; x < 3; ++x) common &= Safe4(dA[x]) & Safe4(dB[x]);
+    if (!AllLanes(common)) return false;
+
+    // OneLevelFractions.
+    const Quad S = (zero + B) + A;
+    Quad dS[3];
+    for (int x = 0; x < 3; ++x) dS[x] = (zero + dB[x]) + dA[x];
+    const Quad f0 = B / S, f1 = A / S;
+    const QuadMask dominant0 = f0 > DOMINANT_STATE_FRACTION;
+    const QuadMask dominant1 = ~dominant0 & (f1 > DOMINANT_STATE_FRACTION);
+    Quad df0[3], df1[3];
+    for (int x = 0; x < 3; ++x) {
+        const Quad q = dS[x] / S;
+        const Quad d0 = (dB[x] - q * B) / S, d1 = (dA[x] - q * A) / S;
+        df0[x] = dominant0 ? -(zero + d1) : d0;
+        df1[x] = dominant1 ? -(zero + d0) : d1;
+    }
+
+    // Trapped charge.
+    Quad rho = zero;
+    Quad drho[3] = {zero, zero, zero};
+    if (charged) {
+        const double z0d = z0, z1d = z0 - 1;
+        rho = (zero + z0d * f0) + z1d * f1;
+        for (int x = 0; x < 3; ++x) drho[x] = (zero + z0d * df0[x]) + z1d * df1[x];
+    }
+
+    // Recombination through the level; a lane with A + B = 0 carries none.
+    const Quad D = A + B;
+    const QuadMask live = D != 0.0;
+    const Quad cc = cn * cp;
+    const Quad U = cc * excess - en * gp - ep * gn - gn * gp;
+    const Quad dU[3] = {zero, cc * nfac * pfac * (v + ap), cc * nfac * pfac * (u + an)};
+    const Quad dD[3] = {cn * n - cp * p, cn * dn_du, cp * dp_dv};
+    const Quad F = f0 + f1;
+    const Quad term = U * F / D;
+    const Quad rec = live ? zero + term : zero;
+    Quad drec[3];
+    for (int x = 0; x < 3; ++x) {
+        const Quad t = (dU[x] * F + U * (df0[x] + df1[x])) / D - term * dD[x] / D;
+        drec[x] = live ? zero + t : zero;
+    }
+
+    StoreAt4(r.f_t, j, f1);
+    StoreAt4(r.een_min_f_t, j, f0);
+
+    const Quad Nt = Load4(&r.Ntx[i]);
+    const Quad out[8] = {Nt * rho, Nt * drho[0], Nt * drho[1], Nt * drho[2], Nt * rec, Nt * drec[0], Nt * drec[1],
+                         Nt * drec[2]};
+    Store4(&result.rho[i], out[0]);
+    Store4(&result.drho_dpsi[i], out[1]);
+    Store4(&result.drho_du[i], out[2]);
+    Store4(&result.drho_dv[i], out[3]);
+    Store4(&result.rec[i], out[4]);
+    Store4(&result.drec_dpsi[i], out[5]);
+    Store4(&result.drec_du[i], out[6]);
+    Store4(&result.drec_dv[i], out[7]);
+    QuadMask isFinite = (out[0] - out[0]) == 0.0;
+    for (int t = 1; t < 8; ++t) isFinite &= (out[t] - out[t]) == 0.0;
+    finite = finite && AllLanes(isFinite);
+    return true;
+}
+
 // The terms of a defect's records `rd` (N levels) at every node of its layer, into `result`; false
 // when a term is not finite. A positive kLevels fixes N at compile time.
 template <int kLevels>
@@ -205,7 +316,8 @@ bool DefectTermsOverLayer(CalculationVariables& cv, int layer, const std::array<
     const LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
     const double an = cv.an, ap = cv.ap;
     bool finite = true;
-    for (int i = nodes.first; i < nodes.first + nodes.count; ++i) {
+    const int end = nodes.first + nodes.count;
+    const auto node = [&](int i) {
         const int j = i - nodes.first;
         const double nfac = calc.n0_x[i], pfac = calc.p0_x[i];
         const double u = cv.u[i], v = cv.v[i];
@@ -290,11 +402,22 @@ bool DefectTermsOverLayer(CalculationVariables& cv, int layer, const std::array<
         for (const double t : {result.rho[i], result.drho_dpsi[i], result.drho_du[i], result.drho_dv[i], result.rec[i],
                                result.drec_dpsi[i], result.drec_du[i], result.drec_dv[i]})
             finite = finite && std::isfinite(t);
+    };
+    int i = nodes.first;
+    if (kLevels == 1 && !nodeByNode) {
+        // Four nodes at a time where all four take the common road, a block that does not node by node.
+        for (; i + 4 <= end; i += 4)
+            if (!OneLevelTermsOfFourNodes(cv, *rd[0], i, i - nodes.first, charged, z0, result, finite))
+                for (int k = i; k < i + 4; ++k) node(k);
     }
+    for (; i < end; ++i) node(i);
     return finite;
 }
 
 }  // namespace
+
+DefectTermsNodeByNode::DefectTermsNodeByNode() : before_(nodeByNode) { nodeByNode = true; }
+DefectTermsNodeByNode::~DefectTermsNodeByNode() { nodeByNode = before_; }
 
 void ChargeStateFractionsOf(int N, const double* A, const double* B, const Triple* dA, const Triple* dB,
                             ChargeStateFractions& out) {

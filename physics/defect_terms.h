@@ -39,3 +39,16 @@ void ChargeStateFractionsOf(int N, const double* A, const double* B, const std::
 // are empty and it carries no rate. A level that gains but cannot lose electrons puts the whole
 // defect above it.
 int rdcbijdrage_een_niveau_multilevel(CalculationVariables& cv, int layer, int defect, int point, DCTerms& result);
+
+// While one lives, a single-level defect's terms are formed node by node, the road its blocks of
+// four nodes must match to the bit (for comparisons).
+class DefectTermsNodeByNode {
+public:
+    DefectTermsNodeByNode();
+    ~DefectTermsNodeByNode();
+    DefectTermsNodeByNode(const DefectTermsNodeByNode&) = delete;
+    DefectTermsNodeByNode& operator=(const DefectTermsNodeByNode&) = delete;
+
+private:
+    bool before_;
+};

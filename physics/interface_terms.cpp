@@ -255,15 +255,16 @@ void totale_ifrdcbijdrage(CalculationVariables& cv) {
     const int L = Layers(cv);
     const int N = Nodes(cv);
     InterfaceDCTerms& total = cv.dc_interface;
-    ifr_dc_initialisatie(total, L, N);
     bool tunnelling = false;
+    for (int k = 0; k + 1 < L; ++k)
+        for (int j = 0; j < std::clamp(calc.numberofIFdefects[k], 0, MAX_NUM_IFDEFECTS); ++j)
+            tunnelling = tunnelling || (calc.convParas.Tunneliface_allowed != 0 && calc.IFdefect[k][j].tunnelingToTrap != 0);
+    // The per-interval trap currents are formed, and read below, only where a defect tunnels: they are
+    // cleared only then (a mesh interval array each, at every update of the terms).
+    ifr_dc_initialisatie(total, L, tunnelling ? N : 0);
     for (int k = 0; k + 1 < L; ++k) {
         const int defects = std::clamp(calc.numberofIFdefects[k], 0, MAX_NUM_IFDEFECTS);
-        for (int j = 0; j < defects; ++j) {
-            const InterfaceRecombinationParameters& def = calc.IFdefect[k][j];
-            tunnelling = tunnelling || (calc.convParas.Tunneliface_allowed != 0 && def.tunnelingToTrap != 0);
-            ifrdcbijdrage_distributie(cv, def, total);
-        }
+        for (int j = 0; j < defects; ++j) ifrdcbijdrage_distributie(cv, calc.IFdefect[k][j], total);
     }
     if (!tunnelling) return;
     for (int i = 0; i + 1 < N; ++i) {

@@ -119,7 +119,10 @@ void WriteWorkPointSection(std::string& out) {
         Put(out, "\nGsh [S/m2] : %f[w14p6e2]", gsh * 1e4);
     }
     if (wp.allowreferencechange != 0) {
-        Put(out, "\nvoltage V applied to : %i[w2] (+1: right contact; -1: left contact)", wp.Vappliedto);
+        // The side the calculation takes: where no side was ever set (a file that gives the reference
+        // system alone) the cell keeps its own, the left contact; the line's reader takes only -1 and +1.
+        const int appliedTo = wp.Vappliedto == 1 ? 1 : -1;
+        Put(out, "\nvoltage V applied to : %i[w2] (+1: right contact; -1: left contact)", appliedTo);
         Put(out,
             "\ncell reference system : %i[w2] (1: as a consumer (consumed power = +VJ; 0: as a generator "
             "(generated power = +VJ) )",

@@ -148,7 +148,7 @@ void ConventionLines(int file, const WorkPoint& p) {
 void WriteOutputHeaderWith(int file, const SimulationRecord* record, int headerType, short writeBatchInfo,
                            short useWorkpoint, double escapeFrequency) {
     if (useWorkpoint == 0 && record == nullptr) {
-        VELDOErrorMessage("Function WriteOutputHeader():", "No simulation list was found!");
+        VELDOErrorMessage("Output header not written", "No simulation list was found!");
         return;
     }
     const WorkPoint p = useWorkpoint == 0 ? record->workpoint : wp;

@@ -495,7 +495,7 @@ int CheckScriptSyntax(int panel, int control, int event, void* callbackData, int
     (void)eventData1;
     (void)eventData2;
     if (event != ui::EVENT_COMMIT) return 0;
-    ui::MessagePopup("Message from CheckScriptSyntax()", "This function has still to be written 6-3-2011");
+    ui::MessagePopup("Script syntax not checked", "This function has still to be written 6-3-2011");
     return 0;
 }
 

@@ -114,7 +114,7 @@ const Family* FamilyOfWord(int level, const std::string& word) {
 std::string pendingDescription;
 
 void ReportMissingDescription() {
-    VELDOErrorMessage("Error in InitialiseScriptEditor",
+    VELDOErrorMessage("Script language description not read",
                       std::string("Could not find or open the languagedescriptionfile\n") + SCRIPT_DESCRIPTION_FILE);
 }
 

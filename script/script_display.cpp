@@ -219,7 +219,7 @@ int SaveScriptVariables(int panel, int control, int event, void* callbackData, i
     dialog.allowMakeDirectory = true;
     std::string path;
     if (ui::FileSelectPopup(dialog, path) <= 0) return 0;
-    constexpr const char* title = "Error during saving the script variables, in SaveScriptVariables()";
+    constexpr const char* title = "Script variables not saved";
     ui::AtomicFile file;
     if (file.Open(path) < 0) {
         VELDOErrorMessage(title, "Unable to open file " + path);

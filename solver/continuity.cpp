@@ -446,6 +446,12 @@ void calculate_dc_residue_v(const CalculationVariables& cv, std::vector<double>&
 }
 void calculate_dc_jacobian_u(const CalculationVariables& cv, trimatrix& J) { Evaluate(Electrons(cv), &J, nullptr); }
 void calculate_dc_jacobian_v(const CalculationVariables& cv, trimatrix& J) { Evaluate(Holes(cv), &J, nullptr); }
+void calculate_dc_jacobian_and_residue_u(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F) {
+    Evaluate(Electrons(cv), &J, &F);
+}
+void calculate_dc_jacobian_and_residue_v(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F) {
+    Evaluate(Holes(cv), &J, &F);
+}
 void calculate_dc_system_u(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, ContinuityRows& rows) {
     Evaluate(Electrons(cv), &J, &F, &rows);
 }

@@ -34,6 +34,9 @@ struct ContinuityRows {
 // calls above. `rows` receives the coefficients formed on the way.
 void calculate_dc_system_u(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, ContinuityRows& rows);
 void calculate_dc_system_v(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F, ContinuityRows& rows);
+// The residue and the Jacobian at once without the coefficients.
+void calculate_dc_jacobian_and_residue_u(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F);
+void calculate_dc_jacobian_and_residue_v(const CalculationVariables& cv, trimatrix& J, std::vector<double>& F);
 // Both carriers at once: the same numbers as calculate_dc_system_u and calculate_dc_system_v.
 void calculate_dc_system_uv(const CalculationVariables& cv, trimatrix& Jn, std::vector<double>& Fn,
                             ContinuityRows& rowsN, trimatrix& Jp, std::vector<double>& Fp, ContinuityRows& rowsP);

@@ -135,20 +135,17 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
             result = -1;
             break;
         }
+        // The residue with the Jacobian, in one pass.
         if (!mis) {
-            S = UpdateAllTunneling(cv, electrons ? CARRIER_ELECTRONS : CARRIER_HOLES, J, &offBand);
+            S = UpdateAllTunneling(cv, electrons ? CARRIER_ELECTRONS : CARRIER_HOLES, J, &offBand, &R);
         } else {
             S = 0;
             if (electrons)
-                calculate_dc_jacobian_u(cv, J);
+                calculate_dc_jacobian_and_residue_u(cv, J, R);
             else
-                calculate_dc_jacobian_v(cv, J);
+                calculate_dc_jacobian_and_residue_v(cv, J, R);
         }
         ++solverCounters.gummelSteps;
-        if (electrons)
-            calculate_dc_residue_u(cv, R);
-        else
-            calculate_dc_residue_v(cv, R);
         const bool sparse = !mis && (sparseMode == 3 || (sparseMode == 1 && S > 0));
         const int solved =
             sparse ? calculate_dc_delta_u_or_v_sparse(cv, J, R, offBand, D) : calculate_dc_delta_u_or_v(cv, J, R, D);

@@ -360,7 +360,7 @@ int DefineVELDOMesh(CalculationVariables* cv) {
             // calculated on the mesh of its layers, on which the profile is interpolated.
             if (!unmerged.empty())
                 VELDOErrorMessage(
-                    "Function DefineVELDOMesh()",
+                    "Generation positions not merged into the mesh",
                     (wp.generationfromfile == 1 ? "The positions of the generation file '" + wp.generationfile + "'"
                                                 : std::string("The positions of the G(x) model")) +
                         " cannot be merged into the mesh: " + unmerged + ". The mesh is made without them.");
@@ -378,7 +378,7 @@ int DefineVELDOMesh(CalculationVariables* cv) {
     }
     const std::string fault = layers > 0 ? MeshFault(mesh, *calc, layers) : std::string();
     if (!fault.empty()) {
-        VELDOErrorMessage("Function DefineVELDOMesh()", fault);
+        VELDOErrorMessage("Mesh not made", fault);
         return -1;
     }
 #ifndef NDEBUG

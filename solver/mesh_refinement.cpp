@@ -271,7 +271,7 @@ void CarryMetastable(CalculationVariables& cv, RefinementWork& w, int l, int s) 
         }
         if (outOfRange)
             VELDOErrorMessage(
-                "Warning in RecalculateIntervals(), calc line 229",
+                "Metastable occupation out of range on the new mesh",
                 ui::Format("%s<layer %i, meshpoint %i\nft[i] = %f; 1-ft[i] = %f; ft[i+1] = %f; 1-ft[i+i]= "
                            "%f\nold_F[i] = %f; old_F[i+1] = %f; newF = %f\nnewMetaFt[hulpK] = %f[w20p16] %> "
                            "1.0\nnewMetaEenMinFt[hulpK] = %f[w20e2p10]",

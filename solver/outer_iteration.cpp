@@ -812,6 +812,11 @@ int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& 
 
 bool StackedThroughTunnelJunction(const CalculationVariables& cv) { return HasTunnelJunction(cv); }
 
+int LastNodeLeftOfTunnelJunction(const CalculationVariables& cv) {
+    static std::array<double, 3 * MAX_NUM_MESHPOINTS> shares;
+    return FloatingRegionOf(cv, shares.data());
+}
+
 void SaveNodeVariables(const CalculationVariables& cv, NodeVariables& saved) { CopyBlock(cv, saved); }
 void RestoreNodeVariables(const NodeVariables& saved, CalculationVariables& cv) { CopyBlock(saved, cv); }
 

@@ -218,6 +218,9 @@ bool MeshHeldForTrials();
 // Whether the cell of `cv` holds sub-cells stacked through a tunnel junction (a floating region
 // between two band-to-band junctions), as its last band-to-band evaluation found it.
 bool StackedThroughTunnelJunction(const CalculationVariables& cv);
+// The last node on the left of the tunnel junction between two stacked sub-cells, -1 when the cell has
+// no floating region between two such sub-cells.
+int LastNodeLeftOfTunnelJunction(const CalculationVariables& cv);
 
 // Solves the state at its bias. Returns 0 when the loop ended (converged: `iter_all` the number of
 // outer iterations; at `maxiter`: `iter_all` -1), -1 when a sub-iteration failed (`iter_all` the

@@ -53,7 +53,11 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
             }
             break;
         }
-        if (UpdateAllRecombination(cv, KIND_PSI) < 0) {
+        // The steps read the space charge alone. The rates are formed as well where the run may end
+        // with this step's terms in the state (at the step limit, or a failing solve below); a run
+        // that converges leaves them to the carriers' iterations, which form every term first.
+        const bool chargeOnly = equilibrium == 0 && i < K;
+        if ((chargeOnly ? UpdateChargeTerms(cv) : UpdateAllRecombination(cv, KIND_PSI)) < 0) {
             result = -1;
             i = -1;
             break;
@@ -61,6 +65,7 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
         ++solverCounters.gummelSteps;
         calculate_dc_system_psi(cv, J, extra, residue);
         if (calculate_dc_delta_psi(cv, J, extra, residue, update) == -1) {
+            if (chargeOnly) UpdateAllRecombination(cv, KIND_PSI);
             result = -1;
             i = -1;
             break;

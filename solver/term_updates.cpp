@@ -43,17 +43,31 @@ int UpdateAllRecombination(CalculationVariables& cv, int /*kind*/) {
     return r;
 }
 
-int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffBandElements* offBand) {
+int UpdateChargeTerms(CalculationVariables& cv) {
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    const int r = totale_rdcbijdrage_multilevel(cv, BulkTermParts::kCharge);
+    totale_ifrdcbijdrage(cv);
+    return r;
+}
+
+int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffBandElements* offBand,
+                       std::vector<double>* residue) {
     if (MIS_mode == 1) return 0;
     const bool electrons = carrier == CARRIER_ELECTRONS;
     const int flag = electrons ? 1 : 0;
     SparseList* list = electrons ? &cv.sparse_n : &cv.sparse_p;
     CarrierTunnelling(cv, flag, list);
     BandToBandTunneling(cv);
-    if (electrons)
+    if (residue != nullptr) {
+        if (electrons)
+            calculate_dc_jacobian_and_residue_u(cv, J, *residue);
+        else
+            calculate_dc_jacobian_and_residue_v(cv, J, *residue);
+    } else if (electrons) {
         calculate_dc_jacobian_u(cv, J);
-    else
+    } else {
         calculate_dc_jacobian_v(cv, J);
+    }
     AdjustScalingSparseDiagonalElements(cv, electrons ? -1 : 1, list);
     Transfer_SparseDiagonalElements_to_jac(cv, J, list);
     return SetSparseStackToArrayAndAddMirrorElements(list, offBand);

@@ -22,12 +22,21 @@ void InitialiseTunnelCurrent(CalculationVariables& cv, int carrier);
 // Returns the result of the bulk terms: 1, or negative when a defect failed.
 int UpdateAllRecombination(CalculationVariables& cv, int kind);
 
+// UpdateAllRecombination for a step of the potential alone, which reads the space charge only: the
+// same charge terms to the bit (a failing defect fails as there), without radiative and Auger
+// recombination; the rates are left incomplete (see totale_rdcbijdrage_multilevel's kCharge) and
+// are to be formed again before anything reads them.
+int UpdateChargeTerms(CalculationVariables& cv);
+
 // Recomputes the tunnelling terms of one carrier (-1 electrons, +1 holes): intraband tunnelling,
 // tunnelling to the left and the right contact, band-to-band tunnelling; forms the carrier's
 // continuity Jacobian into J with the tunnelling elements that fall on its three bands, and
 // returns the number of elements that lie off them, completed with their mirrors, which go into
-// `offBand` when it is given. Nothing is done in the MIS mode (returns 0).
-int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffBandElements* offBand = nullptr);
+// `offBand` when it is given; with `residue` the carrier's residue as well, in the same pass as the
+// Jacobian (the same numbers as calculate_dc_residue_u or _v afterwards). Nothing is done in the
+// MIS mode (returns 0).
+int UpdateAllTunneling(CalculationVariables& cv, int carrier, trimatrix& J, OffBandElements* offBand = nullptr,
+                       std::vector<double>* residue = nullptr);
 
 // Recomputes the tunnelling terms of both carriers, each once: intraband tunnelling, tunnelling to
 // both contacts, band-to-band tunnelling; no Jacobian and no sparse elements of the contacts (for a

@@ -310,6 +310,40 @@ TEST_F(ActionList, KeywordsAndFollowUps) {
     ASSERT_EQ(0, SaveActionListFile(Path("eleven-second.act"), 0));
     EXPECT_EQ(Bytes(Path("eleven-first.act")), Bytes(Path("eleven-second.act")));
 
+    // A second spectrum's file part beginning with blanks (after a directory or a quote) or ending
+    // with carriage returns: the line keeps no blanks after its colon and its end takes a carriage
+    // return, so the name is taken without them (the first save wrote them, the second fewer).
+    for (const char* name : {"spectra/   blank.spe", "\"  blank.spe\"", "blank.spe\r\r\r"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(0, SetActionPanelFromFile(Write("twelve.act", std::string("Secondworkpoint dark : 0\n"
+                                                                            "Secondworkpoint incident illumination "
+                                                                            "specified\nSecondworkpoint incident "
+                                                                            "spectrum from file :") +
+                                                                    name + "\n")));
+        EXPECT_EQ("blank.spe", secondwp.spectrumfilename);
+        ASSERT_EQ(0, SaveActionListFile(Path("twelve-first.act"), 0));
+        EXPECT_NE(std::string::npos, Bytes(Path("twelve-first.act"))
+                                         .find("\nSecondworkpoint incident spectrum from file :blank.spe\n"));
+        ASSERT_EQ(0, SetActionPanelFromFile(Path("twelve-first.act")));
+        ASSERT_EQ(0, SaveActionListFile(Path("twelve-second.act"), 0));
+        EXPECT_EQ(Bytes(Path("twelve-first.act")), Bytes(Path("twelve-second.act")));
+    }
+
+    // A transmission alone (0.098250 %, density 3.007668): the transmission written is the one of
+    // the written density (3.0077 gives 0.0982 %); the panel's 0.0983 % did not repeat it, the reload
+    // applied it and the next save wrote the density 3.0074.
+    for (const char* line : {"transmission :  0.098250\n", "Secondworkpoint transmission :  0.098250\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(0, SetActionPanelFromFile(Write("thirteen.act", line)));
+        ASSERT_EQ(0, SaveActionListFile(Path("thirteen-first.act"), 0));
+        const std::string first = Bytes(Path("thirteen-first.act"));
+        EXPECT_NE(std::string::npos, first.find("neutral density :     3.0077\n")) << first;
+        EXPECT_NE(std::string::npos, first.find("transmission :     0.0982 %\n")) << first;
+        ASSERT_EQ(0, SetActionPanelFromFile(Path("thirteen-first.act")));
+        ASSERT_EQ(0, SaveActionListFile(Path("thirteen-second.act"), 0));
+        EXPECT_EQ(first, Bytes(Path("thirteen-second.act")));
+    }
+
     const std::string before = Digest();
     EXPECT_EQ(0, SetActionPanelFromFile(Write("five.act", "spectrum model, value of parameter 6 : 1.0\n")));
     EXPECT_EQ(before, Digest());

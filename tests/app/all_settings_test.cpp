@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,8 @@
 #include "model/batch_setup.h"
 #include "model/curve_fitter.h"
 #include "model/directories.h"
+#include "model/cell.h"
+#include "model/input_set.h"
 #include "model/recorder.h"
 #include "model/run_flags.h"
 #include "tests/support/settings_file_fixture.h"
@@ -98,6 +104,38 @@ TEST_F(AllSettingsFile, SavedLoadedAndSavedAgainIsByteIdentical) {
     for (const std::string& said : ui::Headless()->transcript())
         EXPECT_EQ(said.find("All settings file"), std::string::npos) << said;
     theCurveFitter = CurveFitter{};
+}
+
+// A definition of one level per distributed defect (a single level) and no general section keeps it
+// through the file: the general section of its save, written from the numerical panel, said 2, and
+// the reload took that.
+TEST_F(AllSettingsFile, OneDefectLevelGoesRoundUnchanged) {
+    std::ifstream in(std::filesystem::path(VELDO_SOURCE_DIR) / "data" / "def" / "example.def", std::ios::binary);
+    std::string cell(std::istreambuf_iterator<char>(in), {});
+    ASSERT_NE(cell.find("back contact"), std::string::npos);
+    cell.insert(cell.find("back contact"), "convergence\n\ndefectdiscretisations :     1\n\n");
+    Write("one.veldo", ">> begin of problem definition file\n" + cell + "\n>> end of problem definition file\n");
+    ASSERT_EQ(0, SetAllVELDOSettingsFromFile(Path("one.veldo")));
+    ASSERT_GE(zonnecel.numberoflayers, 1);
+    EXPECT_EQ(1, parameterset1.convParas.defectdiscretisations);
+    const auto saved = [this](const std::string& name) {
+        EXPECT_EQ(0, SaveAllVELDOSettingsFile(Path(name), 0, "test"));
+        return Bytes(Path(name));
+    };
+    const auto general = [](const std::string& text) {
+        return text.substr(std::min(text.size(), text.find(">> begin of general VELDO settings file")));
+    };
+    const std::string first = saved("first.veldo");
+    EXPECT_NE(first.find("\ndefectdiscretisations :     1\n"), std::string::npos) << first;
+    EXPECT_NE(general(first).find("\nnumber of energy levels in a distribution :  1 "), std::string::npos) << first;
+    ui::Headless()->clearTranscript();
+    ASSERT_EQ(0, SetAllVELDOSettingsFromFile(Path("first.veldo")));
+    EXPECT_EQ(1, parameterset1.convParas.defectdiscretisations);
+    for (const std::string& said : ui::Headless()->transcript())
+        EXPECT_EQ(said.find("discretisationlevels"), std::string::npos) << said;
+    const std::string second = saved("second.veldo");
+    EXPECT_NE(second.find("\ndefectdiscretisations :     1\n"), std::string::npos) << second;
+    EXPECT_EQ(general(first), general(second));
 }
 
 TEST_F(AllSettingsFile, LongLinesReachTheSectionWhole) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <fstream>
@@ -118,7 +119,7 @@ TEST_F(GeneralSection, WrittenSectionReadsBackToTheSameSettings) {
 // takes as it is, so the text read back gives the same text.
 TEST_F(GeneralSection, EmptySettingsWriteATextThatReadsBackToItself) {
     const std::string text = GeneralSettingsText(GeneralSettings{});
-    EXPECT_NE(std::string::npos, text.find("\nnumber of energy levels in a distribution :  2 ")) << text;
+    EXPECT_NE(std::string::npos, text.find("\nnumber of energy levels in a distribution :  1 ")) << text;
     GeneralSettings read;
     ASSERT_EQ(-2, ReadGeneralSettingsFile(Write("empty-settings.vld", text), read));
     EXPECT_EQ(text, GeneralSettingsText(read));
@@ -164,18 +165,40 @@ TEST_F(GeneralSection, OnlyTheLinesGivenChangeAndCaseAndIndentDoNotMatter) {
     EXPECT_NE(before, Digest());
 }
 
-TEST_F(GeneralSection, NumberOfLevelsIsKeptWithinTwoToOneHundred) {
-    for (const auto& [written, kept] : {std::pair{150, 100}, std::pair{1, 2}, std::pair{100, 100}, std::pair{2, 2}}) {
+// The range of the numerical panel and of the definition file: one level (a single level) too. What
+// is kept is written back and read again as it is.
+TEST_F(GeneralSection, NumberOfLevelsIsKeptWithinOneToOneHundred) {
+    const struct {
+        int written, kept;
+        const char* message;
+    } cases[] = {
+        {150, 100, "limited to 100 levels"},
+        {100, 100, nullptr},
+        {2, 2, nullptr},
+        {1, 1, nullptr},
+        {0, 1, "should higher than 0"},
+        {-4, 1, "should higher than 0"},
+    };
+    for (const auto& c : cases) {
         ui::Headless()->clearTranscript();
         const std::string path =
-            Write("levels.vld", "number of energy levels in a distribution : " + std::to_string(written) + "\n");
+            Write("levels.vld", "number of energy levels in a distribution : " + std::to_string(c.written) + "\n");
         ASSERT_EQ(-2, SetGeneralVELDOSettingsFromFile(path));
-        EXPECT_EQ(kept, parameterset1.convParas.defectdiscretisations) << written;
-        const bool warned = written != kept;
-        EXPECT_EQ(warned, !Messages().empty()) << written;
-        if (warned) {
-            EXPECT_NE(std::string::npos, Messages().front().find("limited to 100 levels")) << Messages().front();
+        EXPECT_EQ(c.kept, parameterset1.convParas.defectdiscretisations) << c.written;
+        if (c.message) {
+            ASSERT_EQ(1u, Messages().size()) << c.written;
+            EXPECT_NE(std::string::npos, Messages().front().find(c.message)) << Messages().front();
+        } else {
+            EXPECT_TRUE(Messages().empty()) << c.written;
         }
+        const std::string firstPath = Save("levels-first.vld");
+        const std::string first = Bytes(firstPath);
+        char line[64];
+        std::snprintf(line, sizeof line, "number of energy levels in a distribution : %2d ", c.kept);
+        EXPECT_NE(std::string::npos, first.find(line)) << c.written << first;
+        ASSERT_EQ(-2, SetGeneralVELDOSettingsFromFile(firstPath));
+        EXPECT_EQ(c.kept, parameterset1.convParas.defectdiscretisations) << c.written;
+        EXPECT_EQ(first, Bytes(Save("levels-second.vld"))) << c.written;
     }
 }
 

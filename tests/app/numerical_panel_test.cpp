@@ -61,16 +61,17 @@ protected:
     const std::vector<std::string>& messages() { return ui::Headless()->transcript(); }
 };
 
-TEST_F(NumericalPanel, DefectLevelsAreHeldWithinTwoAndAHundred) {
+// One level (a single level) is taken, as the definition file and the calculation take it.
+TEST_F(NumericalPanel, DefectLevelsAreHeldWithinOneAndAHundred) {
     const struct {
         int typed, stored;
         const char* message;
     } cases[] = {
         {150, 100,
          "Warning: The maximum number of discretisationlevels for distributed defects is limited to 100 levels."},
-        {1, 2, "Warning: The number of discretisationlevels for distributed defects should higher than 1."},
-        {0, 2, "Warning: The number of discretisationlevels for distributed defects should higher than 1."},
-        {-3, 2, "Warning: The number of discretisationlevels for distributed defects should higher than 1."},
+        {0, 1, "Warning: The number of discretisationlevels for distributed defects should higher than 0."},
+        {-3, 1, "Warning: The number of discretisationlevels for distributed defects should higher than 0."},
+        {1, 1, nullptr},
         {2, 2, nullptr},
         {100, 100, nullptr},
     };

@@ -149,6 +149,20 @@ TEST_F(SecondWorkpointFile, KeywordRulesOfTheReader) {
     EXPECT_EQ(generationBefore, secondwp.generationfile) << "no G(x) light source: the name is not stored";
 }
 
+// A transmission alone (0.098250 %, density 3.007668): the file writes the transmission of the
+// written density (3.0077 gives 0.0982 %), which its reload skips as a repeat; the panel's 0.0983 %
+// was applied on reload and the next save wrote the density 3.0074.
+TEST_F(SecondWorkpointFile, ATransmissionAloneGoesRoundUnchanged) {
+    ASSERT_GE(SetWP2FromFile(Write("alone.wp2", "Secondworkpoint transmission :  0.098250\n")), 0);
+    ASSERT_EQ(0, SaveWP2File(Path("alone-first.wp2"), 0));
+    const std::string first = Bytes(Path("alone-first.wp2"));
+    EXPECT_NE(std::string::npos, first.find("Secondworkpoint neutral density :     3.0077\n")) << first;
+    EXPECT_NE(std::string::npos, first.find("Secondworkpoint transmission :     0.0982 %\n")) << first;
+    ASSERT_GE(SetWP2FromFile(Path("alone-first.wp2")), 0);
+    ASSERT_EQ(0, SaveWP2File(Path("alone-second.wp2"), 0));
+    EXPECT_EQ(first, Bytes(Path("alone-second.wp2")));
+}
+
 TEST_F(SecondWorkpointFile, ParameterLineOfAnUnknownModelWritesNothing) {
     const std::string before = Digest();
     const std::string path = Write("unknown.wp2",

@@ -278,7 +278,7 @@ TEST_F(StartUp, AMissingLanguageDescriptionIsLoggedAndTheWorkingCopyIsMade) {
     fs::remove(dir_ / SCRIPT_DESCRIPTION_FILE);
     Initialise();
     EXPECT_TRUE(popups().empty()) << popups().front();
-    EXPECT_NE(std::string::npos, log().find("Error in InitialiseScriptEditor"));
+    EXPECT_NE(std::string::npos, log().find("Script language description not read"));
     EXPECT_NE(std::string::npos,
               log().find("Could not find or open the languagedescriptionfile\nscriptdescription3307.txt"));
     EXPECT_TRUE(fs::exists(dir_ / "script" / INTERNAL_SCRIPT_FILE));

@@ -112,7 +112,7 @@ TEST_F(BatchLayout, ARowItsRingCannotShowIsRemovedWithTheReason) {
     EXPECT_TRUE(v[2].buttonShown && !v[2].used);
     ASSERT_EQ(1u, Messages().size());
     EXPECT_EQ(
-        "Error whilst updating the batch: UpdateBatchParameters(), ring 2: value in batch set-up not compatible with "
+        "Batch row does not fit the definition: ring 2: value in batch set-up not compatible with "
         "actual definition file(s) or action settings\nasked: value 308 of label 2 of batch parameter 1; available: "
         "value = 300\nBatch parameter line removed",
         Messages()[0]);

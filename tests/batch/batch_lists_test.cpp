@@ -204,7 +204,7 @@ TEST_F(BatchLists, WritersRefuseFewerThanTwoEntriesAndKeepTheOldFile) {
     EXPECT_EQ(old, ReadAll(Path("old.bdf")));
     ASSERT_EQ(1u, Messages().size());
     EXPECT_EQ(
-        "Error during saving a filename list, in SaveFileNameListInFile(): The number of files should be at least 2",
+        "File name list not saved: The number of files should be at least 2",
         Messages()[0]);
     EXPECT_EQ(-1, SaveFileParameterListInFile(Path("old.bdf"), {1.0}));
     EXPECT_EQ(-1, SaveFileNameListInFile(Path("old.bdf"), 3, {"a.spe", "b.spe"}));
@@ -261,7 +261,7 @@ TEST_F(BatchLists, AnEmptyValueTableIsRefusedAtClosing) {
     EXPECT_EQ(-1, CloseBatchParameterInputPanel(batchfiletablepanelhandle, BATCHFILETABLEPANEL_OK, ui::EVENT_COMMIT,
                                                 nullptr, 0, 0));
     ASSERT_FALSE(Messages().empty());
-    EXPECT_EQ("Error in CloseBatchParameterInputPanel(): You should set at least one value", Messages().back());
+    EXPECT_EQ("No values for the batch: You should set at least one value", Messages().back());
     EXPECT_EQ((std::vector<double>{4.0, 5.0}), theBatch.bp[0].valuelist);
     EXPECT_EQ(2, theBatch.bp[0].numberofsteps);
     // One value makes a row of one step.
@@ -505,7 +505,7 @@ TEST_F(SpectrumFileRow, ADirectoryWithOneFileGivesAListThatCannotBeTaken) {
     Pick(BATCHCOL_RING2, 307);
     EXPECT_EQ((std::vector<std::string>{"only.spe"}), Labels(batchfilelistpanelhandle, BATCHFILELISTPANEL_LIST));
     ASSERT_FALSE(Messages().empty());
-    EXPECT_EQ("Error in CloseBatchFilePanel(): You should set at least two filenames", Messages().back());
+    EXPECT_EQ("Too few file names for the batch: You should set at least two filenames", Messages().back());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "solver/solved_state.h"
 #include "solver/solver_state.h"
 #include "solver/term_updates.h"
+#include "tests/characteristics/low_frequency_charge.h"
 #include "tests/support/device_fixture.h"
 #include "ui/headless.h"
 
@@ -663,28 +664,109 @@ TEST_P(BlockingStack, NoSchemeStoresANonUniformCurrent) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, BlockingStack, ::testing::Values(11, 12, 13, 14));
 
-// A small-signal point of sub-cells stacked through a tunnel junction is refused with a message,
-// not calculated: its solve leaves the shift of the region between the sub-cells undetermined.
-TEST(BandToBandSolve, SmallSignalOfATandemStackIsRefused) {
+// Two p-n sub-cells stacked through a p++/n++ tunnel junction, in the dark at 0.6 V. At low
+// frequency each sub-cell is its diode (G1, G2) and the charge its junction takes (C1, C2), in series
+// through the junction: the region between them takes the share 1 - a of the signal, a = G2 / (G1 +
+// G2) the share of sub-cell 1, the one the steady states give it, and Y = G + i w C with G = dJ/dV of
+// the steady states and C = a^2 C1 + (1 - a)^2 C2 = a dQ1/dV + (1 - a) dQ2/dV, dQi/dV the change of
+// the charge of sub-cell i's junction between the steady states at V -+ 10 mV (the largest |dQ/dV| of
+// the field in the sub-cell; its layers are not depleted through, so the field at the contacts does
+// not show it). C is the same at a tenth and ten times the frequency (w C / G 1e-4 to 1e-2: the next
+// order moves it by (w C / G)^2), and the total current (carriers and displacement) is the same at
+// every node, the heavily doped junction layers included: its real part within 2e-3 (1.6e-3 at the
+// edge of sub-cell 1's depletion region), its imaginary part within 1e-3. G and dJ/dV agree within 1e-3: the difference
+// quotients' dV^2 error taken out, what is left is of the order (dV / 2 kT)^4. A solve that leaves
+// the region's shift to the rounding of the junction's majority fluxes divides the signal between
+// the sub-cells otherwise and fails all of these.
+TEST(BandToBandSolve, SmallSignalOfATandemStackIsItsSubCellsInSeries) {
     auto dev = BandToBandCell({Doped(0.3e-6, 0.0, 1e22, 1e-16), Doped(0.1e-6, 1e24, 0.0, 1e-16),
                                Doped(20e-9, 1e26, 0.0, 1e-16), Doped(20e-9, 0.0, 1e26, 1e-16),
                                Doped(0.3e-6, 0.0, 1e22, 1e-16), Doped(0.1e-6, 1e24, 0.0, 1e-16)},
                               true);
     ASSERT_EQ(dev->Build(), 0);
     Current current(*dev);
-    const std::vector<Point> points = Sweep(*dev, 11, 0.1, 0.1);
-    ASSERT_EQ(points.size(), 1u);
-    ASSERT_EQ(points[0].failed, 0);
-    const int mode = ErrorMessageMode;
-    ErrorMessageMode = 0;
-    ui::Headless()->clearTranscript();
-    del_j_tot_re.fill(0.5);
-    EXPECT_EQ(calculate_small_signal_ac(*dev->cv, 0), -1);
-    ErrorMessageMode = mode;
-    const std::vector<std::string> popups = ui::Headless()->transcript();
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_NE(popups[0].find("stacked through a tunnel junction"), std::string::npos) << popups[0];
-    EXPECT_EQ(del_j_tot_re[1], 0.5);
+    const double V = 0.6;
+    const std::vector<Point> points = Sweep(*dev, 11, V, 0.1);
+    ASSERT_EQ(points.size(), 6u);
+    ASSERT_EQ(points.back().failed, 0);
+    CalculationVariables& cv = *dev->cv;
+    cv.calcParas->convParas.recalculate_mesh = 0;
+    const int N = cv.mesh.N;
+    const int k = (cv.mesh.firstPoint[2] + cv.mesh.lastPoint[2]) / 2;  // inside the n++ layer
+    // A steady state at `to`: its current, the charge left of every node, the majority levels of the
+    // two contacts and of the region between the sub-cells.
+    struct Steady {
+        double J = 0.0;
+        std::vector<double> Q;
+        double left = 0.0, right = 0.0, region = 0.0;
+    };
+    const auto steady = [&](double from, double to, int steps, Steady& s) {
+        volgende_iv_punt(&cv, from, to, steps);
+        if (CONVERGENTIEFALING != 0) return false;
+        extraheer_stroom(&cv, -2);
+        s.J = 10.0 * cv.J_median;  // A/m2
+        s.Q.assign(static_cast<std::size_t>(N), 0.0);
+        for (int i = 1; i < N; ++i) s.Q[i] = lowfrequency::ChargeLeftOf(cv, i);
+        s.left = cv.EFp[0];
+        s.right = cv.EFn[N - 1];
+        s.region = cv.EFn[k];
+        return true;
+    };
+    const double dV = 0.01;
+    Steady up, down, half_up, half_down;
+    ASSERT_TRUE(steady(V, V + dV, 1, up));
+    ASSERT_TRUE(steady(V + dV, V + 0.5 * dV, 1, half_up));
+    ASSERT_TRUE(steady(V + 0.5 * dV, V - 0.5 * dV, 1, half_down));
+    ASSERT_TRUE(steady(V - 0.5 * dV, V - dV, 1, down));
+    // Sub-cell 1's share of the voltage, and the largest change of each sub-cell's junction charge.
+    const double a = ((up.left - up.region) - (down.left - down.region)) / ((up.left - up.right) - (down.left - down.right));
+    double dQ1 = 0.0, dQ2 = 0.0;
+    for (int i = 1; i < N; ++i) {
+        const double d = std::fabs(up.Q[i] - down.Q[i]) / (2.0 * dV);
+        (i <= k ? dQ1 : dQ2) = std::max(i <= k ? dQ1 : dQ2, d);
+    }
+    const double Cseries = a * dQ1 + (1.0 - a) * dQ2;
+    // dJ/dV from the central differences at 10 and 5 mV, their error (dV^2) taken out.
+    const double G10 = (up.J - down.J) / (2.0 * dV), G5 = (half_up.J - half_down.J) / dV;
+    const double G = std::fabs((4.0 * G5 - G10) / 3.0);
+    Steady back;
+    ASSERT_TRUE(steady(V - dV, V, 1, back));
+
+    amplitude = 1.0;
+    const double w0 = 1e-3 * G / Cseries;
+    const auto solve = [&](double w, double& C, double& Re, double& offRe, double& offIm) {
+        omega_us = w;
+        omega = omega_us * schaal.time;
+        if (calculate_small_signal_ac(cv, 0) != 0) return false;
+        std::vector<double> work(static_cast<std::size_t>(N));
+        double re = 0.0, im = 0.0;
+        ui::Median(del_j_tot_re.data(), N, re, work.data());
+        ui::Median(del_j_tot_im.data(), N, im, work.data());
+        offRe = offIm = 0.0;
+        for (int i = 0; i < N; ++i) {
+            offRe = std::max(offRe, std::fabs(del_j_tot_re[i] - re) / std::fabs(re));
+            offIm = std::max(offIm, std::fabs(del_j_tot_im[i] - im) / std::fabs(im));
+        }
+        C = std::fabs(im / (amplitude * cv.calcParas->kTq * w));
+        Re = std::fabs(re / (amplitude * cv.calcParas->kTq));
+        return true;
+    };
+    double C = 0.0, Re = 0.0, offRe = 0.0, offIm = 0.0;
+    ASSERT_TRUE(solve(w0, C, Re, offRe, offIm));
+    EXPECT_GT(a, 0.3);  // both sub-cells take a part
+    EXPECT_LT(a, 0.7);
+    EXPECT_NEAR(C, Cseries, 0.005 * Cseries) << "a " << a << " dQ1/dV " << dQ1 << " dQ2/dV " << dQ2;
+    EXPECT_NEAR(Re, G, 1e-3 * G) << "G at 10 mV " << G10 << ", at 5 mV " << G5;
+    EXPECT_LT(offRe, 2e-3);
+    EXPECT_LT(offIm, 1e-3);
+    for (const double f : {0.1, 10.0}) {
+        double Cf = 0.0, Ref = 0.0, oRe = 0.0, oIm = 0.0;
+        ASSERT_TRUE(solve(f * w0, Cf, Ref, oRe, oIm)) << f;
+        EXPECT_NEAR(Cf, C, 1e-3 * C) << f;
+        EXPECT_NEAR(Ref, Re, 1e-3 * Re) << f;
+        EXPECT_LT(oRe, 2e-3) << f;
+        EXPECT_LT(oIm, 1e-3) << f;
+    }
 }
 
 namespace {

@@ -40,6 +40,14 @@ protected:
         fake.n = 1.0;
         fake.JL = 100.0;
     }
+    // The real solver on the fixture's p-n cell in the dark: from equilibrium to 0.3 V, then the
+    // requested sweep of 0.30, 0.32 and 0.34 V.
+    int SweepThrough032() {
+        equilibrium(cv());
+        volgende_iv_punt(&cv(), 0.0, 0.3, 4);
+        Request(0.3, 0.34, 3);
+        return calciv(&cv(), actie, START_AT_FIRST_VOLTAGE);
+    }
 };
 
 TEST_F(IVSweep, ShortCircuitStartRunsUpThenDownFromZero) {
@@ -534,12 +542,7 @@ TEST_F(IVSweep, PointInconsistentWithItsBalanceIsRefused) {
 // solved more finely).
 TEST_F(IVSweep, PointMissingItsBalanceIsSolvedMoreFinelyBeforeItIsRefused) {
     installed.reset();
-    const auto sweep = [this] {
-        equilibrium(cv());
-        volgende_iv_punt(&cv(), 0.0, 0.3, 4);
-        Request(0.3, 0.34, 3);
-        return calciv(&cv(), actie, START_AT_FIRST_VOLTAGE);
-    };
+    const auto sweep = [this] { return SweepThrough032(); };
     ASSERT_EQ(1, sweep());
     ASSERT_EQ(3, actie[REQUEST_IV].ndone);
     const double plain = Record().ivcurrent[1];
@@ -561,6 +564,44 @@ TEST_F(IVSweep, PointMissingItsBalanceIsSolvedMoreFinelyBeforeItIsRefused) {
     EXPECT_TRUE(Popups().empty());
     EXPECT_NEAR(0.32, Record().iv_as[1], 1e-12);
     EXPECT_NEAR(plain, Record().ivcurrent[1], 1e-4 * std::fabs(plain));
+}
+
+// A walk that ends on a state its sweep refuses goes on with its retries, as after a failed solve,
+// rather than leaving the point to be cut. The real solver on the fixture's p-n cell in the dark;
+// the redraw puts the current of every state at 0.32 V one percent off while the chosen scheme
+// solves it (a state on a wrong branch), and leaves the states of the other schemes alone. The walk's
+// first retry, a scheme of the other family, ends on a state the sweep keeps: every point is stored,
+// the one at 0.32 V the current of the sweep without the fault (the schemes solve the same
+// equations) within the tolerance at which their iterations stop.
+TEST_F(IVSweep, WalkEndingOnARefusedStateGoesOnWithItsRetries) {
+    installed.reset();
+    const auto sweep = [this] { return SweepThrough032(); };
+    ASSERT_EQ(1, sweep());
+    ASSERT_EQ(3, actie[REQUEST_IV].ndone);
+    const double plain = Record().ivcurrent[1];
+
+    static int chosen = 0, refusedRedraws = 0;
+    chosen = cv().calcParas->convParas.couplingscheme;
+    refusedRedraws = 0;
+    const auto savedRedraw = runHooks.redraw;
+    runHooks.redraw = [](CalculationVariables* state, int) {
+        RefreshSolvedStateTerms(state);
+        ExtractSolvedStateCurrents(state, -2);
+        if (std::fabs(state->Va - 0.32) < 1e-9 && state->calcParas->convParas.couplingscheme == chosen) {
+            state->J_median *= 1.01;
+            ++refusedRedraws;
+        }
+    };
+    const int result = sweep();
+    runHooks.redraw = savedRedraw;
+    ASSERT_EQ(1, result);
+    EXPECT_EQ(2, refusedRedraws);  // the walk's end and its finer solve, both under the chosen scheme
+    EXPECT_EQ(chosen, cv().calcParas->convParas.couplingscheme);
+    EXPECT_EQ(0, IVConvergenceFailure);
+    ASSERT_EQ(3, actie[REQUEST_IV].ndone);
+    EXPECT_TRUE(Popups().empty());
+    EXPECT_NEAR(0.32, Record().iv_as[1], 1e-12);
+    EXPECT_NEAR(plain, Record().ivcurrent[1], 1e-3 * std::fabs(plain));
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ TEST_F(Recalculation, NothingToRecalculate) {
         ui::Headless()->clearTranscript();
         EXPECT_EQ(0, RecalculateNW(scope));
         ASSERT_EQ(1u, Popups().size());
-        EXPECT_EQ("Function RecalculateNW(): No CV or Cf-calculations are available !", Popups()[0]);
+        EXPECT_EQ("N(W) not recalculated: No CV or Cf-calculations are available !", Popups()[0]);
     }
     ui::Headless()->clearTranscript();
     EXPECT_EQ(0, RecalculateNW(NW_RECALCULATE_NONE));

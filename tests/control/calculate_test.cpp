@@ -198,33 +198,38 @@ protected:
 
 // The third step of the ramp (1e-7.5 to 1e-5 of the light) fails, and so do its halves down to 1/16
 // of the step; the light is switched on once more from the equilibrium, from 1e-10 of the whole
-// light again, with the coupled iteration (which tries each step in more than one way), and fails
-// from the same step on; then once more from the equilibrium under the chosen scheme with the
-// outer loop's potential update damped (solves 24 on), which fails as the first ramp did: the
-// calculation ends with the profile of the last half tried.
+// light again, under the chosen scheme with the outer loop's potential update damped (solves 7 on),
+// which fails as the first ramp did; then under the coupled iteration with the damping (solves 14
+// on) and without it (solves 31 on), which try each step in more than one way, and fail from the
+// same step on: the calculation ends with the profile of the last half tried.
 TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     Lit(0.6);
     for (int call = 2; call <= 6; ++call) fake.FailAtCall(call, GetParam().kind);
-    for (int call = 9; call <= 23; ++call) fake.FailAtCall(call, GetParam().kind);
-    for (int call = 26; call <= 30; ++call) fake.FailAtCall(call, GetParam().kind);
+    for (int call = 9; call <= 13; ++call) fake.FailAtCall(call, GetParam().kind);
+    for (int call = 16; call <= 30; ++call) fake.FailAtCall(call, GetParam().kind);
+    for (int call = 33; call <= 47; ++call) fake.FailAtCall(call, GetParam().kind);
     kortsluitcv.J_median = 123.0;
     JShortCircuit = 5.0;
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
     const std::size_t solves = fake.log.size() - PotentialSolves();
-    ASSERT_GT(solves, 14u);
-    const double exponents[] = {-10.0, -7.5, -5.0, -6.25, -6.875, -7.1875, -7.34375, -10.0, -7.5};
-    for (int k = 0; k < 9; ++k) EXPECT_NEAR(std::pow(10.0, exponents[k]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
-    // The retry's later tries: the failed step and its halves, in that order, down to the last half.
-    int half = 2;
-    ASSERT_EQ(31u, solves);
-    for (int k = 9; k < 24; ++k) {
-        while (half < 6 && std::fabs(SteadyLight(k) / std::pow(10.0, exponents[half]) - 1.0) > 1e-12) ++half;
-        EXPECT_NEAR(std::pow(10.0, exponents[half]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
+    ASSERT_EQ(48u, solves);
+    const double exponents[] = {-10.0, -7.5, -5.0, -6.25, -6.875, -7.1875, -7.34375};
+    // The first ramp and the damped one: the same steps and halves.
+    for (int k = 0; k < 14; ++k)
+        EXPECT_NEAR(std::pow(10.0, exponents[k % 7]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
+    // The coupled ramps: the first two steps, then the failed step and its halves, in that order,
+    // down to the last half.
+    for (const int first : {14, 31}) {
+        SCOPED_TRACE(first);
+        EXPECT_NEAR(std::pow(10.0, -10.0), SteadyLight(first), 1e-12 * SteadyLight(first));
+        EXPECT_NEAR(std::pow(10.0, -7.5), SteadyLight(first + 1), 1e-12 * SteadyLight(first + 1));
+        int half = 2;
+        for (int k = first + 2; k < first + 17; ++k) {
+            while (half < 6 && std::fabs(SteadyLight(k) / std::pow(10.0, exponents[half]) - 1.0) > 1e-12) ++half;
+            EXPECT_NEAR(std::pow(10.0, exponents[half]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
+        }
+        EXPECT_EQ(6, half);
     }
-    EXPECT_EQ(6, half);
-    // The damped try: the first ramp's steps again.
-    for (int k = 24; k < 31; ++k)
-        EXPECT_NEAR(std::pow(10.0, exponents[k - 24]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
     EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
     EXPECT_EQ(0.0, JShortCircuit);
     EXPECT_EQ(123.0, kortsluitcv.J_median);

@@ -404,12 +404,13 @@ public:
     int dampedLit = 0, dampedDark = 0;
 };
 
-// A light that neither scheme family switches on is switched on once more under the chosen scheme,
-// from the equilibrium, with the outer loop's potential update damped, and the calculation goes on
-// so: only after both families have failed (each refused at least once), never in the dark before,
-// and the damping ends with the calculation. The short circuit is the photocurrent q G W, every
-// point of -0.2..0.7 V holds continuity, the open-circuit voltage is the diode's, and the chosen
-// scheme is back at the end.
+// A light that the chosen scheme does not switch on is switched on once more under the chosen
+// scheme, from the equilibrium, with the outer loop's potential update damped, and the calculation
+// goes on so: after the chosen scheme has failed and before the other family is tried (its solves
+// converge without the damping as before, and the plain other family costs as much where it fails),
+// never in the dark before, and the damping ends with the calculation. The short circuit is the
+// photocurrent q G W, every point of -0.2..0.7 V holds continuity, the open-circuit voltage is the
+// diode's, and the chosen scheme is back at the end.
 TEST_F(RealSolver, LightThatNoSchemeSwitchesOnIsSwitchedOnWithTheDampedPotential) {
     for (const int chosen : {11, 13}) {
         SCOPED_TRACE(::testing::Message() << "scheme " << chosen);
@@ -418,8 +419,12 @@ TEST_F(RealSolver, LightThatNoSchemeSwitchesOnIsSwitchedOnWithTheDampedPotential
         RealSolverSwingingUnderLightUntilDamped swinging;
         ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(ui::Headless()->transcript());
         EXPECT_FALSE(OuterPotentialDamped());
-        EXPECT_GT(swinging.refused[11], 0);
-        EXPECT_GT(swinging.refused[13], 0);
+        EXPECT_GT(swinging.refused[static_cast<std::size_t>(chosen)], 0);
+        // Under 13 the coupled solve's own fallbacks run Gummel iterations: only under 11 is the
+        // other family's scheme never run.
+        if (chosen == 11) {
+            EXPECT_EQ(0, swinging.refused[13]);
+        }
         EXPECT_GT(swinging.dampedLit, 0);
         EXPECT_EQ(0, swinging.dampedDark);
         EXPECT_NEAR(1.0, std::fabs(JShortCircuit) / qGW, 0.01);

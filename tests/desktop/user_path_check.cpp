@@ -45,6 +45,7 @@
 #include "editor/control_maps.h"
 #include "fitting/curve_fitter_panel.h"
 #include "fitting/master_slave.h"
+#include "fitting/run.h"
 #include "editor/cell_edit.h"
 #include "model/calculation_variables.h"
 #include "model/defaults.h"
@@ -843,7 +844,7 @@ void CurveFitAtTheDesktop() {
         SetTicked(f, par[CFPAR_ACTUAL], false);
         Type(f, par[CFPAR_START], starts[p]);
     }
-    // Two parameters need more trials than the set-up's 25.
+    // Room for more trials than the set-up's 25, which two parameters may need.
     Type(f, CURVEFITTINGPANEL_MAXSTEPS, "60");
     const auto& meas = CurveFitMeasurementControls[0];
     Click(f, meas[CFMEAS_BUTTON]);  // "add"
@@ -877,8 +878,7 @@ void CurveFitAtTheDesktop() {
     Click(f, CURVEFITTINGPANEL_CLOSE);
     Check(WaitUntil([a] { return Exposed(a); }, 20000), "closing the set-up did not bring the action panel back");
 
-    // The simulated curves reach beyond the measured one at every trial.
-    Sweep("-0.1", "0.8", "10");
+    // The trials' curves at the measured curve's voltages.
     Stage("the fit");
     bool ended = false;
     const std::vector<std::string> seen = AnswerDialogs(
@@ -891,9 +891,12 @@ void CurveFitAtTheDesktop() {
     if (!ended) return Fail("the fit did not end");
     if (std::getenv("USER_PATH_TRACE") != nullptr)
         for (int i = 0; i <= cf.running.iteration; ++i)
-            std::fprintf(stderr, "trial %d: Rs %g NA %g chi2 %g\n", i, cf.running.parameter[0][static_cast<std::size_t>(i)],
+            std::fprintf(stderr, "trial %d: Rs %g NA %g chi2 %g (%.2f s calculation, %.2f s own)\n", i,
+                         cf.running.parameter[0][static_cast<std::size_t>(i)],
                          cf.running.parameter[1][static_cast<std::size_t>(i)],
-                         cf.running.ChiSqTotal[static_cast<std::size_t>(i)]);
+                         cf.running.ChiSqTotal[static_cast<std::size_t>(i)],
+                         static_cast<std::size_t>(i) < lastFitRunTimes.calculation.size() ? lastFitRunTimes.calculation[static_cast<std::size_t>(i)] : -1.0,
+                         static_cast<std::size_t>(i) < lastFitRunTimes.own.size() ? lastFitRunTimes.own[static_cast<std::size_t>(i)] : -1.0);
     const int best = BestCurveFitIteration(cf);
     if (best < 0) return Fail("the fit has no best trial");
     const double rs = cf.running.parameter[0][static_cast<std::size_t>(best)];
@@ -959,6 +962,69 @@ bool NamedByAButtonBeside(QWidget* window, QWidget* box) {
     return false;
 }
 
+// The texts beside a panel's graphs (status lines, a script's message) set long, as a run sets
+// them: the graphs keep their sizes, the window its place within the screen, every button stays in
+// view, and each text is shown whole or cut short with its whole text as the tool tip.
+void TextsBesideTheGraphs(int panel, const QRect& room) {
+    QWidget* window = Qt()->panelWidget(panel);
+    const std::string title = ui::GetPanelTitle(panel);
+    std::vector<std::pair<QCustomPlot*, QSize>> graphs;
+    for (QCustomPlot* g : window->findChildren<QCustomPlot*>())
+        if (g->isVisible()) graphs.emplace_back(g, g->size());
+    if (graphs.empty()) return;
+    std::vector<std::pair<int, std::string>> texts;  // the controls with their texts before
+    for (int control : ui::PanelControls(panel)) {
+        int row = -1;
+        ui::GetCtrlAttributeInt(panel, control, ui::ATTR_LAYOUT_ROW, row);
+        std::string before;
+        if (ui::GetControlKind(panel, control) == ui::ControlKind::TextMessage && row < 0 &&
+            ui::GetCtrlVal(panel, control, before) == ui::UI_OK)
+            texts.emplace_back(control, before);
+    }
+    if (texts.empty()) return;
+    const QRect placed = window->geometry();
+    const std::string longText =
+        "Curve fitting: parameterset 12/60 ; measurement # 1/1\ncurve fitting parameter value(s):\n"
+        "    1.98e+00;     5.04e+15; \nthe calculation of point 7 of 10 at 0.4500 V did not converge within "
+        "the steps allowed; /a/directory/with/a/rather/long/name/that/has/no/blank/in/it/results.iv";
+    for (const auto& [control, before] : texts) ui::SetCtrlVal(panel, control, longText);
+    WaitUntil([] { return false; }, 200);
+    for (const auto& [g, size] : graphs)
+        if (g->size() != size)
+            Fail("panel \"" + title + "\": a long text beside the graphs made a graph " + std::to_string(g->width()) +
+                 "x" + std::to_string(g->height()) + " from " + std::to_string(size.width()) + "x" +
+                 std::to_string(size.height()));
+    if (window->geometry() != placed || !room.contains(window->geometry()))
+        Fail("panel \"" + title + "\": a long text beside the graphs moved or resized the window");
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->isVisible() && b->window() == window && b->visibleRegion().boundingRect() != b->rect())
+            Fail("panel \"" + title + "\": with long texts beside the graphs the button \"" + b->text().toStdString() +
+                 "\" is out of view");
+    const QString whole = QString::fromStdString(longText);
+    const auto blanksOut = [](QString t) { return t.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified().remove(QLatin1Char(' ')); };
+    for (const auto& [control, before] : texts) {
+        auto* label = qobject_cast<QLabel*>(Qt()->controlWidget(panel, control));
+        if (label == nullptr || !label->isVisible()) continue;
+        const QFontMetrics fm(label->font());
+        const QRect r = label->contentsRect();
+        const QSize need = fm.size(0, label->text());
+        if (need.width() > r.width() + 1 || need.height() > r.height() + 1)
+            Fail("panel \"" + title + "\": the long text of control " + std::to_string(control) + " is cut (" +
+                 std::to_string(need.width()) + "x" + std::to_string(need.height()) + " px in " +
+                 std::to_string(r.width()) + "x" + std::to_string(r.height()) + ")");
+        if (blanksOut(label->text()) != blanksOut(whole) && label->toolTip() != whole)
+            Fail("panel \"" + title + "\": the long text of control " + std::to_string(control) +
+                 " is shown cut short without its whole text as the tool tip");
+    }
+    if (std::getenv("USER_PATH_SHOTS") != nullptr)
+        Screenshot(panel, "long-texts-" + std::to_string(ui::PanelResourceNumber(panel)) + ".png");
+    for (const auto& [control, before] : texts) ui::SetCtrlVal(panel, control, before);
+    WaitUntil([] { return false; }, 100);
+    for (const auto& [g, size] : graphs)
+        if (g->size() != size)
+            Fail("panel \"" + title + "\": the graphs did not come back to their sizes after the long texts");
+}
+
 void PanelsFit() {
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect room = avail.adjusted(kBorder, kTitleBar, -kBorder, -kBorder);
@@ -1013,6 +1079,7 @@ void PanelsFit() {
                                                  fm.size(0, l->text()).height() > r.height() + 1;
             if (cut) Fail("panel \"" + title + "\": the label \"" + l->text().toStdString() + "\" is cut");
         }
+        TextsBesideTheGraphs(panel, room);
         if (failures != failed) Screenshot(panel, "unfit-" + std::to_string(ui::PanelResourceNumber(panel)) + ".png");
         else if (std::getenv("USER_PATH_SHOTS") != nullptr)
             Screenshot(panel, "panel-" + std::to_string(ui::PanelResourceNumber(panel)) + ".png");

@@ -249,7 +249,7 @@ TEST_F(CellPanelTest, DuplicatingInAFullCellIsRefusedWithAMessage) {
     EXPECT_EQ(celledit::CellText(current_cell), before);
     const auto& t = ui::Headless()->transcript();
     ASSERT_FALSE(t.empty());
-    EXPECT_NE(t.back().find("Warning from DuplicateLayer"), std::string::npos) << t.back();
+    EXPECT_NE(t.back().find("Layer not duplicated"), std::string::npos) << t.back();
     EXPECT_NE(t.back().find("There is no room to duplicate layer 3: maximum number of 7 layers already in use!"),
               std::string::npos)
         << t.back();

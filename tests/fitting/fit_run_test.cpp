@@ -36,6 +36,7 @@
 #include "model/light_settings.h"
 #include "model/measurement.h"
 #include "model/profile.h"
+#include "model/run_flags.h"
 #include "model/run_hooks.h"
 #include "model/workpoint.h"
 #include "script/interpreter.h"
@@ -475,6 +476,42 @@ TEST_F(FitRunTest, CalculateButtonPutsTheProblemBackUnlessTheLastStateIsKept) {
 // calculates and saves the I-V result file. The fit chooses that file on the set-up panel for row 0
 // as an illuminated I-V curve, so it reaches the fit through the measurement list, and runs from
 // the action panel's calculate button.
+TEST_F(FitRunTest, BatchPanelDisplaySuppressionHoldsDuringAFit) {
+    // With the batch panel's "display suppressed" on, a fit runs with the display updating
+    // suppressed and the band and ac panels saying so; afterwards both are back.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("veldo_fitshow_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    SetVELDODirectories(dir.string());
+    const CurveFitRunHooks registered = curveFitRunHooks;
+    static int during;
+    static std::string status;
+    during = -1;
+    curveFitRunHooks.reset = [] {};
+    curveFitRunHooks.run = [] {
+        during = SuppressDisplayUpdating;
+        ui::GetCtrlVal(ebpanelhandle, EBPANEL_STATUS, status);
+        return 0;
+    };
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        BatchDisplayMode = mode;
+        SuppressDisplayUpdating = 0;
+        ui::SetCtrlVal(ebpanelhandle, EBPANEL_STATUS, "OK");
+        Simulate(actiepanelhandle, ACTIEPANEL_CALCULATE_CURVEFIT, ui::EVENT_COMMIT, nullptr, 0, 0);
+        EXPECT_EQ(mode, during);
+        EXPECT_EQ(mode == 1 ? "executing a curvefitting calculation" : "OK", status);
+        EXPECT_EQ(0, SuppressDisplayUpdating);
+        std::string after;
+        ui::GetCtrlVal(ebpanelhandle, EBPANEL_STATUS, after);
+        EXPECT_EQ("OK", after);
+    }
+    BatchDisplayMode = 0;
+    curveFitRunHooks = registered;
+    SetVELDODirectories(VELDO_TEST_BIN_DIR);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(FitRunTest, CurveMeasuredByAScriptIsFittedFromItsFile) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("veldo_fitfile_" + std::to_string(::getpid()));

@@ -84,7 +84,7 @@ protected:
     static int Reports() {
         int n = 0;
         for (const std::string& t : ui::Headless()->transcript())
-            if (t.find("CalculateBasicModelXY") != std::string::npos) ++n;
+            if (t.find("model not calculated") != std::string::npos) ++n;
         return n;
     }
 };

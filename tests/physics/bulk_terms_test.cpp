@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "characteristics/equilibrium.h"
 #include "model/mesh.h"
@@ -243,6 +245,129 @@ TEST(BulkTermTotals, WithoutDefectsTheTotalIsRadiativeAndAugerAlone) {
         // Away from equilibrium both processes recombine or generate.
         EXPECT_NE(cv.dc_radiative.rec[k], 0.0) << k;
         EXPECT_NE(cv.dc_Auger.rec[k], 0.0) << k;
+    }
+}
+
+// The space charge alone (what a step of the potential reads) is, to the bit and the sign of each
+// zero, the charge that forming every term gives, with and without bulk defects, whatever the
+// records held before; and the defects' occupations it leaves are those of the full update.
+TEST(BulkTermTotals, TheChargeAloneIsTheChargeOfEveryTerm) {
+    for (const bool defects : {true, false}) {
+        SCOPED_TRACE(defects ? "with defects" : "without defects");
+        LayerSpec p;
+        p.d = 0.5e-6;
+        p.Na = 1e22;
+        p.K = 1e-16;
+        p.Cn = 3e-43;
+        p.Cp = 1e-43;
+        LayerSpec i = p;
+        i.Na = 0.0;
+        LayerSpec n = i;
+        n.Nd = 1e23;
+        Device dev(FlatBandInput({p, i, n}, 300.0));
+        if (defects) {
+            DefectSpec acceptor;
+            acceptor.levels = {LevelSpec{DEFLEVTYPE_0_MIN, 1e-19, 3e-19, 0.5}};
+            AddDefect(*dev.input, 0, acceptor);
+            DefectSpec donor;
+            donor.type = DEFTYPE_DONOR;
+            donor.levels = {LevelSpec{DEFLEVTYPE_PLUS_0, 2e-19, 1e-19, 0.7}};
+            donor.Nt = 3e21;
+            AddDefect(*dev.input, 2, donor);
+        }
+        ASSERT_EQ(dev.Build(), 0);
+        CalculationVariables& cv = *dev.cv;
+        eerste_schatting(cv);
+        for (int k = 0; k < cv.mesh.N; ++k) {
+            cv.u[k] = 1e2 * (1.0 + 1e6 * cv.mesh.x[k]);
+            cv.v[k] = 3e1 * (2.0 - 1e6 * cv.mesh.x[k]);
+        }
+        update_psivar(cv);
+        const auto stale = [&cv](double value) {
+            for (DCTerms* t : {&cv.dc_total, &cv.dc_SRH, &cv.dc_radiative, &cv.dc_Auger})
+                for (auto* a : {&t->rho, &t->drho_dpsi, &t->drho_du, &t->drho_dv, &t->rec, &t->drec_dpsi,
+                                &t->drec_du, &t->drec_dv})
+                    a->fill(value);
+        };
+        stale(-0.0);
+        ASSERT_EQ(totale_rdcbijdrage_multilevel(cv, BulkTermParts::kCharge), 1);
+        const auto charge = std::make_unique<DCTerms>(cv.dc_total);
+        const std::vector<double> occupation = defects ? cv.rdata[0][0][0][0].f_t : std::vector<double>{};
+        stale(7.0);
+        ASSERT_EQ(totale_rdcbijdrage_multilevel(cv), 1);
+        const int N = cv.mesh.N;
+        for (auto m : {&DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv})
+            EXPECT_EQ(std::memcmp(((*charge).*m).data(), (cv.dc_total.*m).data(), N * sizeof(double)), 0);
+        if (defects) {
+            EXPECT_EQ(occupation, cv.rdata[0][0][0][0].f_t);
+            EXPECT_NE(cv.dc_total.rho[NodesOfLayer(cv.mesh, 2).first + 1], 0.0);
+        }
+    }
+}
+
+// A single-level defect's terms formed four nodes at a time are those formed node by node, to the bit,
+// at every node of three layers, with a neutral, an acceptor and a donor defect,
+// where the potential puts some nodes off the common road of the fractions (a rate near underflow:
+// the block of four that holds one is formed node by node), and the occupations they leave agree.
+TEST(DefectTerms, FourNodesAtATimeAreTheNodeByNodeTerms) {
+    LayerSpec p;
+    p.d = 0.5e-6;
+    p.Na = 1e22;
+    LayerSpec i = p;
+    i.d = 0.37e-6;
+    i.Na = 0.0;
+    LayerSpec n = i;
+    n.d = 0.21e-6;
+    n.Nd = 1e23;
+    Device dev(FlatBandInput({p, i, n}, 300.0));
+    DefectSpec acceptor;
+    acceptor.levels = {LevelSpec{DEFLEVTYPE_0_MIN, 1e-19, 3e-19, 0.5}};
+    AddDefect(*dev.input, 0, acceptor);
+    DefectSpec neutral;
+    neutral.levels = {LevelSpec{DEFLEVTYPE_NEUTRAL, 1e-18, 2e-19, 0.6}};
+    AddDefect(*dev.input, 1, neutral);
+    DefectSpec donor;
+    donor.type = DEFTYPE_DONOR;
+    donor.levels = {LevelSpec{DEFLEVTYPE_PLUS_0, 2e-19, 1e-19, 0.7}};
+    donor.Nt = 3e21;
+    AddDefect(*dev.input, 2, donor);
+    ASSERT_EQ(dev.Build(), 0);
+    CalculationVariables& cv = *dev.cv;
+    eerste_schatting(cv);
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        cv.u[k] = 1e2 * (1.0 + 1e6 * cv.mesh.x[k]) * (k % 3 == 0 ? 1e-3 : 1.0);
+        cv.v[k] = 3e1 * (2.0 - 1e6 * cv.mesh.x[k]);
+    }
+    update_psivar(cv);
+    for (int l = 0; l < 3; ++l) {
+        const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
+        // Holes all but absent at two nodes of the layer: their capture rate lies far below 2^-200.
+        cv.exp_min_psi[nodes.first + 5] = 1e-250;
+        cv.exp_min_psi[nodes.first + nodes.count / 2] = 1e-250;
+    }
+    for (int l = 0; l < 3; ++l) {
+        SCOPED_TRACE(l);
+        const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
+        auto single = std::make_unique<DCTerms>();
+        auto blocks = std::make_unique<DCTerms>();
+        {
+            const DefectTermsNodeByNode nodeByNode;
+            ASSERT_EQ(rdcbijdrage_een_niveau_multilevel(cv, l, 0, 0, *single), 1);
+        }
+        const RecData& r = cv.rdata[l][0][0][0];
+        const std::vector<double> occupied = r.f_t, empty = r.een_min_f_t;
+        ASSERT_EQ(rdcbijdrage_een_niveau_multilevel(cv, l, 0, 0, *blocks), 1);
+        for (auto m : {&DCTerms::rho, &DCTerms::drho_dpsi, &DCTerms::drho_du, &DCTerms::drho_dv, &DCTerms::rec,
+                       &DCTerms::drec_dpsi, &DCTerms::drec_du, &DCTerms::drec_dv})
+            EXPECT_EQ(std::memcmp(((*single).*m).data() + nodes.first, ((*blocks).*m).data() + nodes.first,
+                                  nodes.count * sizeof(double)),
+                      0);
+        EXPECT_EQ(std::memcmp(occupied.data(), r.f_t.data(), occupied.size() * sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(empty.data(), r.een_min_f_t.data(), empty.size() * sizeof(double)), 0);
+        EXPECT_NE(blocks->rec[nodes.first + 1], 0.0);
+        if (l != 1) {
+            EXPECT_NE(blocks->rho[nodes.first + 1], 0.0);
+        }
     }
 }
 

@@ -187,6 +187,26 @@ TEST_F(DefinitionFileTest, HostileWorkingPointsAndContacts) {
     for (const HostileCase& c : cases) ExpectRefused(c);
 }
 
+// A file that gives the reference system but not the side the voltage is applied to leaves the side
+// unset; the cell keeps its own, the left contact, and the save writes that side, which its reader
+// takes (an unset side written as 0 was refused on reload).
+TEST_F(DefinitionFileTest, ReferenceSystemWithoutItsSideSavesTheSideTheCalculationTakes) {
+    wp.Vappliedto = 0;
+    ASSERT_EQ(Load("ref.def", File("", "", "illuminated from : right\ncell reference system :  1")), 1);
+    EXPECT_EQ(parameterset1.cellParas.signV, 1);
+    TakeOverLoadedCell();
+    SaveThroughPanel(PathOf("ref2.def"));
+    const std::string second = ReadBytes(dir_ / "ref2.def");
+    EXPECT_NE(second.find("voltage V applied to : -1"), std::string::npos);
+    ui::Headless()->clearTranscript();
+    ASSERT_EQ(lees_structuurfile(PathOf("ref2.def"), &parameterset1), 1);
+    EXPECT_TRUE(Popups().empty());
+    EXPECT_EQ(parameterset1.cellParas.signV, 1);
+    TakeOverLoadedCell();
+    SaveThroughPanel(PathOf("ref3.def"));
+    EXPECT_EQ(ReadBytes(dir_ / "ref3.def"), second);
+}
+
 TEST_F(DefinitionFileTest, ZeroLayerCellSavesAndLoadsBack) {
     SaveThroughPanel(PathOf("zero.def"));
     const std::string first = ReadBytes(dir_ / "zero.def");

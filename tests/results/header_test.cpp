@@ -262,7 +262,7 @@ TEST_F(Header, WorkingPointHeader) {
 TEST_F(Header, NoRecordIsReported) {
     EXPECT_EQ("", Of(nullptr, HEADER_IV));
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ("Function WriteOutputHeader():: No simulation list was found!", Popups()[0]);
+    EXPECT_EQ("Output header not written: No simulation list was found!", Popups()[0]);
 }
 
 TEST_F(Header, FileDatesOfNewProblemAreNow) {

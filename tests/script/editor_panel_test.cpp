@@ -372,7 +372,7 @@ TEST_F(ScriptEditor, ASaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
 TEST_F(ScriptEditor, CheckSyntaxAnswersWithItsMessage) {
     type("anything at all");
     ui::DeliverUserEvent(panel_, SCRIPTEDITORPANEL_CHECKSYNTAX, ui::EVENT_COMMIT);
-    EXPECT_TRUE(said("Message from CheckScriptSyntax(): This function has still to be written 6-3-2011"));
+    EXPECT_TRUE(said("Script syntax not checked: This function has still to be written 6-3-2011"));
     EXPECT_EQ(text(), "anything at all");
 }
 

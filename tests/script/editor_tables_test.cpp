@@ -221,7 +221,7 @@ TEST_F(EditorTables, AMissingDescriptionFileIsLoggedAndTheWorkingCopyIsStillMade
     std::ifstream log(dir_ / VELDO_ERROR_LOG_FILE);
     std::stringstream logText;
     logText << log.rdbuf();
-    EXPECT_NE(logText.str().find("Error in InitialiseScriptEditor"), std::string::npos) << logText.str();
+    EXPECT_NE(logText.str().find("Script language description not read"), std::string::npos) << logText.str();
     EXPECT_NE(logText.str().find("Could not find or open the languagedescriptionfile\nscriptdescription3307.txt"),
               std::string::npos)
         << logText.str();

@@ -361,7 +361,7 @@ TEST(Mesh, LayerTooThinBesideTheCellIsRefused) {
     EXPECT_EQ(dev.Build(), -1);
     const auto& said = ui::Headless()->transcript();
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].rfind("Function DefineVELDOMesh(): Layer 2 is too thin beside the whole cell", 0), 0u) << said[0];
+    EXPECT_EQ(said[0].rfind("Mesh not made: Layer 2 is too thin beside the whole cell", 0), 0u) << said[0];
 }
 
 // The merge through the whole construction, G(x) from a file.

@@ -94,6 +94,7 @@ private:
     int maxPairs_ = 3;           // label-field pairs side by side at most
     bool built_ = false;         // the widgets exist
     bool building_ = false;      // the contents are being built
+    bool besideGraphs_ = false;  // the column beside the graphs is being built
     bool fontsChanged_ = false;  // a control's font changed after the contents were built
     bool sizeFromFile_ = false;  // the first size came from the recorded panel sizes
     bool centreLeft_ = false, centreTop_ = false;  // the model asked for a centred window

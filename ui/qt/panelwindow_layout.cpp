@@ -15,6 +15,7 @@
 
 #include "ui/qt/graphview.h"
 #include "ui/qt/panelwindow_internal.h"
+#include "ui/qt/side_text.h"
 #include "ui/qt/text.h"
 
 namespace ui::qt {
@@ -322,11 +323,19 @@ void PanelWindow::buildContents(int maxPairs) {
         for (const auto& [col, weight] : columnWeight) grid->setColumnStretch(col, weight);
         if (!side.empty()) {
             auto* sideColumn = new QVBoxLayout;
+            besideGraphs_ = true;
             addSections(sideColumn, side, 1, kSideColumnWidth);
+            besideGraphs_ = false;
             auto* sideHolder = new QWidget;
             sideHolder->setLayout(sideColumn);
             sideColumn->setContentsMargins(0, 0, 0, 0);
             sideHolder->setMaximumWidth(kSideColumnWidth);
+            // The graphs take the room left; the column keeps to the width its controls ask for.
+            sideHolder->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+            // Texts there that grow by lines take the room of a list or text box beside them;
+            // without one they keep to one line (the graphs keep their size either way).
+            if (std::none_of(side.begin(), side.end(), [this](int c) { return Grows(GetControlKind(panel_, c)); }))
+                for (SideText* text : sideHolder->findChildren<SideText*>()) text->setMostLines(1);
             top->addWidget(sideHolder, 0);
         }
         // The buttons stay in view under the contents, which scroll where they must.
@@ -634,7 +643,10 @@ void PanelWindow::addSections(QVBoxLayout* column, const std::vector<int>& contr
                 buttons = nullptr;
                 const int r = row + fieldIndex / pairs;
                 const int col = (fieldIndex % pairs) * 2;
-                if (kind == ControlKind::TextMessage || kind == ControlKind::Toggle) {
+                if (kind == ControlKind::TextMessage && besideGraphs_ && pairs == 1) {
+                    // Across the whole column, as the column's lists and text boxes are.
+                    grid->addWidget(w, r, 0, 1, span);
+                } else if (kind == ControlKind::TextMessage || kind == ControlKind::Toggle) {
                     grid->addWidget(w, r, col, 1, 2);
                 } else {
                     auto* label = new QLabel;

@@ -24,6 +24,7 @@
 #include "ui/appearance.h"
 #include "ui/qt/graphview.h"
 #include "ui/qt/panelwindow_internal.h"
+#include "ui/qt/side_text.h"
 #include "ui/qt/text.h"
 
 namespace ui::qt {
@@ -337,9 +338,14 @@ void PanelWindow::syncValue(int control, const View& view) {
             auto* label = static_cast<QLabel*>(w);
             const bool path = text.startsWith(QLatin1Char('/')) && text.count(QLatin1Char('/')) >= 2 &&
                               !text.contains(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('/'));
-            label->setToolTip(path ? text : QString());
+            const QString tip = path ? text : QString();
             if (path) text = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
-            label->setText(text);
+            if (auto* side = dynamic_cast<SideText*>(label)) {
+                side->setFullText(text, tip);
+            } else {
+                label->setToolTip(tip);
+                label->setText(text);
+            }
             break;
         }
         case ControlKind::TextBox: {

@@ -20,6 +20,7 @@
 #include "ui/control_hints.h"
 #include "ui/qt/graphview.h"
 #include "ui/qt/panelwindow_internal.h"
+#include "ui/qt/side_text.h"
 #include "ui/qt/text.h"
 
 namespace ui::qt {
@@ -54,6 +55,10 @@ QWidget* PanelWindow::makeWidget(int control, View& view) {
             break;
         }
         case ControlKind::TextMessage: {
+            if (besideGraphs_) {
+                w = new SideText;  // its text never sets the width of the column beside the graphs
+                break;
+            }
             auto* label = new QLabel;
             label->setWordWrap(true);
             label->setTextFormat(Qt::PlainText);
