@@ -153,6 +153,7 @@ int isScriptVector(const std::string& word, std::string& name, std::string& inde
 }
 
 int ScriptVectorCompare(const std::string& candidate, const std::string& typed, std::string& display, int& vectorFlag) {
+    EnsureScriptDescription();
     display.clear();
     std::string name, index;
     if (!isScriptVector(candidate, name, index)) {
@@ -184,6 +185,7 @@ void ConvertTabsToSpace(std::string& text) {
 }
 
 int ReduceToFirst(int level, int index) {
+    EnsureScriptDescription();
     const Block* b = BlockOf(level, index);
     return b ? *b->first : index;
 }
@@ -219,6 +221,7 @@ int FindPatternVELDO(const std::string& text, int start, const std::string& patt
 
 void InsertVectorCandidate(SuggestionList& list, const std::string& display, const std::string& typed, int itemValue,
                            int vectorFlag) {
+    EnsureScriptDescription();
     if (!vectorFlag) {
         list.items.push_back({display, itemValue, false});
         return;
@@ -248,6 +251,7 @@ void InsertVectorCandidate(SuggestionList& list, const std::string& display, con
 }
 
 void ProposeIndexFormats(SuggestionList& list) {
+    EnsureScriptDescription();
     if (list.items.size() != 1) return;
     std::string name, index;
     if (!isScriptVector(list.items[0].text, name, index) || !isGeneralIndexFormat(index)) return;
@@ -261,6 +265,7 @@ void MarkInactiveSuggestions(SuggestionList& list) {
 }
 
 void FillCommandList(const std::string& typed, SuggestionList& list, int& commandIndex, bool& complete) {
+    EnsureScriptDescription();
     commandIndex = -1;
     complete = false;
     int count = 0;
@@ -279,6 +284,7 @@ void FillCommandList(const std::string& typed, SuggestionList& list, int& comman
 
 void FillArgumentLists(int commandIndex, const std::array<std::string, 4>& parts, std::array<SuggestionList, 4>& lists,
                        std::array<int, 4>& argumentIndex) {
+    EnsureScriptDescription();
     argumentIndex = {-1, -1, -1, -1};
     for (SuggestionList& l : lists) l.dimmed = true;
     const std::vector<int> rows = RowsOfCommand(commandIndex);
@@ -394,6 +400,7 @@ std::vector<SuggestionItem> ValueTypeItems(int code) {
 
 void FillValueList(int commandIndex, const std::array<int, 4>& argumentIndex, const std::string& value,
                    SuggestionList& list) {
+    EnsureScriptDescription();
     const auto& table = AllowedCommandArgumentCombinations;
     int row = -1;
     for (int r = 0; r < NO_SCRIPT_COMMANDS_ARGUMENTS && row < 0; ++r) {
@@ -410,6 +417,7 @@ void FillValueList(int commandIndex, const std::array<int, 4>& argumentIndex, co
 }
 
 void FillSuggestionLists(const std::string& line, SuggestionLists& lists) {
+    EnsureScriptDescription();
     lists.command.items.clear();
     for (SuggestionList& l : lists.arguments) l.items.clear();
     lists.value.items.clear();

@@ -506,6 +506,7 @@ int ShowScript(int panel, int control, int event, void* callbackData, int eventD
     (void)eventData1;
     (void)eventData2;
     if (event != ui::EVENT_COMMIT) return 0;
+    EnsureScriptDescription();  // the editor's lists are read from the tables from now on
     ui::InstallPopup(Editor());
     for (;;) {
         int p = 0, c = 0;

@@ -109,6 +109,15 @@ const Family* FamilyOfWord(int level, const std::string& word) {
     return nullptr;
 }
 
+// The description file that the tables are still to be read from; empty once they are read (or
+// when there is nothing to read).
+std::string pendingDescription;
+
+void ReportMissingDescription() {
+    VELDOErrorMessage("Script language description not read",
+                      std::string("Could not find or open the languagedescriptionfile\n") + SCRIPT_DESCRIPTION_FILE);
+}
+
 void ClearTables() {
     ScriptCommands.clear();
     NO_COMMANDS = 0;
@@ -216,6 +225,7 @@ int ValueTypeCode(const std::string& word) {
 }
 
 CommandArgumentCombination CombinationRow(int row) {
+    EnsureScriptDescription();
     CommandArgumentCombination c;
     if (row < 0 || row >= NO_SCRIPT_COMMANDS_ARGUMENTS) return c;
     c.command = AllowedCommandArgumentCombinations[COLUMN_COMMAND][row];
@@ -258,6 +268,7 @@ void InterpretIndexFormat(const std::string& line, IndexFormat& format) {
 }
 
 bool ReadScriptDescription(const std::string& path) {
+    pendingDescription.clear();
     ClearTables();
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -301,9 +312,19 @@ void InitialiseScriptEditor() {
         std::ofstream copy(uirscriptfile, std::ios::binary | std::ios::trunc);
         copy << '\n';
     }
+    // The tables wait until the editor first reads them (a run without the editor never does);
+    // a file that cannot be opened is reported now, as the user starts the program.
+    ClearTables();
+    pendingDescription.clear();
     const std::string description = ui::MakePathname(ui::GetProjectDir(), SCRIPT_DESCRIPTION_FILE);
-    if (!ReadScriptDescription(description))
-        VELDOErrorMessage(
-            "Script language description not read",
-            std::string("Could not find or open the languagedescriptionfile\n") + SCRIPT_DESCRIPTION_FILE);
+    if (std::ifstream(description, std::ios::binary))
+        pendingDescription = description;
+    else
+        ReportMissingDescription();
+}
+
+void EnsureScriptDescription() {
+    if (pendingDescription.empty()) return;
+    const std::string description = pendingDescription;
+    if (!ReadScriptDescription(description)) ReportMissingDescription();
 }

@@ -1,5 +1,6 @@
 // The script editor's tables: the commands, argument words, combinations and index formats that
-// the language description file lists. Built once at start-up; the editor only reads them.
+// the language description file lists. Read from the file when the editor first needs them; the
+// editor only reads them.
 #pragma once
 
 #include <array>
@@ -89,12 +90,16 @@ extern int Argument_Defect1, Argument_IFDefect1, Argument_AbsorptionA;
 // Row `row` of the combination table.
 CommandArgumentCombination CombinationRow(int row);
 
-// Creates the editor's working copy anew (one empty line), reads the language description file
-// from the program's directory and builds every table above. A missing file is reported and
-// leaves every table empty.
+// Creates the editor's working copy anew (one empty line) and empties every table above; the
+// language description file in the program's directory is read by EnsureScriptDescription. A
+// file that cannot be opened is reported here and leaves every table empty.
 void InitialiseScriptEditor();
+// Builds the tables from the description file that InitialiseScriptEditor found, once: every
+// reader of the tables calls it first. A file that can no longer be read is reported; the tables
+// stay empty.
+void EnsureScriptDescription();
 // Builds the tables from the description file at `path`; false (tables empty) when it cannot be
-// opened. Nothing is reported.
+// opened. Nothing is reported; a later EnsureScriptDescription keeps what this built.
 bool ReadScriptDescription(const std::string& path);
 
 // Cuts one combination line into its command, four argument words and value-type code.

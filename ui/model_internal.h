@@ -48,6 +48,7 @@ public:
     GraphBox& operator=(GraphBox&&) noexcept = default;
     ~GraphBox() = default;
 
+    bool made() const { return graph_ != nullptr; }
     Graph& get() {
         if (!graph_) graph_ = std::make_unique<Graph>();
         return *graph_;
@@ -143,6 +144,9 @@ public:
         slots_.reset();
         base_ = base;
     }
+    // The map's own entries (those it sets beyond its start set), in the order they came.
+    const std::vector<value_type>& own() const { return own_; }
+    const AttributeMap* base() const { return base_; }
     // Visits every attribute, number and value, in the order of the numbers.
     template <class F>
     void forEach(F&& f) const {

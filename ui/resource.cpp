@@ -2,7 +2,9 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,6 +19,7 @@
 #include "ui/json_limits.h"
 #include "ui/json_reader.h"
 #include "ui/model_internal.h"
+#include "ui/resource_compact.h"
 
 namespace ui {
 using namespace detail;
@@ -28,6 +31,10 @@ namespace {
 
 struct ResourceFile {
     std::map<int, json> panels;  // resource number -> panel object
+    // Or, read from the compact form made from the very same text: the form's bytes and each
+    // panel's place in them (the panels above then stay empty).
+    std::string compact;
+    std::map<int, std::pair<std::size_t, std::size_t>> compactPanels;  // number -> offset, length
 };
 
 // Kept for the life of the process and never taken apart at its end: freeing some thousand
@@ -209,6 +216,8 @@ int choice(const ControlMembers& m, Field f, const std::map<std::string, int>& w
     return choiceOf(m[f], nameOf(f), words, fallback);
 }
 
+// A field of the control set here must also go into the compact form (writePanel, readPanel
+// below): its test compares panels by the form's bytes.
 Control buildControl(const json& j) {
     if (!j.is_object()) throw std::runtime_error("a control is not an object");
     const ControlMembers m(j);
@@ -360,24 +369,343 @@ Control buildControl(const json& j) {
     return c;
 }
 
-}  // namespace
+// A panel built from its object in the resource; throws with the reason when the object is not
+// sound.
+Panel buildPanel(const json& j, int resourceNumber, const std::string& file, int parent) {
+    Panel p;
+    p.resourceNumber = resourceNumber;
+    p.resourceFile = file;
+    p.parent = parent;
+    p.constantName = text(j, "name");
+    p.title = text(j, "title");
+    p.width = std::max(0, integer(j, "width", p.width));
+    p.height = std::max(0, integer(j, "height", p.height));
+    p.callbackName = text(j, "callback");
+    auto cs = j.find("controls");
+    if (cs != j.end() && !cs->is_null()) {
+        if (!cs->is_array()) throw std::runtime_error("\"controls\" is not a list");
+        std::set<int> ids;
+        p.controls.reserve(cs->size());
+        for (const auto& cj : *cs) {
+            Control c = buildControl(cj);
+            if (!ids.insert(c.id).second)
+                throw std::runtime_error("control id " + std::to_string(c.id) + " appears twice");
+            p.nextControlId = std::max(p.nextControlId, c.id + 1);
+            p.controls.push_back(std::move(c));
+        }
+    }
+    return p;
+}
 
-namespace detail {
-void forgetResources() { resources().clear(); }
-}  // namespace detail
+// ---- The compact form ----
+// The panels of a resource as the loading above builds them, written out at build time
+// (tools/compact_panels.cpp) beside the resource, so that the program reads the shipped
+// resource without parsing JSON. The JSON stays the source: the form names the length and a hash
+// of the text it was made from and is used only for that very text; any other text (a resource a
+// user edited, another file) is read as JSON, with every check and message. A form that does not
+// read back cleanly is dropped for the JSON as well.
+constexpr char kCompactMagic[8] = {'V', 'P', 'A', 'N', 'E', 'L', 'S', '\n'};
+constexpr std::uint32_t kCompactVersion = 1;
+// Magic, version, the text's length and hash, the hash of the rest.
+constexpr std::size_t kCompactHeader = sizeof kCompactMagic + 4 + 8 + 8 + 8;
 
-std::string LastResourceError() { return lastError(); }
+// A check that a text is the one a form was made from (not a defence against a forged form).
+std::uint64_t textHash(std::string_view t) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ t.size();
+    std::size_t i = 0;
+    const auto mix = [&h](std::uint64_t w) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 29;
+    };
+    for (; i + 8 <= t.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, t.data() + i, 8);
+        mix(w);
+    }
+    std::uint64_t last = 0;
+    if (i < t.size()) std::memcpy(&last, t.data() + i, t.size() - i);
+    mix(last);
+    return h;
+}
 
-int LoadResourceFile(const std::string& path) {
-    std::string file = resolve(path);
-    if (file.empty()) return fail(UI_ERR_RESOURCE, "the panel resource \"" + path + "\" was not found");
+class CompactWriter {
+public:
+    std::string bytes;
+    void u8(unsigned v) { bytes.push_back(static_cast<char>(v)); }
+    void u32(std::uint32_t v) { raw(&v, 4); }
+    void u64(std::uint64_t v) { raw(&v, 8); }
+    void i32(int v) { raw(&v, 4); }
+    void f64(double v) { raw(&v, 8); }
+    void count(std::size_t n) {
+        if (n > 0x7FFFFFFFu) throw std::runtime_error("too many entries for the compact form");
+        u32(static_cast<std::uint32_t>(n));
+    }
+    void str(const std::string& t) {
+        count(t.size());
+        bytes += t;
+    }
+    void value(const Value& v) {
+        u8(static_cast<unsigned>(v.index()));
+        if (const int* i = std::get_if<int>(&v)) i32(*i);
+        else if (const double* d = std::get_if<double>(&v)) f64(*d);
+        else str(std::get<std::string>(v));
+    }
+
+private:
+    void raw(const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); }
+};
+
+class CompactReader {
+public:
+    CompactReader(const char* p, std::size_t n) : p_(p), end_(p + n) {}
+    bool done() const { return p_ == end_; }
+    unsigned u8() { return static_cast<unsigned char>(*take(1)); }
+    std::uint32_t u32() { return rawAs<std::uint32_t>(); }
+    std::uint64_t u64() { return rawAs<std::uint64_t>(); }
+    int i32() { return rawAs<int>(); }
+    double f64() { return rawAs<double>(); }
+    // A count of entries of at least `least` bytes each that the rest can hold.
+    std::size_t count(std::size_t least) {
+        const std::size_t n = u32();
+        if (n > static_cast<std::size_t>(end_ - p_) / std::max<std::size_t>(least, 1)) bad();
+        return n;
+    }
+    std::string str() {
+        const std::size_t n = count(1);
+        return std::string(take(n), n);
+    }
+    Value value() {
+        switch (u8()) {
+            case 0: return i32();
+            case 1: return f64();
+            case 2: return str();
+            default: bad();
+        }
+    }
+    [[noreturn]] static void bad() { throw std::runtime_error("the compact form does not read back"); }
+
+private:
+    const char* take(std::size_t n) {
+        if (n > static_cast<std::size_t>(end_ - p_)) bad();
+        const char* at = p_;
+        p_ += n;
+        return at;
+    }
+    template <class T>
+    T rawAs() {
+        T v;
+        std::memcpy(&v, take(sizeof v), sizeof v);
+        return v;
+    }
+    const char* p_;
+    const char* end_;
+};
+
+void writeAxis(CompactWriter& w, const AxisInfo& a) {
+    w.i32(a.map);
+    w.i32(a.scaling);
+    w.f64(a.min);
+    w.f64(a.max);
+    w.str(a.name);
+    w.i32(a.format);
+    w.i32(a.precision);
+    w.u8(a.formatSet ? 1 : 0);
+}
+
+void readAxis(CompactReader& r, AxisInfo& a) {
+    a.map = r.i32();
+    a.scaling = r.i32();
+    a.min = r.f64();
+    a.max = r.f64();
+    a.name = r.str();
+    a.format = r.i32();
+    a.precision = r.i32();
+    a.formatSet = r.u8() != 0;
+}
+
+// Everything of a loaded panel that its resource decides (handle, parent and file are the
+// loading's own).
+void writePanel(CompactWriter& w, const Panel& p) {
+    w.str(p.constantName);
+    w.str(p.title);
+    w.i32(p.width);
+    w.i32(p.height);
+    w.str(p.callbackName);
+    w.i32(p.nextControlId);
+    w.count(p.controls.size());
+    for (const Control& c : p.controls) {
+        w.i32(c.id);
+        w.u8(static_cast<unsigned>(c.kind));
+        w.u8(static_cast<unsigned>(c.type));
+        Control start;
+        initControl(start, c.kind, c.type);
+        if (start.type != c.type || start.attrs.base() != c.attrs.base())
+            throw std::runtime_error("control " + std::to_string(c.id) + " has a start set of another kind");
+        w.value(c.value);
+        w.value(c.defaultValue);
+        w.count(c.attrs.own().size());
+        for (const auto& [attr, v] : c.attrs.own()) {
+            w.i32(attr);
+            w.value(v);
+        }
+        w.count(c.items.size());
+        for (const Item& item : c.items) {
+            w.str(item.label);
+            w.value(item.value);
+            w.u8(item.checked ? 1 : 0);
+            w.i32(item.level);
+            w.i32(item.labelColor);
+        }
+        w.i32(c.current);
+        w.count(c.lines.size());
+        for (const std::string& line : c.lines) w.str(line);
+        w.i32(c.selStart);
+        w.i32(c.selLength);
+        w.i32(c.columns);
+        w.count(c.cells.size());
+        for (const auto& row : c.cells) {
+            w.count(row.size());
+            for (const Value& v : row) w.value(v);
+        }
+        w.count(c.columnFormats.size());
+        for (const auto& [column, fp] : c.columnFormats) {
+            w.i32(column);
+            w.i32(fp.first);
+            w.i32(fp.second);
+        }
+        w.u8(c.graph.made() ? 1 : 0);
+        if (c.graph.made()) {
+            const Graph& g = c.graph.get();
+            if (!g.plots.empty() || !g.cursors.empty())
+                throw std::runtime_error("control " + std::to_string(c.id) + " has plots");
+            for (const AxisInfo& a : g.axes) writeAxis(w, a);
+            w.str(g.title);
+        }
+        if (c.callback != nullptr || c.callbackData != nullptr)
+            throw std::runtime_error("control " + std::to_string(c.id) + " has a callback installed");
+        w.str(c.callbackName);
+    }
+}
+
+Panel readPanel(CompactReader& r, int resourceNumber, const std::string& file, int parent) {
+    Panel p;
+    p.resourceNumber = resourceNumber;
+    p.resourceFile = file;
+    p.parent = parent;
+    p.constantName = r.str();
+    p.title = r.str();
+    p.width = r.i32();
+    p.height = r.i32();
+    p.callbackName = r.str();
+    p.nextControlId = r.i32();
+    const std::size_t controls = r.count(64);
+    p.controls.reserve(controls);
+    for (std::size_t k = 0; k < controls; ++k) {
+        Control& c = p.controls.emplace_back();
+        c.id = r.i32();
+        const unsigned kind = r.u8(), type = r.u8();
+        if (kind > static_cast<unsigned>(ControlKind::Splitter) || type > static_cast<unsigned>(DataType::String))
+            CompactReader::bad();
+        c.attrs.reserve(12);
+        initControl(c, static_cast<ControlKind>(kind), static_cast<DataType>(type));
+        if (c.type != static_cast<DataType>(type)) CompactReader::bad();
+        c.value = r.value();
+        c.defaultValue = r.value();
+        for (std::size_t n = r.count(5); n > 0; --n) {
+            const int attr = r.i32();
+            c.attrs[attr] = r.value();
+        }
+        const std::size_t items = r.count(14);
+        c.items.reserve(items);
+        for (std::size_t n = 0; n < items; ++n) {
+            Item& item = c.items.emplace_back();
+            item.label = r.str();
+            item.value = r.value();
+            item.checked = r.u8() != 0;
+            item.level = r.i32();
+            item.labelColor = r.i32();
+        }
+        c.current = r.i32();
+        for (std::size_t n = r.count(4); n > 0; --n) c.lines.push_back(r.str());
+        c.selStart = r.i32();
+        c.selLength = r.i32();
+        c.columns = r.i32();
+        const std::size_t rows = r.count(4);
+        c.cells.reserve(rows);
+        for (std::size_t n = 0; n < rows; ++n) {
+            std::vector<Value>& row = c.cells.emplace_back();
+            const std::size_t cells = r.count(5);
+            row.reserve(cells);
+            for (std::size_t m = 0; m < cells; ++m) row.push_back(r.value());
+        }
+        for (std::size_t n = r.count(12); n > 0; --n) {
+            const int column = r.i32();
+            const int format = r.i32();
+            c.columnFormats[column] = {format, r.i32()};
+        }
+        if (r.u8() != 0) {
+            Graph& g = c.graph.get();
+            for (AxisInfo& a : g.axes) readAxis(r, a);
+            g.title = r.str();
+        }
+        c.callbackName = r.str();
+    }
+    if (!r.done()) CompactReader::bad();
+    return p;
+}
+
+// The compact form's file beside a resource.
+std::string compactPathOf(const std::string& file) {
+    return std::filesystem::path(file).replace_extension(".panels").string();
+}
+
+// Takes the compact form beside `file` when it was made from `content`; false (and `rf`
+// untouched) otherwise.
+bool takeCompactForm(const std::string& file, const std::string& content, ResourceFile& rf) {
+    std::ifstream in(compactPathOf(file), std::ios::binary);
+    if (!in) return false;
+    std::string bytes = RestOfStream(in);
+    try {
+        CompactReader r(bytes.data(), bytes.size());
+        for (char m : kCompactMagic)
+            if (static_cast<char>(r.u8()) != m) return false;
+        if (r.u32() != kCompactVersion || r.u64() != content.size() || r.u64() != textHash(content)) return false;
+        // The rest as written: a form damaged since is not read.
+        if (r.u64() != textHash(std::string_view(bytes).substr(kCompactHeader))) return false;
+        std::map<int, std::pair<std::size_t, std::size_t>> places;
+        const std::size_t panels = r.count(16);
+        std::size_t offset = kCompactHeader + 4 + panels * 16;
+        for (std::size_t k = 0; k < panels; ++k) {
+            const int number = r.i32();
+            const std::size_t length = r.u32();
+            if (r.u64() != offset || number <= 0 || length > bytes.size() - std::min(offset, bytes.size()) ||
+                !places.emplace(number, std::pair{offset, length}).second)
+                return false;
+            offset += length;
+        }
+        if (offset != bytes.size()) return false;
+        rf.compact = std::move(bytes);
+        rf.compactPanels = std::move(places);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// Reads the JSON resource `file` (and its compact form if `compactForm` and one fits).
+int loadResource(const std::string& file, bool compactForm) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail(UI_ERR_RESOURCE, "the panel resource \"" + file + "\" cannot be read");
     ResourceFile rf;
     try {
+        const std::string content = RestOfStream(in);
+        if (compactForm && takeCompactForm(file, content, rf)) {
+            resources()[file] = std::move(rf);
+            lastError().clear();
+            return UI_OK;
+        }
         // The shipped resource is well-formed: read straight into the document; anything else goes
         // through the general parser, which reports what is wrong.
-        const std::string content = RestOfStream(in);
         json doc;
         if (!ReadWellFormed(content, kMaxResourceDepth, doc)) doc = ParseBounded<json>(content, kMaxResourceDepth);
         json* list = &doc;
@@ -412,6 +740,71 @@ int LoadResourceFile(const std::string& path) {
     return UI_OK;
 }
 
+}  // namespace
+
+namespace detail {
+void forgetResources() { resources().clear(); }
+
+std::string compactResource(const std::string& path) {
+    const std::string file = resolve(path);
+    if (file.empty()) throw std::runtime_error("the panel resource \"" + path + "\" was not found");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("the panel resource \"" + file + "\" cannot be read");
+    const std::string content = RestOfStream(in);
+    if (loadResource(file, false) < 0) throw std::runtime_error(lastError());
+    const ResourceFile& rf = resources()[file];
+    std::vector<std::pair<int, std::string>> blobs;
+    for (const auto& [number, j] : rf.panels) {
+        CompactWriter w;
+        try {
+            writePanel(w, buildPanel(j, number, file, 0));
+        } catch (const std::exception& e) {
+            throw std::runtime_error("panel " + std::to_string(number) + ": " + e.what());
+        }
+        blobs.emplace_back(number, std::move(w.bytes));
+    }
+    resources().erase(file);
+    CompactWriter w;
+    for (char m : kCompactMagic) w.u8(static_cast<unsigned char>(m));
+    w.u32(kCompactVersion);
+    w.u64(content.size());
+    w.u64(textHash(content));
+    CompactWriter rest;
+    rest.count(blobs.size());
+    std::uint64_t offset = kCompactHeader + 4 + blobs.size() * 16;
+    for (const auto& [number, b] : blobs) {
+        rest.i32(number);
+        rest.count(b.size());
+        rest.u64(offset);
+        offset += b.size();
+    }
+    for (const auto& [number, b] : blobs) rest.bytes += b;
+    w.u64(textHash(rest.bytes));
+    return w.bytes + rest.bytes;
+}
+
+std::string compactPanel(int panel) {
+    const Panel* p = findPanel(panel);
+    if (p == nullptr) return std::string();
+    CompactWriter w;
+    writePanel(w, *p);
+    return std::move(w.bytes);
+}
+
+bool resourceReadCompact(const std::string& path) {
+    const auto it = resources().find(resolve(path));
+    return it != resources().end() && !it->second.compact.empty();
+}
+}  // namespace detail
+
+std::string LastResourceError() { return lastError(); }
+
+int LoadResourceFile(const std::string& path) {
+    std::string file = resolve(path);
+    if (file.empty()) return fail(UI_ERR_RESOURCE, "the panel resource \"" + path + "\" was not found");
+    return loadResource(file, true);
+}
+
 int LoadPanel(int parent, const std::string& resourceFile, int resourceNumber) {
     if (parent != 0 && !findPanel(parent))
         return fail(UI_ERR_BAD_PANEL, "LoadPanel: no parent panel " + std::to_string(parent));
@@ -419,36 +812,33 @@ int LoadPanel(int parent, const std::string& resourceFile, int resourceNumber) {
     if (file.empty()) return fail(UI_ERR_RESOURCE, "the panel resource \"" + resourceFile + "\" was not found");
     if (!resources().count(file))
         if (int st = LoadResourceFile(file); st < 0) return st;
-    const ResourceFile& rf = resources()[file];
-    auto it = rf.panels.find(resourceNumber);
-    if (it == rf.panels.end())
-        return fail(UI_ERR_NOT_FOUND, "panel " + std::to_string(resourceNumber) + " is not in \"" + file + "\"");
-    const json& j = it->second;
     Panel p;
-    try {
-        p.resourceNumber = resourceNumber;
-        p.resourceFile = file;
-        p.parent = parent;
-        p.constantName = text(j, "name");
-        p.title = text(j, "title");
-        p.width = std::max(0, integer(j, "width", p.width));
-        p.height = std::max(0, integer(j, "height", p.height));
-        p.callbackName = text(j, "callback");
-        auto cs = j.find("controls");
-        if (cs != j.end() && !cs->is_null()) {
-            if (!cs->is_array()) throw std::runtime_error("\"controls\" is not a list");
-            std::set<int> ids;
-            p.controls.reserve(cs->size());
-            for (const auto& cj : *cs) {
-                Control c = buildControl(cj);
-                if (!ids.insert(c.id).second)
-                    throw std::runtime_error("control id " + std::to_string(c.id) + " appears twice");
-                p.nextControlId = std::max(p.nextControlId, c.id + 1);
-                p.controls.push_back(std::move(c));
-            }
+    bool built = false;
+    if (const ResourceFile& rf = resources()[file]; !rf.compact.empty()) {
+        auto it = rf.compactPanels.find(resourceNumber);
+        if (it == rf.compactPanels.end())
+            return fail(UI_ERR_NOT_FOUND, "panel " + std::to_string(resourceNumber) + " is not in \"" + file + "\"");
+        try {
+            CompactReader r(rf.compact.data() + it->second.first, it->second.second);
+            p = readPanel(r, resourceNumber, file, parent);
+            built = true;
+        } catch (const std::exception&) {
+            // A form that does not read back: the resource is read again as JSON.
+            resources().erase(file);
+            if (int st = loadResource(file, false); st < 0) return st;
         }
-    } catch (const std::exception& e) {
-        return fail(UI_ERR_RESOURCE, "panel " + std::to_string(resourceNumber) + " of \"" + file + "\": " + e.what());
+    }
+    if (!built) {
+        const ResourceFile& rf = resources()[file];
+        auto it = rf.panels.find(resourceNumber);
+        if (it == rf.panels.end())
+            return fail(UI_ERR_NOT_FOUND, "panel " + std::to_string(resourceNumber) + " is not in \"" + file + "\"");
+        try {
+            p = buildPanel(it->second, resourceNumber, file, parent);
+        } catch (const std::exception& e) {
+            return fail(UI_ERR_RESOURCE,
+                        "panel " + std::to_string(resourceNumber) + " of \"" + file + "\": " + e.what());
+        }
     }
     p.handle = nextPanelHandle();
     int h = p.handle;

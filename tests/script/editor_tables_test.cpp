@@ -232,12 +232,22 @@ TEST_F(EditorTables, AMissingDescriptionFileIsLoggedAndTheWorkingCopyIsStillMade
     EXPECT_EQ(copyText.str(), "\n");
 }
 
-TEST_F(EditorTables, TheShippedDescriptionIsReadAtStartUp) {
+TEST_F(EditorTables, TheShippedDescriptionIsReadWhenTheEditorFirstNeedsIt) {
     const std::string previous = VELDO_SCRIPT_DIRECTORY;
     SetVELDODirectories(dir_.string());
     ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
+    read("set;layer;;;;\n");
     InitialiseScriptEditor();
     SetVELDODirectories(VELDO_TEST_BIN_DIR);
+    // Start-up empties the tables (nothing of an earlier reading is left) and leaves the file.
+    EXPECT_EQ(NO_COMMANDS, 0);
+    EXPECT_EQ(NO_SCRIPT_COMMANDS_ARGUMENTS, 0);
+    // Any reader of the tables reads it first, once.
+    const CommandArgumentCombination first = CombinationRow(0);
+    EXPECT_GE(first.command, 0);
+    const int commands = NO_COMMANDS;
+    EnsureScriptDescription();
+    EXPECT_EQ(NO_COMMANDS, commands);
     EXPECT_GT(NO_COMMANDS, 10);
     EXPECT_GT(NO_SCRIPT_COMMANDS_ARGUMENTS, 100);
     ASSERT_EQ(NO_INDEX_FORMATS, 2);
@@ -305,4 +315,41 @@ TEST(LanguageDescription, ListsEveryCellField) {
         }
         EXPECT_EQ(found->second, ValueTypeKeyword(c.valueType)) << key;
     }
+}
+
+TEST_F(EditorTables, ADescriptionGoneBeforeTheEditorNeedsItIsReported) {
+    fs::copy_file(fs::path(VELDO_TEST_BIN_DIR) / SCRIPT_DESCRIPTION_FILE, dir_ / SCRIPT_DESCRIPTION_FILE);
+    const std::string previousDir = ui::GetDir();
+    ASSERT_GE(ui::SetDir(dir_.string()), 0);
+    ui::SetProjectDirForTests(dir_.string());
+    SetVELDODirectories(dir_.string());
+    CloseErrorLog();
+    ErrorMessageMode = 2;
+    InitialiseScriptEditor();
+    std::string logged;
+    {
+        std::ifstream log(dir_ / VELDO_ERROR_LOG_FILE);
+        std::stringstream text;
+        text << log.rdbuf();
+        logged = text.str();
+    }
+    EXPECT_EQ(logged.find("languagedescriptionfile"), std::string::npos) << logged;
+    fs::remove(dir_ / SCRIPT_DESCRIPTION_FILE);
+    EnsureScriptDescription();
+    EnsureScriptDescription();
+    ResetErrorReporting();
+    ui::SetDir(previousDir);
+    ui::SetProjectDirForTests(VELDO_TEST_BIN_DIR);
+    SetVELDODirectories(VELDO_TEST_BIN_DIR);
+
+    EXPECT_EQ(NO_COMMANDS, 0);
+    EXPECT_EQ(NO_SCRIPT_COMMANDS_ARGUMENTS, 0);
+    std::ifstream log(dir_ / VELDO_ERROR_LOG_FILE);
+    std::stringstream text;
+    text << log.rdbuf();
+    const std::string message = "Could not find or open the languagedescriptionfile\nscriptdescription3307.txt";
+    const std::size_t at = text.str().find(message);
+    ASSERT_NE(at, std::string::npos) << text.str();
+    // Reported once: the second call has nothing left to read.
+    EXPECT_EQ(text.str().find(message, at + 1), std::string::npos) << text.str();
 }
