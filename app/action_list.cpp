@@ -334,14 +334,7 @@ std::string ActionListText() {
     // Room for a %f of the largest double (309 digits): a cut number would read back as another.
     char value[512];
     auto realValue = [&](const char* keyword, const char* format, double number, const char* unit) {
-        // A computed zero may carry a sign (an optical density of full transmission); it is written as 0,
-        // and so is a small negative value that its digits show as zero (a density of a transmission
-        // just above 100 %): "-0.0000" would be read as zero and written without its sign.
-        std::snprintf(value, sizeof value, format, number + 0.0);
-        if (char* minus = std::strchr(value, '-');
-            minus != nullptr && minus == value + std::strspn(value, " ") && std::strpbrk(value, "123456789") == nullptr)
-            *minus = ' ';
-        text += std::string(keyword) + value + unit + "\n";
+        text += std::string(keyword) + FixedWithoutSignedZero(format, number) + unit + "\n";
     };
     auto real = [&](int panel, const char* keyword, const char* format, int control, const char* unit) {
         realValue(keyword, format, DoubleOf(panel, control), unit);

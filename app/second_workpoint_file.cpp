@@ -302,8 +302,9 @@ std::string WP2Text() {
     line("Secondworkpoint spectrum cut off : ", "%2d", IntOf(SECONDWPPANEL_CUTOFF), "");
     line("Secondworkpoint short wavelength cut off : ", "%8.2f", DoubleOf(SECONDWPPANEL_CUTOFF_SHORT), " nm");
     line("Secondworkpoint long wavelength cut off : ", "%8.2f", DoubleOf(SECONDWPPANEL_CUTOFF_LONG), " nm");
-    line("Secondworkpoint neutral density : ", "%10.4f", DoubleOf(SECONDWPPANEL_ND), "");
-    line("Secondworkpoint transmission : ", "%10.4f", TransmissionOfWrittenDensity(DoubleOf(SECONDWPPANEL_ND)), " %");
+    text += "Secondworkpoint neutral density : " + FixedWithoutSignedZero("%10.4f", DoubleOf(SECONDWPPANEL_ND)) + "\n";
+    text += "Secondworkpoint transmission : " +
+            FixedWithoutSignedZero("%10.4f", TransmissionOfWrittenDensity(DoubleOf(SECONDWPPANEL_ND))) + " %\n";
     line("Secondworkpoint attenuation : ", "%10.4f", DoubleOf(SECONDWPPANEL_ATTENUATION), " %");
 
     secondwp = ReadWorkPoint(WORKPOINT_SECOND_PANEL);

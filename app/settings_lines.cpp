@@ -3,7 +3,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "datafiles/paths.h"
@@ -102,6 +104,16 @@ std::optional<double> FirstNumberInLine(const std::string& line) {
         if (end != line.c_str() + i) return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
     }
     return std::nullopt;
+}
+
+std::string FixedWithoutSignedZero(const char* format, double number) {
+    // Room for a %f of the largest double (309 digits): a cut number would read back as another.
+    char value[512];
+    std::snprintf(value, sizeof value, format, number + 0.0);
+    if (char* minus = std::strchr(value, '-');
+        minus != nullptr && minus == value + std::strspn(value, " ") && std::strpbrk(value, "123456789") == nullptr)
+        *minus = ' ';
+    return value;
 }
 
 namespace {

@@ -30,6 +30,12 @@ bool BeginsCaseBlind(std::string_view line, std::string_view keyword);
 // The first number in the line, if there is one.
 std::optional<double> FirstNumberInLine(const std::string& line);
 
+// `number` by the printf `format` of one real (%f with its width and digits), where a value the
+// digits show as zero carries no sign: a computed zero may carry one (an optical density of full
+// transmission), and so may a small negative value (a density of a transmission just above 100 %);
+// "-0.0000" would be read as zero and written without its sign.
+std::string FixedWithoutSignedZero(const char* format, double number);
+
 // The full path and the bare name of a file named in a settings file, by the path rule of its
 // kind; an empty name stays empty (no file). Blanks and control characters that begin or end the
 // file part are dropped: the line that holds the bare name keeps none after its colon, and its line

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -153,14 +154,29 @@ TEST_F(SecondWorkpointFile, KeywordRulesOfTheReader) {
 // written density (3.0077 gives 0.0982 %), which its reload skips as a repeat; the panel's 0.0983 %
 // was applied on reload and the next save wrote the density 3.0074.
 TEST_F(SecondWorkpointFile, ATransmissionAloneGoesRoundUnchanged) {
-    ASSERT_GE(SetWP2FromFile(Write("alone.wp2", "Secondworkpoint transmission :  0.098250\n")), 0);
-    ASSERT_EQ(0, SaveWP2File(Path("alone-first.wp2"), 0));
-    const std::string first = Bytes(Path("alone-first.wp2"));
-    EXPECT_NE(std::string::npos, first.find("Secondworkpoint neutral density :     3.0077\n")) << first;
-    EXPECT_NE(std::string::npos, first.find("Secondworkpoint transmission :     0.0982 %\n")) << first;
-    ASSERT_GE(SetWP2FromFile(Path("alone-first.wp2")), 0);
-    ASSERT_EQ(0, SaveWP2File(Path("alone-second.wp2"), 0));
-    EXPECT_EQ(first, Bytes(Path("alone-second.wp2")));
+    // 0.098250 %: density 3.007668, written 3.0077 with its own transmission 0.0982 %. 100.0020 %:
+    // a density of -8.7e-6, which its digits show as zero, written without a sign (a "-0.0000" read
+    // back as zero and written "0.0000").
+    const struct {
+        const char* transmission;
+        const char* density;
+        const char* written;
+    } cases[] = {{"0.098250", "3.0077", "0.0982"}, {"100.0020", "0.0000", "100.0000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transmission);
+        ASSERT_GE(SetWP2FromFile(Write("alone.wp2", std::string("Secondworkpoint transmission :  ") + c.transmission + "\n")),
+                  0);
+        ASSERT_EQ(0, SaveWP2File(Path("alone-first.wp2"), 0));
+        const std::string first = Bytes(Path("alone-first.wp2"));
+        char density[80], transmission[80];
+        std::snprintf(density, sizeof density, "Secondworkpoint neutral density : %10s\n", c.density);
+        std::snprintf(transmission, sizeof transmission, "Secondworkpoint transmission : %10s %%\n", c.written);
+        EXPECT_NE(std::string::npos, first.find(density)) << first;
+        EXPECT_NE(std::string::npos, first.find(transmission)) << first;
+        ASSERT_GE(SetWP2FromFile(Path("alone-first.wp2")), 0);
+        ASSERT_EQ(0, SaveWP2File(Path("alone-second.wp2"), 0));
+        EXPECT_EQ(first, Bytes(Path("alone-second.wp2")));
+    }
 }
 
 TEST_F(SecondWorkpointFile, ParameterLineOfAnUnknownModelWritesNothing) {
