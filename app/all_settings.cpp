@@ -14,6 +14,7 @@
 #include "batch/batch_settings_file.h"
 #include "batch/batch_settings_panel.h"
 #include "batch/recorder_codes.h"
+#include "control/workpoint_panel.h"
 #include "datafiles/paths.h"
 #include "fitting/settings_file.h"
 #include "model/cell.h"
@@ -148,6 +149,11 @@ int SaveAllVELDOSettingsInFile(int file, int header) {
     if (file < 0) return -1;
     int refused = 0;  // a section whose writer refused its numbers (it said why)
     if (header == 1) WriteCommentLinesInFile(file, "All VELDO Settings file");
+    // The action list's section takes the working point from the action panel (its reference
+    // system from the cell panel): taken first, every section is written from that one working point
+    // (else the definition's reference lines followed the state before it, and the next save
+    // differed).
+    wp = ReadWorkPoint(WORKPOINT_ACTION_PANEL);
     for (const char* l : {"", ">> begin of problem definition file", ""}) Line(file, l);
     // Without a problem (no layers) the section stays empty, and a load leaves the problem alone.
     if (zonnecel.numberoflayers >= 1 && SaveDefinitionFile(file) < 0) refused = -1;

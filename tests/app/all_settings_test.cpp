@@ -201,3 +201,22 @@ TEST_F(AllSettingsFile, ACurveFittingSectionSetsTheFitterAndNothingElse) {
 }
 
 }  // namespace
+
+// A definition section whose working-point lines the reader does not take (a garbled heading) in a
+// program whose cell panel shows the reference controls: the action list's section takes the
+// working point from the panels, references included; every section is written from that one
+// working point, so the first save is what the next load and save give.
+TEST_F(AllSettingsFile, EverySectionIsWrittenFromOneWorkingPoint) {
+    std::ifstream in(std::filesystem::path(VELDO_SOURCE_DIR) / "fuzz" / "seeds" / "allsettings" /
+                         "RT16-reference-lines-on-second-save-035f71cf.vld",
+                     std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(text.empty());
+    Write("input.vld", text);
+    wp.allowreferencechange = 0;
+    ASSERT_EQ(0, SetAllVELDOSettingsFromFile(Path("input.vld")));
+    ASSERT_EQ(0, SaveAllVELDOSettingsFile(Path("first.vld"), 0, "test"));
+    ASSERT_EQ(0, SetAllVELDOSettingsFromFile(Path("first.vld")));
+    ASSERT_EQ(0, SaveAllVELDOSettingsFile(Path("second.vld"), 0, "test"));
+    EXPECT_EQ(Bytes(Path("first.vld")), Bytes(Path("second.vld")));
+}
