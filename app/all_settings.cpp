@@ -38,7 +38,7 @@
 namespace {
 
 constexpr const char* READ_TITLE = "Error whilst reading all VELDO settings";
-constexpr const char* SAVE_TITLE = "Error during saving all veldo settings, in SaveAllVELDOSettings()";
+constexpr const char* SAVE_TITLE = "Error during saving all veldo settings";
 // The action panel's display of the all-settings file's name.
 constexpr int ACTIEPANEL_ALL_SETTINGS_NAME = 7;
 // The longest line a section may hold (bytes), and the largest file taken.

@@ -27,7 +27,7 @@ struct ControlVisibility {
     bool visible;
 };
 
-constexpr const char* LOAD_ERROR_TITLE = "Error whilst loading the panels: InitialisePanels()";
+constexpr const char* LOAD_ERROR_TITLE = "Error whilst loading the panels";
 
 // One message for all panels that did not load; the program goes on without them.
 void ReportMissingPanels(const std::string& resource) {

@@ -273,7 +273,7 @@ int bewaar(int panel, int control, int event, void*, int, int) {
         AS_naar_file(control == 14 ? 1 : 0, kFile);
     } else if (panel == scriptplotpanelhandle) {
         if (scriptResultsWriter == nullptr)
-            VELDOErrorMessage("Function Save or Show",
+            VELDOErrorMessage("Script results not saved or shown",
                               "Internal error: the writer of script results was not registered at start-up; "
                               "nothing was saved.");
         else
@@ -287,7 +287,7 @@ int bewaar(int panel, int control, int event, void*, int, int) {
             if (ui::ControlExists(panel, b.box)) ui::GetCtrlVal(panel, b.box, checked);
             if (checked == 0) continue;
             if (recordingFileWriter == nullptr) {
-                VELDOErrorMessage("Function Save or Show",
+                VELDOErrorMessage("Recorded results not saved or shown",
                                   "Internal error: the writer of recorded results was not registered at start-up; "
                                   "nothing was saved.");
                 return 0;

@@ -62,4 +62,4 @@ int ReadRecorderFile(const std::string& path, Recorder& recorder, std::string& m
 extern void (*recorderListRebuild)();
 
 // The title of the reader's messages.
-inline constexpr const char* RECORDER_READ_TITLE = "Error whilst setting the recorder: SetRecordFromFile()";
+inline constexpr const char* RECORDER_READ_TITLE = "Error whilst setting the recorder";

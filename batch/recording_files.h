@@ -46,4 +46,4 @@ extern int (*recordingTypeTicked)(int type);
 bool RecordingWritesType(const RecordingResults& results, int type);
 
 // The message of a writer asked for a recording that is not there.
-inline constexpr const char* RECORDING_FILES_TITLE = "Function save results of recording";
+inline constexpr const char* RECORDING_FILES_TITLE = "Results of the recording not saved or shown";

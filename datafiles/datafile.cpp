@@ -194,18 +194,18 @@ int ReadVELDOFile(const std::string& fileName, std::span<double> x, std::span<do
         },
         errorText);
     if (result == ScanResult::OpenError) {
-        VELDOErrorMessage(ui::Format("%s<Function leef_file(). Error occured during opening file: %s !", path),
+        VELDOErrorMessage(ui::Format("%s<Error occured during opening file: %s !", path),
                           errorText);
         return -1;
     }
     if (result == ScanResult::ReadError) {
-        VELDOErrorMessage(ui::Format("%s<Function ReadVELDOFile(): Error occured during reading file: %s !", path),
+        VELDOErrorMessage(ui::Format("%s<Error occured during reading file: %s !", path),
                           errorText);
         return -1;
     }
     if (count == 0) {
         VELDOErrorMessage(
-            ui::Format("%s<Function ReadVELDOFile(): End of file occured during reading file: %s !", path),
+            ui::Format("%s<End of file occured during reading file: %s !", path),
             "File contains no useful information.");
         return -1;
     }
@@ -244,17 +244,17 @@ int lees_char_file(const std::string& fileName, std::vector<std::string>& names)
         },
         errorText, kNameLineLength);
     if (result == ScanResult::OpenError) {
-        VELDOErrorMessage(ui::Format("%s<Function lees_char_file: Error occured during opening file: %s !", path),
+        VELDOErrorMessage(ui::Format("%s<Error occured during opening file: %s !", path),
                           errorText);
         return -1;
     }
     if (result == ScanResult::ReadError) {
-        VELDOErrorMessage(ui::Format("%s<Function lees_char_file(): Error occured during reading file: %s !", path),
+        VELDOErrorMessage(ui::Format("%s<Error occured during reading file: %s !", path),
                           errorText);
         return -1;
     }
     if (nameTooLong) {
-        VELDOErrorMessage(ui::Format("%s<Function lees_char_file(): A file name is too long in file: %s !", path),
+        VELDOErrorMessage(ui::Format("%s<A file name is too long in file: %s !", path),
                           ui::Format("%s<A name holds at most %i characters; the list is not used:\n%s...",
                                      DATAFILE_LINE_LENGTH, tooLong.substr(0, 60)));
         names.clear();
@@ -262,7 +262,7 @@ int lees_char_file(const std::string& fileName, std::vector<std::string>& names)
     }
     if (names.empty()) {
         VELDOErrorMessage(
-            ui::Format("%s<Function lees_char_file(): End of file occured during reading file: %s !", path),
+            ui::Format("%s<End of file occured during reading file: %s !", path),
             "File contains no useful information.");
         return -1;
     }

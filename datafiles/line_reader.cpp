@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::string_view READ_ERROR_TITLE = "Error whilst reading the def file (in ReadNonEmptyNonCommentLine()";
+constexpr std::string_view READ_ERROR_TITLE = "Error whilst reading the def file";
 
 bool IsBlank(const std::string& line) {
     return std::all_of(line.begin(), line.end(), [](char c) {

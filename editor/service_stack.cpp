@@ -56,7 +56,7 @@ int IncrementServiceStack(int inputtype, int layer, int defect, int ntgrading, i
     if (servicenumber >= SERVICE_STACK_SIZE - 1) {
         // Every open request has an editing loop waiting for it; dropping the eldest would leave
         // that loop without an entry, so the new request is refused instead.
-        VELDOErrorMessage("From IncrementServiceStack",
+        VELDOErrorMessage("Editor window not opened",
                           "The editor holds the maximum of 32 open requests; close one before opening another.");
         return -1;
     }

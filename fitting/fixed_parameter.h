@@ -56,4 +56,4 @@ std::string FixedParameterName(const CurveFitMeasurement& m, int intValue, doubl
 // The report of a stored code that its ring does not offer, for measurement `row` (from 0).
 std::string FixedParameterIncompatibilityText(int row, const std::array<int, 4>& codes);
 inline constexpr const char* FIXED_PARAMETER_ERROR_TITLE =
-    "Error whilst setting a fixed parameter for a measurement: GetAndCheckParameter()";
+    "Error whilst setting a fixed parameter for a measurement";

@@ -410,7 +410,7 @@ int SetCurveFittingFromFile(const std::string& path) {
     if (full.empty() || !ui::FileExists(full, &size)) return -1;
     const int file = ui::OpenFile(full, ui::FILE_READ, ui::FILE_OPEN_AS_IS);
     if (file < 0) {
-        VELDOErrorMessage("Error whilst setting the curve fitter: SetCurveFittingFromFile()",
+        VELDOErrorMessage("Error whilst setting the curve fitter",
                           "Curve Fitting Settings File not found:\n   " + full);
         return -1;
     }

@@ -6,8 +6,8 @@
 #include "model/input_set.h"
 
 // Title of every refusal of a definition file by its reader.
-inline constexpr const char* DEFINITION_REFUSAL_TITLE = "Error whilst reading the def-file (in lees_structuurfile)";
-inline constexpr const char* DEFINITION_WARNING_TITLE = "Warning whilst reading the def-file (in lees_structuurfile)";
+inline constexpr const char* DEFINITION_REFUSAL_TITLE = "Error whilst reading the def-file";
+inline constexpr const char* DEFINITION_WARNING_TITLE = "Warning whilst reading the def-file";
 
 // Reads the definition file at `path` into `inputParas` and the globals a definition file
 // carries (N(W) settings, QE probe light, working point, front optics, light settings). The file

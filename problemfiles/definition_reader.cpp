@@ -123,7 +123,7 @@ namespace {
 using deffile::Reader;
 using deffile::Scratch;
 
-constexpr const char* kOpenTitle = "Function lees_structuurfile(): Error occured during opening the def-file !";
+constexpr const char* kOpenTitle = "Error occured during opening the def-file !";
 
 // The seven adaptive-mesh settings and the numerical-panel controls they start from and are
 // shown on.

@@ -174,7 +174,7 @@ int data_naar_file(int, int, int event, void*, int, int) {
 
     ui::AtomicFile file;
     if (file.Open(path) < 0) {
-        VELDOErrorMessage("Function data_naar_file(): Error occured during opening selected filename !",
+        VELDOErrorMessage("Error occured during opening the selected file !",
                           file.error() + "\nfile: " + path);
         return 0;
     }

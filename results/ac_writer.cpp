@@ -23,7 +23,7 @@
 namespace {
 
 const ResultWriterKind kAC{"*.ac", "Select a file to save ac-data", &VELDO_RESULTS_DIRECTORY,
-                           "Function Save or Show ac Energy Bands",
+                           "ac energy bands not saved or shown",
                            "No ac-calculation is made yet: nothing to save or to show !"};
 
 constexpr double kDegree = 0.0174532925199433;

@@ -32,7 +32,7 @@ namespace {
 constexpr double kCharge = 1.602e-19;  // C, the value used throughout the result files
 
 const ResultWriterKind kEB{"*.eb", "Select a file to save EB-data", &VELDO_RESULTS_DIRECTORY,
-                           "Function Save or Show Energy Bands",
+                           "Energy bands not saved or shown",
                            "No calculation is made yet: nothing to save or to show !"};
 
 using Profile = std::array<double, MAX_NUM_MESHPOINTS>;

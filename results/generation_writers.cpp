@@ -36,7 +36,7 @@
 namespace {
 
 const char* const kGenerationDialogTitle = "Select a file to save the generation/recombination profiles";
-const char* const kNothingTitle = "Function Save or Show Genreration/Recombination";
+const char* const kNothingTitle = "Generation/recombination not saved or shown";
 const char* const kNothingText = "No calculation is made yet: nothing to save or to show !";
 
 const ResultWriterKind kGEN{"*.gen", kGenerationDialogTitle, &VELDO_GENERATION_DIRECTORY, kNothingTitle, kNothingText};

@@ -18,7 +18,7 @@ namespace {
 // A/m2 to mA/cm2.
 constexpr double kToMilliAmpPerCm2 = 0.1;
 
-const char* const kNothingTitle = "Function Save or Show";
+const char* const kNothingTitle = "Nothing to save or show";
 
 const ResultWriterKind kIV{"*.iv", "Select a file to save IV-data", &VELDO_RESULTS_DIRECTORY, kNothingTitle,
                            "No IV-calculation is made yet: nothing to save or to show !"};

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr const char* RUN_TITLE = "Error whilst reading the script file, in RunScriptFile()";
+constexpr const char* RUN_TITLE = "Error whilst reading the script file";
 
 // Lines are read with room beyond the script's limit, so that a longer line can be told and refused.
 constexpr int READ_LIMIT = 4096;

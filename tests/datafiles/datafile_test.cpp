@@ -196,11 +196,11 @@ TEST_F(DataFile, FileWithoutDataIsAnError) {
     EXPECT_EQ(lees_char_file("empty.bdf", names), -1);
     const std::string bdf = (dir_ / "bdf" / "empty.bdf").string();
     EXPECT_EQ(popups(), (std::vector<std::string>{
-                            "Function ReadVELDOFile(): End of file occured during reading file: " + full +
+                            "End of file occured during reading file: " + full +
                                 " !: File contains no useful information.",
                             "File not read: End of file occured during reading file: " + full +
                                 "\n(filetype 1)",
-                            "Function lees_char_file(): End of file occured during reading file: " + bdf +
+                            "End of file occured during reading file: " + bdf +
                                 " !: File contains no useful information.",
                         }));
 }
@@ -215,17 +215,17 @@ TEST_F(DataFile, MissingFileIsAnOpeningError) {
     EXPECT_EQ(ReadVELDOFile("", x, y, FILEKIND_SPECTRUM), -1);
     const auto p = popups();
     ASSERT_EQ(p.size(), 4u);
-    EXPECT_EQ(p[0].rfind("Function leef_file(). Error occured during opening file: " + full + " !: ", 0), 0u) << p[0];
+    EXPECT_EQ(p[0].rfind("Error occured during opening file: " + full + " !: ", 0), 0u) << p[0];
     EXPECT_EQ(p[1].rfind("Error: ", 0), 0u) << p[1];
     EXPECT_NE(p[1].find("\nFunction CountLinesInFile(): Error occured during opening file: " + full + " !"),
               std::string::npos)
         << p[1];
-    EXPECT_EQ(p[2].rfind("Function lees_char_file: Error occured during opening file: " +
+    EXPECT_EQ(p[2].rfind("Error occured during opening file: " +
                              (dir_ / "bdf" / "missing.bdf").string() + " !: ",
                          0),
               0u)
         << p[2];
-    EXPECT_EQ(p[3].rfind("Function leef_file(). Error occured during opening file:  !: ", 0), 0u) << p[3];
+    EXPECT_EQ(p[3].rfind("Error occured during opening file:  !: ", 0), 0u) << p[3];
 }
 
 TEST_F(DataFile, FileNameList) {

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string READ_TITLE = "Error whilst reading the def file (in ReadNonEmptyNonCommentLine()";
+const std::string READ_TITLE = "Error whilst reading the def file";
 
 class LineReader : public ::testing::Test {
 protected:

@@ -3,7 +3,8 @@
 // afterwards a dark single shot at 0 V, and the quit question. Clicks and typing go to the widgets
 // as a user's do. Every wait has a deadline; a watchdog ends the run when one is passed.
 // Usage: user_path_check <program directory> <directory for screenshots and files> [--fits]
-// With --fits it opens every panel in turn and checks that it fits the screen instead.
+// With --fits it opens every panel in turn and checks that it fits the screen instead; with --rows
+// it adds rows to the batch panel and the curve-fitting set-up while they are open.
 #include <qcustomplot.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -1086,6 +1088,119 @@ void PanelsFit() {
         ui::HidePanel(panel);
     }
 }
+
+// Rows added to a panel that is already on the screen (the batch rows, the curve-fitting set-up's
+// parameters and measurements): the window grows within the screen's available area or its
+// contents scroll; no two controls overlap; no group is shown as an empty frame; the closing
+// buttons stay in view, every button within the available area.
+void RowsFit(int panel, const std::vector<int>& closing, const std::string& when) {
+    Stage(when.c_str());
+    WaitUntil([] { return false; }, 150);  // the window manager places a grown window
+    QWidget* window = Qt()->panelWidget(panel);
+    const std::string title = ui::GetPanelTitle(panel) + " " + when;
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect room = avail.adjusted(kBorder, kTitleBar, -kBorder, -kBorder);
+    const int failed = failures;
+    if (!room.contains(window->geometry()))
+        Fail("panel \"" + title + "\" at " + std::to_string(window->x()) + "," + std::to_string(window->y()) + " size " +
+             std::to_string(window->width()) + "x" + std::to_string(window->height()) + " lies beyond the screen");
+    auto* scroll = window->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    if (scroll != nullptr && scroll->horizontalScrollBar()->maximum() > 0)
+        Fail("panel \"" + title + "\": the contents are wider than the window");
+    // The controls and their captions as laid out, in the window's coordinates.
+    std::vector<std::pair<QWidget*, std::string>> shown;
+    for (int control : ui::PanelControls(panel)) {
+        QWidget* w = Qt()->controlWidget(panel, control);
+        if (w != nullptr && w->isVisible()) shown.emplace_back(w, "control " + std::to_string(control));
+    }
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->isVisible() && l->buddy() != nullptr && !l->text().isEmpty())
+            shown.emplace_back(l, "caption \"" + l->text().toStdString() + "\"");
+    // Where a control lies in the window as seen: within the scrolling area's view, if in it.
+    const QRect view = scroll != nullptr ? QRect(scroll->viewport()->mapTo(window, QPoint(0, 0)), scroll->viewport()->size())
+                                         : window->rect();
+    const auto place = [window, scroll, view](QWidget* w) {
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        return scroll != nullptr && scroll->widget() != nullptr && scroll->widget()->isAncestorOf(w) ? r.intersected(view) : r;
+    };
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            QWidget *a = shown[i].first, *b = shown[j].first;
+            if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+            const QRect both = place(a).intersected(place(b));
+            if (both.width() > 1 && both.height() > 1)
+                Fail("panel \"" + title + "\": " + shown[i].second + " and " + shown[j].second + " overlap (" +
+                     std::to_string(both.width()) + "x" + std::to_string(both.height()) + " px)");
+        }
+    // A control squeezed below its least size is cut.
+    for (const auto& [w, name] : shown)
+        if (w->height() < std::min(w->minimumSizeHint().height(), w->sizeHint().height()) - 1)
+            Fail("panel \"" + title + "\": " + name + " is squeezed to " + std::to_string(w->height()) + " px high");
+    for (QGroupBox* g : window->findChildren<QGroupBox*>()) {
+        if (!g->isVisible()) continue;
+        const auto inside = g->findChildren<QWidget*>();
+        if (std::none_of(inside.begin(), inside.end(), [](QWidget* w) { return w->isVisible(); }))
+            Fail("panel \"" + title + "\": the group \"" + g->title().toStdString() + "\" is an empty frame");
+    }
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (!b->isVisible() || b->window() != window) continue;
+        if (!avail.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())) &&
+            b->visibleRegion().boundingRect() == b->rect())
+            Fail("panel \"" + title + "\": the button \"" + b->text().toStdString() + "\" lies beyond the screen");
+        // A button scrolled away is reached by scrolling; a closing button is always in view.
+        const bool inView = b->visibleRegion().boundingRect() == b->rect();
+        const bool scrolls = scroll != nullptr && scroll->verticalScrollBar()->maximum() > 0;
+        if (!inView && !scrolls)
+            Fail("panel \"" + title + "\": the button \"" + b->text().toStdString() + "\" is out of view");
+    }
+    for (int control : closing) {
+        QWidget* w = Qt()->controlWidget(panel, control);
+        if (w == nullptr || !w->isVisible() || w->visibleRegion().boundingRect() != w->rect())
+            Fail("panel \"" + title + "\": the closing control " + std::to_string(control) + " is out of view");
+    }
+    if (failures != failed || std::getenv("USER_PATH_SHOTS") != nullptr) {
+        std::string name = when;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        Screenshot(panel, "rows-" + std::to_string(ui::PanelResourceNumber(panel)) + "-" + name + ".png");
+    }
+}
+
+void RowsAddedToOpenPanels() {
+    const int a = actiepanelhandle, b = batchpanelhandle, f = curvefittingpanelhandle;
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "the action panel did not come up");
+    Click(a, ACTIEPANEL_BATCH_SETTINGS);
+    if (!WaitUntil([b] { return Exposed(b); }, 20000)) return Fail("the batch panel did not come up");
+    const std::vector<int> batchClosing = {140, 141, 142, BATCHPANEL_CLOSE};  // load, save, single shot, close
+    RowsFit(b, batchClosing, "as opened");
+    Click(b, 142);  // "single shot": one row
+    RowsFit(b, batchClosing, "with 1 row");
+    for (int row = 1; row < MAX_NUM_BATCHPARAMETERS; ++row) {
+        Click(b, batchControls[row][BATCHCOL_BUTTON]);  // "Add"
+        Check(theBatch.nbp == row + 1, "the add control of batch row " + std::to_string(row + 1) + " made no row");
+        if (row == 1 || row == 3 || row + 1 == MAX_NUM_BATCHPARAMETERS)
+            RowsFit(b, batchClosing, "with " + std::to_string(row + 1) + " rows");
+    }
+    // A row removed again: its frame goes with it.
+    Click(b, batchControls[MAX_NUM_BATCHPARAMETERS - 1][BATCHCOL_BUTTON]);  // "Remove"
+    Check(theBatch.nbp == MAX_NUM_BATCHPARAMETERS - 1, "the remove control left " + std::to_string(theBatch.nbp) + " rows");
+    RowsFit(b, batchClosing, "with a row removed");
+    Click(b, BATCHPANEL_CLOSE);
+    Check(WaitUntil([a] { return Exposed(a); }, 20000), "closing the batch panel did not bring the action panel back");
+
+    // The set-up: a parameter for each batch row, measurement rows added while it is open.
+    Click(a, 140);  // "curve fitting set-up"
+    if (!WaitUntil([f] { return Exposed(f); }, 20000)) return Fail("the curve-fitting set-up did not come up");
+    const std::vector<int> fitClosing = {CURVEFITTINGPANEL_SAVE_SETTINGS, CURVEFITTINGPANEL_LOAD_SETTINGS,
+                                         CURVEFITTINGPANEL_CLOSE};
+    RowsFit(f, fitClosing, "as opened");
+    for (int m = 0; m < 3; ++m) {
+        Click(f, CurveFitMeasurementControls[static_cast<std::size_t>(m)][CFMEAS_BUTTON]);  // "Add"
+        Check(theCurveFitter.nmeasurements == m + 1, "the add control of measurement " + std::to_string(m + 1) +
+                                                        " made no measurement row");
+    }
+    RowsFit(f, fitClosing, "with 3 measurements");
+    Click(f, CURVEFITTINGPANEL_CLOSE);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1119,6 +1234,13 @@ int main(int argc, char** argv) {
         return failures == 0 ? 0 : 1;
     }
     ui::DisplayPanel(actiepanelhandle);
+    if (argc > 3 && std::string(argv[3]) == "--rows") {
+        RowsAddedToOpenPanels();
+        Terminate();
+        ui::qt::CloseDesktop();
+        std::printf("%s\n", failures == 0 ? "rows added fit" : "rows added do not fit");
+        return failures == 0 ? 0 : 1;
+    }
     if (argc > 3 && std::string(argv[3]) == "--fit") {
         CurveFitAtTheDesktop();
         Terminate();

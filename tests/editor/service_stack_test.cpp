@@ -150,7 +150,7 @@ TEST_F(ServiceStack, AFullStackRefusesTheThirtyThirdRequestAndKeepsAllThirtyTwo)
     EXPECT_EQ(service_stack, before);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0],
-              "From IncrementServiceStack: The editor holds the maximum of 32 open requests; close one before opening "
+              "Editor window not opened: The editor holds the maximum of 32 open requests; close one before opening "
               "another.");
     // Every further push is refused the same way.
     EXPECT_EQ(IncrementServiceStack(INPUT_LAYER, 2, 0, 0, 0, 0, 0, 0), -1);

@@ -143,8 +143,8 @@ TEST_F(ErrorLog, CategoryLineFromTheTitle) {
     const Case cases[] = {
         {"Calculating working point...", ""},
         {"No SHORT CIRCUIT calculated", ""},
-        {"Error during saving all veldo settings, in SaveAllVELDOSettings()", FILE_CATEGORY},
-        {"Error WHILST READING the script file, in RunScriptFile()", FILE_CATEGORY},
+        {"Error during saving all veldo settings", FILE_CATEGORY},
+        {"Error WHILST READING the script file", FILE_CATEGORY},
         {"whilst setting", FILE_CATEGORY},
         {"whilst opening", FILE_CATEGORY},
         {"during reading", FILE_CATEGORY},

@@ -419,7 +419,7 @@ TEST_F(DefinitionFileTest, MissingDirectoryIsReported) {
     SaveThroughPanel(PathOf("nowhere/x.def"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
     ASSERT_EQ(Popups().size(), 1u);
-    EXPECT_NE(Popups()[0].find("Error occured during opening selected filename"), std::string::npos);
+    EXPECT_NE(Popups()[0].find("Error occured during opening the selected file"), std::string::npos);
     EXPECT_EQ(wp.deffilename, before);
 }
 

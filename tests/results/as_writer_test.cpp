@@ -119,7 +119,7 @@ TEST_F(ASWriter, ANaNPointKeepsItsNeighbours) {
 TEST_F(ASWriter, NothingToSave) {
     EXPECT_EQ(-1, AS_naar_file(1, -1));
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ("Function Save or Show: No C-f calculation is made yet: nothing to save or to show !", Popups()[0]);
+    EXPECT_EQ("Nothing to save or show: No C-f calculation is made yet: nothing to save or to show !", Popups()[0]);
     EXPECT_TRUE(ui::Headless()->failures().empty());
 }
 

@@ -297,7 +297,7 @@ TEST_P(NothingToSave, MessageAndNoDialog) {
     // No dialog answer is scripted: a dialog would fail the headless run.
     EXPECT_EQ(-1, GetParam().writer(1, -1));
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ(std::string("Function Save or Show: ") + GetParam().text, Popups()[0]);
+    EXPECT_EQ(std::string("Nothing to save or show: ") + GetParam().text, Popups()[0]);
     EXPECT_TRUE(ui::Headless()->failures().empty());
 }
 

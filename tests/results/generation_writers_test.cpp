@@ -260,7 +260,7 @@ TEST_F(GenerationWriterTest, RefusedBeforeAnyCalculation) {
     EXPECT_EQ("", Generation(GENERATION_OUTPUT_TABLE, PROFILE_GENERATION_RECOMBINATION));
     ASSERT_EQ(1u, Popups().size());
     EXPECT_EQ(
-        "Function Save or Show Genreration/Recombination: No calculation is made yet: nothing to save or to show !",
+        "Generation/recombination not saved or shown: No calculation is made yet: nothing to save or to show !",
         Popups()[0]);
     EXPECT_EQ(-1, WriteAbsorptionData(0, "any"));
     ASSERT_EQ(2u, Popups().size());

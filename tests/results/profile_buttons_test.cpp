@@ -102,7 +102,7 @@ TEST_F(ProfileButtons, SaveButtonsOfTheBandAndSmallSignalPanels) {
     AddRecord();
     EXPECT_EQ(0, bewaar(acpanelhandle, ACPANEL_SAVE, ui::EVENT_COMMIT, nullptr, 0, 0));
     ASSERT_EQ(1u, Popups().size());
-    EXPECT_EQ("Function Save or Show ac Energy Bands: No ac-calculation is made yet: nothing to save or to show !",
+    EXPECT_EQ("ac energy bands not saved or shown: No ac-calculation is made yet: nothing to save or to show !",
               Popups()[0]);
 }
 

@@ -107,7 +107,7 @@ TEST_F(ScriptInterpreter, NestedFailuresCountInTheCallersResult) {
 TEST_F(ScriptInterpreter, UnrecognisedLinesAreQuoted) {
     EXPECT_EQ(run("frobnicate x\n   ! x\n! a comment\n"), 2);
     EXPECT_TRUE(
-        said("Error whilst reading the script file, in RunScriptFile(): Command line not recognised\nfrobnicate x"));
+        said("Error whilst reading the script file: Command line not recognised\nfrobnicate x"));
     EXPECT_TRUE(said("Command line not recognised\n   ! x"));
     EXPECT_EQ(messages().size(), 2u);
 }

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <QScreen>
 #include <QtTest/QTest>
 #include <vector>
 
@@ -238,6 +239,88 @@ TEST(QtFormLayout, CheckBoxesBesideTheirButtonsAndAFormAsLargeAsItsContents) {
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->currentText(), QStringLiteral("parameter 1: Rs [Ohm.cm2]"));
     EXPECT_GE(ring->width(), ring->fontMetrics().horizontalAdvance(ring->currentText()) + 20);
+    qttest::InstallHeadless();
+    ui::ResetModel();
+}
+
+
+// Rows of controls shown after the window opened (a batch row added): their group, an empty frame
+// while its controls were hidden, shows; the window grows to hold them (no control squeezed or
+// overlapping another); a list that only shows (an indicator, a legend) has no selected row.
+TEST(QtRowsShown, GroupsOfHiddenControlsShowNoFrameAndTheWindowGrowsForThem) {
+    ui::ResetModel();
+    qttest::TempDir dir;
+    std::string controls;
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 6; ++c)
+            controls += "{\"id\": " + std::to_string(10 + 10 * row + c) +
+                        R"(, "kind": "numeric", "label": "field )" + std::to_string(c) + R"(", "group": "row )" +
+                        std::to_string(row + 1) + "\"" + (row > 0 ? ", \"visible\": false" : "") + "},\n";
+    const std::string res = dir.write("rows.json", R"json({"panels": [
+ {"resource": 1, "title": "Rows", "controls": [
+   {"id": 2, "kind": "listbox", "label": "legend", "mode": "indicator", "items": [{"label": "neutral", "value": 0}, {"label": "charged", "value": 1}]},
+   {"id": 3, "kind": "listbox", "label": "choice", "items": [{"label": "one", "value": 0}, {"label": "two", "value": 1}]},
+)json" + controls + R"json(
+   {"id": 5, "kind": "command", "label": "close"}
+ ]}]})json");
+    ui::qt::QtBackend& qt = qttest::InstallQt();
+    ASSERT_EQ(ui::LoadResourceFile(res), ui::UI_OK);
+    const int panel = ui::LoadPanel(0, res, 1);
+    ASSERT_GT(panel, 0);
+    ui::DisplayPanel(panel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QApplication::processEvents();
+    QWidget* window = qt.panelWidget(panel);
+    const auto group = [window](const char* title) -> QGroupBox* {
+        for (QGroupBox* g : window->findChildren<QGroupBox*>())
+            if (g->title() == QLatin1String(title)) return g;
+        return nullptr;
+    };
+    ASSERT_NE(group("row 1"), nullptr);
+    ASSERT_NE(group("row 2"), nullptr);
+    EXPECT_TRUE(group("row 1")->isVisible());
+    EXPECT_FALSE(group("row 2")->isVisible());
+    EXPECT_FALSE(group("row 3")->isVisible());
+
+    // The legend shows no chosen row; the list to choose from shows its chosen one.
+    auto* legend = qobject_cast<QListWidget*>(qt.controlWidget(panel, 2));
+    auto* choice = qobject_cast<QListWidget*>(qt.controlWidget(panel, 3));
+    ASSERT_NE(legend, nullptr);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(legend->selectedItems().isEmpty());
+    EXPECT_EQ(choice->selectedItems().size(), 1);
+    ui::ReplaceListItem(panel, 2, 0, "donor", 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(legend->selectedItems().isEmpty());
+
+    // Rows 2 and 3 shown, one after the other, as the program shows an added row.
+    const int heightBefore = window->height();
+    for (int row = 1; row < 3; ++row) {
+        for (int c = 0; c < 6; ++c) ui::SetCtrlAttribute(panel, 10 + 10 * row + c, ui::ATTR_VISIBLE, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(group("row 2")->isVisible());
+    EXPECT_TRUE(group("row 3")->isVisible());
+    EXPECT_GT(window->height(), heightBefore);
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(window->geometry()));
+    std::vector<QRect> placed;
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 6; ++c) {
+            QWidget* w = qt.controlWidget(panel, 10 + 10 * row + c);
+            ASSERT_NE(w, nullptr);
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << "control " << 10 + 10 * row + c;
+            placed.emplace_back(w->mapTo(window, QPoint(0, 0)), w->size());
+        }
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j)
+            EXPECT_FALSE(placed[i].intersects(placed[j])) << "fields " << i << " and " << j << " overlap";
+    // Hidden again: the frame goes with its controls.
+    for (int c = 0; c < 6; ++c) ui::SetCtrlAttribute(panel, 30 + c, ui::ATTR_VISIBLE, 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(group("row 3")->isVisible());
     qttest::InstallHeadless();
     ui::ResetModel();
 }

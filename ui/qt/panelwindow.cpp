@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -186,15 +187,35 @@ void PanelWindow::growToContents() {
     SetPanelAttribute(panel_, PATTR_HEIGHT, h);
     appliedWidth_ = w;
     appliedHeight_ = h;
-    if (centreLeft_ || centreTop_) {
-        move(centreLeft_ ? avail.x() + (avail.width() - w) / 2 : x(),
-             centreTop_ ? avail.y() + (avail.height() - h) / 2 : y());
+    // A centred window stays centred; any other keeps its place as far as the screen lets it.
+    const int left = centreLeft_ ? avail.x() + (avail.width() - w) / 2
+                                 : std::clamp(x(), avail.x(), avail.x() + avail.width() - w);
+    const int top = centreTop_ ? avail.y() + (avail.height() - h) / 2
+                               : std::clamp(y(), avail.y(), avail.y() + avail.height() - h);
+    if (left != x() || top != y()) {
+        move(left, top);
         appliedLeft_ = x();
         appliedTop_ = y();
         SetPanelAttribute(panel_, PATTR_LEFT, appliedLeft_);
         SetPanelAttribute(panel_, PATTR_TOP, appliedTop_);
     }
     placing_ = false;
+}
+
+void PanelWindow::growLater() {
+    if (growPending_) return;
+    growPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        growPending_ = false;
+        if (!isVisible()) return;
+        // Contents that have grown taller than the screen are laid out anew for what they now
+        // show: their groups in columns side by side where the screen is wide enough.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!grid_ && !sizeFromFile_ && shownGroups() != arrangedGroups_ &&
+            contentsNeed().height() > WindowRoom(QGuiApplication::primaryScreen()).height())
+            rebuild();
+        growToContents();
+    });
 }
 
 void PanelWindow::scaleFonts() {

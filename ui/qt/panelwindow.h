@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <map>
 #include <vector>
@@ -75,6 +76,10 @@ private:
     void applyGeometry();
     QSize contentsNeed() const;  // the window size the laid-out contents need
     void growToContents();
+    // Grows the window to its contents once the events now pending are handled (controls shown
+    // after the window opened); within the screen, where the contents scroll beyond it.
+    void growLater();
+    QStringList shownGroups() const;  // the titles of the groups shown (not hidden as empty)
     void scaleFonts();
 
     // User actions, fed back to the model and delivered as events.
@@ -96,6 +101,8 @@ private:
     bool building_ = false;      // the contents are being built
     bool besideGraphs_ = false;  // the column beside the graphs is being built
     bool fontsChanged_ = false;  // a control's font changed after the contents were built
+    bool growPending_ = false;   // a growth to the contents is queued
+    QStringList arrangedGroups_;  // the groups shown when the contents were last laid out
     bool sizeFromFile_ = false;  // the first size came from the recorded panel sizes
     bool centreLeft_ = false, centreTop_ = false;  // the model asked for a centred window
     int appliedWidth_ = -1, appliedHeight_ = -1, appliedLeft_ = AUTO_CENTER, appliedTop_ = AUTO_CENTER;

@@ -367,11 +367,20 @@ void PanelWindow::buildContents(int maxPairs) {
     baseFontSize_ = 0;
     for (const auto& [control, view] : views_) syncControl(control);
     if (flowColumn != nullptr) arrangeColumns(flowColumn, sections);
+    arrangedGroups_ = shownGroups();
     building_ = false;
     // A dimmed panel's new contents are dimmed too.
     Value dimmed;
     if (GetPanelAttribute(panel_, PATTR_DIMMED, dimmed) == UI_OK)
         if (const int* on = std::get_if<int>(&dimmed)) content->setEnabled(*on == 0);
+}
+
+QStringList PanelWindow::shownGroups() const {
+    QStringList shown;
+    if (content_ != nullptr)
+        for (const QGroupBox* g : content_->findChildren<QGroupBox*>())
+            if (!g->isHidden() || !g->testAttribute(Qt::WA_WState_ExplicitShowHide)) shown.push_back(g->title());
+    return shown;
 }
 
 void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*>& sections) {
@@ -409,6 +418,10 @@ void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*
         heights.clear();
         total = tallest = 0;
         for (QWidget* s : stacked) {
+            if (s->isHidden() && s->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+                heights.push_back(0);  // a group of hidden controls takes no room
+                continue;
+            }
             s->ensurePolished();  // the fonts the sections are drawn with
             heights.push_back((stretch[s] > 0 && !wraps ? s->minimumSizeHint().height() : s->sizeHint().height()) +
                               spacing);
@@ -451,7 +464,9 @@ void PanelWindow::arrangeColumns(QVBoxLayout* column, const std::vector<QWidget*
         int width = m.left() + m.right() + spacing * (static_cast<int>(runs.size()) - 1);
         for (const auto& run : runs) {
             int widest = 0;
-            for (QWidget* s : run) widest = std::max(widest, s->minimumSizeHint().width());
+            for (QWidget* s : run)
+                if (!s->isHidden() || !s->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    widest = std::max(widest, s->minimumSizeHint().width());
             width += widest;
         }
         return width;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -217,7 +218,20 @@ void PanelWindow::syncAttributes(int control, const View& view) {
         c->setText(text);
     }
     const bool visible = AttrInt(p, control, ATTR_VISIBLE, 1) != 0 && view.kind != ControlKind::Timer;
+    const bool shownBefore = !w->isHidden();
     w->setVisible(visible);
+    // A group whose controls are all hidden is not shown as an empty frame.
+    QWidget* holder = w->parentWidget();
+    while (holder != nullptr && holder != content_ && qobject_cast<QGroupBox*>(holder) == nullptr)
+        holder = holder->parentWidget();
+    if (auto* group = qobject_cast<QGroupBox*>(holder)) {
+        const auto inside = group->findChildren<QWidget*>();
+        group->setVisible(std::any_of(inside.begin(), inside.end(), [group](const QWidget* c) {
+            return c->property(kControlProperty).isValid() && c->isVisibleTo(group);
+        }));
+    }
+    // Controls shown on a window already on the screen (rows added) may need more room.
+    if (visible && !shownBefore && !building_ && placed_ && isVisible()) growLater();
     const bool dimmed = AttrInt(p, control, ATTR_DIMMED, 0) != 0;
     w->setEnabled(!dimmed);
     if (view.label != nullptr) view.label->setEnabled(!dimmed);
@@ -438,7 +452,14 @@ void PanelWindow::syncValue(int control, const View& view) {
                     item->setCheckState(checked != 0 ? Qt::Checked : Qt::Unchecked);
                 }
             }
-            list->setCurrentRow(current);
+            // A list that only shows (an indicator: a legend) has no chosen row to show.
+            if (AttrInt(p, control, ATTR_CTRL_MODE, CTRL_NORMAL) == CTRL_INDICATOR) {
+                list->setSelectionMode(QAbstractItemView::NoSelection);
+                list->setCurrentRow(-1);
+            } else {
+                list->setSelectionMode(QAbstractItemView::SingleSelection);
+                list->setCurrentRow(current);
+            }
             break;
         }
         case ControlKind::Tree: {
