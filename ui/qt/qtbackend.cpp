@@ -10,10 +10,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 #include "ui/headless.h"
 #include "ui/qt/graphview.h"
@@ -156,7 +160,51 @@ void CloseDesktop() {
 
 QtBackend* Desktop() { return dynamic_cast<QtBackend*>(&CurrentBackend()); }
 
-QtBackend::QtBackend() = default;
+// Start-up measurement: the first window to be drawn on the screen says how much process time
+// the program had used by then, and the event loop is left (nothing is asked or saved).
+class FirstWindowWatch : public QObject {
+public:
+    explicit FirstWindowWatch(QtBackend& backend) : backend_(backend) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (done_ || event->type() != QEvent::Expose || !object->isWindowType()) return false;
+        if (!static_cast<QWindow*>(object)->isExposed()) return false;
+        done_ = true;
+        // A window is drawn while its exposure is handled: the time is taken once that is over.
+        const QByteArray title = static_cast<QWindow*>(object)->title().toUtf8();
+        QTimer::singleShot(0, this, [this, title] {
+            QCoreApplication::instance()->removeEventFilter(this);
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const double user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6;
+            const double system = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+            std::fprintf(stderr,
+                         "first window drawn after %.3f s of process time (user %.3f s, system %.3f s): \"%s\"\n",
+                         user + system, user, system, title.constData());
+            std::fflush(stderr);
+            backend_.leaveLoopForMeasurement();
+        });
+        return false;
+    }
+
+private:
+    QtBackend& backend_;
+    bool done_ = false;
+};
+
+QtBackend::QtBackend() {
+    if (EnvSet(QUIT_AT_FIRST_WINDOW_VARIABLE) && QCoreApplication::instance() != nullptr) {
+        firstWindowWatch_ = std::make_unique<FirstWindowWatch>(*this);
+        QCoreApplication::instance()->installEventFilter(firstWindowWatch_.get());
+    }
+}
+
+void QtBackend::leaveLoopForMeasurement() {
+    if (loopDepth_ > 0)
+        quitLoop(0);
+    else
+        leaveAtLoop_ = true;  // the window came up before the program's event loop began
+}
 
 QtBackend::~QtBackend() {
     // Without the QApplication (the process is ending) the widgets can no longer be touched.
@@ -262,7 +310,8 @@ void QtBackend::graphChanged(int panel, int graph) {
 }
 
 int QtBackend::runLoop() {
-    quit_ = false;
+    quit_ = leaveAtLoop_;
+    leaveAtLoop_ = false;
     ++loopDepth_;
     while (!quit_) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     --loopDepth_;

@@ -17,6 +17,12 @@ class QPlainTextEdit;
 namespace ui::qt {
 
 class PanelWindow;
+class FirstWindowWatch;
+
+// Set (to anything) in the environment, this makes the program leave its event loop as soon as its
+// first window has been drawn on the screen, after saying on standard error how much process time
+// it had used: start-up measured as a whole process.
+inline constexpr const char* QUIT_AT_FIRST_WINDOW_VARIABLE = "VELDO_QUIT_AT_FIRST_WINDOW";
 
 // True when a desktop can be reached: DISPLAY or WAYLAND_DISPLAY is set.
 bool DesktopAvailable();
@@ -81,6 +87,9 @@ public:
     // Returns the titles of the dialogs it closed.
     std::vector<std::string> abandonDialogs();
 
+    // Ends the event loop for the start-up measurement (at once, or as soon as it begins).
+    void leaveLoopForMeasurement();
+
 private:
     PanelWindow* window(int panel) const;
     PanelWindow* ensureWindow(int panel);
@@ -95,6 +104,8 @@ private:
     int quitCode_ = 0;
     int loopDepth_ = 0;
     int abandoned_ = 0;  // counts abandonDialogs calls; a dialog open across one is not reopened
+    std::unique_ptr<FirstWindowWatch> firstWindowWatch_;  // only while start-up is measured
+    bool leaveAtLoop_ = false;                             // the measurement ended before the loop began
 };
 
 // The Qt back end in use, or nullptr when another one is installed.
