@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,11 +59,13 @@
 #include "optics/layer_alpha.h"
 #include "optics/optical_capture.h"
 #include "optics/spectrum.h"
+#include "physics/bernoulli.h"
 #include "results/generation_extraction.h"
 #include "solver/continuity_iteration.h"
 #include "solver/current_extraction.h"
 #include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
+#include "solver/reference_densities.h"
 #include "solver/solve_hook.h"
 #include "solver/solved_state.h"
 #include "solver/solver_state.h"
@@ -617,6 +620,8 @@ struct LightRetries {
     bool Retried() const { return chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled; }
     // Only the retry being tried holds its settings.
     void Reset() {
+        atTheStart.reset();
+        carryInTemperature = false;
         sealedRegionSearch.reset();
         dampedCalculation.reset();
         secondCarrierRuns.reset();
@@ -645,7 +650,20 @@ struct LightRetries {
     std::optional<SecondCarrierRuns> secondCarrierRuns;
     std::optional<DampedOuterPotential> dampedCalculation;
     std::optional<SealedRegionSearch> sealedRegionSearch;
+    bool fromAnotherTemperature = false;  // whether tried (see kContinuationStart)
+    bool carryInTemperature = false;      // the retry being tried is that one
+    bool temperatureAllowed = false;      // whether it may be tried (not within it, nor a metastable pass)
+    // The light switched on at kContinuationStart with the retries before that one: what carried it
+    // is kept as long as this record.
+    std::unique_ptr<LightRetries> atTheStart;
+    std::string why;  // where the light carried in temperature was lost, as a sentence; empty where not
 };
+
+// The light is switched on at this temperature, and the state carried to the cell's temperature in
+// steps of at most kTemperatureStep, each halved on failure down to kSmallestTemperatureStep.
+constexpr double kContinuationStart = 300.0;      // K
+constexpr double kTemperatureStep = 4.0;          // K
+constexpr double kSmallestTemperatureStep = 0.1;  // K
 
 struct LightRetry {
     const char* name;
@@ -669,7 +687,11 @@ struct LightRetry {
 // Gummel solve ended at its limit while a region drifted rigidly, with second carrier runs and the
 // wider search along the drift: a region whose holes are shut in by band steps and that receives
 // the electrons of its neighbour balances them only with holes its neighbour injects once the
-// region's potential has dropped by tens of kT.
+// region's potential has dropped by tens of kT. Last, for a cell away from room temperature (and not
+// in a metastable pass), the light switched on at 300 K with the first try and these retries, and the
+// state carried from there to the cell's temperature in steps: where a barrier that the carriers
+// pass by their thermal energy grows steeply as the cell cools, the iterations lose the state that
+// the light makes from the equilibrium, but not from a state nearby.
 constexpr LightRetry kLightRetries[] = {
     {"the damped potential update", [](const LightRetries& l) { return !l.damped; },
      [](LightRetries& l) {
@@ -699,12 +721,193 @@ constexpr LightRetry kLightRetries[] = {
          l.secondCarrierRuns.emplace();
          l.sealedRegionSearch.emplace();
      }},
+    {"the short circuit carried in temperature from 300 K",
+     [](const LightRetries& l) {
+         return l.temperatureAllowed && !l.fromAnotherTemperature &&
+                std::fabs(wp.T - kContinuationStart) >= kSmallestTemperatureStep;
+     },
+     [](LightRetries& l) {
+         l.fromAnotherTemperature = true;
+         l.carryInTemperature = true;
+     }},
 };
+
+// The last of kLightRetries.
+constexpr std::size_t kCarriedInTemperature = std::size(kLightRetries) - 1;
 
 // Tells the program (the status line at the desktop, the log without windows) what the light
 // switch-on does.
 void TellLightRetry(const std::string& what) {
     if (runHooks.pointRetry != nullptr) runHooks.pointRetry("short circuit, light switched on: " + what);
+}
+
+// Puts the calculation set at temperature T, the settings in use kept (a retry's scheme), and the
+// state `cv`, solved at the thermal voltage kTBefore, on it: on the same mesh, the potential and
+// the quasi-Fermi levels keep their values in volts, the contacts take theirs at T; the defect
+// records and the absorption are made for T, and the generation is the dark one. False where a
+// step refused the set at T (it said why).
+bool PutTheCellAtTemperature(CalculationVariables& cv, double T, double kTBefore) {
+    GenerationParameters& gp = generatieparameters;
+    const ConvergenceParameters settings = parameterset3.convParas;
+    wp.T = T;
+    const int done = parameterset1_to_3(&parameterset1, &parameterset3, T, gp.lambda.data(), gp.nlambda);
+    parameterset3.convParas = settings;
+    if (done != 0 || Full_x_Dependence(cv) != 0) return false;
+    CreateCalculationVariables(&cv, &gp, &parameterset3, 0, 0);
+    cv.gp = &gp;
+    cv.gpBias = &gp;
+    if (Full_x_Dependence(cv) != 0) return false;
+    if (wp.generationspecified != 0) {
+        gp.G.fill(0.0);
+    } else {
+        if (bepaal_alfa(&cv, &gp) < 0) return false;
+        CalculateIncomingFluxes(&cv, &gp, 0.0, 0);
+        CalculateGenerationOfLight(&cv, &gp, Generation_Mode);
+    }
+    const CalculationParameters& calc = parameterset3;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const double r = kTBefore / calc.kT;
+    cv.Va_kT = cv.Va / calc.kTq;
+    cv.exp_Va = std::exp(cv.Va_kT);
+    Set_an_And_ap(cv, cv.an, cv.ap);
+    for (int i = 0; i < N; ++i) {
+        cv.psi[i] *= r;
+        cv.EFn[i] *= r;
+        cv.EFp[i] *= r;
+        cv.u[i] = std::exp(cv.EFn[i]) - cv.an;
+        cv.v[i] = std::exp(-cv.EFp[i]) - cv.ap;
+    }
+    if (N > 0) {
+        cv.psi[0] = 0.0;
+        cv.psi[N - 1] = (calc.Fi_m_left - calc.Fi_m_right - cv.Va) / calc.kT;
+    }
+    update_psivar(cv);
+    return true;
+}
+
+bool RetryTheLight(CalculationVariables& cv, LightRetries& light, const std::function<void()>& switchOn);
+
+// The light switched on at kContinuationStart, from the equilibrium there, with its first try and
+// the retries before this one, and the state carried from there to the cell's temperature in steps
+// (each from the last state solved, halved where it fails) while the steps' work stays within the
+// bound of a failing point's retries. The cell's equilibrium and its calculation set are those of
+// its temperature at the end. CONVERGENTIEFALING tells the outcome; where the light is not carried,
+// `light.why` says how far it came. False where a step of the set-up refused the cell at its own
+// temperature (it said why).
+bool CarryTheLightInTemperature(CalculationVariables& cv, LightRetries& light, const std::function<void()>& switchOn) {
+    const double target = wp.T;
+    const double kTTarget = cv.calcParas->kT;
+    const auto equilibriumThere = std::make_unique<CalculationVariables>();
+    CopyCalculationVariables(equilibriumThere.get(), &evenwichtcv);
+    double at = kContinuationStart;
+    std::string& why = light.why;
+    why.clear();
+    if (!PutTheCellAtTemperature(cv, at, kTTarget)) {
+        why = ui::Format("The cell cannot be calculated at %f[p1] K.", at);
+    } else {
+        equilibrium(cv);
+        if (CONVERGENTIEFALING == 1) {
+            why = ui::Format("The equilibrium at %f[p1] K did not converge.", at);
+        } else {
+            CopyCalculationVariables(&evenwichtcv, &cv);
+            light.atTheStart = std::make_unique<LightRetries>();
+            LightRetries& start = *light.atTheStart;
+            start.Begin(*light.settings);
+            if (LightGeneration() != 0) {
+                why = ui::Format("The light cannot be calculated at %f[p1] K.", at);
+            } else {
+                switchOn();
+                start.BeginRetries();
+                if (!RetryTheLight(cv, start, switchOn))
+                    why = ui::Format("The cell cannot be calculated at %f[p1] K.", at);
+                else if (CONVERGENTIEFALING == 1)
+                    why = ui::Format(
+                        "Nor does the light switch on at %f[p1] K, where its carrying in temperature starts.", at);
+            }
+        }
+    }
+    if (why.empty()) {
+        const long workAtStart = SolverWork();
+        const auto kept = std::make_unique<CalculationVariables>();
+        CopyCalculationVariables(kept.get(), &cv);
+        double step = kTemperatureStep;
+        while (at != target) {
+            if (SolverWork() - workAtStart > kLeastRetryWork) {
+                why = ui::Format("Carried from %f[p1] K to %f[p2] K, it was given up there after %i Newton steps.",
+                                 kContinuationStart, at, SolverWork() - workAtStart);
+                break;
+            }
+            const double next = std::fabs(target - at) <= step ? target : at + (target > at ? step : -step);
+            CopyCalculationVariables(&cv, kept.get());
+            if (!PutTheCellAtTemperature(cv, next, ThermalVoltage(at)) || LightGeneration() != 0) {
+                why = ui::Format("The cell cannot be calculated at %f[p2] K.", next);
+                break;
+            }
+            TellLightRetry(ui::Format("carried in temperature to %f[p2] K", next));
+            CONVERGENTIEFALING = 0;
+            onder_belichting(&cv);
+            if (CONVERGENTIEFALING == 0) {
+                at = next;
+                CopyCalculationVariables(kept.get(), &cv);
+                step = std::min(2.0 * step, kTemperatureStep);
+                continue;
+            }
+            step *= 0.5;
+            if (step < kSmallestTemperatureStep) {
+                why = ui::Format(
+                    "Carried from %f[p1] K, the short circuit under light is lost between %f[p2] K and %f[p2] K: "
+                    "no state is found within %f[p2] K of the last one.",
+                    kContinuationStart, at, next, 2.0 * step);
+                break;
+            }
+        }
+    }
+    CopyCalculationVariables(&evenwichtcv, equilibriumThere.get());
+    if (!why.empty()) {
+        CopyCalculationVariables(&cv, &evenwichtcv);
+        if (!PutTheCellAtTemperature(cv, target, kTTarget) || LightGeneration() != 0) return false;
+        CONVERGENTIEFALING = 1;
+        return true;
+    }
+    RedrawSolvedState(&cv, 0);
+    RefuseAnInconsistentState(&cv);
+    if (CONVERGENTIEFALING == 1) {
+        why = ui::Format("Carried from %f[p1] K, the short circuit under light was refused at %f[p2] K.",
+                         kContinuationStart, target);
+        TellLightRetry("a state whose current disagrees with the balance of its own terms, refused");
+    }
+    return true;
+}
+
+// The retries of kLightRetries in their order, each from the equilibrium with the whole light again
+// (a ramp that gave up left the generation at the fraction of its last try), while their work (since
+// the first retry) stays within the bound of a failing point's retries; the continuation in
+// temperature, which has a bound of its own, is tried where it is left all the same. False where a step of the
+// set-up refused the cell (it said why); CONVERGENTIEFALING tells the outcome.
+bool RetryTheLight(CalculationVariables& cv, LightRetries& light, const std::function<void()>& switchOn) {
+    for (std::size_t stage = 0; CONVERGENTIEFALING == 1 && light.Retried();) {
+        while (stage < std::size(kLightRetries) && !kLightRetries[stage].left(light)) ++stage;
+        if (stage == std::size(kLightRetries)) break;
+        if (light.Work() > kLeastRetryWork && stage < kCarriedInTemperature) {
+            TellLightRetry(
+                ui::Format("retries given up after %i Newton steps (the bound: %i)", light.Work(), kLeastRetryWork));
+            stage = kCarriedInTemperature;
+            continue;
+        }
+        light.Reset();
+        CopyCalculationVariables(&cv, &evenwichtcv);
+        if (LightGeneration() != 0) return false;
+        if (Full_x_Dependence(cv) != 0) return false;
+        kLightRetries[stage].take(light);
+        ++light.taken;
+        TellLightRetry(ui::Format("retry %i, %s", light.taken, kLightRetries[stage].name));
+        CONVERGENTIEFALING = 0;
+        if (!light.carryInTemperature)
+            switchOn();
+        else if (!CarryTheLightInTemperature(cv, light, switchOn))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -796,38 +999,19 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                 }
             };
             light.Begin(cv.calcParas->convParas);
+            light.temperatureAllowed = metastablePass == 0;
             ForgetRefusedState();
             switchOn();
             light.BeginRetries();
-            // The retries of kLightRetries in their order, each from the equilibrium with the whole
-            // light again (a ramp that gave up left the generation at the fraction of its last try),
-            // while their work (since the first retry) stays within the bound of a failing point's
-            // retries.
-            for (std::size_t stage = 0; CONVERGENTIEFALING == 1 && light.Retried();) {
-                while (stage < std::size(kLightRetries) && !kLightRetries[stage].left(light)) ++stage;
-                if (stage == std::size(kLightRetries)) break;
-                if (light.Work() > kLeastRetryWork) {
-                    TellLightRetry(ui::Format("retries given up after %i Newton steps (the bound: %i)", light.Work(),
-                                              kLeastRetryWork));
-                    break;
-                }
-                light.Reset();
-                CopyCalculationVariables(&cv, &evenwichtcv);
-                if (LightGeneration() != 0) return Refused();
-                if (Full_x_Dependence(cv) != 0) return Refused();
-                kLightRetries[stage].take(light);
-                ++light.taken;
-                TellLightRetry(ui::Format("retry %i, %s", light.taken, kLightRetries[stage].name));
-                CONVERGENTIEFALING = 0;
-                switchOn();
-            }
+            if (!RetryTheLight(cv, light, switchOn)) return Refused();
             if (CONVERGENTIEFALING == 1) {
                 JShortCircuit = 0.0;
             } else {
                 JShortCircuit = StateCurrent(cv);
                 CopyCalculationVariables(&kortsluitcv, &cv);
             }
-            if (CheckConvergenceFailure("short circuit", 0, 0.0, 0.0, &cv) == 0 || CONVERGENTIEFALING == 1) return -1;
+            if (CheckConvergenceFailure("short circuit", 0, 0.0, 0.0, &cv, light.why) == 0 || CONVERGENTIEFALING == 1)
+                return -1;
         }
     }
 

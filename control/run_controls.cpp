@@ -46,13 +46,14 @@ void DimAndUndimButtonsAfterCalculationsAreDone() {
 }
 
 int CheckConvergenceFailure(const std::string& stage, int dark, double failureVoltage, double successVoltage,
-                            CalculationVariables* state) {
+                            CalculationVariables* state, const std::string& why) {
     // A solve that failed without marking the state (result -1 only) fails its stage all the same.
     if (state->iter_all == -1 || CONVERGENTIEFALING == 1) {
         // Where the stage's last state found was refused, the message says why.
         std::string text =
             ui::Format("%s<Convergence failure calculating for V = %f[p3] Volt", failureVoltage * zonnecel.signV);
         if (const std::string refused = RefusedStateSentence(3); !refused.empty()) text += "\n" + refused;
+        if (!why.empty()) text += "\n" + why;
         VELDOErrorMessage(ui::Format("Calculating %s...", stage), text);
         if (SuppressDisplayUpdating == 0) WriteStateLines(ui::Format("No %s calculated (convergence failure)", stage));
         DimAndUndimButtonsAfterCalculationsAreDone();

@@ -22,6 +22,7 @@ void DimAndUndimButtonsAfterCalculationsAreDone();
 // solve set CONVERGENTIEFALING: the failure is reported at `failureVoltage`, the state lines say
 // so, the run controls go to rest, the status becomes "calculation stopped" and the result is 0.
 // Otherwise the state is shown on the energy-band panel, its state lines name `successVoltage`
-// and the result is 1. Voltages are internal; the texts show them times the voltage sign.
+// and the result is 1. Voltages are internal; the texts show them times the voltage sign. `why`, where
+// given, is a last line of the failure's message (how far a last retry came).
 int CheckConvergenceFailure(const std::string& stage, int dark, double failureVoltage, double successVoltage,
-                            CalculationVariables* state);
+                            CalculationVariables* state, const std::string& why = {});

@@ -1299,6 +1299,204 @@ internal Tfront :  1.0000e+00
 voltage V applied to : -1 (+1: right contact; -1: left contact)
 cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))";
 
+const char* const kCooledWindowCell = R"(> VELDO 3.3.07 Problem definition file
+> p absorber, n buffer, n window with its conduction band 0.75 eV below the n+ top layer's
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  7.753e+05 [m/s]
+Sp :  7.988e+06 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-absorber1
+d : 5.846e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 9.920000	 9.920000	 9.920000	 1.000000	 1.000000	 9.920000	 9.920000	 0	 2	[-]
+chi :	 3.977000	 3.977000	 3.977000	 1.000000	 1.000000	 3.977000	 3.977000	 0	 2	[eV]
+Eg :	 1.971000	 1.971000	 1.971000	 1.000000	 1.000000	 1.971000	 1.971000	 0	 2	[eV]
+Nc :	 2.564776e+25	 2.564776e+25	 2.564776e+25	 1.000000e+00	 1.000000e+00	 2.564776e+25	 2.564776e+25	 0	 2	[/m^3]
+Nv :	 4.638720e+24	 4.638720e+24	 4.638720e+24	 1.000000e+00	 1.000000e+00	 4.638720e+24	 4.638720e+24	 0	 2	[/m^3]
+mu_n :	 7.842482e-04	 7.842482e-04	 7.842482e-04	 1.000000e+00	 1.000000e+00	 7.842482e-04	 7.842482e-04	 0	 2	[m^2/Vs]
+mu_p :	 4.771481e-05	 4.771481e-05	 4.771481e-05	 1.000000e+00	 1.000000e+00	 4.771481e-05	 4.771481e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 3.993946e+21	 3.993946e+21	 3.993946e+21	 1.000000e+00	 1.000000e+00	 3.993946e+21	 3.993946e+21	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   3.760666e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   3.760666e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : p-absorber1/n-buffe
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+interface recombination
+
+type : neutral
+sigma_nleft :  2.741e-19 [m^2]
+sigma_nright :  2.741e-19 [m^2]
+sigma_pleft :  4.556e-21 [m^2]
+sigma_pright :  4.556e-21 [m^2]
+Tunneling to trap: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass : 1.00e+00
+Relative hole mass : 1.00e+00
+energy distribution : single
+Reference for defect energy :  3 ; 3 = above highest EV
+Et :  0.42 [eV]
+Ekar :  0.10 [eV]
+N :  1.221e+14 [/m^2]
+
+
+layer
+
+name : n-buffer2
+d : 1.601e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 14.920000	 14.920000	 14.920000	 1.000000	 1.000000	 14.920000	 14.920000	 0	 2	[-]
+chi :	 3.759000	 3.759000	 3.759000	 1.000000	 1.000000	 3.759000	 3.759000	 0	 2	[eV]
+Eg :	 2.936000	 2.936000	 2.936000	 1.000000	 1.000000	 2.936000	 2.936000	 0	 2	[eV]
+Nc :	 1.947016e+24	 1.947016e+24	 1.947016e+24	 1.000000e+00	 1.000000e+00	 1.947016e+24	 1.947016e+24	 0	 2	[/m^3]
+Nv :	 2.332613e+24	 2.332613e+24	 2.332613e+24	 1.000000e+00	 1.000000e+00	 2.332613e+24	 2.332613e+24	 0	 2	[/m^3]
+mu_n :	 7.222272e-03	 7.222272e-03	 7.222272e-03	 1.000000e+00	 1.000000e+00	 7.222272e-03	 7.222272e-03	 0	 2	[m^2/Vs]
+mu_p :	 6.685862e-03	 6.685862e-03	 6.685862e-03	 1.000000e+00	 1.000000e+00	 6.685862e-03	 6.685862e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 2.270559e+23	 2.270559e+23	 2.270559e+23	 1.000000e+00	 1.000000e+00	 2.270559e+23	 2.270559e+23	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.337191e+05
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.337191e+05
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : n-buffer2/n-window3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-window3
+d : 1.427e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 12.500000	 12.500000	 12.500000	 1.000000	 1.000000	 12.500000	 12.500000	 0	 2	[-]
+chi :	 4.445000	 4.445000	 4.445000	 1.000000	 1.000000	 4.445000	 4.445000	 0	 2	[eV]
+Eg :	 3.445000	 3.445000	 3.445000	 1.000000	 1.000000	 3.445000	 3.445000	 0	 2	[eV]
+Nc :	 1.114885e+24	 1.114885e+24	 1.114885e+24	 1.000000e+00	 1.000000e+00	 1.114885e+24	 1.114885e+24	 0	 2	[/m^3]
+Nv :	 2.066761e+25	 2.066761e+25	 2.066761e+25	 1.000000e+00	 1.000000e+00	 2.066761e+25	 2.066761e+25	 0	 2	[/m^3]
+mu_n :	 1.598200e-02	 1.598200e-02	 1.598200e-02	 1.000000e+00	 1.000000e+00	 1.598200e-02	 1.598200e-02	 0	 2	[m^2/Vs]
+mu_p :	 9.196074e-03	 9.196074e-03	 9.196074e-03	 1.000000e+00	 1.000000e+00	 9.196074e-03	 9.196074e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 1.387957e+22	 1.387957e+22	 1.387957e+22	 1.000000e+00	 1.000000e+00	 1.387957e+22	 1.387957e+22	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   3.820545e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   3.820545e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : n-window3/n-tco4
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-tco4
+d : 1.159e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 11.220000	 11.220000	 11.220000	 1.000000	 1.000000	 11.220000	 11.220000	 0	 2	[-]
+chi :	 3.697000	 3.697000	 3.697000	 1.000000	 1.000000	 3.697000	 3.697000	 0	 2	[eV]
+Eg :	 3.224000	 3.224000	 3.224000	 1.000000	 1.000000	 3.224000	 3.224000	 0	 2	[eV]
+Nc :	 3.885173e+25	 3.885173e+25	 3.885173e+25	 1.000000e+00	 1.000000e+00	 3.885173e+25	 3.885173e+25	 0	 2	[/m^3]
+Nv :	 2.740790e+25	 2.740790e+25	 2.740790e+25	 1.000000e+00	 1.000000e+00	 2.740790e+25	 2.740790e+25	 0	 2	[/m^3]
+mu_n :	 1.167731e-03	 1.167731e-03	 1.167731e-03	 1.000000e+00	 1.000000e+00	 1.167731e-03	 1.167731e-03	 0	 2	[m^2/Vs]
+mu_p :	 5.546438e-05	 5.546438e-05	 5.546438e-05	 1.000000e+00	 1.000000e+00	 5.546438e-05	 5.546438e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 4.040562e+25	 4.040562e+25	 4.040562e+25	 1.000000e+00	 1.000000e+00	 4.040562e+25	 4.040562e+25	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.863669e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.863669e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  3.655e+04 [m/s]
+Sp :  4.856e+02 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : right
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : -1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
+)";
+
 struct SweepCase {
     const char* name;
     const char* definition;
@@ -1581,6 +1779,49 @@ TEST_F(CoupledSchemeRun, DarkCurrentBelowTheThinLayersRoundingIsTheBalanceAtEver
             }
         }
     }
+}
+
+// A p absorber (1.971 eV, NA 4e15 cm^-3) with a neutral interface defect under an n buffer, an n
+// window whose conduction band lies 0.69 eV below the buffer's and 0.75 eV below that of the n+ top
+// layer, at 264.3 K, lit from the right: the lit short circuit converged at 290 K and above, and at
+// 264.3 K up to a hundredth of the light, but with the whole light no scheme, retry or light ramp
+// reached it, so the lit sweep had no point. Carried from 300 K in steps of temperature, it is found:
+// the short circuit must be computed, its current must be the balance of recombination and
+// generation, it may not exceed the photon current of the light, and its collection (the share of
+// the generation that leaves as current) must be that of a hundredth of the light, which the light
+// reaches from the equilibrium at once, within 5 %: at short circuit the absorber stays in low
+// injection and the collection nearly linear in the light (the interface recombination rises a
+// little with it), while a state on another branch (a photocurrent lost or doubled) misses it by far.
+// Disabled: it runs 4 minutes sanitized on a loaded machine (45 s of CPU; 7 s in Release), as every
+// retry fails at 264.3 K before the carrying begins. Run it with --gtest_also_run_disabled_tests.
+TEST_F(CoupledSchemeRun, DISABLED_LitShortCircuitOfACooledCellIsCarriedFromRoomTemperature) {
+    const auto lines = [](const char* name, double nd) {
+        return "action workingpoint.temperature 264.3\naction workingpoint.voltage 0\naction illumination.fromright\n"
+               "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
+               "action spectrumcutoff.off\naction intensity.ND " +
+               std::to_string(nd) +
+               "\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.1\naction iv.points 2\n"
+               "action iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\n"
+               "action light\ncalculate\nsave result.iv " +
+               name + ".iv\n";
+    };
+    EXPECT_EQ(0, RunUnder(kCooledWindowCell, lines("cooled_full", 0.0), 11));
+    EXPECT_EQ(0, RunUnder(kCooledWindowCell, lines("cooled_dim", 2.0), 11));
+    double collected[2] = {0.0, 0.0};
+    int k = 0;
+    for (const char* name : {"cooled_full.iv", "cooled_dim.iv"}) {
+        SCOPED_TRACE(name);
+        const programrun::Block a = Read(name, "light");
+        ASSERT_FALSE(a.rows.empty());
+        EXPECT_NEAR(0.0, a.rows[0][0], 1e-9);
+        ASSERT_GE(a.rows[0].size(), 4u);
+        const double J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
+        EXPECT_GT(generation, 0.0);
+        EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
+        EXPECT_LE(std::fabs(J), generation);
+        collected[k++] = -J / generation;
+    }
+    EXPECT_NEAR(collected[0], collected[1], 0.05 * collected[1]);
 }
 
 }  // namespace
