@@ -1,23 +1,42 @@
 #include "solver/tridiagonal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "physics/vector_clones.h"
 #include "ui/format.h"
 
 namespace {
 
-// The largest magnitude of a row; not a number when any entry is not.
-double RowScale(std::initializer_list<double> entries) {
-    double s = 0.0;
-    for (double e : entries) {
-        if (std::isnan(e)) return e;
-        s = std::max(s, std::fabs(e));
+// The largest magnitude of a row's entries; not a number when an entry is not (the first such
+// entry). Formed without a loop over a list, so the loops over the rows run straight through.
+[[gnu::always_inline]] inline double RowScale(double a, double b, double c, double f) {
+    const double s = std::max(std::max(std::max(std::fabs(a), std::fabs(b)), std::fabs(c)), std::fabs(f));
+    // A sum that is a number has no entry that is not one (infinities of both signs take the
+    // long road, which returns the largest magnitude for them).
+    if (!std::isnan(a + b + c + f)) [[likely]]
+        return s;
+    const double nan = std::isnan(c) ? c : f;
+    const double firstNan = std::isnan(a) ? a : std::isnan(b) ? b : nan;
+    return std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(f) ? firstNan : s;
+}
+
+// Each of the first N rows and its residue divided by the row's scale; an empty row (scale 0) is
+// divided by 1, which leaves it as it is, so its zero pivot fails the elimination.
+VELDO_VECTOR_CLONES void ScaleRows(std::array<double, 3>* rows, double* F, int N) {
+    for (int k = 0; k < N; ++k) {
+        double* row = rows[k].data();
+        const double s = RowScale(row[0], row[1], row[2], F[k]);
+        const double d = s == 0.0 ? 1.0 : s;
+        row[0] /= d;
+        row[1] /= d;
+        row[2] /= d;
+        F[k] /= d;
     }
-    return s;
 }
 
 // A pivot the elimination can divide by.
@@ -147,7 +166,9 @@ int calculate_dc_delta_psi(const CalculationVariables& cv, trimatrix& J, std::ve
         while (layerOfRow < L - 1 && k > m.lastPoint[layerOfRow]) ++layerOfRow;
         const bool interfaceRow = L > 0 && k == m.lastPoint[layerOfRow];
         auto& row = J[k];
-        const double s = RowScale({row[0], row[1], row[2], F[k], interfaceRow ? extra[layerOfRow] : 0.0});
+        const double scale = RowScale(row[0], row[1], row[2], F[k]);
+        const double e = interfaceRow ? extra[layerOfRow] : 0.0;
+        const double s = std::isnan(scale) ? scale : std::isnan(e) ? e : std::max(scale, std::fabs(e));
         if (s == 0.0) continue;  // an empty row; its zero pivot fails below
         row[0] /= s;
         row[1] /= s;
@@ -199,15 +220,7 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         std::fill_n(delta.begin(), N, 0.0);
         return 0;
     }
-    for (int k = 0; k < N; ++k) {
-        auto& row = J[k];
-        const double s = RowScale({row[0], row[1], row[2], F[k]});
-        if (s == 0.0) continue;
-        row[0] /= s;
-        row[1] /= s;
-        row[2] /= s;
-        F[k] /= s;
-    }
+    ScaleRows(&J[0], F.data(), N);
     // The plain elimination; where it meets an unusable pivot, or forms a pivot that the
     // elimination of one sign gives otherwise, it has lost a weak tie to rounding, and the solution
     // of that elimination is taken.
