@@ -70,10 +70,12 @@ enum class NegativeTies { Refused, TakenWhereOutweighed, TakenAsNone };
 // least twice: its pivot is the same Schur complement, formed by one subtraction that loses at most
 // a bit. Expects the rows scaled and writes the solution to `delta` and the pivots to `pivot`. False
 // where a row is not of that form, a pivot is not usable or the solution is not finite.
-bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N,
-                   NegativeTies negativeTies = NegativeTies::Refused) {
+// The elimination runs in two parts: the forward one (pivots and the eliminated right-hand side
+// into `delta`, the factors into `gamma`; false where a row is not of that form or a pivot is not
+// usable) and the back substitution (false where the solution is not finite).
+bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, double* gamma,
+                       int N, NegativeTies negativeTies) {
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
-    std::array<double, MAX_NUM_MESHPOINTS> gamma;
     double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
     double bound = 0.0;  // the sum of the magnitudes the eliminated right-hand side of that row was formed from
     for (int k = 0; k < N; ++k) {
@@ -113,10 +115,21 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
         bound /= beta;
         upperBefore = upper;
     }
+    return true;
+}
+
+bool SubstituteTiedRows(double* delta, const double* gamma, int N) {
     for (int k = N - 2; k >= 0; --k) delta[k] -= gamma[k + 1] * delta[k + 1];
     for (int k = 0; k < N; ++k)
         if (!std::isfinite(delta[k])) return false;
     return true;
+}
+
+bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N,
+                   NegativeTies negativeTies = NegativeTies::Refused) {
+    std::array<double, MAX_NUM_MESHPOINTS> gamma;
+    return EliminateTiedRows(J, F, delta, pivot, gamma.data(), N, negativeTies) &&
+           SubstituteTiedRows(delta, gamma.data(), N);
 }
 
 // Relative difference of two pivots beyond which the plain elimination has lost a tie.
@@ -229,7 +242,16 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         std::copy_n(tied.begin(), N, delta.begin());
         return 0;
     };
-    const bool tiedSolved = SolveTiedRows(J, F, tied.data(), tiedPivot.data(), N);
+    // The one-sign elimination's pivots are compared with the plain one's at every solve; its back
+    // substitution is run only where its solution is asked for.
+    std::array<double, MAX_NUM_MESHPOINTS> tiedGamma;
+    const bool tiedEliminated =
+        EliminateTiedRows(J, F, tied.data(), tiedPivot.data(), tiedGamma.data(), N, NegativeTies::Refused);
+    int tiedState = tiedEliminated ? -1 : 0;  // -1: not substituted yet; 0: not solved; 1: solved
+    const auto tiedSolved = [&]() {
+        if (tiedState < 0) tiedState = SubstituteTiedRows(tied.data(), tiedGamma.data(), N) ? 1 : 0;
+        return tiedState == 1;
+    };
     // Where both eliminations fail, the one-sign form once more, taking the rows whose negative tie
     // the eliminated rows outweigh; a solve that succeeds today is left as it is.
     const auto lastTry = [&]() {
@@ -240,7 +262,7 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
     };
     double beta = J[0][1];
     if (!Usable(beta)) {
-        if (tiedSolved || lastTry()) return tiedSolution();
+        if (tiedSolved() || lastTry()) return tiedSolution();
         return LUDecompositionError("calculate_dc_delta_u_or_v: main[0] = 0 at left contact, at start algorithm");
     }
     plainPivot[0] = beta;
@@ -252,7 +274,7 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         if (!Usable(beta)) {
             // Where both eliminations failed here, after the rows that the eliminated rows outweigh, the rows
             // with a negative tie taken as tied to nothing.
-            if (tiedSolved || lastTry() || lastTryAsNone()) return tiedSolution();
+            if (tiedSolved() || lastTry() || lastTryAsNone()) return tiedSolution();
             return LUDecompositionError(
                 ui::Format("calculate_dc_delta_u_or_v: alpha = 0 during forward substitution, meshpoint i = %i ", k));
         }
@@ -260,9 +282,10 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         delta[k] = (F[k] - delta[k - 1] * J[k][0]) / beta;
     }
     for (int k = N - 2; k >= 0; --k) delta[k] -= gamma[k + 1] * delta[k + 1];
-    if (tiedSolved) {
+    if (tiedEliminated) {
         for (int k = 0; k < N; ++k)
             if (std::fabs(plainPivot[k] - tiedPivot[k]) > kLostTie * std::fabs(tiedPivot[k])) {
+                if (!tiedSolved()) break;
                 if (FirstNonFinite(delta, N) < 0 &&
                     LargestMagnitude(tied, N) > kUndeterminedLevel * LargestMagnitude(delta, N)) {
                     undeterminedLevelSeen = true;
@@ -273,7 +296,7 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
     }
     const int bad = FirstNonFinite(delta, N);
     if (bad >= 0) {
-        if (tiedSolved || lastTry()) return tiedSolution();
+        if (tiedSolved() || lastTry()) return tiedSolution();
         return LUDecompositionError(
             ui::Format("calculate_dc_delta_u_or_v: no finite solution at meshpoint i = %i ", bad));
     }
