@@ -5,6 +5,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/energy_grid.h"
+#include "model/mesh.h"
 #include "physics/recombination_input.h"
 
 namespace {
@@ -15,6 +16,16 @@ void TakeOver(std::vector<double>& dst, const std::vector<double>& src) {
 }
 
 int Layers(const CalculationParameters& calc) { return std::clamp(calc.numberoflayers, 0, MAX_NUM_LAYERS); }
+
+// Zeroes the entries of one per-node array on the mesh's nodes outside the layer's: a record used
+// again for another mesh then reads on every node as a new one, whose entries outside its layer
+// are 0. Entries beyond the mesh's nodes are read by nobody.
+void ZeroOutsideLayer(std::array<double, MAX_NUM_MESHPOINTS>& a, const LayerNodes& nodes, int N) {
+    const int first = std::min(nodes.first, N);
+    std::fill_n(a.begin(), first, 0.0);
+    const int end = std::min(nodes.first + nodes.count, N);
+    if (end < N) std::fill(a.begin() + std::max(end, first), a.begin() + N, 0.0);
+}
 
 // Energy points of a level or interface defect: one for a single level, else the setting.
 // A distributed level given one point is calculated as a single level at its energy.
@@ -32,7 +43,21 @@ int EnergyPoints(EnergyDistribution& e, int discretisations) {
 
 void CreateRecdataStructures(CalculationVariables* cv, const RecDataTable* src) {
     CalculationParameters* calc = cv->calcParas;
-    if (calc == nullptr) return;
+    if (calc == nullptr) {
+        FreeRecdataStructures(cv);
+        return;
+    }
+    // Levels the set does not have hold no records.
+    for (int i = 0; i < MAX_NUM_LAYERS; ++i) {
+        const int defects = i < Layers(*calc) ? std::clamp(calc->srhteller[i], 0, MAX_NUM_DEFECTS) : 0;
+        for (int j = 0; j < MAX_NUM_DEFECTS; ++j) {
+            const int levels = j < defects ? std::clamp(calc->srh[i][j][0].numberoflevels, 0, MAX_NUM_LEVELS) : 0;
+            for (int k = levels; k < MAX_NUM_LEVELS; ++k) {
+                cv->rdata[i][j][k].clear();
+                cv->nenergies[i][j][k] = 0;
+            }
+        }
+    }
     for (int i = 0; i < Layers(*calc); ++i) {
         const int defects = std::clamp(calc->srhteller[i], 0, MAX_NUM_DEFECTS);
         for (int j = 0; j < defects; ++j) {
@@ -46,12 +71,17 @@ void CreateRecdataStructures(CalculationVariables* cv, const RecDataTable* src) 
                 EnergyAxis& axis = calc->energyaxis[i][j][k];
                 axis = bereken_energie_as(level.energydistribution, count, calc->widthtail, calc->widthgauss);
 
+                // Records kept from before are used again: every field the input sets is set anew
+                // (the per-node arrays over all entries), and the occupation loop's work arrays are
+                // emptied as a new record's.
                 std::vector<RecData>& records = cv->rdata[i][j][k];
-                records.clear();
                 records.resize(static_cast<std::size_t>(count));
                 const std::vector<RecData>* from = src != nullptr ? &(*src)[i][j][k] : nullptr;
                 for (int l = 0; l < count; ++l) {
                     RecData& record = records[l];
+                    for (std::vector<double>* work :
+                         {&record.f_tOld, &record.een_min_f_tOld, &record.g_n_maxOld, &record.g_p_maxOld})
+                        work->clear();
                     r_input_energie(cv, axis.E[l], &level, &record);
                     if (from != nullptr && l < static_cast<int>(from->size())) {
                         const RecData& old = (*from)[l];
@@ -68,7 +98,17 @@ void CreateRecdataStructures(CalculationVariables* cv, const RecDataTable* src) 
 
 void CreateIFRecdataStructures(CalculationVariables* cv, const IFRecDataTable* src) {
     CalculationParameters* calc = cv->calcParas;
-    if (calc == nullptr) return;
+    if (calc == nullptr) {
+        FreeIFRecdataStructures(cv);
+        return;
+    }
+    for (int i = 0; i < MAX_NUM_INTERFACES; ++i) {
+        const int defects = i + 1 < Layers(*calc) ? std::clamp(calc->numberofIFdefects[i], 0, MAX_NUM_IFDEFECTS) : 0;
+        for (int j = defects; j < MAX_NUM_IFDEFECTS; ++j) {
+            cv->ifrdata[i][j].clear();
+            cv->nIFenergies[i][j] = 0;
+        }
+    }
     for (int i = 0; i + 1 < Layers(*calc); ++i) {
         const int defects = std::clamp(calc->numberofIFdefects[i], 0, MAX_NUM_IFDEFECTS);
         for (int j = 0; j < defects; ++j) {
@@ -97,11 +137,26 @@ void CreateIFRecdataStructures(CalculationVariables* cv, const IFRecDataTable* s
 
 void CreateMetaRecDataStructure(CalculationVariables* cv, const MetaRecDataTable* src) {
     CalculationParameters* calc = cv->calcParas;
-    if (calc == nullptr) return;
+    if (calc == nullptr) {
+        FreeMetaRecDataStructure(cv);
+        return;
+    }
+    for (int i = Layers(*calc); i < MAX_NUM_LAYERS; ++i)
+        for (auto& transition : cv->mrdata[i]) transition.reset();
+    const int N = std::clamp(cv->mesh.N, 0, MAX_NUM_MESHPOINTS);
     for (int i = 0; i < Layers(*calc); ++i) {
+        const LayerNodes nodes = NodesOfLayer(cv->mesh, i);
         for (int j = 0; j < MAX_NUM_METATRANSITIONS; ++j) {
             std::unique_ptr<MetaRecData>& record = cv->mrdata[i][j];
-            if (!record) record = std::make_unique<MetaRecData>();
+            // A record kept from before is used again (a new one clears 80 KB): the input sets its
+            // fields and its arrays on the layer's nodes; the mesh's other nodes are zeroed here.
+            if (!record) {
+                record = std::make_unique<MetaRecData>();
+            } else {
+                for (auto& a : record->capture) ZeroOutsideLayer(a, nodes, N);
+                for (auto& a : record->Eact_x) ZeroOutsideLayer(a, nodes, N);
+                ZeroOutsideLayer(record->NtTotal, nodes, N);
+            }
             record->acceptorFraction.clear();
             record->donorFraction.clear();
             mr_input_energie(cv, &calc->metadefect[i][j], record.get(), i);

@@ -15,14 +15,3 @@ uv_trimatrix::uv_trimatrix(int n) : diagonal(Count(n)), lower(Count(n)), upper(C
 Phiuv_trimatrix::Phiuv_trimatrix(int n) : diagonal(Count(n)), lower(Count(n)), upper(Count(n)) {}
 trimatrix::trimatrix(int n) : rows_(Count(n)) {}
 
-int coerce(double& x, double lo, double hi) {
-    if (!(x <= hi)) {  // above hi, or unordered
-        x = hi;
-        return 1;
-    }
-    if (x < lo) {
-        x = lo;
-        return 1;
-    }
-    return 0;
-}

@@ -136,5 +136,16 @@ inline matrix_3x3 invert_3x3(const matrix_3x3& M, double det) {
 }
 
 // Clamps x into [lo, hi]; the upper bound is tested first, and a value that is not a number
-// (or a bound that is not) ends at hi. Returns 1 when x was changed, else 0.
-int coerce(double& x, double lo, double hi);
+// (or a bound that is not) ends at hi. Returns 1 when x was changed, else 0. Inline: the mesh
+// refinement clamps every carried fraction.
+inline int coerce(double& x, double lo, double hi) {
+    if (!(x <= hi)) {  // above hi, or unordered
+        x = hi;
+        return 1;
+    }
+    if (x < lo) {
+        x = lo;
+        return 1;
+    }
+    return 0;
+}

@@ -393,9 +393,13 @@ RefinementKeepsItsNodes::~RefinementKeepsItsNodes() { refinementKeepsNodes = bef
 int PointExists(const MeshData& mesh, int layer, double position) {
     if (layer < 0 || layer >= MAX_NUM_LAYERS) return 0;
     const int last = std::min(mesh.lastPoint[layer], MAX_NUM_MESHPOINTS - 1);
-    int j = std::max(mesh.firstPoint[layer], 0);
-    while (j <= last && mesh.x[j] < position) ++j;
-    return j <= last && mesh.x[j] == position ? 1 : 0;
+    const int first = std::max(mesh.firstPoint[layer], 0);
+    if (first > last) return 0;
+    // The nodes of a layer increase (a mesh whose steps are not all positive is not made), so the
+    // first node not before the position is found by halving.
+    const auto begin = mesh.x.begin();
+    const auto j = std::lower_bound(begin + first, begin + last + 1, position);
+    return j != begin + last + 1 && *j == position ? 1 : 0;
 }
 
 void InterpolateAndCopy(double* dest, const double* src, const MeshData& newMesh, const MeshData& oldMesh, int layers) {

@@ -50,7 +50,8 @@ private:
 // installed, -1 when `earlier` does not fit the state (the state is untouched).
 int ReturnToMesh(CalculationVariables& cv, const MeshData& earlier);
 
-// 1 when some node of layer `layer` of `mesh` lies exactly at `position`, else 0.
+// 1 when some node of layer `layer` of `mesh` lies exactly at `position`, else 0. The nodes of a
+// layer increase, as in every mesh made (found by halving).
 int PointExists(const MeshData& mesh, int layer, double position);
 
 // Carries `src` (values at the nodes of `oldMesh`) to the nodes of `newMesh` by linear

@@ -46,11 +46,10 @@ int CreateCalculationVariables(CalculationVariables* cv, GenerationParameters* g
     cv->tunneling_active = 0;
     cv->mesh.numberOfLayers = params != nullptr ? std::clamp(params->numberoflayers, 0, MAX_NUM_LAYERS) : 0;
     const int result = buildMesh == 1 ? DefineVELDOMesh(cv) : 0;
-    FreeRecdataStructures(cv);
+    // The records are built anew in the storage the state holds (the create routines empty the
+    // slots the set does not use).
     CreateRecdataStructures(cv, nullptr);
-    FreeIFRecdataStructures(cv);
     CreateIFRecdataStructures(cv, nullptr);
-    FreeMetaRecDataStructure(cv);
     CreateMetaRecDataStructure(cv, nullptr);
     if (metaPass == 0 && params != nullptr) FractionsFromDensities(cv);
     return result;
@@ -58,9 +57,6 @@ int CreateCalculationVariables(CalculationVariables* cv, GenerationParameters* g
 
 void CopyCalculationVariables(CalculationVariables* dst, const CalculationVariables* src) {
     if (dst == src) return;
-    FreeRecdataStructures(dst);
-    FreeIFRecdataStructures(dst);
-    FreeMetaRecDataStructure(dst);
 
     dst->iter_all = src->iter_all;
     dst->iter_psi = src->iter_psi;
@@ -107,6 +103,7 @@ void CopyCalculationVariables(CalculationVariables* dst, const CalculationVariab
 
     dst->mesh = src->mesh;
 
+    // The destination's records are built for the source's set and mesh in the storage they hold.
     CreateRecdataStructures(dst, &src->rdata);
     CreateIFRecdataStructures(dst, &src->ifrdata);
     CreateMetaRecDataStructure(dst, &src->mrdata);

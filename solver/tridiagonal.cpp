@@ -1,23 +1,42 @@
 #include "solver/tridiagonal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "physics/vector_clones.h"
 #include "ui/format.h"
 
 namespace {
 
-// The largest magnitude of a row; not a number when any entry is not.
-double RowScale(std::initializer_list<double> entries) {
-    double s = 0.0;
-    for (double e : entries) {
-        if (std::isnan(e)) return e;
-        s = std::max(s, std::fabs(e));
+// The largest magnitude of a row's entries; not a number when an entry is not (the first such
+// entry). Formed without a loop over a list, so the loops over the rows run straight through.
+[[gnu::always_inline]] inline double RowScale(double a, double b, double c, double f) {
+    const double s = std::max(std::max(std::max(std::fabs(a), std::fabs(b)), std::fabs(c)), std::fabs(f));
+    // A sum that is a number has no entry that is not one (infinities of both signs take the
+    // long road, which returns the largest magnitude for them).
+    if (!std::isnan(a + b + c + f)) [[likely]]
+        return s;
+    const double nan = std::isnan(c) ? c : f;
+    const double firstNan = std::isnan(a) ? a : std::isnan(b) ? b : nan;
+    return std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(f) ? firstNan : s;
+}
+
+// Each of the first N rows and its residue divided by the row's scale; an empty row (scale 0) is
+// divided by 1, which leaves it as it is, so its zero pivot fails the elimination.
+VELDO_VECTOR_CLONES void ScaleRows(std::array<double, 3>* rows, double* F, int N) {
+    for (int k = 0; k < N; ++k) {
+        double* row = rows[k].data();
+        const double s = RowScale(row[0], row[1], row[2], F[k]);
+        const double d = s == 0.0 ? 1.0 : s;
+        row[0] /= d;
+        row[1] /= d;
+        row[2] /= d;
+        F[k] /= d;
     }
-    return s;
 }
 
 // A pivot the elimination can divide by.
@@ -51,10 +70,12 @@ enum class NegativeTies { Refused, TakenWhereOutweighed, TakenAsNone };
 // least twice: its pivot is the same Schur complement, formed by one subtraction that loses at most
 // a bit. Expects the rows scaled and writes the solution to `delta` and the pivots to `pivot`. False
 // where a row is not of that form, a pivot is not usable or the solution is not finite.
-bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N,
-                   NegativeTies negativeTies = NegativeTies::Refused) {
+// The elimination runs in two parts: the forward one (pivots and the eliminated right-hand side
+// into `delta`, the factors into `gamma`; false where a row is not of that form or a pivot is not
+// usable) and the back substitution (false where the solution is not finite).
+bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, double* gamma,
+                       int N, NegativeTies negativeTies) {
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
-    std::array<double, MAX_NUM_MESHPOINTS> gamma;
     double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
     double bound = 0.0;  // the sum of the magnitudes the eliminated right-hand side of that row was formed from
     for (int k = 0; k < N; ++k) {
@@ -94,10 +115,21 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
         bound /= beta;
         upperBefore = upper;
     }
+    return true;
+}
+
+bool SubstituteTiedRows(double* delta, const double* gamma, int N) {
     for (int k = N - 2; k >= 0; --k) delta[k] -= gamma[k + 1] * delta[k + 1];
     for (int k = 0; k < N; ++k)
         if (!std::isfinite(delta[k])) return false;
     return true;
+}
+
+bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, int N,
+                   NegativeTies negativeTies = NegativeTies::Refused) {
+    std::array<double, MAX_NUM_MESHPOINTS> gamma;
+    return EliminateTiedRows(J, F, delta, pivot, gamma.data(), N, negativeTies) &&
+           SubstituteTiedRows(delta, gamma.data(), N);
 }
 
 // Relative difference of two pivots beyond which the plain elimination has lost a tie.
@@ -147,7 +179,9 @@ int calculate_dc_delta_psi(const CalculationVariables& cv, trimatrix& J, std::ve
         while (layerOfRow < L - 1 && k > m.lastPoint[layerOfRow]) ++layerOfRow;
         const bool interfaceRow = L > 0 && k == m.lastPoint[layerOfRow];
         auto& row = J[k];
-        const double s = RowScale({row[0], row[1], row[2], F[k], interfaceRow ? extra[layerOfRow] : 0.0});
+        const double scale = RowScale(row[0], row[1], row[2], F[k]);
+        const double e = interfaceRow ? extra[layerOfRow] : 0.0;
+        const double s = std::isnan(scale) ? scale : std::isnan(e) ? e : std::max(scale, std::fabs(e));
         if (s == 0.0) continue;  // an empty row; its zero pivot fails below
         row[0] /= s;
         row[1] /= s;
@@ -199,15 +233,7 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         std::fill_n(delta.begin(), N, 0.0);
         return 0;
     }
-    for (int k = 0; k < N; ++k) {
-        auto& row = J[k];
-        const double s = RowScale({row[0], row[1], row[2], F[k]});
-        if (s == 0.0) continue;
-        row[0] /= s;
-        row[1] /= s;
-        row[2] /= s;
-        F[k] /= s;
-    }
+    ScaleRows(&J[0], F.data(), N);
     // The plain elimination; where it meets an unusable pivot, or forms a pivot that the
     // elimination of one sign gives otherwise, it has lost a weak tie to rounding, and the solution
     // of that elimination is taken.
@@ -216,7 +242,16 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         std::copy_n(tied.begin(), N, delta.begin());
         return 0;
     };
-    const bool tiedSolved = SolveTiedRows(J, F, tied.data(), tiedPivot.data(), N);
+    // The one-sign elimination's pivots are compared with the plain one's at every solve; its back
+    // substitution is run only where its solution is asked for.
+    std::array<double, MAX_NUM_MESHPOINTS> tiedGamma;
+    const bool tiedEliminated =
+        EliminateTiedRows(J, F, tied.data(), tiedPivot.data(), tiedGamma.data(), N, NegativeTies::Refused);
+    int tiedState = tiedEliminated ? -1 : 0;  // -1: not substituted yet; 0: not solved; 1: solved
+    const auto tiedSolved = [&]() {
+        if (tiedState < 0) tiedState = SubstituteTiedRows(tied.data(), tiedGamma.data(), N) ? 1 : 0;
+        return tiedState == 1;
+    };
     // Where both eliminations fail, the one-sign form once more, taking the rows whose negative tie
     // the eliminated rows outweigh; a solve that succeeds today is left as it is.
     const auto lastTry = [&]() {
@@ -227,7 +262,7 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
     };
     double beta = J[0][1];
     if (!Usable(beta)) {
-        if (tiedSolved || lastTry()) return tiedSolution();
+        if (tiedSolved() || lastTry()) return tiedSolution();
         return LUDecompositionError("calculate_dc_delta_u_or_v: main[0] = 0 at left contact, at start algorithm");
     }
     plainPivot[0] = beta;
@@ -239,7 +274,7 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         if (!Usable(beta)) {
             // Where both eliminations failed here, after the rows that the eliminated rows outweigh, the rows
             // with a negative tie taken as tied to nothing.
-            if (tiedSolved || lastTry() || lastTryAsNone()) return tiedSolution();
+            if (tiedSolved() || lastTry() || lastTryAsNone()) return tiedSolution();
             return LUDecompositionError(
                 ui::Format("calculate_dc_delta_u_or_v: alpha = 0 during forward substitution, meshpoint i = %i ", k));
         }
@@ -247,9 +282,10 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         delta[k] = (F[k] - delta[k - 1] * J[k][0]) / beta;
     }
     for (int k = N - 2; k >= 0; --k) delta[k] -= gamma[k + 1] * delta[k + 1];
-    if (tiedSolved) {
+    if (tiedEliminated) {
         for (int k = 0; k < N; ++k)
             if (std::fabs(plainPivot[k] - tiedPivot[k]) > kLostTie * std::fabs(tiedPivot[k])) {
+                if (!tiedSolved()) break;
                 if (FirstNonFinite(delta, N) < 0 &&
                     LargestMagnitude(tied, N) > kUndeterminedLevel * LargestMagnitude(delta, N)) {
                     undeterminedLevelSeen = true;
@@ -260,7 +296,7 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
     }
     const int bad = FirstNonFinite(delta, N);
     if (bad >= 0) {
-        if (tiedSolved || lastTry()) return tiedSolution();
+        if (tiedSolved() || lastTry()) return tiedSolution();
         return LUDecompositionError(
             ui::Format("calculate_dc_delta_u_or_v: no finite solution at meshpoint i = %i ", bad));
     }

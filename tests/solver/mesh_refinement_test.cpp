@@ -683,6 +683,27 @@ TEST(PointExists, OnlyExactNodePositionsOfTheLayer) {
     EXPECT_EQ(PointExists(m, 1, 1.0), 1);
 }
 
+// On a long layer (the search halves it) every node is found, and no position between, before or
+// after the layer's nodes, nor one that is not a number, is taken for one.
+TEST(PointExists, EveryNodeOfALongLayerAndNothingBetween) {
+    MeshData m;
+    m.numberOfLayers = 3;
+    m.N = 300;
+    m.firstPoint = {0, 38, 201};
+    m.lastPoint = {37, 200, 299};
+    for (int k = 0; k < 300; ++k) m.x[k] = 0.001 * k + 1e-6 * k * k;
+    for (int l = 0; l < 3; ++l)
+        for (int k = m.firstPoint[l]; k <= m.lastPoint[l]; ++k) {
+            EXPECT_EQ(PointExists(m, l, m.x[k]), 1) << l << " " << k;
+            EXPECT_EQ(PointExists(m, l, std::nextafter(m.x[k], 1.0)), 0) << l << " " << k;
+            EXPECT_EQ(PointExists(m, l, std::nextafter(m.x[k], -1.0)), 0) << l << " " << k;
+        }
+    EXPECT_EQ(PointExists(m, 1, m.x[37]), 0);   // a node of the layer before
+    EXPECT_EQ(PointExists(m, 1, m.x[201]), 0);  // a node of the layer after
+    EXPECT_EQ(PointExists(m, 2, std::nan("")), 0);
+    EXPECT_EQ(PointExists(m, 7, m.x[0]), 0);
+}
+
 TEST(InterpolateAndCopy, IdenticalMeshGivesTheOldValues) {
     MeshData m;
     m.numberOfLayers = 2;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,45 @@ TEST(TridiagonalSolve, ScalingARowChangesNothing) {
             std::max({std::fabs(b.J[k][0]), std::fabs(b.J[k][1]), std::fabs(b.J[k][2]), std::fabs(b.F[k])});
         if (k == 14) largest = std::max(largest, std::fabs(b.extra[0]));
         EXPECT_DOUBLE_EQ(largest, 1.0) << k;
+    }
+}
+
+// The carrier system's rows are scaled entry by entry by their largest magnitude (the residue
+// included): an empty row is left as it is, a row with an entry that is not a number becomes not a
+// number, and every other row is the exact quotient (infinities of both signs in one row included),
+// at any row count.
+TEST(TridiagonalSolve, CarrierRowsAreEachDividedByTheirLargestMagnitude) {
+    struct Case {
+        int nanAt;  // entry of row 6 made not a number (3: the residue), or -1
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    for (const Case c : {Case{-1}, Case{0}, Case{1}, Case{2}, Case{3}}) {
+        Layout lay(1, 11);
+        System s(lay);
+        s.J[4] = {0.0, 0.0, 0.0};
+        s.F[4] = 0.0;
+        s.J[8] = {-3.0, -7.5, 2.0};  // the largest entry negative
+        s.J[2] = {inf, 1.0, -inf};    // a sum that is not a number, with no entry that is not one
+        if (c.nanAt >= 0 && c.nanAt < 3) s.J[6][c.nanAt] = std::nan("");
+        if (c.nanAt == 3) s.F[6] = std::nan("");
+        const trimatrix J = s.J;
+        const std::vector<double> F = s.F;
+        std::vector<double> delta(11);
+        calculate_dc_delta_u_or_v(*lay.cv, s.J, s.F, delta);
+        for (int k = 0; k < 11; ++k) {
+            const double scale = std::max({std::fabs(J[k][0]), std::fabs(J[k][1]), std::fabs(J[k][2]), std::fabs(F[k])});
+            for (int e = 0; e < 4; ++e) {
+                const double before = e < 3 ? J[k][e] : F[k];
+                const double after = e < 3 ? s.J[k][e] : s.F[k];
+                if (k == 6 && c.nanAt >= 0)
+                    EXPECT_TRUE(std::isnan(after)) << c.nanAt << " " << e;
+                else if (k == 4)
+                    EXPECT_EQ(after, 0.0) << e;
+                else
+                    EXPECT_TRUE(same(after, before / scale)) << c.nanAt << " row " << k << " entry " << e;
+            }
+        }
     }
 }
 
