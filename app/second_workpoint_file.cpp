@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "app/action_panel.h"
 #include "app/comment_header_panel.h"
@@ -288,10 +289,16 @@ std::string WP2Text() {
     std::string text;
     // Room for a %f of the largest double (309 digits): a cut number would read back as another.
     char value[512];
+    // A real value that its digits show as zero is written without a sign, as the action list writes
+    // it: "-0.00" would be read back as zero and written "0.00".
     auto line = [&](const char* keyword, const char* format, auto v, const char* unit) {
-        std::snprintf(value, sizeof value, format, v);
-        text += keyword;
-        text += value;
+        if constexpr (std::is_floating_point_v<decltype(v)>) {
+            text += keyword + FixedWithoutSignedZero(format, v);
+        } else {
+            std::snprintf(value, sizeof value, format, v);
+            text += keyword;
+            text += value;
+        }
         text += unit;
         text += '\n';
     };

@@ -254,7 +254,10 @@ int WriteInLines(int fileHandle, const std::string& text);
 
 // The absorption lines of pure A (material 0) or pure B (1): the source, the coefficient lines and
 // the model's lines, or the file's name without drive and directory. `fileName` receives that
-// name when the source is a file, and is emptied otherwise.
-void WriteAbsorptionLines(std::string& out, const LayerAbsorption& a, int material, std::string& fileName);
+// name when the source is a file, and is emptied otherwise. `bandGap` is the material's band gap
+// as its "Eg" line holds it: the coefficient lines give A and B of the model as a read of the
+// written lines sets it up (its parameters as written, with that band gap).
+void WriteAbsorptionLines(std::string& out, const LayerAbsorption& a, int material, std::string& fileName,
+                          double bandGap);
 
 }  // namespace deffile

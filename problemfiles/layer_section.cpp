@@ -2,6 +2,7 @@
 // tunnelling switch and the absorption of pure A and pure B.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -286,14 +287,34 @@ void SettleCompositionTypes(CellDefinition& cell) {
     }
 }
 
-void WriteAbsorptionLines(std::string& out, const LayerAbsorption& a, int material, std::string& fileName) {
+namespace {
+
+// The model as a read of its written lines sets it up: each parameter as its line's digits give
+// it, and the band gap as the "Eg" line's digits give it (the reader writes that gap into every
+// submodel). The coefficient lines are formed from it, so that a reload forms the same ones: a
+// value that lies on a rounding boundary of the coefficient's digits would otherwise round one way
+// from the unrounded parameters and the other way from the written ones.
+AbsorptionModel ModelAsWritten(const AbsorptionModel& model, double bandGap) {
+    AbsorptionModel written = model;
+    int current = -1;
+    for (const std::string& line : AbsorptionModelLines(model)) ReadAbsorptionModelLine(line, &written, &current);
+    const std::string gap = ui::Format("%f[w10p6]", bandGap);
+    WriteEgInAbsorptionModel(&written, std::strtod(gap.c_str(), nullptr));
+    return written;
+}
+
+}  // namespace
+
+void WriteAbsorptionLines(std::string& out, const LayerAbsorption& a, int material, std::string& fileName,
+                          double bandGap) {
     fileName.clear();
     const int source = material == 0 ? a.absorptionsourceA : a.absorptionsourceB;
     const AbsorptionModel& model = material == 0 ? a.absorptionmodelA : a.absorptionmodelB;
     const std::string& file = material == 0 ? a.absorptionfileA : a.absorptionfileB;
     if (source == 0) {
         double A = 0.0, B = 0.0;
-        ExtractBestAandBFromAbsorptionModel(&model, &A, &B);
+        const AbsorptionModel written = ModelAsWritten(model, bandGap);
+        ExtractBestAandBFromAbsorptionModel(&written, &A, &B);
         if (material == 0) {
             Put(out,
                 "absorptionmodel pure A material (y=0) : coefficients A and B (line inserted for compatibility "
@@ -335,9 +356,9 @@ void WriteAbsorptionLines(std::string& out, const LayerAbsorption& a, int materi
 namespace {
 
 void WriteAbsorption(std::string& out, const LayerAbsorption& a, int material, int index,
-                     const std::string& definitionPath) {
+                     const std::string& definitionPath, double bandGap) {
     std::string name;
-    WriteAbsorptionLines(out, a, material, name);
+    WriteAbsorptionLines(out, a, material, name, bandGap);
     if (!name.empty() && MissingFromDirectory(VELDO_ABSORPTION_DIRECTORY, name))
         ui::MessagePopup(
             "Warning !",
@@ -393,8 +414,8 @@ void WriteLayerSection(std::string& out, const LayerParameters& layer, int index
     graded(m.Na, DependenceKeyword(m.Na, "Na(y)", "Na(x)", "Na(uniform)"), "[/m^3]", 1, 13, 6);
     graded(m.Nd, DependenceKeyword(m.Nd, "Nd(y)", "Nd(x)", "Nd(uniform)"), "[/m^3]", 1, 13, 6);
     graded(m.absorption.absorptiongrading, "absorption grading", "[nm]", 0, 8, 2);
-    WriteAbsorption(out, m.absorption, 0, index, definitionPath);
-    WriteAbsorption(out, m.absorption, 1, index, definitionPath);
+    WriteAbsorption(out, m.absorption, 0, index, definitionPath, m.Eg.pureA);
+    WriteAbsorption(out, m.absorption, 1, index, definitionPath, m.Eg.pureB);
     Put(out, "\n");
 }
 

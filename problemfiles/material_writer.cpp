@@ -54,7 +54,7 @@ std::string MaterialText(const MaterialParameters& m, int withThickness, int wit
     graded(m.absorption.absorptiongrading, "absorption grading", "[nm]", 0, 8, 2);
     for (int material : {0, 1}) {
         std::string name;
-        deffile::WriteAbsorptionLines(out, m.absorption, material, name);
+        deffile::WriteAbsorptionLines(out, m.absorption, material, name, material == 0 ? m.Eg.pureA : m.Eg.pureB);
         if (!name.empty()) absorptionFiles.push_back(name);
     }
     return out;

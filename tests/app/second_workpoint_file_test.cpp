@@ -179,6 +179,24 @@ TEST_F(SecondWorkpointFile, ATransmissionAloneGoesRoundUnchanged) {
     }
 }
 
+// Small negative values of every real line (a temperature of -0.0001 K was written "-0.00 K",
+// read back as zero and written "0.00 K"): each is written without its sign and goes round.
+TEST_F(SecondWorkpointFile, ValuesShownAsZeroAreWrittenWithoutASign) {
+    ASSERT_GE(SetWP2FromFile(Write("signed-zeros.wp2", "Secondworkpoint Temperature : -0.0001\n"
+                                                       "Secondworkpoint Voltage : -0.00001\n"
+                                                       "Secondworkpoint short wavelength cut off : -0.001\n"
+                                                       "Secondworkpoint long wavelength cut off : -0.004\n"
+                                                       "Secondworkpoint attenuation : -0.00002\n")),
+              0);
+    ASSERT_EQ(0, SaveWP2File(Path("signed-zeros-first.wp2"), 0));
+    const std::string first = Bytes(Path("signed-zeros-first.wp2"));
+    EXPECT_EQ(std::string::npos, first.find("-0.0")) << first;
+    EXPECT_NE(std::string::npos, first.find("Secondworkpoint Temperature :     0.00 K\n")) << first;
+    ASSERT_GE(SetWP2FromFile(Path("signed-zeros-first.wp2")), 0);
+    ASSERT_EQ(0, SaveWP2File(Path("signed-zeros-second.wp2"), 0));
+    EXPECT_EQ(first, Bytes(Path("signed-zeros-second.wp2")));
+}
+
 TEST_F(SecondWorkpointFile, ParameterLineOfAnUnknownModelWritesNothing) {
     const std::string before = Digest();
     const std::string path = Write("unknown.wp2",

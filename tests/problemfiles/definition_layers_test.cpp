@@ -69,6 +69,26 @@ TEST_F(DefinitionFileTest, OlderCoefficientLinesFillBothModels) {
     EXPECT_NE(text.find("\nA : 1.000e+07 [/(m*sqrt(eV))]"), std::string::npos);
 }
 
+// Coefficient lines formed from the model as its written lines give it back. A = 6.0505e6 at a
+// band gap of 1.2 eV sets the square-root law's parameter 66279.915..., written 6.627991e+04: the
+// first save's A (from the parameter as read) and the next one's (from it as written) lay on both
+// sides of 6.0505e6 and were written 6.050e+06 and 6.051e+06. A band gap beyond the written digits
+// the same.
+TEST_F(DefinitionFileTest, CoefficientLinesGoRoundUnchanged) {
+    for (const char* lines : {"Eg :\t1.2\nabsorptionmodel : coefficients\nA : 6.0505e6\n",
+                              "Eg :\t1.2\nabsorptionmodel : coefficients\nA :6.0505e+06\nB : 7.1234567e3\n",
+                              "Eg :\t1.20000049\nabsorptionmodel : coefficients\nA : 6.0505e6\n"}) {
+        SCOPED_TRACE(lines);
+        ASSERT_EQ(Load("edge.def", OneLayer(lines)), 1);
+        TakeOverLoadedCell();
+        SaveThroughPanel(PathOf("edge1.def"));
+        ASSERT_EQ(lees_structuurfile(PathOf("edge1.def"), &parameterset1), 1);
+        TakeOverLoadedCell();
+        SaveThroughPanel(PathOf("edge2.def"));
+        EXPECT_EQ(ReadBytes(dir_ / "edge1.def"), ReadBytes(dir_ / "edge2.def"));
+    }
+}
+
 TEST_F(DefinitionFileTest, TunnelingInLayerRaisesIntraband) {
     ASSERT_EQ(Load("tl.def", OneLayer("Tunneling in layer: 1")), 1);
     EXPECT_EQ(parameterset1.convParas.Tunnelintraband_allowed, 1);
