@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -226,6 +228,15 @@ struct LastGeneration {
     std::vector<int> layer;                  // per node
     std::vector<int> row;                    // per node, index into rows
     std::vector<double> G;
+    // The wavelengths that added to G; per node counted from the entry contact its row (`slot`) of
+    // `adding.size()` entries in `depth` and `flux`: the optical depth of each wavelength and its
+    // flux. Rows no node holds are `spare`; a new mesh takes the rows of its kept nodes as they are.
+    std::vector<int> adding;
+    std::vector<double> depth;
+    std::vector<double> flux;
+    std::vector<int> slot;
+    std::vector<int> spare;
+    std::size_t width = 0;  // entries per row
 };
 
 LastGeneration& Last() {
@@ -234,6 +245,7 @@ LastGeneration& Last() {
 }
 
 thread_local int keptLastCall = 0;
+thread_local long fluxesTakenLastCall = 0;
 
 // True when the flux of every wavelength is phi exp(-depth from the entry contact) at every node:
 // no reflection at the far contact, the layers cover the mesh, no step and no absorption negative
@@ -251,40 +263,6 @@ bool DirectLightOnly(const CalculationVariables& cv, const GenerationParameters&
     for (int i = 0; i + 1 < mesh.N; ++i)
         if (!(mesh.h[Index(i)] >= 0.0)) return false;
     return true;
-}
-
-// The flux of wavelength `a` at the nodes [from, upTo) where the light is direct only (see
-// DirectLightOnly): phi exp(-depth), the depth summed as in FluxesOfWavelength, only the one from
-// the entry contact, and phi that of FluxesOfWavelength with its reflection factor 1.
-void DirectFluxesOfWavelength(const CalculationVariables& cv, const GenerationParameters& gp, int a,
-                              int generationMode, const std::vector<const double*>& rowData,
-                              const std::vector<std::size_t>& rowSize, const std::vector<int>& layerOf, Depths& w,
-                              double* block, int from, int upTo) {
-    const MeshData& mesh = cv.mesh;
-    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
-    const std::size_t at = Index(a);
-    const double incoming = at < gp.incomingFlux_us.size() ? gp.incomingFlux_us[at] : 0.0;
-    if (incoming == 0.0 || generationMode == 1) {
-        std::fill(block + from, block + upTo, 0.0);
-        return;
-    }
-    auto alfa = [&](int k) { return at < rowSize[Index(k)] ? rowData[Index(k)][at] : 0.0; };
-    const bool fromLeft = gp.side == -1;
-    std::vector<double>& depth = fromLeft ? w.D : w.E;
-    if (fromLeft) {
-        depth[0] = 0.0;
-        for (int i = 1; i < upTo; ++i) depth[Index(i)] = depth[Index(i - 1)] + alfa(i - 1) * mesh.h[Index(i - 1)];
-    } else {
-        depth[Index(N - 1)] = 0.0;
-        for (int i = N - 2; i >= from; --i) depth[Index(i)] = depth[Index(i + 1)] + alfa(i + 1) * mesh.h[Index(i)];
-    }
-    const double unscale = schaal.length / schaal.diffusion;
-    const double M = 1.0;
-    std::array<double, MAX_NUM_LAYERS> phi{};
-    const int L = std::clamp(mesh.numberOfLayers, 0, MAX_NUM_LAYERS);
-    for (int l = 0; l < L; ++l) phi[Index(l)] = incoming * unscale / schaal.density[Index(l)] * M;
-    for (int k = from; k < upTo; ++k)
-        block[Index(k)] = phi[Index(layerOf[Index(k)])] * std::exp(-depth[Index(k)]);
 }
 
 // True when `last` was formed from the same light, layers and distinct rows as the present call.
@@ -350,6 +328,169 @@ void Remember(LastGeneration& last, const CalculationVariables& cv, const Genera
     last.valid = true;
 }
 
+// For every node of `mesh`, the node of the last mesh at the same position (the same bits) in the
+// same layer, or -1. The positions of both meshes rise (no step is negative).
+void MatchLastNodes(const LastGeneration& last, const MeshData& mesh, const std::vector<int>& layer,
+                    std::vector<int>& match) {
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    int o = 0;
+    for (int k = 0; k < N; ++k) {
+        const double x = mesh.x[Index(k)];
+        while (o < last.N &&
+               (last.x[Index(o)] < x || (last.x[Index(o)] == x && last.layer[Index(o)] < layer[Index(k)])))
+            ++o;
+        match[Index(k)] =
+            o < last.N && SameBits(&last.x[Index(o)], &x, 1) && last.layer[Index(o)] == layer[Index(k)] ? o : -1;
+    }
+}
+
+bool SameDouble(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// G of every node under direct light only (see DirectLightOnly), the flux of wavelength a at a node
+// phi exp(-depth): phi that of FluxesOfWavelength with its reflection factor 1, the depth summed from
+// the entry contact as there; each node's sum over the wavelengths in their order, as in
+// CalculateGeneration. The nodes are gone through from the entry contact inwards, all wavelengths of
+// a node together. With the same light as the last call:
+// - the nodes next to the entry contact whose path is that of the last mesh (KeptFromEntry) take
+//   their G, depths and fluxes from it;
+// - a further node at the position of a node of the last mesh in the same layer takes that node's
+//   flux of each wavelength whose depth has the same bits (the flux is a function of the layer and
+//   the depth): a refinement changes the depths beyond it by a rounding or none, and exp is the cost.
+void DirectGeneration(const CalculationVariables& cv, GenerationParameters& gp, int generationMode,
+                      const std::vector<int>& adding, const std::vector<const AbsorptionRow*>& distinct,
+                      const std::vector<int>& layerOf, const std::vector<int>& distinctOf,
+                      const std::vector<const double*>& rowOf) {
+    LastGeneration& last = Last();
+    const MeshData& mesh = cv.mesh;
+    const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const std::size_t n = adding.size();
+    const bool fromLeft = gp.side == -1;
+    auto node = [&](int j) { return fromLeft ? j : N - 1 - j; };
+
+    // Rows of another width hold nothing for this call.
+    if (last.width != n) {
+        last.width = n;
+        last.depth.clear();
+        last.flux.clear();
+        last.slot.clear();
+        last.spare.clear();
+    }
+    const bool same = last.valid && last.adding == adding && static_cast<int>(last.slot.size()) == last.N &&
+                      SameLight(last, cv, gp, generationMode, distinct);
+    const int kept = same ? KeptFromEntry(last, mesh, layerOf, distinctOf) : 0;
+    keptLastCall = kept;
+    fluxesTakenLastCall = 0;
+    for (int j = 0; j < kept; ++j) gp.G[Index(node(j))] = last.G[Index(fromLeft ? j : last.N - 1 - j)];
+    const int lastN = same ? last.N : 0;
+    if (!same)
+        for (const int r : last.slot) last.spare.push_back(r);
+    thread_local std::vector<int> slot;
+    slot.assign(last.slot.begin(), last.slot.begin() + kept);
+    slot.resize(Index(N), -1);
+    // A row for a node: a spare one, else one more (the rows grow by a quarter at a time).
+    auto take = [&]() {
+        if (last.spare.empty()) {
+            const std::size_t rows = n == 0 ? 0 : last.depth.size() / n;
+            const std::size_t more = std::max<std::size_t>(8, rows / 4);
+            last.depth.resize((rows + more) * n);
+            last.flux.resize((rows + more) * n);
+            for (std::size_t r = rows + more; r-- > rows;) last.spare.push_back(static_cast<int>(r));
+        }
+        const int r = last.spare.back();
+        last.spare.pop_back();
+        return r;
+    };
+
+    if (kept < N) {
+        // Each distinct row and each layer's phi over the adding wavelengths.
+        thread_local std::vector<double> alfa;
+        thread_local std::vector<double> phi;
+        thread_local std::vector<char> dark;
+        alfa.resize(distinct.size() * n);
+        for (std::size_t d = 0; d < distinct.size(); ++d)
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t at = Index(adding[i]);
+                alfa[d * n + i] = at < distinct[d]->size() ? (*distinct[d])[at] : 0.0;
+            }
+        const int L = std::clamp(mesh.numberOfLayers, 0, MAX_NUM_LAYERS);
+        const double unscale = schaal.length / schaal.diffusion;
+        const double M = 1.0;
+        phi.resize(Index(L) * n);
+        dark.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = Index(adding[i]);
+            const double incoming = at < gp.incomingFlux_us.size() ? gp.incomingFlux_us[at] : 0.0;
+            dark[i] = incoming == 0.0 || generationMode == 1 ? 1 : 0;
+            for (int l = 0; l < L; ++l) phi[Index(l) * n + i] = incoming * unscale / schaal.density[Index(l)] * M;
+        }
+        thread_local std::vector<int> match;
+        match.assign(Index(N), -1);
+        if (same) MatchLastNodes(last, mesh, layerOf, match);
+        // The last mesh's rows beyond the kept nodes are given up once no further node can take
+        // from them (the nodes matched rise with j).
+        int released = kept;
+        auto releaseUpTo = [&](int end) {
+            for (; released < std::min(end, lastN); ++released) last.spare.push_back(last.slot[Index(released)]);
+        };
+
+        for (int j = kept; j < N; ++j) {
+            const int k = node(j);
+            const int o = match[Index(k)];
+            const int jo = o < 0 ? -1 : (fromLeft ? o : lastN - 1 - o);
+            if (jo >= kept) releaseUpTo(jo);
+            slot[Index(j)] = take();
+            double* D = last.depth.data() + Index(slot[Index(j)]) * n;
+            double* F = last.flux.data() + Index(slot[Index(j)]) * n;
+            if (j == 0) {
+                std::fill_n(D, n, 0.0);
+            } else {
+                // The step between the node and its neighbour towards the entry contact, and that
+                // neighbour's absorption.
+                const int before = node(j - 1);
+                const double h = mesh.h[Index(fromLeft ? k - 1 : k)];
+                const double* A = alfa.data() + Index(distinctOf[Index(before)]) * n;
+                const double* P = last.depth.data() + Index(slot[Index(j - 1)]) * n;
+                for (std::size_t i = 0; i < n; ++i) D[i] = P[i] + A[i] * h;
+            }
+            const double* ph = phi.data() + Index(layerOf[Index(k)]) * n;
+            if (jo >= kept && jo >= released) {
+                const double* OD = last.depth.data() + Index(last.slot[Index(jo)]) * n;
+                const double* OF = last.flux.data() + Index(last.slot[Index(jo)]) * n;
+                long taken = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (dark[i] != 0) {
+                        F[i] = 0.0;
+                    } else if (SameDouble(D[i], OD[i])) {
+                        F[i] = OF[i];
+                        ++taken;
+                    } else {
+                        F[i] = ph[i] * std::exp(-D[i]);
+                    }
+                }
+                fluxesTakenLastCall += taken;
+                releaseUpTo(jo + 1);
+            } else {
+                for (std::size_t i = 0; i < n; ++i) F[i] = dark[i] != 0 ? 0.0 : ph[i] * std::exp(-D[i]);
+            }
+            if (rowOf[Index(k)] != nullptr) {
+                const double* A = alfa.data() + Index(distinctOf[Index(k)]) * n;
+                double sum = gp.G[Index(k)];
+                for (std::size_t i = 0; i < n; ++i) sum += A[i] * F[i];
+                gp.G[Index(k)] = sum;
+            }
+        }
+        releaseUpTo(lastN);
+    } else {
+        // A mesh kept whole gives up the rows of the last mesh's nodes beyond its own.
+        for (int j = N; j < lastN; ++j) last.spare.push_back(last.slot[Index(j)]);
+    }
+    last.slot.swap(slot);
+    Remember(last, cv, gp, generationMode, distinct, layerOf, distinctOf);
+    last.adding = adding;
+    // The rates at the nodes (kept above for the next call) into their means over the boxes.
+    GenerationBoxMeans(mesh, gp.G);
+}
+
 }  // namespace
 
 void CalculateIncomingFluxes(CalculationVariables* cv, GenerationParameters* gp, double c_ph, int mode) {
@@ -396,6 +537,7 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
     if (IPV_Mode == 1 || !gp->flux.empty()) {
         last.valid = false;
         keptLastCall = 0;
+        fluxesTakenLastCall = 0;
         CalculateFluxes(cv, gp, generationMode);
         CalculateGeneration(cv, gp);
         return;
@@ -408,20 +550,12 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
     // The rows that take part, as in CalculateGeneration: those of the layers' nodes that cover the
     // grid; every other node keeps G = 0.
     thread_local std::vector<const double*> rowOf;
-    thread_local std::vector<const double*> rowData;
-    thread_local std::vector<std::size_t> rowSize;
     rowOf.assign(Index(N), nullptr);
-    rowData.assign(Index(N), nullptr);
-    rowSize.assign(Index(N), 0);
     for (int l = 0; l < mesh.numberOfLayers; ++l) {
         const LayerNodes nodes = NodesOfLayer(mesh, l);
         for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
             const AbsorptionRow& row = gp->alfa[Index(k)];
             if (row.size() >= Index(nlambda)) rowOf[Index(k)] = row.data();
-            if (k >= 0 && k < N) {
-                rowData[Index(k)] = row.data();
-                rowSize[Index(k)] = row.size();
-            }
         }
     }
     // The distinct rows of the layers' nodes (nodes of one composition share theirs), with their
@@ -452,44 +586,29 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
     if (adding.empty()) {
         last.valid = false;
         keptLastCall = 0;
+        fluxesTakenLastCall = 0;
         return;
     }
-    // The nodes next to the entry contact whose G the last call formed already.
-    const bool direct = DirectLightOnly(*cv, *gp, distinct);
-    const int kept = direct && SameLight(last, *cv, *gp, generationMode, distinct)
-                         ? KeptFromEntry(last, mesh, layerOf, distinctOf)
-                         : 0;
-    keptLastCall = kept;
-    const bool fromLeft = gp->side == -1;
-    const int from = fromLeft ? kept : 0;
-    const int upTo = fromLeft ? N : N - kept;
-
+    if (DirectLightOnly(*cv, *gp, distinct)) {
+        DirectGeneration(*cv, *gp, generationMode, adding, distinct, layerOf, distinctOf, rowOf);
+        return;
+    }
+    last.valid = false;
+    keptLastCall = 0;
+    fluxesTakenLastCall = 0;
     Depths& work = Work(N);
     thread_local std::vector<double> column;
     column.resize(Index(N));
     // Each node's sum runs over the wavelengths in their order, as in CalculateGeneration, so G is
     // the same to the bit.
-    for (std::size_t i = 0; i < adding.size() && from < upTo; ++i) {
-        const int a = adding[i];
-        if (direct)
-            DirectFluxesOfWavelength(*cv, *gp, a, generationMode, rowData, rowSize, layerOf, work, column.data(), from,
-                                     upTo);
-        else
-            FluxesOfWavelength(cv, gp, a, generationMode, work, column.data(), from, upTo);
-        for (int k = from; k < upTo; ++k)
+    for (const int a : adding) {
+        FluxesOfWavelength(cv, gp, a, generationMode, work, column.data());
+        for (int k = 0; k < N; ++k)
             if (const double* row = rowOf[Index(k)]; row != nullptr) gp->G[Index(k)] += row[a] * column[Index(k)];
     }
-    for (int j = 0; j < kept; ++j) {
-        const int k = fromLeft ? j : N - 1 - j;
-        const int o = fromLeft ? j : last.N - 1 - j;
-        gp->G[Index(k)] = last.G[Index(o)];
-    }
-    if (direct)
-        Remember(last, *cv, *gp, generationMode, distinct, layerOf, distinctOf);
-    else
-        last.valid = false;
-    // The rates at the nodes (kept above for the next call) into their means over the boxes.
     GenerationBoxMeans(mesh, gp->G);
 }
 
 int GenerationNodesKeptLastCall() { return keptLastCall; }
+
+long GenerationFluxesTakenLastCall() { return fluxesTakenLastCall; }

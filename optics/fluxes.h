@@ -40,3 +40,8 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
 // it again (the same light on a mesh that kept those nodes and their whole path to the entry
 // contact, without reflection at the far contact); 0 when it formed every G.
 int GenerationNodesKeptLastCall();
+
+// Fluxes (one wavelength at one node) that the last CalculateGenerationOfLight took from the call
+// before it beyond the kept nodes: a node where a node of that call's mesh lay, in the same layer,
+// whose optical depth from the entry contact came out with the same bits; 0 when it formed every flux.
+long GenerationFluxesTakenLastCall();

@@ -515,6 +515,63 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptCase{"LayerUnit", 1, 0.0, Change::LayerUnit, false}),
     [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
+// A sweep refines its mesh again and again and goes back to stored meshes. Beyond the kept nodes a
+// node where a node of the last mesh lay takes that node's flux of each wavelength whose optical
+// depth came out with the same bits. Through a chain of meshes (nodes added far from the entry,
+// next to it, taken away again) every G is the one a fresh record forms, to the bit, and fluxes
+// are taken.
+TEST_F(KeptNodes, AChainOfMeshesLendsFluxesAndGivesTheGenerationOfAFreshRecord) {
+    for (const int side : {-1, 1}) {
+        SCOPED_TRACE(side);
+        Lay(KeptCase{"", side, 0.0, Change::RefinedFarFromEntry, true}, {9, 13});
+        // 40 wavelengths, absorptions from 1e4 to 1e7 /m, some light without absorption.
+        const int n = 40;
+        std::vector<double> lambda, watt, rowA, rowB;
+        for (int i = 0; i < n; ++i) {
+            lambda.push_back(300.0 + 20.0 * i);
+            watt.push_back(1.0);
+            rowA.push_back(i % 7 == 6 ? 0.0 : 1e7 * std::pow(0.85, i) * schaal.length);
+            rowB.push_back(2e6 * std::pow(0.8, i) * schaal.length);
+        }
+        SetGrid(lambda, watt);
+        gp->incomingFlux_us.assign(At(n), PHI0);
+        gp->incomingFlux_us[3] = 0.0;  // a wavelength that does not reach the cell
+        gp->leftFilter.clear();
+        gp->rightFilter.clear();
+        const int split = cv->mesh.firstPoint[1];
+        const AbsorptionRow a(rowA), b(rowB);
+        for (int k = 0; k < cv->mesh.N; ++k) gp->alfa[At(k)] = k < split ? a : b;
+        auto fresh = [&](const char* step) {
+            SCOPED_TRACE(step);
+            gp->G.fill(std::nan(""));
+            CalculateGenerationOfLight(cv.get(), gp.get(), 0);
+            auto eager = SameLight(*gp, cv->mesh.N);
+            ASSERT_EQ(CalculateFluxes(cv.get(), eager.get(), 0), n);
+            CalculateGeneration(cv.get(), eager.get());
+            for (int k = 0; k < MAX_NUM_MESHPOINTS; ++k)
+                ASSERT_EQ(Bits(gp->G[At(k)]), Bits(eager->G[At(k)])) << "node " << k;
+        };
+        fresh("first mesh");
+        const MeshData first = cv->mesh;
+        long taken = 0;
+        const bool left = side == -1;
+        left ? Insert(14, 19) : Insert(2, 6);
+        fresh("added far from the entry");
+        EXPECT_GT(GenerationNodesKeptLastCall(), 0);
+        left ? Insert(1, 3) : Insert(cv->mesh.N - 4, cv->mesh.N - 2);
+        fresh("added next to the entry");
+        taken += GenerationFluxesTakenLastCall();
+        cv->mesh = first;
+        RowsOfTheLayers();
+        fresh("the first mesh again");
+        taken += GenerationFluxesTakenLastCall();
+        Insert(8, 12);
+        fresh("added across the layers' boundary");
+        taken += GenerationFluxesTakenLastCall();
+        EXPECT_GT(taken, 0);
+    }
+}
+
 TEST_F(Fluxes, OneWavelengthIsRecomputedAlone) {
     BuildMesh({1e-6}, {11});
     SetGrid({400, 500, 600}, {1, 1, 1});

@@ -3,9 +3,12 @@
 // fractions, tabulated defect densities, generation).
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -663,6 +666,79 @@ TEST_F(Refinement, LightGenerationOfEveryRecordIsRecomputedOnTheNewMesh) {
     }
     cv.gp = cv.gpBias = dev.gen.get();
     cv.gpProbe = nullptr;
+    wp.dark = 1;
+    parameterset1 = saved;
+}
+
+// In a sweep the record of the light holds no flux block, and a new mesh takes what it can from the
+// generation of the mesh before (the nodes next to the entry contact, fluxes at unchanged depths).
+// After each change (a refinement, a second one elsewhere, the stored mesh again) with light from
+// either side, G is the one a fresh record forms on the new mesh, to the bit.
+TEST_F(Refinement, LightGenerationAfterEachMeshChangeIsThatOfAFreshRecord) {
+    const InputParameters saved = parameterset1;
+    parameterset1.cellParas = dev.input->cellParas;  // the absorption is taken from the input set
+    for (int l = 0; l < parameterset1.cellParas.numberoflayers; ++l) {
+        MaterialParameters& material = parameterset1.cellParas.layer[l].material;
+        SetDefaultAbsorptionModel(&material.absorption, l, 2, 63);  // the square-root law above the gap
+        WriteEgInAbsorptionModel(&material.absorption.absorptionmodelA, material.Eg.pureA);
+        WriteEgInAbsorptionModel(&material.absorption.absorptionmodelB, material.Eg.pureA);
+    }
+    InitialiseLightSettings();
+    wp.dark = 0;
+    wp.generationspecified = 0;
+    CalculationVariables& cv = *dev.cv;
+    GenerationParameters& g = *dev.gen;
+    const int n = 60;
+    g.nlambda = n;
+    g.lambda.clear();
+    for (int i = 0; i < n; ++i) g.lambda.push_back(400.0 + 10.0 * i);
+    g.watt_lambda.assign(n, 1.0);
+    g.incomingFlux_us.assign(n, 1e21);
+    g.leftFilter.clear();
+    g.rightFilter.clear();
+    cv.gp = cv.gpBias = &g;
+    cv.gpProbe = nullptr;
+    cv.calcParas->convParas.generation_limit = 1e30;  // the light alone refines nothing
+    const MeshData start = cv.mesh;
+    long taken = 0;
+    for (const int side : {-1, 1}) {
+        SCOPED_TRACE(side);
+        ASSERT_EQ(ReturnToMesh(cv, start), 1);
+        Flat();
+        g.side = side;
+        g.flux.clear();
+        g.generation.clear();
+        bepaal_alfa(&cv, &g);
+        CalculateGenerationOfLight(&cv, &g, 0);
+        auto same = [&](const char* step) {
+            SCOPED_TRACE(step);
+            ASSERT_TRUE(g.flux.empty());
+            auto fresh = std::make_unique<GenerationParameters>(g);
+            bepaal_alfa(&cv, fresh.get());
+            CalculateFluxes(&cv, fresh.get(), 0);
+            CalculateGeneration(&cv, fresh.get());
+            for (int k = 0; k < cv.mesh.N; ++k)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(g.G[k]), std::bit_cast<std::uint64_t>(fresh->G[k])) << k;
+            EXPECT_GT(g.G[cv.mesh.N / 2], 0.0);
+        };
+        const int before = cv.mesh.N;
+        PotentialStep(cv.mesh.firstPoint[0] + 9, std::pow(A, 10.0));
+        ASSERT_EQ(RecalculateIntervals(cv), 1);
+        ASSERT_GT(cv.mesh.N, before);
+        same("refined");
+        taken += GenerationFluxesTakenLastCall();
+        const MeshData refined = cv.mesh;
+        PotentialStep(cv.mesh.firstPoint[1] + 5, std::pow(A, 12.0));
+        ASSERT_EQ(RecalculateIntervals(cv), 1);
+        same("refined again");
+        taken += GenerationFluxesTakenLastCall();
+        ASSERT_EQ(ReturnToMesh(cv, refined), 1);
+        same("the first refined mesh again");
+        EXPECT_GT(GenerationNodesKeptLastCall(), 0);
+        taken += GenerationFluxesTakenLastCall();
+    }
+    EXPECT_GT(taken, 0);
+    cv.gp = cv.gpBias = dev.gen.get();
     wp.dark = 1;
     parameterset1 = saved;
 }
