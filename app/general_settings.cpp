@@ -15,6 +15,7 @@
 #include "app/settings_lines.h"
 #include "datafiles/paths.h"
 #include "model/whole_number.h"
+#include "model/energy_widths.h"
 #include "model/error_log.h"
 #include "model/ids_numericalpanel.h"
 #include "model/input_set.h"
@@ -114,6 +115,14 @@ int ReadGeneralSettingsFile(const std::string& path, GeneralSettings& settings) 
     } else if (read.discretisations && *read.discretisations < MIN_DEFECT_DISCRETISATIONS) {
         VELDOErrorMessage("Warning", TOO_FEW_DEFECT_DISCRETISATIONS);
         read.discretisations = MIN_DEFECT_DISCRETISATIONS;
+    }
+    // The widths as the numerical panel holds them (it shows them and writes them back).
+    for (auto [width, kind] : {std::pair{&read.widthTail, "tail-like"}, std::pair{&read.widthGauss, "gaussian"}}) {
+        if (!*width || (**width >= ENERGY_DISTRIBUTION_WIDTH_MIN && **width <= ENERGY_DISTRIBUTION_WIDTH_MAX)) continue;
+        const double bound =
+            **width < ENERGY_DISTRIBUTION_WIDTH_MIN ? ENERGY_DISTRIBUTION_WIDTH_MIN : ENERGY_DISTRIBUTION_WIDTH_MAX;
+        VELDOErrorMessage("Warning", EnergyDistributionWidthNote(kind, **width, bound));
+        *width = bound;
     }
     settings = read;
     return -2;

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/energy_widths.h"
 #include "model/generation_parameters.h"
 #include "model/input_set.h"
 #include "problemfiles/definition_internal.h"
@@ -28,6 +29,23 @@ struct NWKey {
     std::string_view text;
     int NWAnalysisSettings::*field;
 };
+
+// A width of a defect level distribution ("tail-like" or "gaussian"), held within the numerical
+// panel's range: a value beyond it is taken as the nearer bound, with a warning (the panel, which
+// shows the width and writes it in the general settings, holds it there too, so a value beyond
+// it came back from the next save as the bound).
+bool Width(Reader& r, const char* kind, double& field) {
+    double value = field;
+    if (!r.Real(value)) return false;
+    if (value < ENERGY_DISTRIBUTION_WIDTH_MIN || value > ENERGY_DISTRIBUTION_WIDTH_MAX) {
+        const double bound = value < ENERGY_DISTRIBUTION_WIDTH_MIN ? ENERGY_DISTRIBUTION_WIDTH_MIN
+                                                                   : ENERGY_DISTRIBUTION_WIDTH_MAX;
+        r.s.notes.emplace_back("Warning !", EnergyDistributionWidthNote(kind, value, bound));
+        value = bound;
+    }
+    field = value;
+    return true;
+}
 
 }  // namespace
 
@@ -65,8 +83,8 @@ bool ReadConvergenceLine(Reader& r) {
         c.defectdiscretisations = value;
         return true;
     }
-    if (r.Begins("widthtail")) return r.Real(c.widthtail);
-    if (r.Begins("widthgauss")) return r.Real(c.widthgauss);
+    if (r.Begins("widthtail")) return Width(r, "tail-like", c.widthtail);
+    if (r.Begins("widthgauss")) return Width(r, "gaussian", c.widthgauss);
     if (r.Begins("TunnelMassChoice")) return r.Integer(c.TunnelMassChoice);
 
     static const IntKey tunnelKeys[] = {

@@ -202,6 +202,42 @@ TEST_F(GeneralSection, NumberOfLevelsIsKeptWithinOneToOneHundred) {
     }
 }
 
+// The widths as the numerical panel holds them (0 to 1e30): a width beyond is taken as the bound,
+// with a warning, and what is kept goes round unchanged.
+TEST_F(GeneralSection, WidthsAreKeptWithinThePanelsRange) {
+    const struct {
+        const char* line;
+        double tail, gauss;
+        const char* message;
+    } cases[] = {
+        {"width of tail-like energy distribution (multiple of Echar) : -19", 0.0, 6.0, "-19 is taken as 0"},
+        {"width of gaussian energy distribution (multiple of Echar) : -0.5", 7.0, 0.0, "-0.5 is taken as 0"},
+        {"width of gaussian energy distribution (multiple of Echar) : 2e30", 7.0, 1e30, "2e+30 is taken as 1e+30"},
+        {"width of tail-like energy distribution (multiple of Echar) : 0", 0.0, 6.0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        SetPanel(0, 0, 2.0, 0.02, 7, 7.0, 6.0);
+        parameterset1.convParas.widthtail = 7.0;
+        parameterset1.convParas.widthgauss = 6.0;
+        ui::Headless()->clearTranscript();
+        ASSERT_EQ(-2, SetGeneralVELDOSettingsFromFile(Write("widths.vld", std::string(c.line) + "\n")));
+        EXPECT_EQ(c.tail, parameterset1.convParas.widthtail);
+        EXPECT_EQ(c.gauss, parameterset1.convParas.widthgauss);
+        if (c.message) {
+            ASSERT_EQ(1u, Messages().size());
+            EXPECT_NE(std::string::npos, Messages().front().find(c.message)) << Messages().front();
+        } else {
+            EXPECT_TRUE(Messages().empty());
+        }
+        const std::string firstPath = Save("widths-first.vld");
+        const std::string first = Bytes(firstPath);
+        ASSERT_EQ(-2, SetGeneralVELDOSettingsFromFile(firstPath));
+        EXPECT_EQ(c.tail, parameterset1.convParas.widthtail);
+        EXPECT_EQ(first, Bytes(Save("widths-second.vld")));
+    }
+}
+
 TEST_F(GeneralSection, FilesThatAreNoSectionChangeNothing) {
     const std::string keyword = "handling of error messages : 1\n";
     const struct {

@@ -183,6 +183,20 @@ TEST_F(DefinitionFileTest, ConvergenceReaderTable) {
          }},
         {"discretisations clamped", "defectdiscretisations :   500",
          [] { return parameterset1.convParas.defectdiscretisations == 100; }},
+        // A width beyond the numerical panel's range: the panel held the bound and wrote it in the
+        // general section, so the next save gave the bound. Both take it.
+        {"negative tail width held at 0", "widthtail :  -19",
+         [] {
+             double tail = -1.0;
+             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_WIDTH_TAIL, tail);
+             return parameterset1.convParas.widthtail == 0.0 && tail == 0.0;
+         }},
+        {"gaussian width held at 1e30", "widthgauss :  1e31",
+         [] {
+             double gauss = -1.0;
+             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_WIDTH_GAUSS, gauss);
+             return parameterset1.convParas.widthgauss == 1e30 && gauss == 1e30;
+         }},
         {"tunnel line stops the raise", "TunnelBtoB_allowed :     1",
          [] { return parameterset1.convParas.TunnelBtoB_allowed == 1; }},
     };
