@@ -1,0 +1,358 @@
+#include "control/light_switch_on.h"
+
+#include "control/calculate.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+#include "ac/small_signal.h"
+#include "characteristics/bias_steps.h"
+#include "characteristics/bias_steps_panel.h"
+#include "characteristics/cell_conversion_panel.h"
+#include "characteristics/cf_sweep.h"
+#include "characteristics/cv_sweep.h"
+#include "characteristics/equilibrium.h"
+#include "characteristics/iv_sweep.h"
+#include "characteristics/qe_sweep.h"
+#include "characteristics/starting_points.h"
+#include "control/metastable_pass.h"
+#include "control/pause.h"
+#include "control/requests.h"
+#include "control/run_controls.h"
+#include "control/starting_point.h"
+#include "control/workpoint_panel.h"
+#include "grading/mesh_properties.h"
+#include "model/calculation_parameters.h"
+#include "model/calculation_variables.h"
+#include "model/capacities.h"
+#include "model/cell.h"
+#include "model/conversions.h"
+#include "model/error_log.h"
+#include "model/generation_parameters.h"
+#include "model/ids_acpanel.h"
+#include "model/ids_actiepanel.h"
+#include "model/ids_cfpanel.h"
+#include "model/ids_ebpanel.h"
+#include "model/ids_generationpanel.h"
+#include "model/ids_ivpanel.h"
+#include "model/ids_numericalpanel.h"
+#include "model/ids_qepanel.h"
+#include "model/input_set.h"
+#include "model/light_settings.h"
+#include "model/panels.h"
+#include "model/profile.h"
+#include "model/run_flags.h"
+#include "model/run_hooks.h"
+#include "model/simulation_record.h"
+#include "model/status.h"
+#include "model/workpoint.h"
+#include "optics/absorption_models.h"
+#include "optics/filters.h"
+#include "optics/fluxes.h"
+#include "optics/generation.h"
+#include "optics/ideal_current.h"
+#include "optics/layer_alpha.h"
+#include "optics/optical_capture.h"
+#include "optics/spectrum.h"
+#include "physics/bernoulli.h"
+#include "results/generation_extraction.h"
+#include "solver/continuity_iteration.h"
+#include "solver/current_extraction.h"
+#include "solver/mesh_refinement.h"
+#include "solver/outer_iteration.h"
+#include "solver/reference_densities.h"
+#include "solver/solve_hook.h"
+#include "solver/solved_state.h"
+#include "solver/solver_state.h"
+#include "ui/files.h"
+#include "ui/format.h"
+#include "ui/ui.h"
+
+// The generation profile under the light of the working point. Returns 0, or -1 when it cannot
+// be taken from its file or model (the generation routine has said why).
+int LightGeneration() {
+    GenerationParameters& gp = generatieparameters;
+    if (wp.generationspecified == 0) {
+        CalculateIncomingFluxes(&currentCalcVars, &gp, PHOTON_FLUX_FACTOR, 0);
+        CalculateGenerationOfLight(&currentCalcVars, &gp, 0);
+    } else if (CalculateGenerationFromFileOrFromModel(&currentCalcVars, &gp) == 0) {
+        return -1;
+    }
+    ExtractGeneration(&currentCalcVars, &gp, 1.0);
+    return 0;
+}
+
+// The short circuit of a cell that does not converge when the whole light is switched on at once:
+// from the equilibrium, the light ramp on the equilibrium's mesh, then the whole light once more
+// on the adaptive mesh. CONVERGENTIEFALING tells the outcome.
+void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveControl) {
+    ReturnToAKnownStartingPoint(&cv, &evenwichtcv, 1);
+    if (cv.gp == nullptr) {
+        CONVERGENTIEFALING = 1;
+        return;
+    }
+    int& adaptive = cv.calcParas->convParas.recalculate_mesh;
+    const int kept = adaptive;
+    adaptive = 0;
+    ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 0);
+    RampUpTheLight(&cv, std::max(steps, 2));
+    adaptive = kept;
+    ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, adaptiveControl);
+    if (CONVERGENTIEFALING == 0) onder_belichting(&cv);
+}
+
+
+// The light is switched on at this temperature, and the state carried to the cell's temperature in
+// steps of at most kTemperatureStep, each halved on failure down to kSmallestTemperatureStep.
+constexpr double kContinuationStart = 300.0;      // K
+constexpr double kTemperatureStep = 4.0;          // K
+constexpr double kSmallestTemperatureStep = 0.1;  // K
+
+struct LightRetry {
+    const char* name;
+    bool (*left)(const LightRetries& l);
+    void (*take)(LightRetries& l);
+};
+
+// First the light is switched on under the chosen scheme with the outer loop's potential update
+// damped once it swings, then so under each scheme of the other family: where the light moves a
+// large defect charge (a compensated absorber) the potential follows the carriers so strongly that
+// the Gummel loop swings between two states for good, under the Gummel scheme itself and in the
+// Gummel iterations that the coupled schemes fall back on. The damping starts only after the outer
+// loop's first iterations, so a solve that converges without it converges as before: these come
+// before the plain schemes of the other family, which cost as much where they fail (a compensated
+// absorber behind a large band offset fails the coupled iteration only after hundreds of thousands
+// of Newton steps, and the damped coupled scheme carried it under each chosen scheme). Then the
+// plain schemes of the other family. Where these fail too, under the Gummel scheme with second
+// carrier runs (and without the damping): the holes of a region boxed between band steps have no
+// exit but their recombination, and their run can jump by its clamp to and fro over the level that
+// balances it at one node without end; only where a failed run showed such a mark. Last, where a
+// Gummel solve ended at its limit while a region drifted rigidly, with second carrier runs and the
+// wider search along the drift: a region whose holes are shut in by band steps and that receives
+// the electrons of its neighbour balances them only with holes its neighbour injects once the
+// region's potential has dropped by tens of kT. Last, for a cell away from room temperature (and not
+// in a metastable pass), the light switched on at 300 K with the first try and these retries, and the
+// state carried from there to the cell's temperature in steps: where a barrier that the carriers
+// pass by their thermal energy grows steeply as the cell cools, the iterations lose the state that
+// the light makes from the equilibrium, but not from a state nearby.
+constexpr LightRetry kLightRetries[] = {
+    {"the damped potential update", [](const LightRetries& l) { return !l.damped; },
+     [](LightRetries& l) {
+         l.damped = true;
+         l.dampedCalculation.emplace();
+     }},
+    {"the damped potential update under a scheme of the other family",
+     [](const LightRetries& l) { return l.OtherScheme(l.nextDampedOther) != 0; },
+     [](LightRetries& l) {
+         l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextDampedOther++));
+         l.dampedCalculation.emplace();
+     }},
+    {"a scheme of the other family", [](const LightRetries& l) { return l.OtherScheme(l.nextOther) != 0; },
+     [](LightRetries& l) { l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextOther++)); }},
+    {"second carrier runs under the Gummel scheme",
+     [](const LightRetries& l) { return !l.secondRuns && MarkedCarrierRunFailures() > l.markedBefore; },
+     [](LightRetries& l) {
+         l.secondRuns = true;
+         if (l.chosen != kGummel) l.coupledCalculation.emplace(*l.settings, kGummel);
+         l.secondCarrierRuns.emplace();
+     }},
+    {"the search along a drifting region",
+     [](const LightRetries& l) { return !l.sealed && SolvesDriftingAtTheLimit() > l.driftsBefore; },
+     [](LightRetries& l) {
+         l.sealed = true;
+         if (l.chosen != kGummel) l.coupledCalculation.emplace(*l.settings, kGummel);
+         l.secondCarrierRuns.emplace();
+         l.sealedRegionSearch.emplace();
+     }},
+    {"the short circuit carried in temperature from 300 K",
+     [](const LightRetries& l) {
+         return l.temperatureAllowed && !l.fromAnotherTemperature &&
+                std::fabs(wp.T - kContinuationStart) >= kSmallestTemperatureStep;
+     },
+     [](LightRetries& l) {
+         l.fromAnotherTemperature = true;
+         l.carryInTemperature = true;
+     }},
+};
+
+// The last of kLightRetries.
+constexpr std::size_t kCarriedInTemperature = std::size(kLightRetries) - 1;
+
+// Tells the program (the status line at the desktop, the log without windows) what the light
+// switch-on does.
+void TellLightRetry(const std::string& what) {
+    if (runHooks.pointRetry != nullptr) runHooks.pointRetry("short circuit, light switched on: " + what);
+}
+
+// Puts the calculation set at temperature T, the settings in use kept (a retry's scheme), and the
+// state `cv`, solved at the thermal voltage kTBefore, on it: on the same mesh, the potential and
+// the quasi-Fermi levels keep their values in volts, the contacts take theirs at T; the defect
+// records and the absorption are made for T, and the generation is the dark one. False where a
+// step refused the set at T (it said why).
+static bool PutTheCellAtTemperature(CalculationVariables& cv, double T, double kTBefore) {
+    GenerationParameters& gp = generatieparameters;
+    const ConvergenceParameters settings = parameterset3.convParas;
+    wp.T = T;
+    const int done = parameterset1_to_3(&parameterset1, &parameterset3, T, gp.lambda.data(), gp.nlambda);
+    parameterset3.convParas = settings;
+    if (done != 0 || Full_x_Dependence(cv) != 0) return false;
+    CreateCalculationVariables(&cv, &gp, &parameterset3, 0, 0);
+    cv.gp = &gp;
+    cv.gpBias = &gp;
+    if (Full_x_Dependence(cv) != 0) return false;
+    if (wp.generationspecified != 0) {
+        gp.G.fill(0.0);
+    } else {
+        if (bepaal_alfa(&cv, &gp) < 0) return false;
+        CalculateIncomingFluxes(&cv, &gp, 0.0, 0);
+        CalculateGenerationOfLight(&cv, &gp, Generation_Mode);
+    }
+    const CalculationParameters& calc = parameterset3;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const double r = kTBefore / calc.kT;
+    cv.Va_kT = cv.Va / calc.kTq;
+    cv.exp_Va = std::exp(cv.Va_kT);
+    Set_an_And_ap(cv, cv.an, cv.ap);
+    for (int i = 0; i < N; ++i) {
+        cv.psi[i] *= r;
+        cv.EFn[i] *= r;
+        cv.EFp[i] *= r;
+        cv.u[i] = std::exp(cv.EFn[i]) - cv.an;
+        cv.v[i] = std::exp(-cv.EFp[i]) - cv.ap;
+    }
+    if (N > 0) {
+        cv.psi[0] = 0.0;
+        cv.psi[N - 1] = (calc.Fi_m_left - calc.Fi_m_right - cv.Va) / calc.kT;
+    }
+    update_psivar(cv);
+    return true;
+}
+
+// The light switched on at kContinuationStart, from the equilibrium there, with its first try and
+// the retries before this one, and the state carried from there to the cell's temperature in steps
+// (each from the last state solved, halved where it fails) while the steps' work stays within the
+// bound of a failing point's retries. The cell's equilibrium and its calculation set are those of
+// its temperature at the end. CONVERGENTIEFALING tells the outcome; where the light is not carried,
+// `light.why` says how far it came. False where a step of the set-up refused the cell at its own
+// temperature (it said why).
+static bool CarryTheLightInTemperature(CalculationVariables& cv, LightRetries& light, const std::function<void()>& switchOn) {
+    const double target = wp.T;
+    const double kTTarget = cv.calcParas->kT;
+    const auto equilibriumThere = std::make_unique<CalculationVariables>();
+    CopyCalculationVariables(equilibriumThere.get(), &evenwichtcv);
+    double at = kContinuationStart;
+    std::string& why = light.why;
+    why.clear();
+    if (!PutTheCellAtTemperature(cv, at, kTTarget)) {
+        why = ui::Format("The cell cannot be calculated at %f[p1] K.", at);
+    } else {
+        equilibrium(cv);
+        if (CONVERGENTIEFALING == 1) {
+            why = ui::Format("The equilibrium at %f[p1] K did not converge.", at);
+        } else {
+            CopyCalculationVariables(&evenwichtcv, &cv);
+            light.atTheStart = std::make_unique<LightRetries>();
+            LightRetries& start = *light.atTheStart;
+            start.Begin(*light.settings);
+            if (LightGeneration() != 0) {
+                why = ui::Format("The light cannot be calculated at %f[p1] K.", at);
+            } else {
+                switchOn();
+                start.BeginRetries();
+                if (!RetryTheLight(cv, start, switchOn))
+                    why = ui::Format("The cell cannot be calculated at %f[p1] K.", at);
+                else if (CONVERGENTIEFALING == 1)
+                    why = ui::Format(
+                        "Nor does the light switch on at %f[p1] K, where its carrying in temperature starts.", at);
+            }
+        }
+    }
+    if (why.empty()) {
+        const long workAtStart = SolverWork();
+        const auto kept = std::make_unique<CalculationVariables>();
+        CopyCalculationVariables(kept.get(), &cv);
+        double step = kTemperatureStep;
+        while (at != target) {
+            if (SolverWork() - workAtStart > kLeastRetryWork) {
+                why = ui::Format("Carried from %f[p1] K to %f[p2] K, it was given up there after %i Newton steps.",
+                                 kContinuationStart, at, SolverWork() - workAtStart);
+                break;
+            }
+            const double next = std::fabs(target - at) <= step ? target : at + (target > at ? step : -step);
+            CopyCalculationVariables(&cv, kept.get());
+            if (!PutTheCellAtTemperature(cv, next, ThermalVoltage(at)) || LightGeneration() != 0) {
+                why = ui::Format("The cell cannot be calculated at %f[p2] K.", next);
+                break;
+            }
+            TellLightRetry(ui::Format("carried in temperature to %f[p2] K", next));
+            CONVERGENTIEFALING = 0;
+            onder_belichting(&cv);
+            if (CONVERGENTIEFALING == 0) {
+                at = next;
+                CopyCalculationVariables(kept.get(), &cv);
+                step = std::min(2.0 * step, kTemperatureStep);
+                continue;
+            }
+            step *= 0.5;
+            if (step < kSmallestTemperatureStep) {
+                why = ui::Format(
+                    "Carried from %f[p1] K, the short circuit under light is lost between %f[p2] K and %f[p2] K: "
+                    "no state is found within %f[p2] K of the last one.",
+                    kContinuationStart, at, next, 2.0 * step);
+                break;
+            }
+        }
+    }
+    CopyCalculationVariables(&evenwichtcv, equilibriumThere.get());
+    if (!why.empty()) {
+        CopyCalculationVariables(&cv, &evenwichtcv);
+        if (!PutTheCellAtTemperature(cv, target, kTTarget) || LightGeneration() != 0) return false;
+        CONVERGENTIEFALING = 1;
+        return true;
+    }
+    RedrawSolvedState(&cv, 0);
+    RefuseAnInconsistentState(&cv);
+    if (CONVERGENTIEFALING == 1) {
+        why = ui::Format("Carried from %f[p1] K, the short circuit under light was refused at %f[p2] K.",
+                         kContinuationStart, target);
+        TellLightRetry("a state whose current disagrees with the balance of its own terms, refused");
+    }
+    return true;
+}
+
+// The retries of kLightRetries in their order, each from the equilibrium with the whole light again
+// (a ramp that gave up left the generation at the fraction of its last try), while their work (since
+// the first retry) stays within the bound of a failing point's retries; the continuation in
+// temperature, which has a bound of its own, is tried where it is left all the same. False where a step of the
+// set-up refused the cell (it said why); CONVERGENTIEFALING tells the outcome.
+bool RetryTheLight(CalculationVariables& cv, LightRetries& light, const std::function<void()>& switchOn) {
+    for (std::size_t stage = 0; CONVERGENTIEFALING == 1 && light.Retried();) {
+        while (stage < std::size(kLightRetries) && !kLightRetries[stage].left(light)) ++stage;
+        if (stage == std::size(kLightRetries)) break;
+        if (light.Work() > kLeastRetryWork && stage < kCarriedInTemperature) {
+            TellLightRetry(
+                ui::Format("retries given up after %i Newton steps (the bound: %i)", light.Work(), kLeastRetryWork));
+            stage = kCarriedInTemperature;
+            continue;
+        }
+        light.Reset();
+        CopyCalculationVariables(&cv, &evenwichtcv);
+        if (LightGeneration() != 0) return false;
+        if (Full_x_Dependence(cv) != 0) return false;
+        kLightRetries[stage].take(light);
+        ++light.taken;
+        TellLightRetry(ui::Format("retry %i, %s", light.taken, kLightRetries[stage].name));
+        CONVERGENTIEFALING = 0;
+        if (!light.carryInTemperature)
+            switchOn();
+        else if (!CarryTheLightInTemperature(cv, light, switchOn))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,91 @@
+// Switching the light on at the short circuit: in steps, and again with the retries of a table
+// where the chosen scheme does not switch it on.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/calculation_variables.h"
+#include "model/defaults.h"
+#include "characteristics/bias_steps.h"
+#include "solver/continuity_iteration.h"
+#include "solver/outer_iteration.h"
+#include "solver/solve_hook.h"
+
+// Photons per joule and nanometre of wavelength: 1 / (h c).
+inline constexpr double PHOTON_FLUX_FACTOR = 5.035e15;
+
+// Where the light does not switch on at the short circuit under the chosen scheme (11, 13 or 14), it
+// is switched on again from the equilibrium with the retries of kLightRetries, in their order; what
+// the light switched on with is kept for the rest of the calculation, and the chosen settings are
+// back at its end. The retries' work counts from the first retry on: the first try is every lit
+// cell's, and a cell whose first try alone is costly is not left without any retry.
+struct LightRetries {
+    void Begin(ConvergenceParameters& s) {
+        settings = &s;
+        chosen = s.couplingscheme;
+        markedBefore = MarkedCarrierRunFailures();
+        driftsBefore = SolvesDriftingAtTheLimit();
+    }
+    void BeginRetries() { workAtStart = SolverWork(); }
+    bool Retried() const { return chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled; }
+    // Only the retry being tried holds its settings.
+    void Reset() {
+        atTheStart.reset();
+        carryInTemperature = false;
+        sealedRegionSearch.reset();
+        dampedCalculation.reset();
+        secondCarrierRuns.reset();
+        coupledCalculation.reset();
+    }
+    long Work() const { return SolverWork() - workAtStart; }
+    // The scheme `i` of the other family that the light is switched on under, 0 where there is none:
+    // under the Gummel scheme the fully coupled iteration, which carries the carriers and the
+    // potential together where a region's carriers are tied to the rest only weakly; under the fully
+    // coupled scheme the Gummel iterations, which carry a negligible density behind a band step on
+    // which the coupled iteration can stall; under Gummel iterations before the coupling each of its
+    // two parts in turn, the Gummel iterations first.
+    int OtherScheme(int i) const {
+        if (i == 0) return chosen == kGummel ? kFullyCoupled : kGummel;
+        return i == 1 && chosen == kGummelThenCoupled ? kFullyCoupled : 0;
+    }
+
+    ConvergenceParameters* settings = nullptr;
+    int chosen = 0;
+    long markedBefore = 0, driftsBefore = 0, workAtStart = 0;
+    int nextOther = 0;                                        // the next of OtherScheme to try
+    int nextDampedOther = 0;                                  // ... to try with the damped update
+    bool damped = false, secondRuns = false, sealed = false;  // whether tried
+    int taken = 0;
+    std::optional<CouplingSchemeFor> coupledCalculation;
+    std::optional<SecondCarrierRuns> secondCarrierRuns;
+    std::optional<DampedOuterPotential> dampedCalculation;
+    std::optional<SealedRegionSearch> sealedRegionSearch;
+    bool fromAnotherTemperature = false;  // whether tried (see kContinuationStart)
+    bool carryInTemperature = false;      // the retry being tried is that one
+    bool temperatureAllowed = false;      // whether it may be tried (not within it, nor a metastable pass)
+    // The light switched on at kContinuationStart with the retries before that one: what carried it
+    // is kept as long as this record.
+    std::unique_ptr<LightRetries> atTheStart;
+    std::string why;  // where the light carried in temperature was lost, as a sentence; empty where not
+};
+
+
+// The short circuit of a cell that does not converge when the whole light is switched on at once:
+// from the equilibrium, the light ramp on the equilibrium's mesh, then the whole light once more
+// on the adaptive mesh. CONVERGENTIEFALING tells the outcome.
+void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveControl);
+
+// Tells the program (the status line at the desktop, the log without windows) what the light
+// switch-on does.
+void TellLightRetry(const std::string& what);
+
+// The next retry of the light switch-on that is left, tried with `switchOn`; false where none is
+// left or the work bound is reached.
+bool RetryTheLight(CalculationVariables& cv, LightRetries& light, const std::function<void()>& switchOn);
+
+// The generation profile under the light of the working point. Returns 0, or -1 when it cannot
+// be taken from its file or model (the generation routine has said why).
+int LightGeneration();
