@@ -105,7 +105,14 @@ std::string DefinitionHeaderText() {
         // load would add one more.
         if (i == 2 && headerLines == 2 && text.empty()) continue;
         if (text.empty() && lastWasEmpty) continue;
-        Put(out, "%> %s\n", text);
+        // A remark longer than a line the readers take is written on as many lines as it needs:
+        // cut at reading, it would lose its end and come back shorter at every save.
+        constexpr std::size_t room = LINE_LENGTH_DEFINITION - 2;  // after "> "
+        std::size_t begin = 0;
+        do {
+            Put(out, "%> %s\n", text.substr(begin, room));
+            begin += room;
+        } while (begin < text.size());
         lastWasEmpty = text.empty();
     }
     return out;

@@ -120,6 +120,11 @@ TEST_F(DefinitionFileTest, RemarksSkipTheOldHeaderAndJoinEmptyLines) {
         {"other case kept", {"veldo problem definition file"}, "> veldo problem definition file\n"},
         {"deleted first line", {"last saved by VELDO: 1"}, "> last saved by VELDO: 1\n"},
         {"byte 0xB5", {"\xB5m thick"}, "> \xB5m thick\n"},
+        // The readers take 255 bytes of a line: a longer remark goes on the next lines.
+        {"remark of a whole line", {std::string(253, 'a')}, "> " + std::string(253, 'a') + "\n"},
+        {"longer remark",
+         {std::string(253, 'a') + std::string(253, 'b') + "c"},
+         "> " + std::string(253, 'a') + "\n> " + std::string(253, 'b') + "\n> c\n"},
         // The writer's own first line is its header whatever the version text: without one (no
         // "VELDO" in it) it was kept as a remark, and every save and load added it once more.
         {"own header of an empty version text",
@@ -293,6 +298,21 @@ TEST_F(DefinitionFileTest, HarmlessOddities) {
 
     ASSERT_EQ(Load("mu.def", "> \xB5-crystalline\n" + lf), 1);
     EXPECT_EQ(deftest::Box(cellpanelhandle, CELLPANEL_REMARKS), std::vector<std::string>{"\xB5-crystalline"});
+}
+
+// A comment line as long as the reader takes, written back behind "> ": the save's lines stay
+// within what the reader takes, and the next cycle gives the same bytes.
+TEST_F(DefinitionFileTest, LongCommentLineGoesRoundWhole) {
+    const std::string remark = "^mNd(uniform) :" + std::string(239, '\xE8');  // 254 bytes
+    ASSERT_EQ(Load("first.def", kHeader + "/" + remark + "\n" + WithConvergence("clamp_psi : 0.25")), 1);
+    TakeOverLoadedCell();
+    SaveThroughPanel(PathOf("second.def"));
+    const std::string second = ReadBytes(dir_ / "second.def");
+    EXPECT_NE(second.find("> " + remark.substr(0, 253) + "\n> " + remark.substr(253) + "\n"), std::string::npos);
+    ASSERT_EQ(lees_structuurfile(PathOf("second.def"), &parameterset1), 1);
+    TakeOverLoadedCell();
+    SaveThroughPanel(PathOf("third.def"));
+    EXPECT_EQ(ReadBytes(dir_ / "third.def"), second);
 }
 
 TEST_F(DefinitionFileTest, LoadSaveLoadSaveIsByteIdentical) {
