@@ -101,9 +101,11 @@ bool LayerProperties(CalculationVariables& cv, int l, const LayerNodes& nodes, s
     const double L2 = schaal.length * schaal.length;
     const double D = schaal.diffusion;
 
-    NodeValues x{};
-    NodeValues y{};
-    NodeValues v{};
+    // Work rows over the layer's nodes (entries beyond them are neither set nor read).
+    NodeValues x;
+    NodeValues y;
+    NodeValues v;
+    for (NodeValues* row : {&x, &y, &v}) std::fill_n(row->begin(), std::max(n, 0), 0.0);
     NodePositions(mesh, nodes, x);
     interpolation(calc.CompositionProfile[L], x.data(), y.data(), 0, n);
     for (int k = 0; k < n; ++k) mesh.y[first + static_cast<std::size_t>(k)] = y[static_cast<std::size_t>(k)];

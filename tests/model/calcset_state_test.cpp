@@ -210,7 +210,9 @@ TEST_F(State, AMetastableRecordBuiltAnewHoldsZerosOnTheNodesOutsideItsLayer) {
                 for (int q = 0; q < 5; ++q) ASSERT_EQ(built.Eact_x[q][k], byValue->Eact_x[q][k]);
                 ASSERT_EQ(built.NtTotal[k], byValue->NtTotal[k]);
                 const bool own = k >= nodes.first && k < nodes.first + nodes.count;
-                if (!own) ASSERT_EQ(built.capture[0][k], 0.0);
+                if (!own) {
+                    ASSERT_EQ(built.capture[0][k], 0.0);
+                }
                 inside += own && built.capture[0][k] != 0.0 ? 1 : 0;
             }
         }
