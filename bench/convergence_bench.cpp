@@ -24,7 +24,8 @@
 // cell's remaining sweeps are then run in a new child, from its definition file again. A child that
 // ends without telling its sweep's outcome (a crash) counts that sweep as one without any point.
 // The second form runs the named scripts CELL.script of the script directory (each loading its
-// definition file on one line) under the scheme given.
+// definition file on one line) under the scheme given, and lists the stages of the last tries that
+// rescued a try, as the first form does.
 #include <poll.h>
 #include <signal.h>
 #include <sys/time.h>
@@ -509,12 +510,19 @@ void RunNamedCells(const Options& o) {
             std::printf("%s: no script with a definition-file line\n", cell.c_str());
             continue;
         }
+        const std::array<long, kLastTryCount> before = RescueCounts();
         int running = 1;
         int failed = RunScriptFile(first, &running);
         parameterset1.convParas.couplingscheme = o.scheme;
         running = 1;
         failed += RunScriptFile(rest, &running);
-        std::printf("%s scheme %d: %d failed script lines\n", cell.c_str(), o.scheme, failed);
+        const std::array<long, kLastTryCount> after = RescueCounts();
+        std::string used;
+        for (std::size_t q = 0; q < kLastTryCount; ++q)
+            if (after[q] > before[q])
+                used += (used.empty() ? " (stages " : " ") + std::to_string(q + 1) + "x" + std::to_string(after[q] - before[q]);
+        if (!used.empty()) used += ")";
+        std::printf("%s scheme %d: %d failed script lines%s\n", cell.c_str(), o.scheme, failed, used.c_str());
     }
 }
 
