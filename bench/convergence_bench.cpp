@@ -7,7 +7,11 @@
 // voltage estimate) and run in-process under the coupling schemes 11, 13 and 14; the table gives per
 // seed, class and scheme the cells whose both sweeps complete, those with a cut sweep, those with a
 // sweep without any point, the causes (the stage or voltage where the first failure happened), and
-// the processor time of a cell's two sweeps (median, 90th percentile, largest).
+// the processor time of a cell's two sweeps (median, 90th percentile, largest). Last, over the seeds
+// run, per scheme the cells that needed each stage of the last tries (kLastTries: a stage that
+// rescued a try in one of the cell's sweeps) and the tries it rescued; a cell's line lists its
+// stages by their number in that table ("stages 5x2 12x1"). A sweep stopped at the time limit
+// counts no stage.
 //
 // Run by hand in a copy of the program directory (it writes def/, script/ and results/ files):
 //   convergence_bench --dir PROGRAMDIR [--cells 200] [--seeds 1,2] [--first 0] [--schemes 11,13,14]
@@ -20,7 +24,8 @@
 // cell's remaining sweeps are then run in a new child, from its definition file again. A child that
 // ends without telling its sweep's outcome (a crash) counts that sweep as one without any point.
 // The second form runs the named scripts CELL.script of the script directory (each loading its
-// definition file on one line) under the scheme given.
+// definition file on one line) under the scheme given, and lists the stages of the last tries that
+// rescued a try, as the first form does.
 #include <poll.h>
 #include <signal.h>
 #include <sys/time.h>
@@ -45,6 +50,7 @@
 
 #include "app/startup.h"
 #include "characteristics/iv_sweep.h"
+#include "characteristics/last_tries.h"
 #include "control/calculate.h"
 #include "model/defaults.h"
 #include "model/directories.h"
@@ -504,12 +510,19 @@ void RunNamedCells(const Options& o) {
             std::printf("%s: no script with a definition-file line\n", cell.c_str());
             continue;
         }
+        const std::array<long, kLastTryCount> before = RescueCounts();
         int running = 1;
         int failed = RunScriptFile(first, &running);
         parameterset1.convParas.couplingscheme = o.scheme;
         running = 1;
         failed += RunScriptFile(rest, &running);
-        std::printf("%s scheme %d: %d failed script lines\n", cell.c_str(), o.scheme, failed);
+        const std::array<long, kLastTryCount> after = RescueCounts();
+        std::string used;
+        for (std::size_t q = 0; q < kLastTryCount; ++q)
+            if (after[q] > before[q])
+                used += (used.empty() ? " (stages " : " ") + std::to_string(q + 1) + "x" + std::to_string(after[q] - before[q]);
+        if (!used.empty()) used += ")";
+        std::printf("%s scheme %d: %d failed script lines%s\n", cell.c_str(), o.scheme, failed, used.c_str());
     }
 }
 
@@ -604,6 +617,7 @@ void RunCellInChild(const Options& o, int index, int fromStep) {
             const char* sweep = k == 0 ? "_dark" : "_light";
             KeepResult(name, sweep, scheme, false);
             Report("B " + std::to_string(step));
+            const std::array<long, kLastTryCount> rescuesBefore = RescueCounts();
             SetTimeLimit(o.timeLimit);
             const double began = ProcessorSeconds();
             SweepResult r = RunSweep(std::string(name) + sweep + ".script");
@@ -611,6 +625,11 @@ void RunCellInChild(const Options& o, int index, int fromStep) {
             SetTimeLimit(0.0);
             KeepResult(name, sweep, scheme, true);
             const bool reachesVoc = k == 1 && CrossesZero();
+            const std::array<long, kLastTryCount> rescuesAfter = RescueCounts();
+            std::string rescued = "S " + std::to_string(step);
+            for (std::size_t t = 0; t < kLastTryCount; ++t)
+                rescued += " " + std::to_string(rescuesAfter[t] - rescuesBefore[t]);
+            Report(rescued);
             Report("R " + std::to_string(step) + " " + std::to_string(r.outcome) + " " + (reachesVoc ? "1" : "0") +
                    " " + Fmt("%.3f", r.seconds) + " " + r.cause);
         }
@@ -620,7 +639,29 @@ void RunCellInChild(const Options& o, int index, int fromStep) {
 struct CellRecord {
     std::vector<SweepResult> sweeps;  // per step
     std::vector<bool> reachesVoc;     // per scheme
+    // Per step, the tries each stage of kLastTries rescued (none for a sweep over the time limit).
+    std::vector<std::array<long, kLastTryCount>> rescues;
 };
+
+// Per scheme, over every seed run: the cells that needed each stage of kLastTries (a stage rescued
+// a try in one of the cell's two sweeps), and the tries it rescued.
+struct StageTally {
+    std::array<int, kLastTryCount> cells{};
+    std::array<long, kLastTryCount> rescues{};
+    int cellsRun = 0;
+};
+std::map<int, StageTally> stageTally;
+
+const char* ScopeName(LastTryScope s) {
+    switch (s) {
+        case LastTryScope::Solve: return "solve";
+        case LastTryScope::State: return "state";
+        case LastTryScope::Walk: return "walk";
+        case LastTryScope::Sweep: return "sweep";
+        case LastTryScope::Light: return "light";
+    }
+    return "";
+}
 
 struct Child {
     pid_t pid = -1;
@@ -676,6 +717,7 @@ void RunGeneratedCells(const Options& o) {
         CellRecord& r = records[cell];
         r.sweeps.assign(static_cast<std::size_t>(steps), SweepResult{});
         r.reachesVoc.assign(o.schemes.size(), false);
+        r.rescues.assign(static_cast<std::size_t>(steps), std::array<long, kLastTryCount>{});
     };
     const auto take = [&](Child& ch, const std::string& line) {
         CellRecord& r = records[ch.cell];
@@ -684,6 +726,12 @@ void RunGeneratedCells(const Options& o) {
         } else if (line.size() > 2 && line[0] == 'B') {
             ch.step = std::atoi(line.c_str() + 2);
             ch.began = std::chrono::steady_clock::now();
+        } else if (line.size() > 2 && line[0] == 'S') {
+            std::istringstream in(line.substr(2));
+            int step = -1;
+            in >> step;
+            if (step < 0 || step >= steps) return;
+            for (long& n : r.rescues[static_cast<std::size_t>(step)]) in >> n;
         } else if (line.size() > 2 && line[0] == 'R') {
             std::istringstream in(line.substr(2));
             int step = 0, outcome = 0, voc = 0;
@@ -725,15 +773,27 @@ void RunGeneratedCells(const Options& o) {
                 ++t.causes["dark " + std::string(OutcomeName(dark.outcome)) + ": " + stage(dark.cause)];
             if (light.outcome != COMPLETE)
                 ++t.causes["light " + std::string(OutcomeName(light.outcome)) + ": " + stage(light.cause)];
-            char line[512];
+            // The stages that rescued a try of the cell: "stages 5x2 12x1" (numbers of kLastTries from 1).
+            StageTally& stages = stageTally[scheme];
+            ++stages.cellsRun;
+            std::string used;
+            for (std::size_t q = 0; q < kLastTryCount; ++q) {
+                const long n = rec.rescues[2 * s][q] + rec.rescues[2 * s + 1][q];
+                if (n == 0) continue;
+                ++stages.cells[q];
+                stages.rescues[q] += n;
+                used += (used.empty() ? " (stages " : " ") + std::to_string(q + 1) + "x" + std::to_string(n);
+            }
+            if (!used.empty()) used += ")";
+            char line[640];
             std::snprintf(line, sizeof line,
                           "%s %-8s %zu layer(s), forward %s, dEc %.2f dEv %.2f eV, scheme %d: dark %s, light %s, "
-                          "%.1f s%s%s%s",
+                          "%.1f s%s%s%s%s",
                           name.c_str(), kClasses[c.cls], c.layers.size(), c.forward > 0 ? "+" : "-", dEc, dEv, scheme,
                           OutcomeName(dark.outcome), OutcomeName(light.outcome), dark.seconds + light.seconds,
                           dark.cause.empty() ? "" : (" [dark " + dark.cause + "]").c_str(),
                           light.cause.empty() ? "" : (" [light " + light.cause + "]").c_str(),
-                          light.outcome == COMPLETE && !reachesVoc ? " (lit curve without Voc)" : "");
+                          light.outcome == COMPLETE && !reachesVoc ? " (lit curve without Voc)" : "", used.c_str());
             std::printf("%s\n", line);
             if (worst != COMPLETE) failing[scheme].push_back(line);
         }
@@ -831,6 +891,25 @@ void RunGeneratedCells(const Options& o) {
     }
 }
 
+// The table of the stages over every seed run: per scheme, the cells that needed each stage and
+// (in brackets) the tries it rescued.
+void PrintStages(const std::vector<int>& schemes) {
+    std::printf("\nStages of the last tries: cells that needed each (tries rescued), over the seeds run.\n\n| # | "
+                "scope | stage |");
+    for (int scheme : schemes) std::printf(" %d (%d cells) |", scheme, stageTally[scheme].cellsRun);
+    std::printf("\n|---|---|---|");
+    for (std::size_t i = 0; i < schemes.size(); ++i) std::printf("---|");
+    std::printf("\n");
+    for (std::size_t q = 0; q < kLastTryCount; ++q) {
+        std::printf("| %zu | %s | %s |", q + 1, ScopeName(kLastTries[q].scope), kLastTries[q].name);
+        for (int scheme : schemes) {
+            const StageTally& t = stageTally[scheme];
+            std::printf(" %d (%ld) |", t.cells[q], t.rescues[q]);
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -854,6 +933,7 @@ int main(int argc, char** argv) {
             one.seed = seed;
             RunGeneratedCells(one);
         }
+        PrintStages(o.schemes);
     } else
         RunNamedCells(o);
     Terminate();

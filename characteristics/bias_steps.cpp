@@ -7,6 +7,7 @@
 #include <string>
 
 #include "characteristics/equilibrium.h"
+#include "characteristics/last_tries.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/cell.h"
@@ -207,22 +208,23 @@ bool ConsistentState(CalculationVariables& cv) {
 // (`ownClampsLast`: a voltage step's last try, not a working point that a light ramp may still
 // reach), the coupled iteration is made once more from the same start with each carrier limited by
 // its own clamp rather than by the one step factor (which a negligible density behind a band step
-// can cut to nothing at every step). Each starts from the state the solve started from.
+// can cut to nothing at every step). Each starts from the state the solve started from. These are
+// the solve's stages of kLastTries (characteristics/last_tries.h), in its order.
 struct SolveFallback {
-    const char* name;
+    LastTry stage;
     bool (*left)(bool lastResort, bool ownClampsLast);
     int (*solve)(CalculationVariables& cv, ConvergenceParameters& s);
 };
 
 constexpr SolveFallback kSolveFallbacks[] = {
-    {"Gummel iterations before the coupling", [](bool, bool) { return true; },
+    {LastTry::GummelBeforeTheCoupling, [](bool, bool) { return true; },
      [](CalculationVariables& cv, ConvergenceParameters& s) {
          s.couplingscheme = kGummelThenCoupled;
          const int r = dc_Gummel_iteration_all(cv);
          s.couplingscheme = kFullyCoupled;
          return r;
      }},
-    {"the coupled iteration from the Gummel scheme's solution", [](bool lastResort, bool) { return lastResort; },
+    {LastTry::CoupledFromTheGummelSolution, [](bool lastResort, bool) { return lastResort; },
      [](CalculationVariables& cv, ConvergenceParameters& s) {
          s.couplingscheme = kGummel;
          int r = dc_Gummel_iteration_all(cv);
@@ -230,12 +232,13 @@ constexpr SolveFallback kSolveFallbacks[] = {
          if (!Failed(cv, r)) r = dc_Gummel_iteration_all(cv);
          return r;
      }},
-    {"each carrier clamped on its own", [](bool, bool ownClampsLast) { return ownClampsLast; },
+    {LastTry::EachCarrierClampedOnItsOwn, [](bool, bool ownClampsLast) { return ownClampsLast; },
      [](CalculationVariables& cv, ConvergenceParameters&) {
          const CarriersClampedOnTheirOwn own;
          return dc_Gummel_iteration_all(cv);
      }},
 };
+static_assert(InTableOrder(kSolveFallbacks, [](const SolveFallback& f) { return f.stage; }, LastTryScope::Solve));
 
 // One steady-state solve at the state's bias, under the fully coupled scheme with the fallbacks of
 // kSolveFallbacks that are left. Returns as dc_Gummel_iteration_all.
@@ -258,6 +261,7 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
         first = false;
         r = fallback.solve(cv, s);
         needed = Failed(cv, r);
+        if (!needed) CountRescue(fallback.stage);
     }
     return r;
 }
@@ -408,6 +412,7 @@ struct WalkRetries {
     const long workAtStart;  // SolverWork() when the walk began
     const long budget;       // the work after which its retries stop
     int taken = 0;           // the retries taken so far
+    LastTry lastTaken{};     // the last of them
 
     long Work() const { return SolverWork() - workAtStart; }
     bool OverBudget() const { return Work() > budget; }
@@ -460,8 +465,9 @@ void TellRetry(const std::string& what, double V) {
 // chosen scheme from its own estimate with the outer iteration moving its state on along a slow mode
 // that decays geometrically: a region shut in by band steps can make the whole state close in so
 // slowly that the limit ends it still converging. The sweep's next walks keep that too.
+// These are the walk's stages of kLastTries (characteristics/last_tries.h), in its order.
 struct Retry {
-    const char* name;
+    LastTry stage;
     // Whether it is left for a walk to V that would be cut and goes back to `keptAt`.
     bool (*left)(const WalkRetries& r, double V, double keptAt);
     void (*take)(WalkRetries& r);
@@ -474,10 +480,10 @@ void ChosenSchemeOwnEstimate(WalkRetries& r) {
 }
 
 constexpr Retry kRetries[] = {
-    {"a scheme of the other family",
+    {LastTry::OtherFamilyScheme,
      [](const WalkRetries& r, double, double) { return r.nextScheme < r.schemes.count; },
      [](WalkRetries& r) { r.coupled.emplace(r.settings, r.schemes.scheme[r.nextScheme++]); }},
-    {"another starting estimate",
+    {LastTry::OtherStartingEstimate,
      [](const WalkRetries& r, double V, double keptAt) {
          return r.nextEstimate < r.otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
      },
@@ -485,7 +491,7 @@ constexpr Retry kRetries[] = {
          r.coupled.reset();  // the chosen scheme
          r.estimate = r.otherEstimates.variant[r.nextEstimate++];
      }},
-    {"second carrier runs",
+    {LastTry::SecondCarrierRuns,
      [](const WalkRetries& r, double, double) {
          return !r.secondRuns.has_value() && MarkedCarrierRunFailures() > r.markedBefore;
      },
@@ -493,7 +499,7 @@ constexpr Retry kRetries[] = {
          ChosenSchemeOwnEstimate(r);
          r.secondRuns.emplace();
      }},
-    {"a second run for every failed run",
+    {LastTry::SecondRunForEveryFailedRun,
      [](const WalkRetries& r, double, double) {
          return r.secondRuns.has_value() && !r.inEveryRun && SecondCarrierRunsRefusedInARow() > r.refusedBefore;
      },
@@ -502,7 +508,7 @@ constexpr Retry kRetries[] = {
          r.inEveryRun = true;
          r.secondRuns.emplace(true);
      }},
-    {"the stop on a negligible current",
+    {LastTry::StopOnNegligibleCurrent,
      [](const WalkRetries& r, double, double) {
          return !r.negligibleStop.has_value() && SolvesStalledOnNegligibleCurrent() > r.stalledBefore;
      },
@@ -510,7 +516,7 @@ constexpr Retry kRetries[] = {
          ChosenSchemeOwnEstimate(r);
          r.negligibleStop.emplace();
      }},
-    {"refinements that keep their nodes",
+    {LastTry::RefinementsKeepingNodes,
      [](const WalkRetries& r, double, double) {
          return r.negligibleStop.has_value() && !r.keptNodes.has_value() && SolvesWithMeshSwing() > r.swingsBefore;
      },
@@ -518,7 +524,7 @@ constexpr Retry kRetries[] = {
          ChosenSchemeOwnEstimate(r);
          r.keptNodes.emplace();
      }},
-    {"the extrapolated outer iteration",
+    {LastTry::ExtrapolatedOuterIteration,
      [](const WalkRetries& r, double, double) {
          return !r.extrapolated.has_value() && OuterLimitsReached() > r.limitsBefore;
      },
@@ -527,6 +533,7 @@ constexpr Retry kRetries[] = {
          r.extrapolated.emplace();
      }},
 };
+static_assert(InTableOrder(kRetries, [](const Retry& r) { return r.stage; }, LastTryScope::Walk));
 
 // Whether the state as it stands is the end of a walk that judged it as its sweep does.
 bool endJudged = false;
@@ -602,7 +609,8 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
             if (!GoBack(cv, *kept)) return false;
             next->take(retries);
             ++retries.taken;
-            TellRetry(ui::Format("retry %i, %s", retries.taken, next->name), V);
+            retries.lastTaken = next->stage;
+            TellRetry(ui::Format("retry %i, %s", retries.taken, LastTryName(next->stage)), V);
             wentBack = true;
             from = keptAt;
             h = step;
@@ -657,6 +665,7 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
             return;
         }
     }
+    if (retries.taken > 0) CountRescue(retries.lastTaken);
     RememberWalk(retries);
 }
 
@@ -713,6 +722,7 @@ void RefuseAnInconsistentState(CalculationVariables* cv) {
     const bool finer = SolveMoreFinely(cv);
     if (finer) RedrawSolvedState(cv, 0);
     const std::string still = finer ? InconsistencyOfSolvedState(*cv) : std::string();
+    if (finer && still.empty()) CountRescue(LastTry::SolvedMoreFinely);
     if (!finer || !still.empty()) {
         CONVERGENTIEFALING = 1;
         cv->iter_all = -1;

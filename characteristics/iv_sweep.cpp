@@ -10,6 +10,7 @@
 #include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_parameters.h"
+#include "characteristics/last_tries.h"
 #include "characteristics/starting_points.h"
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -276,8 +277,11 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         // level (a pocket shut in by band steps), a state one iteration converged on can lie out of
         // the other's reach, while the other carries the whole branch from the start. Only a point
         // that would cut the sweep gets here, so the sweeps that complete are unchanged; a point so
-        // solved is checked like any other.
+        // solved is checked like any other. The sweep's stage of kLastTries.
         if (CONVERGENTIEFALING == 1 && twoBranches && !otherFamily && otherSchemes.count > 0) {
+            if (runHooks.pointRetry != nullptr)
+                runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", w.v_cell[i] * zonnecel.signV,
+                                               LastTryName(LastTry::WalkAgainFromTheBranchStart)));
             ReturnToAKnownStartingPoint(cv, stored, 1);
             lastWalk.Forget();
             otherFamily.emplace(cv->calcParas->convParas, otherSchemes.scheme[0]);
@@ -285,6 +289,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
             const int steps = std::fabs(step) > 0.0 ? static_cast<int>(std::lround(walked / std::fabs(step))) + 1 : 2;
             volgende_iv_punt(cv, known, w.v_cell[i], std::max(steps, 2));
             checkSolvedPoint();
+            if (CONVERGENTIEFALING == 0) CountRescue(LastTry::WalkAgainFromTheBranchStart);
         }
         if (CONVERGENTIEFALING == 1) {
             IVConvergenceFailure = 1;

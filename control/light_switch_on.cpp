@@ -19,6 +19,7 @@
 #include "characteristics/cv_sweep.h"
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
+#include "characteristics/last_tries.h"
 #include "characteristics/qe_sweep.h"
 #include "characteristics/starting_points.h"
 #include "control/metastable_pass.h"
@@ -105,6 +106,7 @@ void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveCo
     adaptive = kept;
     ui::SetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, adaptiveControl);
     if (CONVERGENTIEFALING == 0) onder_belichting(&cv);
+    if (CONVERGENTIEFALING == 0) CountRescue(LastTry::LightInSteps);
 }
 
 
@@ -115,7 +117,7 @@ constexpr double kTemperatureStep = 4.0;          // K
 constexpr double kSmallestTemperatureStep = 0.1;  // K
 
 struct LightRetry {
-    const char* name;
+    LastTry stage;
     bool (*left)(const LightRetries& l);
     void (*take)(LightRetries& l);
 };
@@ -141,28 +143,30 @@ struct LightRetry {
 // state carried from there to the cell's temperature in steps: where a barrier that the carriers
 // pass by their thermal energy grows steeply as the cell cools, the iterations lose the state that
 // the light makes from the equilibrium, but not from a state nearby.
+// These are the light's stages of kLastTries (characteristics/last_tries.h) after the first, in its
+// order.
 constexpr LightRetry kLightRetries[] = {
-    {"the damped potential update", [](const LightRetries& l) { return !l.damped; },
+    {LastTry::DampedPotentialUpdate, [](const LightRetries& l) { return !l.damped; },
      [](LightRetries& l) {
          l.damped = true;
          l.dampedCalculation.emplace();
      }},
-    {"the damped potential update under a scheme of the other family",
+    {LastTry::DampedUpdateUnderOtherFamily,
      [](const LightRetries& l) { return l.OtherScheme(l.nextDampedOther) != 0; },
      [](LightRetries& l) {
          l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextDampedOther++));
          l.dampedCalculation.emplace();
      }},
-    {"a scheme of the other family", [](const LightRetries& l) { return l.OtherScheme(l.nextOther) != 0; },
+    {LastTry::LightUnderOtherFamily, [](const LightRetries& l) { return l.OtherScheme(l.nextOther) != 0; },
      [](LightRetries& l) { l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextOther++)); }},
-    {"second carrier runs under the Gummel scheme",
+    {LastTry::LightSecondCarrierRuns,
      [](const LightRetries& l) { return !l.secondRuns && MarkedCarrierRunFailures() > l.markedBefore; },
      [](LightRetries& l) {
          l.secondRuns = true;
          if (l.chosen != kGummel) l.coupledCalculation.emplace(*l.settings, kGummel);
          l.secondCarrierRuns.emplace();
      }},
-    {"the search along a drifting region",
+    {LastTry::DriftingRegionSearch,
      [](const LightRetries& l) { return !l.sealed && SolvesDriftingAtTheLimit() > l.driftsBefore; },
      [](LightRetries& l) {
          l.sealed = true;
@@ -170,7 +174,7 @@ constexpr LightRetry kLightRetries[] = {
          l.secondCarrierRuns.emplace();
          l.sealedRegionSearch.emplace();
      }},
-    {"the short circuit carried in temperature from 300 K",
+    {LastTry::CarriedInTemperature,
      [](const LightRetries& l) {
          return l.temperatureAllowed && !l.fromAnotherTemperature &&
                 std::fabs(wp.T - kContinuationStart) >= kSmallestTemperatureStep;
@@ -181,8 +185,10 @@ constexpr LightRetry kLightRetries[] = {
      }},
 };
 
+static_assert(InTableOrder(kLightRetries, [](const LightRetry& r) { return r.stage; }, LastTryScope::Light));
 // The last of kLightRetries.
 constexpr std::size_t kCarriedInTemperature = std::size(kLightRetries) - 1;
+static_assert(kLightRetries[kCarriedInTemperature].stage == LastTry::CarriedInTemperature);
 
 // Tells the program (the status line at the desktop, the log without windows) what the light
 // switch-on does.
@@ -260,6 +266,7 @@ static bool CarryTheLightInTemperature(CalculationVariables& cv, LightRetries& l
             light.atTheStart = std::make_unique<LightRetries>();
             LightRetries& start = *light.atTheStart;
             start.Begin(*light.settings);
+            start.countsRescues = false;  // a rescue of this stage, not of the short circuit
             if (LightGeneration() != 0) {
                 why = ui::Format("The light cannot be calculated at %f[p1] K.", at);
             } else {
@@ -347,12 +354,14 @@ bool RetryTheLight(CalculationVariables& cv, LightRetries& light, const std::fun
         if (Full_x_Dependence(cv) != 0) return false;
         kLightRetries[stage].take(light);
         ++light.taken;
-        TellLightRetry(ui::Format("retry %i, %s", light.taken, kLightRetries[stage].name));
+        light.lastTaken = kLightRetries[stage].stage;
+        TellLightRetry(ui::Format("retry %i, %s", light.taken, LastTryName(kLightRetries[stage].stage)));
         CONVERGENTIEFALING = 0;
         if (!light.carryInTemperature)
             switchOn();
         else if (!CarryTheLightInTemperature(cv, light, switchOn))
             return false;
     }
+    if (CONVERGENTIEFALING == 0 && light.taken > 0 && light.countsRescues) CountRescue(light.lastTaken);
     return true;
 }

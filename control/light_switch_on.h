@@ -10,6 +10,7 @@
 #include "model/calculation_variables.h"
 #include "model/defaults.h"
 #include "characteristics/bias_steps.h"
+#include "characteristics/last_tries.h"
 #include "solver/continuity_iteration.h"
 #include "solver/outer_iteration.h"
 #include "solver/solve_hook.h"
@@ -59,6 +60,8 @@ struct LightRetries {
     int nextDampedOther = 0;                                  // ... to try with the damped update
     bool damped = false, secondRuns = false, sealed = false;  // whether tried
     int taken = 0;
+    LastTry lastTaken{};        // the last retry taken
+    bool countsRescues = true;  // whether a retry that switches the light on counts as its rescue
     std::optional<CouplingSchemeFor> coupledCalculation;
     std::optional<SecondCarrierRuns> secondCarrierRuns;
     std::optional<DampedOuterPotential> dampedCalculation;

@@ -3,6 +3,8 @@
 // extraction of a point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +13,7 @@
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters.h"
 #include "characteristics/iv_sweep.h"
+#include "characteristics/last_tries.h"
 #include "graphs/eb_panel.h"
 #include "iv_expect.h"
 #include "model/calculation_parameters.h"
@@ -19,6 +22,7 @@
 #include "model/light_settings.h"
 #include "model/panels.h"
 #include "model/plot_arrays.h"
+#include "model/run_hooks.h"
 #include "results/header.h"
 #include "solver/solved_state.h"
 #include "sweep_fixture.h"
@@ -602,6 +606,57 @@ TEST_F(IVSweep, WalkEndingOnARefusedStateGoesOnWithItsRetries) {
     EXPECT_TRUE(Popups().empty());
     EXPECT_NEAR(0.32, Record().iv_as[1], 1e-12);
     EXPECT_NEAR(plain, Record().ivcurrent[1], 1e-3 * std::fabs(plain));
+}
+
+// The walk runs through the last tries in the order of their table: the real solver on the fixture's
+// p-n cell in the dark, the redraw putting the current of every state at 0.32 V one percent off (a
+// state the sweep refuses, under every scheme and estimate) until the walk has reported retries of
+// two stages. Each retry the progress of the calculation tells names a stage of the walk, in the
+// table's order; the walk's last retry carries the point, which is stored and counted as that
+// stage's rescue.
+TEST_F(IVSweep, TheWalkTriesItsLastTriesInTheOrderOfTheirTable) {
+    installed.reset();
+    static std::vector<std::size_t> told;  // the stages the progress told, by their place in the table
+    static bool untold = false;            // a retry that names no stage of the walk
+    told.clear();
+    untold = false;
+    const auto savedRetry = runHooks.pointRetry;
+    runHooks.pointRetry = [](const std::string& text) {
+        const std::size_t at = text.find(", ");
+        const std::string name = at == std::string::npos ? std::string() : text.substr(at + 2);
+        for (std::size_t q = 0; q < kLastTryCount; ++q)
+            if (kLastTries[q].scope == LastTryScope::Walk && name == kLastTries[q].name) {
+                told.push_back(q);
+                return;
+            }
+        untold = true;
+    };
+    const auto savedRedraw = runHooks.redraw;
+    runHooks.redraw = [](CalculationVariables* state, int) {
+        RefreshSolvedStateTerms(state);
+        ExtractSolvedStateCurrents(state, -2);
+        const bool twoStages = !told.empty() && told.back() != told.front();
+        if (std::fabs(state->Va - 0.32) < 1e-9 && !twoStages) state->J_median *= 1.01;
+    };
+    const std::array<long, kLastTryCount> before = RescueCounts();
+    const int result = SweepThrough032();
+    runHooks.redraw = savedRedraw;
+    runHooks.pointRetry = savedRetry;
+    ASSERT_EQ(1, result);
+    EXPECT_FALSE(untold);
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(static_cast<std::size_t>(LastTry::OtherFamilyScheme), told.front());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_NE(told.front(), told.back());
+    EXPECT_EQ(0, IVConvergenceFailure);
+    ASSERT_EQ(3, actie[REQUEST_IV].ndone);
+    EXPECT_NEAR(0.32, Record().iv_as[1], 1e-12);
+    const std::array<long, kLastTryCount> after = RescueCounts();
+    for (std::size_t q = 0; q < kLastTryCount; ++q) {
+        if (kLastTries[q].scope == LastTryScope::Walk) {
+            EXPECT_EQ(q == told.back() ? 1 : 0, after[q] - before[q]) << q;
+        }
+    }
 }
 
 }  // namespace
