@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,9 +101,11 @@ bool LayerProperties(CalculationVariables& cv, int l, const LayerNodes& nodes, s
     const double L2 = schaal.length * schaal.length;
     const double D = schaal.diffusion;
 
-    NodeValues x{};
-    NodeValues y{};
-    NodeValues v{};
+    // Work rows over the layer's nodes (entries beyond them are neither set nor read).
+    NodeValues x;
+    NodeValues y;
+    NodeValues v;
+    for (NodeValues* row : {&x, &y, &v}) std::fill_n(row->begin(), std::max(n, 0), 0.0);
     NodePositions(mesh, nodes, x);
     interpolation(calc.CompositionProfile[L], x.data(), y.data(), 0, n);
     for (int k = 0; k < n; ++k) mesh.y[first + static_cast<std::size_t>(k)] = y[static_cast<std::size_t>(k)];
@@ -158,31 +163,66 @@ bool LayerProperties(CalculationVariables& cv, int l, const LayerNodes& nodes, s
     return usable;
 }
 
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+struct LayerMaxima {
+    double NC = 0.0, NV = 0.0, chi = 0.0, chiEg = 0.0;
+};
+
+LayerMaxima MaximaOfLayer(const double* NC, const double* NV, const double* Chi, const double* Eg, std::size_t first,
+                          std::size_t end) {
+    LayerMaxima m;
+    for (std::size_t k = first; k < end; ++k) {
+        m.NC = std::max(m.NC, NC[k]);
+        m.NV = std::max(m.NV, NV[k]);
+        m.chi = std::max(m.chi, Chi[k]);
+        m.chiEg = std::max(m.chiEg, Chi[k] + Eg[k]);
+    }
+    return m;
+}
+
+// The band terms of a kept node, for the terms whose inputs are the same.
+struct KeptBandTerms {
+    const BandTermsKept* kept = nullptr;
+    const int* from = nullptr;
+    int layer = 0;
+};
+
 // Net doping, carrier density factors and band-edge terms of a layer whose properties are usable;
-// zeros for one whose are not.
-void LayerBandTerms(CalculationParameters& calc, const LayerNodes& nodes, bool usable) {
+// zeros for one whose are not. With `k.kept`, a node takes each term of its kept node whose inputs
+// have the same bits.
+void LayerBandTerms(CalculationParameters& calc, const LayerNodes& nodes, bool usable, const KeptBandTerms& k = {}) {
     const auto first = static_cast<std::size_t>(nodes.first);
     const auto end = first + static_cast<std::size_t>(nodes.count);
     const double kT = calc.kT;
-    double NCmax = 0.0, NVmax = 0.0, chimax = 0.0, chiEgmax = 0.0;
-    for (std::size_t k = first; k < end; ++k) {
-        NCmax = std::max(NCmax, calc.NC_x[k]);
-        NVmax = std::max(NVmax, calc.NV_x[k]);
-        chimax = std::max(chimax, calc.Chi_x[k]);
-        chiEgmax = std::max(chiEgmax, calc.Chi_x[k] + calc.Eg_x[k]);
-    }
-    for (std::size_t k = first; k < end; ++k) {
-        calc.Ndop_x[k] = calc.ND_x[k] - calc.NA_x[k];
+    const LayerMaxima m = MaximaOfLayer(calc.NC_x.data(), calc.NV_x.data(), calc.Chi_x.data(), calc.Eg_x.data(), first, end);
+    const double NCmax = m.NC, NVmax = m.NV, chimax = m.chi, chiEgmax = m.chiEg;
+    const BandTermsKept* kept = k.kept;
+    const auto L = static_cast<std::size_t>(k.layer);
+    const bool reuse = kept != nullptr && usable && L < MAX_NUM_LAYERS && kept->usable[L] && SameBits(kept->kT, kT);
+    const bool sameLeft = reuse && SameBits(kept->Fi_m_left, calc.Fi_m_left);
+    const bool sameNC = reuse && SameBits(kept->NCmax[L], NCmax) && SameBits(kept->chimax[L], chimax);
+    const bool sameNV = reuse && SameBits(kept->NVmax[L], NVmax) && SameBits(kept->chiEgmax[L], chiEgmax);
+    const int keptN = reuse ? std::clamp(kept->N, 0, MAX_NUM_MESHPOINTS) : 0;
+    for (std::size_t n = first; n < end; ++n) {
+        calc.Ndop_x[n] = calc.ND_x[n] - calc.NA_x[n];
         if (!usable) {
-            calc.n0_x[k] = calc.p0_x[k] = calc.Ecshift_x[k] = calc.Evshift_x[k] = 0.0;
+            calc.n0_x[n] = calc.p0_x[n] = calc.Ecshift_x[n] = calc.Evshift_x[n] = 0.0;
             continue;
         }
-        const double chi = calc.Chi_x[k];
-        const double Eg = calc.Eg_x[k];
-        calc.n0_x[k] = calc.NC_x[k] * std::exp((chi - calc.Fi_m_left) / kT);
-        calc.p0_x[k] = calc.NV_x[k] * std::exp((calc.Fi_m_left - chi - Eg) / kT);
-        calc.Ecshift_x[k] = std::log(calc.NC_x[k] / NCmax) + (chi - chimax) / kT;
-        calc.Evshift_x[k] = (chi + Eg - chiEgmax) / kT - std::log(calc.NV_x[k] / NVmax);
+        const double chi = calc.Chi_x[n];
+        const double Eg = calc.Eg_x[n];
+        const int o = reuse ? k.from[n] : -1;
+        const bool kNode = o >= 0 && o < keptN;
+        const auto O = static_cast<std::size_t>(kNode ? o : 0);
+        const bool sameChi = kNode && SameBits(kept->Chi[O], chi);
+        const bool sameC = sameChi && SameBits(kept->NC[O], calc.NC_x[n]);
+        const bool sameV = sameChi && SameBits(kept->Eg[O], Eg) && SameBits(kept->NV[O], calc.NV_x[n]);
+        calc.n0_x[n] = sameC && sameLeft ? kept->n0[O] : calc.NC_x[n] * std::exp((chi - calc.Fi_m_left) / kT);
+        calc.p0_x[n] = sameV && sameLeft ? kept->p0[O] : calc.NV_x[n] * std::exp((calc.Fi_m_left - chi - Eg) / kT);
+        calc.Ecshift_x[n] = sameC && sameNC ? kept->Ecshift[O] : std::log(calc.NC_x[n] / NCmax) + (chi - chimax) / kT;
+        calc.Evshift_x[n] =
+            sameV && sameNV ? kept->Evshift[O] : (chi + Eg - chiEgmax) / kT - std::log(calc.NV_x[n] / NVmax);
     }
 }
 
@@ -194,14 +234,14 @@ LayerNodes DefectDensities(CalculationVariables& cv, const Profile& density, int
     Profile nt = density;
     const LayerNodes nodes = NodesOfLayer(cv.mesh, layer);
     if (nodes.count == 0 || cv.calcParas == nullptr) return {};
-    NodeValues abscissa{};
+    NodeValues abscissa;  // the layer's nodes only are set and read
     if (nt.dependence != DEPENDENCE_COMPOSITION) {
         NodePositions(cv.mesh, nodes, abscissa);
     } else {
         for (int k = 0; k < nodes.count; ++k)
             abscissa[static_cast<std::size_t>(k)] = cv.mesh.y[static_cast<std::size_t>(nodes.first + k)];
     }
-    values.fill(0.0);
+    std::fill_n(values.begin(), nodes.count, 0.0);
     {
         const GradingLayoutScope scope(CalculatedCellLayout(cv));
         interpolation(nt, abscissa.data(), values.data(), 1, nodes.count);
@@ -215,7 +255,9 @@ LayerNodes DefectDensities(CalculationVariables& cv, const Profile& density, int
 
 }  // namespace
 
-int Full_x_Dependence(CalculationVariables& cv) {
+namespace {
+
+int FormProperties(CalculationVariables& cv, const BandTermsKept* kept, const int* from) {
     CalculationParameters* calc = cv.calcParas;
     if (calc == nullptr) return 0;
     const GradingLayoutScope scope(CalculatedCellLayout(cv));
@@ -225,7 +267,7 @@ int Full_x_Dependence(CalculationVariables& cv) {
         const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
         if (nodes.count == 0) continue;
         const bool usable = LayerProperties(cv, l, nodes, problems);
-        LayerBandTerms(*calc, nodes, usable);
+        LayerBandTerms(*calc, nodes, usable, {kept, from, l});
     }
     SetNW_Epsilon_x(NW, cv);
     if (problems.empty()) return 0;
@@ -235,8 +277,60 @@ int Full_x_Dependence(CalculationVariables& cv) {
     return -1;
 }
 
+}  // namespace
+
+int Full_x_Dependence(CalculationVariables& cv) { return FormProperties(cv, nullptr, nullptr); }
+
+int Full_x_Dependence(CalculationVariables& cv, const BandTermsKept& kept, const int* from) {
+    return FormProperties(cv, &kept, from);
+}
+
+void KeepBandTerms(const CalculationVariables& cv, BandTermsKept& kept) {
+    const CalculationParameters* calc = cv.calcParas;
+    kept.N = 0;
+    kept.usable.fill(false);
+    if (calc == nullptr) return;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    kept.N = N;
+    kept.kT = calc->kT;
+    kept.Fi_m_left = calc->Fi_m_left;
+    std::copy_n(calc->Chi_x.begin(), N, kept.Chi.begin());
+    std::copy_n(calc->Eg_x.begin(), N, kept.Eg.begin());
+    std::copy_n(calc->NC_x.begin(), N, kept.NC.begin());
+    std::copy_n(calc->NV_x.begin(), N, kept.NV.begin());
+    std::copy_n(calc->n0_x.begin(), N, kept.n0.begin());
+    std::copy_n(calc->p0_x.begin(), N, kept.p0.begin());
+    std::copy_n(calc->Ecshift_x.begin(), N, kept.Ecshift.begin());
+    std::copy_n(calc->Evshift_x.begin(), N, kept.Evshift.begin());
+    const int layers = std::clamp(calc->numberoflayers, 0, MAX_NUM_LAYERS);
+    for (int l = 0; l < layers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(cv.mesh, l);
+        if (nodes.count <= 0 || nodes.first < 0 || nodes.first + nodes.count > N) continue;
+        const auto first = static_cast<std::size_t>(nodes.first);
+        const auto end = first + static_cast<std::size_t>(nodes.count);
+        // A layer's band terms were formed where every required property is positive (else they
+        // were stored as zeros with the properties).
+        bool usable = true;
+        for (const RequiredProperty& r : kRequired) {
+            const double* v = (calc->*r.values).data();
+            bool bad = false;
+            for (std::size_t k = first; k < end; ++k)
+                bad |= !(v[k] > 0.0 && v[k] <= std::numeric_limits<double>::max());  // PositiveNumber
+            usable = usable && !bad;
+        }
+        const auto L = static_cast<std::size_t>(l);
+        kept.usable[L] = usable;
+        const LayerMaxima m =
+            MaximaOfLayer(calc->NC_x.data(), calc->NV_x.data(), calc->Chi_x.data(), calc->Eg_x.data(), first, end);
+        kept.NCmax[L] = m.NC;
+        kept.NVmax[L] = m.NV;
+        kept.chimax[L] = m.chi;
+        kept.chiEgmax[L] = m.chiEg;
+    }
+}
+
 void Full_Nt_x_Dependence(CalculationVariables& cv, BulkRecombinationParameters& level, RecData& rec, double factor) {
-    NodeValues values{};
+    NodeValues values;  // set over the layer's nodes, the only ones read
     const LayerNodes nodes = DefectDensities(cv, level.Nt, level.layernumber, values);
     const double ratio = level.energydistribution.peaktototal;
     for (int k = 0; k < nodes.count; ++k)
@@ -244,7 +338,7 @@ void Full_Nt_x_Dependence(CalculationVariables& cv, BulkRecombinationParameters&
 }
 
 void Full_MetaNt_x_Dependence(CalculationVariables& cv, MetaStableDefectParameters& meta, MetaRecData& mrec) {
-    NodeValues values{};
+    NodeValues values;  // set over the layer's nodes, the only ones read
     const LayerNodes nodes = DefectDensities(cv, meta.NtProfile, meta.layernumber, values);
     for (int k = 0; k < nodes.count; ++k)
         mrec.NtTotal[static_cast<std::size_t>(nodes.first + k)] = values[static_cast<std::size_t>(k)];

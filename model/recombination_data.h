@@ -71,9 +71,12 @@ struct MetaRecData {
     int DonorDefect = -1;
     int AcceptorDefect = -1;
     int chargetype = 0;
-    std::array<std::array<double, MAX_NUM_MESHPOINTS>, 4> capture{};  // cross section x thermal velocity
-    std::array<std::array<double, MAX_NUM_MESHPOINTS>, 5> Eact_x{};   // activation energies per node
-    std::array<double, MAX_NUM_MESHPOINTS> NtTotal{};                 // density of both configurations
+    // The per-node arrays have no initialiser: a record made by value (`MetaRecData{}`,
+    // `std::make_unique<MetaRecData>()`) holds zeros, one the state builds holds them on its mesh's
+    // nodes only (the build sets its layer's nodes and zeroes the others).
+    std::array<std::array<double, MAX_NUM_MESHPOINTS>, 4> capture;  // cross section x thermal velocity
+    std::array<std::array<double, MAX_NUM_MESHPOINTS>, 5> Eact_x;   // activation energies per node
+    std::array<double, MAX_NUM_MESHPOINTS> NtTotal;                 // density of both configurations
     std::vector<double> acceptorFraction;                             // per layer node
     std::vector<double> donorFraction;                                // per layer node
     double phononfrequency = 0.0;

@@ -1,7 +1,9 @@
 #include "physics/bernoulli.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
@@ -138,14 +140,37 @@ int sign(double x) {
     return 0;
 }
 
-VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) {
+namespace {
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The arrays of update_psivar; with `kept`, node i first looks at node from[i] of the kept arrays.
+template <bool kReuse>
+[[gnu::always_inline]] inline void FormPsiVariables(CalculationVariables& cv, const PsiVariables* kept,
+                                                    const int* from) {
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const CalculationParameters* calc = cv.calcParas;
     const auto thetaN = [calc](int k) { return calc != nullptr ? calc->Ecshift_x[k] : 0.0; };
     const auto thetaP = [calc](int k) { return calc != nullptr ? calc->Evshift_x[k] : 0.0; };
+    const int keptN = kReuse ? std::clamp(kept->N, 0, MAX_NUM_MESHPOINTS) : 0;
+    // The kept node of node i, -1 for none.
+    const auto keptNode = [&](int i) {
+        if constexpr (!kReuse) return -1;
+        const int k = from[i];
+        return k >= 0 && k < keptN ? k : -1;
+    };
+    const auto expOf = [&](int i) {
+        const int k = keptNode(i);
+        if (k >= 0 && SameBits(kept->psi[k], cv.psi[i])) {
+            cv.exp_psi[i] = kept->exp_psi[k];
+            cv.exp_min_psi[i] = kept->exp_min_psi[k];
+        } else {
+            cv.exp_psi[i] = std::exp(cv.psi[i]);
+            cv.exp_min_psi[i] = std::exp(-cv.psi[i]);
+        }
+    };
 
-    cv.exp_psi[0] = std::exp(cv.psi[0]);
-    cv.exp_min_psi[0] = std::exp(-cv.psi[0]);
+    expOf(0);
     cv.Bern_n_plus[0] = 0.0;
     cv.Bern_n_min[0] = 0.0;
     cv.Bern_p_plus[0] = 0.0;
@@ -156,8 +181,7 @@ VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) {
     cv.Bern_deriv_p_min[0] = 0.0;
 
     for (int i = 1; i < N; ++i) {
-        cv.exp_psi[i] = std::exp(cv.psi[i]);
-        cv.exp_min_psi[i] = std::exp(-cv.psi[i]);
+        expOf(i);
         const double n_here = cv.psi[i] + thetaN(i);
         const double n_left = cv.psi[i - 1] + thetaN(i - 1);
         const double p_here = cv.psi[i] + thetaP(i);
@@ -166,17 +190,74 @@ VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) {
         const double dn_rev = n_left - n_here;
         const double dp = p_here - p_left;
         const double dp_rev = p_left - p_here;
-        BernoulliOfInterval(dn, dn_rev, cv.Bern_n_plus[i], cv.Bern_n_min[i], cv.Bern_deriv_n_plus[i],
-                            cv.Bern_deriv_n_min[i]);
+        // The kept interval ending at the kept node, with its arguments formed as above.
+        const int k = keptNode(i);
+        double keptDn = 0.0, keptDnRev = 0.0, keptDp = 0.0, keptDpRev = 0.0;
+        if (k >= 1) {
+            const double kn_here = kept->psi[k] + kept->thetaN[k];
+            const double kn_left = kept->psi[k - 1] + kept->thetaN[k - 1];
+            const double kp_here = kept->psi[k] + kept->thetaP[k];
+            const double kp_left = kept->psi[k - 1] + kept->thetaP[k - 1];
+            keptDn = kn_here - kn_left;
+            keptDnRev = kn_left - kn_here;
+            keptDp = kp_here - kp_left;
+            keptDpRev = kp_left - kp_here;
+        }
+        if (k >= 1 && SameBits(dn, keptDn) && SameBits(dn_rev, keptDnRev)) {
+            cv.Bern_n_plus[i] = kept->Bn[k];
+            cv.Bern_n_min[i] = kept->Bnr[k];
+            cv.Bern_deriv_n_plus[i] = kept->dBn[k];
+            cv.Bern_deriv_n_min[i] = kept->dBnr[k];
+        } else {
+            BernoulliOfInterval(dn, dn_rev, cv.Bern_n_plus[i], cv.Bern_n_min[i], cv.Bern_deriv_n_plus[i],
+                                cv.Bern_deriv_n_min[i]);
+        }
         if (dp == dn && dp_rev == dn_rev) {
             // Equal band shifts (none at all in most cells): the holes see the same arguments.
             cv.Bern_p_plus[i] = cv.Bern_n_plus[i];
             cv.Bern_p_min[i] = cv.Bern_n_min[i];
             cv.Bern_deriv_p_plus[i] = cv.Bern_deriv_n_plus[i];
             cv.Bern_deriv_p_min[i] = cv.Bern_deriv_n_min[i];
+        } else if (k >= 1 && SameBits(dp, keptDp) && SameBits(dp_rev, keptDpRev)) {
+            cv.Bern_p_plus[i] = kept->Bp[k];
+            cv.Bern_p_min[i] = kept->Bpr[k];
+            cv.Bern_deriv_p_plus[i] = kept->dBp[k];
+            cv.Bern_deriv_p_min[i] = kept->dBpr[k];
         } else {
             BernoulliOfInterval(dp, dp_rev, cv.Bern_p_plus[i], cv.Bern_p_min[i], cv.Bern_deriv_p_plus[i],
                                 cv.Bern_deriv_p_min[i]);
         }
     }
+}
+
+}  // namespace
+
+VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) { FormPsiVariables<false>(cv, nullptr, nullptr); }
+
+void update_psivar(CalculationVariables& cv, const PsiVariables& kept, const int* from) {
+    FormPsiVariables<true>(cv, &kept, from);
+}
+
+void KeepPsiVariables(const CalculationVariables& cv, PsiVariables& kept) {
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const CalculationParameters* calc = cv.calcParas;
+    kept.N = N;
+    std::copy_n(cv.psi.begin(), N, kept.psi.begin());
+    if (calc != nullptr) {
+        std::copy_n(calc->Ecshift_x.begin(), N, kept.thetaN.begin());
+        std::copy_n(calc->Evshift_x.begin(), N, kept.thetaP.begin());
+    } else {
+        std::fill_n(kept.thetaN.begin(), N, 0.0);
+        std::fill_n(kept.thetaP.begin(), N, 0.0);
+    }
+    std::copy_n(cv.exp_psi.begin(), N, kept.exp_psi.begin());
+    std::copy_n(cv.exp_min_psi.begin(), N, kept.exp_min_psi.begin());
+    std::copy_n(cv.Bern_n_plus.begin(), N, kept.Bn.begin());
+    std::copy_n(cv.Bern_n_min.begin(), N, kept.Bnr.begin());
+    std::copy_n(cv.Bern_deriv_n_plus.begin(), N, kept.dBn.begin());
+    std::copy_n(cv.Bern_deriv_n_min.begin(), N, kept.dBnr.begin());
+    std::copy_n(cv.Bern_p_plus.begin(), N, kept.Bp.begin());
+    std::copy_n(cv.Bern_p_min.begin(), N, kept.Bpr.begin());
+    std::copy_n(cv.Bern_deriv_p_plus.begin(), N, kept.dBp.begin());
+    std::copy_n(cv.Bern_deriv_p_min.begin(), N, kept.dBpr.begin());
 }

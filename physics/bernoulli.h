@@ -2,7 +2,9 @@
 // derivative, and the potential-dependent arrays of a solver state built from them.
 #pragma once
 
-struct CalculationVariables;
+#include <array>
+
+#include "model/calculation_variables.h"
 
 // B(x), evaluated piecewise so that it is finite and accurate over the whole double range:
 // -x far left, 0 far right, 1 - x/2 around zero. At most one exponential per call.
@@ -16,3 +18,21 @@ int sign(double x);
 // coefficients and their derivatives of every interval (entry i: nodes i - 1 and i; entry 0 is 0).
 // The arguments carry the band shifts of the calculation set (none when the state has no set).
 void update_psivar(CalculationVariables& cv);
+
+// The potential-dependent arrays of a state with what they were formed from, kept aside so that a
+// state on another mesh can take them where its own arguments are the same.
+struct PsiVariables {
+    int N = 0;
+    CalculationVariables::PerNode psi{}, thetaN{}, thetaP{};
+    CalculationVariables::PerNode exp_psi{}, exp_min_psi{};
+    CalculationVariables::PerNode Bn{}, Bnr{}, dBn{}, dBnr{};  // plus, min, deriv plus, deriv min
+    CalculationVariables::PerNode Bp{}, Bpr{}, dBp{}, dBpr{};
+};
+// Keeps the state's potential, band shifts and the arrays update_psivar formed from them (the
+// arrays must be those of the potential and shifts, as they are after every step of the solver).
+void KeepPsiVariables(const CalculationVariables& cv, PsiVariables& kept);
+// update_psivar, with node i taking the values of node from[i] of `kept` (-1: none) wherever the
+// arguments they come from have the same bits: exp(+-psi) where psi is the same, an interval's four
+// electron (hole) values where both its arguments are the same. Every value is the one
+// update_psivar forms.
+void update_psivar(CalculationVariables& cv, const PsiVariables& kept, const int* from);

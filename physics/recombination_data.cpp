@@ -148,15 +148,13 @@ void CreateMetaRecDataStructure(CalculationVariables* cv, const MetaRecDataTable
         const LayerNodes nodes = NodesOfLayer(cv->mesh, i);
         for (int j = 0; j < MAX_NUM_METATRANSITIONS; ++j) {
             std::unique_ptr<MetaRecData>& record = cv->mrdata[i][j];
-            // A record kept from before is used again (a new one clears 80 KB): the input sets its
-            // fields and its arrays on the layer's nodes; the mesh's other nodes are zeroed here.
-            if (!record) {
-                record = std::make_unique<MetaRecData>();
-            } else {
-                for (auto& a : record->capture) ZeroOutsideLayer(a, nodes, N);
-                for (auto& a : record->Eact_x) ZeroOutsideLayer(a, nodes, N);
-                ZeroOutsideLayer(record->NtTotal, nodes, N);
-            }
+            // A record kept from before is used again, a new one is made without clearing its 80 KB:
+            // the input sets its fields and its arrays on the layer's nodes; the mesh's other nodes
+            // are zeroed here (nothing reads a record beyond the mesh's nodes).
+            if (!record) record = std::make_unique_for_overwrite<MetaRecData>();
+            for (auto& a : record->capture) ZeroOutsideLayer(a, nodes, N);
+            for (auto& a : record->Eact_x) ZeroOutsideLayer(a, nodes, N);
+            ZeroOutsideLayer(record->NtTotal, nodes, N);
             record->acceptorFraction.clear();
             record->donorFraction.clear();
             mr_input_energie(cv, &calc->metadefect[i][j], record.get(), i);

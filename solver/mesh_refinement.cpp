@@ -56,6 +56,9 @@ struct RefinementWork {
     std::array<std::array<std::array<double, MAX_NUM_MESHPOINTS>, MAX_NUM_LEVELS>, 4> levelValues{};
     std::array<double, MAX_NUM_MESHPOINTS> tableX{};
     std::array<double, MAX_NUM_MESHPOINTS> tableY{};
+    PsiVariables psiKept;                        // the old mesh's potential and its arrays
+    BandTermsKept bandKept;                      // the old mesh's band terms
+    std::array<int, MAX_NUM_MESHPOINTS> keptNode{};  // per new node, the old node at its position or -1
 };
 
 // Installs w.newMesh in the state and carries the state over from w.oldMesh (the state's mesh).
@@ -448,11 +451,30 @@ int ReturnToMesh(CalculationVariables& cv, const MeshData& earlier) {
 
 namespace {
 
+// For every node of the new mesh the node of the old mesh at the same position in the same layer,
+// -1 where there is none.
+void MapKeptNodes(RefinementWork& w, int L) {
+    const MeshData& o = w.oldMesh;
+    const MeshData& nm = w.newMesh;
+    std::fill_n(w.keptNode.begin(), std::clamp(nm.N, 0, MAX_NUM_MESHPOINTS), -1);
+    for (int l = 0; l < L; ++l) {
+        ForEachNewNode(nm, o, l, [&](int j, int k) {
+            if (o.x[k] == nm.x[j]) w.keptNode[j] = k;
+        });
+        if (o.x[o.lastPoint[l]] == nm.x[nm.lastPoint[l]]) w.keptNode[nm.lastPoint[l]] = o.lastPoint[l];
+    }
+}
+
 void CarryOntoNewMesh(CalculationVariables& cv, RefinementWork& w, int L) {
+    // The band terms, exponentials and Bernoulli values of kept nodes and intervals whose inputs
+    // come out the same are taken over rather than formed again.
+    KeepPsiVariables(cv, w.psiKept);
+    KeepBandTerms(cv, w.bandKept);
+    MapKeptNodes(w, L);
     InstallMesh(cv, w.newMesh);
-    Full_x_Dependence(cv);
+    Full_x_Dependence(cv, w.bandKept, w.keptNode.data());
     CarryOver(cv.psi, w, L);
-    update_psivar(cv);
+    update_psivar(cv, w.psiKept, w.keptNode.data());
     CarryOver(cv.u, w, L);
     CarryOver(cv.v, w, L);
     // The quasi-Fermi levels follow the carried carrier variables.

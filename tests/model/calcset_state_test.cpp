@@ -11,6 +11,7 @@
 #include "model/energy_grid.h"
 #include "model/error_log.h"
 #include "model/generation_parameters.h"
+#include "physics/recombination_input.h"
 #include "solver/solver_state.h"
 #include "tests/model/calcset_fixture.h"
 #include "ui/ui.h"
@@ -187,6 +188,35 @@ TEST_F(State, MetastableRecordsExistForEveryTransitionOfEveryLayer) {
             EXPECT_EQ(cv->mrdata[i][j]->layernumber, i);
         }
     EXPECT_EQ(cv->mrdata[2][0], nullptr);
+}
+
+// A metastable record the state builds anew (its arrays not cleared first) holds on every node of
+// the mesh what a record made by value and filled the same way holds: the layer's values on its
+// nodes, zeros on the others.
+TEST_F(State, AMetastableRecordBuiltAnewHoldsZerosOnTheNodesOutsideItsLayer) {
+    Create();
+    const int N = cv->mesh.N;
+    ASSERT_GT(N, 2);
+    int inside = 0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < MAX_NUM_METATRANSITIONS; ++j) {
+            const MetaRecData& built = *cv->mrdata[i][j];
+            auto byValue = std::make_unique<MetaRecData>();
+            mr_input_energie(cv.get(), &calc->metadefect[i][j], byValue.get(), i);
+            const LayerNodes nodes = NodesOfLayer(cv->mesh, i);
+            for (int k = 0; k < N; ++k) {
+                SCOPED_TRACE(::testing::Message() << "layer " << i << ", transition " << j << ", node " << k);
+                for (int q = 0; q < 4; ++q) ASSERT_EQ(built.capture[q][k], byValue->capture[q][k]);
+                for (int q = 0; q < 5; ++q) ASSERT_EQ(built.Eact_x[q][k], byValue->Eact_x[q][k]);
+                ASSERT_EQ(built.NtTotal[k], byValue->NtTotal[k]);
+                const bool own = k >= nodes.first && k < nodes.first + nodes.count;
+                if (!own) {
+                    ASSERT_EQ(built.capture[0][k], 0.0);
+                }
+                inside += own && built.capture[0][k] != 0.0 ? 1 : 0;
+            }
+        }
+    EXPECT_GT(inside, 0);
 }
 
 TEST_F(State, FractionsFollowTheDensitiesOnlyOutsideTheMetastablePass) {

@@ -270,4 +270,68 @@ TEST(UpdatePsivar, EachIntervalTakesTheValuesOfItsOwnArguments) {
     EXPECT_GT(holesApart, checked / 2);
 }
 
+// The arrays of a state on a new mesh formed with those of the old one at hand: a node takes the
+// old node's values only where the arguments have the same bits, so every value is the one a fresh
+// update_psivar forms, whatever the map says: kept nodes with the same potential, with a potential
+// moved by one rounding, with other band shifts, nodes mapped to a node of another potential, new
+// nodes, and a map beyond the old mesh.
+TEST(UpdatePsivar, ValuesTakenFromAnEarlierMeshAreThoseOfAFreshUpdate) {
+    const int oldN = 40, newN = 61;
+    PsiState before(oldN);
+    for (int i = 0; i < oldN; ++i) {
+        before.cv->psi[i] = 12.0 * std::tanh((i - 20.0) / 6.0);
+        before.calc->Ecshift_x[i] = i < 25 ? 0.0 : -0.3;
+        before.calc->Evshift_x[i] = i < 15 ? 0.0 : 0.45;
+    }
+    update_psivar(*before.cv);
+    PsiVariables kept;
+    KeepPsiVariables(*before.cv, kept);
+
+    // New mesh: the old nodes at the even new nodes, new nodes between them.
+    PsiState after(newN);
+    std::vector<int> from(newN, -1);
+    for (int j = 0; j < newN; ++j) {
+        if (j % 2 == 0 && j / 2 < oldN) {
+            from[j] = j / 2;
+            after.cv->psi[j] = before.cv->psi[j / 2];
+            after.calc->Ecshift_x[j] = before.calc->Ecshift_x[j / 2];
+            after.calc->Evshift_x[j] = before.calc->Evshift_x[j / 2];
+        } else {
+            const int k = std::min(j / 2, oldN - 2);
+            after.cv->psi[j] = 0.5 * (before.cv->psi[k] + before.cv->psi[k + 1]);
+            after.calc->Ecshift_x[j] = before.calc->Ecshift_x[k];
+            after.calc->Evshift_x[j] = before.calc->Evshift_x[k];
+        }
+    }
+    // The old nodes 0 to 5 sit next to each other on the new mesh as well (the intervals kept).
+    for (int j = 1; j < 6; ++j) {
+        from[j] = j;
+        after.cv->psi[j] = before.cv->psi[j];
+    }
+    after.cv->psi[10] = std::nextafter(after.cv->psi[10], 1e300);  // one rounding off
+    after.calc->Ecshift_x[30] += 1e-3;                              // another shift, electrons
+    after.calc->Evshift_x[34] -= 1e-3;                              // another shift, holes
+    from[40] = 3;                                                   // a node of another potential
+    from[7] = oldN + 5;                                             // beyond the old mesh
+    from[60] = oldN - 1;
+    after.cv->psi[60] = before.cv->psi[oldN - 1];
+
+    update_psivar(*after.cv, kept, from.data());
+    PsiState fresh(newN);
+    fresh.cv->psi = after.cv->psi;
+    fresh.calc->Ecshift_x = after.calc->Ecshift_x;
+    fresh.calc->Evshift_x = after.calc->Evshift_x;
+    update_psivar(*fresh.cv);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    using Array = CalculationVariables::PerNode CalculationVariables::*;
+    const Array arrays[] = {&CalculationVariables::exp_psi,           &CalculationVariables::exp_min_psi,
+                            &CalculationVariables::Bern_n_plus,       &CalculationVariables::Bern_n_min,
+                            &CalculationVariables::Bern_p_plus,       &CalculationVariables::Bern_p_min,
+                            &CalculationVariables::Bern_deriv_n_plus, &CalculationVariables::Bern_deriv_n_min,
+                            &CalculationVariables::Bern_deriv_p_plus, &CalculationVariables::Bern_deriv_p_min};
+    for (const Array a : arrays)
+        for (int j = 0; j < newN; ++j)
+            ASSERT_EQ(bits(((*after.cv).*a)[j]), bits(((*fresh.cv).*a)[j])) << "node " << j;
+}
+
 }  // namespace

@@ -164,6 +164,50 @@ TEST_F(Refinement, MidpointTakesTheMeanAndCarriersKeepTheirInvariant) {
     }
 }
 
+// After every mesh change the node properties and the potential's arrays, which the change takes
+// over from the old mesh where their inputs have the same bits, are those formed afresh on the new
+// mesh: refined twice and given back.
+TEST_F(Refinement, ArraysTakenOverFromTheOldMeshAreThoseFormedAfresh) {
+    CalculationVariables& cv = *dev.cv;
+    const MeshData start = cv.mesh;
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        using Array = CalculationVariables::PerNode CalculationVariables::*;
+        const Array arrays[] = {&CalculationVariables::exp_psi,           &CalculationVariables::exp_min_psi,
+                                &CalculationVariables::Bern_n_plus,       &CalculationVariables::Bern_n_min,
+                                &CalculationVariables::Bern_p_plus,       &CalculationVariables::Bern_p_min,
+                                &CalculationVariables::Bern_deriv_n_plus, &CalculationVariables::Bern_deriv_n_min,
+                                &CalculationVariables::Bern_deriv_p_plus, &CalculationVariables::Bern_deriv_p_min};
+        std::vector<CalculationVariables::PerNode> taken;
+        for (const Array a : arrays) taken.push_back(cv.*a);
+        const CalculationParameters calcTaken = *cv.calcParas;
+        ASSERT_EQ(Full_x_Dependence(cv), 0);
+        update_psivar(cv);
+        const CalculationParameters& c = *cv.calcParas;
+        for (int k = 0; k < cv.mesh.N; ++k) {
+            for (std::size_t q = 0; q < std::size(arrays); ++q)
+                ASSERT_EQ(bits(taken[q][k]), bits((cv.*arrays[q])[k])) << "array " << q << ", node " << k;
+            ASSERT_EQ(bits(calcTaken.n0_x[k]), bits(c.n0_x[k])) << k;
+            ASSERT_EQ(bits(calcTaken.p0_x[k]), bits(c.p0_x[k])) << k;
+            ASSERT_EQ(bits(calcTaken.Ecshift_x[k]), bits(c.Ecshift_x[k])) << k;
+            ASSERT_EQ(bits(calcTaken.Evshift_x[k]), bits(c.Evshift_x[k])) << k;
+            ASSERT_EQ(bits(calcTaken.Ndop_x[k]), bits(c.Ndop_x[k])) << k;
+        }
+    };
+    PotentialStep(cv.mesh.firstPoint[0] + 9, std::pow(A, 10.0));
+    ASSERT_EQ(RecalculateIntervals(cv), 1);
+    same("refined");
+    const MeshData refined = cv.mesh;
+    PotentialStep(cv.mesh.firstPoint[1] + 5, std::pow(A, 12.0));
+    ASSERT_EQ(RecalculateIntervals(cv), 1);
+    same("refined again");
+    ASSERT_EQ(ReturnToMesh(cv, refined), 1);
+    same("the first refined mesh again");
+    ASSERT_EQ(ReturnToMesh(cv, start), 1);
+    same("the first mesh again");
+}
+
 // A refined mesh given back for the one before it: the earlier positions and the node parameters
 // computed on them again, the potential carried at the nodes they share.
 TEST_F(Refinement, ReturnToMeshPutsBackTheEarlierMesh) {
