@@ -285,6 +285,10 @@ static bool CarryTheLightInTemperature(CalculationVariables& cv, LightRetries& l
         const auto kept = std::make_unique<CalculationVariables>();
         CopyCalculationVariables(kept.get(), &cv);
         double step = kTemperatureStep;
+        // Each step starts from the state solved a little away: under Gummel iterations before the
+        // coupling, those first iterations leave that state before the coupled iteration starts.
+        std::optional<CouplingSchemeFor> fromTheLastState;
+        if (light.chosen == kGummelThenCoupled) fromTheLastState.emplace(*light.settings, kFullyCoupled);
         while (at != target) {
             if (SolverWork() - workAtStart > kLeastRetryWork) {
                 why = ui::Format("Carried from %f[p1] K to %f[p2] K, it was given up there after %i Newton steps.",

@@ -1792,8 +1792,8 @@ TEST_F(CoupledSchemeRun, DarkCurrentBelowTheThinLayersRoundingIsTheBalanceAtEver
 // reaches from the equilibrium at once, within 5 %: at short circuit the absorber stays in low
 // injection and the collection nearly linear in the light (the interface recombination rises a
 // little with it), while a state on another branch (a photocurrent lost or doubled) misses it by far.
-// Disabled: it runs 4 minutes sanitized on a loaded machine (45 s of CPU; 7 s in Release), as every
-// retry fails at 264.3 K before the carrying begins. Run it with --gtest_also_run_disabled_tests.
+// Disabled: it runs 4 minutes sanitized a scheme on a loaded machine (45 s of CPU; 7 s in Release),
+// as every retry fails at 264.3 K before the carrying begins. Run it with --gtest_also_run_disabled_tests.
 TEST_F(CoupledSchemeRun, DISABLED_LitShortCircuitOfACooledCellIsCarriedFromRoomTemperature) {
     const auto lines = [](const char* name, double nd) {
         return "action workingpoint.temperature 264.3\naction workingpoint.voltage 0\naction illumination.fromright\n"
@@ -1805,23 +1805,29 @@ TEST_F(CoupledSchemeRun, DISABLED_LitShortCircuitOfACooledCellIsCarriedFromRoomT
                "action light\ncalculate\nsave result.iv " +
                name + ".iv\n";
     };
-    EXPECT_EQ(0, RunUnder(kCooledWindowCell, lines("cooled_full", 0.0), 11));
-    EXPECT_EQ(0, RunUnder(kCooledWindowCell, lines("cooled_dim", 2.0), 11));
-    double collected[2] = {0.0, 0.0};
-    int k = 0;
-    for (const char* name : {"cooled_full.iv", "cooled_dim.iv"}) {
-        SCOPED_TRACE(name);
-        const programrun::Block a = Read(name, "light");
-        ASSERT_FALSE(a.rows.empty());
-        EXPECT_NEAR(0.0, a.rows[0][0], 1e-9);
-        ASSERT_GE(a.rows[0].size(), 4u);
-        const double J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
-        EXPECT_GT(generation, 0.0);
-        EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
-        EXPECT_LE(std::fabs(J), generation);
-        collected[k++] = -J / generation;
+    // Under Gummel iterations before the coupling (14) the carrying's steps, each from the state
+    // solved a little away, take the coupled iteration at once: its first Gummel iterations left
+    // that state, and the carrying was lost 0.4 K below 300 K.
+    for (const int scheme : {11, 14}) {
+        SCOPED_TRACE(scheme);
+        EXPECT_EQ(0, RunUnder(kCooledWindowCell, lines("cooled_full", 0.0), scheme));
+        EXPECT_EQ(0, RunUnder(kCooledWindowCell, lines("cooled_dim", 2.0), scheme));
+        double collected[2] = {0.0, 0.0};
+        int k = 0;
+        for (const char* name : {"cooled_full.iv", "cooled_dim.iv"}) {
+            SCOPED_TRACE(name);
+            const programrun::Block a = Read(name, "light");
+            ASSERT_FALSE(a.rows.empty());
+            EXPECT_NEAR(0.0, a.rows[0][0], 1e-9);
+            ASSERT_GE(a.rows[0].size(), 4u);
+            const double J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
+            EXPECT_GT(generation, 0.0);
+            EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
+            EXPECT_LE(std::fabs(J), generation);
+            collected[k++] = -J / generation;
+        }
+        EXPECT_NEAR(collected[0], collected[1], 0.05 * collected[1]);
     }
-    EXPECT_NEAR(collected[0], collected[1], 0.05 * collected[1]);
 }
 
 }  // namespace
