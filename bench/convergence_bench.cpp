@@ -503,6 +503,16 @@ bool SplitScript(const std::string& cell, std::string& first, std::string& rest)
     return loaded;
 }
 
+// " (stages 5x2 12x1)": the stages of kLastTries (numbered from 1) that rescued a try, with the
+// tries each rescued; empty where none did.
+std::string StagesUsed(const std::array<long, kLastTryCount>& rescued) {
+    std::string used;
+    for (std::size_t q = 0; q < kLastTryCount; ++q)
+        if (rescued[q] > 0)
+            used += (used.empty() ? " (stages " : " ") + std::to_string(q + 1) + "x" + std::to_string(rescued[q]);
+    return used.empty() ? used : used + ")";
+}
+
 void RunNamedCells(const Options& o) {
     for (const std::string& cell : o.named) {
         std::string first, rest;
@@ -516,12 +526,9 @@ void RunNamedCells(const Options& o) {
         parameterset1.convParas.couplingscheme = o.scheme;
         running = 1;
         failed += RunScriptFile(rest, &running);
-        const std::array<long, kLastTryCount> after = RescueCounts();
-        std::string used;
-        for (std::size_t q = 0; q < kLastTryCount; ++q)
-            if (after[q] > before[q])
-                used += (used.empty() ? " (stages " : " ") + std::to_string(q + 1) + "x" + std::to_string(after[q] - before[q]);
-        if (!used.empty()) used += ")";
+        std::array<long, kLastTryCount> rescued = RescueCounts();
+        for (std::size_t q = 0; q < kLastTryCount; ++q) rescued[q] -= before[q];
+        const std::string used = StagesUsed(rescued);
         std::printf("%s scheme %d: %d failed script lines%s\n", cell.c_str(), o.scheme, failed, used.c_str());
     }
 }
@@ -776,15 +783,14 @@ void RunGeneratedCells(const Options& o) {
             // The stages that rescued a try of the cell: "stages 5x2 12x1" (numbers of kLastTries from 1).
             StageTally& stages = stageTally[scheme];
             ++stages.cellsRun;
-            std::string used;
+            std::array<long, kLastTryCount> rescued{};
             for (std::size_t q = 0; q < kLastTryCount; ++q) {
-                const long n = rec.rescues[2 * s][q] + rec.rescues[2 * s + 1][q];
-                if (n == 0) continue;
+                rescued[q] = rec.rescues[2 * s][q] + rec.rescues[2 * s + 1][q];
+                if (rescued[q] == 0) continue;
                 ++stages.cells[q];
-                stages.rescues[q] += n;
-                used += (used.empty() ? " (stages " : " ") + std::to_string(q + 1) + "x" + std::to_string(n);
+                stages.rescues[q] += rescued[q];
             }
-            if (!used.empty()) used += ")";
+            const std::string used = StagesUsed(rescued);
             char line[640];
             std::snprintf(line, sizeof line,
                           "%s %-8s %zu layer(s), forward %s, dEc %.2f dEv %.2f eV, scheme %d: dark %s, light %s, "

@@ -9,5 +9,3 @@ std::array<long, kLastTryCount> rescues{};
 void CountRescue(LastTry stage) { ++rescues[static_cast<std::size_t>(stage)]; }
 
 std::array<long, kLastTryCount> RescueCounts() { return rescues; }
-
-long RescuesOf(LastTry stage) { return rescues[static_cast<std::size_t>(stage)]; }

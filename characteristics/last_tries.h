@@ -17,7 +17,7 @@
 // of the costliest walk its sweep solved without a retry (at least kLeastRetryWork Newton steps),
 // the light's retries after kLeastRetryWork; the carry in temperature has a bound of its own.
 //
-// Each stage counts the tries it rescued (RescuesOf): a solve, state, walk, point or short circuit
+// Each stage counts the tries it rescued (RescueCounts): a solve, state, walk, point or short circuit
 // that had failed before the stage and is solved with it. A walk's rescue is its last retry's.
 #pragma once
 
@@ -155,4 +155,3 @@ static_assert(TableIsIndexed(), "kLastTries lists the stages in the order of Las
 void CountRescue(LastTry stage);
 // The rescues of each stage so far (in the order of kLastTries).
 std::array<long, kLastTryCount> RescueCounts();
-long RescuesOf(LastTry stage);

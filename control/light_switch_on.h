@@ -75,7 +75,6 @@ struct LightRetries {
     std::string why;  // where the light carried in temperature was lost, as a sentence; empty where not
 };
 
-
 // The short circuit of a cell that does not converge when the whole light is switched on at once:
 // from the equilibrium, the light ramp on the equilibrium's mesh, then the whole light once more
 // on the adaptive mesh. CONVERGENTIEFALING tells the outcome.
@@ -85,8 +84,10 @@ void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveCo
 // switch-on does.
 void TellLightRetry(const std::string& what);
 
-// The next retry of the light switch-on that is left, tried with `switchOn`; false where none is
-// left or the work bound is reached.
+// The retries of kLightRetries that are left, in their order, each tried with `switchOn` from the
+// equilibrium, until one switches the light on or their work bound is reached (the carry in
+// temperature is tried all the same). False where a step of the set-up refused the cell (it said
+// why); CONVERGENTIEFALING tells the outcome.
 bool RetryTheLight(CalculationVariables& cv, LightRetries& light, const std::function<void()>& switchOn);
 
 // The generation profile under the light of the working point. Returns 0, or -1 when it cannot

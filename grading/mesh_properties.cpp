@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "model/defaults.h"
 #include "model/error_log.h"
 #include "model/recombination_data.h"
+#include "model/same_bits.h"
 #include "ui/format.h"
 
 namespace {
@@ -162,8 +160,6 @@ bool LayerProperties(CalculationVariables& cv, int l, const LayerNodes& nodes, s
     }
     return usable;
 }
-
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 struct LayerMaxima {
     double NC = 0.0, NV = 0.0, chi = 0.0, chiEg = 0.0;
@@ -314,8 +310,7 @@ void KeepBandTerms(const CalculationVariables& cv, BandTermsKept& kept) {
         for (const RequiredProperty& r : kRequired) {
             const double* v = (calc->*r.values).data();
             bool bad = false;
-            for (std::size_t k = first; k < end; ++k)
-                bad |= !(v[k] > 0.0 && v[k] <= std::numeric_limits<double>::max());  // PositiveNumber
+            for (std::size_t k = first; k < end; ++k) bad |= !PositiveNumber(v[k]);
             usable = usable && !bad;
         }
         const auto L = static_cast<std::size_t>(l);

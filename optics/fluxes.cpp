@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "model/calculation_parameters.h"
@@ -15,6 +12,7 @@
 #include "model/generation_parameters.h"
 #include "model/light_settings.h"
 #include "model/mesh.h"
+#include "model/same_bits.h"
 #include "optics/generation.h"
 
 namespace {
@@ -199,10 +197,6 @@ bool AddsNothing(const CalculationVariables& cv, const GenerationParameters& gp,
     return true;
 }
 
-// Bitwise equality of n doubles (a NaN equals only the same NaN, +0 not -0).
-bool SameBits(const double* a, const double* b, std::size_t n) {
-    return n == 0 || std::memcmp(a, b, n * sizeof(double)) == 0;
-}
 
 // The generation of the light alone as last formed, with all it was formed from. Without
 // reflection at the far contact and with absorptions and steps that are not negative, the flux of
@@ -344,7 +338,6 @@ void MatchLastNodes(const LastGeneration& last, const MeshData& mesh, const std:
     }
 }
 
-bool SameDouble(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // G of every node under direct light only (see DirectLightOnly), the flux of wavelength a at a node
 // phi exp(-depth): phi that of FluxesOfWavelength with its reflection factor 1, the depth summed from
@@ -460,7 +453,7 @@ void DirectGeneration(const CalculationVariables& cv, GenerationParameters& gp, 
                 for (std::size_t i = 0; i < n; ++i) {
                     if (dark[i] != 0) {
                         F[i] = 0.0;
-                    } else if (SameDouble(D[i], OD[i])) {
+                    } else if (SameBits(D[i], OD[i])) {
                         F[i] = OF[i];
                         ++taken;
                     } else {

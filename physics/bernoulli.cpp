@@ -1,12 +1,11 @@
 #include "physics/bernoulli.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/same_bits.h"
 #include "physics/vector_clones.h"
 
 namespace {
@@ -141,8 +140,6 @@ int sign(double x) {
 }
 
 namespace {
-
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // The arrays of update_psivar; with `kept`, node i first looks at node from[i] of the kept arrays.
 template <bool kReuse>

@@ -13,6 +13,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "physics/bernoulli.h"
+#include "tests/support/psi_arrays.h"
 
 namespace {
 
@@ -323,13 +324,7 @@ TEST(UpdatePsivar, ValuesTakenFromAnEarlierMeshAreThoseOfAFreshUpdate) {
     fresh.calc->Evshift_x = after.calc->Evshift_x;
     update_psivar(*fresh.cv);
     const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
-    using Array = CalculationVariables::PerNode CalculationVariables::*;
-    const Array arrays[] = {&CalculationVariables::exp_psi,           &CalculationVariables::exp_min_psi,
-                            &CalculationVariables::Bern_n_plus,       &CalculationVariables::Bern_n_min,
-                            &CalculationVariables::Bern_p_plus,       &CalculationVariables::Bern_p_min,
-                            &CalculationVariables::Bern_deriv_n_plus, &CalculationVariables::Bern_deriv_n_min,
-                            &CalculationVariables::Bern_deriv_p_plus, &CalculationVariables::Bern_deriv_p_min};
-    for (const Array a : arrays)
+    for (const psitest::Array a : psitest::kPsiArrays)
         for (int j = 0; j < newN; ++j)
             ASSERT_EQ(bits(((*after.cv).*a)[j]), bits(((*fresh.cv).*a)[j])) << "node " << j;
 }

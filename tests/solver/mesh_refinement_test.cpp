@@ -31,6 +31,7 @@
 #include "physics/recombination_input.h"
 #include "solver/mesh_refinement.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/psi_arrays.h"
 
 using namespace devicetest;
 
@@ -93,6 +94,18 @@ struct Refinement : public ::testing::Test {
         CreateRecdataStructures(&cv, nullptr);
         CreateMetaRecDataStructure(&cv, nullptr);
         Flat();
+    }
+    // The input set takes the device's cell, each layer absorbing by the square-root law above its
+    // gap (the absorption is taken from the input set), and the light settings are initialised.
+    void SquareRootAbsorption() {
+        parameterset1.cellParas = dev.input->cellParas;
+        for (int l = 0; l < parameterset1.cellParas.numberoflayers; ++l) {
+            MaterialParameters& material = parameterset1.cellParas.layer[l].material;
+            SetDefaultAbsorptionModel(&material.absorption, l, 2, 63);
+            WriteEgInAbsorptionModel(&material.absorption.absorptionmodelA, material.Eg.pureA);
+            WriteEgInAbsorptionModel(&material.absorption.absorptionmodelB, material.Eg.pureA);
+        }
+        InitialiseLightSettings();
     }
     Device dev{{Layer(0.5e-6, 1e22), Layer(0.5e-6, 1e23)}};
 };
@@ -173,21 +186,15 @@ TEST_F(Refinement, ArraysTakenOverFromTheOldMeshAreThoseFormedAfresh) {
     const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
     auto same = [&](const char* step) {
         SCOPED_TRACE(step);
-        using Array = CalculationVariables::PerNode CalculationVariables::*;
-        const Array arrays[] = {&CalculationVariables::exp_psi,           &CalculationVariables::exp_min_psi,
-                                &CalculationVariables::Bern_n_plus,       &CalculationVariables::Bern_n_min,
-                                &CalculationVariables::Bern_p_plus,       &CalculationVariables::Bern_p_min,
-                                &CalculationVariables::Bern_deriv_n_plus, &CalculationVariables::Bern_deriv_n_min,
-                                &CalculationVariables::Bern_deriv_p_plus, &CalculationVariables::Bern_deriv_p_min};
         std::vector<CalculationVariables::PerNode> taken;
-        for (const Array a : arrays) taken.push_back(cv.*a);
+        for (const psitest::Array a : psitest::kPsiArrays) taken.push_back(cv.*a);
         const CalculationParameters calcTaken = *cv.calcParas;
         ASSERT_EQ(Full_x_Dependence(cv), 0);
         update_psivar(cv);
         const CalculationParameters& c = *cv.calcParas;
         for (int k = 0; k < cv.mesh.N; ++k) {
-            for (std::size_t q = 0; q < std::size(arrays); ++q)
-                ASSERT_EQ(bits(taken[q][k]), bits((cv.*arrays[q])[k])) << "array " << q << ", node " << k;
+            for (std::size_t q = 0; q < psitest::kPsiArrays.size(); ++q)
+                ASSERT_EQ(bits(taken[q][k]), bits((cv.*psitest::kPsiArrays[q])[k])) << "array " << q << ", node " << k;
             ASSERT_EQ(bits(calcTaken.n0_x[k]), bits(c.n0_x[k])) << k;
             ASSERT_EQ(bits(calcTaken.p0_x[k]), bits(c.p0_x[k])) << k;
             ASSERT_EQ(bits(calcTaken.Ecshift_x[k]), bits(c.Ecshift_x[k])) << k;
@@ -661,14 +668,7 @@ TEST_F(Refinement, LayerOfTwoNodesStaysAsItIs) {
 // of the state (in use, bias light, probe light) are those of a fresh computation on the new mesh.
 TEST_F(Refinement, LightGenerationOfEveryRecordIsRecomputedOnTheNewMesh) {
     const InputParameters saved = parameterset1;
-    parameterset1.cellParas = dev.input->cellParas;  // the absorption is taken from the input set
-    for (int l = 0; l < parameterset1.cellParas.numberoflayers; ++l) {
-        MaterialParameters& material = parameterset1.cellParas.layer[l].material;
-        SetDefaultAbsorptionModel(&material.absorption, l, 2, 63);  // the square-root law above the gap
-        WriteEgInAbsorptionModel(&material.absorption.absorptionmodelA, material.Eg.pureA);
-        WriteEgInAbsorptionModel(&material.absorption.absorptionmodelB, material.Eg.pureA);
-    }
-    InitialiseLightSettings();
+    SquareRootAbsorption();
     wp.dark = 0;
     wp.generationspecified = 0;
     CalculationVariables& cv = *dev.cv;
@@ -720,14 +720,7 @@ TEST_F(Refinement, LightGenerationOfEveryRecordIsRecomputedOnTheNewMesh) {
 // either side, G is the one a fresh record forms on the new mesh, to the bit.
 TEST_F(Refinement, LightGenerationAfterEachMeshChangeIsThatOfAFreshRecord) {
     const InputParameters saved = parameterset1;
-    parameterset1.cellParas = dev.input->cellParas;  // the absorption is taken from the input set
-    for (int l = 0; l < parameterset1.cellParas.numberoflayers; ++l) {
-        MaterialParameters& material = parameterset1.cellParas.layer[l].material;
-        SetDefaultAbsorptionModel(&material.absorption, l, 2, 63);  // the square-root law above the gap
-        WriteEgInAbsorptionModel(&material.absorption.absorptionmodelA, material.Eg.pureA);
-        WriteEgInAbsorptionModel(&material.absorption.absorptionmodelB, material.Eg.pureA);
-    }
-    InitialiseLightSettings();
+    SquareRootAbsorption();
     wp.dark = 0;
     wp.generationspecified = 0;
     CalculationVariables& cv = *dev.cv;
