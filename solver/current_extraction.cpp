@@ -248,7 +248,9 @@ void TakeTheBalanceWhereTheNodesAgreeWithIt(CalculationVariables* cv) {
     if (balance.applicable != 1) return;
     const ConvergenceParameters& conv = cv->calcParas->convParas;
     const double relative = conv.currentcheck_rel * std::fabs(balance.current);
-    const double threshold = relative >= conv.currentcheck_abs ? relative : conv.currentcheck_abs;
+    const double checked = relative >= conv.currentcheck_abs ? relative : conv.currentcheck_abs;
+    const double negligible = kNegligibleCurrentShare * conv.termination_J_abs;
+    const double threshold = std::fabs(balance.current) <= negligible ? std::max(checked, negligible) : checked;
     double deviation = 0.0;
     for (int i = 0; i < N; ++i) {
         const double d = std::fabs(j_tot[i] - balance.current);

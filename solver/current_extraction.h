@@ -38,4 +38,13 @@ double LayerCurrentOffset(const CalculationVariables& cv, double tolerance);
 // layers, finely meshed): there the node totals are rounding, their median can be any of its
 // quanta (zero among them), and only the nodes of fine fluxes, and the balance, resolve the
 // current. Not used by the iterations, whose stops are those of extraheer_stroom.
+// Where the balance is itself negligible (within kNegligibleCurrentShare of the iterations' absolute
+// current tolerance `termination_J_abs`), a node within that much of it agrees with it as well: in a
+// cell whose carriers are shut in by band steps the dark current lies tens of orders below it, and
+// the node totals are the rounding of fluxes many orders larger, which no node resolves. Their
+// median is then one of those quanta, not a current, while the balance of the rates is.
 void TakeTheBalanceWhereTheNodesAgreeWithIt(CalculationVariables* cv);
+
+// Share of the iterations' absolute current tolerance (`termination_J_abs`) below which a current
+// counts as negligible.
+inline constexpr double kNegligibleCurrentShare = 1.0 / 64.0;

@@ -229,7 +229,7 @@ long stalledOnNegligibleCurrent = 0;
 bool refinedNodesKept = false;
 long meshSwings = 0;
 // Share of the absolute current tolerance below which a current counts as negligible.
-constexpr double kNegligibleShare = 1.0 / 64.0;
+constexpr double kNegligibleShare = kNegligibleCurrentShare;
 
 // Whether every current of the state just extracted is negligible: each node's total and, where the
 // balance of the continuity equations applies, its current.

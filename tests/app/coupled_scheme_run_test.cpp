@@ -43,6 +43,12 @@
 // or a quantum of some 1e-5 mA/cm2); their median, zero, was written as the point's current
 // (1.6e-29 mA/cm2 at 0.72 V between 3.6e-7 and 1.7e-6 at its neighbours) without a message. Every
 // point must be the balance (the back contact's minority current) and rise as a diode's.
+// A seventh cell, an n absorber (1.156 eV, 4.4 um, ND 1.4e16 cm^-3) under two p windows (2.33 and
+// 1.72 eV) with a donor interface defect at the junction, in the dark at 264.4 K: near 0 V its
+// currents lie many orders below the absolute current tolerance of the iterations; the node totals
+// scatter by some 1e-9 mA/cm2 about a balance of 1e-15, and their median, one of those quanta, was
+// refused against the balance at the current check's floor of 1e-15, so the dark sweep was cut at
+// -0.02 V. Every point must be computed, and its current must be negligible.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1497,6 +1503,166 @@ voltage V applied to : -1 (+1: right contact; -1: left contact)
 cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
 )";
 
+const char* const kNegligibleDarkCurrentCell = R"(> VELDO 3.3.07 Problem definition file
+> n absorber under two p windows, a donor interface defect behind the first
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  2.870e+05 [m/s]
+Sp :  6.157e+05 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-absorber1
+d : 4.405e-06 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.394230e+01	 1.394230e+01	 1.394230e+01	 1.000000e+00	 1.000000e+00	 1.394230e+01	 1.394230e+01	 0	 2	[-]
+chi :	 4.233987e+00	 4.233987e+00	 4.233987e+00	 1.000000e+00	 1.000000e+00	 4.233987e+00	 4.233987e+00	 0	 2	[eV]
+Eg :	 1.156014e+00	 1.156014e+00	 1.156014e+00	 1.000000e+00	 1.000000e+00	 1.156014e+00	 1.156014e+00	 0	 2	[eV]
+Nc :	 3.568178e+24	 3.568178e+24	 3.568178e+24	 1.000000e+00	 1.000000e+00	 3.568178e+24	 3.568178e+24	 0	 2	[/m^3]
+Nv :	 6.893901e+24	 6.893901e+24	 6.893901e+24	 1.000000e+00	 1.000000e+00	 6.893901e+24	 6.893901e+24	 0	 2	[/m^3]
+mu_n :	 1.122312e-04	 1.122312e-04	 1.122312e-04	 1.000000e+00	 1.000000e+00	 1.122312e-04	 1.122312e-04	 0	 2	[m^2/Vs]
+mu_p :	 8.960918e-04	 8.960918e-04	 8.960918e-04	 1.000000e+00	 1.000000e+00	 8.960918e-04	 8.960918e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 1.428641e+22	 1.428641e+22	 1.428641e+22	 1.000000e+00	 1.000000e+00	 1.428641e+22	 1.428641e+22	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   3.784422e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   3.784422e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : n-absorber1/p-window2
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+interface recombination
+
+type : donor
+sigma_nleft :  7.710e-18 [m^2]
+sigma_nright :  7.710e-18 [m^2]
+sigma_pleft :  4.656e-18 [m^2]
+sigma_pright :  4.656e-18 [m^2]
+Tunneling to trap: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass : 1.00e+00
+Relative hole mass : 1.00e+00
+energy distribution : single
+Reference for defect energy :  3 ; 3 = above highest EV
+Et :  0.13 [eV]
+Ekar :  0.10 [eV]
+N :  5.017e+15 [/m^2]
+
+layer
+
+name : p-window2
+d : 2.486e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 7.023143e+00	 7.023143e+00	 7.023143e+00	 1.000000e+00	 1.000000e+00	 7.023143e+00	 7.023143e+00	 0	 2	[-]
+chi :	 4.482278e+00	 4.482278e+00	 4.482278e+00	 1.000000e+00	 1.000000e+00	 4.482278e+00	 4.482278e+00	 0	 2	[eV]
+Eg :	 2.331998e+00	 2.331998e+00	 2.331998e+00	 1.000000e+00	 1.000000e+00	 2.331998e+00	 2.331998e+00	 0	 2	[eV]
+Nc :	 6.194354e+24	 6.194354e+24	 6.194354e+24	 1.000000e+00	 1.000000e+00	 6.194354e+24	 6.194354e+24	 0	 2	[/m^3]
+Nv :	 2.142090e+24	 2.142090e+24	 2.142090e+24	 1.000000e+00	 1.000000e+00	 2.142090e+24	 2.142090e+24	 0	 2	[/m^3]
+mu_n :	 7.450491e-04	 7.450491e-04	 7.450491e-04	 1.000000e+00	 1.000000e+00	 7.450491e-04	 7.450491e-04	 0	 2	[m^2/Vs]
+mu_p :	 4.127955e-05	 4.127955e-05	 4.127955e-05	 1.000000e+00	 1.000000e+00	 4.127955e-05	 4.127955e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 1.773886e+23	 1.773886e+23	 1.773886e+23	 1.000000e+00	 1.000000e+00	 1.773886e+23	 1.773886e+23	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   4.124658e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   4.124658e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+
+interface properties
+
+interfacename : p-window2/p-window3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-window3
+d : 1.564e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.249826e+01	 1.249826e+01	 1.249826e+01	 1.000000e+00	 1.000000e+00	 1.249826e+01	 1.249826e+01	 0	 2	[-]
+chi :	 3.783613e+00	 3.783613e+00	 3.783613e+00	 1.000000e+00	 1.000000e+00	 3.783613e+00	 3.783613e+00	 0	 2	[eV]
+Eg :	 1.724260e+00	 1.724260e+00	 1.724260e+00	 1.000000e+00	 1.000000e+00	 1.724260e+00	 1.724260e+00	 0	 2	[eV]
+Nc :	 2.115176e+24	 2.115176e+24	 2.115176e+24	 1.000000e+00	 1.000000e+00	 2.115176e+24	 2.115176e+24	 0	 2	[/m^3]
+Nv :	 2.082100e+24	 2.082100e+24	 2.082100e+24	 1.000000e+00	 1.000000e+00	 2.082100e+24	 2.082100e+24	 0	 2	[/m^3]
+mu_n :	 2.863194e-02	 2.863194e-02	 2.863194e-02	 1.000000e+00	 1.000000e+00	 2.863194e-02	 2.863194e-02	 0	 2	[m^2/Vs]
+mu_p :	 8.078313e-04	 8.078313e-04	 8.078313e-04	 1.000000e+00	 1.000000e+00	 8.078313e-04	 8.078313e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 2.653947e+24	 2.653947e+24	 2.653947e+24	 1.000000e+00	 1.000000e+00	 2.653947e+24	 2.653947e+24	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   7.306679e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   7.306679e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+
+front contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  2.781e+03 [m/s]
+Sp :  8.883e+03 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : right
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : 1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
+)";
+
 struct SweepCase {
     const char* name;
     const char* definition;
@@ -1635,6 +1801,33 @@ TEST_F(CoupledSchemeRun, DarkSweepBehindLargeValenceBandStepsIsComputedAtEveryPo
         if (i > 1) {
             EXPECT_GE(J / J1, ratio(V, V1, 2.0)) << "at " << V << " V";
             EXPECT_LE(J / J1, ratio(V, V1, 1.0)) << "at " << V << " V";
+        }
+    }
+}
+
+TEST_F(CoupledSchemeRun, NegligibleDarkCurrentIsComputedAtEveryPoint) {
+    constexpr int kPointsHere = 6;  // -0.1 V to 0 V in steps of 0.02 V
+    for (int scheme : {11, 13}) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme));
+        const std::string name = "negligible_" + std::to_string(scheme) + ".iv";
+        const std::string lines =
+            "action workingpoint.temperature 264.4\naction workingpoint.voltage 0\naction iv.startV -0.1\n"
+            "action iv.stopV 0\naction iv.increment 0.02\naction iv.points 6\naction iv.continueafterVoc\n"
+            "action iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\naction dark\ncalculate\n"
+            "save result.iv " + name + "\n";
+        EXPECT_EQ(0, RunUnder(kNegligibleDarkCurrentCell, lines, scheme));
+        const programrun::Block b = Read(name, "dark");
+        ASSERT_EQ(static_cast<std::size_t>(kPointsHere), b.rows.size());
+        // Zero to the iterations' absolute current tolerance, and off the equilibrium (written as
+        // zero) the recombination of the state's own terms (its balance, in the dark).
+        const double negligible = parameterset1.convParas.termination_J_abs / 64.0;
+        for (const auto& row : b.rows) {
+            ASSERT_GE(row.size(), 3u);
+            const double V = row[0], J = row[1], recombination = row[2];
+            EXPECT_LE(std::fabs(J), negligible) << "at " << V << " V";
+            if (std::fabs(V) > 1e-9) {
+                EXPECT_NEAR(J, recombination, 1e-3 * std::fabs(J)) << "at " << V << " V";
+            }
         }
     }
 }
