@@ -530,6 +530,7 @@ bool outerExtrapolation = false;
 long outerLimitsReached = 0;
 // The solves under Gummel iterations before the coupling whose coupled iteration failed.
 long switchOversFailed = 0;
+long cyclingRunsEnded = 0;
 constexpr int kExtrapolationSpan = 25;        // outer iterations between two snapshots
 constexpr double kLargestContraction = 0.95;  // of a span: at most 19 spans' changes in one jump
 constexpr double kLargestJump = 8.0;          // kT, at any node and in any level
@@ -627,6 +628,8 @@ struct OuterRun {
     std::optional<RefinementKeepsItsNodes> keepNodes;  // past K0 while KeepRefinedNodes lives
     int lastMeshChange = 0, nodesTwoAgo = 0;  // the outer iteration of the last mesh change, the count before it
     bool swung = false;
+    int repeatedCycles = 0;  // swings in a row that brought the state back as well (SwingRecord)
+    bool cycling = false;    // ended by them
     // Under Gummel iterations before the coupling: whether the state at the switch-over was kept,
     // and whether the coupled iteration failed from it (the run then goes on with Gummel iterations).
     bool switchKept = false;
@@ -646,6 +649,24 @@ NodeVariables& SwitchOverState() {
 bool Moved(const OuterChanges& c, bool trapsChanged) {
     return c.psi || c.electrons || c.holes || trapsChanged || c.meshFlag == 1;
 }
+
+// The state at the end of the last two outer iterations that refined the mesh (by the parity of
+// the iteration): where the mesh swings back to its nodes of two iterations ago, whether the state
+// came back with it. A run whose mesh and state cycle so, exactly, kRepeatedCycles times in a row
+// repeats the same two iterations up to the outer limit: it is ended at once, failed, and the
+// point's retries start without the rest of the limit (a swing alone is no such sign: converging
+// runs were seen swinging hundreds of times in a row, their state closing in meanwhile). Static:
+// copied at each refinement, allocating nothing.
+struct SwingRecord {
+    int N = 0;
+    int k = -1;
+    std::array<double, MAX_NUM_MESHPOINTS> x, psi, EFn, EFp;
+};
+std::array<SwingRecord, 2> swingRecords;
+// Changes of the levels (kT) up to which a state that came back with its mesh is the same state.
+constexpr double kSameCycleState = 1e-9;
+// Cycles in a row of the mesh and the state together after which the run cannot converge.
+constexpr int kRepeatedCycles = 10;
 
 // The start of outer iteration k: the carriers' offsets of the ad-hoc form, the coupling scheme
 // used, and at the last Gummel iteration the levels a drift is measured from. Returns the scheme.
@@ -729,6 +750,29 @@ void RefineOuterMesh(CalculationVariables& cv, OuterRun& run, int k, OuterChange
         ++meshSwings;
         run.swung = true;
     }
+    {
+        // Whether the mesh and the state came back to those of two outer iterations ago.
+        const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+        SwingRecord& r = swingRecords[static_cast<std::size_t>(k % 2)];
+        bool same = false;
+        if (meshFlag == 1 && run.lastMeshChange == k - 1 && cv.mesh.N == run.nodesTwoAgo && r.k == k - 2 && r.N == N &&
+            std::equal(r.x.begin(), r.x.begin() + N, cv.mesh.x.begin())) {
+            double largest = 0.0;
+            for (int i = 0; i < N; ++i)
+                largest = std::max({largest, std::fabs(cv.psi[i] - r.psi[i]), std::fabs(cv.EFn[i] - r.EFn[i]),
+                                    std::fabs(cv.EFp[i] - r.EFp[i])});
+            same = largest <= kSameCycleState;
+        }
+        run.repeatedCycles = same ? run.repeatedCycles + 1 : 0;
+        if (meshFlag == 1) {
+            r.N = N;
+            r.k = k;
+            std::copy_n(cv.mesh.x.begin(), N, r.x.begin());
+            std::copy_n(cv.psi.begin(), N, r.psi.begin());
+            std::copy_n(cv.EFn.begin(), N, r.EFn.begin());
+            std::copy_n(cv.EFp.begin(), N, r.EFp.begin());
+        }
+    }
     if (meshFlag == 1) {
         run.lastMeshChange = k;
         run.nodesTwoAgo = nodesBefore;
@@ -777,7 +821,13 @@ bool CurrentTestEnds(CalculationVariables& cv, OuterRun& run, const OuterChanges
 // The end of an outer iteration run after k outer iterations: the counts, a drifting region
 // searched where the Gummel iteration drifted at its limit, a floating region balanced, and the
 // iteration count reported (-1 where the run did not converge or the balance does not hold).
-int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& s, int k, bool unmoved) {
+int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& s, int k, bool unmoved,
+                         bool cycling) {
+    if (cycling) {
+        ++cyclingRunsEnded;
+        cv.iter_all = -1;
+        return 0;
+    }
     if (k >= s.maxiter && !balancingFloatingRegion && !searchingDriftingRegion) ++outerLimitsReached;
     if (balancingFloatingRegion) {
         cv.iter_all = k < s.maxiter ? k : -1;
@@ -860,6 +910,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     dampedOuterIterations = 0;
     driftLevelsKept = false;
     snapshots.count = 0;
+    swingRecords[0].k = swingRecords[1].k = -1;
     // Each outer iteration: the scheme, the potential's and the carriers' sub-iterations, the mesh
     // and the traps; then the extrapolation of a slow run, the limit, past K0 the current test, before
     // it the test that nothing moved.
@@ -903,6 +954,10 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             run.meshChangedSinceSave = true;
             continue;
         }
+        if (run.repeatedCycles >= kRepeatedCycles) {
+            run.cycling = true;
+            break;
+        }
         if (k >= s.maxiter) break;
         // A trial of the floating region's balance ends where nothing moves: its current is not
         // uniform by design (the jump is what the trial measures).
@@ -915,7 +970,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             break;
         }
     }
-    return FinishOuterIteration(cv, s, k, run.unmoved);
+    return FinishOuterIteration(cv, s, k, run.unmoved, run.cycling);
 }
 
 DampedOuterPotential::DampedOuterPotential() : before_(outerPotentialDamped) {
@@ -941,6 +996,7 @@ ExtrapolatedOuterIteration::ExtrapolatedOuterIteration() : before_(outerExtrapol
 ExtrapolatedOuterIteration::~ExtrapolatedOuterIteration() { outerExtrapolation = before_; }
 long OuterLimitsReached() { return outerLimitsReached; }
 long SwitchOversFailed() { return switchOversFailed; }
+long RunsEndedCycling() { return cyclingRunsEnded; }
 bool MeshHeldForTrials() { return balancingFloatingRegion || searchingDriftingRegion; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {

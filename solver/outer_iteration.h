@@ -211,6 +211,11 @@ long OuterLimitsReached();
 // was converging.
 long SwitchOversFailed();
 
+// The number of outer iteration runs so far ended before their limit, failed, because their adaptive
+// mesh and their state came back to those of two outer iterations before, ten times in a row: the
+// run would only repeat the same two iterations.
+long RunsEndedCycling();
+
 // Whether the solves running now are trials of a search on the mesh of the state it started from
 // (a floating region balanced, a drifting region searched): they refine no interval.
 bool MeshHeldForTrials();

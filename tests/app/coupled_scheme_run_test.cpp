@@ -49,6 +49,13 @@
 // scatter by some 1e-9 mA/cm2 about a balance of 1e-15, and their median, one of those quanta, was
 // refused against the balance at the current check's floor of 1e-15, so the dark sweep was cut at
 // -0.02 V. Every point must be computed, and its current must be negligible.
+// An eighth cell, a p absorber (1.85 eV, 12 um, NA 5.5e14 cm^-3, two neutral levels) under an n+
+// window (3.11 eV) with a fixed front contact, in the dark at 393 K near 1.1 V: under the Gummel
+// scheme some solves ran to the outer limit while their adaptive mesh swung between two node
+// counts and the state came back with it, the same two outer iterations again and again (hundreds
+// of them at several times the cost of a converging solve) before the walk's retries could start.
+// Such a run is ended as soon as it has cycled ten times; the sweep must still give every point,
+// its current the recombination and rising as a diode's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +68,7 @@
 #include "model/directories.h"
 #include "model/input_set.h"
 #include "script/interpreter.h"
+#include "solver/outer_iteration.h"
 #include "tests/support/program_run.h"
 #include "tests/support/run_modes.h"
 #include "ui/files.h"
@@ -1663,6 +1671,135 @@ voltage V applied to : 1 (+1: right contact; -1: left contact)
 cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
 )";
 
+const char* const kCyclingMeshCell = R"(> VELDO 3.3.07 Problem definition file
+> p absorber under an n+ window, fixed front contact
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  3.363e+06 [m/s]
+Sp :  1.077e+03 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-absorber1
+d : 1.200e-05 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 6.595944e+00	 6.595944e+00	 6.595944e+00	 1.000000e+00	 1.000000e+00	 6.595944e+00	 6.595944e+00	 0	 2	[-]
+chi :	 3.876261e+00	 3.876261e+00	 3.876261e+00	 1.000000e+00	 1.000000e+00	 3.876261e+00	 3.876261e+00	 0	 2	[eV]
+Eg :	 1.847216e+00	 1.847216e+00	 1.847216e+00	 1.000000e+00	 1.000000e+00	 1.847216e+00	 1.847216e+00	 0	 2	[eV]
+Nc :	 1.967367e+25	 1.967367e+25	 1.967367e+25	 1.000000e+00	 1.000000e+00	 1.967367e+25	 1.967367e+25	 0	 2	[/m^3]
+Nv :	 1.826872e+25	 1.826872e+25	 1.826872e+25	 1.000000e+00	 1.000000e+00	 1.826872e+25	 1.826872e+25	 0	 2	[/m^3]
+mu_n :	 1.317978e-03	 1.317978e-03	 1.317978e-03	 1.000000e+00	 1.000000e+00	 1.317978e-03	 1.317978e-03	 0	 2	[m^2/Vs]
+mu_p :	 2.741577e-05	 2.741577e-05	 2.741577e-05	 1.000000e+00	 1.000000e+00	 2.741577e-05	 2.741577e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 5.515102e+20	 5.515102e+20	 5.515102e+20	 1.000000e+00	 1.000000e+00	 5.515102e+20	 5.515102e+20	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   8.776038e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   8.776038e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : neutral ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 5.704331e+21	 5.704331e+21	 5.704331e+21	 1.000000e+00	 1.000000e+00	 5.704331e+21	 5.704331e+21	 0	 2	[/m^3]
+leveltype : neutral	
+sigma_n : 3.243e-20	[m^2]
+sigma_p : 1.889e-19	[m^2]
+Et :  -0.685	[eV]
+
+next
+
+type : neutral ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 6.875237e+20	 6.875237e+20	 6.875237e+20	 1.000000e+00	 1.000000e+00	 6.875237e+20	 6.875237e+20	 0	 2	[/m^3]
+leveltype : neutral	
+sigma_n : 1.380e-20	[m^2]
+sigma_p : 1.046e-20	[m^2]
+Et :  0.273	[eV]
+
+interface properties
+
+interfacename : p-absorber1/n-window2
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-window2
+d : 3.473e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 7.221186e+00	 7.221186e+00	 7.221186e+00	 1.000000e+00	 1.000000e+00	 7.221186e+00	 7.221186e+00	 0	 2	[-]
+chi :	 3.787740e+00	 3.787740e+00	 3.787740e+00	 1.000000e+00	 1.000000e+00	 3.787740e+00	 3.787740e+00	 0	 2	[eV]
+Eg :	 3.114740e+00	 3.114740e+00	 3.114740e+00	 1.000000e+00	 1.000000e+00	 3.114740e+00	 3.114740e+00	 0	 2	[eV]
+Nc :	 9.923675e+24	 9.923675e+24	 9.923675e+24	 1.000000e+00	 1.000000e+00	 9.923675e+24	 9.923675e+24	 0	 2	[/m^3]
+Nv :	 1.877734e+24	 1.877734e+24	 1.877734e+24	 1.000000e+00	 1.000000e+00	 1.877734e+24	 1.877734e+24	 0	 2	[/m^3]
+mu_n :	 4.805310e-02	 4.805310e-02	 4.805310e-02	 1.000000e+00	 1.000000e+00	 4.805310e-02	 4.805310e-02	 0	 2	[m^2/Vs]
+mu_p :	 5.385085e-03	 5.385085e-03	 5.385085e-03	 1.000000e+00	 1.000000e+00	 5.385085e-03	 5.385085e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 9.088037e+25	 9.088037e+25	 9.088037e+25	 1.000000e+00	 1.000000e+00	 9.088037e+25	 9.088037e+25	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   3.287841e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   3.287841e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 0 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 0 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Fi_m :  3.6365 [eV]
+Sn :  3.213e+04 [m/s]
+Sp :  6.555e+03 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : right
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : -1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
+)";
+
 struct SweepCase {
     const char* name;
     const char* definition;
@@ -1828,6 +1965,41 @@ TEST_F(CoupledSchemeRun, NegligibleDarkCurrentIsComputedAtEveryPoint) {
             if (std::fabs(V) > 1e-9) {
                 EXPECT_NEAR(J, recombination, 1e-3 * std::fabs(J)) << "at " << V << " V";
             }
+        }
+    }
+}
+
+TEST_F(CoupledSchemeRun, OuterRunCyclingWithItsMeshEndsAndTheSweepGoesOn) {
+    constexpr double kTemperature = 393.0;  // K
+    const long cyclingBefore = RunsEndedCycling();
+    const std::string lines =
+        "action workingpoint.temperature 393.0\naction workingpoint.voltage 0\naction iv.startV 1.06\n"
+        "action iv.stopV 1.1\naction iv.increment 0.02\naction iv.points 3\naction iv.continueafterVoc\n"
+        "action iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\naction dark\ncalculate\n"
+        "save result.iv cycling_11.iv\n";
+    EXPECT_EQ(0, RunUnder(kCyclingMeshCell, lines, 11));
+    EXPECT_GT(RunsEndedCycling(), cyclingBefore);
+    const programrun::Block b = Read("cycling_11.iv", "dark");
+    ASSERT_EQ(3u, b.rows.size());
+    const double kT = 8.617333e-5 * kTemperature;  // eV
+    // J(V) / J(V1) of a diode J0 (e^(V / n kT) - 1) with ideality n: at this injection (some
+    // mA/cm2 through an absorber of 5.5e14 cm^-3) the rise is below the ideal law's, and above
+    // none at all.
+    const auto ratio = [kT](double V, double V1, double n) {
+        return std::expm1(V / (n * kT)) / std::expm1(V1 / (n * kT));
+    };
+    ASSERT_GE(b.rows[0].size(), 3u);
+    const double V1 = b.rows[0][0], J1 = b.rows[0][1];
+    ASSERT_GT(J1, 0.0);
+    double last = 0.0;
+    for (const auto& row : b.rows) {
+        ASSERT_GE(row.size(), 3u);
+        const double V = row[0], J = row[1], recombination = row[2];
+        EXPECT_NEAR(J, recombination, 1e-3 * std::fabs(J)) << "at " << V << " V";
+        EXPECT_GT(J, last) << "at " << V << " V";
+        last = J;
+        if (V > V1 + 1e-9) {
+            EXPECT_LE(J / J1, ratio(V, V1, 1.0)) << "at " << V << " V";
         }
     }
 }
