@@ -12,6 +12,8 @@
 #include "model/defect.h"
 #include "model/metastable.h"
 #include "model/recombination_data.h"
+#include "physics/quad_lanes.h"
+#include "physics/vector_clones.h"
 
 namespace {
 
@@ -24,6 +26,22 @@ double ShapeFactor(const EnergyDistribution& e, double d) {
         case ENERGYDISTR_VBTAIL: return std::exp(-d / e.Ekar);
         default: return 1.0;
     }
+}
+
+// z[i] = s * x[i] for i < count, four at a time (each lane the product of its node).
+VELDO_VECTOR_CLONES void ScaledInto(double* z, const double* x, double s, int count) {
+    int i = 0;
+    const Quad s4 = Broadcast(s);
+    for (; i + 4 <= count; i += 4) Store4(z + i, s4 * Load4(x + i));
+    for (; i < count; ++i) z[i] = s * x[i];
+}
+
+// z[i] = v for i < count, four at a time.
+VELDO_VECTOR_CLONES void FillWith(double* z, double v, int count) {
+    int i = 0;
+    const Quad v4 = Broadcast(v);
+    for (; i + 4 <= count; i += 4) Store4(z + i, v4);
+    for (; i < count; ++i) z[i] = v;
 }
 
 }  // namespace
@@ -148,26 +166,27 @@ void mr_input_energie(CalculationVariables* cv, MetaStableDefectParameters* tran
     rec->phononfrequency = transition->phononfrequency;
 
     const LayerNodes nodes = NodesOfLayer(cv->mesh, layer);
+    const int first = nodes.first;
+    const int end = nodes.first + nodes.count;
+    const std::array<double, 4> sigma = {transition->sigma_acc_n, transition->sigma_acc_p, transition->sigma_don_n,
+                                         transition->sigma_don_p};
+    for (std::size_t c = 0; c < sigma.size(); ++c) {
+        const double* vth = c % 2 == 0 ? calc.vthn_x.data() : calc.vthp_x.data();
+        if (end > first) ScaledInto(rec->capture[c].data() + first, vth + first, sigma[c], end - first);
+    }
     // The activation energies depend on the node's band gap alone: derived once for each run of
-    // nodes with the same gap (the same bits), not for every node.
-    std::array<double, 5> eact{};
-    std::uint64_t derivedFor = 0;
-    bool derived = false;
-    for (int n = nodes.first; n < nodes.first + nodes.count; ++n) {
-        rec->capture[0][n] = transition->sigma_acc_n * calc.vthn_x[n];
-        rec->capture[1][n] = transition->sigma_acc_p * calc.vthp_x[n];
-        rec->capture[2][n] = transition->sigma_don_n * calc.vthn_x[n];
-        rec->capture[3][n] = transition->sigma_don_p * calc.vthp_x[n];
+    // nodes with the same gap (the same bits), and that run filled with them.
+    for (int n = first; n < end;) {
+        const auto bits = std::bit_cast<std::uint64_t>(calc.Eg_x[n]);
+        int runEnd = n + 1;
+        while (runEnd < end && std::bit_cast<std::uint64_t>(calc.Eg_x[runEnd]) == bits) ++runEnd;
+        MetaStableDefectParameters copy = *transition;
         const double Eg = calc.Eg_x[n];
-        const auto bits = std::bit_cast<std::uint64_t>(Eg);
-        if (!derived || bits != derivedFor) {
-            MetaStableDefectParameters copy = *transition;
-            DeriveActivationEnergies(&copy, Eg);
-            eact = {copy.Eact_EE, copy.Eact_HC, copy.Eact_EC, copy.Eact_HE, TransitionLevelAboveEV(copy, Eg)};
-            derivedFor = bits;
-            derived = true;
-        }
-        for (std::size_t k = 0; k < eact.size(); ++k) rec->Eact_x[k][n] = eact[k];
+        DeriveActivationEnergies(&copy, Eg);
+        const std::array<double, 5> eact = {copy.Eact_EE, copy.Eact_HC, copy.Eact_EC, copy.Eact_HE,
+                                            TransitionLevelAboveEV(copy, Eg)};
+        for (std::size_t k = 0; k < eact.size(); ++k) FillWith(rec->Eact_x[k].data() + n, eact[k], runEnd - n);
+        n = runEnd;
     }
     const auto count = static_cast<std::size_t>(nodes.count);
     rec->acceptorFraction.assign(count, transition->initialacceptorconfiguration);
