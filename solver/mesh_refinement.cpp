@@ -59,6 +59,9 @@ struct RefinementWork {
     PsiVariables psiKept;                        // the old mesh's potential and its arrays
     BandTermsKept bandKept;                      // the old mesh's band terms
     std::array<int, MAX_NUM_MESHPOINTS> keptNode{};  // per new node, the old node at its position or -1
+    // Per new node but its layer's last, the old node that starts the old interval holding it (as
+    // ForEachNewNode finds it): found once per mesh change for every array carried over.
+    std::array<int, MAX_NUM_MESHPOINTS> oldInterval{};
 };
 
 // Installs w.newMesh in the state and carries the state over from w.oldMesh (the state's mesh).
@@ -95,6 +98,12 @@ void ForEachNewNode(const MeshData& newMesh, const MeshData& oldMesh, int l, F&&
         while (k + 1 < oldLast && oldMesh.x[k + 1] <= newMesh.x[j]) ++k;
         f(j, k);
     }
+}
+
+// Calls f(j, k) as ForEachNewNode does, with the old intervals w.oldInterval holds for the new mesh.
+template <typename F>
+void ForEachMappedNode(const RefinementWork& w, int l, F&& f) {
+    for (int j = w.newMesh.firstPoint[l]; j < w.newMesh.lastPoint[l]; ++j) f(j, w.oldInterval[j]);
 }
 
 // Linear interpolation in the old interval k at position x.
@@ -235,7 +244,13 @@ void InstallMesh(CalculationVariables& cv, const MeshData& fresh) {
 // Carries one node array of the state from the old mesh to the new one.
 void CarryOver(CalculationVariables::PerNode& values, RefinementWork& w, int layers) {
     std::copy_n(values.begin(), w.oldMesh.N, w.old.begin());
-    InterpolateAndCopy(values.data(), w.old.data(), w.newMesh, w.oldMesh, layers);
+    const MeshData& o = w.oldMesh;
+    const MeshData& nm = w.newMesh;
+    // InterpolateAndCopy, with the old intervals found once for the mesh change.
+    for (int l = 0; l < std::clamp(layers, 0, MAX_NUM_LAYERS); ++l) {
+        ForEachMappedNode(w, l, [&](int j, int k) { values[j] = Interpolate(o, w.old.data(), k, nm.x[j]); });
+        values[nm.lastPoint[l]] = w.old[o.lastPoint[l]];
+    }
 }
 
 // The two configuration fractions of a metastable transition, carried over through the
@@ -255,12 +270,19 @@ void CarryMetastable(CalculationVariables& cv, RefinementWork& w, int l, int s) 
         const double q = D[ko] / A[ko];
         return q > 0.0 ? std::log(q) : -100.0;
     };
-    ForEachNewNode(nm, o, l, [&](int j, int k) {
+    // The logarithms of an old interval's two nodes, kept while the new nodes lie in it and the
+    // upper one taken as the lower one of the next interval: a fraction once clamped stays as it is.
+    int lastKo = -2;
+    double Fk = 0.0, Fk1 = 0.0;
+    ForEachMappedNode(w, l, [&](int j, int k) {
         const int ko = k - oldFirst;
         const int jn = j - newFirst;
         for (double* f : {&A[ko], &D[ko], &A[ko + 1], &D[ko + 1]}) coerce(*f, FRACTION_MIN, FRACTION_MAX);
-        const double Fk = logit(ko);
-        const double Fk1 = logit(ko + 1);
+        if (ko != lastKo) {
+            Fk = ko == lastKo + 1 ? Fk1 : logit(ko);
+            Fk1 = logit(ko + 1);
+            lastKo = ko;
+        }
         const double F = ((nm.x[j] - o.x[k]) * Fk1 + (o.x[k + 1] - nm.x[j]) * Fk) / o.h[k];
         const double e = std::exp(F);
         w.newAcceptor[jn] = 1.0 / (1.0 + e);
@@ -303,8 +325,8 @@ void CarryLayerArray(const std::vector<double>& in, std::array<double, MAX_NUM_M
         std::fill_n(out.begin(), newCount, 0.0);
         return;
     }
-    ForEachNewNode(nm, o, l,
-                   [&](int j, int k) { out[j - newFirst] = Interpolate(o, in.data() - oldFirst, k, nm.x[j]); });
+    ForEachMappedNode(w, l,
+                      [&](int j, int k) { out[j - newFirst] = Interpolate(o, in.data() - oldFirst, k, nm.x[j]); });
     out[newCount - 1] = in[oldCount - 1];
 }
 
@@ -452,13 +474,14 @@ int ReturnToMesh(CalculationVariables& cv, const MeshData& earlier) {
 namespace {
 
 // For every node of the new mesh the node of the old mesh at the same position in the same layer,
-// -1 where there is none.
+// -1 where there is none; and the old interval of every node but a layer's last.
 void MapKeptNodes(RefinementWork& w, int L) {
     const MeshData& o = w.oldMesh;
     const MeshData& nm = w.newMesh;
     std::fill_n(w.keptNode.begin(), std::clamp(nm.N, 0, MAX_NUM_MESHPOINTS), -1);
     for (int l = 0; l < L; ++l) {
         ForEachNewNode(nm, o, l, [&](int j, int k) {
+            w.oldInterval[j] = k;
             if (o.x[k] == nm.x[j]) w.keptNode[j] = k;
         });
         if (o.x[o.lastPoint[l]] == nm.x[nm.lastPoint[l]]) w.keptNode[nm.lastPoint[l]] = o.lastPoint[l];

@@ -385,6 +385,82 @@ TEST_F(Refinement, MetastableFractionsAtTheirBoundsStayWithinTheClamps) {
     EXPECT_LT(R.acceptorFraction[7], 0.99);
 }
 
+// At every node of a new mesh the carried arrays are the linear interpolation in the old interval
+// that holds the node (the metastable fractions through the logarithm of their ratio), the layer's
+// last node a copy: with new nodes in consecutive old intervals of both layers, then with added
+// nodes dropped again while others are added elsewhere.
+TEST_F(Refinement, EachNewNodeTakesItsValuesFromTheOldIntervalHoldingIt) {
+    CalculationVariables& cv = *dev.cv;
+    int records = 0;
+    for (int l = 0; l < 2; ++l) {
+        MetaRecData* M = cv.mrdata[l][0].get();
+        if (M == nullptr) continue;
+        ++records;
+        const auto n = M->acceptorFraction.size();
+        for (std::size_t j = 0; j < n; ++j) {
+            M->acceptorFraction[j] = 0.1 + 0.8 * static_cast<double>(j * j) / static_cast<double>(n * n) + 0.01 * l;
+            M->donorFraction[j] = 1.0 - M->acceptorFraction[j];
+        }
+    }
+    ASSERT_GT(records, 0);
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        cv.u[k] = 0.01 * k / cv.mesh.N + 1e-3 * std::sin(k);
+        cv.v[k] = 0.02 * std::cos(0.3 * k);
+    }
+    // The potential rises by A^3 across each interval ending at the given nodes.
+    auto ramp = [&](const std::vector<int>& ends) {
+        double psi = 0.0;
+        for (int k = 0; k < cv.mesh.N; ++k) {
+            for (int e : ends)
+                if (e == k) psi += 3.0 * std::log(A);
+            cv.psi[k] = psi;
+        }
+        update_psivar(cv);
+    };
+    auto change = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const MeshData o = cv.mesh;
+        const auto psi = cv.psi, u = cv.u, v = cv.v;
+        std::vector<std::vector<double>> acceptor(2), donor(2);
+        for (int l = 0; l < 2; ++l)
+            if (cv.mrdata[l][0] != nullptr) {
+                acceptor[l] = cv.mrdata[l][0]->acceptorFraction;
+                donor[l] = cv.mrdata[l][0]->donorFraction;
+            }
+        ASSERT_EQ(RecalculateIntervals(cv), 1);
+        const MeshData& nm = cv.mesh;
+        for (const auto& [now, was] : {std::pair{&cv.psi, &psi}, std::pair{&cv.u, &u}, std::pair{&cv.v, &v}}) {
+            CalculationVariables::PerNode expected{};
+            InterpolateAndCopy(expected.data(), was->data(), nm, o, 2);
+            for (int j = 0; j < nm.N; ++j) ASSERT_EQ(expected[j], (*now)[j]) << "node " << j;
+        }
+        for (int l = 0; l < 2; ++l) {
+            const MetaRecData* M = cv.mrdata[l][0].get();
+            if (M == nullptr) continue;
+            const int of = o.firstPoint[l], ol = o.lastPoint[l], nf = nm.firstPoint[l], nl = nm.lastPoint[l];
+            ASSERT_EQ(static_cast<int>(M->acceptorFraction.size()), nl - nf + 1);
+            const auto F = [&](int k) { return std::log(donor[l][k - of] / acceptor[l][k - of]); };
+            for (int j = nf; j < nl; ++j) {
+                int k = of;
+                while (k + 1 < ol && o.x[k + 1] <= nm.x[j]) ++k;
+                const double f = ((nm.x[j] - o.x[k]) * F(k + 1) + (o.x[k + 1] - nm.x[j]) * F(k)) / o.h[k];
+                const double a = 1.0 / (1.0 + std::exp(f));
+                EXPECT_NEAR(a, M->acceptorFraction[j - nf], 1e-13 * a) << "layer " << l << ", node " << j;
+                EXPECT_NEAR(1.0 - a, M->donorFraction[j - nf], 1e-13) << "layer " << l << ", node " << j;
+            }
+            EXPECT_EQ(acceptor[l].back(), M->acceptorFraction.back());
+            EXPECT_EQ(donor[l].back(), M->donorFraction.back());
+        }
+    };
+    const int f0 = cv.mesh.firstPoint[0], f1 = cv.mesh.firstPoint[1];
+    ramp({f0 + 3, f0 + 4, f0 + 5, f0 + 6, f0 + 9, f1 + 2, f1 + 3, f1 + 4, f1 + 5});
+    change("nodes added in consecutive intervals");
+    const int n = cv.mesh.N;
+    ramp({cv.mesh.firstPoint[1] + 12, cv.mesh.firstPoint[1] + 13});
+    change("added nodes dropped, others added");
+    EXPECT_LT(cv.mesh.N, n);
+}
+
 TEST_F(Refinement, TabulatedDefectDensityIsKeptAtTheOldNodes) {
     CalculationVariables& cv = *dev.cv;
     CalculationParameters& calc = *cv.calcParas;
