@@ -161,6 +161,10 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
         const int last = o.lastPoint[l];
         const double J = ELEMENTARY_CHARGE * schaal.diffusion * schaal.density[l] / schaal.length;
         r[f] = 1.0;
+        // The space charge of a node and whether it is a noticeable part of the doping, formed once
+        // for the two intervals beside the node.
+        double rho0 = f < last ? SpaceCharge(cv, f) : 0.0;
+        bool noticeable0 = f < last && std::fabs(rho0) > kSpaceChargeShare * Doping(cv, f);
         for (int i = f + 1; i <= last; ++i) {
             double q = Ratio(cv.exp_psi[i - 1], cv.exp_psi[i], B);
             q = std::max(q, Ratio(cv.u[i - 1] + cv.an, cv.u[i] + cv.an, B));
@@ -181,10 +185,11 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
             // The space charge of the dopants and free carriers where it is a noticeable part of the
             // doping: it falls off over a few Debye lengths at the edge of a depletion layer, where
             // the potential is already nearly flat, and the capacitance is made there.
-            const double rho0 = SpaceCharge(cv, i - 1), rho1 = SpaceCharge(cv, i);
-            if (std::fabs(rho0) > kSpaceChargeShare * Doping(cv, i - 1) ||
-                std::fabs(rho1) > kSpaceChargeShare * Doping(cv, i))
-                q = std::max(q, Ratio(rho0, rho1, B));
+            const double rho1 = SpaceCharge(cv, i);
+            const bool noticeable1 = std::fabs(rho1) > kSpaceChargeShare * Doping(cv, i);
+            if (noticeable0 || noticeable1) q = std::max(q, Ratio(rho0, rho1, B));
+            rho0 = rho1;
+            noticeable0 = noticeable1;
             r[i] = q;
         }
 
@@ -270,15 +275,16 @@ void CarryMetastable(CalculationVariables& cv, RefinementWork& w, int l, int s) 
         const double q = D[ko] / A[ko];
         return q > 0.0 ? std::log(q) : -100.0;
     };
-    // The logarithms of an old interval's two nodes, kept while the new nodes lie in it and the
-    // upper one taken as the lower one of the next interval: a fraction once clamped stays as it is.
+    // An old interval's fractions clamped, and the logarithms of its two nodes formed, when the first
+    // new node in it comes; kept while the new nodes lie in it, the upper one taken as the lower one
+    // of the next interval: a fraction once clamped stays as it is.
     int lastKo = -2;
     double Fk = 0.0, Fk1 = 0.0;
     ForEachMappedNode(w, l, [&](int j, int k) {
         const int ko = k - oldFirst;
         const int jn = j - newFirst;
-        for (double* f : {&A[ko], &D[ko], &A[ko + 1], &D[ko + 1]}) coerce(*f, FRACTION_MIN, FRACTION_MAX);
         if (ko != lastKo) {
+            for (double* f : {&A[ko], &D[ko], &A[ko + 1], &D[ko + 1]}) coerce(*f, FRACTION_MIN, FRACTION_MAX);
             Fk = ko == lastKo + 1 ? Fk1 : logit(ko);
             Fk1 = logit(ko + 1);
             lastKo = ko;

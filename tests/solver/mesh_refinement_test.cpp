@@ -730,6 +730,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpaceChargeStep,
                          ::testing::Values(SpaceChargeCase{"Dark", 0.0}, SpaceChargeCase{"UniformLight", 100.0}),
                          [](const ::testing::TestParamInfo<SpaceChargeCase>& i) { return std::string(i.param.name); });
 
+// The space charge of each node enters the ratios of both intervals beside it, and a layer's first
+// interval compares the layer's own first two nodes: a step there, at the start of the second
+// layer, and one inside the first layer each add the node they add alone. The last node of the
+// first layer holds the space charge (in its layer's unit) of the second layer's smooth part, so a
+// ratio formed across the interface would add nothing there.
+TEST_F(Refinement, SpaceChargeStepsInsideALayerAndAtItsStartEachAddANode) {
+    CalculationVariables& cv = *dev.cv;
+    const CalculationParameters& c = *cv.calcParas;
+    const MeshData& m = cv.mesh;
+    const int step = m.firstPoint[0] + 8;
+    const int f1 = m.firstPoint[1];
+    const int l0 = m.lastPoint[0];
+    ASSERT_NEAR(c.ND_x[l0] / c.ND_x[f1 + 1], 1.0, 0.2);  // the same density in each layer's unit
+    for (int l = 0; l < 2; ++l)
+        for (int k = m.firstPoint[l]; k <= m.lastPoint[l]; ++k) {
+            const double share = (l == 0 && k < step) || k == f1 ? 0.5 : 0.75;
+            cv.u[k] = share * c.ND_x[k] / c.n0_x[k] - cv.an;
+        }
+    const MeshData before = m;
+    ASSERT_EQ(RecalculateIntervals(cv), 1);
+    ASSERT_EQ(cv.mesh.N, before.N + 2);
+    EXPECT_NEAR(cv.mesh.x[step], 0.5 * (before.x[step - 1] + before.x[step]), 1e-15);
+    EXPECT_NEAR(cv.mesh.x[f1 + 2], 0.5 * (before.x[f1] + before.x[f1 + 1]), 1e-15);
+}
+
 // A layer of two nodes has no interior node: however steep the solution, nothing is added.
 TEST_F(Refinement, LayerOfTwoNodesStaysAsItIs) {
     dev.input->cellParas.numberoflayers = 1;
