@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
@@ -77,11 +78,9 @@ void r_input_energie(CalculationVariables* cv, double E, BulkRecombinationParame
     const double g = e.degeneracyOne || k < 0 || k >= M ? 1.0 : static_cast<double>(M - k) / (k + 1);
     DeterminePeakToTotal(&e);
 
-    double shape = 1.0;
-    for (int n = nodes.first; n < nodes.first + nodes.count; ++n) {
-        rec->cn[n] = level->sigma_n * calc.vthn_x[n];
-        rec->cp[n] = level->sigma_p * calc.vthp_x[n];
-        double Ev = E;  // the point and the level energy above the valence-band edge of the node
+    // The point and the level energy above the valence-band edge of node n.
+    const auto energies = [&](int n) {
+        double Ev = E;
         double Etv = e.Et;
         if (e.reference == EREF_ABOVE_EI) {
             const double Ei = calc.Eg_x[n] / 2.0 + calc.kT / 2.0 * std::log(calc.NV_x[n] / calc.NC_x[n]);
@@ -91,8 +90,34 @@ void r_input_energie(CalculationVariables* cv, double E, BulkRecombinationParame
             Ev = calc.Eg_x[n] - E;
             Etv = calc.Eg_x[n] - e.Et;
         }
+        return std::pair{Ev, Etv};
+    };
+    // Every value of a node depends on its thermal velocities, band gap and densities of states
+    // alone: a node whose five have the same bits as its neighbour's before it takes that node's.
+    const auto sameInputs = [&](int n) {
+        for (const auto* a : {&calc.vthn_x, &calc.vthp_x, &calc.Eg_x, &calc.NC_x, &calc.NV_x})
+            if (std::bit_cast<std::uint64_t>((*a)[n]) != std::bit_cast<std::uint64_t>((*a)[n - 1])) return false;
+        return true;
+    };
+    const int end = nodes.first + nodes.count;
+    for (int n = nodes.first; n < end; ++n) {
+        if (n > nodes.first && sameInputs(n)) {
+            rec->cn[n] = rec->cn[n - 1];
+            rec->cp[n] = rec->cp[n - 1];
+            rec->en[n] = rec->en[n - 1];
+            rec->ep[n] = rec->ep[n - 1];
+            continue;
+        }
+        rec->cn[n] = level->sigma_n * calc.vthn_x[n];
+        rec->cp[n] = level->sigma_p * calc.vthp_x[n];
+        const double Ev = energies(n).first;
         rec->en[n] = calc.NC_x[n] * (rec->cn[n] / g) * std::exp(-(calc.Eg_x[n] - Ev) / calc.kT);
         rec->ep[n] = calc.NV_x[n] * g * rec->cp[n] * std::exp(-Ev / calc.kT);
+    }
+    // The density's shape factor is that of the layer's last node.
+    double shape = 1.0;
+    if (nodes.count > 0) {
+        const auto [Ev, Etv] = energies(end - 1);
         shape = ShapeFactor(e, Ev - Etv);
     }
     Full_Nt_x_Dependence(*cv, *level, *rec, shape);
