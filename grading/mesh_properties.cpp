@@ -90,6 +90,14 @@ VELDO_VECTOR_CLONES int NotPositiveNumbers(const double* v, int count) {
     return bad;
 }
 
+// z[i] = v for i < count, four at a time.
+VELDO_VECTOR_CLONES void FillWith(double* z, double v, int count) {
+    int i = 0;
+    const Quad v4 = Broadcast(v);
+    for (; i + 4 <= count; i += 4) Store4(z + i, v4);
+    for (; i < count; ++i) z[i] = v;
+}
+
 // z[i] = x[i] * s for i < count, four at a time (each lane the product of its own value).
 VELDO_VECTOR_CLONES void ScaledInto(double* z, const double* x, double s, int count) {
     int i = 0;
@@ -163,6 +171,12 @@ bool LayerProperties(CalculationVariables& cv, int l, const LayerNodes& nodes, s
         const bool onPositions =
             (s.values == &CalculationParameters::ND_x || s.values == &CalculationParameters::NA_x) &&
             p.dependence == DEPENDENCE_POSITION;
+        if (n > 0 && p.dependence == DEPENDENCE_UNIFORM) {
+            // A uniform profile's one value (its ends set as for any count of nodes), scaled once.
+            interpolation(p, y.data(), v.data(), 1, 1);
+            FillWith((calc.*s.values).data() + first, v[0] * s.factor, n);
+            continue;
+        }
         interpolation(p, onPositions ? x.data() : y.data(), v.data(), 1, n);
         if (n > 0) ScaledInto((calc.*s.values).data() + first, v.data(), s.factor, n);
     }
