@@ -138,6 +138,26 @@ double GenerationAtNode(const MeshData& m, const double* G, int f, int l, int k)
     return G[k] + (G[k] - G[inner]) * h0 / (2.0 * h0 + h1);
 }
 
+// Whether positions asked in rising order are nodes of a layer of `mesh`, as PointExists finds
+// them: one walk along the layer's nodes instead of a search for each position.
+class LayerNodeWalk {
+public:
+    LayerNodeWalk(const MeshData& mesh, int layer) : x_(mesh.x.data()) {
+        if (layer < 0 || layer >= MAX_NUM_LAYERS) return;
+        next_ = std::max(mesh.firstPoint[layer], 0);
+        last_ = std::min(mesh.lastPoint[layer], MAX_NUM_MESHPOINTS - 1);
+    }
+    bool Holds(double position) {
+        while (next_ <= last_ && x_[next_] < position) ++next_;
+        return next_ <= last_ && x_[next_] == position;
+    }
+
+private:
+    const double* x_;
+    int next_ = 0;
+    int last_ = -1;
+};
+
 // The refinement test: fills the layer table and positions of `m` (first and last node of every
 // layer, x) from the state's solution on its mesh `o`. Returns 1 when a node is added or removed,
 // 0 when not, -1 when the mesh would exceed its capacity.
@@ -199,6 +219,7 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
         m.x[first] = o.x[f];
         n = first + 1;
         int removed = 0;
+        LayerNodeWalk initial(cv.initialMesh, l);  // asked at the old nodes, which rise
         for (int i = f + 1; i < last; ++i) {
             if (subdivide && r[i] >= A) {
                 removed = 0;
@@ -209,7 +230,7 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
                 if (n + parts >= MAX_NUM_MESHPOINTS) return -1;
                 for (int k = 0; k <= parts; ++k) m.x[n++] = ((k + 1) * o.x[i] + (parts - k) * o.x[i - 1]) / (parts + 1);
             } else if (!refinementKeepsNodes && r[i] * r[i + 1] <= B && removed < MAX_REMOVED_IN_ROW &&
-                       PointExists(cv.initialMesh, l, o.x[i]) == 0) {
+                       !initial.Holds(o.x[i])) {
                 changed = 1;
                 ++removed;
                 r[i + 1] = r[i] * r[i + 1];

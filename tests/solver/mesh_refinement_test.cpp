@@ -330,6 +330,40 @@ TEST_F(Refinement, RemovesAtMostFourInARowAndKeepsInitialNodes) {
     for (std::size_t j = 0; j < kept.size(); ++j) EXPECT_NEAR(cv.mesh.x[j], kept[j] / 20.0, 1e-15) << j;
 }
 
+// Where the solution is flat, nodes that are not nodes of the initial mesh go (at most four in a
+// row) and every node of the initial mesh stays, in each layer: here the ends and every fifth node
+// of the first layer, the ends and the third and seventh node of the second.
+TEST_F(Refinement, EveryLayerKeepsTheNodesOfItsInitialMesh) {
+    CalculationVariables& cv = *dev.cv;
+    const MeshData old = cv.mesh;
+    MeshData& init = cv.initialMesh;
+    int n = 0;
+    for (int l = 0; l < 2; ++l) {
+        init.firstPoint[l] = n;
+        for (int k = old.firstPoint[l]; k <= old.lastPoint[l]; ++k) {
+            const int j = k - old.firstPoint[l];
+            const bool keep = k == old.firstPoint[l] || k == old.lastPoint[l] || (l == 0 ? j % 5 == 0 : j == 3 || j == 7);
+            if (keep) init.x[n++] = old.x[k];
+        }
+        init.lastPoint[l] = n - 1;
+        init.pointsInLayer[l] = init.lastPoint[l] - init.firstPoint[l] + 1;
+    }
+    init.N = n;
+    ASSERT_EQ(RecalculateIntervals(cv), 1);
+    const MeshData& m = cv.mesh;
+    EXPECT_LT(m.N, old.N);
+    for (int l = 0; l < 2; ++l) {
+        for (int k = init.firstPoint[l]; k <= init.lastPoint[l]; ++k)
+            EXPECT_EQ(PointExists(m, l, init.x[k]), 1) << "layer " << l << ", initial node " << k;
+        // Between two kept nodes at most four old nodes are gone.
+        int gone = 0;
+        for (int k = old.firstPoint[l]; k <= old.lastPoint[l]; ++k) {
+            gone = PointExists(m, l, old.x[k]) == 1 ? 0 : gone + 1;
+            EXPECT_LE(gone, 4) << "layer " << l << ", old node " << k;
+        }
+    }
+}
+
 // Within the scope a refinement subdivides as always and removes nothing; after it, the smooth
 // stretches lose their nodes again.
 TEST_F(Refinement, KeepingItsNodesARefinementOnlySubdivides) {
