@@ -9,6 +9,8 @@
 #include "grading/grading_file.h"
 #include "model/error_log.h"
 #include "model/interpolation.h"
+#include "model/quad_lanes.h"
+#include "model/vector_clones.h"
 #include "ui/analysis.h"
 
 namespace {
@@ -22,7 +24,13 @@ double sinhOf(double u) { return (std::exp(u) - std::exp(-u)) / 2.0; }
 
 double clampTo(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
-void fill(double y[], int n, double value) { std::fill(y, y + n, value); }
+// y[i] = value for i < n, four at a time.
+VELDO_VECTOR_CLONES void fill(double y[], int n, double value) {
+    int i = 0;
+    const Quad v4 = Broadcast(value);
+    for (; i + 4 <= n; i += 4) Store4(y + i, v4);
+    for (; i < n; ++i) y[i] = value;
+}
 
 void reportBadProfile(const std::string& text) {
     VELDOErrorMessage("Error whilst evaluating a grading profile", text.c_str());

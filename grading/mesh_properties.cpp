@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "model/calculation_variables.h"
 #include "model/defaults.h"
 #include "model/error_log.h"
+#include "model/quad_lanes.h"
 #include "model/recombination_data.h"
 #include "model/same_bits.h"
+#include "model/vector_clones.h"
 #include "ui/format.h"
 
 namespace {
@@ -70,6 +73,38 @@ void NodePositions(const MeshData& mesh, const LayerNodes& nodes, NodeValues& x)
 }
 
 bool PositiveNumber(double v) { return std::isfinite(v) && v > 0.0; }
+
+// The number of the count values at v that are not positive numbers, four at a time: a value is
+// one when it is above zero and at most the largest double (not NaN, not infinite).
+VELDO_VECTOR_CLONES int NotPositiveNumbers(const double* v, int count) {
+    int bad = 0;
+    int i = 0;
+    const Quad zero{};
+    const Quad largest = Broadcast(std::numeric_limits<double>::max());
+    for (; i + 4 <= count; i += 4) {
+        const Quad q = Load4(v + i);
+        if (AllLanes((q > zero) & (q <= largest))) continue;
+        for (int k = i; k < i + 4; ++k) bad += PositiveNumber(v[k]) ? 0 : 1;
+    }
+    for (; i < count; ++i) bad += PositiveNumber(v[i]) ? 0 : 1;
+    return bad;
+}
+
+// z[i] = v for i < count, four at a time.
+VELDO_VECTOR_CLONES void FillWith(double* z, double v, int count) {
+    int i = 0;
+    const Quad v4 = Broadcast(v);
+    for (; i + 4 <= count; i += 4) Store4(z + i, v4);
+    for (; i < count; ++i) z[i] = v;
+}
+
+// z[i] = x[i] * s for i < count, four at a time (each lane the product of its own value).
+VELDO_VECTOR_CLONES void ScaledInto(double* z, const double* x, double s, int count) {
+    int i = 0;
+    const Quad s4 = Broadcast(s);
+    for (; i + 4 <= count; i += 4) Store4(z + i, Load4(x + i) * s4);
+    for (; i < count; ++i) z[i] = x[i] * s;
+}
 
 // Properties the solver divides by or takes the logarithm of.
 struct RequiredProperty {
@@ -136,22 +171,25 @@ bool LayerProperties(CalculationVariables& cv, int l, const LayerNodes& nodes, s
         const bool onPositions =
             (s.values == &CalculationParameters::ND_x || s.values == &CalculationParameters::NA_x) &&
             p.dependence == DEPENDENCE_POSITION;
+        if (n > 0 && p.dependence == DEPENDENCE_UNIFORM) {
+            // A uniform profile's one value (its ends set as for any count of nodes), scaled once.
+            interpolation(p, y.data(), v.data(), 1, 1);
+            FillWith((calc.*s.values).data() + first, v[0] * s.factor, n);
+            continue;
+        }
         interpolation(p, onPositions ? x.data() : y.data(), v.data(), 1, n);
-        auto& out = calc.*s.values;
-        for (int k = 0; k < n; ++k)
-            out[first + static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)] * s.factor;
+        if (n > 0) ScaledInto((calc.*s.values).data() + first, v.data(), s.factor, n);
     }
 
     bool usable = true;
     for (const RequiredProperty& r : kRequired) {
         auto& values = calc.*r.values;
-        int bad = 0;
-        for (int k = 0; k < n; ++k) {
-            double& value = values[first + static_cast<std::size_t>(k)];
-            if (PositiveNumber(value)) continue;
-            value = 0.0;
-            ++bad;
-        }
+        const int bad = n > 0 ? NotPositiveNumbers(values.data() + first, n) : 0;
+        if (bad > 0)
+            for (int k = 0; k < n; ++k) {
+                double& value = values[first + static_cast<std::size_t>(k)];
+                if (!PositiveNumber(value)) value = 0.0;
+            }
         if (bad > 0) {
             usable = false;
             problems.push_back(ui::Format("Layer %i: the %s is not a positive number at %i of its %i mesh points.",
@@ -309,9 +347,7 @@ void KeepBandTerms(const CalculationVariables& cv, BandTermsKept& kept) {
         bool usable = true;
         for (const RequiredProperty& r : kRequired) {
             const double* v = (calc->*r.values).data();
-            bool bad = false;
-            for (std::size_t k = first; k < end; ++k) bad |= !PositiveNumber(v[k]);
-            usable = usable && !bad;
+            usable = usable && NotPositiveNumbers(v + first, static_cast<int>(end - first)) == 0;
         }
         const auto L = static_cast<std::size_t>(l);
         kept.usable[L] = usable;

@@ -44,20 +44,6 @@ const OccupationSlices::Slice* OccupationSlices::Find(int layer, int defect) con
     return InTable(layer, defect) ? &slices_[layer][defect] : nullptr;
 }
 
-double OccupationSlices::operator()(int node, int layer, int defect, int slot, int point) const {
-    const Slice* s = Find(layer, defect);
-    if (s == nullptr || node < 0 || node >= s->nodes || slot < 0 || slot >= slots_ || point < 0 || point >= s->points)
-        return 0.0;
-    return s->values[(static_cast<std::size_t>(node) * slots_ + slot) * s->points + point];
-}
-
-void OccupationSlices::Set(int node, int layer, int defect, int slot, int point, double value) {
-    if (!InTable(layer, defect)) return;
-    Slice& s = slices_[layer][defect];
-    if (node < 0 || node >= s.nodes || slot < 0 || slot >= slots_ || point < 0 || point >= s.points) return;
-    s.values[(static_cast<std::size_t>(node) * slots_ + slot) * s.points + point] = value;
-}
-
 int OccupationSlices::Nodes(int layer, int defect) const {
     const Slice* s = Find(layer, defect);
     return s ? s->nodes : 0;

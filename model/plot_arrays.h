@@ -52,14 +52,28 @@ public:
     // Forgets every slice.
     void Clear();
 
-    // The stored value; 0 for an index beyond what the last extraction stored.
-    double operator()(int node, int layer, int defect, int slot, int point) const;
+    // The stored value; 0 for an index beyond what the last extraction stored. Inline: the panels
+    // read every value of every curve they draw.
+    double operator()(int node, int layer, int defect, int slot, int point) const {
+        if (layer < 0 || layer >= static_cast<int>(kLayers) || defect < 0 || defect >= static_cast<int>(kDefects))
+            return 0.0;
+        const Slice& s = slices_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(defect)];
+        if (node < 0 || node >= s.nodes || slot < 0 || slot >= slots_ || point < 0 || point >= s.points) return 0.0;
+        return s.values[(static_cast<std::size_t>(node) * slots_ + slot) * s.points + point];
+    }
     // Single-slot form ([node][layer][defect][energy point]).
     double operator()(int node, int layer, int defect, int point) const {
         return (*this)(node, layer, defect, 0, point);
     }
-    // Stores a value; an index beyond the shape is ignored.
-    void Set(int node, int layer, int defect, int slot, int point, double value);
+    // Stores a value; an index beyond the shape is ignored. Inline: the extraction stores every
+    // node, level and energy point of every state it shows.
+    void Set(int node, int layer, int defect, int slot, int point, double value) {
+        if (layer < 0 || layer >= static_cast<int>(kLayers) || defect < 0 || defect >= static_cast<int>(kDefects))
+            return;
+        Slice& s = slices_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(defect)];
+        if (node < 0 || node >= s.nodes || slot < 0 || slot >= slots_ || point < 0 || point >= s.points) return;
+        s.values[(static_cast<std::size_t>(node) * slots_ + slot) * s.points + point] = value;
+    }
 
     int Nodes(int layer, int defect) const;
     int Points(int layer, int defect) const;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "grading/mesh_properties.h"
 #include "model/calculation_parameters.h"
@@ -12,6 +13,8 @@
 #include "model/defect.h"
 #include "model/metastable.h"
 #include "model/recombination_data.h"
+#include "physics/quad_lanes.h"
+#include "physics/vector_clones.h"
 
 namespace {
 
@@ -24,6 +27,22 @@ double ShapeFactor(const EnergyDistribution& e, double d) {
         case ENERGYDISTR_VBTAIL: return std::exp(-d / e.Ekar);
         default: return 1.0;
     }
+}
+
+// z[i] = s * x[i] for i < count, four at a time (each lane the product of its node).
+VELDO_VECTOR_CLONES void ScaledInto(double* z, const double* x, double s, int count) {
+    int i = 0;
+    const Quad s4 = Broadcast(s);
+    for (; i + 4 <= count; i += 4) Store4(z + i, s4 * Load4(x + i));
+    for (; i < count; ++i) z[i] = s * x[i];
+}
+
+// z[i] = v for i < count, four at a time.
+VELDO_VECTOR_CLONES void FillWith(double* z, double v, int count) {
+    int i = 0;
+    const Quad v4 = Broadcast(v);
+    for (; i + 4 <= count; i += 4) Store4(z + i, v4);
+    for (; i < count; ++i) z[i] = v;
 }
 
 }  // namespace
@@ -59,11 +78,9 @@ void r_input_energie(CalculationVariables* cv, double E, BulkRecombinationParame
     const double g = e.degeneracyOne || k < 0 || k >= M ? 1.0 : static_cast<double>(M - k) / (k + 1);
     DeterminePeakToTotal(&e);
 
-    double shape = 1.0;
-    for (int n = nodes.first; n < nodes.first + nodes.count; ++n) {
-        rec->cn[n] = level->sigma_n * calc.vthn_x[n];
-        rec->cp[n] = level->sigma_p * calc.vthp_x[n];
-        double Ev = E;  // the point and the level energy above the valence-band edge of the node
+    // The point and the level energy above the valence-band edge of node n.
+    const auto energies = [&](int n) {
+        double Ev = E;
         double Etv = e.Et;
         if (e.reference == EREF_ABOVE_EI) {
             const double Ei = calc.Eg_x[n] / 2.0 + calc.kT / 2.0 * std::log(calc.NV_x[n] / calc.NC_x[n]);
@@ -73,8 +90,34 @@ void r_input_energie(CalculationVariables* cv, double E, BulkRecombinationParame
             Ev = calc.Eg_x[n] - E;
             Etv = calc.Eg_x[n] - e.Et;
         }
+        return std::pair{Ev, Etv};
+    };
+    // Every value of a node depends on its thermal velocities, band gap and densities of states
+    // alone: a node whose five have the same bits as its neighbour's before it takes that node's.
+    const auto sameInputs = [&](int n) {
+        for (const auto* a : {&calc.vthn_x, &calc.vthp_x, &calc.Eg_x, &calc.NC_x, &calc.NV_x})
+            if (std::bit_cast<std::uint64_t>((*a)[n]) != std::bit_cast<std::uint64_t>((*a)[n - 1])) return false;
+        return true;
+    };
+    const int end = nodes.first + nodes.count;
+    for (int n = nodes.first; n < end; ++n) {
+        if (n > nodes.first && sameInputs(n)) {
+            rec->cn[n] = rec->cn[n - 1];
+            rec->cp[n] = rec->cp[n - 1];
+            rec->en[n] = rec->en[n - 1];
+            rec->ep[n] = rec->ep[n - 1];
+            continue;
+        }
+        rec->cn[n] = level->sigma_n * calc.vthn_x[n];
+        rec->cp[n] = level->sigma_p * calc.vthp_x[n];
+        const double Ev = energies(n).first;
         rec->en[n] = calc.NC_x[n] * (rec->cn[n] / g) * std::exp(-(calc.Eg_x[n] - Ev) / calc.kT);
         rec->ep[n] = calc.NV_x[n] * g * rec->cp[n] * std::exp(-Ev / calc.kT);
+    }
+    // The density's shape factor is that of the layer's last node.
+    double shape = 1.0;
+    if (nodes.count > 0) {
+        const auto [Ev, Etv] = energies(end - 1);
         shape = ShapeFactor(e, Ev - Etv);
     }
     Full_Nt_x_Dependence(*cv, *level, *rec, shape);
@@ -148,26 +191,27 @@ void mr_input_energie(CalculationVariables* cv, MetaStableDefectParameters* tran
     rec->phononfrequency = transition->phononfrequency;
 
     const LayerNodes nodes = NodesOfLayer(cv->mesh, layer);
+    const int first = nodes.first;
+    const int end = nodes.first + nodes.count;
+    const std::array<double, 4> sigma = {transition->sigma_acc_n, transition->sigma_acc_p, transition->sigma_don_n,
+                                         transition->sigma_don_p};
+    for (std::size_t c = 0; c < sigma.size(); ++c) {
+        const double* vth = c % 2 == 0 ? calc.vthn_x.data() : calc.vthp_x.data();
+        if (end > first) ScaledInto(rec->capture[c].data() + first, vth + first, sigma[c], end - first);
+    }
     // The activation energies depend on the node's band gap alone: derived once for each run of
-    // nodes with the same gap (the same bits), not for every node.
-    std::array<double, 5> eact{};
-    std::uint64_t derivedFor = 0;
-    bool derived = false;
-    for (int n = nodes.first; n < nodes.first + nodes.count; ++n) {
-        rec->capture[0][n] = transition->sigma_acc_n * calc.vthn_x[n];
-        rec->capture[1][n] = transition->sigma_acc_p * calc.vthp_x[n];
-        rec->capture[2][n] = transition->sigma_don_n * calc.vthn_x[n];
-        rec->capture[3][n] = transition->sigma_don_p * calc.vthp_x[n];
+    // nodes with the same gap (the same bits), and that run filled with them.
+    for (int n = first; n < end;) {
+        const auto bits = std::bit_cast<std::uint64_t>(calc.Eg_x[n]);
+        int runEnd = n + 1;
+        while (runEnd < end && std::bit_cast<std::uint64_t>(calc.Eg_x[runEnd]) == bits) ++runEnd;
+        MetaStableDefectParameters copy = *transition;
         const double Eg = calc.Eg_x[n];
-        const auto bits = std::bit_cast<std::uint64_t>(Eg);
-        if (!derived || bits != derivedFor) {
-            MetaStableDefectParameters copy = *transition;
-            DeriveActivationEnergies(&copy, Eg);
-            eact = {copy.Eact_EE, copy.Eact_HC, copy.Eact_EC, copy.Eact_HE, TransitionLevelAboveEV(copy, Eg)};
-            derivedFor = bits;
-            derived = true;
-        }
-        for (std::size_t k = 0; k < eact.size(); ++k) rec->Eact_x[k][n] = eact[k];
+        DeriveActivationEnergies(&copy, Eg);
+        const std::array<double, 5> eact = {copy.Eact_EE, copy.Eact_HC, copy.Eact_EC, copy.Eact_HE,
+                                            TransitionLevelAboveEV(copy, Eg)};
+        for (std::size_t k = 0; k < eact.size(); ++k) FillWith(rec->Eact_x[k].data() + n, eact[k], runEnd - n);
+        n = runEnd;
     }
     const auto count = static_cast<std::size_t>(nodes.count);
     rec->acceptorFraction.assign(count, transition->initialacceptorconfiguration);

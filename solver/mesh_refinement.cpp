@@ -59,6 +59,9 @@ struct RefinementWork {
     PsiVariables psiKept;                        // the old mesh's potential and its arrays
     BandTermsKept bandKept;                      // the old mesh's band terms
     std::array<int, MAX_NUM_MESHPOINTS> keptNode{};  // per new node, the old node at its position or -1
+    // Per new node but its layer's last, the old node that starts the old interval holding it (as
+    // ForEachNewNode finds it): found once per mesh change for every array carried over.
+    std::array<int, MAX_NUM_MESHPOINTS> oldInterval{};
 };
 
 // Installs w.newMesh in the state and carries the state over from w.oldMesh (the state's mesh).
@@ -97,6 +100,12 @@ void ForEachNewNode(const MeshData& newMesh, const MeshData& oldMesh, int l, F&&
     }
 }
 
+// Calls f(j, k) as ForEachNewNode does, with the old intervals w.oldInterval holds for the new mesh.
+template <typename F>
+void ForEachMappedNode(const RefinementWork& w, int l, F&& f) {
+    for (int j = w.newMesh.firstPoint[l]; j < w.newMesh.lastPoint[l]; ++j) f(j, w.oldInterval[j]);
+}
+
 // Linear interpolation in the old interval k at position x.
 double Interpolate(const MeshData& oldMesh, const double* v, int k, double x) {
     return (v[k] * (oldMesh.x[k + 1] - x) + v[k + 1] * (x - oldMesh.x[k])) / oldMesh.h[k];
@@ -129,6 +138,26 @@ double GenerationAtNode(const MeshData& m, const double* G, int f, int l, int k)
     return G[k] + (G[k] - G[inner]) * h0 / (2.0 * h0 + h1);
 }
 
+// Whether positions asked in rising order are nodes of a layer of `mesh`, as PointExists finds
+// them: one walk along the layer's nodes instead of a search for each position.
+class LayerNodeWalk {
+public:
+    LayerNodeWalk(const MeshData& mesh, int layer) : x_(mesh.x.data()) {
+        if (layer < 0 || layer >= MAX_NUM_LAYERS) return;
+        next_ = std::max(mesh.firstPoint[layer], 0);
+        last_ = std::min(mesh.lastPoint[layer], MAX_NUM_MESHPOINTS - 1);
+    }
+    bool Holds(double position) {
+        while (next_ <= last_ && x_[next_] < position) ++next_;
+        return next_ <= last_ && x_[next_] == position;
+    }
+
+private:
+    const double* x_;
+    int next_ = 0;
+    int last_ = -1;
+};
+
 // The refinement test: fills the layer table and positions of `m` (first and last node of every
 // layer, x) from the state's solution on its mesh `o`. Returns 1 when a node is added or removed,
 // 0 when not, -1 when the mesh would exceed its capacity.
@@ -152,6 +181,10 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
         const int last = o.lastPoint[l];
         const double J = ELEMENTARY_CHARGE * schaal.diffusion * schaal.density[l] / schaal.length;
         r[f] = 1.0;
+        // The space charge of a node and whether it is a noticeable part of the doping, formed once
+        // for the two intervals beside the node.
+        double rho0 = f < last ? SpaceCharge(cv, f) : 0.0;
+        bool noticeable0 = f < last && std::fabs(rho0) > kSpaceChargeShare * Doping(cv, f);
         for (int i = f + 1; i <= last; ++i) {
             double q = Ratio(cv.exp_psi[i - 1], cv.exp_psi[i], B);
             q = std::max(q, Ratio(cv.u[i - 1] + cv.an, cv.u[i] + cv.an, B));
@@ -172,10 +205,11 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
             // The space charge of the dopants and free carriers where it is a noticeable part of the
             // doping: it falls off over a few Debye lengths at the edge of a depletion layer, where
             // the potential is already nearly flat, and the capacitance is made there.
-            const double rho0 = SpaceCharge(cv, i - 1), rho1 = SpaceCharge(cv, i);
-            if (std::fabs(rho0) > kSpaceChargeShare * Doping(cv, i - 1) ||
-                std::fabs(rho1) > kSpaceChargeShare * Doping(cv, i))
-                q = std::max(q, Ratio(rho0, rho1, B));
+            const double rho1 = SpaceCharge(cv, i);
+            const bool noticeable1 = std::fabs(rho1) > kSpaceChargeShare * Doping(cv, i);
+            if (noticeable0 || noticeable1) q = std::max(q, Ratio(rho0, rho1, B));
+            rho0 = rho1;
+            noticeable0 = noticeable1;
             r[i] = q;
         }
 
@@ -185,6 +219,7 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
         m.x[first] = o.x[f];
         n = first + 1;
         int removed = 0;
+        LayerNodeWalk initial(cv.initialMesh, l);  // asked at the old nodes, which rise
         for (int i = f + 1; i < last; ++i) {
             if (subdivide && r[i] >= A) {
                 removed = 0;
@@ -195,7 +230,7 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
                 if (n + parts >= MAX_NUM_MESHPOINTS) return -1;
                 for (int k = 0; k <= parts; ++k) m.x[n++] = ((k + 1) * o.x[i] + (parts - k) * o.x[i - 1]) / (parts + 1);
             } else if (!refinementKeepsNodes && r[i] * r[i + 1] <= B && removed < MAX_REMOVED_IN_ROW &&
-                       PointExists(cv.initialMesh, l, o.x[i]) == 0) {
+                       !initial.Holds(o.x[i])) {
                 changed = 1;
                 ++removed;
                 r[i + 1] = r[i] * r[i + 1];
@@ -235,7 +270,13 @@ void InstallMesh(CalculationVariables& cv, const MeshData& fresh) {
 // Carries one node array of the state from the old mesh to the new one.
 void CarryOver(CalculationVariables::PerNode& values, RefinementWork& w, int layers) {
     std::copy_n(values.begin(), w.oldMesh.N, w.old.begin());
-    InterpolateAndCopy(values.data(), w.old.data(), w.newMesh, w.oldMesh, layers);
+    const MeshData& o = w.oldMesh;
+    const MeshData& nm = w.newMesh;
+    // InterpolateAndCopy, with the old intervals found once for the mesh change.
+    for (int l = 0; l < std::clamp(layers, 0, MAX_NUM_LAYERS); ++l) {
+        ForEachMappedNode(w, l, [&](int j, int k) { values[j] = Interpolate(o, w.old.data(), k, nm.x[j]); });
+        values[nm.lastPoint[l]] = w.old[o.lastPoint[l]];
+    }
 }
 
 // The two configuration fractions of a metastable transition, carried over through the
@@ -255,12 +296,20 @@ void CarryMetastable(CalculationVariables& cv, RefinementWork& w, int l, int s) 
         const double q = D[ko] / A[ko];
         return q > 0.0 ? std::log(q) : -100.0;
     };
-    ForEachNewNode(nm, o, l, [&](int j, int k) {
+    // An old interval's fractions clamped, and the logarithms of its two nodes formed, when the first
+    // new node in it comes; kept while the new nodes lie in it, the upper one taken as the lower one
+    // of the next interval: a fraction once clamped stays as it is.
+    int lastKo = -2;
+    double Fk = 0.0, Fk1 = 0.0;
+    ForEachMappedNode(w, l, [&](int j, int k) {
         const int ko = k - oldFirst;
         const int jn = j - newFirst;
-        for (double* f : {&A[ko], &D[ko], &A[ko + 1], &D[ko + 1]}) coerce(*f, FRACTION_MIN, FRACTION_MAX);
-        const double Fk = logit(ko);
-        const double Fk1 = logit(ko + 1);
+        if (ko != lastKo) {
+            for (double* f : {&A[ko], &D[ko], &A[ko + 1], &D[ko + 1]}) coerce(*f, FRACTION_MIN, FRACTION_MAX);
+            Fk = ko == lastKo + 1 ? Fk1 : logit(ko);
+            Fk1 = logit(ko + 1);
+            lastKo = ko;
+        }
         const double F = ((nm.x[j] - o.x[k]) * Fk1 + (o.x[k + 1] - nm.x[j]) * Fk) / o.h[k];
         const double e = std::exp(F);
         w.newAcceptor[jn] = 1.0 / (1.0 + e);
@@ -303,8 +352,8 @@ void CarryLayerArray(const std::vector<double>& in, std::array<double, MAX_NUM_M
         std::fill_n(out.begin(), newCount, 0.0);
         return;
     }
-    ForEachNewNode(nm, o, l,
-                   [&](int j, int k) { out[j - newFirst] = Interpolate(o, in.data() - oldFirst, k, nm.x[j]); });
+    ForEachMappedNode(w, l,
+                      [&](int j, int k) { out[j - newFirst] = Interpolate(o, in.data() - oldFirst, k, nm.x[j]); });
     out[newCount - 1] = in[oldCount - 1];
 }
 
@@ -452,13 +501,14 @@ int ReturnToMesh(CalculationVariables& cv, const MeshData& earlier) {
 namespace {
 
 // For every node of the new mesh the node of the old mesh at the same position in the same layer,
-// -1 where there is none.
+// -1 where there is none; and the old interval of every node but a layer's last.
 void MapKeptNodes(RefinementWork& w, int L) {
     const MeshData& o = w.oldMesh;
     const MeshData& nm = w.newMesh;
     std::fill_n(w.keptNode.begin(), std::clamp(nm.N, 0, MAX_NUM_MESHPOINTS), -1);
     for (int l = 0; l < L; ++l) {
         ForEachNewNode(nm, o, l, [&](int j, int k) {
+            w.oldInterval[j] = k;
             if (o.x[k] == nm.x[j]) w.keptNode[j] = k;
         });
         if (o.x[o.lastPoint[l]] == nm.x[nm.lastPoint[l]]) w.keptNode[nm.lastPoint[l]] = o.lastPoint[l];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -358,6 +359,79 @@ TEST_F(MeshProperties, NonPositivePropertiesAreReportedOncePerLayerAndProperty) 
         << report;
     EXPECT_NE(std::string::npos, report.find("Layer 2: the hole mobility")) << report;
     EXPECT_EQ(std::string::npos, report.find("Layer 1: the hole mobility")) << report;
+}
+
+// A permittivity that is not a positive number at scattered nodes (alone, in pairs, four in a row,
+// the layer's last three): exactly those nodes are reported and stored as 0, every other node keeps
+// its value, the smallest positive one included.
+TEST_F(MeshProperties, EachNodeThatIsNotAPositiveNumberIsFoundWherever) {
+    cell({N_LAYER, P_LAYER});
+    Profile& y = layer(0).composition;
+    y.law = LAW_LINEAR;
+    y.dependence = DEPENDENCE_POSITION;
+    y.left = 0.0;
+    y.right = 1.0;
+    ASSERT_NO_FATAL_FAILURE(build());
+    const int n = last(0) - first(0) + 1;
+    ASSERT_EQ(51, n);
+    // The table of the permittivity over the composition holds one point at each node's
+    // composition (formed as the linear law forms it), so each node reads its own value.
+    const double x0 = x(first(0));
+    const double x1 = x(last(0));
+    const double L = x1 - x0;
+    const std::vector<int> bad = {1, 2, 7, 8, 9, 10, 15, 22, 23, 48, 49, 50};
+    std::vector<double> value(static_cast<std::size_t>(n));
+    Profile& eps = calc->EpsProfile[0];
+    eps.law = LAW_TABLE;
+    eps.dependence = DEPENDENCE_COMPOSITION;
+    eps.xlist.clear();
+    eps.ylist.clear();
+    for (int k = 0; k < n; ++k) {
+        const double xk = x(first(0) + k);
+        eps.xlist.push_back(0.0 * (x1 - xk) / L + 1.0 * (xk - x0) / L);
+        double v = 5.0 + 0.1 * k;
+        if (k == 30) v = 1e-310;  // positive, below the normal range
+        for (std::size_t b = 0; b < bad.size(); ++b)
+            if (bad[b] == k) v = b % 3 == 0 ? 0.0 : b % 3 == 1 ? -3.0 : -1e-300;
+        eps.ylist.push_back(v);
+        value[static_cast<std::size_t>(k)] = v;
+    }
+    eps.nf = n;
+    EXPECT_EQ(-1, Full_x_Dependence(*cv));
+    const std::string& report = messages().back();
+    EXPECT_NE(std::string::npos, report.find("Layer 1: the relative permittivity is not a positive number at 12 of its 51"))
+        << report;
+    EXPECT_EQ(std::string::npos, report.find("Layer 2")) << report;
+    for (int k = 0; k < n; ++k) {
+        const double stored = calc->Eps_x[static_cast<std::size_t>(first(0) + k)];
+        const double v = value[static_cast<std::size_t>(k)];
+        if (v > 0.0)
+            EXPECT_NEAR(v, stored, 1e-12 * v) << "node " << k;
+        else
+            EXPECT_EQ(0.0, stored) << "node " << k;
+    }
+}
+
+// A layer's band terms count as formed only when NC, NV, the permittivity and the mobilities are
+// positive numbers at every node: one value that is not, at any node, makes the layer unusable.
+TEST_F(MeshProperties, KeptBandTermsOfALayerWithOneValueThatIsNotAPositiveNumber) {
+    cell({N_LAYER, P_LAYER});
+    ASSERT_NO_FATAL_FAILURE(build());
+    ASSERT_EQ(0, Full_x_Dependence(*cv));
+    const auto kept = std::make_unique<BandTermsKept>();
+    KeepBandTerms(*cv, *kept);
+    ASSERT_TRUE(kept->usable[0]);
+    ASSERT_TRUE(kept->usable[1]);
+    for (auto* a : {&calc->NC_x, &calc->NV_x, &calc->Eps_x, &calc->Dn_x, &calc->Dp_x})
+        for (int k = first(1); k <= last(1); ++k)
+            for (const double v : {0.0, -0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e-310}) {
+                const double was = (*a)[static_cast<std::size_t>(k)];
+                (*a)[static_cast<std::size_t>(k)] = v;
+                KeepBandTerms(*cv, *kept);
+                (*a)[static_cast<std::size_t>(k)] = was;
+                EXPECT_TRUE(kept->usable[0]);
+                ASSERT_EQ(v == 1e-310, kept->usable[1]) << "value " << v << " at node " << k;
+            }
 }
 
 }  // namespace

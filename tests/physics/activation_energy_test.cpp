@@ -145,7 +145,8 @@ TEST(ActivationEnergies, SelectorCodesRoundTrip) {
 // A transition's record on a layer whose gap changes from node to node (runs of equal gaps, steps
 // up and down, back to an earlier gap): at every node the level lies where the electron pair's
 // balance puts it for that node's gap, T = Eg + (EC - EE) / 2 above EV with two like carriers; the
-// given energies stay as given, and the hole energy derived from T is that node's.
+// given energies stay as given, and the hole energy derived from T is that node's. Each capture
+// coefficient is its cross section times the node's thermal velocity.
 TEST(ActivationEnergies, ARecordFollowsTheBandGapNodeByNode) {
     devicetest::LayerSpec p;
     p.d = 1e-6;
@@ -160,6 +161,17 @@ TEST(ActivationEnergies, ARecordFollowsTheBandGapNodeByNode) {
     for (int m = 0; m < nodes.count; ++m) dev.calc->Eg_x[static_cast<std::size_t>(nodes.first + m)] = gapOf(m);
     // Code 4: the level and the hole emission energy derived, the other three given.
     MetaStableDefectParameters t = Record(4, 0, 0.0, 0.5, 0.7, 0.4, 0.0);
+    // Thermal velocities that differ from node to node: each capture coefficient is its cross
+    // section times its carrier's velocity at that node.
+    for (int m = 0; m < nodes.count; ++m) {
+        const auto k = static_cast<std::size_t>(nodes.first + m);
+        dev.calc->vthn_x[k] = 1e5 * (1.0 + 0.01 * m);
+        dev.calc->vthp_x[k] = 7e4 * (1.0 + 0.03 * (m % 5));
+    }
+    t.sigma_acc_n = 1e-19;
+    t.sigma_acc_p = 2e-20;
+    t.sigma_don_n = 3e-18;
+    t.sigma_don_p = 5e-21;
     const auto rec = std::make_unique<MetaRecData>();
     mr_input_energie(&cv, &t, rec.get(), 0);
     for (int m = 0; m < nodes.count; ++m) {
@@ -172,6 +184,10 @@ TEST(ActivationEnergies, ARecordFollowsTheBandGapNodeByNode) {
         MetaStableDefectParameters own = t;
         DeriveActivationEnergies(&own, gap);
         EXPECT_EQ(own.Eact_HE, rec->Eact_x[3][k]) << m;
+        EXPECT_EQ(1e-19 * dev.calc->vthn_x[k], rec->capture[0][k]) << m;
+        EXPECT_EQ(2e-20 * dev.calc->vthp_x[k], rec->capture[1][k]) << m;
+        EXPECT_EQ(3e-18 * dev.calc->vthn_x[k], rec->capture[2][k]) << m;
+        EXPECT_EQ(5e-21 * dev.calc->vthp_x[k], rec->capture[3][k]) << m;
     }
     EXPECT_NE(rec->Eact_x[3][static_cast<std::size_t>(nodes.first)],
               rec->Eact_x[3][static_cast<std::size_t>(nodes.first + 2)]);

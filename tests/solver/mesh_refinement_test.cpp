@@ -330,6 +330,40 @@ TEST_F(Refinement, RemovesAtMostFourInARowAndKeepsInitialNodes) {
     for (std::size_t j = 0; j < kept.size(); ++j) EXPECT_NEAR(cv.mesh.x[j], kept[j] / 20.0, 1e-15) << j;
 }
 
+// Where the solution is flat, nodes that are not nodes of the initial mesh go (at most four in a
+// row) and every node of the initial mesh stays, in each layer: here the ends and every fifth node
+// of the first layer, the ends and the third and seventh node of the second.
+TEST_F(Refinement, EveryLayerKeepsTheNodesOfItsInitialMesh) {
+    CalculationVariables& cv = *dev.cv;
+    const MeshData old = cv.mesh;
+    MeshData& init = cv.initialMesh;
+    int n = 0;
+    for (int l = 0; l < 2; ++l) {
+        init.firstPoint[l] = n;
+        for (int k = old.firstPoint[l]; k <= old.lastPoint[l]; ++k) {
+            const int j = k - old.firstPoint[l];
+            const bool keep = k == old.firstPoint[l] || k == old.lastPoint[l] || (l == 0 ? j % 5 == 0 : j == 3 || j == 7);
+            if (keep) init.x[n++] = old.x[k];
+        }
+        init.lastPoint[l] = n - 1;
+        init.pointsInLayer[l] = init.lastPoint[l] - init.firstPoint[l] + 1;
+    }
+    init.N = n;
+    ASSERT_EQ(RecalculateIntervals(cv), 1);
+    const MeshData& m = cv.mesh;
+    EXPECT_LT(m.N, old.N);
+    for (int l = 0; l < 2; ++l) {
+        for (int k = init.firstPoint[l]; k <= init.lastPoint[l]; ++k)
+            EXPECT_EQ(PointExists(m, l, init.x[k]), 1) << "layer " << l << ", initial node " << k;
+        // Between two kept nodes at most four old nodes are gone.
+        int gone = 0;
+        for (int k = old.firstPoint[l]; k <= old.lastPoint[l]; ++k) {
+            gone = PointExists(m, l, old.x[k]) == 1 ? 0 : gone + 1;
+            EXPECT_LE(gone, 4) << "layer " << l << ", old node " << k;
+        }
+    }
+}
+
 // Within the scope a refinement subdivides as always and removes nothing; after it, the smooth
 // stretches lose their nodes again.
 TEST_F(Refinement, KeepingItsNodesARefinementOnlySubdivides) {
@@ -383,6 +417,82 @@ TEST_F(Refinement, MetastableFractionsAtTheirBoundsStayWithinTheClamps) {
     for (int j = 5; j < 6 + added; ++j) EXPECT_LE(R.acceptorFraction[j], R.acceptorFraction[j + 1]);
     EXPECT_GT(R.acceptorFraction[7], 1e-90);
     EXPECT_LT(R.acceptorFraction[7], 0.99);
+}
+
+// At every node of a new mesh the carried arrays are the linear interpolation in the old interval
+// that holds the node (the metastable fractions through the logarithm of their ratio), the layer's
+// last node a copy: with new nodes in consecutive old intervals of both layers, then with added
+// nodes dropped again while others are added elsewhere.
+TEST_F(Refinement, EachNewNodeTakesItsValuesFromTheOldIntervalHoldingIt) {
+    CalculationVariables& cv = *dev.cv;
+    int records = 0;
+    for (int l = 0; l < 2; ++l) {
+        MetaRecData* M = cv.mrdata[l][0].get();
+        if (M == nullptr) continue;
+        ++records;
+        const auto n = M->acceptorFraction.size();
+        for (std::size_t j = 0; j < n; ++j) {
+            M->acceptorFraction[j] = 0.1 + 0.8 * static_cast<double>(j * j) / static_cast<double>(n * n) + 0.01 * l;
+            M->donorFraction[j] = 1.0 - M->acceptorFraction[j];
+        }
+    }
+    ASSERT_GT(records, 0);
+    for (int k = 0; k < cv.mesh.N; ++k) {
+        cv.u[k] = 0.01 * k / cv.mesh.N + 1e-3 * std::sin(k);
+        cv.v[k] = 0.02 * std::cos(0.3 * k);
+    }
+    // The potential rises by A^3 across each interval ending at the given nodes.
+    auto ramp = [&](const std::vector<int>& ends) {
+        double psi = 0.0;
+        for (int k = 0; k < cv.mesh.N; ++k) {
+            for (int e : ends)
+                if (e == k) psi += 3.0 * std::log(A);
+            cv.psi[k] = psi;
+        }
+        update_psivar(cv);
+    };
+    auto change = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const MeshData o = cv.mesh;
+        const auto psi = cv.psi, u = cv.u, v = cv.v;
+        std::vector<std::vector<double>> acceptor(2), donor(2);
+        for (int l = 0; l < 2; ++l)
+            if (cv.mrdata[l][0] != nullptr) {
+                acceptor[l] = cv.mrdata[l][0]->acceptorFraction;
+                donor[l] = cv.mrdata[l][0]->donorFraction;
+            }
+        ASSERT_EQ(RecalculateIntervals(cv), 1);
+        const MeshData& nm = cv.mesh;
+        for (const auto& [now, was] : {std::pair{&cv.psi, &psi}, std::pair{&cv.u, &u}, std::pair{&cv.v, &v}}) {
+            CalculationVariables::PerNode expected{};
+            InterpolateAndCopy(expected.data(), was->data(), nm, o, 2);
+            for (int j = 0; j < nm.N; ++j) ASSERT_EQ(expected[j], (*now)[j]) << "node " << j;
+        }
+        for (int l = 0; l < 2; ++l) {
+            const MetaRecData* M = cv.mrdata[l][0].get();
+            if (M == nullptr) continue;
+            const int of = o.firstPoint[l], ol = o.lastPoint[l], nf = nm.firstPoint[l], nl = nm.lastPoint[l];
+            ASSERT_EQ(static_cast<int>(M->acceptorFraction.size()), nl - nf + 1);
+            const auto F = [&](int k) { return std::log(donor[l][k - of] / acceptor[l][k - of]); };
+            for (int j = nf; j < nl; ++j) {
+                int k = of;
+                while (k + 1 < ol && o.x[k + 1] <= nm.x[j]) ++k;
+                const double f = ((nm.x[j] - o.x[k]) * F(k + 1) + (o.x[k + 1] - nm.x[j]) * F(k)) / o.h[k];
+                const double a = 1.0 / (1.0 + std::exp(f));
+                EXPECT_NEAR(a, M->acceptorFraction[j - nf], 1e-13 * a) << "layer " << l << ", node " << j;
+                EXPECT_NEAR(1.0 - a, M->donorFraction[j - nf], 1e-13) << "layer " << l << ", node " << j;
+            }
+            EXPECT_EQ(acceptor[l].back(), M->acceptorFraction.back());
+            EXPECT_EQ(donor[l].back(), M->donorFraction.back());
+        }
+    };
+    const int f0 = cv.mesh.firstPoint[0], f1 = cv.mesh.firstPoint[1];
+    ramp({f0 + 3, f0 + 4, f0 + 5, f0 + 6, f0 + 9, f1 + 2, f1 + 3, f1 + 4, f1 + 5});
+    change("nodes added in consecutive intervals");
+    const int n = cv.mesh.N;
+    ramp({cv.mesh.firstPoint[1] + 12, cv.mesh.firstPoint[1] + 13});
+    change("added nodes dropped, others added");
+    EXPECT_LT(cv.mesh.N, n);
 }
 
 TEST_F(Refinement, TabulatedDefectDensityIsKeptAtTheOldNodes) {
@@ -653,6 +763,31 @@ TEST_P(SpaceChargeStep, DoublingSpaceChargeAddsANode) {
 INSTANTIATE_TEST_SUITE_P(Cases, SpaceChargeStep,
                          ::testing::Values(SpaceChargeCase{"Dark", 0.0}, SpaceChargeCase{"UniformLight", 100.0}),
                          [](const ::testing::TestParamInfo<SpaceChargeCase>& i) { return std::string(i.param.name); });
+
+// The space charge of each node enters the ratios of both intervals beside it, and a layer's first
+// interval compares the layer's own first two nodes: a step there, at the start of the second
+// layer, and one inside the first layer each add the node they add alone. The last node of the
+// first layer holds the space charge (in its layer's unit) of the second layer's smooth part, so a
+// ratio formed across the interface would add nothing there.
+TEST_F(Refinement, SpaceChargeStepsInsideALayerAndAtItsStartEachAddANode) {
+    CalculationVariables& cv = *dev.cv;
+    const CalculationParameters& c = *cv.calcParas;
+    const MeshData& m = cv.mesh;
+    const int step = m.firstPoint[0] + 8;
+    const int f1 = m.firstPoint[1];
+    const int l0 = m.lastPoint[0];
+    ASSERT_NEAR(c.ND_x[l0] / c.ND_x[f1 + 1], 1.0, 0.2);  // the same density in each layer's unit
+    for (int l = 0; l < 2; ++l)
+        for (int k = m.firstPoint[l]; k <= m.lastPoint[l]; ++k) {
+            const double share = (l == 0 && k < step) || k == f1 ? 0.5 : 0.75;
+            cv.u[k] = share * c.ND_x[k] / c.n0_x[k] - cv.an;
+        }
+    const MeshData before = m;
+    ASSERT_EQ(RecalculateIntervals(cv), 1);
+    ASSERT_EQ(cv.mesh.N, before.N + 2);
+    EXPECT_NEAR(cv.mesh.x[step], 0.5 * (before.x[step - 1] + before.x[step]), 1e-15);
+    EXPECT_NEAR(cv.mesh.x[f1 + 2], 0.5 * (before.x[f1] + before.x[f1 + 1]), 1e-15);
+}
 
 // A layer of two nodes has no interior node: however steep the solution, nothing is added.
 TEST_F(Refinement, LayerOfTwoNodesStaysAsItIs) {
