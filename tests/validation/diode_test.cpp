@@ -379,6 +379,50 @@ TEST_P(RadiativeDiodeSweeps, FollowTheClosedFormFromEveryStart) {
 INSTANTIATE_TEST_SUITE_P(Orientations, RadiativeDiodeSweeps, ::testing::Values(LongBase(), ShortBase()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A radiative-only n-p diode under reverse bias, 0.2 to 0.86 V: a thin n+ emitter (0.5 um, ND 1e18
+// cm^-3) at the left contact, where the voltage is applied, on a p base of 69.5 um (NA 1e16), both
+// contacts at 1e5 m/s for either carrier. The saturation current, some 2e-10 mA/cm2, lies many
+// orders below the majority-carrier fluxes of the mesh intervals, whose levels stand up to 33 kT
+// from zero, so that the node currents are noise and the written current must be the carrier
+// balance's. It follows the closed form q K ni^2 (Ln f_n + Lp f_p + W) (1 - exp(-V/kT)) within
+// 0.5 % at every point (f as in RadiativeDiodeCurrentAtTheRoundingFloor; both regions are long
+// against the depletion width of 0.35 to 0.44 um, which adds 2 %).
+TEST_F(DiodeAgainstTheory, ReverseSaturationCurrentFarBelowTheMajorityFluxes) {
+    const double Nc = 2.2e18, Nv = 1.8e19, mun = 100.0, mup = 25.0, epsr = 10.0;  // cm^-3, cm2/Vs
+    const double NA = 1e16, ND = 1e18, dp = 69.5e-4, dn = 0.5e-4, S = 1e7;      // cm^-3, cm, cm/s
+    WriteAll(dir_ / "def" / "cell.def",
+             "> radiative-only n-p diode under reverse bias\n" + junction::ContactText("back contact", 1e5, 1e5) +
+                 RadiativeLayer("emitter", 1e-2 * dn, 0.0, 1e6 * ND, 1.12, 1e6 * Nc, 1e6 * Nv, 1e-4 * mun, 1e-4 * mup,
+                                epsr) +
+                 RadiativeLayer("base", 1e-2 * dp, 1e6 * NA, 0.0, 1.12, 1e6 * Nc, 1e6 * Nv, 1e-4 * mun, 1e-4 * mup,
+                                epsr) +
+                 junction::ContactText("front contact", 1e5, 1e5) + "working point\n\nilluminated from : right\n");
+    WriteAll(dir_ / "script" / "run.script",
+             "action iv.startV 0.2\naction iv.stopV 0.86\naction iv.points 34\naction iv.checkaction 1\n"
+             "action cv.checkaction 0\naction cf.checkaction 0\naction qe.checkaction 0\naction dark\ncalculate\n"
+             "save result.iv run.iv\nset quitscript.quitveldo\n");
+    ASSERT_EQ(0, Run("cell.def run.script")) << errors_;
+    const ResultFile file = ReadIVFile(ReadAll(dir_ / "results" / "run.iv"));
+    ASSERT_EQ(1u, file.blocks.size());
+    ASSERT_EQ(34u, file.blocks[0].rows.size());
+
+    const double q = junction::q, kT = 0.0259, K = 1e-10;  // cm3/s
+    const double ni2 = Nc * Nv * std::exp(-1.12 / kT);
+    const double Dn = mun * kT, Dp = mup * kT;
+    const double Ln = std::sqrt(Dn / (K * NA)), Lp = std::sqrt(Dp / (K * ND));
+    const double eps = epsr * junction::eps0, Vbi = kT * std::log(NA * ND / ni2);
+    const auto theory = [&](double V) {  // mA/cm2 entering the left (n) contact at reverse bias V
+        const double W = std::sqrt(2.0 * eps * (Vbi + V) * (1.0 / NA + 1.0 / ND) / q);
+        const double xp = W * ND / (NA + ND), xn = W * NA / (NA + ND);
+        return 1e3 * q * ni2 * (Diode::Shape(Dn, Ln, dp - xp, S) / NA + Diode::Shape(Dp, Lp, dn - xn, S) / ND + K * W) *
+               -std::expm1(-V / kT);
+    };
+    for (const auto& row : file.blocks[0].rows) {
+        const double V = row[kV];
+        EXPECT_NEAR(row[kJ] / theory(V), 1.0, 0.005) << "at " << V << " V: " << row[kJ] << " mA/cm2";
+    }
+}
+
 // A uniform generation over the whole cell from a G(x) file, both contacts reflecting minority
 // carriers: the generation column is q G d, the short-circuit current q G (W + Ln tanh + Lp tanh),
 // the lit curve is the dark curve shifted by Jsc, and Voc is where the dark current equals Jsc.
