@@ -127,24 +127,23 @@ struct LightRetry {
 // large defect charge (a compensated absorber) the potential follows the carriers so strongly that
 // the Gummel loop swings between two states for good, under the Gummel scheme itself and in the
 // Gummel iterations that the coupled schemes fall back on. The damping starts only after the outer
-// loop's first iterations, so a solve that converges without it converges as before: these come
-// before the plain schemes of the other family, which cost as much where they fail (a compensated
-// absorber behind a large band offset fails the coupled iteration only after hundreds of thousands
-// of Newton steps, and the damped coupled scheme carried it under each chosen scheme). Then the
-// plain schemes of the other family. Where these fail too, under the Gummel scheme with second
-// carrier runs (and without the damping): the holes of a region boxed between band steps have no
-// exit but their recombination, and their run can jump by its clamp to and fro over the level that
-// balances it at one node without end; only where a failed run showed such a mark. Last, where a
-// Gummel solve ended at its limit while a region drifted rigidly, with second carrier runs and the
-// wider search along the drift: a region whose holes are shut in by band steps and that receives
-// the electrons of its neighbour balances them only with holes its neighbour injects once the
-// region's potential has dropped by tens of kT. Last, for a cell away from room temperature (and not
-// in a metastable pass), the light switched on at 300 K with the first try and these retries, and the
-// state carried from there to the cell's temperature in steps: where a barrier that the carriers
-// pass by their thermal energy grows steeply as the cell cools, the iterations lose the state that
-// the light makes from the equilibrium, but not from a state nearby.
-// These are the light's stages of kLastTries (characteristics/last_tries.h) after the first, in its
-// order.
+// loop's first iterations, so a solve that converges without it converges as before, and a scheme of
+// the other family is tried with the damped update only, not again without it (a compensated
+// absorber behind a large band offset fails the plain coupled iteration only after hundreds of
+// thousands of Newton steps; the damped coupled scheme carried it under each chosen scheme). Where
+// these fail too, under the Gummel scheme with second carrier runs (and without the damping): the
+// holes of a region boxed between band steps have no exit but their recombination, and their run
+// can jump by its clamp to and fro over the level that balances it at one node without end; only
+// where a failed run showed such a mark. Last, where a Gummel solve ended at its limit while a
+// region drifted rigidly, with second carrier runs and the wider search along the drift: a region
+// whose holes are shut in by band steps and that receives the electrons of its neighbour balances
+// them only with holes its neighbour injects once the region's potential has dropped by tens of kT.
+// Last, for a cell away from room temperature (and not in a metastable pass), the light switched on
+// at 300 K with the first try and these retries, and the state carried from there to the cell's
+// temperature in steps: where a barrier that the carriers pass by their thermal energy grows
+// steeply as the cell cools, the iterations lose the state that the light makes from the
+// equilibrium, but not from a state nearby. These are the light's stages of kLastTries
+// (characteristics/last_tries.h) after the first, in its order.
 constexpr LightRetry kLightRetries[] = {
     {LastTry::DampedPotentialUpdate, [](const LightRetries& l) { return !l.damped; },
      [](LightRetries& l) {
@@ -157,8 +156,6 @@ constexpr LightRetry kLightRetries[] = {
          l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextDampedOther++));
          l.dampedCalculation.emplace();
      }},
-    {LastTry::LightUnderOtherFamily, [](const LightRetries& l) { return l.OtherScheme(l.nextOther) != 0; },
-     [](LightRetries& l) { l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextOther++)); }},
     {LastTry::LightSecondCarrierRuns,
      [](const LightRetries& l) { return !l.secondRuns && MarkedCarrierRunFailures() > l.markedBefore; },
      [](LightRetries& l) {

@@ -56,7 +56,6 @@ struct LightRetries {
     ConvergenceParameters* settings = nullptr;
     int chosen = 0;
     long markedBefore = 0, driftsBefore = 0, workAtStart = 0;
-    int nextOther = 0;                                        // the next of OtherScheme to try
     int nextDampedOther = 0;                                  // ... to try with the damped update
     bool damped = false, secondRuns = false, sealed = false;  // whether tried
     int taken = 0;

@@ -200,27 +200,29 @@ protected:
 // of the step; the light is switched on once more from the equilibrium, from 1e-10 of the whole
 // light again, under the chosen scheme with the outer loop's potential update damped (solves 7 on),
 // which fails as the first ramp did; then under the coupled iteration with the damping (solves 14
-// on) and without it (solves 31 on), which try each step in more than one way, and fail from the
-// same step on: the calculation ends with the profile of the last half tried.
+// on), which tries each step in more than one way, and fails from the same step on; the coupled
+// iteration is not tried again without the damping: the calculation ends with the profile of the
+// last half tried.
 TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     Lit(0.6);
     for (int call = 2; call <= 6; ++call) fake.FailAtCall(call, GetParam().kind);
     for (int call = 9; call <= 13; ++call) fake.FailAtCall(call, GetParam().kind);
     for (int call = 16; call <= 30; ++call) fake.FailAtCall(call, GetParam().kind);
+    // A further ramp would find these calls failing too.
     for (int call = 33; call <= 47; ++call) fake.FailAtCall(call, GetParam().kind);
     kortsluitcv.J_median = 123.0;
     JShortCircuit = 5.0;
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
     const std::size_t solves = fake.log.size() - PotentialSolves();
-    ASSERT_EQ(48u, solves);
+    ASSERT_EQ(31u, solves);
     const double exponents[] = {-10.0, -7.5, -5.0, -6.25, -6.875, -7.1875, -7.34375};
     // The first ramp and the damped one: the same steps and halves.
     for (int k = 0; k < 14; ++k)
         EXPECT_NEAR(std::pow(10.0, exponents[k % 7]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
-    // The coupled ramps: the first two steps, then the failed step and its halves, in that order,
+    // The coupled ramp: the first two steps, then the failed step and its halves, in that order,
     // down to the last half.
-    for (const int first : {14, 31}) {
-        SCOPED_TRACE(first);
+    {
+        const int first = 14;
         EXPECT_NEAR(std::pow(10.0, -10.0), SteadyLight(first), 1e-12 * SteadyLight(first));
         EXPECT_NEAR(std::pow(10.0, -7.5), SteadyLight(first + 1), 1e-12 * SteadyLight(first + 1));
         int half = 2;
