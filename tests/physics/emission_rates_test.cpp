@@ -35,14 +35,19 @@ constexpr std::array<NodeProperties, 10> kPattern = {{{1.0, 1.0, 1.1, 1.0, 1.0},
                                                       {1.1, 0.9, 1.2, 1.3, 0.7},
                                                       {0.8, 1.2, 1.3, 0.5, 1.5}}};
 
-TEST(EmissionRates, EveryNodeHasTheRatesOfItsOwnProperties) {
+// A p-type layer of 1 um whose nodes the tests give properties of their own.
+std::unique_ptr<devicetest::Device> OneMicronAcceptorLayer() {
     devicetest::LayerSpec p;
     p.d = 1e-6;
     p.Na = 1e22;
-    devicetest::Device dev(devicetest::MakeInput({p}));
-    ASSERT_EQ(dev.Build(), 0);
-    CalculationVariables& cv = *dev.cv;
-    CalculationParameters& calc = *dev.calc;
+    return std::make_unique<devicetest::Device>(devicetest::MakeInput({p}));
+}
+
+TEST(EmissionRates, EveryNodeHasTheRatesOfItsOwnProperties) {
+    const auto dev = OneMicronAcceptorLayer();
+    ASSERT_EQ(dev->Build(), 0);
+    CalculationVariables& cv = *dev->cv;
+    CalculationParameters& calc = *dev->calc;
     const LayerNodes nodes = NodesOfLayer(cv.mesh, 0);
     ASSERT_GT(nodes.count, 20);
     const NodeProperties base{calc.vthn_x[nodes.first], calc.vthp_x[nodes.first], 0.0, calc.NC_x[nodes.first],
@@ -91,13 +96,10 @@ TEST(EmissionRates, EveryNodeHasTheRatesOfItsOwnProperties) {
 // A point of a Gaussian distribution holds the distribution's weight at its distance from the
 // peak, exp(-(E - Et)^2 / Ekar^2), at every node of the layer, whatever the node's properties.
 TEST(EmissionRates, ThePointOfADistributionHoldsItsGaussianWeight) {
-    devicetest::LayerSpec p;
-    p.d = 1e-6;
-    p.Na = 1e22;
-    devicetest::Device dev(devicetest::MakeInput({p}));
-    ASSERT_EQ(dev.Build(), 0);
-    CalculationVariables& cv = *dev.cv;
-    CalculationParameters& calc = *dev.calc;
+    const auto dev = OneMicronAcceptorLayer();
+    ASSERT_EQ(dev->Build(), 0);
+    CalculationVariables& cv = *dev->cv;
+    CalculationParameters& calc = *dev->calc;
     const LayerNodes nodes = NodesOfLayer(cv.mesh, 0);
     for (int m = 0; m < nodes.count; ++m) calc.Eg_x[static_cast<std::size_t>(nodes.first + m)] = 1.1 + 0.01 * (m % 3);
     for (const int reference : {EREF_ABOVE_EV, EREF_BELOW_EC}) {
