@@ -109,6 +109,10 @@ extern CalculationVariables werkpuntcv;
 // (gpBias and calcParas), with no probe or generation in use.
 void ResetCountersAndLinks(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params);
 
+// The solution a state holds (levels, potential, currents, terms) to zero, as in a state never
+// solved: a state built on a new mesh starts from nothing an earlier calculation left in it.
+void ClearSolvedState(CalculationVariables* cv);
+
 // Empties a state: counters 0, no calculation set or generation, empty sparse lists, no bulk or
 // interface defect records.
 void InitialiseCalculationVariables(CalculationVariables* cv);

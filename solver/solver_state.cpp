@@ -43,6 +43,7 @@ void FractionsFromDensities(CalculationVariables* cv) {
 int CreateCalculationVariables(CalculationVariables* cv, GenerationParameters* gen, CalculationParameters* params,
                                int buildMesh, int metaPass) {
     ResetCountersAndLinks(cv, gen, params);
+    if (buildMesh == 1) ClearSolvedState(cv);
     cv->tunneling_active = 0;
     cv->mesh.numberOfLayers = params != nullptr ? std::clamp(params->numberoflayers, 0, MAX_NUM_LAYERS) : 0;
     const int result = buildMesh == 1 ? DefineVELDOMesh(cv) : 0;

@@ -2,6 +2,7 @@
 // are independent where they must be and shared where they must be, and release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -94,6 +95,49 @@ TEST_F(State, CreationBindsTheStateAndResetsItsCounters) {
     EXPECT_EQ(cv->mesh.firstPoint[1], cv->mesh.lastPoint[0] + 1);
     EXPECT_EQ(cv->mesh.x[cv->mesh.lastPoint[0]], cv->mesh.x[cv->mesh.firstPoint[1]]);
     EXPECT_NEAR(cv->mesh.x[cv->mesh.N - 1], 1.0, 1e-12);
+}
+
+// A state built on a new mesh holds nothing of an earlier solution: it is the state a new session
+// builds, so a calculation does not depend on what was calculated before it. Built again on its
+// own mesh (the light's switch-on does), the state keeps its solution.
+TEST_F(State, ANewMeshStartsFromNoEarlierSolution) {
+    Create();
+    const auto made = std::make_unique<CalculationVariables>();
+    CalculationVariables& fresh = *made;
+    InitialiseCalculationVariables(&fresh);
+    CreateCalculationVariables(&fresh, gen.get(), calc.get(), 1, 1);
+    const int N = cv->mesh.N;
+    ASSERT_EQ(N, fresh.mesh.N);
+    for (int i = 0; i < N; ++i) {
+        cv->psi[i] = 0.3;
+        cv->EFn[i] = cv->EFp[i] = -0.2;
+        cv->u[i] = cv->v[i] = 5.0;
+        cv->Bern_n_plus[i] = 0.7;
+        cv->dc_total.rho[i] = 1e3;
+        cv->Jn_tunnel_end[i] = 2.0;
+    }
+    cv->an = cv->ap = 0.5;
+    cv->Va = 0.6;
+    cv->J_converged = 1;
+    Create(0);
+    EXPECT_EQ(cv->psi[N / 2], 0.3);
+    EXPECT_EQ(cv->Va, 0.6);
+    Create(1);
+    const auto same = [N](const auto& a, const auto& b) { return std::equal(a.begin(), a.begin() + N, b.begin()); };
+    EXPECT_TRUE(same(cv->psi, fresh.psi));
+    EXPECT_TRUE(same(cv->EFn, fresh.EFn));
+    EXPECT_TRUE(same(cv->EFp, fresh.EFp));
+    EXPECT_TRUE(same(cv->u, fresh.u));
+    EXPECT_TRUE(same(cv->v, fresh.v));
+    EXPECT_TRUE(same(cv->Bern_n_plus, fresh.Bern_n_plus));
+    EXPECT_TRUE(same(cv->dc_total.rho, fresh.dc_total.rho));
+    EXPECT_TRUE(same(cv->Jn_tunnel_end, fresh.Jn_tunnel_end));
+    EXPECT_EQ(cv->an, fresh.an);
+    EXPECT_EQ(cv->ap, fresh.ap);
+    EXPECT_EQ(cv->Va, fresh.Va);
+    EXPECT_EQ(cv->J_converged, fresh.J_converged);
+    FreeRecdataStructures(&fresh);
+    FreeIFRecdataStructures(&fresh);
 }
 
 TEST_F(State, EveryLevelOfADefectHasItsFirstLevelsNumberOfEnergyPoints) {

@@ -293,6 +293,7 @@ TEST_F(Refinement, MaximumRatioOfOneSubdividesNothing) {
 TEST_F(Refinement, NodeLimitOfAThousand) {
     dev.input->cellParas.numberoflayers = 1;
     ASSERT_EQ(dev.Build(), 0);
+    dev.cv->an = dev.cv->ap = 1.0;  // a new build holds no solution: the offsets as SetUp sets them
     UniformMesh(999);
     CalculationVariables& cv = *dev.cv;
     PotentialStep(500, 2.0);
@@ -314,6 +315,7 @@ TEST_F(Refinement, NodeLimitOfAThousand) {
 TEST_F(Refinement, RemovesAtMostFourInARowAndKeepsInitialNodes) {
     dev.input->cellParas.numberoflayers = 1;
     ASSERT_EQ(dev.Build(), 0);
+    dev.cv->an = dev.cv->ap = 1.0;  // a new build holds no solution: the offsets as SetUp sets them
     UniformMesh(21);
     CalculationVariables& cv = *dev.cv;
     // Only the ends and node 7 belong to the initial mesh.
@@ -369,6 +371,7 @@ TEST_F(Refinement, EveryLayerKeepsTheNodesOfItsInitialMesh) {
 TEST_F(Refinement, KeepingItsNodesARefinementOnlySubdivides) {
     dev.input->cellParas.numberoflayers = 1;
     ASSERT_EQ(dev.Build(), 0);
+    dev.cv->an = dev.cv->ap = 1.0;  // a new build holds no solution: the offsets as SetUp sets them
     UniformMesh(21);
     CalculationVariables& cv = *dev.cv;
     MeshData& init = cv.initialMesh;  // only the ends belong to the initial mesh
@@ -793,6 +796,7 @@ TEST_F(Refinement, SpaceChargeStepsInsideALayerAndAtItsStartEachAddANode) {
 TEST_F(Refinement, LayerOfTwoNodesStaysAsItIs) {
     dev.input->cellParas.numberoflayers = 1;
     ASSERT_EQ(dev.Build(), 0);
+    dev.cv->an = dev.cv->ap = 1.0;  // a new build holds no solution: the offsets as SetUp sets them
     UniformMesh(2);
     PotentialStep(1, 1e6);
     EXPECT_EQ(RecalculateIntervals(*dev.cv), 0);
