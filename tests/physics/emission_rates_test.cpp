@@ -36,19 +36,23 @@ constexpr std::array<NodeProperties, 10> kPattern = {{{1.0, 1.0, 1.1, 1.0, 1.0},
                                                       {0.8, 1.2, 1.3, 0.5, 1.5}}};
 
 // A p-type layer of 1 um whose nodes the tests give properties of their own.
-std::unique_ptr<devicetest::Device> OneMicronAcceptorLayer() {
-    devicetest::LayerSpec p;
-    p.d = 1e-6;
-    p.Na = 1e22;
-    return std::make_unique<devicetest::Device>(devicetest::MakeInput({p}));
-}
+class EmissionRates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        devicetest::LayerSpec p;
+        p.d = 1e-6;
+        p.Na = 1e22;
+        dev = std::make_unique<devicetest::Device>(devicetest::MakeInput({p}));
+        ASSERT_EQ(dev->Build(), 0);
+        nodes = NodesOfLayer(dev->cv->mesh, 0);
+    }
+    std::unique_ptr<devicetest::Device> dev;
+    LayerNodes nodes{};
+};
 
-TEST(EmissionRates, EveryNodeHasTheRatesOfItsOwnProperties) {
-    const auto dev = OneMicronAcceptorLayer();
-    ASSERT_EQ(dev->Build(), 0);
+TEST_F(EmissionRates, EveryNodeHasTheRatesOfItsOwnProperties) {
     CalculationVariables& cv = *dev->cv;
     CalculationParameters& calc = *dev->calc;
-    const LayerNodes nodes = NodesOfLayer(cv.mesh, 0);
     ASSERT_GT(nodes.count, 20);
     const NodeProperties base{calc.vthn_x[nodes.first], calc.vthp_x[nodes.first], 0.0, calc.NC_x[nodes.first],
                               calc.NV_x[nodes.first]};
@@ -95,12 +99,9 @@ TEST(EmissionRates, EveryNodeHasTheRatesOfItsOwnProperties) {
 
 // A point of a Gaussian distribution holds the distribution's weight at its distance from the
 // peak, exp(-(E - Et)^2 / Ekar^2), at every node of the layer, whatever the node's properties.
-TEST(EmissionRates, ThePointOfADistributionHoldsItsGaussianWeight) {
-    const auto dev = OneMicronAcceptorLayer();
-    ASSERT_EQ(dev->Build(), 0);
+TEST_F(EmissionRates, ThePointOfADistributionHoldsItsGaussianWeight) {
     CalculationVariables& cv = *dev->cv;
     CalculationParameters& calc = *dev->calc;
-    const LayerNodes nodes = NodesOfLayer(cv.mesh, 0);
     for (int m = 0; m < nodes.count; ++m) calc.Eg_x[static_cast<std::size_t>(nodes.first + m)] = 1.1 + 0.01 * (m % 3);
     for (const int reference : {EREF_ABOVE_EV, EREF_BELOW_EC}) {
         BulkRecombinationParameters level;
