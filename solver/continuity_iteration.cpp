@@ -52,6 +52,13 @@ bool Cycling(std::array<double, 8>& recent, double change, double clamp) {
 // of the step before, from which on the run counts as a cycle about a root between two levels.
 constexpr int kCycleReversals = 20;
 
+// Reversals in a row after which a run without bracketing ends at once, failed, as at its step
+// limit: its largest change has jumped to and fro at one node this many steps, and such a run was
+// never seen to leave the cycle (runs of cells whose walks fail so were seen reversing 880 to 990
+// of their 1000 steps, ending at the limit after all). The end keeps the mark of the cycle for the
+// second runs.
+constexpr int kEndlessReversals = 10 * kCycleReversals;
+
 // Second runs of a carrier made one after the other, without a first run of it that converged in
 // between, beyond which a failed run is not made again: where the outer iteration keeps bringing the
 // carrier back to a state its first run cannot solve, the second runs do not carry the state, and the
@@ -180,6 +187,8 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
         }
         if (c == 0) break;
         ++k;
+        // A cycle that does not end: the rest of the steps would only repeat it.
+        if (!bracketing && *reversals >= kEndlessReversals && failureMode != 3 && failureMode != 4) k = K + 1;
         const double change = electrons ? cv.max_dEFn : cv.max_dEFp;
         if (StoredCarrierFormAllowed() && !StoredCarrierForm(electrons) &&
             Cycling(recent, change, ClampOfIteration(s, k - 1, kind))) {

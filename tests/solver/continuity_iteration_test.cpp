@@ -1,6 +1,6 @@
 // The Newton iteration of one carrier: its limit table with the four-line message, a converged
-// start, the second runs of failed runs with a cycle and their bound, and the outer iteration's
-// minimum count.
+// start, the second runs of failed runs with a cycle and their bound, the early end of a cycle that
+// does not end, and the outer iteration's minimum count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "solver/current_extraction.h"
 #include "solver/outer_iteration.h"
 #include "solver/reference_densities.h"
+#include "solver/solver_counters.h"
 #include "tests/support/device_fixture.h"
 #include "ui/format.h"
 #include "ui/headless.h"
@@ -150,6 +151,46 @@ TEST_F(CarrierIteration, FailedRunsWithACycleAreMadeAgainWithinTheirBound) {
         EXPECT_EQ(SecondCarrierRunsRefusedInARow(), refused + 2);
     }
     EXPECT_EQ(MarkedCarrierRunFailures(), marked + 1 + 3 + 1 + 2 + 1);
+    s.damping_p = 1.0;
+    backToEntry();
+    EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);  // the count in a row ends here
+}
+
+// The same overshooting hole run under a limit of 1000 steps: its cycle never ends, and the run ends
+// failed, with the mark of a cycle, once its reversals in a row show it, long before its limit;
+// the second run, which halves its steps at each reversal, still closes in on the level a plain run
+// solves within the same limit.
+TEST_F(CarrierIteration, EndlessCycleEndsLongBeforeTheLimit) {
+    CalculationVariables& cv = *dev->cv;
+    ConvergenceParameters& s = dev->calc->convParas;
+    const int N = cv.mesh.N;
+    const std::vector<double> entryV(cv.v.begin(), cv.v.begin() + N), entryEFp(cv.EFp.begin(), cv.EFp.begin() + N);
+    auto backToEntry = [&] {
+        std::copy(entryV.begin(), entryV.end(), cv.v.begin());
+        std::copy(entryEFp.begin(), entryEFp.end(), cv.EFp.begin());
+        cv.iter_all = 5;
+    };
+    s.maxiter_p = 1000;
+    ASSERT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);
+    const std::vector<double> solved(cv.EFp.begin(), cv.EFp.begin() + N);
+
+    s.damping_p = 2.0;
+    backToEntry();
+    const long marked = MarkedCarrierRunFailures();
+    const long before = solverCounters.gummelSteps;
+    EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), -1);
+    EXPECT_EQ(cv.iter_all, -1);
+    EXPECT_EQ(MarkedCarrierRunFailures(), marked + 1);
+    EXPECT_LT(solverCounters.gummelSteps - before, s.maxiter_p / 4);
+    {
+        const SecondCarrierRuns bounded;
+        backToEntry();
+        ASSERT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);
+        EXPECT_EQ(cv.iter_all, 5);
+        double largest = 0.0;
+        for (int i = 0; i < N; ++i) largest = std::max(largest, std::fabs(cv.EFp[i] - solved[i]));
+        EXPECT_LT(largest, 10 * s.termination_Fp);
+    }
     s.damping_p = 1.0;
     backToEntry();
     EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);  // the count in a row ends here
