@@ -105,7 +105,8 @@ inline constexpr LastTryStage kLastTries[] = {
     // (with the adaptive mesh) or ramps it up (without).
     {LastTry::LightInSteps, LastTryScope::Light, "the light switched on in steps",
      "the whole light failed with the adaptive mesh (each try below as well)",
-     "the light ramped up on the equilibrium's mesh, then the whole light on the adaptive mesh"},
+     "the light ramped up on the equilibrium's mesh, then the whole light on the adaptive mesh (under "
+     "scheme 14 each under the coupled iteration with its fallbacks)"},
     {LastTry::DampedPotentialUpdate, LastTryScope::Light, "the damped potential update",
      "the first try failed (the retries after it: while their work is within kLeastRetryWork)",
      "the outer loop's potential update damped once it swings, under the chosen scheme"},

@@ -91,13 +91,21 @@ int LightGeneration() {
 
 // The short circuit of a cell that does not converge when the whole light is switched on at once:
 // from the equilibrium, the light ramp on the equilibrium's mesh, then the whole light once more
-// on the adaptive mesh. CONVERGENTIEFALING tells the outcome.
+// on the adaptive mesh (under Gummel iterations before the coupling, each solve under the coupled
+// iteration with its fallbacks). CONVERGENTIEFALING tells the outcome.
 void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveControl) {
     ReturnToAKnownStartingPoint(&cv, &evenwichtcv, 1);
     if (cv.gp == nullptr) {
         CONVERGENTIEFALING = 1;
         return;
     }
+    // Each step of the ramp, and the whole light after it, starts from a state solved a little
+    // away: under Gummel iterations before the coupling, those first iterations would leave it before
+    // the coupled iteration starts. The steps take the coupled iteration at once, whose solve falls
+    // back on the Gummel iterations before the coupling where it fails.
+    std::optional<CouplingSchemeFor> fromTheLastState;
+    if (cv.calcParas->convParas.couplingscheme == kGummelThenCoupled)
+        fromTheLastState.emplace(cv.calcParas->convParas, kFullyCoupled);
     int& adaptive = cv.calcParas->convParas.recalculate_mesh;
     const int kept = adaptive;
     adaptive = 0;

@@ -76,7 +76,8 @@ struct LightRetries {
 
 // The short circuit of a cell that does not converge when the whole light is switched on at once:
 // from the equilibrium, the light ramp on the equilibrium's mesh, then the whole light once more
-// on the adaptive mesh. CONVERGENTIEFALING tells the outcome.
+// on the adaptive mesh (under Gummel iterations before the coupling, each solve under the coupled
+// iteration with its fallbacks). CONVERGENTIEFALING tells the outcome.
 void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveControl);
 
 // Tells the program (the status line at the desktop, the log without windows) what the light
