@@ -43,6 +43,7 @@ enum class LastTry : int {
     LightSecondCarrierRuns,
     DriftingRegionSearch,
     CarriedInTemperature,
+    OneSignPastNegativeTies,
 };
 
 // Where a stage is tried.
@@ -122,6 +123,9 @@ inline constexpr LastTryStage kLastTries[] = {
     {LastTry::CarriedInTemperature, LastTryScope::Light, "the short circuit carried in temperature from 300 K",
      "the cell is not at 300 K (within 0.1 K) nor in a metastable pass; also past the retries' bound",
      "the light switched on at 300 K with the tries above, the state carried to the cell's temperature in steps"},
+    {LastTry::OneSignPastNegativeTies, LastTryScope::Light, "the one-sign elimination past negative ties",
+     "a carrier solve's plain elimination lost a weak tie before a row whose tie is negative",
+     "the light switched on with such solves taking the one-sign elimination; kept for the sweep"},
 };
 
 inline constexpr std::size_t kLastTryCount = std::size(kLastTries);
