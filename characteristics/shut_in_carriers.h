@@ -1,10 +1,10 @@
 // Carriers that the light generates in a region they cannot leave. A run of layers away from both
-// contacts, with no recombination of any kind in it nor at its interfaces and no tunnelling, gives its
-// photo-generated holes (or electrons) no exit but thermionic emission over the band steps at its two
-// ends. Over a step dE from a layer whose effective density of states is Nv, holes at a density p are
-// emitted at most at v_th p exp(-dE/kT) per unit area (v_th Nv the larger of the two sides'); where even at p = Nv (the onset of degeneracy,
-// beyond which the Boltzmann statistics of the model no longer hold) both ends together carry less
-// than the region generates, the cell has no steady state under this light within the model's
+// contacts, with no recombination of any kind in it nor at its interfaces and no tunnelling, gives
+// its photo-generated holes (or electrons) no exit but thermionic emission over the band steps at its
+// two ends. Over a step dE, holes at a density p are emitted at most at v_th p exp(-dE/kT) per unit
+// area (v_th Nv the larger product of the two sides). Where even at p = Nv (the onset of degeneracy,
+// beyond which the model's Boltzmann statistics no longer hold) both ends together carry less than
+// the region generates, the cell has no steady state under this light within the model's
 // statistics, and the iterations, chasing a quasi-Fermi level tens of kT inside the band, lose it.
 #pragma once
 
@@ -15,10 +15,10 @@ struct CellDefinition;
 
 struct ShutInCarriers {
     bool found = false;
-    bool holes = false;          // which carrier is shut in
-    int firstLayer = -1;         // the region's layers (0 = leftmost)
+    bool holes = false;   // which carrier is shut in
+    int firstLayer = -1;  // the region's layers (0 = leftmost)
     int lastLayer = -1;
-    double leftStep = 0.0;       // the band step against the carrier at the region's ends, eV
+    double leftStep = 0.0;  // the band step against the carrier at the region's ends, eV
     double rightStep = 0.0;
     double generated = 0.0;      // generation in the region, 1/(m2 s)
     double emittedAtMost = 0.0;  // emission over both ends at the effective density of states, 1/(m2 s)

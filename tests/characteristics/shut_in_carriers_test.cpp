@@ -21,19 +21,19 @@ using namespace devicetest;
 
 namespace {
 
-constexpr double kT300 = 0.0259;       // eV, the thermal energy at 300 K
-constexpr double kG = 1e27;            // generation in the middle layer, 1/(m3 s)
-constexpr double kD = 0.5e-6;          // its thickness, m
-constexpr double kVN = 1e5 * 1e25;     // v_th Nv = v_th Nc of every layer, 1/(m2 s)
+constexpr double kT300 = 0.0259;    // eV, the thermal energy at 300 K
+constexpr double kG = 1e27;         // generation in the middle layer, 1/(m3 s)
+constexpr double kD = 0.5e-6;       // its thickness, m
+constexpr double kVN = 1e5 * 1e25;  // v_th Nv = v_th Nc of every layer, 1/(m2 s)
 
 enum class Exit { None, Recombination, InterfaceLevel, Contact };
 
 struct Case {
     const char* name;
-    bool holes;        // which band steps
-    double ratio;      // emission at most over both steps / generation
+    bool holes;    // which band steps
+    double ratio;  // emission at most over both steps / generation
     Exit exit;
-    bool shutIn;       // expected
+    bool shutIn;  // expected
 };
 
 // The step (eV) on either side for which both steps together emit `ratio` times the generation.
@@ -58,7 +58,8 @@ std::unique_ptr<Device> Cell(const Case& c, double step) {
     if (c.exit == Exit::Contact) layers.pop_back();
     if (c.exit == Exit::Recombination) layers[1].K = 1e-17;
     auto dev = std::make_unique<Device>(FlatBandInput(layers, 300.0));
-    if (c.exit == Exit::InterfaceLevel) AddInterfaceDefect(*dev->input, 0, UnevenCaptureLevel(DEFTYPE_NEUTRAL, 1e12, 0.0));
+    if (c.exit == Exit::InterfaceLevel)
+        AddInterfaceDefect(*dev->input, 0, UnevenCaptureLevel(DEFTYPE_NEUTRAL, 1e12, 0.0));
     if (dev->Build(300.0) != 0) return nullptr;
     CalculationVariables& cv = *dev->cv;
     cv.gp = dev->gen.get();
