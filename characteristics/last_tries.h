@@ -43,6 +43,7 @@ enum class LastTry : int {
     LightSecondCarrierRuns,
     DriftingRegionSearch,
     CarriedInTemperature,
+    OneSignPastNegativeTies,
 };
 
 // Where a stage is tried.
@@ -105,7 +106,8 @@ inline constexpr LastTryStage kLastTries[] = {
     // (with the adaptive mesh) or ramps it up (without).
     {LastTry::LightInSteps, LastTryScope::Light, "the light switched on in steps",
      "the whole light failed with the adaptive mesh (each try below as well)",
-     "the light ramped up on the equilibrium's mesh, then the whole light on the adaptive mesh"},
+     "the light ramped up on the equilibrium's mesh, then the whole light on the adaptive mesh (under "
+     "scheme 14 each under the coupled iteration with its fallbacks)"},
     {LastTry::DampedPotentialUpdate, LastTryScope::Light, "the damped potential update",
      "the first try failed (the retries after it: while their work is within kLeastRetryWork)",
      "the outer loop's potential update damped once it swings, under the chosen scheme"},
@@ -121,6 +123,9 @@ inline constexpr LastTryStage kLastTries[] = {
     {LastTry::CarriedInTemperature, LastTryScope::Light, "the short circuit carried in temperature from 300 K",
      "the cell is not at 300 K (within 0.1 K) nor in a metastable pass; also past the retries' bound",
      "the light switched on at 300 K with the tries above, the state carried to the cell's temperature in steps"},
+    {LastTry::OneSignPastNegativeTies, LastTryScope::Light, "the one-sign elimination past negative ties",
+     "a carrier solve's plain elimination lost a weak tie before a row whose tie is negative",
+     "the light switched on with such solves taking the one-sign elimination; kept for the sweep"},
 };
 
 inline constexpr std::size_t kLastTryCount = std::size(kLastTries);

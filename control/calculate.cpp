@@ -19,6 +19,7 @@
 #include "characteristics/equilibrium.h"
 #include "characteristics/iv_sweep.h"
 #include "characteristics/qe_sweep.h"
+#include "characteristics/shut_in_carriers.h"
 #include "characteristics/starting_points.h"
 #include "control/light_switch_on.h"
 #include "control/metastable_pass.h"
@@ -633,6 +634,14 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
                                          : "calculating short circuit ...");
             CopyCalculationVariables(&cv, &evenwichtcv);
             if (Full_x_Dependence(cv) != 0) return Refused();
+            // A region whose photo-generated carriers cannot leave it has no state to find: said at
+            // once rather than after every retry of the light has failed.
+            if (const ShutInCarriers shut = FindShutInCarriers(cv); shut.found) {
+                VELDOErrorMessage("Calculating short circuit...", ShutInCarriersMessage(shut, zonnecel));
+                CONVERGENTIEFALING = 1;
+                JShortCircuit = 0.0;
+                return Refused();
+            }
             int adaptive = 0;
             ui::GetCtrlVal(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, adaptive);
             int steps = 0;

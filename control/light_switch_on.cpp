@@ -91,13 +91,21 @@ int LightGeneration() {
 
 // The short circuit of a cell that does not converge when the whole light is switched on at once:
 // from the equilibrium, the light ramp on the equilibrium's mesh, then the whole light once more
-// on the adaptive mesh. CONVERGENTIEFALING tells the outcome.
+// on the adaptive mesh (under Gummel iterations before the coupling, each solve under the coupled
+// iteration with its fallbacks). CONVERGENTIEFALING tells the outcome.
 void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveControl) {
     ReturnToAKnownStartingPoint(&cv, &evenwichtcv, 1);
     if (cv.gp == nullptr) {
         CONVERGENTIEFALING = 1;
         return;
     }
+    // Each step of the ramp, and the whole light after it, starts from a state solved a little
+    // away: under Gummel iterations before the coupling, those first iterations would leave it before
+    // the coupled iteration starts. The steps take the coupled iteration at once, whose solve falls
+    // back on the Gummel iterations before the coupling where it fails.
+    std::optional<CouplingSchemeFor> fromTheLastState;
+    if (cv.calcParas->convParas.couplingscheme == kGummelThenCoupled)
+        fromTheLastState.emplace(cv.calcParas->convParas, kFullyCoupled);
     int& adaptive = cv.calcParas->convParas.recalculate_mesh;
     const int kept = adaptive;
     adaptive = 0;
@@ -142,8 +150,13 @@ struct LightRetry {
 // at 300 K with the first try and these retries, and the state carried from there to the cell's
 // temperature in steps: where a barrier that the carriers pass by their thermal energy grows
 // steeply as the cell cools, the iterations lose the state that the light makes from the
-// equilibrium, but not from a state nearby. These are the light's stages of kLastTries
-// (characteristics/last_tries.h) after the first, in its order.
+// equilibrium, but not from a state nearby. After it, where a carrier solve met a region shut in
+// between two band steps whose plain update carries the rounding of the residues beyond a step (see
+// OneSignPastNegativeTies), the light switched on with the one-sign elimination in such solves, kept
+// for the sweep: the holes of an absorber between two layers whose valence bands lie eV below its own
+// have no exit but their recombination, and their level runs away by the clamp at every step of the
+// plain update. These are the light's stages of kLastTries (characteristics/last_tries.h) after the
+// first, in its order.
 constexpr LightRetry kLightRetries[] = {
     {LastTry::DampedPotentialUpdate, [](const LightRetries& l) { return !l.damped; },
      [](LightRetries& l) {
@@ -180,11 +193,17 @@ constexpr LightRetry kLightRetries[] = {
          l.fromAnotherTemperature = true;
          l.carryInTemperature = true;
      }},
+    {LastTry::OneSignPastNegativeTies,
+     [](const LightRetries& l) { return !l.oneSign && SolvesLostTieBeforeNegativeTie() > l.lostTiesBefore; },
+     [](LightRetries& l) {
+         l.oneSign = true;
+         l.oneSignElimination.emplace();
+     }},
 };
 
 static_assert(InTableOrder(kLightRetries, [](const LightRetry& r) { return r.stage; }, LastTryScope::Light));
-// The last of kLightRetries.
-constexpr std::size_t kCarriedInTemperature = std::size(kLightRetries) - 1;
+// The carry in temperature among kLightRetries: the one-sign elimination past negative ties follows it.
+constexpr std::size_t kCarriedInTemperature = std::size(kLightRetries) - 2;
 static_assert(kLightRetries[kCarriedInTemperature].stage == LastTry::CarriedInTemperature);
 
 // Tells the program (the status line at the desktop, the log without windows) what the light
@@ -337,15 +356,20 @@ static bool CarryTheLightInTemperature(CalculationVariables& cv, LightRetries& l
 // The retries of kLightRetries in their order, each from the equilibrium with the whole light again
 // (a ramp that gave up left the generation at the fraction of its last try), while their work (since
 // the first retry) stays within the bound of a failing point's retries; the continuation in
-// temperature, which has a bound of its own, is tried where it is left all the same. False where a step of the
+// temperature, which has a bound of its own, is tried where it is left all the same (the retry after
+// it is not). False where a step of the
 // set-up refused the cell (it said why); CONVERGENTIEFALING tells the outcome.
 bool RetryTheLight(CalculationVariables& cv, LightRetries& light, const std::function<void()>& switchOn) {
+    bool givenUp = false;
     for (std::size_t stage = 0; CONVERGENTIEFALING == 1 && light.Retried();) {
         while (stage < std::size(kLightRetries) && !kLightRetries[stage].left(light)) ++stage;
         if (stage == std::size(kLightRetries)) break;
-        if (light.Work() > kLeastRetryWork && stage < kCarriedInTemperature) {
-            TellLightRetry(
-                ui::Format("retries given up after %i Newton steps (the bound: %i)", light.Work(), kLeastRetryWork));
+        if (light.Work() > kLeastRetryWork && stage != kCarriedInTemperature) {
+            if (!givenUp)
+                TellLightRetry(ui::Format("retries given up after %i Newton steps (the bound: %i)", light.Work(),
+                                          kLeastRetryWork));
+            givenUp = true;
+            if (stage > kCarriedInTemperature) break;
             stage = kCarriedInTemperature;
             continue;
         }

@@ -14,6 +14,7 @@
 #include "solver/continuity_iteration.h"
 #include "solver/outer_iteration.h"
 #include "solver/solve_hook.h"
+#include "solver/tridiagonal.h"
 
 // Photons per joule and nanometre of wavelength: 1 / (h c).
 inline constexpr double PHOTON_FLUX_FACTOR = 5.035e15;
@@ -29,6 +30,7 @@ struct LightRetries {
         chosen = s.couplingscheme;
         markedBefore = MarkedCarrierRunFailures();
         driftsBefore = SolvesDriftingAtTheLimit();
+        lostTiesBefore = SolvesLostTieBeforeNegativeTie();
     }
     void BeginRetries() { workAtStart = SolverWork(); }
     bool Retried() const { return chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled; }
@@ -40,6 +42,7 @@ struct LightRetries {
         dampedCalculation.reset();
         secondCarrierRuns.reset();
         coupledCalculation.reset();
+        oneSignElimination.reset();
     }
     long Work() const { return SolverWork() - workAtStart; }
     // The scheme `i` of the other family that the light is switched on under, 0 where there is none:
@@ -55,9 +58,9 @@ struct LightRetries {
 
     ConvergenceParameters* settings = nullptr;
     int chosen = 0;
-    long markedBefore = 0, driftsBefore = 0, workAtStart = 0;
+    long markedBefore = 0, driftsBefore = 0, lostTiesBefore = 0, workAtStart = 0;
     int nextDampedOther = 0;                                  // ... to try with the damped update
-    bool damped = false, secondRuns = false, sealed = false;  // whether tried
+    bool damped = false, secondRuns = false, sealed = false, oneSign = false;  // whether tried
     int taken = 0;
     LastTry lastTaken{};        // the last retry taken
     bool countsRescues = true;  // whether a retry that switches the light on counts as its rescue
@@ -65,6 +68,7 @@ struct LightRetries {
     std::optional<SecondCarrierRuns> secondCarrierRuns;
     std::optional<DampedOuterPotential> dampedCalculation;
     std::optional<SealedRegionSearch> sealedRegionSearch;
+    std::optional<OneSignPastNegativeTies> oneSignElimination;
     bool fromAnotherTemperature = false;  // whether tried (see kContinuationStart)
     bool carryInTemperature = false;      // the retry being tried is that one
     bool temperatureAllowed = false;      // whether it may be tried (not within it, nor a metastable pass)
@@ -76,7 +80,8 @@ struct LightRetries {
 
 // The short circuit of a cell that does not converge when the whole light is switched on at once:
 // from the equilibrium, the light ramp on the equilibrium's mesh, then the whole light once more
-// on the adaptive mesh. CONVERGENTIEFALING tells the outcome.
+// on the adaptive mesh (under Gummel iterations before the coupling, each solve under the coupled
+// iteration with its fallbacks). CONVERGENTIEFALING tells the outcome.
 void SwitchOnTheLightInSteps(CalculationVariables& cv, int steps, int adaptiveControl);
 
 // Tells the program (the status line at the desktop, the log without windows) what the light

@@ -214,6 +214,27 @@ void extraheer_stroom(CalculationVariables* cv, int mode) {
     if ((deviation > threshold || belowFluxes) && withinPrecision) {
         const CurrentBalance balance = BalanceCurrent(*cv);
         if (balance.applicable == 1 && std::fabs(balance.current - median) <= deviation) cv->J_median = balance.current;
+    } else if (deviation > threshold && !withinPrecision) {
+        // The median itself can be the noise: where the nodes of thick, heavily doped layers round
+        // their majority fluxes to a few quanta each and outnumber the nodes that resolve the
+        // current, the median lies between the two and outside the precision of the resolving
+        // nodes. Every node's current is then judged against the balance, within the same precision.
+        const CurrentBalance balance = BalanceCurrent(*cv);
+        if (balance.applicable == 1) {
+            const double checked = std::max(conv.currentcheck_rel * std::fabs(balance.current), conv.currentcheck_abs);
+            bool agree = true;
+            double offBalance = 0.0;
+            for (int i = 0; i < N && agree; ++i) {
+                const double d = std::fabs(j_tot[i] - balance.current);
+                const double floor = std::max(roundingFloor[i], i > 0 ? roundingFloor[i - 1] : 0.0);
+                agree = d <= std::max(checked, kSolvedPrecisionUnits * floor);
+                offBalance = std::max(offBalance, d);
+            }
+            if (agree) {
+                cv->J_median = balance.current;
+                cv->J_deviation = offBalance;
+            }
+        }
     }
 
     if (mode == 0 && runHooks.plotCurrents != nullptr) runHooks.plotCurrents(*cv);

@@ -72,9 +72,11 @@ enum class NegativeTies { Refused, TakenWhereOutweighed, TakenAsNone };
 // where a row is not of that form, a pivot is not usable or the solution is not finite.
 // The elimination runs in two parts: the forward one (pivots and the eliminated right-hand side
 // into `delta`, the factors into `gamma`; false where a row is not of that form or a pivot is not
-// usable) and the back substitution (false where the solution is not finite).
+// usable; `rowsEliminated`, where given, receives the number of rows whose pivots it formed) and the
+// back substitution (false where the solution is not finite).
 bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, double* gamma,
-                       int N, NegativeTies negativeTies) {
+                       int N, NegativeTies negativeTies, int* rowsEliminated = nullptr) {
+    if (rowsEliminated != nullptr) *rowsEliminated = 0;
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
     double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
     double bound = 0.0;  // the sum of the magnitudes the eliminated right-hand side of that row was formed from
@@ -98,6 +100,7 @@ bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double*
         beta = -upper + passedOn;
         if (!Usable(beta)) return false;
         pivot[k] = sign * beta;
+        if (rowsEliminated != nullptr) *rowsEliminated = k + 1;
         // A pivot below the rounding of its row ends a region tied to the rest of the cell only by a
         // weak coupling (behind a large band step): the right-hand side eliminated into it is the
         // region's net flux, the sum of its rows' residues carried into this row's scale, and `bound`
@@ -140,6 +143,8 @@ constexpr double kUndeterminedLevel = 1e3;
 
 bool smallerUpdateForUndeterminedLevel = false;
 bool undeterminedLevelSeen = false;
+bool oneSignPastNegativeTies = false;
+long lostTiesBeforeNegativeTie = 0;
 
 // The largest magnitude of the first N entries.
 template <typename Values>
@@ -156,6 +161,9 @@ std::string lastDiagnostic;
 }  // namespace
 
 void SetSmallerUpdateForUndeterminedLevel(bool on) { smallerUpdateForUndeterminedLevel = on; }
+OneSignPastNegativeTies::OneSignPastNegativeTies() : before_(oneSignPastNegativeTies) { oneSignPastNegativeTies = true; }
+OneSignPastNegativeTies::~OneSignPastNegativeTies() { oneSignPastNegativeTies = before_; }
+long SolvesLostTieBeforeNegativeTie() { return lostTiesBeforeNegativeTie; }
 bool UndeterminedLevelSeen() { return undeterminedLevelSeen; }
 void ClearUndeterminedLevelSeen() { undeterminedLevelSeen = false; }
 
@@ -245,8 +253,9 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
     // The one-sign elimination's pivots are compared with the plain one's at every solve; its back
     // substitution is run only where its solution is asked for.
     std::array<double, MAX_NUM_MESHPOINTS> tiedGamma;
+    int tiedRows = 0;
     const bool tiedEliminated =
-        EliminateTiedRows(J, F, tied.data(), tiedPivot.data(), tiedGamma.data(), N, NegativeTies::Refused);
+        EliminateTiedRows(J, F, tied.data(), tiedPivot.data(), tiedGamma.data(), N, NegativeTies::Refused, &tiedRows);
     int tiedState = tiedEliminated ? -1 : 0;  // -1: not substituted yet; 0: not solved; 1: solved
     const auto tiedSolved = [&]() {
         if (tiedState < 0) tiedState = SubstituteTiedRows(tied.data(), tiedGamma.data(), N) ? 1 : 0;
@@ -294,6 +303,15 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
                 return tiedSolution();
             }
     }
+    // The one-sign elimination stopped at a row with a negative tie after the plain one had lost a
+    // tie before it (see OneSignPastNegativeTies).
+    if (!tiedEliminated)
+        for (int k = 0; k < tiedRows; ++k)
+            if (std::fabs(plainPivot[k] - tiedPivot[k]) > kLostTie * std::fabs(tiedPivot[k])) {
+                ++lostTiesBeforeNegativeTie;
+                if (oneSignPastNegativeTies && (lastTry() || lastTryAsNone())) return tiedSolution();
+                break;
+            }
     const int bad = FirstNonFinite(delta, N);
     if (bad >= 0) {
         if (tiedSolved() || lastTry()) return tiedSolution();

@@ -31,6 +31,28 @@ void SetSmallerUpdateForUndeterminedLevel(bool on);
 bool UndeterminedLevelSeen();
 void ClearUndeterminedLevelSeen();
 
+// While a `OneSignPastNegativeTies` lives, a carrier solve whose one-sign elimination stops at a
+// row with a negative tie (an interface level past a large band step), after the plain elimination
+// has lost a weak tie on a row before it, takes the one-sign form with such rows taken as the last
+// tries of the solve take them (outweighed by the eliminated rows, else tied to nothing: an
+// approximate Jacobian, the residue exact). A carrier shut in between two band steps is tied to
+// the rest only by couplings many orders below its own: the plain update then carries the rounding
+// of the residues beyond the step (a minority level tens of kT from zero has residues of many
+// units) into the region as a net flux, and its level runs away by the clamp at every step.
+// Without it such a solve stands as it is. `SolvesLostTieBeforeNegativeTie` counts the solves that
+// met the case, whether or not the form was on.
+class OneSignPastNegativeTies {
+public:
+    OneSignPastNegativeTies();
+    ~OneSignPastNegativeTies();
+    OneSignPastNegativeTies(const OneSignPastNegativeTies&) = delete;
+    OneSignPastNegativeTies& operator=(const OneSignPastNegativeTies&) = delete;
+
+private:
+    bool before_;
+};
+long SolvesLostTieBeforeNegativeTie();
+
 // The one failure exit of the linear solves: keeps the diagnostic text and returns -1. Nothing
 // is shown.
 int LUDecompositionError(const std::string& text);

@@ -1800,6 +1800,216 @@ voltage V applied to : -1 (+1: right contact; -1: left contact)
 cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
 )";
 
+// A p window (2.40 eV, NA 4.9e17 cm^-3), an n absorber (0.93 eV, ND 2.2e14 cm^-3) whose valence band
+// lies 1.98 eV above the window's, and a thin n layer with an interface defect at the absorber's
+// far side. In the dark at forward bias the holes cross from the window into the absorber, where
+// they are a minority some 18 kT below the electrons' level, and recombine at the far interface.
+const char* const kHolesOverAValenceStepCell = R"(> VELDO 3.3.07 Problem definition file
+> p window, n absorber behind a 2.0 eV valence-band step, thin n layer
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  4.675e+06 [m/s]
+Sp :  1.171e+03 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-htl1
+d : 4.020e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 9.313422e+00	 9.313422e+00	 9.313422e+00	 1.000000e+00	 1.000000e+00	 9.313422e+00	 9.313422e+00	 0	 2	[-]
+chi :	 4.106025e+00	 4.106025e+00	 4.106025e+00	 1.000000e+00	 1.000000e+00	 4.106025e+00	 4.106025e+00	 0	 2	[eV]
+Eg :	 2.397447e+00	 2.397447e+00	 2.397447e+00	 1.000000e+00	 1.000000e+00	 2.397447e+00	 2.397447e+00	 0	 2	[eV]
+Nc :	 6.162243e+24	 6.162243e+24	 6.162243e+24	 1.000000e+00	 1.000000e+00	 6.162243e+24	 6.162243e+24	 0	 2	[/m^3]
+Nv :	 1.195720e+24	 1.195720e+24	 1.195720e+24	 1.000000e+00	 1.000000e+00	 1.195720e+24	 1.195720e+24	 0	 2	[/m^3]
+mu_n :	 4.540876e-04	 4.540876e-04	 4.540876e-04	 1.000000e+00	 1.000000e+00	 4.540876e-04	 4.540876e-04	 0	 2	[m^2/Vs]
+mu_p :	 6.231582e-03	 6.231582e-03	 6.231582e-03	 1.000000e+00	 1.000000e+00	 6.231582e-03	 6.231582e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 4.929096e+23	 4.929096e+23	 4.929096e+23	 1.000000e+00	 1.000000e+00	 4.929096e+23	 4.929096e+23	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   7.418868e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   7.418868e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 1.210335e+19	 1.210335e+19	 1.210335e+19	 1.000000e+00	 1.000000e+00	 1.210335e+19	 1.210335e+19	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 2.025e-18	[m^2]
+sigma_p : 8.804e-20	[m^2]
+Et :  0.620	[eV]
+
+interface properties
+
+interfacename : p-htl1/i-absorber2
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : i-absorber2
+d : 2.354e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.271440e+01	 1.271440e+01	 1.271440e+01	 1.000000e+00	 1.000000e+00	 1.271440e+01	 1.271440e+01	 0	 2	[-]
+chi :	 3.597798e+00	 3.597798e+00	 3.597798e+00	 1.000000e+00	 1.000000e+00	 3.597798e+00	 3.597798e+00	 0	 2	[eV]
+Eg :	 9.280142e-01	 9.280142e-01	 9.280142e-01	 1.000000e+00	 1.000000e+00	 9.280142e-01	 9.280142e-01	 0	 2	[eV]
+Nc :	 2.670271e+25	 2.670271e+25	 2.670271e+25	 1.000000e+00	 1.000000e+00	 2.670271e+25	 2.670271e+25	 0	 2	[/m^3]
+Nv :	 1.792341e+24	 1.792341e+24	 1.792341e+24	 1.000000e+00	 1.000000e+00	 1.792341e+24	 1.792341e+24	 0	 2	[/m^3]
+mu_n :	 1.286694e-02	 1.286694e-02	 1.286694e-02	 1.000000e+00	 1.000000e+00	 1.286694e-02	 1.286694e-02	 0	 2	[m^2/Vs]
+mu_p :	 1.326152e-03	 1.326152e-03	 1.326152e-03	 1.000000e+00	 1.000000e+00	 1.326152e-03	 1.326152e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 2.177822e+20	 2.177822e+20	 2.177822e+20	 1.000000e+00	 1.000000e+00	 2.177822e+20	 2.177822e+20	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   2.808739e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   2.808739e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : acceptor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 3.621625e+20	 3.621625e+20	 3.621625e+20	 1.000000e+00	 1.000000e+00	 3.621625e+20	 3.621625e+20	 0	 2	[/m^3]
+leveltype : 0/-	
+sigma_n : 3.824e-19	[m^2]
+sigma_p : 2.917e-19	[m^2]
+Et :  0.036	[eV]
+
+next
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 3.362515e+19	 3.362515e+19	 3.362515e+19	 1.000000e+00	 1.000000e+00	 3.362515e+19	 3.362515e+19	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 3.877e-20	[m^2]
+sigma_p : 7.932e-19	[m^2]
+Et :  0.224	[eV]
+
+interface properties
+
+interfacename : i-absorber2/n-etl3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+interface recombination
+
+type : donor
+sigma_nleft :  7.894e-20 [m^2]
+sigma_nright :  7.894e-20 [m^2]
+sigma_pleft :  5.917e-20 [m^2]
+sigma_pright :  5.917e-20 [m^2]
+Tunneling to trap: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass : 1.00e+00
+Relative hole mass : 1.00e+00
+energy distribution : single
+Reference for defect energy :  3 ; 3 = above highest EV
+Et :  0.18 [eV]
+Ekar :  0.10 [eV]
+N :  3.941e+15 [/m^2]
+
+layer
+
+name : n-etl3
+d : 1.747e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.249195e+01	 1.249195e+01	 1.249195e+01	 1.000000e+00	 1.000000e+00	 1.249195e+01	 1.249195e+01	 0	 2	[-]
+chi :	 4.246003e+00	 4.246003e+00	 4.246003e+00	 1.000000e+00	 1.000000e+00	 4.246003e+00	 4.246003e+00	 0	 2	[eV]
+Eg :	 2.310186e+00	 2.310186e+00	 2.310186e+00	 1.000000e+00	 1.000000e+00	 2.310186e+00	 2.310186e+00	 0	 2	[eV]
+Nc :	 4.410559e+24	 4.410559e+24	 4.410559e+24	 1.000000e+00	 1.000000e+00	 4.410559e+24	 4.410559e+24	 0	 2	[/m^3]
+Nv :	 5.773896e+24	 5.773896e+24	 5.773896e+24	 1.000000e+00	 1.000000e+00	 5.773896e+24	 5.773896e+24	 0	 2	[/m^3]
+mu_n :	 4.947013e-02	 4.947013e-02	 4.947013e-02	 1.000000e+00	 1.000000e+00	 4.947013e-02	 4.947013e-02	 0	 2	[m^2/Vs]
+mu_p :	 1.983149e-03	 1.983149e-03	 1.983149e-03	 1.000000e+00	 1.000000e+00	 1.983149e-03	 1.983149e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 5.273329e+22	 5.273329e+22	 5.273329e+22	 1.000000e+00	 1.000000e+00	 5.273329e+22	 5.273329e+22	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   5.452135e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   5.452135e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 9.473662e+20	 9.473662e+20	 9.473662e+20	 1.000000e+00	 1.000000e+00	 9.473662e+20	 9.473662e+20	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 3.011e-20	[m^2]
+sigma_p : 1.050e-18	[m^2]
+Et :  0.658	[eV]
+
+front contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  6.593e+06 [m/s]
+Sp :  8.225e+06 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : right
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : 1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
+)";
+
 struct SweepCase {
     const char* name;
     const char* definition;
@@ -2141,6 +2351,48 @@ TEST_F(CoupledSchemeRun, DarkCurrentBelowTheThinLayersRoundingIsTheBalanceAtEver
                 const double ratio = J / b.rows[i - 1][1], dV = V - b.rows[i - 1][0];
                 EXPECT_GE(ratio, std::exp(dV / (2.0 * kT))) << "at " << V << " V";
                 EXPECT_LE(ratio, std::exp(dV / kT)) << "at " << V << " V";
+            }
+        }
+    }
+}
+
+// The dark forward current of kHolesOverAValenceStepCell is the absorber's interface recombination
+// (1e-8 to 1e-7 mA/cm2 from -0.62 V to -0.66 V). Most nodes round it away: the window's neutral
+// nodes hold their hole fluxes to a quantum of about the current, the absorber's holes next to the
+// step, 18 kT below the electrons' level, theirs to a quantum of their own, and the n layer's
+// electron fluxes round to zero; only the window's depletion nodes resolve it. The median of the
+// node currents lay outside the precision of the resolving nodes, and the state was refused at
+// -0.62 V under every scheme. Every
+// node agrees with the balance of the state's own terms within its precision: the points must be
+// that balance, and follow the diode law of holes injected into an n-type region, whose ideality
+// is 1 in low injection (a tenth more allows for the voltage the window and the steps take).
+TEST_F(CoupledSchemeRun, DarkCurrentThatFewNodesResolveIsTheBalanceWhereEveryNodeAgrees) {
+    constexpr int kPointsHere = 3;          // -0.66 V to -0.62 V in steps of 0.02 V
+    constexpr double kTemperature = 386.9;  // K
+    const double kT = 8.617333e-5 * kTemperature;  // eV
+    for (int scheme : {11, 13}) {
+        SCOPED_TRACE("scheme " + std::to_string(scheme));
+        const std::string file = "valence_step_" + std::to_string(scheme) + ".iv";
+        const std::string lines =
+            "action workingpoint.temperature 386.9\naction workingpoint.voltage 0\naction iv.startV -0.66\n"
+            "action iv.stopV -0.62\naction iv.increment 0.02\naction iv.points 3\naction iv.continueafterVoc\n"
+            "action iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\naction dark\ncalculate\n"
+            "save result.iv " +
+            file + "\n";
+        EXPECT_EQ(0, RunUnder(kHolesOverAValenceStepCell, lines, scheme));
+        const programrun::Block b = Read(file, "dark");
+        ASSERT_EQ(static_cast<std::size_t>(kPointsHere), b.rows.size());
+        for (std::size_t i = 0; i < b.rows.size(); ++i) {
+            ASSERT_GE(b.rows[i].size(), 3u);
+            // Forward bias is negative here; the current enters the left contact.
+            const double V = b.rows[i][0], J = -b.rows[i][1], recombination = b.rows[i][2];
+            EXPECT_GT(recombination, 1e-9) << "at " << V << " V";
+            EXPECT_NEAR(J, recombination, 1e-3 * recombination) << "at " << V << " V";
+            if (i > 0) {
+                const double ratio = J / -b.rows[i - 1][1], dV = std::fabs(V - b.rows[i - 1][0]);
+                EXPECT_NEAR(0.02, dV, 1e-9);
+                EXPECT_LE(ratio, std::exp(dV / kT)) << "at " << V << " V";
+                EXPECT_GE(ratio, std::exp(dV / (1.1 * kT))) << "at " << V << " V";
             }
         }
     }

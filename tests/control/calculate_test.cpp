@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "characteristics/cv_sweep.h"
 #include "characteristics/iv_sweep.h"
+#include "characteristics/last_tries.h"
 #include "control/calculate.h"
 #include "control/requests.h"
 #include "control/run_controls.h"
@@ -492,3 +494,36 @@ TEST_F(CalculationTest, CVRequestIsCalculatedAfterTheIVSweep) {
 }
 
 }  // namespace
+
+// Under Gummel iterations before the coupling (14), where the whole light fails on the adaptive
+// mesh, the light is switched on in steps, each from the state solved a little away: the Gummel
+// iterations would first leave that state, so the steps take the coupled iteration at once. Here
+// every solve under 14 fails (as those first iterations do, away from the state) while the coupled
+// iteration converges: the light in steps must reach the short circuit, with no retry of the
+// light's table (before, the steps ran under 14 too and only the damped Gummel scheme found it,
+// which for real cells cost the bulk of a minute), and 14 must be the scheme again afterwards.
+TEST_F(CalculationTest, LightInStepsUnderGummelThenCoupledTakesTheCoupledIterationAtOnce) {
+    Lit(0.0);
+    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);
+    parameterset1.convParas.couplingscheme = 14;
+    std::vector<int> schemes;
+    fake.onSolve = [&]() {
+        const int scheme = currentCalcVars.calcParas->convParas.couplingscheme;
+        schemes.push_back(scheme);
+        if (scheme == 14) fake.FailAtCall(fake.steadyCalls);
+    };
+    const std::array<long, kLastTryCount> before = RescueCounts();
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(Popups());
+    fake.onSolve = nullptr;
+    const std::array<long, kLastTryCount> after = RescueCounts();
+    const auto rescues = [&](LastTry t) { return after[static_cast<std::size_t>(t)] - before[static_cast<std::size_t>(t)]; };
+    EXPECT_EQ(1, rescues(LastTry::LightInSteps));
+    EXPECT_EQ(0, rescues(LastTry::DampedPotentialUpdate));
+    EXPECT_EQ(0, rescues(LastTry::DampedUpdateUnderOtherFamily));
+    ASSERT_FALSE(schemes.empty());
+    EXPECT_EQ(14, schemes.front());  // the whole light, under the chosen scheme
+    EXPECT_EQ(0, std::count(schemes.begin(), schemes.end(), 11)) << ::testing::PrintToString(schemes);
+    EXPECT_EQ(13, schemes.back());
+    EXPECT_NEAR(Diode(0.0, 1.0), JShortCircuit, 1e-9);
+    EXPECT_EQ(14, parameterset1.convParas.couplingscheme);
+}

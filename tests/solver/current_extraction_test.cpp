@@ -2,6 +2,7 @@
 // current and the uniformity test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -9,6 +10,7 @@
 #include "model/diagnostics.h"
 #include "model/plot_arrays.h"
 #include "model/run_flags.h"
+#include "solver/current_balance.h"
 #include "solver/current_extraction.h"
 #include "tests/results/hand_state.h"
 
@@ -294,6 +296,48 @@ TEST(CurrentExtractionUniformity, SpreadAtTheRoundingFloorOfTheFluxesIsUniform) 
         s.cv->u[50] = std::nan("");
         extraheer_stroom(s.cv.get(), -2);
         EXPECT_EQ(0, s.cv->J_converged) << variant;
+    }
+    calculation_of_current = saved;
+}
+
+// Electrons of 1e25 m^-3 on the left 61 nodes, the potential then falling by 46 kT over ten
+// intervals, so that the right 40 nodes hold 1e-20 of that density, and one flat electron level:
+// no current, no recombination, no generation, contacts without recombination (the balance of the
+// state's terms is 0). A ramp of 1e-13 of the level over the dense nodes gives them a current of
+// some 4e-3 mA/cm2 that lies within their precision (some thousands of rounding units of their
+// fluxes of 1e9 mA/cm2), while the sparse nodes resolve their zero current to 1e-20 of that. The
+// dense nodes outnumber the others: their median lies outside the sparse nodes' precision. Every
+// node agrees with the balance within its own precision, and the current is the balance; where the
+// sparse nodes carry a current of their own beyond their precision, it is not.
+TEST(CurrentExtractionUniformity, BalanceWhereEveryNodeAgreesWithItThoughNotWithTheMedian) {
+    const int saved = calculation_of_current;
+    for (int variant : {0, 1, 2}) {
+        calculation_of_current = variant;
+        HandState s = Build({{0.1e-6, 101, 2.8e25, 1.04e25, 4.0}});
+        const int N = s.cv->mesh.N;
+        s.calc->Sn_left = s.calc->Sn_right = s.calc->Sp_left = s.calc->Sp_right = 0.0;
+        s.cv->exp_Va = 1.0;  // no bias
+        for (int i = 0; i < N; ++i) s.cv->psi[i] = i <= 60 ? 0.0 : -46.0 * std::min(i - 60, 10) / 10.0;
+        s.SetElectrons(0, 1e25);
+        const double U = s.cv->u[0] + s.cv->an;
+        for (int i = 0; i < N; ++i) {
+            s.cv->u[i] = U * (1.0 + (i < 56 ? 1e-13 * (56 - i) : 0.0)) - s.cv->an;
+            s.cv->EFn[i] = std::log(U);
+            s.cv->v[i] = 0.0;
+            s.cv->EFp[i] = 0.0;
+        }
+        s.Finish();
+        ASSERT_EQ(1, BalanceCurrent(*s.cv).applicable) << variant;
+        ASSERT_EQ(0.0, BalanceCurrent(*s.cv).current) << variant;
+        extraheer_stroom(s.cv.get(), -2);
+        EXPECT_EQ(0.0, s.cv->J_median) << variant;
+        EXPECT_GT(s.cv->J_deviation, 1e-6) << variant;
+        EXPECT_LT(s.cv->J_deviation, 1e-2) << variant;
+        // The sparse nodes carrying 1e-2 of their level's ramp: some 1e-13 mA/cm2, far beyond
+        // their precision and the absolute current tolerance.
+        for (int i = 70; i < N; ++i) s.cv->u[i] = U * (1.0 + 1e-2 * (N - i)) - s.cv->an;
+        extraheer_stroom(s.cv.get(), -2);
+        EXPECT_NE(0.0, s.cv->J_median) << variant;
     }
     calculation_of_current = saved;
 }

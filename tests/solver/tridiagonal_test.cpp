@@ -399,3 +399,56 @@ TEST(TridiagonalSolve, RowOutweighedByItsCouplingsBesideALostTie) {
         EXPECT_NEAR(lhs, expected, 1e-12 * size) << k;
     }
 }
+
+// The weakly tied chain above (x0 = 1 / g, x(k+1) = x(k) + 1 / c(k), a unit source at its last node)
+// followed by one row that reads the chain's last node and has a negative tie (its coupling to the
+// chain outweighs its diagonal, an interface level past a large band step), the chain's last row
+// not reading it: the one-sign elimination stops at that row, and the plain one has lost the
+// chain's tie before it. With the one-sign elimination past negative ties the chain keeps its
+// closed form, and the row, taken as tied to nothing, has its diagonal raised to its coupling
+// (x = (F + L x(n-1)) / L, an approximate Jacobian's update); without it the plain update stands
+// and the chain's nodes are far from their closed form. Each such solve is counted.
+TEST(TridiagonalSolve, ChainLostBeforeANegativeTieKeepsItsTieWithTheOneSignForm) {
+    constexpr int n = 40;
+    for (const double strongest : {1e13, 1e15}) {
+        Layout lay(1, n + 1);
+        trimatrix J(n + 1);
+        std::vector<double> F(n + 1, 0.0), c(n - 1), expected(n + 1);
+        const double g = 1.0, L = 3.0 * strongest, D = strongest;
+        for (int k = 0; k + 1 < n; ++k) c[k] = std::pow(strongest, static_cast<double>(k) / (n - 2));
+        for (int k = 0; k < n; ++k) {
+            const double left = k > 0 ? c[k - 1] : 0.0, right = k + 1 < n ? c[k] : 0.0;
+            J[k] = {-left, left + right + (k == 0 ? g : 0.0), -right};
+        }
+        J[n] = {-L, D, 0.0};
+        F[n - 1] = 1.0;
+        F[n] = 0.5 * strongest;
+        expected[0] = 1.0 / g;
+        for (int k = 0; k + 1 < n; ++k) expected[k + 1] = expected[k] + 1.0 / c[k];
+        expected[n] = (F[n] + L * expected[n - 1]) / std::max(D, L);
+
+        const auto solve = [&](std::vector<double>& delta) {
+            trimatrix A = J;
+            std::vector<double> b = F;
+            delta.assign(n + 1, 0.0);
+            return calculate_dc_delta_u_or_v(*lay.cv, A, b, delta);
+        };
+        std::vector<double> plain, oneSign;
+        const long before = SolvesLostTieBeforeNegativeTie();
+        ASSERT_EQ(solve(plain), 0) << strongest;
+        EXPECT_EQ(SolvesLostTieBeforeNegativeTie(), before + 1) << strongest;
+        double worst = 0.0;
+        for (int k = 0; k < n; ++k) worst = std::max(worst, std::fabs(plain[k] - expected[k]) / expected[k]);
+        EXPECT_GT(worst, 1e-3) << strongest;
+        {
+            const OneSignPastNegativeTies form;
+            ASSERT_EQ(solve(oneSign), 0) << strongest;
+        }
+        for (int k = 0; k <= n; ++k)
+            EXPECT_NEAR(oneSign[k], expected[k], 1e-12 * std::fabs(expected[k])) << strongest << " " << k;
+        // The form ends with its scope.
+        std::vector<double> again;
+        ASSERT_EQ(solve(again), 0);
+        EXPECT_EQ(again, plain) << strongest;
+    }
+}
