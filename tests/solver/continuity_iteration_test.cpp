@@ -33,7 +33,26 @@ protected:
         volgende_schatting(dev->cv.get(), 0.3, 0.3);
         ui::Headless()->clearTranscript();
     }
+    // Keeps the potential and hole levels of the bias estimate, for runs made again from it.
+    void KeepTheEntry() {
+        const CalculationVariables& cv = *dev->cv;
+        entryV.assign(cv.v.begin(), cv.v.begin() + cv.mesh.N);
+        entryEFp.assign(cv.EFp.begin(), cv.EFp.begin() + cv.mesh.N);
+    }
+    void BackToEntry() {
+        CalculationVariables& cv = *dev->cv;
+        std::copy(entryV.begin(), entryV.end(), cv.v.begin());
+        std::copy(entryEFp.begin(), entryEFp.end(), cv.EFp.begin());
+        cv.iter_all = 5;
+    }
+    // The largest distance of the hole levels from those of `solved`, kT.
+    double LargestHoleLevelDistance(const std::vector<double>& solved) const {
+        double largest = 0.0;
+        for (std::size_t i = 0; i < solved.size(); ++i) largest = std::max(largest, std::fabs(dev->cv->EFp[i] - solved[i]));
+        return largest;
+    }
     std::unique_ptr<Device> dev;
+    std::vector<double> entryV, entryEFp;
 };
 
 struct LimitCase {
@@ -106,12 +125,7 @@ TEST_F(CarrierIteration, FailedRunsWithACycleAreMadeAgainWithinTheirBound) {
     CalculationVariables& cv = *dev->cv;
     ConvergenceParameters& s = dev->calc->convParas;
     const int N = cv.mesh.N;
-    const std::vector<double> entryV(cv.v.begin(), cv.v.begin() + N), entryEFp(cv.EFp.begin(), cv.EFp.begin() + N);
-    auto backToEntry = [&] {
-        std::copy(entryV.begin(), entryV.end(), cv.v.begin());
-        std::copy(entryEFp.begin(), entryEFp.end(), cv.EFp.begin());
-        cv.iter_all = 5;
-    };
+    KeepTheEntry();
     s.maxiter_p = 60;
     // The plain run: it converges, which also starts the count of second runs in a row afresh.
     ASSERT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);
@@ -120,7 +134,7 @@ TEST_F(CarrierIteration, FailedRunsWithACycleAreMadeAgainWithinTheirBound) {
 
     s.damping_p = 2.0;
     auto overshootingRun = [&] {
-        backToEntry();
+        BackToEntry();
         return dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr);
     };
     const long marked = MarkedCarrierRunFailures();
@@ -135,9 +149,7 @@ TEST_F(CarrierIteration, FailedRunsWithACycleAreMadeAgainWithinTheirBound) {
             ASSERT_EQ(overshootingRun(), 0) << run;
             EXPECT_EQ(cv.iter_all, 5);
             EXPECT_LE(cv.iter_v, s.maxiter_p);
-            double largest = 0.0;
-            for (int i = 0; i < N; ++i) largest = std::max(largest, std::fabs(cv.EFp[i] - solved[i]));
-            EXPECT_LT(largest, 10 * s.termination_Fp) << run;
+            EXPECT_LT(LargestHoleLevelDistance(solved), 10 * s.termination_Fp) << run;
         }
         EXPECT_EQ(SecondCarrierRunsRefusedInARow(), refused);
         EXPECT_EQ(overshootingRun(), -1);
@@ -152,7 +164,7 @@ TEST_F(CarrierIteration, FailedRunsWithACycleAreMadeAgainWithinTheirBound) {
     }
     EXPECT_EQ(MarkedCarrierRunFailures(), marked + 1 + 3 + 1 + 2 + 1);
     s.damping_p = 1.0;
-    backToEntry();
+    BackToEntry();
     EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);  // the count in a row ends here
 }
 
@@ -164,18 +176,13 @@ TEST_F(CarrierIteration, EndlessCycleEndsLongBeforeTheLimit) {
     CalculationVariables& cv = *dev->cv;
     ConvergenceParameters& s = dev->calc->convParas;
     const int N = cv.mesh.N;
-    const std::vector<double> entryV(cv.v.begin(), cv.v.begin() + N), entryEFp(cv.EFp.begin(), cv.EFp.begin() + N);
-    auto backToEntry = [&] {
-        std::copy(entryV.begin(), entryV.end(), cv.v.begin());
-        std::copy(entryEFp.begin(), entryEFp.end(), cv.EFp.begin());
-        cv.iter_all = 5;
-    };
+    KeepTheEntry();
     s.maxiter_p = 1000;
     ASSERT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);
     const std::vector<double> solved(cv.EFp.begin(), cv.EFp.begin() + N);
 
     s.damping_p = 2.0;
-    backToEntry();
+    BackToEntry();
     const long marked = MarkedCarrierRunFailures();
     const long before = solverCounters.gummelSteps;
     EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), -1);
@@ -184,15 +191,13 @@ TEST_F(CarrierIteration, EndlessCycleEndsLongBeforeTheLimit) {
     EXPECT_LT(solverCounters.gummelSteps - before, s.maxiter_p / 4);
     {
         const SecondCarrierRuns bounded;
-        backToEntry();
+        BackToEntry();
         ASSERT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);
         EXPECT_EQ(cv.iter_all, 5);
-        double largest = 0.0;
-        for (int i = 0; i < N; ++i) largest = std::max(largest, std::fabs(cv.EFp[i] - solved[i]));
-        EXPECT_LT(largest, 10 * s.termination_Fp);
+        EXPECT_LT(LargestHoleLevelDistance(solved), 10 * s.termination_Fp);
     }
     s.damping_p = 1.0;
-    backToEntry();
+    BackToEntry();
     EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);  // the count in a row ends here
 }
 
