@@ -32,17 +32,31 @@ double LayerGeneration(const CalculationVariables& cv, int l) {
     return sum * unit;
 }
 
+// The density of the carrier at node k of layer l in the state as it stands (the dark state the light
+// is switched on from), 1/m3.
+double DensityNow(const CalculationVariables& cv, bool holes, int l, int k) {
+    const CalculationParameters& c = *cv.calcParas;
+    const double scaled = holes ? c.p0_x[k] * cv.exp_min_psi[k] * (cv.v[k] + cv.ap)
+                                : c.n0_x[k] * cv.exp_psi[k] * (cv.u[k] + cv.an);
+    return std::isfinite(scaled) ? std::max(scaled, 0.0) * schaal.density[l] : 0.0;
+}
+
 // Emission of the carrier, at most, over a step dE (eV) against it from node k of layer `layer` into node
-// j of layer `other`, at the effective density of states, 1/(m2 s): the larger product of thermal
-// velocity and density of states of the two sides (the interface's emission velocity takes the
-// smaller) times the Boltzmann factor of the step.
-double EmissionAtMost(const CalculationParameters& c, bool holes, int layer, int k, int other, int j, double dE) {
-    const auto vN = [&](int l, int n) {
-        const double N = (holes ? c.NV_x[n] : c.NC_x[n]) * schaal.density[l];
+// j of layer `other`, 1/(m2 s): the larger product of thermal velocity and density of the two sides
+// (the interface's emission velocity takes the smaller) times the Boltzmann factor of the step. The
+// density of the emitting side is the larger of its effective density of states and the density the
+// dark state already holds there: where a neighbour rich in the carrier fills the region's edge
+// beyond the effective density of states in the dark (a well of majority carriers next to a
+// degenerate layer), the light's carriers leave by a small excess over that dark density, and the
+// state under light is no further outside the statistics than the dark one.
+double EmissionAtMost(const CalculationVariables& cv, bool holes, int layer, int k, int other, int j, double dE) {
+    const CalculationParameters& c = *cv.calcParas;
+    const auto vN = [&](int l, int n, double atLeast) {
+        const double N = std::max((holes ? c.NV_x[n] : c.NC_x[n]) * schaal.density[l], atLeast);
         const double v = (holes ? c.vthp_x[n] : c.vthn_x[n]) * schaal.velocity;
         return v * N;
     };
-    return std::max(vN(layer, k), vN(other, j)) * ThermionicFunction(-dE / c.kT);
+    return std::max(vN(layer, k, DensityNow(cv, holes, layer, k)), vN(other, j, 0.0)) * ThermionicFunction(-dE / c.kT);
 }
 
 }  // namespace
@@ -69,8 +83,8 @@ ShutInCarriers FindShutInCarriers(const CalculationVariables& cv) {
                 // the right (interface b).
                 const double left = holes ? c.deltaEv[a - 1] : c.deltaEc[a - 1];
                 const double right = holes ? -c.deltaEv[b] : -c.deltaEc[b];
-                const double out = EmissionAtMost(c, holes, a, m.firstPoint[a], a - 1, m.lastPoint[a - 1], left) +
-                                   EmissionAtMost(c, holes, b, m.lastPoint[b], b + 1, m.firstPoint[b + 1], right);
+                const double out = EmissionAtMost(cv, holes, a, m.firstPoint[a], a - 1, m.lastPoint[a - 1], left) +
+                                   EmissionAtMost(cv, holes, b, m.lastPoint[b], b + 1, m.firstPoint[b + 1], right);
                 if (out < generated) {
                     ShutInCarriers s;
                     s.found = true;
@@ -95,13 +109,14 @@ std::string ShutInCarriersMessage(const ShutInCarriers& s, const CellDefinition&
         layers += (layers.empty() ? "'" : ", '") + cell.layer[l].name + "'";
     constexpr double kPerFlux = IDEAL_CURRENT_PER_GENERATION;
     const char* carriers = s.holes ? "holes" : "electrons";
-    char text[1024];
+    char text[1536];
     std::snprintf(text, sizeof text,
                   "The %s that the light generates in %s cannot leave: there is no recombination there nor at its "
                   "interfaces, and the %s band steps %.2f eV and %.2f eV against them at its two ends. Even at a "
                   "density equal to the effective density of states (beyond which the model's Boltzmann statistics "
-                  "do not hold) they carry at most %.3g mA/cm2 over the steps, while the light generates %.3g "
-                  "mA/cm2 there: the cell has no steady state under this light that the model can represent.",
+                  "do not hold), or the dark state's where that is larger, they carry at most %.3g mA/cm2 over "
+                  "the steps, while the light generates %.3g mA/cm2 there: the cell has no steady state under this "
+                  "light that the model can represent.",
                   carriers, layers.c_str(), s.holes ? "valence" : "conduction", s.leftStep, s.rightStep,
                   s.emittedAtMost * kPerFlux, s.generated * kPerFlux);
     return text;

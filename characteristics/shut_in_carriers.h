@@ -4,7 +4,9 @@
 // two ends. Over a step dE, holes at a density p are emitted at most at v_th p exp(-dE/kT) per unit
 // area (v_th Nv the larger product of the two sides). Where even at p = Nv (the onset of degeneracy,
 // beyond which the model's Boltzmann statistics no longer hold) both ends together carry less than
-// the region generates, the cell has no steady state under this light within the model's
+// the region generates (nor at the density the dark state already holds at the region's edge, where
+// a neighbour rich in the carrier fills it beyond Nv in the dark), the cell has no steady state under
+// this light within the model's
 // statistics, and the iterations, chasing a quasi-Fermi level tens of kT inside the band, lose it.
 #pragma once
 

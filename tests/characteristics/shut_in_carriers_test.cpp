@@ -103,6 +103,32 @@ TEST(ShutInCarriers, FoundWhereEmissionOverTheStepsCannotCarryTheGeneration) {
     }
 }
 
+// Electrons in a well whose edges the dark state already fills beyond the effective density of states
+// (as next to a degenerate neighbour) leave by a small excess over that density: where the dark
+// density at both edges emits twice the generation over the steps the region is not shut in, though
+// at the effective density of states the steps would carry only half of it.
+TEST(ShutInCarriers, EdgesFilledInTheDarkBeyondTheDensityOfStatesAreAnExit) {
+    const Case c{"electrons, half the generation", false, 0.5, Exit::None, true};
+    const double step = StepFor(c.ratio);
+    auto dev = Cell(c, step);
+    ASSERT_NE(dev, nullptr);
+    ASSERT_TRUE(FindShutInCarriers(*dev->cv).found);
+    CalculationVariables& cv = *dev->cv;
+    const CalculationParameters& calc = *cv.calcParas;
+    cv.an = 0.0;
+    for (const int k : {cv.mesh.firstPoint[1], cv.mesh.lastPoint[1]}) {
+        cv.exp_psi[k] = 1.0;
+        cv.u[k] = 4.0 * calc.NC_x[k] / calc.n0_x[k];  // four times the effective density of states
+    }
+    const ShutInCarriers s = FindShutInCarriers(cv);
+    EXPECT_FALSE(s.found) << s.emittedAtMost / (kG * kD);
+    // A dark edge density below the effective density of states changes nothing.
+    for (const int k : {cv.mesh.firstPoint[1], cv.mesh.lastPoint[1]}) cv.u[k] = 0.25 * calc.NC_x[k] / calc.n0_x[k];
+    const ShutInCarriers below = FindShutInCarriers(cv);
+    ASSERT_TRUE(below.found);
+    EXPECT_NEAR(below.emittedAtMost, c.ratio * kG * kD, 1e-6 * kG * kD);
+}
+
 // Without a generation record (a dark calculation) nothing is shut in.
 TEST(ShutInCarriers, NothingWithoutLight) {
     const Case c{"dark", true, 1e-20, Exit::None, false};
