@@ -39,22 +39,11 @@ struct Case {
 // The step (eV) on either side for which both steps together emit `ratio` times the generation.
 double StepFor(double ratio) { return kT300 * std::log(2.0 * kVN / (ratio * kG * kD)); }
 
-LayerSpec Layer(double d, double Eg, double chi) {
-    LayerSpec s;
-    s.d = d;
-    s.Eg = Eg;
-    s.chi = chi;
-    s.Nc = s.Nv = 1e25;
-    s.vth_n = s.vth_p = 1e5;
-    s.Nd = 1e22;
-    return s;
-}
-
 std::unique_ptr<Device> Cell(const Case& c, double step) {
     // Middle layer: chi 4.0, Eg 1.0. Holes shut in: the sides' valence bands lie `step` lower, their
     // conduction bands 0.2 eV lower (no step against electrons); electrons: the mirror image.
-    const LayerSpec side = c.holes ? Layer(0.2e-6, 0.8 + step, 4.2) : Layer(0.2e-6, 1.2 + step, 4.0 - step);
-    std::vector<LayerSpec> layers = {side, Layer(kD, 1.0, 4.0), side};
+    const LayerSpec side = c.holes ? Banded(0.2e-6, 0.8 + step, 4.2) : Banded(0.2e-6, 1.2 + step, 4.0 - step);
+    std::vector<LayerSpec> layers = {side, Banded(kD, 1.0, 4.0), side};
     if (c.exit == Exit::Contact) layers.pop_back();
     if (c.exit == Exit::Recombination) layers[1].K = 1e-17;
     auto dev = std::make_unique<Device>(FlatBandInput(layers, 300.0));

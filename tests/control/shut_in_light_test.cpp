@@ -24,23 +24,13 @@ namespace {
 int retries = 0;
 void CountRetry(const std::string&) { ++retries; }
 
-devicetest::LayerSpec Layer(double d, double Eg, double chi) {
-    devicetest::LayerSpec s;
-    s.d = d;
-    s.Eg = Eg;
-    s.chi = chi;
-    s.Nc = s.Nv = 1e25;
-    s.Nd = 1e22;
-    return s;
-}
-
 class ShutInLight : public controltest::ControlTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ControlTest::SetUp());
         // Middle: chi 4.0 eV, Eg 1.0 eV; sides: conduction band 0.2 eV lower, valence band 1.5 eV lower.
-        const devicetest::LayerSpec side = Layer(0.2e-6, 2.3, 4.2);
-        auto input = devicetest::FlatBandInput({side, Layer(0.5e-6, 1.0, 4.0), side}, 300.0);
+        const devicetest::LayerSpec side = devicetest::Banded(0.2e-6, 2.3, 4.2);
+        auto input = devicetest::FlatBandInput({side, devicetest::Banded(0.5e-6, 1.0, 4.0), side}, 300.0);
         parameterset1_to_2(&zonnecel, input.get());
         parameterset1.convParas = input->convParas;
         ErrorMessageMode = 0;

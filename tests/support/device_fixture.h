@@ -134,6 +134,18 @@ inline LayerSpec Doped(double d, double Nd, double Na, double K = 0.0) {
     return s;
 }
 
+// A layer of thickness d with its own band gap and electron affinity (eV), both effective densities
+// of states 1e25 m^-3 and n-doping 1e22 m^-3: the layers of the band-step cells.
+inline LayerSpec Banded(double d, double Eg, double chi) {
+    LayerSpec s;
+    s.d = d;
+    s.Eg = Eg;
+    s.chi = chi;
+    s.Nc = s.Nv = 1e25;
+    s.Nd = 1e22;
+    return s;
+}
+
 // The silicon-like p-n junction of the solver tests: 1 um p (Na 1e16 cm^-3) on 1 um n (Nd 1e17),
 // radiative coefficient K (m^3/s), flat-band contacts, 300 K.
 inline std::unique_ptr<Device> Junction(double K) {
