@@ -219,10 +219,24 @@ int calculate_dc_delta_psi(const CalculationVariables& cv, trimatrix& J, std::ve
             if (i < L - 1 && k == m.lastPoint[i]) eta[i] = extra[i] / beta;
         }
     }
-    for (int k = N - 2; k >= 0; --k) {
-        delta[k] -= gamma[k + 1] * delta[k + 1];
-        for (int i = 0; i < L - 1; ++i)
-            if (k == m.lastPoint[i] && k + 2 < N) delta[k] -= eta[i] * delta[k + 2];
+    // Back substitution. Where the layers' last nodes rise from layer to layer (every mesh the
+    // program builds), at most one interface ends at a row, found by walking the layers down with
+    // the rows; otherwise every layer is looked at for each row.
+    bool rising = true;
+    for (int i = 1; i < L - 1; ++i) rising = rising && m.lastPoint[i] > m.lastPoint[i - 1];
+    if (rising) {
+        int i = L - 2;
+        for (int k = N - 2; k >= 0; --k) {
+            delta[k] -= gamma[k + 1] * delta[k + 1];
+            while (i >= 0 && m.lastPoint[i] > k) --i;
+            if (i >= 0 && k == m.lastPoint[i] && k + 2 < N) delta[k] -= eta[i] * delta[k + 2];
+        }
+    } else {
+        for (int k = N - 2; k >= 0; --k) {
+            delta[k] -= gamma[k + 1] * delta[k + 1];
+            for (int i = 0; i < L - 1; ++i)
+                if (k == m.lastPoint[i] && k + 2 < N) delta[k] -= eta[i] * delta[k + 2];
+        }
     }
     const int bad = FirstNonFinite(delta, N);
     if (bad >= 0)
