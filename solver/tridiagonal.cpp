@@ -181,21 +181,48 @@ int calculate_dc_delta_psi(const CalculationVariables& cv, trimatrix& J, std::ve
     const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
     if (N == 0) return 0;
 
-    // Row scaling; the row of a layer's last node also holds its interface coefficient.
-    int layerOfRow = 0;
-    for (int k = 0; k < N; ++k) {
-        while (layerOfRow < L - 1 && k > m.lastPoint[layerOfRow]) ++layerOfRow;
-        const bool interfaceRow = L > 0 && k == m.lastPoint[layerOfRow];
+    // Where the layers' last nodes rise from layer to layer (every mesh the program builds), a
+    // layer's rows before its last one are scaled as the carriers' rows are, and each interface
+    // row is found once; otherwise each row looks for its layer.
+    bool rising = true;
+    for (int i = 1; i < L; ++i) rising = rising && m.lastPoint[i] > m.lastPoint[i - 1];
+
+    // Row scaling; the row of a layer's last node also holds its interface coefficient. An empty
+    // row (scale 0) stays as it is; its zero pivot fails below.
+    const auto scaleRow = [&](int k, double* e) {
         auto& row = J[k];
         const double scale = RowScale(row[0], row[1], row[2], F[k]);
-        const double e = interfaceRow ? extra[layerOfRow] : 0.0;
-        const double s = std::isnan(scale) ? scale : std::isnan(e) ? e : std::max(scale, std::fabs(e));
-        if (s == 0.0) continue;  // an empty row; its zero pivot fails below
+        const double s = e == nullptr ? scale
+                         : std::isnan(scale) ? scale
+                         : std::isnan(*e)    ? *e
+                                             : std::max(scale, std::fabs(*e));
+        if (s == 0.0) return;
         row[0] /= s;
         row[1] /= s;
         row[2] /= s;
         F[k] /= s;
-        if (interfaceRow) extra[layerOfRow] /= s;
+        if (e != nullptr) *e /= s;
+    };
+    if (rising) {
+        int k = 0;
+        for (int i = 0; i < L && k < N; ++i) {
+            const int last = m.lastPoint[i];
+            const int end = std::min(last, N);
+            if (end > k) ScaleRows(&J[k], &F[k], end - k);
+            if (last >= N) {
+                k = N;
+            } else if (last >= k) {
+                scaleRow(last, &extra[i]);
+                k = last + 1;
+            }
+        }
+        if (k < N) ScaleRows(&J[k], &F[k], N - k);
+    } else {
+        int layerOfRow = 0;
+        for (int k = 0; k < N; ++k) {
+            while (layerOfRow < L - 1 && k > m.lastPoint[layerOfRow]) ++layerOfRow;
+            scaleRow(k, L > 0 && k == m.lastPoint[layerOfRow] ? &extra[layerOfRow] : nullptr);
+        }
     }
 
     std::array<double, MAX_NUM_MESHPOINTS> gamma;
@@ -219,11 +246,8 @@ int calculate_dc_delta_psi(const CalculationVariables& cv, trimatrix& J, std::ve
             if (i < L - 1 && k == m.lastPoint[i]) eta[i] = extra[i] / beta;
         }
     }
-    // Back substitution. Where the layers' last nodes rise from layer to layer (every mesh the
-    // program builds), at most one interface ends at a row, found by walking the layers down with
-    // the rows; otherwise every layer is looked at for each row.
-    bool rising = true;
-    for (int i = 1; i < L - 1; ++i) rising = rising && m.lastPoint[i] > m.lastPoint[i - 1];
+    // Back substitution. Where the layers' last nodes rise, at most one interface ends at a row,
+    // found by walking the layers down with the rows; otherwise every layer is looked at for each row.
     if (rising) {
         int i = L - 2;
         for (int k = N - 2; k >= 0; --k) {
