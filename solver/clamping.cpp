@@ -6,6 +6,8 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/quad_lanes.h"
+#include "physics/vector_clones.h"
 #include "solver/backtracking.h"
 #include "solver/carrier_difference.h"
 
@@ -24,9 +26,18 @@ double FinalClamp(const ConvergenceParameters& s, int kind) {
 
 }  // namespace
 
-double MaximumAbsoluteValue(const double* values, int count) {
-    double largest = 0.0;
-    for (int i = 0; i < count; ++i) largest = std::max(largest, std::fabs(values[i]));
+// Four running maxima, one per lane, then the rest one by one. The largest of magnitudes is the
+// same in any order; an entry that is not a number is passed over, in a lane as in std::max.
+VELDO_VECTOR_CLONES double MaximumAbsoluteValue(const double* values, int count) {
+    const QuadMask sign = {1LL << 63, 1LL << 63, 1LL << 63, 1LL << 63};
+    Quad lanes = Broadcast(0.0);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const Quad x = reinterpret_cast<Quad>(reinterpret_cast<QuadMask>(Load4(values + i)) & ~sign);
+        lanes = lanes < x ? x : lanes;
+    }
+    double largest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    for (; i < count; ++i) largest = std::max(largest, std::fabs(values[i]));
     return largest;
 }
 
