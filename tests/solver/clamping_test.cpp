@@ -82,6 +82,28 @@ TEST(Clamping, MaximumAbsoluteValue) {
     EXPECT_EQ(MaximumAbsoluteValue(v, -2), 0.0);
 }
 
+// The largest magnitude is found wherever it stands, at any count (lanes of four and the entries
+// left over), of either sign; entries that are not numbers are passed over, and negative zeros give
+// a positive zero.
+TEST(Clamping, MaximumAbsoluteValueAtEveryPlaceOfEveryCount) {
+    const double nan = std::nan("");
+    for (int count = 1; count <= 11; ++count) {
+        for (int at = 0; at < count; ++at) {
+            std::vector<double> v(count);
+            for (int i = 0; i < count; ++i) v[i] = (i % 2 == 0 ? 1.0 : -1.0) * (0.25 + 0.01 * i);
+            for (int i = 1; i < count; i += 3)
+                if (i != at) v[i] = nan;
+            v[at] = at % 2 == 0 ? 7.5 : -7.5;
+            EXPECT_EQ(MaximumAbsoluteValue(v.data(), count), 7.5) << count << " " << at;
+        }
+        const std::vector<double> nans(count, nan), zeros(count, -0.0);
+        EXPECT_EQ(MaximumAbsoluteValue(nans.data(), count), 0.0) << count;
+        const double z = MaximumAbsoluteValue(zeros.data(), count);
+        EXPECT_EQ(z, 0.0) << count;
+        EXPECT_FALSE(std::signbit(z)) << count;
+    }
+}
+
 // A small state of 5 nodes with quasi-Fermi levels and carrier variables in step.
 struct CarrierState {
     std::unique_ptr<CalculationParameters> calc = std::make_unique<CalculationParameters>();

@@ -82,6 +82,37 @@ TEST(TridiagonalSolve, PotentialSystemMatchesDenseElimination) {
         EXPECT_NEAR(delta[k], expected[k], 1e-10 * (1.0 + std::fabs(expected[k]))) << k;
 }
 
+// Layers of unequal node counts, one to five of them: the potential's solve is the dense one, and
+// every row (the interface rows with their interface coefficient) is left with 1 as its largest
+// magnitude.
+TEST(TridiagonalSolve, PotentialSystemOfUnequalLayersMatchesDenseEliminationAndIsScaled) {
+    const int sizes[] = {3, 7, 4, 9, 5};
+    for (int layers = 1; layers <= 5; ++layers) {
+        Layout lay(layers, 1);
+        int first = 0;
+        for (int l = 0; l < layers; ++l) {
+            lay.cv->mesh.firstPoint[l] = first;
+            lay.cv->mesh.lastPoint[l] = first + sizes[l] - 1;
+            first += sizes[l];
+        }
+        lay.cv->mesh.N = first;
+        const int N = first;
+        System s(lay);
+        const std::vector<double> expected = DenseSolve(s.Dense(lay), s.F);
+        std::vector<double> delta(N);
+        ASSERT_EQ(calculate_dc_delta_psi(*lay.cv, s.J, s.extra, s.F, delta), 0) << layers;
+        for (int k = 0; k < N; ++k)
+            EXPECT_NEAR(delta[k], expected[k], 1e-10 * (1.0 + std::fabs(expected[k]))) << layers << " " << k;
+        for (int k = 0; k < N; ++k) {
+            double largest =
+                std::max({std::fabs(s.J[k][0]), std::fabs(s.J[k][1]), std::fabs(s.J[k][2]), std::fabs(s.F[k])});
+            for (int l = 0; l + 1 < layers; ++l)
+                if (k == lay.cv->mesh.lastPoint[l]) largest = std::max(largest, std::fabs(s.extra[l]));
+            EXPECT_DOUBLE_EQ(largest, 1.0) << layers << " " << k;
+        }
+    }
+}
+
 TEST(TridiagonalSolve, ScalingARowChangesNothing) {
     Layout lay(2, 15);
     System a(lay), b(lay);
