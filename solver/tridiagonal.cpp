@@ -43,26 +43,8 @@ VELDO_VECTOR_CLONES void ScaleRows(std::array<double, 3>* rows, double* F, int N
 // A pivot the elimination can divide by.
 bool Usable(double pivot) { return pivot != 0.0 && std::isfinite(pivot); }
 
-// The scans below test four entries at a time over the whole range and look for the first entry
-// only where some lane found one (rarely): x - x is 0 for a finite x and not a number otherwise.
-[[gnu::always_inline]] inline bool AnyLane(QuadMask m) { return ((m[0] | m[1]) | (m[2] | m[3])) != 0; }
-
-// Index of the first of N entries that is not a finite number, or -1.
-VELDO_VECTOR_CLONES int FirstNonFinite(const double* x, int N) {
-    QuadMask found = {0, 0, 0, 0};
-    int k = 0;
-    for (; k + 4 <= N; k += 4) {
-        const Quad v = Load4(x + k);
-        found |= (v - v) != Broadcast(0.0);
-    }
-    if (AnyLane(found)) k = 0;
-    for (; k < N; ++k)
-        if (!std::isfinite(x[k])) return k;
-    return -1;
-}
-
 // Index of the first entry of the solution that is not a finite number, or -1.
-int FirstNonFinite(const std::vector<double>& delta, int N) { return FirstNonFinite(delta.data(), N); }
+int FirstNonFinite(const std::vector<double>& delta, int N) { return ::FirstNonFinite(delta.data(), N); }
 
 // Share of the magnitudes a sum of residues is formed from at or below which the sum is rounding.
 constexpr double kUnresolvedSum = 8.0 * std::numeric_limits<double>::epsilon();
@@ -153,22 +135,6 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
 // Relative difference of two pivots beyond which the plain elimination has lost a tie.
 constexpr double kLostTie = 1e-6;
 
-// The first of the first N rows whose plain pivot differs from the one-sign one by more than
-// kLostTie of it, or -1 (a pivot that is not a number differs from none).
-VELDO_VECTOR_CLONES int FirstLostTie(const double* plain, const double* tied, int N) {
-    const QuadMask sign = {1LL << 63, 1LL << 63, 1LL << 63, 1LL << 63};
-    const auto magnitude = [&](Quad v) { return reinterpret_cast<Quad>(reinterpret_cast<QuadMask>(v) & ~sign); };
-    QuadMask found = {0, 0, 0, 0};
-    int k = 0;
-    for (; k + 4 <= N; k += 4) {
-        const Quad t = Load4(tied + k);
-        found |= magnitude(Load4(plain + k) - t) > Broadcast(kLostTie) * magnitude(t);
-    }
-    if (AnyLane(found)) k = 0;
-    for (; k < N; ++k)
-        if (std::fabs(plain[k] - tied[k]) > kLostTie * std::fabs(tied[k])) return k;
-    return -1;
-}
 
 // Ratio of the two solutions' largest updates beyond which the larger rests on rounding.
 constexpr double kUndeterminedLevel = 1e3;
@@ -187,6 +153,46 @@ double LargestMagnitude(const Values& values, int N) {
 }
 
 }  // namespace
+
+namespace {
+
+[[gnu::always_inline]] inline bool AnyLane(QuadMask m) { return ((m[0] | m[1]) | (m[2] | m[3])) != 0; }
+
+// The magnitude of each lane, as std::fabs gives it.
+[[gnu::always_inline]] inline Quad Magnitudes(Quad v) {
+    const QuadMask sign = {1LL << 63, 1LL << 63, 1LL << 63, 1LL << 63};
+    return reinterpret_cast<Quad>(reinterpret_cast<QuadMask>(v) & ~sign);
+}
+
+}  // namespace
+
+// The scans test four entries at a time over the whole range and look for the first entry only
+// where some lane found one (rarely): x - x is 0 for a finite x and not a number otherwise.
+VELDO_VECTOR_CLONES int FirstNonFinite(const double* x, int N) {
+    QuadMask found = {0, 0, 0, 0};
+    int k = 0;
+    for (; k + 4 <= N; k += 4) {
+        const Quad v = Load4(x + k);
+        found |= (v - v) != Broadcast(0.0);
+    }
+    if (AnyLane(found)) k = 0;
+    for (; k < N; ++k)
+        if (!std::isfinite(x[k])) return k;
+    return -1;
+}
+
+VELDO_VECTOR_CLONES int FirstLostTie(const double* plain, const double* tied, int N) {
+    QuadMask found = {0, 0, 0, 0};
+    int k = 0;
+    for (; k + 4 <= N; k += 4) {
+        const Quad t = Load4(tied + k);
+        found |= Magnitudes(Load4(plain + k) - t) > Broadcast(kLostTie) * Magnitudes(t);
+    }
+    if (AnyLane(found)) k = 0;
+    for (; k < N; ++k)
+        if (std::fabs(plain[k] - tied[k]) > kLostTie * std::fabs(tied[k])) return k;
+    return -1;
+}
 
 namespace {
 std::string lastDiagnostic;

@@ -53,6 +53,13 @@ private:
 };
 long SolvesLostTieBeforeNegativeTie();
 
+// Index of the first of N entries that is not a finite number, or -1.
+int FirstNonFinite(const double* x, int N);
+// The first of the first N rows whose plain pivot differs from the one-sign one by more than 1e-6
+// of it, where the plain elimination has lost a weak tie; or -1 (a pivot that is not a number
+// differs from none).
+int FirstLostTie(const double* plain, const double* tied, int N);
+
 // The one failure exit of the linear solves: keeps the diagnostic text and returns -1. Nothing
 // is shown.
 int LUDecompositionError(const std::string& text);

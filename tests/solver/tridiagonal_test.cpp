@@ -245,6 +245,38 @@ TEST(TridiagonalSolve, NonFiniteSolutionFails) {
     }
 }
 
+// The scans of a carrier solve find the first entry that is not finite, and the first row whose
+// plain pivot has lost the one-sign pivot's tie (a relative difference above 1e-6), wherever it
+// stands, at any count (lanes of four and the entries left over); a later one changes nothing.
+TEST(TridiagonalSolve, ScansFindTheFirstNonFiniteEntryAndTheFirstLostTieAtEveryPlace) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    for (int N = 0; N <= 11; ++N) {
+        std::vector<double> x(N), plain(N), tied(N);
+        for (int k = 0; k < N; ++k) {
+            x[k] = (k % 2 == 0 ? 1.0 : -1.0) * std::pow(10.0, 3 * k - 15);
+            tied[k] = x[k];
+            plain[k] = tied[k] * (1.0 + 0.5e-6);  // within the rounding allowed
+        }
+        EXPECT_EQ(FirstNonFinite(x.data(), N), -1) << N;
+        EXPECT_EQ(FirstLostTie(plain.data(), tied.data(), N), -1) << N;
+        for (int at = 0; at < N; ++at) {
+            for (const double bad : {inf, -inf, nan}) {
+                std::vector<double> y = x;
+                y[at] = bad;
+                if (at + 2 < N) y[at + 2] = nan;
+                EXPECT_EQ(FirstNonFinite(y.data(), N), at) << N << " " << at;
+            }
+            std::vector<double> p = plain;
+            p[at] = tied[at] * (1.0 - 2e-6);
+            if (at + 1 < N) p[at + 1] = -tied[at + 1];
+            EXPECT_EQ(FirstLostTie(p.data(), tied.data(), N), at) << N << " " << at;
+            std::vector<double> q = plain;
+            q[at] = nan;  // a pivot that is not a number differs from none
+            EXPECT_EQ(FirstLostTie(q.data(), tied.data(), N), -1) << N << " " << at;
+        }
+    }
+}
+
 // A closed box (no contact recombination) whose rows sum to zero: singular, but a zero residue has
 // the zero update.
 TEST(TridiagonalSolve, ZeroResidueOfASingularCarrierSystemGivesZeroUpdate) {
