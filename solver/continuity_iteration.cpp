@@ -13,6 +13,7 @@
 #include "solver/clamping.h"
 #include "solver/continuity.h"
 #include "solver/envelope_solve.h"
+#include "solver/matrix_kit.h"
 #include "solver/solver_counters.h"
 #include "solver/sparse_elements.h"
 #include "solver/term_updates.h"
@@ -161,7 +162,7 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
             result = -1;
             break;
         }
-        for (int i = 0; i < N; ++i) D[i] *= damping;
+        ScaleEntries(D.data(), damping, N);
         int trials = 0;
         std::copy_n(level.begin(), N, before.begin());
         if (bracketing) SetCarrierLevelStepScale(scale);

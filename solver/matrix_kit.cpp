@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "model/quad_lanes.h"
+#include "physics/vector_clones.h"
+
 namespace {
 
 std::size_t Count(int n) { return static_cast<std::size_t>(std::max(n, 0)); }
@@ -15,3 +18,15 @@ uv_trimatrix::uv_trimatrix(int n) : diagonal(Count(n)), lower(Count(n)), upper(C
 Phiuv_trimatrix::Phiuv_trimatrix(int n) : diagonal(Count(n)), lower(Count(n)), upper(Count(n)) {}
 trimatrix::trimatrix(int n) : rows_(Count(n)) {}
 
+
+VELDO_VECTOR_CLONES void ScaleEntries(double* x, double f, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) Store4(x + i, Load4(x + i) * Broadcast(f));
+    for (; i < n; ++i) x[i] *= f;
+}
+
+VELDO_VECTOR_CLONES void AddEntries(double* x, const double* y, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) Store4(x + i, Load4(x + i) + Load4(y + i));
+    for (; i < n; ++i) x[i] += y[i];
+}

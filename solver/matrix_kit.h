@@ -59,6 +59,11 @@ private:
 // The small operations are defined here, inline: a block solve keeps its blocks in registers
 // instead of passing them through memory to calls. Every product is summed from the left in
 // index order, as the block solves' results depend on it to the last bit.
+// The first n entries of x times f, and x plus y entry by entry: each entry as the scalar
+// operation forms it (four at a time).
+void ScaleEntries(double* x, double f, int n);
+void AddEntries(double* x, const double* y, int n);
+
 inline vector_2x1 subtract_2x1(const vector_2x1& a, const vector_2x1& b) { return {a[0] - b[0], a[1] - b[1]}; }
 
 inline vector_3x1 subtract_3x1(const vector_3x1& a, const vector_3x1& b) {

@@ -72,16 +72,16 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
         }
         M = MaximumAbsoluteValue(update.data(), N);
         if (M <= s.termination_psi) {
-            for (int k = 0; k < N; ++k) cv.psi[k] += update[k];
+            AddEntries(cv.psi.data(), update.data(), N);
             update_psivar(cv);
             break;
         }
-        for (int k = 0; k < N; ++k) update[k] *= s.damping_psi;
+        ScaleEntries(update.data(), s.damping_psi, N);
         cv.max_dpsi = ApplyClamping(update.data(), N, s, i, KIND_PSI);
         int trials = 0;
         BacktrackingNewtonStep(update.data(), cv, KIND_PSI, &trials);
         if (steps != nullptr) *steps += trials;
-        for (int k = 0; k < N; ++k) cv.psi[k] += update[k];
+        AddEntries(cv.psi.data(), update.data(), N);
         update_psivar(cv);
     }
     cv.iter_psi = i;

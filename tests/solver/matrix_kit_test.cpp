@@ -3,12 +3,32 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "solver/matrix_kit.h"
 
 namespace {
 
 const matrix_3x3 kM = {{{1, 2, 3}, {0, 1, 4}, {5, 6, 0}}};
+
+// Each of the first n entries scaled or summed as one double by another, at any count (lanes of
+// four and the entries left over); nothing past n is touched.
+TEST(MatrixKit, EntriesAreScaledAndAddedOneByOneUpToTheirCount) {
+    for (int n = 0; n <= 11; ++n) {
+        std::vector<double> x(n + 2), y(n + 2);
+        for (int i = 0; i < n + 2; ++i) {
+            x[i] = std::ldexp(1.0 + i / 3.0, i - 5) * (i % 2 == 0 ? 1.0 : -1.0);
+            y[i] = 0.1 * (i + 1);
+        }
+        std::vector<double> scaled = x, summed = x;
+        ScaleEntries(scaled.data(), 0.3, n);
+        AddEntries(summed.data(), y.data(), n);
+        for (int i = 0; i < n + 2; ++i) {
+            EXPECT_EQ(scaled[i], i < n ? x[i] * 0.3 : x[i]) << n << " " << i;
+            EXPECT_EQ(summed[i], i < n ? x[i] + y[i] : x[i]) << n << " " << i;
+        }
+    }
+}
 
 TEST(MatrixKit, MinorsAndInverseOfTheThreeByThreeExample) {
     EXPECT_EQ(determinant_3x3(kM), 1.0);
