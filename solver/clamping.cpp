@@ -41,6 +41,30 @@ VELDO_VECTOR_CLONES double MaximumAbsoluteValue(const double* values, int count)
     return largest;
 }
 
+// The largest magnitude four nodes at a time, then its first node.
+VELDO_VECTOR_CLONES void LargestChange(const double* level, const double* before, int N, int& node, double& largest) {
+    const QuadMask sign = {1LL << 63, 1LL << 63, 1LL << 63, 1LL << 63};
+    Quad lanes = Broadcast(0.0);
+    int i = 0;
+    for (; i + 4 <= N; i += 4) {
+        const Quad m = reinterpret_cast<Quad>(reinterpret_cast<QuadMask>(Load4(level + i) - Load4(before + i)) & ~sign);
+        lanes = lanes < m ? m : lanes;
+    }
+    double M = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    for (; i < N; ++i) M = std::max(M, std::fabs(level[i] - before[i]));
+    node = 0;
+    largest = 0.0;
+    if (!(M > 0.0)) return;
+    for (i = 0; i < N; ++i) {
+        const double d = level[i] - before[i];
+        if (std::fabs(d) == M) {
+            node = i;
+            largest = d;
+            return;
+        }
+    }
+}
+
 double ClampOfIteration(const ConvergenceParameters& s, int iteration, int kind) {
     const double final = FinalClamp(s, kind);
     if (iteration < s.clamp_rampsteps && s.clamp_rampsteps > 0)

@@ -14,6 +14,11 @@ constexpr int KIND_HOLES = 1;
 // The largest |values[i]| of the first `count` entries; 0 when count <= 0.
 double MaximumAbsoluteValue(const double* values, int count);
 
+// The node of the largest change from `before` to `level` over the first N nodes (the first such
+// node; 0 where every change is zero) and that change with its sign. A change that is not a number
+// is passed over.
+void LargestChange(const double* level, const double* before, int N, int& node, double& largest);
+
 // The clamp of iteration `iteration` (0-based) for `kind`: from `clamp_start` down to the kind's
 // final clamp over `clamp_rampsteps` iterations.
 double ClampOfIteration(const ConvergenceParameters& settings, int iteration, int kind);

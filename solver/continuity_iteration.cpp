@@ -172,13 +172,7 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
         {
             int node = 0;
             double largest = 0.0;
-            for (int i = 0; i < N; ++i) {
-                const double d = level[i] - before[i];
-                if (std::fabs(d) > std::fabs(largest)) {
-                    largest = d;
-                    node = i;
-                }
-            }
+            LargestChange(level.data(), before.data(), N, node, largest);
             const bool reversed = lastNode >= 0 && (level[lastNode] - before[lastNode]) * lastChange < 0.0;
             *reversals = reversed ? *reversals + 1 : 0;
             reversalWindow.Record(reversed);

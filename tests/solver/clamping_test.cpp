@@ -104,6 +104,35 @@ TEST(Clamping, MaximumAbsoluteValueAtEveryPlaceOfEveryCount) {
     }
 }
 
+// The node of the largest change is the first node where the change's magnitude is largest, at
+// any count, with the change's sign; changes that are not numbers are passed over; no change at all
+// gives node 0 and a change of 0.
+TEST(Clamping, LargestChangeIsTheFirstNodeOfTheLargestMagnitude) {
+    const double nan = std::nan("");
+    for (int count = 1; count <= 11; ++count) {
+        const std::vector<double> before(count, 2.0);
+        for (int at = 0; at < count; ++at) {
+            std::vector<double> level(count);
+            for (int i = 0; i < count; ++i) level[i] = 2.0 + (i % 2 == 0 ? 0.25 : -0.25);
+            for (int i = 1; i < count; i += 3)
+                if (i != at) level[i] = nan;
+            level[at] = at % 2 == 0 ? 1.5 : 2.5;  // a change of -0.5 or +0.5
+            for (int later = at + 1; later < count; ++later)
+                if (std::isnan(level[later]) == false) level[later] = 2.5;  // as large, further on
+            int node = -1;
+            double largest = 0.0;
+            LargestChange(level.data(), before.data(), count, node, largest);
+            EXPECT_EQ(node, at) << count << " " << at;
+            EXPECT_EQ(largest, at % 2 == 0 ? -0.5 : 0.5) << count << " " << at;
+        }
+        int node = -1;
+        double largest = 1.0;
+        LargestChange(before.data(), before.data(), count, node, largest);
+        EXPECT_EQ(node, 0) << count;
+        EXPECT_EQ(largest, 0.0) << count;
+    }
+}
+
 // A small state of 5 nodes with quasi-Fermi levels and carrier variables in step.
 struct CarrierState {
     std::unique_ptr<CalculationParameters> calc = std::make_unique<CalculationParameters>();
