@@ -26,10 +26,44 @@ namespace {
     return std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(f) ? firstNan : s;
 }
 
+// The magnitude of each lane, as std::fabs gives it.
+[[gnu::always_inline]] inline Quad Magnitudes(Quad v) {
+    const QuadMask sign = {1LL << 63, 1LL << 63, 1LL << 63, 1LL << 63};
+    return reinterpret_cast<Quad>(reinterpret_cast<QuadMask>(v) & ~sign);
+}
+
 // Each of the first N rows and its residue divided by the row's scale; an empty row (scale 0) is
 // divided by 1, which leaves it as it is, so its zero pivot fails the elimination.
+// Rows are taken four at a time, entry e of the four rows in the lanes of one value: each lane
+// forms its row's scale and quotients as the scalar operations do (a largest magnitude is the same
+// in any order). Four rows of which one has a sum that is not a number, and the rows left over, go
+// row by row.
 VELDO_VECTOR_CLONES void ScaleRows(std::array<double, 3>* rows, double* F, int N) {
-    for (int k = 0; k < N; ++k) {
+    int k = 0;
+    for (; k + 4 <= N; k += 4) {
+        std::array<double, 3>* r = rows + k;
+        const Quad a = {r[0][0], r[1][0], r[2][0], r[3][0]};
+        const Quad b = {r[0][1], r[1][1], r[2][1], r[3][1]};
+        const Quad c = {r[0][2], r[1][2], r[2][2], r[3][2]};
+        const Quad f = Load4(F + k);
+        const Quad sum = ((a + b) + c) + f;
+        const QuadMask unordered = sum != sum;
+        if (((unordered[0] | unordered[1]) | (unordered[2] | unordered[3])) != 0) [[unlikely]]
+            break;
+        const Quad ma = Magnitudes(a), mb = Magnitudes(b), mc = Magnitudes(c), mf = Magnitudes(f);
+        Quad s = ma < mb ? mb : ma;
+        s = s < mc ? mc : s;
+        s = s < mf ? mf : s;
+        const Quad d = s == Broadcast(0.0) ? Broadcast(1.0) : s;
+        const Quad qa = a / d, qb = b / d, qc = c / d;
+        for (int j = 0; j < 4; ++j) {
+            r[j][0] = qa[j];
+            r[j][1] = qb[j];
+            r[j][2] = qc[j];
+        }
+        Store4(F + k, f / d);
+    }
+    for (; k < N; ++k) {
         double* row = rows[k].data();
         const double s = RowScale(row[0], row[1], row[2], F[k]);
         const double d = s == 0.0 ? 1.0 : s;
@@ -157,12 +191,6 @@ double LargestMagnitude(const Values& values, int N) {
 namespace {
 
 [[gnu::always_inline]] inline bool AnyLane(QuadMask m) { return ((m[0] | m[1]) | (m[2] | m[3])) != 0; }
-
-// The magnitude of each lane, as std::fabs gives it.
-[[gnu::always_inline]] inline Quad Magnitudes(Quad v) {
-    const QuadMask sign = {1LL << 63, 1LL << 63, 1LL << 63, 1LL << 63};
-    return reinterpret_cast<Quad>(reinterpret_cast<QuadMask>(v) & ~sign);
-}
 
 }  // namespace
 

@@ -173,6 +173,50 @@ TEST(TridiagonalSolve, CarrierRowsAreEachDividedByTheirLargestMagnitude) {
     }
 }
 
+// The same at every row count from 1 to 11 with the special row at every place (rows are scaled
+// four at a time, the rest one by one): an empty row, one whose largest entry is the residue, one
+// with infinities of both signs, one with an entry that is not a number.
+TEST(TridiagonalSolve, CarrierRowsAreScaledAsTheirOwnAtEveryPlaceAndCount) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    for (int n = 1; n <= 11; ++n) {
+        for (int at = 0; at < n; ++at) {
+            for (int kind = 0; kind < 4; ++kind) {
+                trimatrix J(n);
+                std::vector<double> F(n), delta(n);
+                for (int k = 0; k < n; ++k) {
+                    const double size = std::pow(10.0, (k * 7) % 13 - 6);
+                    J[k] = {-size * (1.0 + 0.1 * (k % 3)), size * (4.0 + 0.3 * (k % 5)), -size * 1.5};
+                    F[k] = size * std::sin(0.3 * k + 0.1);
+                }
+                if (kind == 0) J[at] = {0.0, 0.0, 0.0}, F[at] = 0.0;
+                if (kind == 1) F[at] = -9.0 * std::fabs(J[at][1]);
+                if (kind == 2) J[at] = {inf, 1.0, -inf};
+                if (kind == 3) J[at][1] = nan;
+                const trimatrix J0 = J;
+                const std::vector<double> F0 = F;
+                Layout lay(1, n);
+                calculate_dc_delta_u_or_v(*lay.cv, J, F, delta);
+                for (int k = 0; k < n; ++k) {
+                    const double scale =
+                        std::max({std::fabs(J0[k][0]), std::fabs(J0[k][1]), std::fabs(J0[k][2]), std::fabs(F0[k])});
+                    for (int e = 0; e < 4; ++e) {
+                        const double before = e < 3 ? J0[k][e] : F0[k];
+                        const double after = e < 3 ? J[k][e] : F[k];
+                        if (kind == 3 && k == at)
+                            EXPECT_TRUE(std::isnan(after)) << n << " " << at << " " << e;
+                        else if (kind == 0 && k == at)
+                            EXPECT_EQ(after, 0.0) << n << " " << at << " " << e;
+                        else
+                            EXPECT_TRUE(same(after, before / scale))
+                                << n << " " << at << " kind " << kind << " row " << k << " entry " << e;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(TridiagonalSolve, CarrierSystemMatchesDenseElimination) {
     Layout lay(1, 40);
     System s(lay);
