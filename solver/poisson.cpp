@@ -5,6 +5,7 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/quad_lanes.h"
 #include "physics/vector_clones.h"
 #include "solver/mesh_constants.h"
 
@@ -103,8 +104,17 @@ template <bool withF, bool withJ>
     const auto& coefficients = KeptCoefficients().Of(p);
     NodeValues rho;
     NodeValues drho;
-    for (int k = 0; k < N; ++k) {
-        // p - n + Nd - Na + defect charge, and its derivative to the potential of the node.
+    // p - n + Nd - Na + defect charge, and its derivative to the potential of the node: four nodes
+    // at a time (each lane the scalar operations), then the nodes left over.
+    int k = 0;
+    for (; k + 4 <= N; k += 4) {
+        const Quad holes = Load4(&calc.p0_x[k]) * (Load4(&cv.v[k]) + Broadcast(cv.ap)) * Load4(&cv.exp_min_psi[k]);
+        const Quad electrons = Load4(&calc.n0_x[k]) * (Load4(&cv.u[k]) + Broadcast(cv.an)) * Load4(&cv.exp_psi[k]);
+        if constexpr (withF)
+            Store4(&rho[k], holes - electrons + Load4(&calc.Ndop_x[k]) + Load4(&cv.dc_total.rho[k]));
+        if constexpr (withJ) Store4(&drho[k], Load4(&cv.dc_total.drho_dpsi[k]) - holes - electrons);
+    }
+    for (; k < N; ++k) {
         const double holes = calc.p0_x[k] * (cv.v[k] + cv.ap) * cv.exp_min_psi[k];
         const double electrons = calc.n0_x[k] * (cv.u[k] + cv.an) * cv.exp_psi[k];
         if constexpr (withF) rho[k] = holes - electrons + calc.Ndop_x[k] + cv.dc_total.rho[k];
