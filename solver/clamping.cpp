@@ -145,7 +145,8 @@ int clamping_u_or_v(CalculationVariables& cv, const double* update, double /*cla
     const bool electrons = kind == KIND_ELECTRONS;
     const double& record = electrons ? cv.max_dEFn : cv.max_dEFp;
     const double tolerance = electrons ? s.termination_Fn : s.termination_Fp;
-    std::array<double, MAX_NUM_MESHPOINTS> d{};  // on the stack: nothing allocated per step
+    // On the stack: nothing allocated per step. CarrierLevelChange writes each of the N entries read.
+    std::array<double, MAX_NUM_MESHPOINTS> d;
     CarrierLevelChange(cv, update, kind, iteration, d.data());
     if (carrierLevelStepScale != 1.0) {
         const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
