@@ -5,6 +5,7 @@
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
 #include "model/generation_parameters.h"
+#include "model/quad_lanes.h"
 #include "model/run_flags.h"
 #include "physics/band_to_band_tunnelling.h"
 #include "physics/vector_clones.h"
@@ -220,9 +221,38 @@ void AddSlope(const Carrier& c, double omega, int k, trimatrix& J) {
     if (slope != 0.0) J[k][1] += omega * slope;
 }
 
+// The residue and Jacobian rows of interior nodes j .. j + 3 of a layer of mean mobility Dlayer, each
+// lane the scalar operations of the loop in Evaluate (the flux quotient of the interval before a
+// node formed by the same expression as the one carried there).
+[[gnu::always_inline]] inline void InteriorRowsOfFourNodes(const Carrier& c, const NodeArray& diff, double Dlayer, int j,
+                                                           trimatrix& J, std::vector<double>& F) {
+    const auto& h = c.cv.mesh.h;
+    const Quad fourD = Broadcast(4.0 * Dlayer), twoD = Broadcast(2.0 * Dlayer);
+    const Quad hBefore = Load4(&h[j - 1]), hHere = Load4(&h[j]);
+    const Quad Dj = Load4(&c.D[j]);
+    const Quad b = hBefore + hHere;
+    const Quad lower = (Load4(&c.D[j - 1]) + Dj) / fourD * b / hBefore;
+    const Quad upper = (Dj + Load4(&c.D[j + 1])) / fourD * b / hHere;
+    const Quad alpha = lower * Load4(&c.lambda[j]);
+    const Quad beta = upper * Load4(&c.mu[j + 1]);
+    const Quad K = Load4(&c.P[j]) * Load4(&c.E[j]);
+    const Quad omega = b / (twoD * K);
+    const Quad G = c.cv.gp != nullptr ? Load4(&c.cv.gp->G[j]) : Broadcast(0.0);
+    const Quad V = Load4(&c.Bin[j]) - Load4(&c.Bout[j]) - (Load4(&c.T[j]) - Load4(&c.T[j - 1])) -
+                   (b / 2.0) * (Load4(&c.cv.dc_total.rec[j]) - G);
+    const Quad next = Load4(&diff[j + 1]);
+    const Quad reversed = next != Broadcast(0.0) ? -next : Load4(&c.w[j + 1]) - Load4(&c.w[j]);
+    Store4(&F[j], omega * V + alpha * Load4(&diff[j]) + beta * reversed);
+    const Quad middle = alpha + beta + b * b * Load4(&c.r[j]) / (fourD * K);
+    for (int l = 0; l < 4; ++l) {
+        J[j + l] = {-alpha[l], middle[l], -beta[l]};
+        AddSlope(c, omega[l], j + l, J);
+    }
+}
+
 // `given` holds the interval differences when the caller formed them; without `interiors` the rows
 // of the interior nodes of the layers are left to the caller.
-void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, ContinuityRows* rows = nullptr,
+VELDO_VECTOR_CLONES void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, ContinuityRows* rows = nullptr,
               const NodeArray* given = nullptr, bool interiors = true) {
     const CalculationVariables& cv = c.cv;
     const MeshData& m = cv.mesh;
@@ -276,8 +306,12 @@ void Evaluate(const Carrier& c, trimatrix* J, std::vector<double>* F, Continuity
         const double Dlayer = LayerMobility(c, m, i);
         // The mobility quotient of an interval, (D[j] + D[j+1]) / (4 Dlayer), serves the upper factor
         // of node j and the lower factor of node j + 1 (the factors as LowerFactor and UpperFactor form them).
-        double quotient = fi + 1 < li ? (c.D[fi] + c.D[fi + 1]) / (4.0 * Dlayer) : 0.0;
-        for (int j = fi + 1; interiors && j < li; ++j) {
+        int first = fi + 1;
+        // Four nodes at a time where both the residue and the Jacobian alone are asked for.
+        if (interiors && F != nullptr && J != nullptr && rows == nullptr)
+            for (; first + 4 <= li; first += 4) InteriorRowsOfFourNodes(c, diff, Dlayer, first, *J, *F);
+        double quotient = first < li ? (c.D[first - 1] + c.D[first]) / (4.0 * Dlayer) : 0.0;
+        for (int j = first; interiors && j < li; ++j) {
             const double b = h[j - 1] + h[j];
             const double lower = quotient * b / h[j - 1];
             quotient = (c.D[j] + c.D[j + 1]) / (4.0 * Dlayer);

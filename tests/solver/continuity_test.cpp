@@ -202,6 +202,46 @@ TEST_P(Continuity, OnePassGivesTheSeparateResults) {
     }
 }
 
+// The residue with the Jacobian in one pass (four interior nodes at a time) gives every residue and
+// Jacobian entry of the separate calls to the bit (a +0 and a -0 count as different), with a
+// generation and intraband tunnel currents in the rows.
+TEST_P(Continuity, ResidueWithJacobianIsTheSeparateResultsToTheBit) {
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    for (int k = 0; k < N; ++k) {
+        SetCarrier(KIND_ELECTRONS, k, std::exp(0.3 * std::sin(3.0 * cv.mesh.x[k])) - cv.an);
+        SetCarrier(KIND_HOLES, k, std::exp(-0.2 * std::cos(2.0 * cv.mesh.x[k])) - cv.ap);
+    }
+    UpdateAllRecombination(cv, 2);
+    if (cv.gp == nullptr) cv.gp = dev->gen.get();
+    for (int k = 0; k < N; ++k) {
+        cv.gp->G[k] = 0.5 * std::fabs(cv.dc_total.rec[k]) * (1.0 + std::sin(0.7 * k));
+        if (k + 1 < N) {
+            cv.Jn_tunnel[k] = 1e-3 * std::sin(1.3 * k);
+            cv.Jp_tunnel[k] = 1e-3 * std::cos(0.9 * k);
+        }
+    }
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
+        SCOPED_TRACE(kind);
+        trimatrix J(N), Jone(N);
+        std::vector<double> F(N), Fone(N);
+        if (kind == KIND_ELECTRONS) {
+            calculate_dc_jacobian_u(cv, J);
+            calculate_dc_residue_u(cv, F);
+            calculate_dc_jacobian_and_residue_u(cv, Jone, Fone);
+        } else {
+            calculate_dc_jacobian_v(cv, J);
+            calculate_dc_residue_v(cv, F);
+            calculate_dc_jacobian_and_residue_v(cv, Jone, Fone);
+        }
+        for (int k = 0; k < N; ++k) {
+            EXPECT_EQ(bits(Fone[k]), bits(F[k])) << "node " << k;
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(bits(Jone[k][c]), bits(J[k][c])) << "node " << k << " column " << c;
+        }
+    }
+}
+
 // Both carriers in one call: every residue, Jacobian entry and handed-on coefficient is the one the
 // single-carrier call forms, to the bit (a +0 and a -0 count as different), with and without the
 // half-box terms of the boundary rows.
