@@ -131,7 +131,25 @@ template <bool withF, bool withJ>
             if constexpr (withJ) (*matrix)[f] = {-1.0, 1.0, 0.0};
         }
         const double lambda = schaal.poisson[i];
-        for (int j = f + 1; j < l; ++j) {
+        int first = f + 1;
+        if constexpr (withF && withJ) {
+            // Four interior nodes at a time, each lane the operations of the loop below.
+            for (; first + 4 <= l; first += 4) {
+                const int j = first;
+                const Quad b = Load4(&h[j - 1]) + Load4(&h[j]);
+                const Quad left = {coefficients[j][0], coefficients[j + 1][0], coefficients[j + 2][0],
+                                   coefficients[j + 3][0]};
+                const Quad right = {coefficients[j][1], coefficients[j + 1][1], coefficients[j + 2][1],
+                                    coefficients[j + 3][1]};
+                const Quad here = Load4(&psi[j]);
+                const Quad charge = Load4(&rho[j]) * b * b / (4.0 * lambda);
+                const Quad slope = Load4(&drho[j]) * b * b / (4.0 * lambda);
+                Store4(&(*residue)[j], charge + right * (Load4(&psi[j + 1]) - here) + left * (Load4(&psi[j - 1]) - here));
+                const Quad middle = (left + right) - slope;
+                for (int k = 0; k < 4; ++k) (*matrix)[j + k] = {-left[k], middle[k], -right[k]};
+            }
+        }
+        for (int j = first; j < l; ++j) {
             const double b = h[j - 1] + h[j];
             // Coefficients of the potential differences to the left and to the right neighbour.
             const double left = coefficients[j][0];
