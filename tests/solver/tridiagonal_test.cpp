@@ -180,6 +180,7 @@ TEST(TridiagonalSolve, CarrierRowsAreScaledAsTheirOwnAtEveryPlaceAndCount) {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
     const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
     for (int n = 1; n <= 11; ++n) {
+        Layout lay(1, n);
         for (int at = 0; at < n; ++at) {
             for (int kind = 0; kind < 4; ++kind) {
                 trimatrix J(n);
@@ -195,7 +196,6 @@ TEST(TridiagonalSolve, CarrierRowsAreScaledAsTheirOwnAtEveryPlaceAndCount) {
                 if (kind == 3) J[at][1] = nan;
                 const trimatrix J0 = J;
                 const std::vector<double> F0 = F;
-                Layout lay(1, n);
                 calculate_dc_delta_u_or_v(*lay.cv, J, F, delta);
                 for (int k = 0; k < n; ++k) {
                     const double scale =
