@@ -169,7 +169,6 @@ bool SolveTiedRows(const trimatrix& J, const std::vector<double>& F, double* del
 // Relative difference of two pivots beyond which the plain elimination has lost a tie.
 constexpr double kLostTie = 1e-6;
 
-
 // Ratio of the two solutions' largest updates beyond which the larger rests on rounding.
 constexpr double kUndeterminedLevel = 1e3;
 
@@ -186,10 +185,7 @@ double LargestMagnitude(const Values& values, int N) {
     return largest;
 }
 
-}  // namespace
-
-namespace {
-
+// Whether some lane of a comparison's result holds.
 [[gnu::always_inline]] inline bool AnyLane(QuadMask m) { return ((m[0] | m[1]) | (m[2] | m[3])) != 0; }
 
 }  // namespace
