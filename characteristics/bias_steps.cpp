@@ -386,10 +386,6 @@ struct WalkRetries {
         }
         stalledBefore = SolvesStalledOnNegligibleCurrent();
         if (rememberedScheme != nullptr && rememberedScheme->negligibleCurrentStop) negligibleStop.emplace();
-        swingsBefore = SolvesWithMeshSwing();
-        if (rememberedScheme != nullptr && rememberedScheme->refinedNodesKept) keptNodes.emplace();
-        limitsBefore = OuterLimitsReached();
-        if (rememberedScheme != nullptr && rememberedScheme->extrapolatedOuterIteration) extrapolated.emplace();
     }
 
     std::optional<CouplingSchemeFor> coupled;  // a scheme other than the chosen one
@@ -405,10 +401,6 @@ struct WalkRetries {
     long markedBefore = 0, refusedBefore = 0;
     std::optional<StopOnNegligibleCurrent> negligibleStop;
     long stalledBefore = 0;
-    std::optional<KeepRefinedNodes> keptNodes;
-    long swingsBefore = 0;
-    std::optional<ExtrapolatedOuterIteration> extrapolated;
-    long limitsBefore = 0;
     const long workAtStart;  // SolverWork() when the walk began
     const long budget;       // the work after which its retries stop
     int taken = 0;           // the retries taken so far
@@ -452,19 +444,11 @@ void TellRetry(const std::string& what, double V) {
 // for every failed run with a mark: the outer iteration can bring a minority boxed between band steps
 // back, at each of its iterations, to a state whose first run jumps to and fro over its level, and
 // each of these runs needs its own second run. The sweep's next walks keep that too.
-// Then, where a failed solve of the walk met a state that no sub-iteration moved any more and whose
-// every current was negligible (a blocked cell in the dark, its node currents the rounding of fluxes
-// many orders larger, which no current check can pass), the walk is made once more under the chosen
-// scheme from its own estimate with the outer iteration stopping on such a state; the sweep's next
-// walks keep it.
-// Where the walk fails with that stop as well and the mesh of a failed solve swung (its refinement
-// gave back the nodes the one before had added, again and again, so that the state never came to
-// rest), the walk is made once more with the stop and refinements that keep their nodes past the
-// minimum count; the sweep's next walks keep that too.
-// Last of all, where a solve of the walk ran to the outer limit, the walk is made once more under the
-// chosen scheme from its own estimate with the outer iteration moving its state on along a slow mode
-// that decays geometrically: a region shut in by band steps can make the whole state close in so
-// slowly that the limit ends it still converging. The sweep's next walks keep that too.
+// Last of all, where a failed solve of the walk met a state that no sub-iteration moved any more and
+// whose every current was negligible (a blocked cell in the dark, its node currents the rounding of
+// fluxes many orders larger, which no current check can pass), the walk is made once more under the
+// chosen scheme from its own estimate with the outer iteration stopping on such a state; the sweep's
+// next walks keep it.
 // These are the walk's stages of kLastTries (characteristics/last_tries.h), in its order.
 struct Retry {
     LastTry stage;
@@ -515,22 +499,6 @@ constexpr Retry kRetries[] = {
      [](WalkRetries& r) {
          ChosenSchemeOwnEstimate(r);
          r.negligibleStop.emplace();
-     }},
-    {LastTry::RefinementsKeepingNodes,
-     [](const WalkRetries& r, double, double) {
-         return r.negligibleStop.has_value() && !r.keptNodes.has_value() && SolvesWithMeshSwing() > r.swingsBefore;
-     },
-     [](WalkRetries& r) {
-         ChosenSchemeOwnEstimate(r);
-         r.keptNodes.emplace();
-     }},
-    {LastTry::ExtrapolatedOuterIteration,
-     [](const WalkRetries& r, double, double) {
-         return !r.extrapolated.has_value() && OuterLimitsReached() > r.limitsBefore;
-     },
-     [](WalkRetries& r) {
-         ChosenSchemeOwnEstimate(r);
-         r.extrapolated.emplace();
      }},
 };
 static_assert(InTableOrder(kRetries, [](const Retry& r) { return r.stage; }, LastTryScope::Walk));
@@ -632,8 +600,6 @@ void RememberWalk(const WalkRetries& r) {
     rememberedScheme->secondRuns = r.secondRuns.has_value();
     rememberedScheme->secondRunsInEveryRun = r.secondRuns.has_value() && r.inEveryRun;
     rememberedScheme->negligibleCurrentStop = r.negligibleStop.has_value();
-    rememberedScheme->refinedNodesKept = r.keptNodes.has_value();
-    rememberedScheme->extrapolatedOuterIteration = r.extrapolated.has_value();
     if (r.taken == 0) rememberedScheme->solvedWalkWork = std::max(rememberedScheme->solvedWalkWork, r.Work());
 }
 

@@ -58,16 +58,12 @@ public:
         secondRuns = false;
         secondRunsInEveryRun = false;
         negligibleCurrentStop = false;
-        refinedNodesKept = false;
-        extrapolatedOuterIteration = false;
     }
 
     int scheme = 0;                           // 0: the chosen scheme
     bool secondRuns = false;                  // whether a walk was carried only with second carrier runs
     bool secondRunsInEveryRun = false;        // and only with them for every failed run with a mark
     bool negligibleCurrentStop = false;       // ... only with the outer iteration's stop on a negligible current
-    bool refinedNodesKept = false;            // ... and only with refinements that keep their nodes
-    bool extrapolatedOuterIteration = false;  // ... only with the outer iteration's extrapolation
     // The work (Newton steps) of the costliest walk of the sweep that needed no retry; kept from one
     // branch to the next. A walk's retries stop once the walk has done a hundred times as much.
     long solvedWalkWork = 0;

@@ -34,9 +34,6 @@ constexpr double FRACTION_MAX = 0.999999999999999;
 constexpr double MAX_INSERTED = 5.0;
 constexpr int MAX_REMOVED_IN_ROW = 4;
 
-// Whether a refinement may only add nodes (see RefinementKeepsItsNodes).
-bool refinementKeepsNodes = false;
-
 // Ratio of two values: the larger magnitude over the smaller when they have the same sign, else
 // the minimum ratio B.
 double Ratio(double a, double b, double B) {
@@ -229,8 +226,7 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
                 if (parts > 0) changed = 1;
                 if (n + parts >= MAX_NUM_MESHPOINTS) return -1;
                 for (int k = 0; k <= parts; ++k) m.x[n++] = ((k + 1) * o.x[i] + (parts - k) * o.x[i - 1]) / (parts + 1);
-            } else if (!refinementKeepsNodes && r[i] * r[i + 1] <= B && removed < MAX_REMOVED_IN_ROW &&
-                       !initial.Holds(o.x[i])) {
+            } else if (r[i] * r[i + 1] <= B && removed < MAX_REMOVED_IN_ROW && !initial.Holds(o.x[i])) {
                 changed = 1;
                 ++removed;
                 r[i + 1] = r[i] * r[i + 1];
@@ -438,9 +434,6 @@ void SetSummedGeneration(GenerationParameters* record, SummedGenerationForm form
     summedRecord = record;
     summedForm = record != nullptr ? form : nullptr;
 }
-
-RefinementKeepsItsNodes::RefinementKeepsItsNodes() : before_(refinementKeepsNodes) { refinementKeepsNodes = true; }
-RefinementKeepsItsNodes::~RefinementKeepsItsNodes() { refinementKeepsNodes = before_; }
 
 int PointExists(const MeshData& mesh, int layer, double position) {
     if (layer < 0 || layer >= MAX_NUM_LAYERS) return 0;

@@ -29,22 +29,6 @@ int RecalculateIntervals(CalculationVariables& cv);
 using SummedGenerationForm = void (*)(CalculationVariables& cv, GenerationParameters& record);
 void SetSummedGeneration(GenerationParameters* record, SummedGenerationForm form);
 
-// While a `RefinementKeepsItsNodes` lives, a refinement subdivides intervals as always but removes
-// no node. Where the removal of the nodes one refinement added makes the next one add them again
-// (the state on the coarser mesh asks for them, the state on the finer one does not), the mesh and
-// the state swing between the two for good; a mesh that only grows comes to rest on the finer one,
-// which resolves the state at least as well. For a last try only.
-class RefinementKeepsItsNodes {
-public:
-    RefinementKeepsItsNodes();
-    ~RefinementKeepsItsNodes();
-    RefinementKeepsItsNodes(const RefinementKeepsItsNodes&) = delete;
-    RefinementKeepsItsNodes& operator=(const RefinementKeepsItsNodes&) = delete;
-
-private:
-    bool before_;
-};
-
 // Puts back `earlier`, a mesh of the state before a refinement (the same layers beginning and
 // ending at the same positions), carrying the state onto it as a refinement does. Returns 1 when
 // installed, -1 when `earlier` does not fit the state (the state is untouched).

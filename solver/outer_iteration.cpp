@@ -143,10 +143,6 @@ bool balancingFloatingRegion = false;
 
 bool negligibleCurrentStop = false;
 long stalledOnNegligibleCurrent = 0;
-// Whether refinements past the minimum count keep their nodes, and how many solves met a swing of
-// the mesh (see KeepRefinedNodes).
-bool refinedNodesKept = false;
-long meshSwings = 0;
 // Share of the absolute current tolerance below which a current counts as negligible.
 constexpr double kNegligibleShare = kNegligibleCurrentShare;
 
@@ -443,81 +439,9 @@ void SearchDriftingRegion(CalculationVariables& cv) {
     cv.iter_all = -1;
 }
 
-// The extrapolation of a slowly converging outer iteration (see ExtrapolatedOuterIteration): whether
-// it is on, how many solves ended at the outer limit, and the levels of the last two snapshots.
-bool outerExtrapolation = false;
-long outerLimitsReached = 0;
 // The solves under Gummel iterations before the coupling whose coupled iteration failed.
 long switchOversFailed = 0;
 long cyclingRunsEnded = 0;
-constexpr int kExtrapolationSpan = 25;        // outer iterations between two snapshots
-constexpr double kLargestContraction = 0.95;  // of a span: at most 19 spans' changes in one jump
-constexpr double kLargestJump = 8.0;          // kT, at any node and in any level
-struct Snapshots {
-    std::array<NodeLevels, 2> levels;
-    int later = 0;  // the index of the later snapshot in `levels`
-    std::array<double, MAX_NUM_MESHPOINTS> x;
-    int N = 0;
-    int count = 0;  // 0, 1 (`later` holds one) or 2 (both)
-};
-Snapshots snapshots;
-
-// At the end of an outer iteration of a span's length: where the last two spans changed the state
-// in one direction, the second by a factor q below one of the first (a single mode decaying
-// geometrically), the state is moved on by what the iteration would still add along that mode,
-// the second span's change times q / (1 - q). Returns true when it moved the state.
-bool ExtrapolateOuterIteration(CalculationVariables& cv) {
-    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-    Snapshots& z = snapshots;
-    if (z.count > 0 && !MeshUnchanged(cv, z.N, z.x)) z.count = 0;
-    bool moved = false;
-    if (z.count == 2) {
-        // d1 = later - earlier, d2 = state - later, over the three levels of every node.
-        double d11 = 0.0, d12 = 0.0, d22 = 0.0;
-        const auto add = [&](double d1, double d2) {
-            d11 += d1 * d1;
-            d12 += d1 * d2;
-            d22 += d2 * d2;
-        };
-        const NodeLevels& a = z.levels[1 - z.later];
-        const NodeLevels& b = z.levels[z.later];
-        for (int k = 0; k < N; ++k) {
-            add(b.psi[k] - a.psi[k], cv.psi[k] - b.psi[k]);
-            add(b.EFn[k] - a.EFn[k], cv.EFn[k] - b.EFn[k]);
-            add(b.EFp[k] - a.EFp[k], cv.EFp[k] - b.EFp[k]);
-        }
-        const double q = d11 > 0.0 ? d12 / d11 : 0.0;
-        // |d2 - q d1|^2 = d22 - q d12: what the one mode leaves unexplained, at most a tenth.
-        const bool oneMode = q > 0.0 && q <= kLargestContraction && d22 - q * d12 <= 1e-1 * d22;
-        if (oneMode && std::isfinite(q)) {
-            const double f = q / (1.0 - q);
-            double largest = 0.0;
-            for (int k = 0; k < N; ++k)
-                largest = std::max({largest, std::fabs(cv.psi[k] - b.psi[k]), std::fabs(cv.EFn[k] - b.EFn[k]),
-                                    std::fabs(cv.EFp[k] - b.EFp[k])});
-            if (f * largest <= kLargestJump) {
-                for (int k = 0; k < N; ++k) {
-                    cv.psi[k] += f * (cv.psi[k] - b.psi[k]);
-                    cv.EFn[k] += f * (cv.EFn[k] - b.EFn[k]);
-                    cv.EFp[k] += f * (cv.EFp[k] - b.EFp[k]);
-                    CarrierVariablesFromLevels(cv, k);
-                }
-                update_psivar(cv);
-                moved = true;
-            }
-        }
-    }
-    // After a jump the state moved to is the first snapshot of the next two spans.
-    if (moved) z.count = 0;
-    if (z.count == 0) {
-        z.N = N;
-        std::copy_n(cv.mesh.x.begin(), N, z.x.begin());
-    }
-    if (z.count > 0) z.later = 1 - z.later;
-    z.levels[z.later].Keep(cv, N);
-    z.count = std::min(z.count + 1, 2);
-    return moved;
-}
 
 // What one outer iteration's sub-iterations changed: the potential, the carriers, and the mesh (1
 // changed and counting as a change, -1 the refined mesh would have too many nodes, 0 none).
@@ -544,9 +468,7 @@ struct OuterRun {
     int psiSteps = 0, electronSteps = 0, holeSteps = 0;
     bool haveLastChange = false;  // false again after a mesh change: the last change was on the old mesh
     bool stalled = false;         // met a state that stopped moving with a negligible current
-    std::optional<RefinementKeepsItsNodes> keepNodes;  // past K0 while KeepRefinedNodes lives
     int lastMeshChange = 0, nodesTwoAgo = 0;  // the outer iteration of the last mesh change, the count before it
-    bool swung = false;
     int repeatedCycles = 0;  // swings in a row that brought the state back as well (SwingRecord)
     bool cycling = false;    // ended by them
     // Under Gummel iterations before the coupling: whether the state at the switch-over was kept,
@@ -656,20 +578,13 @@ int CarrierSubIterations(CalculationVariables& cv, OuterRun& run, int scheme, Ou
     return 0;
 }
 
-// The adaptive mesh's refinement after the sub-iterations of outer iteration k: counts a swing of
-// the refinement, and a refinement that alone changed anything more often than allowed no longer
-// counts as a change.
+// The adaptive mesh's refinement after the sub-iterations of outer iteration k: records whether the
+// mesh and the state came back to those of two outer iterations ago, and a refinement that alone
+// changed anything more often than allowed no longer counts as a change.
 void RefineOuterMesh(CalculationVariables& cv, OuterRun& run, int k, OuterChanges& c) {
-    if (refinedNodesKept && k > run.K0 && !run.keepNodes.has_value()) run.keepNodes.emplace();
     const int nodesBefore = cv.mesh.N;
     int& meshFlag = c.meshFlag;
     meshFlag = RecalculateIntervals(cv);
-    // A change that takes the mesh back to its node count of two outer iterations ago,
-    // right after another change: the refinement swings.
-    if (meshFlag == 1 && k > run.K0 && run.lastMeshChange == k - 1 && cv.mesh.N == run.nodesTwoAgo && !run.swung) {
-        ++meshSwings;
-        run.swung = true;
-    }
     {
         // Whether the mesh and the state came back to those of two outer iterations ago.
         const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
@@ -746,7 +661,6 @@ int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& 
         cv.iter_all = -1;
         return 0;
     }
-    if (k >= s.maxiter && !balancingFloatingRegion && !searchingDriftingRegion) ++outerLimitsReached;
     if (balancingFloatingRegion) {
         cv.iter_all = k < s.maxiter ? k : -1;
         return 0;
@@ -827,11 +741,10 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     run.J1 = run.J2 = cv.J_median;
     dampedOuterIterations = 0;
     driftLevelsKept = false;
-    snapshots.count = 0;
     swingRecords[0].k = swingRecords[1].k = -1;
     // Each outer iteration: the scheme, the potential's and the carriers' sub-iterations, the mesh
-    // and the traps; then the extrapolation of a slow run, the limit, past K0 the current test, before
-    // it the test that nothing moved.
+    // and the traps; then the mesh's cycles, the limit, past K0 the current test, before it the test
+    // that nothing moved.
     int k = 0;
     for (;;) {
         ++k;
@@ -865,13 +778,6 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             run.trapsChanged = cv.iter_Ft > 1;
         }
 
-        if (outerExtrapolation && scheme != kFullyCoupled && k % kExtrapolationSpan == 0 && k < s.maxiter &&
-            !searchingDriftingRegion && !balancingFloatingRegion && ExtrapolateOuterIteration(cv)) {
-            // The state moved to is judged only after the sub-iterations have run on it, and the
-            // state saved for the current test before the jump is not averaged with.
-            run.meshChangedSinceSave = true;
-            continue;
-        }
         if (run.repeatedCycles >= kRepeatedCycles) {
             run.cycling = true;
             break;
@@ -907,12 +813,6 @@ StopOnNegligibleCurrent::StopOnNegligibleCurrent() : before_(negligibleCurrentSt
 StopOnNegligibleCurrent::~StopOnNegligibleCurrent() { negligibleCurrentStop = before_; }
 long SolvesStalledOnNegligibleCurrent() { return stalledOnNegligibleCurrent; }
 
-KeepRefinedNodes::KeepRefinedNodes() : before_(refinedNodesKept) { refinedNodesKept = true; }
-KeepRefinedNodes::~KeepRefinedNodes() { refinedNodesKept = before_; }
-long SolvesWithMeshSwing() { return meshSwings; }
-ExtrapolatedOuterIteration::ExtrapolatedOuterIteration() : before_(outerExtrapolation) { outerExtrapolation = true; }
-ExtrapolatedOuterIteration::~ExtrapolatedOuterIteration() { outerExtrapolation = before_; }
-long OuterLimitsReached() { return outerLimitsReached; }
 long SwitchOversFailed() { return switchOversFailed; }
 long RunsEndedCycling() { return cyclingRunsEnded; }
 bool MeshHeldForTrials() { return balancingFloatingRegion || searchingDriftingRegion; }

@@ -157,55 +157,6 @@ private:
 // failed solves met none has nothing to gain from a `SealedRegionSearch`.
 long SolvesDriftingAtTheLimit();
 
-// While a `KeepRefinedNodes` lives, the mesh refinements of the outer Gummel iteration remove no
-// node once the loop has run long enough to test the current (see RefinementKeepsItsNodes): where
-// the state on a mesh asks for nodes that the state on the refined mesh gives back, the mesh and
-// the state swing between the two for good, each sub-iteration working the new mesh's carried state
-// again. A mesh that only grows comes to rest on the finer one, which resolves the state at least
-// as well, and the loop can settle there. A state solved so is tested like any other. For a last
-// try only: a solve that converges without it runs as before.
-class KeepRefinedNodes {
-public:
-    KeepRefinedNodes();
-    ~KeepRefinedNodes();
-    KeepRefinedNodes(const KeepRefinedNodes&) = delete;
-    KeepRefinedNodes& operator=(const KeepRefinedNodes&) = delete;
-
-private:
-    bool before_;
-};
-
-// While an `ExtrapolatedOuterIteration` lives, the outer Gummel iteration looks at its state every
-// 25 iterations: where the changes of the last two such spans have one direction and the second is
-// the first shrunk by a factor q < 1 (one slow mode decaying geometrically, to a tenth of the change
-// in squares), the state is moved at once by what the iteration would still add along it, the last
-// span's change times q / (1 - q), at most 8 kT at any node, and the iteration goes on from there.
-// A region whose carriers are tied to the rest of the cell only through band steps of an eV or more
-// can make the whole state converge so slowly (0.99 an iteration) that the limit ends it while it
-// still closes in by 1e-8 kT an iteration, before its node currents, differences of fluxes tens of
-// mA/cm2 large, agree to the current check. The jump only moves the start of the further
-// iterations: the state moved to is never judged before its sub-iterations have run on it, and then
-// by the same tests. For a last try only: a solve that converges without it runs as before.
-class ExtrapolatedOuterIteration {
-public:
-    ExtrapolatedOuterIteration();
-    ~ExtrapolatedOuterIteration();
-    ExtrapolatedOuterIteration(const ExtrapolatedOuterIteration&) = delete;
-    ExtrapolatedOuterIteration& operator=(const ExtrapolatedOuterIteration&) = delete;
-
-private:
-    bool before_;
-};
-
-// The number of solves so far whose mesh swung past the minimum count: a change that took the mesh
-// back to its node count of two outer iterations before, right after another change.
-long SolvesWithMeshSwing();
-
-// The number of steady-state solves so far whose outer iteration ended at its limit (not by a failed
-// sub-iteration, and not the trial solves of a search): where no solve of a walk did, the
-// extrapolation has nothing to give.
-long OuterLimitsReached();
-
 // The number of solves so far under Gummel iterations before the coupling whose coupled iteration
 // failed: each went on from the state at the switch-over with Gummel iterations, as the scheme that
 // was converging.

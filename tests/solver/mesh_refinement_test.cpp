@@ -366,32 +366,6 @@ TEST_F(Refinement, EveryLayerKeepsTheNodesOfItsInitialMesh) {
     }
 }
 
-// Within the scope a refinement subdivides as always and removes nothing; after it, the smooth
-// stretches lose their nodes again.
-TEST_F(Refinement, KeepingItsNodesARefinementOnlySubdivides) {
-    dev.input->cellParas.numberoflayers = 1;
-    ASSERT_EQ(dev.Build(), 0);
-    dev.cv->an = dev.cv->ap = 1.0;  // a new build holds no solution: the offsets as SetUp sets them
-    UniformMesh(21);
-    CalculationVariables& cv = *dev.cv;
-    MeshData& init = cv.initialMesh;  // only the ends belong to the initial mesh
-    init.N = 2;
-    init.lastPoint[0] = 1;
-    init.x[1] = cv.mesh.x[20];
-    PotentialStep(10, 4.0);  // two nodes into the interval ending at node 10
-    const MeshData old = cv.mesh;
-    {
-        const RefinementKeepsItsNodes keep;
-        ASSERT_EQ(RecalculateIntervals(cv), 1);
-    }
-    ASSERT_EQ(cv.mesh.N, old.N + 2);
-    for (int k = 0; k < old.N; ++k) EXPECT_EQ(PointExists(cv.mesh, 0, old.x[k]), 1) << k;
-    EXPECT_NEAR(cv.mesh.x[10], old.x[9] + (old.x[10] - old.x[9]) / 3.0, 1e-15);
-    EXPECT_NEAR(cv.mesh.x[11], old.x[9] + 2.0 * (old.x[10] - old.x[9]) / 3.0, 1e-15);
-    ASSERT_EQ(RecalculateIntervals(cv), 1);
-    EXPECT_LT(cv.mesh.N, old.N);
-}
-
 TEST_F(Refinement, MetastableFractionsAtTheirBoundsStayWithinTheClamps) {
     CalculationVariables& cv = *dev.cv;
     MetaRecData& M = *cv.mrdata[1][0];

@@ -1,6 +1,6 @@
 // The node block of a state: saved, restored and averaged without the rest of the state; and the
 // MIS form of the continuity equations; when the loop ends under the fully coupled scheme; its stop
-// on a state of negligible current; its extrapolation along a slow mode.
+// on a state of negligible current.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -304,89 +304,5 @@ INSTANTIATE_TEST_SUITE_P(Table, NegligibleCurrent,
                                            NegligibleCase{"WithTheStop", true, 1e-3, true, 1},
                                            NegligibleCase{"CurrentNotNegligible", true, 1e-300, false, 0}),
                          [](const ::testing::TestParamInfo<NegligibleCase>& i) { return std::string(i.param.name); });
-
-}  // namespace
-
-namespace {
-
-// The extrapolation of a slowly converging outer loop (a last try). The junction at high injection
-// (2 V), where the separate iterations converge linearly, is stepped by 0.1 V on a fixed mesh:
-// without the scope the loop takes a hundred outer iterations; within it, the loop moves its state
-// on along the mode that decays geometrically and ends sooner, on the steady state: the state
-// solved with tolerances a thousand times finer is no farther from it than from the plain loop's
-// state, its current agrees with that state's to 1e-3 as the plain loop's does, its node currents
-// pass the current check and its rows hold their continuity. A solve that ends before the first
-// jump can be made is the same to the bit.
-TEST(ExtrapolatedOuterIteration, EndsSoonerOnTheSameSteadyState) {
-    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
-    ASSERT_NE(dev, nullptr);
-    CalculationVariables& cv = *dev->cv;
-    ConvergenceParameters& s = dev->calc->convParas;
-    ASSERT_EQ(s.couplingscheme, kGummel);
-    volgende_iv_punt(&cv, 0.0, 2.0, 11);
-    ASSERT_EQ(CONVERGENTIEFALING, 0);
-    s.recalculate_mesh = 0;
-    const auto start = std::make_unique<NodeVariables>();
-    SaveNodeVariables(cv, *start);
-    const int N = cv.mesh.N;
-
-    const auto solve = [&](double V, bool extrapolated) {
-        RestoreNodeVariables(*start, cv);
-        volgende_schatting(&cv, V, V - 2.0);
-        std::optional<ExtrapolatedOuterIteration> scope;
-        if (extrapolated) scope.emplace();
-        EXPECT_EQ(dc_Gummel_iteration_all(cv), 0);
-        return cv.iter_all;
-    };
-    // A short solve: a small step.
-    const int shortCount = solve(2.001, false);
-    const std::vector<double> shortPsi(cv.psi.begin(), cv.psi.begin() + N);
-    ASSERT_GT(shortCount, 0);
-    ASSERT_LT(shortCount, 75);
-    EXPECT_EQ(solve(2.001, true), shortCount);
-    for (int i = 0; i < N; ++i) EXPECT_EQ(cv.psi[i], shortPsi[i]) << i;
-
-    // A long one, against the steady state solved with every tolerance a thousand times finer.
-    const double psiTol = s.termination_psi, FnTol = s.termination_Fn, FpTol = s.termination_Fp;
-    s.termination_psi *= 1e-3;
-    s.termination_Fn *= 1e-3;
-    s.termination_Fp *= 1e-3;
-    s.maxiter = 100000;
-    ASSERT_GT(solve(2.1, false), 0);
-    s.maxiter = 1000;
-    s.termination_psi = psiTol;
-    s.termination_Fn = FnTol;
-    s.termination_Fp = FpTol;
-    RefreshSolvedStateTerms(&cv);
-    extraheer_stroom(&cv, -2);
-    const double steadyJ = cv.J_median;
-    const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N), EFn(cv.EFn.begin(), cv.EFn.begin() + N),
-        EFp(cv.EFp.begin(), cv.EFp.begin() + N);
-    const auto distance = [&]() {
-        double d = 0.0;
-        for (int i = 0; i < N; ++i)
-            d = std::max({d, std::fabs(cv.psi[i] - psi[i]), std::fabs(cv.EFn[i] - EFn[i]), std::fabs(cv.EFp[i] - EFp[i])});
-        return d;
-    };
-    const int plainCount = solve(2.1, false);
-    ASSERT_GT(plainCount, 75);
-    const double plainDistance = distance();
-    RefreshSolvedStateTerms(&cv);
-    extraheer_stroom(&cv, -2);
-    const double plainJ = cv.J_median;
-    const int count = solve(2.1, true);
-    const double extrapolatedDistance = distance();
-    RefreshSolvedStateTerms(&cv);
-    extraheer_stroom(&cv, -2);
-    ASSERT_GT(count, 0);
-    EXPECT_LT(count, plainCount);
-    EXPECT_LE(extrapolatedDistance, plainDistance);
-    EXPECT_EQ(cv.J_converged, 1);
-    EXPECT_NEAR(plainJ, steadyJ, 1e-3 * std::fabs(steadyJ));
-    EXPECT_NEAR(cv.J_median, steadyJ, 1e-3 * std::fabs(steadyJ));
-    const ContinuityImbalance m = ContinuityImbalanceOf(cv);
-    EXPECT_LE(std::max(m.electrons, m.holes),
-              std::max({s.currentcheck_abs, s.currentcheck_rel * std::fabs(cv.J_median), 2.0 * m.rounding}));
-}
 
 }  // namespace
