@@ -250,15 +250,17 @@ int CoupledTry(CalculationVariables& cv, bool& needed) {
 }
 
 // One steady-state solve at the state's bias, under the fully coupled scheme with the fallbacks of
-// kSolveFallbacks that are left. Within a sweep's branch whose coupled iteration has failed where
-// the Gummel iterations before the coupling carried the solve (SchemeOfLastWalk::GummelFirst), the
-// solve tries these first and its own coupled try next, the rest in their order: the same tries,
-// the one that carried the last solves first. Returns as dc_Gummel_iteration_all.
-int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLast) {
+// kSolveFallbacks that are left. With a `memory` (the walk of a sweep's branch under the fully
+// coupled scheme as the chosen one) whose coupled iteration has failed where the Gummel iterations
+// before the coupling carried the solve (SchemeOfLastWalk::GummelFirst), the solve tries these
+// first and its own coupled try next, the rest in their order: the same tries, the one that carried
+// the last solves first. Where the coupled iteration is a last try of a Gummel scheme, whose
+// iterations failed, it keeps its order. Returns as dc_Gummel_iteration_all.
+int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLast,
+                     SchemeOfLastWalk::GummelFirst* memory = nullptr) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
     const KeptSolution& kept = Keep(cv, KEPT_SOLVE);
-    SchemeOfLastWalk::GummelFirst* memory = rememberedScheme != nullptr ? &rememberedScheme->gummelFirst : nullptr;
     const SolveFallback& gummel = kSolveFallbacks[0];
     static_assert(kSolveFallbacks[0].stage == LastTry::GummelBeforeTheCoupling);
     int r = 0;
@@ -624,7 +626,8 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
         }
         // The last try of a sub-step: the last halving, or a step that is not halved any more.
         const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
-        const int r = SteadyStateSolve(cv, lastTry, lastTry);
+        const bool coupledChosen = retries.chosen == kFullyCoupled && rememberedScheme != nullptr;
+        const int r = SteadyStateSolve(cv, lastTry, lastTry, coupledChosen ? &rememberedScheme->gummelFirst : nullptr);
         // A refused end state is not made again in halves: the solves converged.
         bool refused = false;
         if (!Failed(cv, r)) {

@@ -73,8 +73,8 @@ public:
     // branch to the next. A walk's retries stop once the walk has done a hundred times as much.
     long solvedWalkWork = 0;
 
-    // Where the coupled iteration of a solve under the fully coupled scheme failed and Gummel
-    // iterations before the coupling carried it, the branch's next solves start with those (the
+    // Where the fully coupled scheme is the chosen one and its coupled iteration failed where Gummel
+    // iterations before the coupling carried the solve, the branch's next solves start with those (the
     // coupled iteration alone then next, where they fail), and the coupled iteration first again
     // now and then: after `interval` solves so carried, doubled each time the coupled one fails
     // again (up to kMostGummelFirst), so that a branch on which the coupled iteration converges
