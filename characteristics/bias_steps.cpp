@@ -240,17 +240,52 @@ constexpr SolveFallback kSolveFallbacks[] = {
 };
 static_assert(InTableOrder(kSolveFallbacks, [](const SolveFallback& f) { return f.stage; }, LastTryScope::Solve));
 
+// The solve's own try: the coupled iteration from the solve's start. Returns as
+// dc_Gummel_iteration_all; `needed` whether the fallbacks are: it failed, or its state disagrees with
+// the balance of its own terms.
+int CoupledTry(CalculationVariables& cv, bool& needed) {
+    const int r = dc_Gummel_iteration_all(cv);
+    needed = Failed(cv, r) || !ConsistentState(cv);
+    return r;
+}
+
 // One steady-state solve at the state's bias, under the fully coupled scheme with the fallbacks of
-// kSolveFallbacks that are left. Returns as dc_Gummel_iteration_all.
-int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLast) {
+// kSolveFallbacks that are left. With a `memory` (the walk of a sweep's branch under the fully
+// coupled scheme as the chosen one) whose coupled iteration has failed where the Gummel iterations
+// before the coupling carried the solve (SchemeOfLastWalk::GummelFirst), the solve tries these
+// first and its own coupled try next, the rest in their order: the same tries, the one that carried
+// the last solves first. Where the coupled iteration is a last try of a Gummel scheme, whose
+// iterations failed, it keeps its order. Returns as dc_Gummel_iteration_all.
+int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLast,
+                     SchemeOfLastWalk::GummelFirst* memory = nullptr) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
     const KeptSolution& kept = Keep(cv, KEPT_SOLVE);
-    int r = dc_Gummel_iteration_all(cv);
-    bool needed = Failed(cv, r) || !ConsistentState(cv);
+    const SolveFallback& gummel = kSolveFallbacks[0];
+    static_assert(kSolveFallbacks[0].stage == LastTry::GummelBeforeTheCoupling);
+    int r = 0;
+    bool needed = true;
+    if (memory != nullptr && memory->on && memory->left > 0) {
+        r = gummel.solve(cv, s);
+        if (!Failed(cv, r)) {
+            --memory->left;
+            return r;
+        }
+        if (!GoBack(cv, kept)) return r;
+        r = CoupledTry(cv, needed);
+        // The coupled iteration converges again where the Gummel iterations before it failed.
+        if (!needed) *memory = SchemeOfLastWalk::GummelFirst{};
+    } else {
+        r = CoupledTry(cv, needed);
+        // The coupled iteration converges again: the branch's solves start with it.
+        if (memory != nullptr && memory->on && !needed) *memory = SchemeOfLastWalk::GummelFirst{};
+    }
+    // Where the Gummel iterations were tried first, they are not tried again.
+    const bool gummelTried = memory != nullptr && memory->on && memory->left > 0;
     bool first = true;
     for (const SolveFallback& fallback : kSolveFallbacks) {
         if (!needed) break;
+        if (&fallback == &gummel && gummelTried) continue;
         const bool left = fallback.left(lastResort, ownClampsLast);
         if (!left) continue;
         if (!GoBack(cv, kept)) {
@@ -261,7 +296,17 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
         first = false;
         r = fallback.solve(cv, s);
         needed = Failed(cv, r);
-        if (!needed) CountRescue(fallback.stage);
+        if (needed) continue;
+        CountRescue(fallback.stage);
+        // The coupled iteration failed where the Gummel iterations before it carried the solve:
+        // the branch's next solves start with these, each time the coupled one fails again for
+        // twice as many solves.
+        if (&fallback == &gummel && memory != nullptr) {
+            memory->interval = memory->on ? std::min(2 * memory->interval, SchemeOfLastWalk::kMostGummelFirst)
+                                          : SchemeOfLastWalk::kLeastGummelFirst;
+            memory->on = true;
+            memory->left = memory->interval;
+        }
     }
     return r;
 }
@@ -549,7 +594,8 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
         }
         // The last try of a sub-step: the last halving, or a step that is not halved any more.
         const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
-        const int r = SteadyStateSolve(cv, lastTry, lastTry);
+        const bool coupledChosen = retries.chosen == kFullyCoupled && rememberedScheme != nullptr;
+        const int r = SteadyStateSolve(cv, lastTry, lastTry, coupledChosen ? &rememberedScheme->gummelFirst : nullptr);
         // A refused end state is not made again in halves: the solves converged.
         bool refused = false;
         if (!Failed(cv, r)) {

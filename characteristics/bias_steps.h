@@ -54,6 +54,7 @@ public:
     SchemeOfLastWalk(const SchemeOfLastWalk&) = delete;
     SchemeOfLastWalk& operator=(const SchemeOfLastWalk&) = delete;
     void Forget() {
+        gummelFirst = GummelFirst{};
         scheme = 0;
         secondRuns = false;
         secondRunsInEveryRun = false;
@@ -67,6 +68,20 @@ public:
     // The work (Newton steps) of the costliest walk of the sweep that needed no retry; kept from one
     // branch to the next. A walk's retries stop once the walk has done a hundred times as much.
     long solvedWalkWork = 0;
+
+    // Where the fully coupled scheme is the chosen one and its coupled iteration failed where Gummel
+    // iterations before the coupling carried the solve, the branch's next solves start with those (the
+    // coupled iteration alone then next, where they fail), and the coupled iteration first again
+    // now and then: after `interval` solves so carried, doubled each time the coupled one fails
+    // again (up to kMostGummelFirst), so that a branch on which the coupled iteration converges
+    // again goes back to it while one on which it fails at every point wastes few tries on it.
+    struct GummelFirst {
+        bool on = false;
+        int left = 0;      // solves so carried before the coupled iteration comes first again
+        int interval = 0;  // the last of those counts
+    };
+    static constexpr int kLeastGummelFirst = 4, kMostGummelFirst = 32;
+    GummelFirst gummelFirst;
 
 private:
     SchemeOfLastWalk* outer_;

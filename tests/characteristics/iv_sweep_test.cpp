@@ -12,6 +12,7 @@
 
 #include "characteristics/iv_panel.h"
 #include "characteristics/iv_parameters.h"
+#include "characteristics/bias_steps.h"
 #include "characteristics/iv_sweep.h"
 #include "characteristics/last_tries.h"
 #include "graphs/eb_panel.h"
@@ -657,6 +658,95 @@ TEST_F(IVSweep, TheWalkTriesItsLastTriesInTheOrderOfTheirTable) {
             EXPECT_EQ(q == told.back() ? 1 : 0, after[q] - before[q]) << q;
         }
     }
+}
+
+// A fake whose coupled iteration from a solve's start (scheme 13) fails below `coupledFrom` volts
+// while the Gummel iterations before the coupling converge everywhere: the cells whose coupled
+// iteration fails at every point of a sweep from a poor estimate and converges from the Gummel
+// iterations' state. It notes the scheme of every solve.
+class CoupledFailingBelow : public fakesolver::FakeDiodeSolver {
+public:
+    double coupledFrom = 1e9;
+    struct SchemeSolve {
+        double V;
+        int scheme;
+    };
+    std::vector<SchemeSolve> schemes;
+    int SteadyStateSolve(CalculationVariables& state) override {
+        const int scheme = state.calcParas->convParas.couplingscheme;
+        schemes.push_back({state.Va, scheme});
+        if (scheme == 13 && state.Va < coupledFrom - 1e-9) {
+            ++steadyCalls;
+            log.push_back({state.Va, Scale(state), false, true});
+            state.iter_all = -1;
+            return 0;
+        }
+        return FakeDiodeSolver::SteadyStateSolve(state);
+    }
+    long Count(int scheme, double from = -1e9) const {
+        return std::count_if(schemes.begin(), schemes.end(),
+                             [&](const SchemeSolve& s) { return s.scheme == scheme && s.V >= from - 1e-9; });
+    }
+};
+
+class CoupledFailing : public IVSweep {
+protected:
+    // The sweep from 0 V in steps of 10 mV through `n` points under the fully coupled scheme, on
+    // `failing`.
+    int Sweep(CoupledFailingBelow& failing, int n) {
+        installed.reset();
+        const fakesolver::FakeDiodeSolver::Installed own(failing);
+        cv().calcParas->convParas.couplingscheme = 13;
+        Request(0.0, 0.01 * (n - 1), n);
+        return calciv(&cv(), actie, START_AT_FIRST_VOLTAGE);
+    }
+    // Every point stored with the diode's current.
+    void ExpectTheDiode(const CoupledFailingBelow& failing, int n) {
+        EXPECT_EQ(0, IVConvergenceFailure);
+        ASSERT_EQ(n, actie[REQUEST_IV].ndone);
+        ASSERT_EQ(static_cast<std::size_t>(n), Record().ivcurrent.size());
+        for (int i = 0; i < n; ++i) {
+            const double V = Record().iv_as[i];
+            EXPECT_NEAR(0.01 * i, V, 1e-12);
+            EXPECT_NEAR(failing.J0 * (std::exp(V / (failing.n * 0.0259)) - 1) - failing.JL, Record().ivcurrent[i], 1e-9);
+        }
+    }
+};
+
+// Where the coupled iteration fails at every point and the Gummel iterations before the coupling
+// carry each, the sweep's solves start with those once the coupled one has failed, and the coupled
+// one comes first again after 4, 8, 16, ... points so carried: 40 walks make at most 1 + log2(40)
+// coupled tries that fail (each a wasted solve, ~1250 Newton steps in real cells), not 40.
+TEST_F(CoupledFailing, TheSweepStartsWithTheGummelIterationsOnceTheCoupledOneFailed) {
+    CoupledFailingBelow failing;
+    const std::array<long, kLastTryCount> before = RescueCounts();
+    ASSERT_EQ(1, Sweep(failing, 41));
+    const std::array<long, kLastTryCount> after = RescueCounts();
+    ExpectTheDiode(failing, 41);
+    const long coupled = failing.Count(13), gummelFirst = failing.Count(14);
+    EXPECT_GE(coupled, 1);
+    EXPECT_LE(coupled, 1 + static_cast<long>(std::log2(40.0))) << coupled;
+    EXPECT_EQ(40, gummelFirst);  // one a walk: no walk needs a second
+    const std::size_t stage = static_cast<std::size_t>(LastTry::GummelBeforeTheCoupling);
+    EXPECT_EQ(coupled, after[stage] - before[stage]);  // each coupled try that failed was rescued
+}
+
+// Where the coupled iteration converges again (here from 0.2 V on), the sweep goes back to it within
+// the points its last interval left (at most kMostGummelFirst), and every later solve is the coupled
+// iteration alone.
+TEST_F(CoupledFailing, TheSweepGoesBackToTheCoupledIterationWhereItConvergesAgain) {
+    CoupledFailingBelow failing;
+    failing.coupledFrom = 0.2;
+    ASSERT_EQ(1, Sweep(failing, 61));
+    ExpectTheDiode(failing, 61);
+    const auto back = std::find_if(failing.schemes.begin(), failing.schemes.end(), [](const auto& s) {
+        return s.scheme == 13 && s.V >= 0.2 - 1e-9;
+    });
+    ASSERT_NE(failing.schemes.end(), back);
+    EXPECT_LE(back->V, 0.2 + 0.01 * SchemeOfLastWalk::kMostGummelFirst + 1e-9);
+    EXPECT_TRUE(std::all_of(back, failing.schemes.end(), [](const auto& s) { return s.scheme == 13; }));
+    EXPECT_LE(failing.Count(14, 0.2), SchemeOfLastWalk::kMostGummelFirst);
+    EXPECT_LE(failing.Count(13, 0.0) - failing.Count(13, 0.2), 1 + static_cast<long>(std::log2(20.0)));
 }
 
 }  // namespace
