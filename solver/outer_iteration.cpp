@@ -486,6 +486,30 @@ NodeVariables& SwitchOverState() {
     return kept;
 }
 
+// The mesh of that state: the coupled iteration refines the mesh at its steps, and the state is
+// put back only on the mesh it was kept on (its node arrays laid on another mesh would put a node's
+// values at another position, and the right contact's potential at an inner node or at none).
+MeshData& SwitchOverMesh() {
+    static MeshData kept;
+    return kept;
+}
+
+void KeepSwitchOverState(const CalculationVariables& cv) {
+    SaveNodeVariables(cv, SwitchOverState());
+    SwitchOverMesh() = cv.mesh;
+}
+
+// Puts the state at the switch-over back, first its mesh where the coupled iteration changed it.
+// False where that mesh no longer fits the state: the run cannot go on from it.
+bool ReturnToSwitchOverState(CalculationVariables& cv) {
+    const MeshData& kept = SwitchOverMesh();
+    const int N = std::clamp(kept.N, 0, MAX_NUM_MESHPOINTS);
+    const bool same = cv.mesh.N == kept.N && std::equal(kept.x.begin(), kept.x.begin() + N, cv.mesh.x.begin());
+    if (!same && ReturnToMesh(cv, kept) != 1) return false;
+    RestoreNodeVariables(SwitchOverState(), cv);
+    return true;
+}
+
 // Whether the outer iteration changed anything.
 bool Moved(const OuterChanges& c, bool trapsChanged) {
     return c.psi || c.electrons || c.holes || trapsChanged || c.meshFlag == 1;
@@ -755,14 +779,14 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         if (scheme == kFullyCoupled) {
             const bool switching = s.couplingscheme == kGummelThenCoupled;
             if (switching && !run.switchKept) {
-                SaveNodeVariables(cv, SwitchOverState());
+                KeepSwitchOverState(cv);
                 run.switchKept = true;
             }
             if (CoupledSubIteration(cv, run, changed) == -1) {
                 if (!switching) return -1;
                 // The switch-over failed: the run goes on from the state the Gummel iterations had
-                // reached, as the Gummel scheme, for the outer iterations it has left.
-                RestoreNodeVariables(SwitchOverState(), cv);
+                // reached, on their mesh, as the Gummel scheme, for the outer iterations it has left.
+                if (!ReturnToSwitchOverState(cv)) return -1;
                 run.coupledGaveUp = true;
                 run.meshChangedSinceSave = true;
                 ++switchOversFailed;

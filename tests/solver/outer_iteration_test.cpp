@@ -1,6 +1,7 @@
 // The node block of a state: saved, restored and averaged without the rest of the state; and the
 // MIS form of the continuity equations; when the loop ends under the fully coupled scheme; its stop
-// on a state of negligible current.
+// on a state of negligible current; a failed switch-over of the Gummel iterations before the
+// coupling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -304,5 +305,49 @@ INSTANTIATE_TEST_SUITE_P(Table, NegligibleCurrent,
                                            NegligibleCase{"WithTheStop", true, 1e-3, true, 1},
                                            NegligibleCase{"CurrentNotNegligible", true, 1e-300, false, 0}),
                          [](const ::testing::TestParamInfo<NegligibleCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Gummel iterations before the coupling whose coupled iteration fails go on from the state at the
+// switch-over, on that state's mesh: the coupled iteration refines the mesh at its steps, and the
+// state laid on the refined mesh would hold the right contact's potential at an inner node (or at
+// none), a solve that converges to the cell at another bias. From one Gummel iteration of a jump
+// from equilibrium the coupled iteration of the junction fails at each of these biases; the solve
+// must end at the bias asked for, with the current the Gummel scheme finds there.
+TEST(GummelThenCoupled, FailedSwitchOverGoesOnOnTheMeshOfItsState) {
+    for (const double V : {0.3, 0.7, 1.1}) {
+        SCOPED_TRACE("V = " + std::to_string(V));
+        std::unique_ptr<Device> gummel = JunctionInEquilibrium(1e-16);
+        std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+        ASSERT_NE(gummel, nullptr);
+        ASSERT_NE(dev, nullptr);
+        CalculationVariables& cv = *dev->cv;
+        ConvergenceParameters& s = dev->calc->convParas;
+        s.recalculate_mesh = gummel->calc->convParas.recalculate_mesh = 1;
+        s.couplingscheme = 14;
+        s.maxiter_beforecoupling = 1;
+        gummel->calc->convParas.couplingscheme = 11;
+        const long failedBefore = SwitchOversFailed();
+        volgende_schatting(&cv, V, V);
+        ASSERT_GE(dc_Gummel_iteration_all(cv), 0);
+        ASSERT_GE(cv.iter_all, 0);
+        ASSERT_GT(SwitchOversFailed(), failedBefore) << "the case no longer takes the failed switch-over";
+        const int N = cv.mesh.N;
+        const CalculationParameters& c = *dev->calc;
+        EXPECT_NEAR(cv.psi[N - 1], (c.Fi_m_left - c.Fi_m_right - V) / c.kT, 1e-12);
+        EXPECT_DOUBLE_EQ(cv.Va, V);
+        volgende_schatting(gummel->cv.get(), V, V);
+        ASSERT_GE(dc_Gummel_iteration_all(*gummel->cv), 0);
+        ASSERT_GE(gummel->cv->iter_all, 0);
+        extraheer_stroom(&cv, -2);
+        extraheer_stroom(gummel->cv.get(), -2);
+        const double J = gummel->cv->J_median;
+        ASSERT_GT(J, 0.0);  // a forward diode
+        // Both within the current test's tolerance of the steady state.
+        EXPECT_NEAR(cv.J_median, J, 2.0 * std::max(s.termination_J_rel * J, s.termination_J_abs));
+    }
+}
 
 }  // namespace
