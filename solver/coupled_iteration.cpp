@@ -144,6 +144,8 @@ bool CarrierStepKeepsHalf(const CalculationVariables& cv, const Phiuv_row& D, in
 
 // Whether the last coupled step took intraband or contact tunnelling elements.
 bool intrabandTunnellingInStep = false;
+// Whether the last coupled iteration refined the mesh.
+bool meshRefinedInIteration = false;
 
 CoupledWork& Work() {
     static const std::unique_ptr<CoupledWork> work = std::make_unique<CoupledWork>();
@@ -383,6 +385,7 @@ int dc_Gummel_iteration_uv(CalculationVariables& cv, int* steps) {
 }
 
 bool CoupledStepHadIntrabandTunnelling() { return intrabandTunnellingInStep; }
+bool CoupledIterationRefinedTheMesh() { return meshRefinedInIteration; }
 
 CarriersClampedOnTheirOwn::CarriersClampedOnTheirOwn() : before_(carriersOnTheirOwn) { carriersOnTheirOwn = true; }
 CarriersClampedOnTheirOwn::~CarriersClampedOnTheirOwn() { carriersOnTheirOwn = before_; }
@@ -397,6 +400,7 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
     CoupledWork& w = Work();
     cv.iter_psi = 0;
     intrabandTunnellingInStep = false;
+    meshRefinedInIteration = false;
     int stalledSteps = 0;
     // x += f dx, where J dx = R (the residues) and f <= 1 keeps the whole step within the clamp.
     for (int k = 0;; ++k) {
@@ -409,7 +413,11 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
         const bool converged = ApplyCoupledStep(cv, w, limit, k, steps);  // psi, EFn and EFp together
         if (converged && limit.factor == 1.0) return Ended(cv, k, 0);
         cv.iter_psi = k + 1;
-        if (refine && RecalculateIntervals(cv) == -1) issueMeshWarning = 0;
+        if (refine) {
+            const int refined = RecalculateIntervals(cv);
+            if (refined == -1) issueMeshWarning = 0;
+            if (refined == 1) meshRefinedInIteration = true;
+        }
         IterateFt(cv);
         if (k + 1 > K) return CoupledLimitPassed(cv, s.exceed_psi, K, S);
     }

@@ -21,6 +21,9 @@ int fully_coupled_iteration(CalculationVariables& cv, int* steps);
 // elements into its Jacobian.
 bool CoupledStepHadIntrabandTunnelling();
 
+// Whether the last fully coupled iteration refined the mesh at one of its steps.
+bool CoupledIterationRefinedTheMesh();
+
 // While a `CarriersClampedOnTheirOwn` lives, the one factor of a fully coupled step keeps only the
 // potential step within the clamp, and each carrier's change is limited by its own level clamp
 // instead of shortening the whole step. With the factor, a carrier whose Newton update at some node

@@ -564,6 +564,9 @@ int PotentialSubIteration(CalculationVariables& cv, OuterRun& run, int k, OuterC
 // met intraband tunnelling.
 int CoupledSubIteration(CalculationVariables& cv, OuterRun& run, OuterChanges& c) {
     if (fully_coupled_iteration(cv, &run.electronSteps) == -1 || cv.iter_psi == -1) return -1;
+    // A refinement at one of its steps leaves the state the current test saved on another mesh:
+    // it is not averaged with.
+    if (CoupledIterationRefinedTheMesh()) run.meshChangedSinceSave = true;
     // As for the Gummel sub-iterations, a coupled iteration that needed more than its first step
     // has changed the state, and the loop goes on until one converges at once. The last update
     // of a converging Newton run leaves an error of its square: on fine intervals where the

@@ -17,6 +17,7 @@
 #include "model/run_flags.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
+#include "solver/coupled_iteration.h"
 #include "solver/current_balance.h"
 #include "solver/current_extraction.h"
 #include "solver/outer_iteration.h"
@@ -347,6 +348,28 @@ TEST(GummelThenCoupled, FailedSwitchOverGoesOnOnTheMeshOfItsState) {
         ASSERT_GT(J, 0.0);  // a forward diode
         // Both within the current test's tolerance of the steady state.
         EXPECT_NEAR(cv.J_median, J, 2.0 * std::max(s.termination_J_rel * J, s.termination_J_abs));
+    }
+}
+
+// A coupled iteration that refines the mesh at one of its steps says so (the outer loop's current
+// test then does not average with a state it saved on the mesh before); one that leaves the mesh
+// as it was does not. The junction jumped from equilibrium to a forward bias on the adaptive mesh
+// gains nodes at the coupled iteration's steps; with the refinement off it keeps its mesh.
+TEST(CoupledIterationMesh, ARefinementAtItsStepsIsReported) {
+    for (const int refine : {1, 0}) {
+        SCOPED_TRACE("recalculate_mesh = " + std::to_string(refine));
+        std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+        ASSERT_NE(dev, nullptr);
+        CalculationVariables& cv = *dev->cv;
+        dev->calc->convParas.recalculate_mesh = refine;
+        dev->calc->convParas.couplingscheme = 13;
+        volgende_schatting(&cv, 0.6, 0.6);
+        const int N = cv.mesh.N;
+        const std::vector<double> x(cv.mesh.x.begin(), cv.mesh.x.begin() + N);
+        fully_coupled_iteration(cv, nullptr);
+        const bool changed = cv.mesh.N != N || !std::equal(x.begin(), x.end(), cv.mesh.x.begin());
+        EXPECT_EQ(changed, refine == 1) << "the case no longer shows a refinement at the coupled steps";
+        EXPECT_EQ(CoupledIterationRefinedTheMesh(), changed);
     }
 }
 
