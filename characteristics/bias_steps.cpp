@@ -265,7 +265,9 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
     static_assert(kSolveFallbacks[0].stage == LastTry::GummelBeforeTheCoupling);
     int r = 0;
     bool needed = true;
-    if (memory != nullptr && memory->on && memory->left > 0) {
+    // Where the Gummel iterations are tried first, they are not tried again among the fallbacks.
+    const bool gummelTried = memory != nullptr && memory->on && memory->left > 0;
+    if (gummelTried) {
         r = gummel.solve(cv, s);
         if (!Failed(cv, r)) {
             --memory->left;
@@ -280,8 +282,6 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
         // The coupled iteration converges again: the branch's solves start with it.
         if (memory != nullptr && memory->on && !needed) *memory = SchemeOfLastWalk::GummelFirst{};
     }
-    // Where the Gummel iterations were tried first, they are not tried again.
-    const bool gummelTried = memory != nullptr && memory->on && memory->left > 0;
     bool first = true;
     for (const SolveFallback& fallback : kSolveFallbacks) {
         if (!needed) break;

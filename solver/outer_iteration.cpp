@@ -503,9 +503,7 @@ void KeepSwitchOverState(const CalculationVariables& cv) {
 // False where that mesh no longer fits the state: the run cannot go on from it.
 bool ReturnToSwitchOverState(CalculationVariables& cv) {
     const MeshData& kept = SwitchOverMesh();
-    const int N = std::clamp(kept.N, 0, MAX_NUM_MESHPOINTS);
-    const bool same = cv.mesh.N == kept.N && std::equal(kept.x.begin(), kept.x.begin() + N, cv.mesh.x.begin());
-    if (!same && ReturnToMesh(cv, kept) != 1) return false;
+    if (!MeshUnchanged(cv, kept.N, kept.x) && ReturnToMesh(cv, kept) != 1) return false;
     RestoreNodeVariables(SwitchOverState(), cv);
     return true;
 }

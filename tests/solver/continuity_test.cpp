@@ -109,6 +109,14 @@ protected:
             cv.EFp[k] = -std::log(w + cv.ap);
         }
     }
+    // Away from equilibrium: both quasi-Fermi levels bent smoothly along the cell.
+    void BendBothLevels() {
+        CalculationVariables& cv = *dev->cv;
+        for (int k = 0; k < cv.mesh.N; ++k) {
+            SetCarrier(KIND_ELECTRONS, k, std::exp(0.3 * std::sin(3.0 * cv.mesh.x[k])) - cv.an);
+            SetCarrier(KIND_HOLES, k, std::exp(-0.2 * std::cos(2.0 * cv.mesh.x[k])) - cv.ap);
+        }
+    }
     std::unique_ptr<Device> dev;
 };
 
@@ -122,11 +130,7 @@ TEST_P(Continuity, EquilibriumGivesZeroResidues) {
 TEST_P(Continuity, JacobiansAreMinusTheDerivativesOfTheResidues) {
     CalculationVariables& cv = *dev->cv;
     const int N = cv.mesh.N;
-    // Away from equilibrium: both levels bent.
-    for (int k = 0; k < N; ++k) {
-        SetCarrier(KIND_ELECTRONS, k, std::exp(0.3 * std::sin(3.0 * cv.mesh.x[k])) - cv.an);
-        SetCarrier(KIND_HOLES, k, std::exp(-0.2 * std::cos(2.0 * cv.mesh.x[k])) - cv.ap);
-    }
+    BendBothLevels();
     for (int halfBoxes : {1, 0})
         for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
             SCOPED_TRACE(kind);
@@ -163,10 +167,7 @@ TEST_P(Continuity, JacobiansAreMinusTheDerivativesOfTheResidues) {
 TEST_P(Continuity, OnePassGivesTheSeparateResults) {
     CalculationVariables& cv = *dev->cv;
     const int N = cv.mesh.N;
-    for (int k = 0; k < N; ++k) {
-        SetCarrier(KIND_ELECTRONS, k, std::exp(0.3 * std::sin(3.0 * cv.mesh.x[k])) - cv.an);
-        SetCarrier(KIND_HOLES, k, std::exp(-0.2 * std::cos(2.0 * cv.mesh.x[k])) - cv.ap);
-    }
+    BendBothLevels();
     UpdateAllRecombination(cv, 2);
     auto rows = std::make_unique<ContinuityRows>();
     auto expected = std::make_unique<ContinuityRows>();
@@ -208,10 +209,7 @@ TEST_P(Continuity, OnePassGivesTheSeparateResults) {
 TEST_P(Continuity, ResidueWithJacobianIsTheSeparateResultsToTheBit) {
     CalculationVariables& cv = *dev->cv;
     const int N = cv.mesh.N;
-    for (int k = 0; k < N; ++k) {
-        SetCarrier(KIND_ELECTRONS, k, std::exp(0.3 * std::sin(3.0 * cv.mesh.x[k])) - cv.an);
-        SetCarrier(KIND_HOLES, k, std::exp(-0.2 * std::cos(2.0 * cv.mesh.x[k])) - cv.ap);
-    }
+    BendBothLevels();
     UpdateAllRecombination(cv, 2);
     if (cv.gp == nullptr) cv.gp = dev->gen.get();
     for (int k = 0; k < N; ++k) {
