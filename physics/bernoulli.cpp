@@ -142,7 +142,9 @@ int sign(double x) {
 namespace {
 
 // The arrays of update_psivar; with `kept`, node i first looks at node from[i] of the kept arrays.
-template <bool kReuse>
+// kExponentials forms exp(+-psi), kBernoulli the intervals' values (each a function of its own
+// arguments alone, so the two parts may be formed at different times).
+template <bool kReuse, bool kExponentials = true, bool kBernoulli = true>
 [[gnu::always_inline]] inline void FormPsiVariables(CalculationVariables& cv, const PsiVariables* kept,
                                                     const int* from) {
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
@@ -167,7 +169,11 @@ template <bool kReuse>
         }
     };
 
-    expOf(0);
+    if constexpr (kExponentials) {
+        expOf(0);
+        for (int i = 1; i < N; ++i) expOf(i);
+    }
+    if constexpr (!kBernoulli) return;
     cv.Bern_n_plus[0] = 0.0;
     cv.Bern_n_min[0] = 0.0;
     cv.Bern_p_plus[0] = 0.0;
@@ -178,7 +184,6 @@ template <bool kReuse>
     cv.Bern_deriv_p_min[0] = 0.0;
 
     for (int i = 1; i < N; ++i) {
-        expOf(i);
         const double n_here = cv.psi[i] + thetaN(i);
         const double n_left = cv.psi[i - 1] + thetaN(i - 1);
         const double p_here = cv.psi[i] + thetaP(i);
@@ -230,6 +235,14 @@ template <bool kReuse>
 }  // namespace
 
 VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) { FormPsiVariables<false>(cv, nullptr, nullptr); }
+
+VELDO_VECTOR_CLONES void UpdatePsiExponentials(CalculationVariables& cv) {
+    FormPsiVariables<false, true, false>(cv, nullptr, nullptr);
+}
+
+VELDO_VECTOR_CLONES void UpdateBernoulliValues(CalculationVariables& cv) {
+    FormPsiVariables<false, false, true>(cv, nullptr, nullptr);
+}
 
 void update_psivar(CalculationVariables& cv, const PsiVariables& kept, const int* from) {
     FormPsiVariables<true>(cv, &kept, from);
