@@ -108,9 +108,29 @@ typedef double Pair __attribute__((vector_size(16)));
 // expm1 and two paired divisions: the same values as Bern and Bern_deriv of each.
 [[gnu::always_inline]] inline void BernoulliOfInterval(double d, double dRev, double& B, double& BRev, double& dB,
                                                        double& dBRev) {
-    Expm1Of m(d), mRev(dRev);
-    const Quotient b = BernWith(d, m), bRev = BernWith(dRev, mRev);
-    const Quotient db = Bern_derivWith(d, m, mRev), dbRev = Bern_derivWith(dRev, mRev, m);
+    Quotient b, bRev, db, dbRev;
+    const double a = std::fabs(d);
+    if (a > -kDerivSeriesLow && a < 1.0 && dRev == -d) {
+        // The common interval, whose four values each take one of the two expm1 by the pieces
+        // above: B(x) = x / m(x) on both sides, B' by its m form on the negative side and by the
+        // reverse's m on the positive side. The same operations as the pieces, without their tests.
+        const double m = std::expm1(d), mRev = std::expm1(dRev);
+        b = {d, m};
+        bRev = {dRev, mRev};
+        if (d > 0.0) {
+            db = {-(1.0 + mRev) * (mRev + d), mRev * mRev};
+            dbRev = {(mRev - dRev) - dRev * mRev, mRev * mRev};
+        } else {
+            db = {(m - d) - d * m, m * m};
+            dbRev = {-(1.0 + m) * (m + dRev), m * m};
+        }
+    } else {
+        Expm1Of m(d), mRev(dRev);
+        b = BernWith(d, m);
+        bRev = BernWith(dRev, mRev);
+        db = Bern_derivWith(d, m, mRev);
+        dbRev = Bern_derivWith(dRev, mRev, m);
+    }
     const Pair values = Pair{b.num, bRev.num} / Pair{b.den, bRev.den};
     const Pair slopes = Pair{db.num, dbRev.num} / Pair{db.den, dbRev.den};
     B = values[0];
