@@ -169,8 +169,10 @@ template <bool kReuse, bool kExponentials = true, bool kBernoulli = true>
                                                     const int* from) {
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const CalculationParameters* calc = cv.calcParas;
-    const auto thetaN = [calc](int k) { return calc != nullptr ? calc->Ecshift_x[k] : 0.0; };
-    const auto thetaP = [calc](int k) { return calc != nullptr ? calc->Evshift_x[k] : 0.0; };
+    // The band shifts, none for a state without a calculation set.
+    static const CalculationVariables::PerNode kNoShift{};
+    const double* thetaN = calc != nullptr ? calc->Ecshift_x.data() : kNoShift.data();
+    const double* thetaP = calc != nullptr ? calc->Evshift_x.data() : kNoShift.data();
     const int keptN = kReuse ? std::clamp(kept->N, 0, MAX_NUM_MESHPOINTS) : 0;
     // The kept node of node i, -1 for none.
     const auto keptNode = [&](int i) {
@@ -203,11 +205,12 @@ template <bool kReuse, bool kExponentials = true, bool kBernoulli = true>
     cv.Bern_deriv_p_plus[0] = 0.0;
     cv.Bern_deriv_p_min[0] = 0.0;
 
+    // A node's arguments, formed once: the right end of one interval is the left end of the next.
+    double n_left = N > 0 ? cv.psi[0] + thetaN[0] : 0.0;
+    double p_left = N > 0 ? cv.psi[0] + thetaP[0] : 0.0;
     for (int i = 1; i < N; ++i) {
-        const double n_here = cv.psi[i] + thetaN(i);
-        const double n_left = cv.psi[i - 1] + thetaN(i - 1);
-        const double p_here = cv.psi[i] + thetaP(i);
-        const double p_left = cv.psi[i - 1] + thetaP(i - 1);
+        const double n_here = cv.psi[i] + thetaN[i];
+        const double p_here = cv.psi[i] + thetaP[i];
         const double dn = n_here - n_left;
         const double dn_rev = n_left - n_here;
         const double dp = p_here - p_left;
@@ -249,6 +252,8 @@ template <bool kReuse, bool kExponentials = true, bool kBernoulli = true>
             BernoulliOfInterval(dp, dp_rev, cv.Bern_p_plus[i], cv.Bern_p_min[i], cv.Bern_deriv_p_plus[i],
                                 cv.Bern_deriv_p_min[i]);
         }
+        n_left = n_here;
+        p_left = p_here;
     }
 }
 
