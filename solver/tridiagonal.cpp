@@ -105,8 +105,9 @@ enum class NegativeTies { Refused, TakenWhereOutweighed, TakenAsNone };
 // into `delta`, the factors into `gamma`; false where a row is not of that form or a pivot is not
 // usable; `rowsEliminated`, where given, receives the number of rows whose pivots it formed) and the
 // back substitution (false where the solution is not finite).
-bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, double* gamma,
-                       int N, NegativeTies negativeTies, int* rowsEliminated = nullptr) {
+template <NegativeTies negativeTies>
+bool EliminateTiedRowsTaking(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot,
+                             double* gamma, int N, int* rowsEliminated) {
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
     double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
     double bound = 0.0;  // the sum of the magnitudes the eliminated right-hand side of that row was formed from
@@ -158,6 +159,20 @@ bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double*
     }
     if (rowsEliminated != nullptr) *rowsEliminated = k;
     return k == N;
+}
+
+// The elimination compiled once for each way of taking negative ties (a test less per row).
+bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, double* gamma,
+                       int N, NegativeTies negativeTies, int* rowsEliminated = nullptr) {
+    switch (negativeTies) {
+        case NegativeTies::TakenWhereOutweighed:
+            return EliminateTiedRowsTaking<NegativeTies::TakenWhereOutweighed>(J, F, delta, pivot, gamma, N,
+                                                                               rowsEliminated);
+        case NegativeTies::TakenAsNone:
+            return EliminateTiedRowsTaking<NegativeTies::TakenAsNone>(J, F, delta, pivot, gamma, N, rowsEliminated);
+        default:
+            return EliminateTiedRowsTaking<NegativeTies::Refused>(J, F, delta, pivot, gamma, N, rowsEliminated);
+    }
 }
 
 bool SubstituteTiedRows(double* delta, const double* gamma, int N) {
