@@ -55,6 +55,7 @@ public:
     SchemeOfLastWalk& operator=(const SchemeOfLastWalk&) = delete;
     void Forget() {
         gummelFirst = GummelFirst{};
+        ownClampsFirst = GummelFirst{};
         scheme = 0;
         secondRuns = false;
         secondRunsInEveryRun = false;
@@ -82,6 +83,14 @@ public:
     };
     static constexpr int kLeastGummelFirst = 4, kMostGummelFirst = 32;
     GummelFirst gummelFirst;
+    // In the same way, under any chosen scheme, where a solve under the fully coupled scheme was
+    // carried only by each carrier clamped on its own (the one step factor of the coupled iteration
+    // cut to nothing by a negligible density behind a band step, at every step), the branch's next
+    // solves under that scheme start with it, each sub-step of a walk as well as its last halving,
+    // and the usual order comes first again after `interval` solves so carried (4, 8, 16, 32). A
+    // sweep whose every sub-step is carried so would otherwise halve each step down to its smallest
+    // and fail three other tries at each of those sub-steps first.
+    GummelFirst ownClampsFirst;
 
 private:
     SchemeOfLastWalk* outer_;
