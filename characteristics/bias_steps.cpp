@@ -433,6 +433,12 @@ void volgende_schatting(CalculationVariables* cv, double V, double dV) {
 
 namespace {
 
+// The starting estimate a walk begins from: the one that carried the sweep's last walk.
+int RememberedEstimate() {
+    return rememberedScheme != nullptr && rememberedScheme->estimate >= 0 ? rememberedScheme->estimate
+                                                                          : versieschatting;
+}
+
 // What a walk has tried to get past a point where it would be cut, and what it tries next: the
 // scheme it runs under, its starting estimate and the settings of the outer iteration it has
 // switched on, each with the count of the failures that call for it when the walk began. Made when
@@ -442,8 +448,8 @@ struct WalkRetries {
         : settings(s),
           chosen(s.couplingscheme),
           schemes(WalkSchemesFor(chosen, rememberedScheme != nullptr ? rememberedScheme->scheme : 0)),
-          otherEstimates(OtherEstimatesThan(versieschatting)),
-          estimate(versieschatting),
+          otherEstimates(OtherEstimatesThan(RememberedEstimate())),
+          estimate(RememberedEstimate()),
           workAtStart(SolverWork()),
           budget(kRetryBudget *
                  std::max(rememberedScheme != nullptr ? rememberedScheme->solvedWalkWork : 0L, kLeastWalkWork)) {
@@ -663,7 +669,7 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
 }
 
 // A scheme of the other family that carried the walk starts the sweep's next walk; where the
-// chosen scheme carried it, the next walk starts under the chosen scheme again. The settings of the
+// chosen scheme carried it, the next walk starts under the chosen scheme again; so the estimate. The settings of the
 // outer iteration the walk switched on are kept as well.
 void RememberWalk(const WalkRetries& r) {
     if (rememberedScheme == nullptr) return;
@@ -671,6 +677,7 @@ void RememberWalk(const WalkRetries& r) {
     rememberedScheme->secondRuns = r.secondRuns.has_value();
     rememberedScheme->secondRunsInEveryRun = r.secondRuns.has_value() && r.inEveryRun;
     rememberedScheme->negligibleCurrentStop = r.negligibleStop.has_value();
+    rememberedScheme->estimate = r.estimate == versieschatting ? -1 : r.estimate;
     if (r.taken == 0) rememberedScheme->solvedWalkWork = std::max(rememberedScheme->solvedWalkWork, r.Work());
 }
 

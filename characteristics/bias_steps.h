@@ -43,7 +43,9 @@ void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
 // While one lives (a sweep's branch), a walk that only a scheme of the other family carried makes the
 // next walks start under that scheme: they try it first with its halvings, then the chosen scheme,
 // then the rest of the other family. A walk that the chosen scheme carries makes the next ones start
-// under the chosen scheme again. Where the chosen scheme fails at every point past some voltage,
+// under the chosen scheme again. In the same way a walk that only another starting estimate carried
+// makes the next walks start from that estimate (the others, the chosen one among them, are then
+// its retries), and one carried from the chosen estimate makes them start from that again. Where the chosen scheme fails at every point past some voltage,
 // each point then costs the tries of the scheme that carries it, not first every failing try of the
 // chosen one. Only a sweep in which a walk would otherwise have been cut is affected. `Forget`
 // clears the memory (the start of a branch); the chosen scheme itself is never changed.
@@ -57,12 +59,14 @@ public:
         gummelFirst = GummelFirst{};
         ownClampsFirst = GummelFirst{};
         scheme = 0;
+        estimate = -1;
         secondRuns = false;
         secondRunsInEveryRun = false;
         negligibleCurrentStop = false;
     }
 
     int scheme = 0;                           // 0: the chosen scheme
+    int estimate = -1;                        // the starting estimate's variant; -1: the chosen one
     bool secondRuns = false;                  // whether a walk was carried only with second carrier runs
     bool secondRunsInEveryRun = false;        // and only with them for every failed run with a mark
     bool negligibleCurrentStop = false;       // ... only with the outer iteration's stop on a negligible current

@@ -18,6 +18,7 @@
 #include "graphs/eb_panel.h"
 #include "iv_expect.h"
 #include "model/calculation_parameters.h"
+#include "model/diagnostics.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/light_settings.h"
@@ -803,6 +804,52 @@ TEST_F(CoupledFailing, TheSweepGoesBackToTheUsualTriesWhereTheyConvergeAgain) {
     EXPECT_LE(lastOwn, 0.2 + 0.01 * SchemeOfLastWalk::kMostGummelFirst + 1e-9);
     EXPECT_TRUE(std::all_of(failing.failed.begin(), failing.failed.end(), [](double V) { return V < 0.2 - 1e-9; }));
     EXPECT_LE(failing.WalksWithAFailure(), 1 + static_cast<long>(std::log2(20.0)));
+}
+
+// A fake on which a solve converges only from a state whose potential inside the cell and hole
+// level are those of the last state it solved (the estimate that moves the electron level alone,
+// variant 1): the estimates that move the holes or the potential (the chosen variant 0, and 20) fail
+// under every scheme. It notes the voltage of every solve that failed.
+class OnlyElectronShiftConverges : public CoupledFailingBelow {
+public:
+    std::vector<double> failed;
+    std::vector<double> psi, EFp;  // of the last state solved
+    int SteadyStateSolve(CalculationVariables& state) override {
+        const int N = state.mesh.N;
+        bool moved = false;
+        if (static_cast<int>(psi.size()) == N)
+            for (int i = 1; i < N - 1; ++i)
+                if (std::fabs(state.psi[i] - psi[i]) > 1e-9 || std::fabs(state.EFp[i] - EFp[i]) > 1e-9) moved = true;
+        if (moved) {
+            failed.push_back(state.Va);
+            ++steadyCalls;
+            log.push_back({state.Va, Scale(state), false, true});
+            state.iter_all = -1;
+            return 0;
+        }
+        const int r = FakeDiodeSolver::SteadyStateSolve(state);
+        psi.assign(state.psi.begin(), state.psi.begin() + N);
+        EFp.assign(state.EFp.begin(), state.EFp.begin() + N);
+        return r;
+    }
+};
+
+// Where only another starting estimate carries a walk, the sweep's next walks start from it: of 40
+// walks only the first fails its tries (each walk failed every scheme with its halvings from the
+// chosen estimate before).
+TEST_F(CoupledFailing, TheSweepStartsFromTheEstimateThatCarriedItsLastWalk) {
+    const int chosen = versieschatting;
+    versieschatting = 0;
+    OnlyElectronShiftConverges failing;
+    const int result = Sweep(failing, 41);
+    versieschatting = chosen;
+    ASSERT_EQ(1, result);
+    ExpectTheDiode(failing, 41);
+    std::vector<long> walks;
+    for (const double V : failing.failed) walks.push_back(static_cast<long>(std::ceil(V / 0.01 - 1e-6)));
+    std::sort(walks.begin(), walks.end());
+    walks.erase(std::unique(walks.begin(), walks.end()), walks.end());
+    EXPECT_EQ(1u, walks.size()) << failing.failed.size();
 }
 
 }  // namespace
