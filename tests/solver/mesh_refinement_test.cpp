@@ -366,12 +366,12 @@ TEST_F(Refinement, ANodePutBackOverAndOverStaysWithinAChurnWatch) {
         }
         return removals;
     };
-    EXPECT_EQ(rounds(8), 8);  // no watch: the node comes and goes every round
+    EXPECT_EQ(rounds(kChurnRefills + 4), kChurnRefills + 4);  // no watch: the node comes and goes every round
     EXPECT_TRUE(startMesh());
     {
         const RefinementChurnWatch watch;
         // The first round's node is new; each later one is put back, the kChurnRefills-th for good.
-        EXPECT_EQ(rounds(8), kChurnRefills);
+        EXPECT_EQ(rounds(kChurnRefills + 4), kChurnRefills);
         EXPECT_TRUE(RefinementCoarseningHeld());
         EXPECT_TRUE(holdsMiddle());
         {
