@@ -61,6 +61,60 @@ struct RefinementWork {
     std::array<int, MAX_NUM_MESHPOINTS> oldInterval{};
 };
 
+// The watch's record: whether a watch is on, whether its refinements are held to adding nodes, its
+// refills so far, and the nodes of the meshes its last refinements left (a ring, newest at
+// `next - 1`).
+struct ChurnRecord {
+    bool active = false;
+    bool held = false;
+    int refills = 0;
+    int kept = 0;
+    int next = 0;
+    std::array<int, kChurnMeshes> N{};
+    std::array<std::array<double, MAX_NUM_MESHPOINTS>, kChurnMeshes> x{};
+};
+long heldForChurn = 0;
+
+ChurnRecord& Churn() {
+    static const std::unique_ptr<ChurnRecord> record = std::make_unique<ChurnRecord>();
+    return *record;
+}
+
+// Whether the new mesh holds a node that the old one lacks and one of the kept meshes had: the
+// nodes of every mesh rise, so each test is one walk along both.
+bool PutsBackARemovedNode(const ChurnRecord& c, const MeshData& oldMesh, const MeshData& newMesh) {
+    const int N = std::clamp(newMesh.N, 0, MAX_NUM_MESHPOINTS);
+    const int oldN = std::clamp(oldMesh.N, 0, MAX_NUM_MESHPOINTS);
+    for (int m = 0; m < c.kept; ++m) {
+        const double* kx = c.x[static_cast<std::size_t>(m)].data();
+        const int kN = c.N[static_cast<std::size_t>(m)];
+        int o = 0, q = 0;
+        for (int j = 0; j < N; ++j) {
+            const double x = newMesh.x[j];
+            while (o < oldN && oldMesh.x[o] < x) ++o;
+            if (o < oldN && oldMesh.x[o] == x) continue;
+            while (q < kN && kx[q] < x) ++q;
+            if (q < kN && kx[q] == x) return true;
+        }
+    }
+    return false;
+}
+
+// Records a refinement of the watch from `oldMesh` to the state's new mesh.
+void WatchRefinement(const MeshData& oldMesh, const MeshData& newMesh) {
+    ChurnRecord& c = Churn();
+    if (!c.active) return;
+    if (!c.held && PutsBackARemovedNode(c, oldMesh, newMesh) && ++c.refills >= kChurnRefills) {
+        c.held = true;
+        ++heldForChurn;
+    }
+    const auto m = static_cast<std::size_t>(c.next);
+    c.N[m] = std::clamp(oldMesh.N, 0, MAX_NUM_MESHPOINTS);
+    std::copy_n(oldMesh.x.begin(), c.N[m], c.x[m].begin());
+    c.next = (c.next + 1) % kChurnMeshes;
+    c.kept = std::min(c.kept + 1, kChurnMeshes);
+}
+
 // Installs w.newMesh in the state and carries the state over from w.oldMesh (the state's mesh).
 void CarryOntoNewMesh(CalculationVariables& cv, RefinementWork& w, int L);
 
@@ -168,6 +222,7 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
     const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
     const double lnA = std::log(A);
     const bool subdivide = A > 1.0;  // a maximum ratio of 1 or less subdivides nothing
+    const bool coarseningHeld = RefinementCoarseningHeld();
     const auto* G = cv.gp != nullptr ? cv.gp->G.data() : nullptr;
     const auto& R = cv.dc_total.rec;
     auto& r = w.ratio;
@@ -226,7 +281,8 @@ int NewMeshPoints(const CalculationVariables& cv, const MeshData& o, RefinementW
                 if (parts > 0) changed = 1;
                 if (n + parts >= MAX_NUM_MESHPOINTS) return -1;
                 for (int k = 0; k <= parts; ++k) m.x[n++] = ((k + 1) * o.x[i] + (parts - k) * o.x[i - 1]) / (parts + 1);
-            } else if (r[i] * r[i + 1] <= B && removed < MAX_REMOVED_IN_ROW && !initial.Holds(o.x[i])) {
+            } else if (!coarseningHeld && r[i] * r[i + 1] <= B && removed < MAX_REMOVED_IN_ROW &&
+                       !initial.Holds(o.x[i])) {
                 changed = 1;
                 ++removed;
                 r[i + 1] = r[i] * r[i + 1];
@@ -466,8 +522,36 @@ int RecalculateIntervals(CalculationVariables& cv) {
     if (changed <= 0) return changed;
     KeepMeshNodes(cv.mesh, w.oldMesh);
     CarryOntoNewMesh(cv, w, L);
+    WatchRefinement(w.oldMesh, cv.mesh);
     return 1;
 }
+
+RefinementChurnWatch::RefinementChurnWatch() {
+    ChurnRecord& c = Churn();
+    active_ = c.active;
+    held_ = c.held;
+    refills_ = c.refills;
+    c.active = true;
+    c.held = false;
+    c.refills = 0;
+    c.kept = c.next = 0;
+}
+
+RefinementChurnWatch::~RefinementChurnWatch() {
+    ChurnRecord& c = Churn();
+    c.active = active_;
+    c.held = held_;
+    c.refills = refills_;
+    // The outer watch's meshes were not kept: its record starts again.
+    c.kept = c.next = 0;
+}
+
+bool RefinementCoarseningHeld() {
+    const ChurnRecord& c = Churn();
+    return c.active && c.held;
+}
+
+long RefinementsHeldForChurn() { return heldForChurn; }
 
 int ReturnToMesh(CalculationVariables& cv, const MeshData& earlier) {
     if (cv.calcParas == nullptr) return -1;

@@ -20,6 +20,31 @@ extern int issueMeshWarning;
 // (the state is untouched).
 int RecalculateIntervals(CalculationVariables& cv);
 
+// A solve's watch on its refinements, for the scope of the object: a refinement that puts a node
+// back at a position one of the watch's last kChurnMeshes meshes held and a later one removed
+// (the same nodes added and removed over and over, each time carrying the state to and fro
+// between the meshes) is a refill; from the kChurnRefills-th refill on, the refinements within
+// the scope add nodes but remove none, so that the mesh settles. A watch within a watch starts
+// its own record and gives the outer one back at its end.
+class RefinementChurnWatch {
+public:
+    RefinementChurnWatch();
+    ~RefinementChurnWatch();
+    RefinementChurnWatch(const RefinementChurnWatch&) = delete;
+    RefinementChurnWatch& operator=(const RefinementChurnWatch&) = delete;
+
+private:
+    bool active_;
+    bool held_;
+    int refills_;
+};
+inline constexpr int kChurnMeshes = 4;
+inline constexpr int kChurnRefills = 4;
+// Whether the refinements of the current watch remove nodes no more.
+bool RefinementCoarseningHeld();
+// The solves whose refinements were held to adding nodes since the program started.
+long RefinementsHeldForChurn();
+
 // A generation record that is the sum of two others (the light of a QE sweep: the bias light and
 // the probe, `gpProbe`). While one is set, a refinement puts the absorption rows of every record on
 // the new mesh, forms the light of the records other than the sum and the probe as always (the bias

@@ -756,6 +756,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     const CarrierFormScope forms;
     ConvergenceParameters& s = cv.calcParas->convParas;
     OuterRun run(s);
+    const RefinementChurnWatch churnWatch;
     AdaptiveMeshSettings(s, run.adaptiveMesh, run.meshOnlyLimit);
     if (searchingDriftingRegion || balancingFloatingRegion) run.adaptiveMesh = false;
     run.K0 = std::max(2, static_cast<int>(0.2 * s.maxiter));

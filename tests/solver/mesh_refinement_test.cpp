@@ -3,6 +3,7 @@
 // fractions, tabulated defect densities, generation).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -330,6 +331,62 @@ TEST_F(Refinement, RemovesAtMostFourInARowAndKeepsInitialNodes) {
     const std::vector<int> kept = {0, 5, 7, 12, 17, 20};
     ASSERT_EQ(cv.mesh.N, static_cast<int>(kept.size()));
     for (std::size_t j = 0; j < kept.size(); ++j) EXPECT_NEAR(cv.mesh.x[j], kept[j] / 20.0, 1e-15) << j;
+}
+
+// A state that alternates between a ramp of the potential across one interval (a ratio of 2: one node
+// at its middle) and a flat solution (the node goes again) puts the same node back over and over.
+// Within a watch, the refinement that puts it back for the kChurnRefills-th time holds the watch's
+// refinements to adding nodes: the node stays. Outside a watch, and once the watch has ended, the
+// refinement removes it as always.
+TEST_F(Refinement, ANodePutBackOverAndOverStaysWithinAChurnWatch) {
+    CalculationVariables& cv = *dev.cv;
+    const MeshData start = cv.mesh;
+    const int i = start.firstPoint[1] + 6;
+    const double x0 = start.x[i - 1], x1 = start.x[i];
+    const double middle = 0.5 * (x0 + x1);
+    auto ramp = [&] {
+        for (int k = 0; k < cv.mesh.N; ++k) cv.psi[k] = std::log(2.0) * std::clamp((cv.mesh.x[k] - x0) / (x1 - x0), 0.0, 1.0);
+        update_psivar(cv);
+    };
+    auto holdsMiddle = [&] { return PointExists(cv.mesh, 1, middle) == 1; };
+    auto startMesh = [&] {
+        return cv.mesh.N == start.N && std::equal(start.x.begin(), start.x.begin() + start.N, cv.mesh.x.begin());
+    };
+    // Rounds of ramp and flat; the rounds whose flat state took the node away.
+    auto rounds = [&](int count) {
+        int removals = 0;
+        for (int r = 0; r < count; ++r) {
+            ramp();
+            EXPECT_GE(RecalculateIntervals(cv), 0);
+            EXPECT_TRUE(holdsMiddle()) << r;
+            EXPECT_EQ(cv.mesh.N, start.N + 1) << r;
+            Flat();
+            if (RecalculateIntervals(cv) == 1) ++removals;
+            EXPECT_EQ(cv.mesh.N, holdsMiddle() ? start.N + 1 : start.N) << r;
+        }
+        return removals;
+    };
+    EXPECT_EQ(rounds(kChurnRefills + 4), kChurnRefills + 4);  // no watch: the node comes and goes every round
+    EXPECT_TRUE(startMesh());
+    {
+        const RefinementChurnWatch watch;
+        // The first round's node is new; each later one is put back, the kChurnRefills-th for good.
+        EXPECT_EQ(rounds(kChurnRefills + 4), kChurnRefills);
+        EXPECT_TRUE(RefinementCoarseningHeld());
+        EXPECT_TRUE(holdsMiddle());
+        {
+            const RefinementChurnWatch inner;  // a watch of its own, which starts unheld
+            EXPECT_FALSE(RefinementCoarseningHeld());
+        }
+        EXPECT_TRUE(RefinementCoarseningHeld());
+        Flat();
+        EXPECT_EQ(RecalculateIntervals(cv), 0);
+        EXPECT_TRUE(holdsMiddle());
+    }
+    EXPECT_FALSE(RefinementCoarseningHeld());
+    Flat();
+    EXPECT_EQ(RecalculateIntervals(cv), 1);
+    EXPECT_TRUE(startMesh());
 }
 
 // Where the solution is flat, nodes that are not nodes of the initial mesh go (at most four in a
