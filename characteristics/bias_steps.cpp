@@ -257,14 +257,28 @@ int CoupledTry(CalculationVariables& cv, bool& needed) {
 // the last solves first. Where the coupled iteration is a last try of a Gummel scheme, whose
 // iterations failed, it keeps its order. Returns as dc_Gummel_iteration_all.
 int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLast,
-                     SchemeOfLastWalk::GummelFirst* memory = nullptr) {
+                     SchemeOfLastWalk::GummelFirst* memory = nullptr,
+                     SchemeOfLastWalk::GummelFirst* ownClampsMemory = nullptr) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
     const KeptSolution& kept = Keep(cv, KEPT_SOLVE);
     const SolveFallback& gummel = kSolveFallbacks[0];
     static_assert(kSolveFallbacks[0].stage == LastTry::GummelBeforeTheCoupling);
+    const SolveFallback& ownClamps = kSolveFallbacks[std::size(kSolveFallbacks) - 1];
+    static_assert(kSolveFallbacks[std::size(kSolveFallbacks) - 1].stage == LastTry::EachCarrierClampedOnItsOwn);
     int r = 0;
     bool needed = true;
+    // Where each carrier clamped on its own carried the branch's last solves, it is tried first, and
+    // not again among the fallbacks.
+    const bool ownClampsTried = ownClampsMemory != nullptr && ownClampsMemory->on && ownClampsMemory->left > 0;
+    if (ownClampsTried) {
+        r = ownClamps.solve(cv, s);
+        if (!Failed(cv, r)) {
+            --ownClampsMemory->left;
+            return r;
+        }
+        if (!GoBack(cv, kept)) return r;
+    }
     // Where the Gummel iterations are tried first, they are not tried again among the fallbacks.
     const bool gummelTried = memory != nullptr && memory->on && memory->left > 0;
     if (gummelTried) {
@@ -282,10 +296,12 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
         // The coupled iteration converges again: the branch's solves start with it.
         if (memory != nullptr && memory->on && !needed) *memory = SchemeOfLastWalk::GummelFirst{};
     }
+    if (ownClampsMemory != nullptr && ownClampsMemory->on && !needed) *ownClampsMemory = SchemeOfLastWalk::GummelFirst{};
     bool first = true;
     for (const SolveFallback& fallback : kSolveFallbacks) {
         if (!needed) break;
         if (&fallback == &gummel && gummelTried) continue;
+        if (&fallback == &ownClamps && ownClampsTried) continue;
         const bool left = fallback.left(lastResort, ownClampsLast);
         if (!left) continue;
         if (!GoBack(cv, kept)) {
@@ -306,6 +322,14 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
                                           : SchemeOfLastWalk::kLeastGummelFirst;
             memory->on = true;
             memory->left = memory->interval;
+        }
+        // Each carrier clamped on its own carried it: so, in the same way, the branch's next solves.
+        if (&fallback == &ownClamps && ownClampsMemory != nullptr) {
+            SchemeOfLastWalk::GummelFirst& m = *ownClampsMemory;
+            m.interval = m.on ? std::min(2 * m.interval, SchemeOfLastWalk::kMostGummelFirst)
+                              : SchemeOfLastWalk::kLeastGummelFirst;
+            m.on = true;
+            m.left = m.interval;
         }
     }
     return r;
@@ -409,6 +433,12 @@ void volgende_schatting(CalculationVariables* cv, double V, double dV) {
 
 namespace {
 
+// The starting estimate a walk begins from: the one that carried the sweep's last walk.
+int RememberedEstimate() {
+    return rememberedScheme != nullptr && rememberedScheme->estimate >= 0 ? rememberedScheme->estimate
+                                                                          : versieschatting;
+}
+
 // What a walk has tried to get past a point where it would be cut, and what it tries next: the
 // scheme it runs under, its starting estimate and the settings of the outer iteration it has
 // switched on, each with the count of the failures that call for it when the walk began. Made when
@@ -418,8 +448,8 @@ struct WalkRetries {
         : settings(s),
           chosen(s.couplingscheme),
           schemes(WalkSchemesFor(chosen, rememberedScheme != nullptr ? rememberedScheme->scheme : 0)),
-          otherEstimates(OtherEstimatesThan(versieschatting)),
-          estimate(versieschatting),
+          otherEstimates(OtherEstimatesThan(RememberedEstimate())),
+          estimate(RememberedEstimate()),
           workAtStart(SolverWork()),
           budget(kRetryBudget *
                  std::max(rememberedScheme != nullptr ? rememberedScheme->solvedWalkWork : 0L, kLeastWalkWork)) {
@@ -595,7 +625,8 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
         // The last try of a sub-step: the last halving, or a step that is not halved any more.
         const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
         const bool coupledChosen = retries.chosen == kFullyCoupled && rememberedScheme != nullptr;
-        const int r = SteadyStateSolve(cv, lastTry, lastTry, coupledChosen ? &rememberedScheme->gummelFirst : nullptr);
+        const int r = SteadyStateSolve(cv, lastTry, lastTry, coupledChosen ? &rememberedScheme->gummelFirst : nullptr,
+                                       rememberedScheme != nullptr ? &rememberedScheme->ownClampsFirst : nullptr);
         // A refused end state is not made again in halves: the solves converged.
         bool refused = false;
         if (!Failed(cv, r)) {
@@ -638,7 +669,7 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
 }
 
 // A scheme of the other family that carried the walk starts the sweep's next walk; where the
-// chosen scheme carried it, the next walk starts under the chosen scheme again. The settings of the
+// chosen scheme carried it, the next walk starts under the chosen scheme again; so the estimate. The settings of the
 // outer iteration the walk switched on are kept as well.
 void RememberWalk(const WalkRetries& r) {
     if (rememberedScheme == nullptr) return;
@@ -646,6 +677,7 @@ void RememberWalk(const WalkRetries& r) {
     rememberedScheme->secondRuns = r.secondRuns.has_value();
     rememberedScheme->secondRunsInEveryRun = r.secondRuns.has_value() && r.inEveryRun;
     rememberedScheme->negligibleCurrentStop = r.negligibleStop.has_value();
+    rememberedScheme->estimate = r.estimate == versieschatting ? -1 : r.estimate;
     if (r.taken == 0) rememberedScheme->solvedWalkWork = std::max(rememberedScheme->solvedWalkWork, r.Work());
 }
 

@@ -43,7 +43,9 @@ void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
 // While one lives (a sweep's branch), a walk that only a scheme of the other family carried makes the
 // next walks start under that scheme: they try it first with its halvings, then the chosen scheme,
 // then the rest of the other family. A walk that the chosen scheme carries makes the next ones start
-// under the chosen scheme again. Where the chosen scheme fails at every point past some voltage,
+// under the chosen scheme again. In the same way a walk that only another starting estimate carried
+// makes the next walks start from that estimate (the others, the chosen one among them, are then
+// its retries), and one carried from the chosen estimate makes them start from that again. Where the chosen scheme fails at every point past some voltage,
 // each point then costs the tries of the scheme that carries it, not first every failing try of the
 // chosen one. Only a sweep in which a walk would otherwise have been cut is affected. `Forget`
 // clears the memory (the start of a branch); the chosen scheme itself is never changed.
@@ -55,13 +57,16 @@ public:
     SchemeOfLastWalk& operator=(const SchemeOfLastWalk&) = delete;
     void Forget() {
         gummelFirst = GummelFirst{};
+        ownClampsFirst = GummelFirst{};
         scheme = 0;
+        estimate = -1;
         secondRuns = false;
         secondRunsInEveryRun = false;
         negligibleCurrentStop = false;
     }
 
     int scheme = 0;                           // 0: the chosen scheme
+    int estimate = -1;                        // the starting estimate's variant; -1: the chosen one
     bool secondRuns = false;                  // whether a walk was carried only with second carrier runs
     bool secondRunsInEveryRun = false;        // and only with them for every failed run with a mark
     bool negligibleCurrentStop = false;       // ... only with the outer iteration's stop on a negligible current
@@ -82,6 +87,14 @@ public:
     };
     static constexpr int kLeastGummelFirst = 4, kMostGummelFirst = 32;
     GummelFirst gummelFirst;
+    // In the same way, under any chosen scheme, where a solve under the fully coupled scheme was
+    // carried only by each carrier clamped on its own (the one step factor of the coupled iteration
+    // cut to nothing by a negligible density behind a band step, at every step), the branch's next
+    // solves under that scheme start with it, each sub-step of a walk as well as its last halving,
+    // and the usual order comes first again after `interval` solves so carried (4, 8, 16, 32). A
+    // sweep whose every sub-step is carried so would otherwise halve each step down to its smallest
+    // and fail three other tries at each of those sub-steps first.
+    GummelFirst ownClampsFirst;
 
 private:
     SchemeOfLastWalk* outer_;

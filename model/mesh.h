@@ -3,6 +3,7 @@
 // position, the last node of the layer on its left and the first node of the layer on its right.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "model/capacities.h"
@@ -26,4 +27,12 @@ struct LayerNodes {
     int first = 0;
     int count = 0;
 };
-LayerNodes NodesOfLayer(const MeshData& mesh, int layer);
+// Inline: the term and solver loops ask it for every layer at every step.
+inline LayerNodes NodesOfLayer(const MeshData& mesh, int layer) {
+    if (layer < 0 || layer >= MAX_NUM_LAYERS || layer >= mesh.numberOfLayers) return {};
+    const int first = mesh.firstPoint[layer];
+    const int last = mesh.lastPoint[layer];
+    const int n = std::min(mesh.N, MAX_NUM_MESHPOINTS);
+    if (first < 0 || last < first || last >= n) return {};
+    return {first, last - first + 1};
+}

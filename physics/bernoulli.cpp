@@ -108,9 +108,29 @@ typedef double Pair __attribute__((vector_size(16)));
 // expm1 and two paired divisions: the same values as Bern and Bern_deriv of each.
 [[gnu::always_inline]] inline void BernoulliOfInterval(double d, double dRev, double& B, double& BRev, double& dB,
                                                        double& dBRev) {
-    Expm1Of m(d), mRev(dRev);
-    const Quotient b = BernWith(d, m), bRev = BernWith(dRev, mRev);
-    const Quotient db = Bern_derivWith(d, m, mRev), dbRev = Bern_derivWith(dRev, mRev, m);
+    Quotient b, bRev, db, dbRev;
+    const double a = std::fabs(d);
+    if (a > -kDerivSeriesLow && a < 1.0 && dRev == -d) {
+        // The common interval, whose four values each take one of the two expm1 by the pieces
+        // above: B(x) = x / m(x) on both sides, B' by its m form on the negative side and by the
+        // reverse's m on the positive side. The same operations as the pieces, without their tests.
+        const double m = std::expm1(d), mRev = std::expm1(dRev);
+        b = {d, m};
+        bRev = {dRev, mRev};
+        if (d > 0.0) {
+            db = {-(1.0 + mRev) * (mRev + d), mRev * mRev};
+            dbRev = {(mRev - dRev) - dRev * mRev, mRev * mRev};
+        } else {
+            db = {(m - d) - d * m, m * m};
+            dbRev = {-(1.0 + m) * (m + dRev), m * m};
+        }
+    } else {
+        Expm1Of m(d), mRev(dRev);
+        b = BernWith(d, m);
+        bRev = BernWith(dRev, mRev);
+        db = Bern_derivWith(d, m, mRev);
+        dbRev = Bern_derivWith(dRev, mRev, m);
+    }
     const Pair values = Pair{b.num, bRev.num} / Pair{b.den, bRev.den};
     const Pair slopes = Pair{db.num, dbRev.num} / Pair{db.den, dbRev.den};
     B = values[0];
@@ -142,13 +162,17 @@ int sign(double x) {
 namespace {
 
 // The arrays of update_psivar; with `kept`, node i first looks at node from[i] of the kept arrays.
-template <bool kReuse>
+// kExponentials forms exp(+-psi), kBernoulli the intervals' values (each a function of its own
+// arguments alone, so the two parts may be formed at different times).
+template <bool kReuse, bool kExponentials = true, bool kBernoulli = true>
 [[gnu::always_inline]] inline void FormPsiVariables(CalculationVariables& cv, const PsiVariables* kept,
                                                     const int* from) {
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const CalculationParameters* calc = cv.calcParas;
-    const auto thetaN = [calc](int k) { return calc != nullptr ? calc->Ecshift_x[k] : 0.0; };
-    const auto thetaP = [calc](int k) { return calc != nullptr ? calc->Evshift_x[k] : 0.0; };
+    // The band shifts, none for a state without a calculation set.
+    static const CalculationVariables::PerNode kNoShift{};
+    const double* thetaN = calc != nullptr ? calc->Ecshift_x.data() : kNoShift.data();
+    const double* thetaP = calc != nullptr ? calc->Evshift_x.data() : kNoShift.data();
     const int keptN = kReuse ? std::clamp(kept->N, 0, MAX_NUM_MESHPOINTS) : 0;
     // The kept node of node i, -1 for none.
     const auto keptNode = [&](int i) {
@@ -167,7 +191,11 @@ template <bool kReuse>
         }
     };
 
-    expOf(0);
+    if constexpr (kExponentials) {
+        expOf(0);
+        for (int i = 1; i < N; ++i) expOf(i);
+    }
+    if constexpr (!kBernoulli) return;
     cv.Bern_n_plus[0] = 0.0;
     cv.Bern_n_min[0] = 0.0;
     cv.Bern_p_plus[0] = 0.0;
@@ -177,12 +205,12 @@ template <bool kReuse>
     cv.Bern_deriv_p_plus[0] = 0.0;
     cv.Bern_deriv_p_min[0] = 0.0;
 
+    // A node's arguments, formed once: the right end of one interval is the left end of the next.
+    double n_left = N > 0 ? cv.psi[0] + thetaN[0] : 0.0;
+    double p_left = N > 0 ? cv.psi[0] + thetaP[0] : 0.0;
     for (int i = 1; i < N; ++i) {
-        expOf(i);
-        const double n_here = cv.psi[i] + thetaN(i);
-        const double n_left = cv.psi[i - 1] + thetaN(i - 1);
-        const double p_here = cv.psi[i] + thetaP(i);
-        const double p_left = cv.psi[i - 1] + thetaP(i - 1);
+        const double n_here = cv.psi[i] + thetaN[i];
+        const double p_here = cv.psi[i] + thetaP[i];
         const double dn = n_here - n_left;
         const double dn_rev = n_left - n_here;
         const double dp = p_here - p_left;
@@ -224,12 +252,22 @@ template <bool kReuse>
             BernoulliOfInterval(dp, dp_rev, cv.Bern_p_plus[i], cv.Bern_p_min[i], cv.Bern_deriv_p_plus[i],
                                 cv.Bern_deriv_p_min[i]);
         }
+        n_left = n_here;
+        p_left = p_here;
     }
 }
 
 }  // namespace
 
 VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) { FormPsiVariables<false>(cv, nullptr, nullptr); }
+
+VELDO_VECTOR_CLONES void UpdatePsiExponentials(CalculationVariables& cv) {
+    FormPsiVariables<false, true, false>(cv, nullptr, nullptr);
+}
+
+VELDO_VECTOR_CLONES void UpdateBernoulliValues(CalculationVariables& cv) {
+    FormPsiVariables<false, false, true>(cv, nullptr, nullptr);
+}
 
 void update_psivar(CalculationVariables& cv, const PsiVariables& kept, const int* from) {
     FormPsiVariables<true>(cv, &kept, from);

@@ -18,6 +18,11 @@ int sign(double x);
 // coefficients and their derivatives of every interval (entry i: nodes i - 1 and i; entry 0 is 0).
 // The arguments carry the band shifts of the calculation set (none when the state has no set).
 void update_psivar(CalculationVariables& cv);
+// The two halves of update_psivar, each forming the values update_psivar forms: exp(psi) and
+// exp(-psi) alone, for the steps of a run that read no Bernoulli value; and the Bernoulli
+// coefficients and derivatives alone, once the potential of such a run is final.
+void UpdatePsiExponentials(CalculationVariables& cv);
+void UpdateBernoulliValues(CalculationVariables& cv);
 
 // The potential-dependent arrays of a state with what they were formed from, kept aside so that a
 // state on another mesh can take them where its own arguments are the same.

@@ -16,7 +16,7 @@ bool storedElectrons = false;
 bool storedHoles = false;
 bool solving = false;
 
-double Difference(double wi, double wj, double offset, double d, bool stored) {
+[[gnu::always_inline]] inline double Difference(double wi, double wj, double offset, double d, bool stored) {
     if (stored && wi >= 0.0 && wj >= 0.0) return wi - wj;
     const double a = wi + offset;
     const double b = wj + offset;

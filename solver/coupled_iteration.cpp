@@ -389,6 +389,7 @@ bool CoupledIterationRefinedTheMesh() { return meshRefinedInIteration; }
 
 CarriersClampedOnTheirOwn::CarriersClampedOnTheirOwn() : before_(carriersOnTheirOwn) { carriersOnTheirOwn = true; }
 CarriersClampedOnTheirOwn::~CarriersClampedOnTheirOwn() { carriersOnTheirOwn = before_; }
+bool CarriersAreClampedOnTheirOwn() { return carriersOnTheirOwn; }
 
 int fully_coupled_iteration(CalculationVariables& cv, int* steps) {
     ConvergenceParameters& s = cv.calcParas->convParas;

@@ -39,3 +39,5 @@ public:
 private:
     bool before_;
 };
+// Whether a `CarriersClampedOnTheirOwn` lives.
+bool CarriersAreClampedOnTheirOwn();

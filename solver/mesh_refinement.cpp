@@ -112,7 +112,7 @@ double Interpolate(const MeshData& oldMesh, const double* v, int k, double x) {
 constexpr double kSpaceChargeShare = 0.1;
 
 // Net density of the ionised dopants and free carriers at node i, in the layer's density unit.
-double SpaceCharge(const CalculationVariables& cv, int i) {
+[[gnu::always_inline]] inline double SpaceCharge(const CalculationVariables& cv, int i) {
     const CalculationParameters& c = *cv.calcParas;
     return c.ND_x[i] - c.NA_x[i] + c.p0_x[i] * cv.exp_min_psi[i] * (cv.v[i] + cv.ap) -
            c.n0_x[i] * cv.exp_psi[i] * (cv.u[i] + cv.an);

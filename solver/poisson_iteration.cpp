@@ -35,6 +35,7 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
     int result = 0;
     int i = -1;
     double M = 0.0;
+    bool bernoulliBehind = false;  // the potential moved since the Bernoulli values were formed
     for (;;) {
         ++i;
         if (i > K) {
@@ -74,6 +75,7 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
         if (M <= s.termination_psi) {
             AddEntries(cv.psi.data(), update.data(), N);
             update_psivar(cv);
+            bernoulliBehind = false;
             break;
         }
         ScaleEntries(update.data(), s.damping_psi, N);
@@ -82,8 +84,11 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
         BacktrackingNewtonStep(update.data(), cv, KIND_PSI, &trials);
         if (steps != nullptr) *steps += trials;
         AddEntries(cv.psi.data(), update.data(), N);
-        update_psivar(cv);
+        // The steps read exp(+-psi) alone; the Bernoulli values follow the last step's potential.
+        UpdatePsiExponentials(cv);
+        bernoulliBehind = true;
     }
+    if (bernoulliBehind) UpdateBernoulliValues(cv);
     cv.iter_psi = i;
     cv.max_dpsi = M;
     return result;

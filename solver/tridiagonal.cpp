@@ -105,16 +105,18 @@ enum class NegativeTies { Refused, TakenWhereOutweighed, TakenAsNone };
 // into `delta`, the factors into `gamma`; false where a row is not of that form or a pivot is not
 // usable; `rowsEliminated`, where given, receives the number of rows whose pivots it formed) and the
 // back substitution (false where the solution is not finite).
-bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, double* gamma,
-                       int N, NegativeTies negativeTies, int* rowsEliminated = nullptr) {
-    if (rowsEliminated != nullptr) *rowsEliminated = 0;
+template <NegativeTies negativeTies>
+bool EliminateTiedRowsTaking(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot,
+                             double* gamma, int N, int* rowsEliminated) {
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
     double beta = 0.0, passedOn = 0.0, upperBefore = 0.0;  // of the row eliminated last
     double bound = 0.0;  // the sum of the magnitudes the eliminated right-hand side of that row was formed from
-    for (int k = 0; k < N; ++k) {
+    // Row k; kFirst for row 0, which has no row before it (its lower coupling, the tie passed on and
+    // the values carried from the row before are zero). False where the row cannot be eliminated.
+    const auto row = [&]<bool kFirst>(int k) [[gnu::always_inline]] {
         // A row with a negative diagonal is taken with the opposite sign, its right-hand side too.
         const double sign = J[k][1] < 0.0 ? -1.0 : 1.0;
-        const double lower = k > 0 ? sign * J[k][0] : 0.0, diagonal = sign * J[k][1];
+        const double lower = !kFirst ? sign * J[k][0] : 0.0, diagonal = sign * J[k][1];
         const double upper = k + 1 < N ? sign * J[k][2] : 0.0;
         if (!(diagonal > 0.0) || !(lower <= 0.0) || !(upper <= 0.0) || !std::isfinite(diagonal)) return false;
         double tie = diagonal + lower + upper;
@@ -123,15 +125,14 @@ bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double*
         // approximate Jacobian; the residue stays exact, so a converged state is the same.
         if (std::fabs(tie) <= kRoundingOfRow * diagonal || (negativeTies == NegativeTies::TakenAsNone && tie < 0.0))
             tie = 0.0;
-        const double carried = k > 0 ? -lower * (passedOn / beta) : 0.0;  // the tie passed on to this row
+        const double carried = !kFirst ? -lower * (passedOn / beta) : 0.0;  // the tie passed on to this row
         if (tie < 0.0 && !(negativeTies == NegativeTies::TakenWhereOutweighed && -tie <= 0.5 * carried)) return false;
-        gamma[k] = k > 0 ? upperBefore / beta : 0.0;
-        const double previous = k > 0 ? delta[k - 1] : 0.0;
+        gamma[k] = !kFirst ? upperBefore / beta : 0.0;
+        const double previous = !kFirst ? delta[k - 1] : 0.0;
         passedOn = tie + carried;
         beta = -upper + passedOn;
         if (!Usable(beta)) return false;
         pivot[k] = sign * beta;
-        if (rowsEliminated != nullptr) *rowsEliminated = k + 1;
         // A pivot below the rounding of its row ends a region tied to the rest of the cell only by a
         // weak coupling (behind a large band step): the right-hand side eliminated into it is the
         // region's net flux, the sum of its rows' residues carried into this row's scale, and `bound`
@@ -140,7 +141,7 @@ bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double*
         // divided by the weak tie) throws the level by orders of magnitude: the sum counts as no net
         // flux, and the region's level follows the node it is tied to. Nothing of it is passed on.
         double rhs = sign * F[k] - previous * lower;
-        bound = std::fabs(F[k]) + (k > 0 ? -lower * bound : 0.0);
+        bound = std::fabs(F[k]) + (!kFirst ? -lower * bound : 0.0);
         if (beta < kRoundingOfRow * diagonal && !(std::fabs(rhs) > kUnresolvedSum * bound)) {
             rhs = 0.0;
             bound = 0.0;
@@ -148,8 +149,30 @@ bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double*
         delta[k] = rhs / beta;
         bound /= beta;
         upperBefore = upper;
+        return true;
+    };
+    // The rows whose pivots were formed, for the caller that asks.
+    int k = 0;
+    if (N > 0 && row.template operator()<true>(0)) {
+        for (k = 1; k < N; ++k)
+            if (!row.template operator()<false>(k)) break;
     }
-    return true;
+    if (rowsEliminated != nullptr) *rowsEliminated = k;
+    return k == N;
+}
+
+// The elimination compiled once for each way of taking negative ties (a test less per row).
+bool EliminateTiedRows(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot, double* gamma,
+                       int N, NegativeTies negativeTies, int* rowsEliminated = nullptr) {
+    switch (negativeTies) {
+        case NegativeTies::TakenWhereOutweighed:
+            return EliminateTiedRowsTaking<NegativeTies::TakenWhereOutweighed>(J, F, delta, pivot, gamma, N,
+                                                                               rowsEliminated);
+        case NegativeTies::TakenAsNone:
+            return EliminateTiedRowsTaking<NegativeTies::TakenAsNone>(J, F, delta, pivot, gamma, N, rowsEliminated);
+        default:
+            return EliminateTiedRowsTaking<NegativeTies::Refused>(J, F, delta, pivot, gamma, N, rowsEliminated);
+    }
 }
 
 bool SubstituteTiedRows(double* delta, const double* gamma, int N) {

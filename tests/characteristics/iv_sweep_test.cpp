@@ -18,6 +18,7 @@
 #include "graphs/eb_panel.h"
 #include "iv_expect.h"
 #include "model/calculation_parameters.h"
+#include "model/diagnostics.h"
 #include "model/ids_actiepanel.h"
 #include "model/ids_ivpanel.h"
 #include "model/light_settings.h"
@@ -25,6 +26,7 @@
 #include "model/plot_arrays.h"
 #include "model/run_hooks.h"
 #include "results/header.h"
+#include "solver/coupled_iteration.h"
 #include "solver/solved_state.h"
 #include "sweep_fixture.h"
 #include "ui/files.h"
@@ -747,6 +749,107 @@ TEST_F(CoupledFailing, TheSweepGoesBackToTheCoupledIterationWhereItConvergesAgai
     EXPECT_TRUE(std::all_of(back, failing.schemes.end(), [](const auto& s) { return s.scheme == 13; }));
     EXPECT_LE(failing.Count(14, 0.2), SchemeOfLastWalk::kMostGummelFirst);
     EXPECT_LE(failing.Count(13, 0.0) - failing.Count(13, 0.2), 1 + static_cast<long>(std::log2(20.0)));
+}
+
+// A fake on which every solve below `ownFrom` volts fails unless each carrier is clamped on its own
+// (the coupled iteration whose one step factor a negligible density behind a band step cuts to
+// nothing, which every other scheme fails as well), and converges from `ownFrom` on as the diode.
+// It notes the voltage of every solve that failed.
+class OnlyOwnClampsBelow : public CoupledFailingBelow {
+public:
+    double ownFrom = 1e9;
+    std::vector<double> failed;
+    std::vector<double> ownClamped;  // the voltages of the solves with each carrier clamped on its own
+    int SteadyStateSolve(CalculationVariables& state) override {
+        if (CarriersAreClampedOnTheirOwn()) ownClamped.push_back(state.Va);
+        if (state.Va < ownFrom - 1e-9 && !CarriersAreClampedOnTheirOwn()) {
+            failed.push_back(state.Va);
+            ++steadyCalls;
+            log.push_back({state.Va, Scale(state), false, true});
+            state.iter_all = -1;
+            return 0;
+        }
+        return FakeDiodeSolver::SteadyStateSolve(state);
+    }
+    // The walks (by the point each ends at, 10 mV apart from 0 V) in which a solve failed.
+    long WalksWithAFailure() const {
+        std::vector<long> walks;
+        for (const double V : failed) walks.push_back(static_cast<long>(std::ceil(V / 0.01 - 1e-6)));
+        std::sort(walks.begin(), walks.end());
+        return std::unique(walks.begin(), walks.end()) - walks.begin();
+    }
+};
+
+// Where only each carrier clamped on its own carries the solves (the last try of a sub-step halved to
+// its smallest), the sweep's next solves start with it: 40 walks fail the usual tries in at most
+// 1 + log2(40) of them (the usual order comes first again after 4, 8, 16, 32 solves so carried), not
+// in every walk, each of whose sixteen smallest sub-steps failed three tries first.
+TEST_F(CoupledFailing, TheSweepStartsWithEachCarrierClampedOnItsOwnOnceOnlyThatCarried) {
+    OnlyOwnClampsBelow failing;
+    ASSERT_EQ(1, Sweep(failing, 41));
+    ExpectTheDiode(failing, 41);
+    EXPECT_GE(failing.WalksWithAFailure(), 1);
+    EXPECT_LE(failing.WalksWithAFailure(), 1 + static_cast<long>(std::log2(40.0))) << failing.failed.size();
+}
+
+// Where the usual tries converge again (from 0.2 V on), the sweep goes back to them within the solves
+// the last interval left (at most kMostGummelFirst walks), and no later solve fails.
+TEST_F(CoupledFailing, TheSweepGoesBackToTheUsualTriesWhereTheyConvergeAgain) {
+    OnlyOwnClampsBelow failing;
+    failing.ownFrom = 0.2;
+    ASSERT_EQ(1, Sweep(failing, 61));
+    ExpectTheDiode(failing, 61);
+    ASSERT_FALSE(failing.ownClamped.empty());
+    const double lastOwn = *std::max_element(failing.ownClamped.begin(), failing.ownClamped.end());
+    EXPECT_LE(lastOwn, 0.2 + 0.01 * SchemeOfLastWalk::kMostGummelFirst + 1e-9);
+    EXPECT_TRUE(std::all_of(failing.failed.begin(), failing.failed.end(), [](double V) { return V < 0.2 - 1e-9; }));
+    EXPECT_LE(failing.WalksWithAFailure(), 1 + static_cast<long>(std::log2(20.0)));
+}
+
+// A fake on which a solve converges only from a state whose potential inside the cell and hole
+// level are those of the last state it solved (the estimate that moves the electron level alone,
+// variant 1): the estimates that move the holes or the potential (the chosen variant 0, and 20) fail
+// under every scheme. It notes the voltage of every solve that failed.
+class OnlyElectronShiftConverges : public CoupledFailingBelow {
+public:
+    std::vector<double> failed;
+    std::vector<double> psi, EFp;  // of the last state solved
+    int SteadyStateSolve(CalculationVariables& state) override {
+        const int N = state.mesh.N;
+        bool moved = false;
+        if (static_cast<int>(psi.size()) == N)
+            for (int i = 1; i < N - 1; ++i)
+                if (std::fabs(state.psi[i] - psi[i]) > 1e-9 || std::fabs(state.EFp[i] - EFp[i]) > 1e-9) moved = true;
+        if (moved) {
+            failed.push_back(state.Va);
+            ++steadyCalls;
+            log.push_back({state.Va, Scale(state), false, true});
+            state.iter_all = -1;
+            return 0;
+        }
+        const int r = FakeDiodeSolver::SteadyStateSolve(state);
+        psi.assign(state.psi.begin(), state.psi.begin() + N);
+        EFp.assign(state.EFp.begin(), state.EFp.begin() + N);
+        return r;
+    }
+};
+
+// Where only another starting estimate carries a walk, the sweep's next walks start from it: of 40
+// walks only the first fails its tries (each walk failed every scheme with its halvings from the
+// chosen estimate before).
+TEST_F(CoupledFailing, TheSweepStartsFromTheEstimateThatCarriedItsLastWalk) {
+    const int chosen = versieschatting;
+    versieschatting = 0;
+    OnlyElectronShiftConverges failing;
+    const int result = Sweep(failing, 41);
+    versieschatting = chosen;
+    ASSERT_EQ(1, result);
+    ExpectTheDiode(failing, 41);
+    std::vector<long> walks;
+    for (const double V : failing.failed) walks.push_back(static_cast<long>(std::ceil(V / 0.01 - 1e-6)));
+    std::sort(walks.begin(), walks.end());
+    walks.erase(std::unique(walks.begin(), walks.end()), walks.end());
+    EXPECT_EQ(1u, walks.size()) << failing.failed.size();
 }
 
 }  // namespace

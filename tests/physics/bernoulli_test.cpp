@@ -232,6 +232,26 @@ TEST(UpdatePsivar, BandShiftsEnterTheArguments) {
     }
 }
 
+// A state without a calculation set has no band shifts: its arrays are those of a state whose set
+// shifts no band, to the bit, zeros of either sign in the potential included.
+TEST(UpdatePsivar, AStateWithoutASetTakesNoBandShifts) {
+    const std::vector<double> psi = {-0.0, 0.0, 0.37, -1.2, -1.2, 1e-12, -0.0, 4.0, 3.9995, 60.0, -2.0};
+    const int N = static_cast<int>(psi.size());
+    PsiState with(N);
+    const auto state = std::make_unique<CalculationVariables>();
+    CalculationVariables& bare = *state;
+    bare.mesh.N = N;
+    ASSERT_EQ(bare.calcParas, nullptr);
+    std::copy(psi.begin(), psi.end(), with.cv->psi.begin());
+    std::copy(psi.begin(), psi.end(), bare.psi.begin());
+    update_psivar(*with.cv);
+    update_psivar(bare);
+    for (const psitest::Array a : psitest::kPsiArrays)
+        for (int i = 0; i < N; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>((bare.*a)[i]), std::bit_cast<std::uint64_t>(((*with.cv).*a)[i]))
+                << i;
+}
+
 // The values of an interval are formed together (shared expm1, divisions two at a time): each is
 // the one Bern and Bern_deriv give for its own argument, to the bit, at every break point and its
 // neighbours of both signs, for electrons and, with band shifts, for holes with other arguments.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "physics/bernoulli.h"
 #include "solver/poisson_iteration.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/psi_arrays.h"
 #include "ui/headless.h"
 
 using namespace devicetest;
@@ -129,6 +131,30 @@ TEST_F(PsiIteration, NaNInTheDopingFailsWithoutSpoilingPsi) {
     EXPECT_EQ(CONVERGENTIEFALING, 1);
     EXPECT_EQ(EquilibriumConvergenceFailure, 1);
     for (int k = 0; k < dev.cv->mesh.N; ++k) EXPECT_TRUE(std::isfinite(dev.cv->psi[k])) << k;
+}
+
+// However a run ends (converged, or at its step limit whether that fails or is accepted), the state
+// leaves it with the exponentials and Bernoulli values of its final potential, to the bit: the steps
+// form the exponentials alone, the Bernoulli values must follow once the run is over.
+TEST_F(PsiIteration, EveryEndLeavesTheArraysOfTheFinalPotential) {
+    struct End {
+        int limit, mode, result;
+    };
+    for (const End e : {End{200, 2, 0}, End{0, 4, 0}, End{2, 4, 0}, End{3, 2, -1}}) {
+        eerste_schatting(*dev.cv);
+        update_psivar(*dev.cv);
+        Settings().maxiter_equilibrium = e.limit;
+        Settings().exceed_psi = e.mode;
+        ASSERT_EQ(dc_Gummel_iteration_psi(*dev.cv, 1, nullptr), e.result) << e.limit;
+        const int N = dev.cv->mesh.N;
+        std::vector<std::vector<double>> after;
+        for (const psitest::Array a : psitest::kPsiArrays)
+            after.emplace_back(((*dev.cv).*a).begin(), ((*dev.cv).*a).begin() + N);
+        update_psivar(*dev.cv);
+        for (size_t j = 0; j < psitest::kPsiArrays.size(); ++j)
+            EXPECT_EQ(std::memcmp(after[j].data(), ((*dev.cv).*psitest::kPsiArrays[j]).data(), N * sizeof(double)), 0)
+                << "limit " << e.limit << ", array " << j;
+    }
 }
 
 }  // namespace

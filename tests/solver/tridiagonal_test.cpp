@@ -559,3 +559,32 @@ TEST(TridiagonalSolve, ChainLostBeforeANegativeTieKeepsItsTieWithTheOneSignForm)
         EXPECT_EQ(again, plain) << strongest;
     }
 }
+
+// A chain of equal, strong ties (no tie for rounding to lose) ending in a row with a negative tie,
+// at every length: the one-sign elimination stops at that last row and the plain one has lost
+// nothing before it, so the solve is not counted as a lost tie before a negative one, and the
+// update is the plain elimination's, which solves the system.
+TEST(TridiagonalSolve, NegativeTieAfterAChainThatLostNothingIsNotCounted) {
+    for (int n = 2; n <= 9; ++n) {
+        Layout lay(1, n);
+        trimatrix J0(n);
+        for (int k = 0; k + 1 < n; ++k) {
+            const double left = k > 0 ? 1.0 : 0.0;
+            J0[k] = {-left, left + 1.0 + (k == 0 ? 1.0 : 0.0), -1.0};
+        }
+        J0[n - 1] = {-3.0, 1.0, 0.0};  // its coupling outweighs its diagonal
+        std::vector<double> F(n, 0.0), delta(n, 0.0);
+        F[0] = 1.0;
+        F[n - 1] = -0.5;
+        const std::vector<double> given = F;
+        trimatrix J = J0;
+        const long before = SolvesLostTieBeforeNegativeTie();
+        ASSERT_EQ(calculate_dc_delta_u_or_v(*lay.cv, J, F, delta), 0) << n;
+        EXPECT_EQ(SolvesLostTieBeforeNegativeTie(), before) << n;
+        for (int k = 0; k < n; ++k) {
+            const double lhs = J0[k][1] * delta[k] + (k > 0 ? J0[k][0] * delta[k - 1] : 0.0) +
+                               (k + 1 < n ? J0[k][2] * delta[k + 1] : 0.0);
+            EXPECT_NEAR(lhs, given[k], 1e-12 * (1.0 + std::fabs(delta[k]) * 4.0)) << n << " " << k;
+        }
+    }
+}
