@@ -442,6 +442,7 @@ void SearchDriftingRegion(CalculationVariables& cv) {
 // The solves under Gummel iterations before the coupling whose coupled iteration failed.
 long switchOversFailed = 0;
 long cyclingRunsEnded = 0;
+long continuationsStalled = 0;
 
 // What one outer iteration's sub-iterations changed: the potential, the carriers, and the mesh (1
 // changed and counting as a change, -1 the refined mesh would have too many nodes, 0 none).
@@ -475,6 +476,8 @@ struct OuterRun {
     // and whether the coupled iteration failed from it (the run then goes on with Gummel iterations).
     bool switchKept = false;
     bool coupledGaveUp = false;
+    CurrentSettling settling;          // of the continuation past K0
+    bool stalledContinuation = false;  // ended by it
     bool unmoved = false;  // ended because nothing moved, before the current test
 };
 
@@ -645,6 +648,12 @@ void RefineOuterMesh(CalculationVariables& cv, OuterRun& run, int k, OuterChange
     }
 }
 
+// The change of the current below which the current test ends the outer iteration, at current J.
+double CurrentTestBound(const ConvergenceParameters& s, double J) {
+    const double rel = s.termination_J_rel * std::fabs(J);
+    return rel > s.termination_J_abs ? rel : s.termination_J_abs;
+}
+
 // The current test of an outer iteration past K0: whether the outer iteration ends (the current
 // settled, or a state that stopped moving with a negligible current where that stops it). A current
 // that swings back is averaged with the state saved before; the state is saved for the next test.
@@ -657,8 +666,7 @@ bool CurrentTestEnds(CalculationVariables& cv, OuterRun& run, const OuterChanges
         if (negligibleCurrentStop) return true;
     }
     double J = cv.J_median;
-    const double rel = s.termination_J_rel * std::fabs(J);
-    const double T = rel > s.termination_J_abs ? rel : s.termination_J_abs;
+    const double T = CurrentTestBound(s, J);
     if (std::fabs(J - run.J1) < T && cv.J_converged == 1) return true;
     // A current swinging back towards its value of two iterations ago: average with the saved
     // state, but only on the mesh that state was saved on.
@@ -813,6 +821,13 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         // uniform by design (the jump is what the trial measures).
         if (k > run.K0 && !(balancingFloatingRegion && !Moved(changed, run.trapsChanged))) {
             if (CurrentTestEnds(cv, run, changed)) break;
+            // A continuation whose current stopped settling ends (not where a drift at the limit
+            // would be searched).
+            if (run.coupledGaveUp && !SecondCarrierRunsAllowed() &&
+                run.settling.Stalled(run.J1, CurrentTestBound(s, run.J1))) {
+                run.stalledContinuation = true;
+                break;
+            }
             continue;
         }
         if (!Moved(changed, run.trapsChanged)) {
@@ -820,7 +835,29 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             break;
         }
     }
+    if (run.stalledContinuation) {
+        ++continuationsStalled;
+        cv.iter_all = -1;
+        return 0;
+    }
     return FinishOuterIteration(cv, s, k, run.unmoved, run.cycling);
+}
+
+bool CurrentSettling::Stalled(double J, double bound) {
+    if (count_ == 0) {
+        low_ = high_ = J;
+        bound_ = bound;
+    }
+    low_ = std::min(low_, J);
+    high_ = std::max(high_, J);
+    bound_ = std::max(bound_, bound);
+    if (++count_ < kWindow) return false;
+    count_ = 0;
+    const double spread = high_ - low_;
+    const bool progress = spread < bound_ || spread < kLeastProgress * leastSpread_;
+    leastSpread_ = std::min(leastSpread_, spread);
+    withoutProgress_ = progress ? 0 : withoutProgress_ + 1;
+    return withoutProgress_ >= kWindowsWithoutProgress;
 }
 
 DampedOuterPotential::DampedOuterPotential() : before_(outerPotentialDamped) {
@@ -841,6 +878,7 @@ long SolvesStalledOnNegligibleCurrent() { return stalledOnNegligibleCurrent; }
 
 long SwitchOversFailed() { return switchOversFailed; }
 long RunsEndedCycling() { return cyclingRunsEnded; }
+long ContinuationsEndedStalled() { return continuationsStalled; }
 bool MeshHeldForTrials() { return balancingFloatingRegion || searchingDriftingRegion; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 #include "model/capacities.h"
 #include "solver/reference_densities.h"
@@ -166,6 +167,33 @@ long SwitchOversFailed();
 // mesh and their state came back to those of two outer iterations before, ten times in a row: the
 // run would only repeat the same two iterations.
 long RunsEndedCycling();
+
+// The number of continuations after a failed switch-over so far ended before their limit, failed,
+// because the spread of their current over windows of outer iterations stopped shrinking.
+long ContinuationsEndedStalled();
+
+// Whether an outer iteration run's current still settles. A failed switch-over goes on with Gummel
+// iterations for the outer iterations left; where they do not converge from its state they run to
+// the limit (seen: a current cycling with a period of 150 outer iterations, and one swinging by a
+// factor 2 while the refined mesh changes at each iteration), and each retry of the point pays for
+// them again. A converging run's current settles: its spread over a window of kWindow outer
+// iterations falls below that of every earlier window, down to the current test's bound. A run
+// whose spread stays at or above that bound and at or above kLeastProgress of its least earlier
+// spread for kWindowsWithoutProgress windows in a row has stalled.
+class CurrentSettling {
+public:
+    static constexpr int kWindow = 50;
+    static constexpr int kWindowsWithoutProgress = 3;
+    static constexpr double kLeastProgress = 0.99;
+    // Records the current J of one outer iteration and its current test's bound; true once stalled.
+    bool Stalled(double J, double bound);
+
+private:
+    double low_ = 0.0, high_ = 0.0, bound_ = 0.0;
+    int count_ = 0;
+    double leastSpread_ = std::numeric_limits<double>::infinity();
+    int withoutProgress_ = 0;
+};
 
 // Whether the solves running now are trials of a search on the mesh of the state it started from
 // (a floating region balanced, a drifting region searched): they refine no interval.

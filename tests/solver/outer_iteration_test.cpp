@@ -351,6 +351,63 @@ TEST(GummelThenCoupled, FailedSwitchOverGoesOnOnTheMeshOfItsState) {
     }
 }
 
+// Whether an outer iteration run's current still settles, over the outer iterations past the start
+// of the current test: a converging current is never judged stalled, however slowly it closes in
+// (down to its test's bound) or however it swings while doing so; a current that cycles (an exact
+// cycle longer than a window, as a continuation was seen to repeat every 150 outer iterations) or
+// churns without closing in (a deterministic pseudo-random current between two bounds, as one
+// swinging by a factor 2 on a mesh refined at each iteration) is, within a few windows of its
+// period; so is one settled to a floor above its test's bound (a current test no state passes).
+struct SettlingCase {
+    const char* name;
+    double (*current)(int k);  // the current of outer iteration k (from 0)
+    double bound;              // the current test's bound
+    int stalledBy;             // the iteration by which it must be judged stalled; 0: never (1000)
+};
+
+std::ostream& operator<<(std::ostream& os, const SettlingCase& c) { return os << c.name; }
+
+class Settling : public ::testing::TestWithParam<SettlingCase> {};
+
+TEST_P(Settling, StallsOnlyWhereTheCurrentStopsClosingIn) {
+    const SettlingCase& c = GetParam();
+    CurrentSettling settling;
+    int stalledAt = -1;
+    for (int k = 0; k < 1000 && stalledAt < 0; ++k)
+        if (settling.Stalled(c.current(k), c.bound)) stalledAt = k;
+    if (c.stalledBy == 0) {
+        EXPECT_EQ(stalledAt, -1);
+    } else {
+        EXPECT_GE(stalledAt, 0);
+        EXPECT_LE(stalledAt, c.stalledBy);
+    }
+}
+
+constexpr int W = CurrentSettling::kWindow;
+constexpr int kStall = (CurrentSettling::kWindowsWithoutProgress + 1) * W;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Settling,
+    ::testing::Values(
+        // Linear convergence at 0.995 an iteration: the spread shrinks by 22 % a window.
+        SettlingCase{"SlowlyConverging", [](int k) { return 1.0 + std::pow(0.995, k); }, 1e-12, 0},
+        // Swinging about its limit with a shrinking amplitude.
+        SettlingCase{"SwingingWhileClosingIn",
+                     [](int k) { return 1.0 + (k % 2 == 0 ? 1.0 : -1.0) * std::pow(0.99, k); }, 1e-12, 0},
+        // Settled below its test's bound: not stalled (the current test ends such a run).
+        SettlingCase{"SettledWithinItsBound", [](int k) { return 1.0 + 1e-9 * (k % 3); }, 1e-6, 0},
+        SettlingCase{"CyclingWithAPeriodOf150",
+                     [](int k) { return 1.0 + 0.04 * std::sin(2.0 * M_PI * (k % 150) / 150.0); }, 1e-6,
+                     150 + kStall + W},
+        SettlingCase{"Churning",
+                     [](int k) {
+                         const unsigned h = static_cast<unsigned>(k) * 2654435761u;
+                         return 5e4 + 8e4 * ((h >> 8) % 65536) / 65536.0;
+                     },
+                     1e-3 * 1.3e5, 10 * W},
+        SettlingCase{"SettledAboveItsBound", [](int k) { return 1.0 + 1e-6 * (k % 3); }, 0.0, kStall}),
+    [](const ::testing::TestParamInfo<SettlingCase>& i) { return std::string(i.param.name); });
+
 // A coupled iteration that refines the mesh at one of its steps says so (the outer loop's current
 // test then does not average with a state it saved on the mesh before); one that leaves the mesh
 // as it was does not. The junction jumped from equilibrium to a forward bias on the adaptive mesh
