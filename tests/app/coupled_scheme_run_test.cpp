@@ -68,6 +68,7 @@
 #include "model/directories.h"
 #include "model/input_set.h"
 #include "script/interpreter.h"
+#include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
 #include "tests/support/program_run.h"
 #include "tests/support/run_modes.h"
@@ -2181,14 +2182,16 @@ TEST_F(CoupledSchemeRun, NegligibleDarkCurrentIsComputedAtEveryPoint) {
 
 TEST_F(CoupledSchemeRun, OuterRunCyclingWithItsMeshEndsAndTheSweepGoesOn) {
     constexpr double kTemperature = 393.0;  // K
-    const long cyclingBefore = RunsEndedCycling();
+    // The run's mesh goes to and fro: the refinements are held to adding nodes (or, where that
+    // does not settle it, the run ends as cycling) and the sweep goes on.
+    const long cyclingBefore = RunsEndedCycling() + RefinementsHeldForChurn();
     const std::string lines =
         "action workingpoint.temperature 393.0\naction workingpoint.voltage 0\naction iv.startV 1.06\n"
         "action iv.stopV 1.1\naction iv.increment 0.02\naction iv.points 3\naction iv.continueafterVoc\n"
         "action iv.doiv 1\naction cv.docv 0\naction cf.docf 0\naction qe.doqe 0\naction dark\ncalculate\n"
         "save result.iv cycling_11.iv\n";
     EXPECT_EQ(0, RunUnder(kCyclingMeshCell, lines, 11));
-    EXPECT_GT(RunsEndedCycling(), cyclingBefore);
+    EXPECT_GT(RunsEndedCycling() + RefinementsHeldForChurn(), cyclingBefore);
     const programrun::Block b = Read("cycling_11.iv", "dark");
     ASSERT_EQ(3u, b.rows.size());
     const double kT = 8.617333e-5 * kTemperature;  // eV

@@ -57,6 +57,7 @@ protected:
         zonnecel.signJ = 1;
         pausestatus = 0;
         SuppressDisplayUpdating = 0;
+        CONVERGENTIEFALING = 0;  // a test before may have left a refused point's failure
         cv().Va = 0.0;
         cv().iter_all = 3;
         CopyCalculationVariables(&kortsluitcv, &cv());
