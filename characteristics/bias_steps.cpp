@@ -268,35 +268,30 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
     static_assert(kSolveFallbacks[std::size(kSolveFallbacks) - 1].stage == LastTry::EachCarrierClampedOnItsOwn);
     int r = 0;
     bool needed = true;
-    // Where each carrier clamped on its own carried the branch's last solves, it is tried first, and
-    // not again among the fallbacks.
-    const bool ownClampsTried = ownClampsMemory != nullptr && ownClampsMemory->on && ownClampsMemory->left > 0;
-    if (ownClampsTried) {
-        r = ownClamps.solve(cv, s);
+    // The stage that carried the branch's last solves, tried first: its result where it converges,
+    // or where the kept state cannot be put back after it.
+    const auto takenFirst = [&](const SolveFallback& stage, SchemeOfLastWalk::GummelFirst& m) -> std::optional<int> {
+        r = stage.solve(cv, s);
         if (!Failed(cv, r)) {
-            --ownClampsMemory->left;
+            --m.left;
             return r;
         }
         if (!GoBack(cv, kept)) return r;
-    }
-    // Where the Gummel iterations are tried first, they are not tried again among the fallbacks.
-    const bool gummelTried = memory != nullptr && memory->on && memory->left > 0;
-    if (gummelTried) {
-        r = gummel.solve(cv, s);
-        if (!Failed(cv, r)) {
-            --memory->left;
-            return r;
-        }
-        if (!GoBack(cv, kept)) return r;
-        r = CoupledTry(cv, needed);
-        // The coupled iteration converges again where the Gummel iterations before it failed.
-        if (!needed) *memory = SchemeOfLastWalk::GummelFirst{};
-    } else {
-        r = CoupledTry(cv, needed);
-        // The coupled iteration converges again: the branch's solves start with it.
-        if (memory != nullptr && memory->on && !needed) *memory = SchemeOfLastWalk::GummelFirst{};
-    }
-    if (ownClampsMemory != nullptr && ownClampsMemory->on && !needed) *ownClampsMemory = SchemeOfLastWalk::GummelFirst{};
+        return std::nullopt;
+    };
+    // Each carrier clamped on its own, then the Gummel iterations, where they carried the branch's
+    // last solves: not tried again among the fallbacks.
+    const bool ownClampsTried = ownClampsMemory != nullptr && ownClampsMemory->Due();
+    if (ownClampsTried)
+        if (const std::optional<int> done = takenFirst(ownClamps, *ownClampsMemory)) return *done;
+    const bool gummelTried = memory != nullptr && memory->Due();
+    if (gummelTried)
+        if (const std::optional<int> done = takenFirst(gummel, *memory)) return *done;
+    r = CoupledTry(cv, needed);
+    // The coupled iteration converges (again): the branch's solves start with it.
+    if (!needed)
+        for (SchemeOfLastWalk::GummelFirst* m : {memory, ownClampsMemory})
+            if (m != nullptr && m->on) *m = SchemeOfLastWalk::GummelFirst{};
     bool first = true;
     for (const SolveFallback& fallback : kSolveFallbacks) {
         if (!needed) break;
@@ -314,28 +309,21 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
         needed = Failed(cv, r);
         if (needed) continue;
         CountRescue(fallback.stage);
-        // The coupled iteration failed where the Gummel iterations before it carried the solve:
-        // the branch's next solves start with these, each time the coupled one fails again for
-        // twice as many solves.
-        if (&fallback == &gummel && memory != nullptr) {
-            memory->interval = memory->on ? std::min(2 * memory->interval, SchemeOfLastWalk::kMostGummelFirst)
-                                          : SchemeOfLastWalk::kLeastGummelFirst;
-            memory->on = true;
-            memory->left = memory->interval;
-        }
-        // Each carrier clamped on its own carried it: so, in the same way, the branch's next solves.
-        if (&fallback == &ownClamps && ownClampsMemory != nullptr) {
-            SchemeOfLastWalk::GummelFirst& m = *ownClampsMemory;
-            m.interval = m.on ? std::min(2 * m.interval, SchemeOfLastWalk::kMostGummelFirst)
-                              : SchemeOfLastWalk::kLeastGummelFirst;
-            m.on = true;
-            m.left = m.interval;
-        }
+        // The coupled iteration failed where the Gummel iterations before it, or each carrier
+        // clamped on its own, carried the solve: the branch's next solves start with that.
+        if (&fallback == &gummel && memory != nullptr) memory->Carried();
+        if (&fallback == &ownClamps && ownClampsMemory != nullptr) ownClampsMemory->Carried();
     }
     return r;
 }
 
 }  // namespace
+
+void SchemeOfLastWalk::GummelFirst::Carried() {
+    interval = on ? std::min(2 * interval, kMostGummelFirst) : kLeastGummelFirst;
+    on = true;
+    left = interval;
+}
 
 long SolverWork() { return solverCounters.newtonSteps + solverCounters.gummelSteps; }
 

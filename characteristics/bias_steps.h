@@ -84,6 +84,11 @@ public:
         bool on = false;
         int left = 0;      // solves so carried before the coupled iteration comes first again
         int interval = 0;  // the last of those counts
+        // Whether the next solve takes the stage first.
+        bool Due() const { return on && left > 0; }
+        // The stage carried a solve that the usual order failed: the next solves take it first,
+        // for twice as many as the last time (kLeastGummelFirst to kMostGummelFirst).
+        void Carried();
     };
     static constexpr int kLeastGummelFirst = 4, kMostGummelFirst = 32;
     GummelFirst gummelFirst;

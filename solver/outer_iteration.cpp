@@ -442,7 +442,6 @@ void SearchDriftingRegion(CalculationVariables& cv) {
 // The solves under Gummel iterations before the coupling whose coupled iteration failed.
 long switchOversFailed = 0;
 long cyclingRunsEnded = 0;
-long continuationsStalled = 0;
 
 // What one outer iteration's sub-iterations changed: the potential, the carriers, and the mesh (1
 // changed and counting as a change, -1 the refined mesh would have too many nodes, 0 none).
@@ -836,7 +835,6 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         }
     }
     if (run.stalledContinuation) {
-        ++continuationsStalled;
         cv.iter_all = -1;
         return 0;
     }
@@ -878,7 +876,6 @@ long SolvesStalledOnNegligibleCurrent() { return stalledOnNegligibleCurrent; }
 
 long SwitchOversFailed() { return switchOversFailed; }
 long RunsEndedCycling() { return cyclingRunsEnded; }
-long ContinuationsEndedStalled() { return continuationsStalled; }
 bool MeshHeldForTrials() { return balancingFloatingRegion || searchingDriftingRegion; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {

@@ -168,10 +168,6 @@ long SwitchOversFailed();
 // run would only repeat the same two iterations.
 long RunsEndedCycling();
 
-// The number of continuations after a failed switch-over so far ended before their limit, failed,
-// because the spread of their current over windows of outer iterations stopped shrinking.
-long ContinuationsEndedStalled();
-
 // Whether an outer iteration run's current still settles. A failed switch-over goes on with Gummel
 // iterations for the outer iterations left; where they do not converge from its state they run to
 // the limit (seen: a current cycling with a period of 150 outer iterations, and one swinging by a
