@@ -104,8 +104,10 @@ enum class NegativeTies { Refused, TakenWhereOutweighed, TakenAsNone };
 // The elimination runs in two parts: the forward one (pivots and the eliminated right-hand side
 // into `delta`, the factors into `gamma`; false where a row is not of that form or a pivot is not
 // usable; `rowsEliminated`, where given, receives the number of rows whose pivots it formed) and the
-// back substitution (false where the solution is not finite).
-template <NegativeTies negativeTies>
+// back substitution (false where the solution is not finite). With `kPivotsOnly` the forward part
+// forms the pivots alone, leaving `delta` and `gamma` as they are: a pivot never reads the
+// right-hand side, so the pivots and the rows eliminated are those of the whole elimination.
+template <NegativeTies negativeTies, bool kPivotsOnly = false>
 bool EliminateTiedRowsTaking(const trimatrix& J, const std::vector<double>& F, double* delta, double* pivot,
                              double* gamma, int N, int* rowsEliminated) {
     constexpr double kRoundingOfRow = 8.0 * std::numeric_limits<double>::epsilon();
@@ -127,12 +129,13 @@ bool EliminateTiedRowsTaking(const trimatrix& J, const std::vector<double>& F, d
             tie = 0.0;
         const double carried = !kFirst ? -lower * (passedOn / beta) : 0.0;  // the tie passed on to this row
         if (tie < 0.0 && !(negativeTies == NegativeTies::TakenWhereOutweighed && -tie <= 0.5 * carried)) return false;
-        gamma[k] = !kFirst ? upperBefore / beta : 0.0;
-        const double previous = !kFirst ? delta[k - 1] : 0.0;
+        if constexpr (!kPivotsOnly) gamma[k] = !kFirst ? upperBefore / beta : 0.0;
         passedOn = tie + carried;
         beta = -upper + passedOn;
         if (!Usable(beta)) return false;
         pivot[k] = sign * beta;
+        if constexpr (kPivotsOnly) return true;
+        const double previous = !kFirst ? delta[k - 1] : 0.0;
         // A pivot below the rounding of its row ends a region tied to the rest of the cell only by a
         // weak coupling (behind a large band step): the right-hand side eliminated into it is the
         // region's net flux, the sum of its rows' residues carried into this row's scale, and `bound`
@@ -373,15 +376,21 @@ int calculate_dc_delta_u_or_v(const CalculationVariables& cv, trimatrix& J, std:
         std::copy_n(tied.begin(), N, delta.begin());
         return 0;
     };
-    // The one-sign elimination's pivots are compared with the plain one's at every solve; its back
-    // substitution is run only where its solution is asked for.
+    // The one-sign elimination's pivots are compared with the plain one's at every solve; its
+    // right-hand side and back substitution are formed only where its solution is asked for (the
+    // elimination then runs again whole, forming the same pivots).
     std::array<double, MAX_NUM_MESHPOINTS> tiedGamma;
     int tiedRows = 0;
-    const bool tiedEliminated =
-        EliminateTiedRows(J, F, tied.data(), tiedPivot.data(), tiedGamma.data(), N, NegativeTies::Refused, &tiedRows);
-    int tiedState = tiedEliminated ? -1 : 0;  // -1: not substituted yet; 0: not solved; 1: solved
+    const bool tiedEliminated = EliminateTiedRowsTaking<NegativeTies::Refused, true>(
+        J, F, tied.data(), tiedPivot.data(), tiedGamma.data(), N, &tiedRows);
+    int tiedState = tiedEliminated ? -1 : 0;  // -1: not solved yet; 0: not solved; 1: solved
     const auto tiedSolved = [&]() {
-        if (tiedState < 0) tiedState = SubstituteTiedRows(tied.data(), tiedGamma.data(), N) ? 1 : 0;
+        if (tiedState < 0)
+            tiedState = EliminateTiedRows(J, F, tied.data(), tiedPivot.data(), tiedGamma.data(), N,
+                                          NegativeTies::Refused) &&
+                                SubstituteTiedRows(tied.data(), tiedGamma.data(), N)
+                            ? 1
+                            : 0;
         return tiedState == 1;
     };
     // Where both eliminations fail, the one-sign form once more, taking the rows whose negative tie
