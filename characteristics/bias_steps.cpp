@@ -261,6 +261,7 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
                      SchemeOfLastWalk::GummelFirst* ownClampsMemory = nullptr) {
     ConvergenceParameters& s = cv.calcParas->convParas;
     if (s.couplingscheme != kFullyCoupled) return dc_Gummel_iteration_all(cv);
+    FormBernoulliValuesBehind(cv);
     const KeptSolution& kept = Keep(cv, KEPT_SOLVE);
     const SolveFallback& gummel = kSolveFallbacks[0];
     static_assert(kSolveFallbacks[0].stage == LastTry::GummelBeforeTheCoupling);
@@ -367,8 +368,11 @@ void volgende_schatting_VELDO20(CalculationVariables* state, double V, double dV
     ShiftElectronLevel(cv, V, dV);
 }
 
-void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* state, double V, double dV) {
-    CalculationVariables& cv = *state;
+namespace {
+
+// Variant 0's estimate; with `bernoulliBehind` its Bernoulli values are left to the steady-state
+// solve that follows (marked behind the potential), whose potential's run forms them at its end.
+void MostRecentEstimate(CalculationVariables& cv, double V, double dV, bool bernoulliBehind) {
     const int N = Nodes(cv);
     SetVoltage(cv, V);
     double an = 0.0, ap = 0.0;
@@ -387,7 +391,27 @@ void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* state, double V,
     }
     cv.psi[0] = 0.0;
     cv.psi[N - 1] = RightContactPotential(cv, V);
-    update_psivar(cv);
+    if (!bernoulliBehind) {
+        update_psivar(cv);
+        return;
+    }
+    UpdatePsiExponentials(cv);
+    cv.bernoulliBehind = true;
+}
+
+}  // namespace
+
+void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* state, double V, double dV) {
+    MostRecentEstimate(*state, V, dV, false);
+}
+
+void EstimateBeforeSolve(CalculationVariables* cv, int variant, double V, double dV) {
+    if (variant == 0)
+        MostRecentEstimate(*cv, V, dV, true);
+    else if (variant == 20)
+        volgende_schatting_VELDO20(cv, V, dV);
+    else
+        volgende_schatting_VELDO1(cv, V, dV);
 }
 
 namespace {
@@ -602,9 +626,10 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
             keptAt = from;
         }
         // Untouched sub-steps take the step of the plan as it stands (no rounding of a difference).
-        EstimateOfVariant(&cv, retries.estimate, to, halvings == 0 && !wentBack ? step : to - from);
+        EstimateBeforeSolve(&cv, retries.estimate, to, halvings == 0 && !wentBack ? step : to - from);
         // A retry that has used up the walk's budget ends the walk.
         if (wentBack && retries.OverBudget()) {
+            FormBernoulliValuesBehind(cv);
             TellRetry(
                 ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.Work(), retries.budget),
                 V);

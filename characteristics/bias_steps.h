@@ -27,6 +27,9 @@ void volgende_schatting(CalculationVariables* cv, double V, double dV);
 void volgende_schatting_VELDO1(CalculationVariables* cv, double V, double dV);
 void volgende_schatting_VELDO20(CalculationVariables* cv, double V, double dV);
 void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* cv, double V, double dV);
+// The estimate of `variant` as above, for a steady-state solve that follows at once: variant 0
+// leaves its Bernoulli values behind the potential (`bernoulliBehind`) for the solve to form.
+void EstimateBeforeSolve(CalculationVariables* cv, int variant, double V, double dV);
 
 // Steps the state from V1 to V2 through n points (both ends counted; n < 2 steps once, straight
 // to V2). A sub-step that fails is halved; a walk that fails its smallest sub-step goes on from the

@@ -38,6 +38,10 @@ struct CalculationVariables {
     PerNode Bern_deriv_n_min{};
     PerNode Bern_deriv_p_plus{};
     PerNode Bern_deriv_p_min{};
+    // The Bernoulli values and derivatives above lag the potential: a bias estimate that a potential
+    // run follows leaves them to the end of that run, which forms them whatever way it ends. Every
+    // other reader forms them first (FormBernoulliValuesBehind); forming them clears the mark.
+    bool bernoulliBehind = false;
     PerNode u{};  // u + an = exp(EFn)
     double an = 0.0;
     PerNode v{};  // v + ap = exp(-EFp)

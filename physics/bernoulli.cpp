@@ -259,7 +259,10 @@ template <bool kReuse, bool kExponentials = true, bool kBernoulli = true>
 
 }  // namespace
 
-VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) { FormPsiVariables<false>(cv, nullptr, nullptr); }
+VELDO_VECTOR_CLONES void update_psivar(CalculationVariables& cv) {
+    FormPsiVariables<false>(cv, nullptr, nullptr);
+    cv.bernoulliBehind = false;
+}
 
 VELDO_VECTOR_CLONES void UpdatePsiExponentials(CalculationVariables& cv) {
     FormPsiVariables<false, true, false>(cv, nullptr, nullptr);
@@ -267,10 +270,16 @@ VELDO_VECTOR_CLONES void UpdatePsiExponentials(CalculationVariables& cv) {
 
 VELDO_VECTOR_CLONES void UpdateBernoulliValues(CalculationVariables& cv) {
     FormPsiVariables<false, false, true>(cv, nullptr, nullptr);
+    cv.bernoulliBehind = false;
+}
+
+void FormBernoulliValuesBehind(CalculationVariables& cv) {
+    if (cv.bernoulliBehind) UpdateBernoulliValues(cv);
 }
 
 void update_psivar(CalculationVariables& cv, const PsiVariables& kept, const int* from) {
     FormPsiVariables<true>(cv, &kept, from);
+    cv.bernoulliBehind = false;
 }
 
 void KeepPsiVariables(const CalculationVariables& cv, PsiVariables& kept) {

@@ -23,6 +23,9 @@ void update_psivar(CalculationVariables& cv);
 // coefficients and derivatives alone, once the potential of such a run is final.
 void UpdatePsiExponentials(CalculationVariables& cv);
 void UpdateBernoulliValues(CalculationVariables& cv);
+// The Bernoulli values of a state whose mark says they lag its potential (`bernoulliBehind`),
+// formed; nothing where they are up to date.
+void FormBernoulliValuesBehind(CalculationVariables& cv);
 
 // The potential-dependent arrays of a state with what they were formed from, kept aside so that a
 // state on another mesh can take them where its own arguments are the same.

@@ -753,7 +753,10 @@ CouplingSchemeFor::CouplingSchemeFor(ConvergenceParameters& settings, int scheme
 CouplingSchemeFor::~CouplingSchemeFor() { settings_.couplingscheme = former_; }
 
 int dc_Gummel_iteration_all(CalculationVariables& cv) {
-    if (solveHook != nullptr) return solveHook->SteadyStateSolve(cv);
+    if (solveHook != nullptr) {
+        FormBernoulliValuesBehind(cv);
+        return solveHook->SteadyStateSolve(cv);
+    }
     // A stack of sub-cells joined by a tunnel junction solves with carrier variables that hold no
     // offsets: the minority densities next to the junction lie far below the rounding of an offset
     // variable, where the carrier iteration steps to and fro at its last digit and never converges.
@@ -783,6 +786,8 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         ++k;
         cv.iter_all = k;
         const int scheme = StartOuterIteration(cv, s, k, run);
+        // Only the potential's run may start from Bernoulli values a bias estimate left behind.
+        if (scheme == kFullyCoupled) FormBernoulliValuesBehind(cv);
         OuterChanges changed;
         if (scheme != kFullyCoupled && PotentialSubIteration(cv, run, k, changed) == -1) return -1;
         if (scheme == kFullyCoupled) {

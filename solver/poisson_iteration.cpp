@@ -18,7 +18,10 @@
 #include "ui/format.h"
 
 int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* steps) {
-    if (solveHook != nullptr) return solveHook->PotentialSolve(cv, equilibrium, steps);
+    if (solveHook != nullptr) {
+        FormBernoulliValuesBehind(cv);
+        return solveHook->PotentialSolve(cv, equilibrium, steps);
+    }
     const ConvergenceParameters& s = cv.calcParas->convParas;
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
@@ -35,7 +38,8 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
     int result = 0;
     int i = -1;
     double M = 0.0;
-    bool bernoulliBehind = false;  // the potential moved since the Bernoulli values were formed
+    // The potential moved since the Bernoulli values were formed (a bias estimate may have left them).
+    bool bernoulliBehind = cv.bernoulliBehind;
     for (;;) {
         ++i;
         if (i > K) {

@@ -86,6 +86,7 @@ void CopyCalculationVariables(CalculationVariables* dst, const CalculationVariab
     dst->Bern_deriv_n_min = src->Bern_deriv_n_min;
     dst->Bern_deriv_p_plus = src->Bern_deriv_p_plus;
     dst->Bern_deriv_p_min = src->Bern_deriv_p_min;
+    dst->bernoulliBehind = src->bernoulliBehind;
     dst->u = src->u;
     dst->an = src->an;
     dst->v = src->v;

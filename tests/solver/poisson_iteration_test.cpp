@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "characteristics/bias_steps.h"
 #include "characteristics/equilibrium.h"
 #include "physics/bernoulli.h"
+#include "solver/outer_iteration.h"
 #include "solver/poisson_iteration.h"
+#include "solver/solve_hook.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/psi_arrays.h"
 #include "ui/headless.h"
@@ -158,3 +161,111 @@ TEST_F(PsiIteration, EveryEndLeavesTheArraysOfTheFinalPotential) {
 }
 
 }  // namespace
+
+namespace {
+
+// The state after a walk's estimate at V: its exponentials formed, its Bernoulli values left to the
+// solve (made NaN here, so that a reader that takes them as they are cannot pass for one that formed
+// them first).
+void EstimateWithBernoulliBehind(CalculationVariables& cv, double V) {
+    EstimateBeforeSolve(&cv, 0, V, V);
+    ASSERT_TRUE(cv.bernoulliBehind);
+    for (size_t j = 2; j < psitest::kPsiArrays.size(); ++j) (cv.*psitest::kPsiArrays[j]).fill(std::nan(""));
+}
+
+// The same estimate with its Bernoulli values formed at once.
+void EstimateOfTheWalk(CalculationVariables& cv, double V) {
+    volgende_schatting_VELDO_MOST_RECENT(&cv, V, V);
+    ASSERT_FALSE(cv.bernoulliBehind);
+}
+
+// Compares the state's arrays with those update_psivar forms from its potential, to the bit.
+void ExpectArraysOfThePotential(CalculationVariables& cv, const std::string& what) {
+    EXPECT_FALSE(cv.bernoulliBehind) << what;
+    const int N = cv.mesh.N;
+    std::vector<std::vector<double>> seen;
+    for (const psitest::Array a : psitest::kPsiArrays) seen.emplace_back((cv.*a).begin(), (cv.*a).begin() + N);
+    update_psivar(cv);
+    for (size_t j = 0; j < psitest::kPsiArrays.size(); ++j)
+        EXPECT_EQ(std::memcmp(seen[j].data(), (cv.*psitest::kPsiArrays[j]).data(), N * sizeof(double)), 0)
+            << what << ", array " << j;
+}
+
+// A solve hook that records whether the state it is handed holds the Bernoulli values of its potential.
+class CheckingHook : public SolveHook {
+public:
+    int PotentialSolve(CalculationVariables& cv, int, int*) override { return Check(cv); }
+    int SteadyStateSolve(CalculationVariables& cv) override { return Check(cv); }
+    void EvaluateSolvedState(CalculationVariables&) override {}
+    int checked = 0;
+
+private:
+    int Check(CalculationVariables& cv) {
+        ++checked;
+        ExpectArraysOfThePotential(cv, "handed to the hook");
+        return 0;
+    }
+};
+
+}  // namespace
+
+// A bias estimate leaves the Bernoulli values to the potential's run of the solve after it: however
+// that run ends (converged, at its step limit whether failing or accepted, at its first step), the
+// state leaves it with the values of its final potential, to the bit, and no longer marked behind
+// (a limit below 0 ends the run before its first step).
+TEST_F(PsiIteration, BernoulliValuesLeftByAnEstimateAreFormedAtEveryEnd) {
+    struct End {
+        int limit, mode, result;
+    };
+    for (const End e : {End{200, 2, 0}, End{0, 4, 0}, End{2, 4, 0}, End{1, 2, -1}, End{-1, 2, -1}, End{-1, 4, 0}}) {
+        eerste_schatting(*dev.cv);
+        update_psivar(*dev.cv);
+        EstimateWithBernoulliBehind(*dev.cv, 0.3);
+        Settings().maxiter_psi = e.limit;
+        Settings().exceed_psi = e.mode;
+        ASSERT_EQ(dc_Gummel_iteration_psi(*dev.cv, 0, nullptr), e.result) << e.limit;
+        ExpectArraysOfThePotential(*dev.cv, "limit " + std::to_string(e.limit));
+    }
+}
+
+// Every other road from the estimate forms the values before anything reads them: the solve under the
+// fully coupled scheme, and a replaced potential or steady-state solve.
+TEST_F(PsiIteration, OtherReadersOfAnEstimateGetTheBernoulliValuesFormed) {
+    eerste_schatting(*dev.cv);
+    update_psivar(*dev.cv);
+    EstimateWithBernoulliBehind(*dev.cv, 0.2);
+    FormBernoulliValuesBehind(*dev.cv);
+    ExpectArraysOfThePotential(*dev.cv, "formed on demand");
+
+    CheckingHook hook;
+    solveHook = &hook;
+    EstimateWithBernoulliBehind(*dev.cv, 0.25);
+    dc_Gummel_iteration_psi(*dev.cv, 0, nullptr);
+    EstimateWithBernoulliBehind(*dev.cv, 0.3);
+    dc_Gummel_iteration_all(*dev.cv);
+    solveHook = nullptr;
+    EXPECT_EQ(hook.checked, 2);
+
+    // The fully coupled scheme's first outer iteration reads them without a potential's run first:
+    // from the estimate with its values left behind it ends on the potential it reaches from the
+    // estimate with its values formed.
+    std::vector<std::vector<double>> ends;
+    for (const bool behind : {false, true}) {
+        Device own{FlatBandInput(Junction(), 300.0)};
+        ASSERT_EQ(own.Build(), 0);
+        CalculationVariables& cv = *own.cv;
+        own.calc->convParas.couplingscheme = kFullyCoupled;
+        own.calc->convParas.maxiter = 1;
+        eerste_schatting(cv);
+        update_psivar(cv);
+        if (behind)
+            EstimateWithBernoulliBehind(cv, 0.1);
+        else
+            EstimateOfTheWalk(cv, 0.1);
+        dc_Gummel_iteration_all(cv);
+        EXPECT_FALSE(cv.bernoulliBehind);
+        ends.emplace_back(cv.psi.begin(), cv.psi.begin() + cv.mesh.N);
+    }
+    ASSERT_EQ(ends[0].size(), ends[1].size());
+    EXPECT_EQ(std::memcmp(ends[0].data(), ends[1].data(), ends[0].size() * sizeof(double)), 0);
+}
