@@ -33,6 +33,7 @@ void ClearSolvedState(CalculationVariables* cv) {
     for (auto* a : {&cv->Jn_tunnel_right, &cv->Jn_tunnel_left, &cv->Jp_tunnel_right, &cv->Jp_tunnel_left}) zero(*a);
     zero(cv->Jn_tunnel_contact);
     zero(cv->Jp_tunnel_contact);
+    cv->tunnelZeroEntries = MAX_NUM_MESHPOINTS;
     cv->bernoulliBehind = false;
     cv->an = cv->ap = 0.0;
     cv->Va = cv->Va_kT = cv->exp_Va = 0.0;

@@ -100,6 +100,12 @@ struct CalculationVariables {
     // take the difference of the interval currents beside them.
     PerNode Jn_tunnel_end{};
     PerNode Jp_tunnel_end{};
+    // The ten arrays above that run over the nodes or intervals (Jn_tunnel, Jp_tunnel, J_b2b_n,
+    // J_b2b_p, the four b2b_ arrays, Jn_tunnel_end, Jp_tunnel_end) hold zeros over their first
+    // `tunnelZeroEntries` entries: the reset of the tunnelling results (InitialiseTunnelCurrent)
+    // fills only beyond. Every writer of those arrays lowers it: the tunnelling terms set it to 0
+    // before they add, a copy takes the least of its source's and the entries it copies.
+    int tunnelZeroEntries = 0;
     SparseList sparse_n;  // extra Jacobian elements of the electron equation
     SparseList sparse_p;  // extra Jacobian elements of the hole equation
 };

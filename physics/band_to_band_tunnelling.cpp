@@ -235,6 +235,7 @@ void BandToBandTunneling(CalculationVariables& cv) {
     for (int l = 0; l < layers; ++l) any = any || LayerTunnels(l);
     if (!any) return;
     cv.tunneling_active = 1;
+    cv.tunnelZeroEntries = 0;  // the paths below add to the results
 
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     if (N < 2) return;

@@ -267,6 +267,7 @@ void totale_ifrdcbijdrage(CalculationVariables& cv) {
         for (int j = 0; j < defects; ++j) ifrdcbijdrage_distributie(cv, calc.IFdefect[k][j], total);
     }
     if (!tunnelling) return;
+    cv.tunnelZeroEntries = 0;
     for (int i = 0; i + 1 < N; ++i) {
         cv.Jn_tunnel[i] += total.jn_trap_tunnel[i];
         cv.Jp_tunnel[i] += total.jp_trap_tunnel[i];

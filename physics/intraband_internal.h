@@ -124,8 +124,11 @@ struct CarrierView {
     SparseList* list;
 };
 
+// The view through which the tunnelling paths write their carrier's results: the state's mark of
+// results known to be zero is dropped.
 inline CarrierView View(CalculationVariables& cv, int carrier) {
     const CalculationParameters& c = *cv.calcParas;
+    cv.tunnelZeroEntries = 0;
     if (carrier == 1)
         return {cv.u,
                 cv.exp_psi,

@@ -29,6 +29,7 @@ struct TrialSnapshot {
     PerNode b2b_n_electrons, b2b_n_holes, b2b_p_electrons, b2b_p_holes;
     std::array<double, MAX_NUM_LAYERS> Jn_tunnel_right, Jn_tunnel_left, Jp_tunnel_right, Jp_tunnel_left;
     std::array<double, 2> Jn_tunnel_contact, Jp_tunnel_contact;
+    int tunnelZeroEntries = 0;  // of the arrays above, as the state's mark
 };
 
 // Copies the term records and tunnelling results between a state and a snapshot, either way.
@@ -58,11 +59,14 @@ void CopyTerms(const From& a, To& b) {
 void Save(TrialSnapshot& s, const CalculationVariables& cv) {
     SaveNodeVariables(cv, s.nodes);
     CopyTerms(cv, s);
+    s.tunnelZeroEntries = cv.tunnelZeroEntries;
 }
 
+// The state's ends of the tunnel currents are not kept: its mark holds for what both hold.
 void Restore(const TrialSnapshot& s, CalculationVariables& cv) {
     RestoreNodeVariables(s.nodes, cv);
     CopyTerms(s, cv);
+    cv.tunnelZeroEntries = std::min(cv.tunnelZeroEntries, s.tunnelZeroEntries);
 }
 
 // Work of the search, sized for the largest mesh once per run.

@@ -113,6 +113,9 @@ void CopyCalculationVariables(CalculationVariables* dst, const CalculationVariab
 
     const int nodes = std::clamp(src->mesh.N, 0, MAX_NUM_MESHPOINTS);
     const int intervals = std::min(nodes, MAX_NUM_MESHPOINTS - 1);
+    // Tunnelling results that both states hold as zeros (no tunnelling in the cell) are not copied.
+    if (src->tunnelZeroEntries >= nodes && dst->tunnelZeroEntries >= nodes) return;
+    dst->tunnelZeroEntries = std::min(src->tunnelZeroEntries, nodes);
     std::copy_n(src->Jn_tunnel.begin(), intervals, dst->Jn_tunnel.begin());
     std::copy_n(src->Jp_tunnel.begin(), intervals, dst->Jp_tunnel.begin());
     std::copy_n(src->Jn_tunnel_end.begin(), nodes, dst->Jn_tunnel_end.begin());

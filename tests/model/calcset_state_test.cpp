@@ -468,6 +468,7 @@ TEST_F(Copy, FullMeshCarriesEveryNodeAndInterval) {
         cv->J_b2b_n[k] = 2.0 * k;
         cv->J_b2b_p[k] = -2.0 * k;
     }
+    cv->tunnelZeroEntries = 0;  // results written as the tunnelling terms write them
     cv->rdata[1][1][1][6].f_t[half - 1] = 0.125;  // the last node of the mesh
 
     CopyCalculationVariables(dst.get(), cv.get());

@@ -3,6 +3,7 @@
 // terms, the equilibrium, the switches, and the rules at layer edges and at the turning point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -192,6 +193,27 @@ TEST(BandToBand, FluxesBalanceStartAndEndInTheUnitsOfTheirLayers) {
     }
     EXPECT_NEAR(sum, 0.0, 1e-12 * scale);
     EXPECT_NE(p.cv->b2b_n_holes[m.lastPoint[0] - 20], 0.0);  // ends of paths started in layer 2
+}
+
+// A reset after an evaluation clears what it added, so the next evaluation gives the first one's
+// results to the bit (the band-to-band terms add to what they find; the reset skips what it knows
+// to be zero).
+TEST(BandToBand, AnEvaluationAfterAResetGivesTheFirstOnesResults) {
+    const double Vt = 0.0259;
+    const std::vector<double> x = Span(0.0, 20.0, 0.1);
+    std::vector<double> Ec;
+    for (double xi : x) Ec.push_back(-xi * 1e-9 * 2e8 / Vt);
+    Prescribed p({x}, Ec, 1.12, Vt);
+    for (int i = 0; i < p.N(); ++i) p.cv->u[i] = p.cv->v[i] = 1e-3;
+    BandToBandTunneling(*p.cv);
+    const CalculationVariables::PerNode first = p.cv->b2b_n_electrons;
+    const CalculationVariables::PerInterval flux = p.cv->J_b2b_p;
+    ASSERT_TRUE(std::any_of(first.begin(), first.begin() + p.N(), [](double b) { return b != 0.0; }));
+    InitialiseTunnelCurrent(*p.cv, CARRIER_BOTH);
+    for (int i = 0; i < p.N(); ++i) ASSERT_EQ(p.cv->b2b_n_electrons[i], 0.0) << i;
+    BandToBandTunneling(*p.cv);
+    EXPECT_EQ(p.cv->b2b_n_electrons, first);
+    EXPECT_EQ(p.cv->J_b2b_p, flux);
 }
 
 // The slopes of every node at once are the slopes node by node (non-negative, some of them not 0),

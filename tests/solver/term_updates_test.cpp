@@ -5,6 +5,7 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "solver/solver_state.h"
 #include "solver/term_updates.h"
 
 namespace {
@@ -57,6 +58,49 @@ TEST(InitialiseTunnelCurrent, BothCarriers) {
     EXPECT_EQ(cv.Jn_tunnel_right[0], 0.0);
     InitialiseTunnelCurrent(cv, CARRIER_HOLES);  // nothing left to clear; the electrons untouched
     EXPECT_EQ(cv.Jn_tunnel[10], 1.0);
+}
+
+// The reset fills only entries that may hold something: those beyond the nodes of its last
+// reset (a mesh that grew) and those a writer wrote since (a copy from a state holding results, the
+// tunnelling terms). Between states that both hold zeros a copy leaves the results alone.
+TEST(InitialiseTunnelCurrent, AResetSeesEveryWriteSinceTheLast) {
+    Tunnelled t;
+    CalculationVariables& cv = *t.cv;
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    EXPECT_EQ(cv.tunnelZeroEntries, 10);
+    EXPECT_EQ(cv.b2b_n_holes[10], 1.0);  // beyond the nodes
+
+    cv.mesh.N = 14;  // a refined mesh: entries 10..13 hold what they held
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    for (auto* a : {&cv.Jn_tunnel_end, &cv.Jp_tunnel_end, &cv.b2b_n_electrons, &cv.b2b_p_holes})
+        for (int i = 0; i < 14; ++i) EXPECT_EQ((*a)[i], 0.0) << i;
+    EXPECT_EQ(cv.Jp_tunnel[13], 0.0);
+    EXPECT_EQ(cv.J_b2b_n[12], 0.0);
+    EXPECT_EQ(cv.tunnelZeroEntries, 14);
+    cv.mesh.N = 10;  // a coarser mesh keeps what is known beyond it
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    EXPECT_EQ(cv.tunnelZeroEntries, 14);
+
+    // A reset of one carrier does not vouch for the other's arrays.
+    Tunnelled other;
+    InitialiseTunnelCurrent(*other.cv, CARRIER_ELECTRONS);
+    EXPECT_EQ(other.cv->tunnelZeroEntries, 0);
+    EXPECT_EQ(other.cv->Jp_tunnel[0], 1.0);
+
+    // A copy from a state holding results: the next reset clears them.
+    other.cv->mesh.N = 10;
+    CopyCalculationVariables(&cv, other.cv.get());
+    EXPECT_EQ(cv.Jp_tunnel[3], 1.0);
+    EXPECT_EQ(cv.tunnelZeroEntries, 0);
+    InitialiseTunnelCurrent(cv, CARRIER_BOTH);
+    for (auto* a : {&cv.Jp_tunnel, &cv.J_b2b_p}) EXPECT_EQ((*a)[9], 0.0);
+    for (auto* a : {&cv.Jp_tunnel_end, &cv.b2b_p_electrons}) EXPECT_EQ((*a)[9], 0.0);
+
+    // Between two reset states a copy leaves both as they are.
+    InitialiseTunnelCurrent(*other.cv, CARRIER_BOTH);
+    CopyCalculationVariables(&cv, other.cv.get());
+    EXPECT_EQ(cv.tunnelZeroEntries, 10);
+    EXPECT_EQ(cv.Jn_tunnel[9], 0.0);
 }
 
 }  // namespace
