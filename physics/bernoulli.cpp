@@ -282,6 +282,11 @@ void update_psivar(CalculationVariables& cv, const PsiVariables& kept, const int
     cv.bernoulliBehind = false;
 }
 
+void UpdatePsiExponentialsLeavingBernoulli(CalculationVariables& cv, const PsiVariables& kept, const int* from) {
+    FormPsiVariables<true, true, false>(cv, &kept, from);
+    cv.bernoulliBehind = true;
+}
+
 void KeepPsiVariables(const CalculationVariables& cv, PsiVariables& kept) {
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const CalculationParameters* calc = cv.calcParas;

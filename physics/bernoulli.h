@@ -44,3 +44,6 @@ void KeepPsiVariables(const CalculationVariables& cv, PsiVariables& kept);
 // electron (hole) values where both its arguments are the same. Every value is the one
 // update_psivar forms.
 void update_psivar(CalculationVariables& cv, const PsiVariables& kept, const int* from);
+// Its first half, exp(+-psi) with the kept values taken over as there; the Bernoulli values are
+// marked behind the potential (`bernoulliBehind`), for a potential's run to form.
+void UpdatePsiExponentialsLeavingBernoulli(CalculationVariables& cv, const PsiVariables& kept, const int* from);

@@ -115,8 +115,9 @@ void WatchRefinement(const MeshData& oldMesh, const MeshData& newMesh) {
     c.kept = std::min(c.kept + 1, kChurnMeshes);
 }
 
-// Installs w.newMesh in the state and carries the state over from w.oldMesh (the state's mesh).
-void CarryOntoNewMesh(CalculationVariables& cv, RefinementWork& w, int L);
+// Installs w.newMesh in the state and carries the state over from w.oldMesh (the state's mesh);
+// with `bernoulliBehind` the Bernoulli values are left behind the potential (see RecalculateIntervals).
+void CarryOntoNewMesh(CalculationVariables& cv, RefinementWork& w, int L, bool bernoulliBehind = false);
 
 RefinementWork& Work() {
     static const std::unique_ptr<RefinementWork> work = std::make_unique<RefinementWork>();
@@ -512,7 +513,7 @@ void InterpolateAndCopy(double* dest, const double* src, const MeshData& newMesh
     }
 }
 
-int RecalculateIntervals(CalculationVariables& cv) {
+int RecalculateIntervals(CalculationVariables& cv, bool bernoulliBehind) {
     if (cv.calcParas == nullptr) return 0;
     const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
     if (L == 0 || cv.mesh.N <= 0) return 0;
@@ -520,8 +521,10 @@ int RecalculateIntervals(CalculationVariables& cv) {
     // The test reads the state's mesh itself; its nodes are kept aside only for a new mesh.
     const int changed = NewMeshPoints(cv, cv.mesh, w);
     if (changed <= 0) return changed;
+    // Values a bias estimate left behind are formed before the state is kept for the new mesh.
+    FormBernoulliValuesBehind(cv);
     KeepMeshNodes(cv.mesh, w.oldMesh);
-    CarryOntoNewMesh(cv, w, L);
+    CarryOntoNewMesh(cv, w, L, bernoulliBehind);
     WatchRefinement(w.oldMesh, cv.mesh);
     return 1;
 }
@@ -592,7 +595,7 @@ void MapKeptNodes(RefinementWork& w, int L) {
     }
 }
 
-void CarryOntoNewMesh(CalculationVariables& cv, RefinementWork& w, int L) {
+void CarryOntoNewMesh(CalculationVariables& cv, RefinementWork& w, int L, bool bernoulliBehind) {
     // The band terms, exponentials and Bernoulli values of kept nodes and intervals whose inputs
     // come out the same are taken over rather than formed again.
     KeepPsiVariables(cv, w.psiKept);
@@ -601,7 +604,10 @@ void CarryOntoNewMesh(CalculationVariables& cv, RefinementWork& w, int L) {
     InstallMesh(cv, w.newMesh);
     Full_x_Dependence(cv, w.bandKept, w.keptNode.data());
     CarryOver(cv.psi, w, L);
-    update_psivar(cv, w.psiKept, w.keptNode.data());
+    if (bernoulliBehind)
+        UpdatePsiExponentialsLeavingBernoulli(cv, w.psiKept, w.keptNode.data());
+    else
+        update_psivar(cv, w.psiKept, w.keptNode.data());
     CarryOver(cv.u, w, L);
     CarryOver(cv.v, w, L);
     // The quasi-Fermi levels follow the carried carrier variables.

@@ -17,8 +17,10 @@ extern int issueMeshWarning;
 // the mesh changed and the state was carried over (psi, u, v, metastable fractions, defect
 // occupations and rates, material properties, absorption and generation recomputed), 0 when
 // nothing changes (the state is untouched), -1 when the refined mesh would exceed 1000 nodes
-// (the state is untouched).
-int RecalculateIntervals(CalculationVariables& cv);
+// (the state is untouched). With `bernoulliBehind` a new mesh's Bernoulli values are left to a
+// potential's run that follows (marked behind the potential, see CalculationVariables); every other
+// reader forms them first (FormBernoulliValuesBehind).
+int RecalculateIntervals(CalculationVariables& cv, bool bernoulliBehind = false);
 
 // A solve's watch on its refinements, for the scope of the object: a refinement that puts a node
 // back at a position one of the watch's last kChurnMeshes meshes held and a later one removed

@@ -611,7 +611,9 @@ int CarrierSubIterations(CalculationVariables& cv, OuterRun& run, int scheme, Ou
 void RefineOuterMesh(CalculationVariables& cv, OuterRun& run, int k, OuterChanges& c) {
     const int nodesBefore = cv.mesh.N;
     int& meshFlag = c.meshFlag;
-    meshFlag = RecalculateIntervals(cv);
+    // The next outer iteration's potential run forms the Bernoulli values of a new mesh; the loop
+    // forms them itself before anything else reads them.
+    meshFlag = RecalculateIntervals(cv, true);
     {
         // Whether the mesh and the state came back to those of two outer iterations ago.
         const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
@@ -824,6 +826,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         // A trial of the floating region's balance ends where nothing moves: its current is not
         // uniform by design (the jump is what the trial measures).
         if (k > run.K0 && !(balancingFloatingRegion && !Moved(changed, run.trapsChanged))) {
+            FormBernoulliValuesBehind(cv);
             if (CurrentTestEnds(cv, run, changed)) break;
             // A continuation whose current stopped settling ends (not where a drift at the limit
             // would be searched).
@@ -839,6 +842,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             break;
         }
     }
+    FormBernoulliValuesBehind(cv);
     if (run.stalledContinuation) {
         cv.iter_all = -1;
         return 0;

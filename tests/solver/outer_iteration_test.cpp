@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,14 +16,17 @@
 #include "characteristics/equilibrium.h"
 #include "model/calculation_parameters.h"
 #include "model/run_flags.h"
+#include "physics/bernoulli.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
 #include "solver/coupled_iteration.h"
 #include "solver/current_balance.h"
 #include "solver/current_extraction.h"
+#include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
 #include "solver/solved_state.h"
 #include "tests/support/device_fixture.h"
+#include "tests/support/psi_arrays.h"
 
 using namespace devicetest;
 
@@ -428,6 +432,60 @@ TEST(CoupledIterationMesh, ARefinementAtItsStepsIsReported) {
         EXPECT_EQ(changed, refine == 1) << "the case no longer shows a refinement at the coupled steps";
         EXPECT_EQ(CoupledIterationRefinedTheMesh(), changed);
     }
+}
+
+// A mesh change of the outer iteration leaves the new mesh's Bernoulli values to the potential's
+// run of the next outer iteration (marked behind the potential; NaN here, so that a reader taking
+// them as they are cannot pass): formed, they are those the change forms at once, to the bit, and
+// an outer run that ends right after its mesh change (its limit of one outer iteration) leaves
+// them formed from its final potential.
+TEST(OuterMeshChange, BernoulliValuesLeftBehindAreFormedBeforeTheyAreRead) {
+    std::vector<std::unique_ptr<Device>> twins;
+    for (const bool behind : {false, true}) {
+        twins.push_back(JunctionInEquilibrium(1e-16));
+        ASSERT_NE(twins.back(), nullptr);
+        CalculationVariables& cv = *twins.back()->cv;
+        cv.calcParas->convParas.recalculate_mesh = 1;
+        volgende_schatting(&cv, 0.6, 0.6);
+        // A step of the electrons' level by 10 kT at one node: its intervals are refined.
+        const int k = cv.mesh.N / 3;
+        cv.EFn[k] += 10.0;
+        cv.u[k] = std::exp(cv.EFn[k]) - cv.an;
+        ASSERT_EQ(RecalculateIntervals(cv, behind), 1) << "the case no longer refines its mesh";
+        EXPECT_EQ(cv.bernoulliBehind, behind);
+        if (behind)
+            for (std::size_t j = 2; j < psitest::kPsiArrays.size(); ++j) (cv.*psitest::kPsiArrays[j]).fill(std::nan(""));
+        FormBernoulliValuesBehind(cv);
+        EXPECT_FALSE(cv.bernoulliBehind);
+    }
+    const CalculationVariables &formed = *twins[0]->cv, &left = *twins[1]->cv;
+    ASSERT_EQ(left.mesh.N, formed.mesh.N);
+    const int N = formed.mesh.N;
+    for (std::size_t j = 0; j < psitest::kPsiArrays.size(); ++j)
+        EXPECT_EQ(std::memcmp((left.*psitest::kPsiArrays[j]).data(), (formed.*psitest::kPsiArrays[j]).data(),
+                              N * sizeof(double)),
+                  0)
+            << "array " << j;
+
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    CalculationVariables& cv = *dev->cv;
+    ConvergenceParameters& s = dev->calc->convParas;
+    s.recalculate_mesh = 1;
+    s.max_ratio = 1.2;  // the solved state's steps are refined further
+    s.couplingscheme = 11;
+    s.maxiter = 1;
+    volgende_schatting(&cv, 0.6, 0.6);
+    const int nodes = cv.mesh.N;
+    dc_Gummel_iteration_all(cv);
+    ASSERT_NE(cv.mesh.N, nodes) << "the case no longer refines its mesh in its outer iteration";
+    EXPECT_FALSE(cv.bernoulliBehind);
+    std::vector<std::vector<double>> seen;
+    for (const psitest::Array a : psitest::kPsiArrays) seen.emplace_back((cv.*a).begin(), (cv.*a).begin() + cv.mesh.N);
+    update_psivar(cv);
+    for (std::size_t j = 0; j < psitest::kPsiArrays.size(); ++j)
+        EXPECT_EQ(std::memcmp(seen[j].data(), (cv.*psitest::kPsiArrays[j]).data(), cv.mesh.N * sizeof(double)), 0)
+            << "array " << j;
 }
 
 }  // namespace
