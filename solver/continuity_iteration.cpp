@@ -121,8 +121,11 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
     // cell has its insulator: the update then fills no Jacobian, and the plain one is formed here.
     const bool mis = MIS_mode == 1;
 
-    std::vector<double> R(N), D(N);
-    trimatrix J(N);
+    // The run's work, kept from the run before.
+    RunWork work(N);
+    std::vector<double>& R = work.residue();
+    std::vector<double>& D = work.update();
+    trimatrix& J = work.matrix();
     OffBandElements offBand;  // kept over the steps of the iteration
     record = 0;
     if (steps != nullptr) *steps = 0;

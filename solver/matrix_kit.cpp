@@ -18,6 +18,33 @@ uv_trimatrix::uv_trimatrix(int n) : diagonal(Count(n)), lower(Count(n)), upper(C
 Phiuv_trimatrix::Phiuv_trimatrix(int n) : diagonal(Count(n)), lower(Count(n)), upper(Count(n)) {}
 trimatrix::trimatrix(int n) : rows_(Count(n)) {}
 
+void trimatrix::Resize(int n) { rows_.resize(Count(n)); }
+
+namespace {
+
+thread_local RunWork::Storage keptRunWork;
+thread_local bool keptRunWorkHeld = false;
+
+}  // namespace
+
+RunWork::RunWork(int n, int extra) {
+    if (keptRunWorkHeld) {
+        own_ = std::make_unique<Storage>();
+        work_ = own_.get();
+    } else {
+        keptRunWorkHeld = true;
+        work_ = &keptRunWork;
+    }
+    work_->J.Resize(n);
+    work_->residue.resize(Count(n));
+    work_->update.resize(Count(n));
+    work_->extra.assign(Count(extra), 0.0);
+}
+
+RunWork::~RunWork() {
+    if (own_ == nullptr) keptRunWorkHeld = false;
+}
+
 
 VELDO_VECTOR_CLONES void ScaleEntries(double* x, double f, int n) {
     int i = 0;

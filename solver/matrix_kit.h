@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 using vector_2x1 = std::array<double, 2>;                 // (u, v) of the lumped electron-hole system
@@ -49,11 +50,40 @@ class trimatrix {
 public:
     explicit trimatrix(int n);
     int size() const { return static_cast<int>(rows_.size()); }
+    // n rows: rows it had keep their entries, new rows are zero.
+    void Resize(int n);
     std::array<double, 3>& operator[](int i) { return rows_[i]; }
     const std::array<double, 3>& operator[](int i) const { return rows_[i]; }
 
 private:
     std::vector<std::array<double, 3>> rows_;
+};
+
+// The work of one solve's Newton run over n nodes: its Jacobian, its residue and its update, in
+// storage kept from one run to the next. Nothing is allocated or cleared per run, so the matrix and
+// the two vectors hold what the run before left: every assembly writes each entry of its rows and
+// residue, and every solve each entry of its update, before they are read. `extra` entries more
+// (the potential's interface coefficients) are zero at the start of each run. A run inside a run
+// gets work of its own.
+class RunWork {
+public:
+    RunWork(int n, int extra = 0);
+    ~RunWork();
+    RunWork(const RunWork&) = delete;
+    RunWork& operator=(const RunWork&) = delete;
+    trimatrix& matrix() { return work_->J; }
+    std::vector<double>& residue() { return work_->residue; }
+    std::vector<double>& update() { return work_->update; }
+    std::vector<double>& extra() { return work_->extra; }
+
+    struct Storage {
+        trimatrix J{0};
+        std::vector<double> residue, update, extra;
+    };
+
+private:
+    std::unique_ptr<Storage> own_;
+    Storage* work_ = nullptr;
 };
 
 // The small operations are defined here, inline: a block solve keeps its blocks in registers

@@ -27,11 +27,12 @@ int dc_Gummel_iteration_psi(CalculationVariables& cv, int equilibrium, int* step
     const int L = std::clamp(cv.calcParas->numberoflayers, 0, MAX_NUM_LAYERS);
     const int K = equilibrium != 0 ? s.maxiter_equilibrium : s.maxiter_psi;
 
-    // Work objects, once per call.
-    std::vector<double> residue(N);
-    std::vector<double> update(N);
-    std::vector<double> extra(std::max(L, 1));
-    trimatrix J(N);
+    // The run's work, kept from the run before.
+    RunWork work(N, std::max(L, 1));
+    std::vector<double>& residue = work.residue();
+    std::vector<double>& update = work.update();
+    std::vector<double>& extra = work.extra();
+    trimatrix& J = work.matrix();
 
     cv.iter_psi = 0;
     if (steps != nullptr) *steps = 0;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -20,6 +21,7 @@
 #include "solver/cross_derivatives.h"
 #include "solver/poisson.h"
 #include "solver/term_updates.h"
+#include "solver/tridiagonal.h"
 #include "tests/support/device_fixture.h"
 
 using namespace devicetest;
@@ -237,6 +239,36 @@ TEST_P(Continuity, ResidueWithJacobianIsTheSeparateResultsToTheBit) {
             EXPECT_EQ(bits(Fone[k]), bits(F[k])) << "node " << k;
             for (int c = 0; c < 3; ++c) EXPECT_EQ(bits(Jone[k][c]), bits(J[k][c])) << "node " << k << " column " << c;
         }
+    }
+}
+
+// The one-pass assembly writes every entry of every row and of the residue, and the solve every
+// entry of the update: a run's work is kept from the run before and not cleared, so work that held
+// NaN everywhere gives the same rows and update to the bit as cleared work, with the tunnelling
+// elements added on the bands.
+TEST_P(Continuity, AssemblyWritesEveryEntryOfItsRows) {
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    BendBothLevels();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (int kind : {KIND_ELECTRONS, KIND_HOLES}) {
+        SCOPED_TRACE(kind);
+        UpdateAllRecombination(cv, kind);
+        trimatrix J(N), kept(N);
+        for (int k = 0; k < N; ++k) kept[k] = {nan, nan, nan};
+        std::vector<double> F(N), Fkept(N, nan);
+        const int carrier = kind == KIND_ELECTRONS ? CARRIER_ELECTRONS : CARRIER_HOLES;
+        UpdateAllTunneling(cv, carrier, J, nullptr, &F);
+        UpdateAllRecombination(cv, kind);
+        UpdateAllTunneling(cv, carrier, kept, nullptr, &Fkept);
+        for (int k = 0; k < N; ++k) {
+            EXPECT_EQ(bits(Fkept[k]), bits(F[k])) << "node " << k;
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(bits(kept[k][c]), bits(J[k][c])) << "node " << k << " column " << c;
+        }
+        std::vector<double> D(N), Dkept(N, nan);
+        ASSERT_EQ(calculate_dc_delta_u_or_v(cv, J, F, D), calculate_dc_delta_u_or_v(cv, kept, Fkept, Dkept));
+        for (int k = 0; k < N; ++k) EXPECT_EQ(bits(Dkept[k]), bits(D[k])) << "node " << k;
     }
 }
 

@@ -2,7 +2,10 @@
 // contact and interface rows, and a zero residue where the discrete equation holds.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "characteristics/equilibrium.h"
@@ -133,6 +136,33 @@ TEST_F(Unsolved, OnePassSystemEqualsResidueAndMatrixAlone) {
         for (int c = 0; c < 3; ++c) EXPECT_EQ(J1[k][c], J[k][c]) << k << " " << c;
     }
     for (int i = 0; i + 1 < L; ++i) EXPECT_EQ(extra1[i], extra[i]) << i;
+}
+
+// The assembly writes every entry of every row and of the residue, the solve every entry of the
+// update: a run's work is kept from the run before and not cleared, so work that held NaN
+// everywhere gives the same system and update to the bit as cleared work.
+TEST_F(Unsolved, TheSystemAndItsSolveWriteEveryEntry) {
+    CalculationVariables& cv = *dev.cv;
+    const int N = cv.mesh.N;
+    const int L = cv.mesh.numberOfLayers;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> F(N), Fkept(N, nan), extra(L), extraKept(L, nan);
+    trimatrix J(N), kept(N);
+    for (int k = 0; k < N; ++k) kept[k] = {nan, nan, nan};
+    calculate_dc_system_psi(cv, J, extra, F);
+    calculate_dc_system_psi(cv, kept, extraKept, Fkept);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (int k = 0; k < N; ++k) {
+        EXPECT_EQ(bits(Fkept[k]), bits(F[k])) << k;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(bits(kept[k][c]), bits(J[k][c])) << k << " " << c;
+    }
+    for (int i = 0; i + 1 < L; ++i) EXPECT_EQ(bits(extraKept[i]), bits(extra[i])) << "interface " << i;
+    // The interface coefficients beyond the interfaces are not written: a run clears them.
+    extraKept[L - 1] = extra[L - 1];
+    std::vector<double> update(N), updateKept(N, nan);
+    ASSERT_EQ(calculate_dc_delta_psi(cv, J, extra, F, update), 0);
+    ASSERT_EQ(calculate_dc_delta_psi(cv, kept, extraKept, Fkept, updateKept), 0);
+    for (int k = 0; k < N; ++k) EXPECT_EQ(bits(updateKept[k]), bits(update[k])) << k;
 }
 
 // The flux coefficients of an interior row, (eps[j-1] + eps[j]) / (4 mean) (h[j-1] + h[j]) / h[j-1]
