@@ -54,6 +54,8 @@ public:
     double* end() { return data() + size(); }
     // Lets go of the row.
     void clear() { row_.reset(); }
+    // True when both hold the very same row (or none).
+    bool SameRowAs(const AbsorptionRow& other) const { return row_ == other.row_; }
     // True when no other node or record holds this row.
     bool sole() const { return row_ && row_.use_count() == 1; }
     // The storage itself, for its only holder to write in place (see sole()).

@@ -197,6 +197,35 @@ bool AddsNothing(const CalculationVariables& cv, const GenerationParameters& gp,
     return true;
 }
 
+// Whether AddsNothing holds for every wavelength because none brings light (or the mode takes
+// none) and every absorption of the layers' nodes at those wavelengths is finite: the same verdict
+// without sorting out the nodes' distinct rows first. False where some wavelength has light.
+bool NoWavelengthAdds(const CalculationVariables& cv, const GenerationParameters& gp, int nlambda,
+                      int generationMode) {
+    if (generationMode != 1)
+        for (int a = 0; a < nlambda; ++a) {
+            const std::size_t at = Index(a);
+            if ((at < gp.incomingFlux_us.size() ? gp.incomingFlux_us[at] : 0.0) != 0.0) return false;
+        }
+    const MeshData& mesh = cv.mesh;
+    const double* lastRow = nullptr;
+    std::size_t lastSize = 0;
+    bool checked = false;
+    for (int l = 0; l < mesh.numberOfLayers; ++l) {
+        const LayerNodes nodes = NodesOfLayer(mesh, l);
+        for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
+            const AbsorptionRow& row = gp.alfa[Index(k)];
+            if (checked && row.data() == lastRow && row.size() == lastSize) continue;
+            checked = true;
+            lastRow = row.data();
+            lastSize = row.size();
+            const std::size_t n = std::min(row.size(), Index(nlambda));
+            for (std::size_t a = 0; a < n; ++a)
+                if (!std::isfinite(row[a])) return false;
+        }
+    }
+    return true;
+}
 
 // The generation of the light alone as last formed, with all it was formed from. Without
 // reflection at the far contact and with absorptions and steps that are not negative, the flux of
@@ -540,6 +569,15 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
     const int nlambda = std::max(gp->nlambda, 0);
     gp->generation.clear();
     gp->G.fill(0.0);
+    // No light at all (every wavelength dark, or a mode that takes none) with finite absorptions
+    // everywhere: no wavelength adds to G (as the test of each wavelength below finds), and the
+    // nodes' rows need not be sorted out.
+    if (NoWavelengthAdds(*cv, *gp, nlambda, generationMode)) {
+        last.valid = false;
+        keptLastCall = 0;
+        fluxesTakenLastCall = 0;
+        return;
+    }
     // The rows that take part, as in CalculateGeneration: those of the layers' nodes that cover the
     // grid; every other node keeps G = 0.
     thread_local std::vector<const double*> rowOf;

@@ -350,8 +350,9 @@ int AbsorptionRowsOnNewMesh(CalculationVariables* cv, GenerationParameters* gp) 
             const std::size_t k = static_cast<std::size_t>(j);
             const double Eg = calc != nullptr ? calc->Eg_x[k] : 0.0;
             gp->lambda_g[k] = Eg > 0.0 ? MODEL_HC / Eg : 0.0;
-            gp->alfa_us[k] = gp->alfaRows_us[rowOf[k]];
-            gp->alfa[k] = gp->alfaRows[rowOf[k]];
+            // A node that holds its row already keeps it (no count of its holders to change).
+            if (!gp->alfa_us[k].SameRowAs(gp->alfaRows_us[rowOf[k]])) gp->alfa_us[k] = gp->alfaRows_us[rowOf[k]];
+            if (!gp->alfa[k].SameRowAs(gp->alfaRows[rowOf[k]])) gp->alfa[k] = gp->alfaRows[rowOf[k]];
         }
     }
     const int N = std::clamp(mesh.N, 0, MAX_NUM_MESHPOINTS);

@@ -268,6 +268,42 @@ std::unique_ptr<GenerationParameters> SameLight(const GenerationParameters& from
     return record;
 }
 
+// Without light (every wavelength dark, or the mode that takes none) and with finite absorptions
+// the generation is zero everywhere, that of the blocks to the bit; an absorption that is not a
+// number is not passed over as darkness.
+TEST_F(Fluxes, NoLightGivesTheGenerationOfTheBlocks) {
+    struct Dark {
+        const char* name;
+        int mode;
+        bool light, notANumber;
+    };
+    const double nan = std::nan("");
+    for (const Dark d : {Dark{"dark", 0, false, false}, Dark{"mode one", 1, true, false},
+                         Dark{"dark, an absorption not a number", 0, false, true}}) {
+        SCOPED_TRACE(d.name);
+        BuildMesh({0.4e-6, 0.6e-6}, {5, 7});
+        SetGrid({400, 500, 600}, {1, 1, 1});
+        SetAlfa({3e6, 1e6, 2e5});
+        gp->side = 1;
+        gp->incomingFlux_us = d.light ? std::vector<double>{PHI0, 2 * PHI0, 0.5 * PHI0} : std::vector<double>(3, 0.0);
+        gp->leftFilter.clear();
+        gp->rightFilter.clear();
+        if (d.notANumber) gp->alfa[At(8)] = {3e6 * schaal.length, nan, 2e5 * schaal.length};
+        const int N = cv->mesh.N;
+        gp->G.fill(nan);
+        CalculateGenerationOfLight(cv.get(), gp.get(), d.mode);
+        if (d.notANumber) {
+            EXPECT_TRUE(std::isnan(gp->G[At(8)]));
+            continue;
+        }
+        auto eager = SameLight(*gp, N);
+        CalculateFluxes(cv.get(), eager.get(), d.mode);
+        CalculateGeneration(cv.get(), eager.get());
+        for (int k = 0; k < MAX_NUM_MESHPOINTS; ++k) ASSERT_EQ(Bits(gp->G[At(k)]), Bits(eager->G[At(k)])) << k;
+        for (int k = 0; k < N; ++k) EXPECT_EQ(gp->G[At(k)], 0.0) << k;
+    }
+}
+
 struct LightCase {
     const char* name;
     int side;
