@@ -3,8 +3,8 @@
 // bits the scalar code forms for its node. Used inside functions compiled twice (VELDO_VECTOR_CLONES):
 // the helpers are always inlined into them, so each compiled version holds the values in its own
 // encoding and no call passes them between encodings. The compiler's note on passing such values
-// (-Wpsabi) therefore does not apply; it comes at the end of a file, so it is off for the files that
-// include this one.
+// (-Wpsabi) therefore does not apply: the pragma below turns it off where a compiler honours it,
+// and the build turns off GCC's, which no pragma reaches.
 #pragma once
 
 #include <cstring>
