@@ -94,6 +94,20 @@ std::vector<double> Span(double a, double b, double h) {
     return x;
 }
 
+// One layer of 20 nm (0.1 nm steps) in a uniform field of 2e8 V/m at 300 K, gap 1.12 eV, both
+// carrier variables 1e-3.
+struct UniformField : Prescribed {
+    UniformField() : Prescribed({Span(0.0, 20.0, 0.1)}, Band(), 1.12, kVt) {
+        for (int i = 0; i < N(); ++i) cv->u[i] = cv->v[i] = 1e-3;
+    }
+    static constexpr double kVt = 0.0259;
+    static std::vector<double> Band() {
+        std::vector<double> Ec;
+        for (double xi : Span(0.0, 20.0, 0.1)) Ec.push_back(-xi * 1e-9 * 2e8 / kVt);
+        return Ec;
+    }
+};
+
 // Kane's generation in a uniform field F: G = (qF/kT) v N exp(-B/F), B = (4/3) (2 m m0)^1/2 (q Eg)^3/2
 // / (q hbar). Eg 1.12 eV, masses 0.2, v 1e7 cm/s, NC 2.8e19 and NV 1.04e19 cm^-3, flat quasi-Fermi
 // levels with (u + an)(v + ap) = 1e-20, on a uniform 0.1 nm mesh: the start terms of a node over
@@ -199,12 +213,7 @@ TEST(BandToBand, FluxesBalanceStartAndEndInTheUnitsOfTheirLayers) {
 // results to the bit (the band-to-band terms add to what they find; the reset skips what it knows
 // to be zero).
 TEST(BandToBand, AnEvaluationAfterAResetGivesTheFirstOnesResults) {
-    const double Vt = 0.0259;
-    const std::vector<double> x = Span(0.0, 20.0, 0.1);
-    std::vector<double> Ec;
-    for (double xi : x) Ec.push_back(-xi * 1e-9 * 2e8 / Vt);
-    Prescribed p({x}, Ec, 1.12, Vt);
-    for (int i = 0; i < p.N(); ++i) p.cv->u[i] = p.cv->v[i] = 1e-3;
+    UniformField p;
     BandToBandTunneling(*p.cv);
     const CalculationVariables::PerNode first = p.cv->b2b_n_electrons;
     const CalculationVariables::PerInterval flux = p.cv->J_b2b_p;
@@ -219,12 +228,7 @@ TEST(BandToBand, AnEvaluationAfterAResetGivesTheFirstOnesResults) {
 // The slopes of every node at once are the slopes node by node (non-negative, some of them not 0),
 // for the state last evaluated only: another state gets none.
 TEST(BandToBand, SlopesOfAllNodesAreThoseOfEachNode) {
-    const double Vt = 0.0259;
-    const std::vector<double> x = Span(0.0, 20.0, 0.1);
-    std::vector<double> Ec;
-    for (double xi : x) Ec.push_back(-xi * 1e-9 * 2e8 / Vt);
-    Prescribed p({x}, Ec, 1.12, Vt);
-    for (int i = 0; i < p.N(); ++i) p.cv->u[i] = p.cv->v[i] = 1e-3;
+    UniformField p;
     BandToBandTunneling(*p.cv);
     for (int carrier : {1, 0}) {
         const double* slopes = BandToBandSlopes(*p.cv, carrier);
