@@ -168,9 +168,16 @@ void acr_bijdrage_auger(const CalculationVariables& cv, ACTerms& terms) {
 int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& terms) {
     const CalculationParameters& calc = *cv.calcParas;
     const int N = NodeCount(cv);
-    nul3x3xn(terms);
-    nul3x3xn(defectTerms, N);
-    for (int l = 0, L = LayerCount(cv); l < L; ++l)
+    bool defects = false;
+    for (int l = 0, L = LayerCount(cv); l < L; ++l) defects = defects || calc.srhteller[l] > 0;
+    // Without defects every block of the mesh is written once below; those beyond stay empty.
+    if (defects) {
+        nul3x3xn(terms);
+        nul3x3xn(defectTerms, N);
+    } else {
+        std::fill(terms.block.begin() + N, terms.block.end(), ComplexMatrix3x3{});
+    }
+    for (int l = 0, L = LayerCount(cv); l < L && defects; ++l)
         for (int d = 0, D = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS); d < D; ++d) {
             acr_bijdrage_distributie_multilevel(cv, l, d, calc.energyaxis[l][d][0],
                                                 calc.srh[l][d][0].energydistribution.type, defectTerms);
@@ -182,6 +189,32 @@ int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& term
     std::fill_n(interior.begin(), N, false);
     ForInteriorNodes(cv, [&](int j, double) { interior[j] = true; });
     const MeshData& m = cv.mesh;
+    if (!defects) {
+        // Each block written once: rows 1 and 2 of an interior node hold (+0 + radiative) + Auger
+        // of each column (the bits of the sums above on an emptied block), every other part +0.
+        for (int j = 0; j < N; ++j) {
+            ComplexMatrix3x3& t = terms[j];
+            if (!interior[j]) {
+                t = ComplexMatrix3x3{};
+                continue;
+            }
+            const double b = -0.5 * (m.h[j - 1] + m.h[j]);
+            const Carriers c = CarriersAt(cv, j);
+            const double K = calc.Radrec_x[j];
+            const double cn = calc.Augn_x[j], cp = calc.Augp_x[j];
+            const double A = cn * c.n + cp * c.p;
+            const std::array<double, 3> radiative = {0.0, b * K * c.np, -b * K * c.np};
+            const std::array<double, 3> auger = {b * c.W * (cn * c.n - cp * c.p), b * (c.np * A + c.W * cn * c.n),
+                                                 -b * (c.np * A + c.W * cp * c.p)};
+            for (int col = 0; col < 3; ++col) {
+                const Complex value{(0.0 + radiative[col]) + auger[col], (0.0 + 0.0) + 0.0};
+                t.m[0][col] = {(0.0 + 0.0) + 0.0, (0.0 + 0.0) + 0.0};
+                t.m[E][col] = value;
+                t.m[H][col] = value;
+            }
+        }
+        return 1;
+    }
     ComplexMatrix3x3 radiative, auger;
     for (int j = 0; j < N; ++j) {
         ComplexMatrix3x3& t = terms[j];

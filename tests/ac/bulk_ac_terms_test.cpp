@@ -3,7 +3,9 @@
 // its own.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "ac/ac_terms.h"
@@ -89,6 +91,33 @@ TEST(BulkACTerms, TotalIsTheLinearisationOfTheSteadyRates) {
     }
     EXPECT_GT(compared, 100);
     for (int i = m.N; i < MAX_NUM_MESHPOINTS; ++i) ASSERT_EQ(0.0, terms[i].m[1][1].re);
+}
+
+// Without defects the total is written block by block: the radiative and then the Auger record
+// added to an emptied record, to the bit (a +0 and a -0 count as different), every block beyond the
+// mesh empty whatever it held.
+TEST(BulkACTerms, TotalWithoutDefectsIsTheSumOfTheTwoRecordsToTheBit) {
+    auto cell = RecombiningJunction();
+    ASSERT_NE(nullptr, cell);
+    const CalculationVariables& cv = cell->cv();
+    ASSERT_EQ(cv.calcParas->srhteller[0] + cv.calcParas->srhteller[1], 0);
+    static ACTerms radiative, auger, sum;
+    nul3x3xn(radiative);
+    nul3x3xn(auger);
+    nul3x3xn(sum);
+    acr_bijdrage_radiative(cv, radiative);
+    acr_bijdrage_auger(cv, auger);
+    cplus3x3xn(sum, radiative, sum, MAX_NUM_MESHPOINTS);
+    cplus3x3xn(sum, auger, sum, MAX_NUM_MESHPOINTS);
+    for (int i = 0; i < MAX_NUM_MESHPOINTS; ++i) terms[i].m[1][2] = {std::nan(""), -0.0};
+    totale_acr_bijdrage_multilevel(cv, terms);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (int i = 0; i < MAX_NUM_MESHPOINTS; ++i)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(bits(terms[i].m[r][c].re), bits(sum[i].m[r][c].re)) << i << " " << r << c;
+                ASSERT_EQ(bits(terms[i].m[r][c].im), bits(sum[i].m[r][c].im)) << i << " " << r << c;
+            }
 }
 
 TEST(BulkACTerms, NothingToRecombineGivesZeroBlocks) {
