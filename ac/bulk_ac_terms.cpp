@@ -132,17 +132,27 @@ int acr_bijdrage_distributie_multilevel(const CalculationVariables& cv, int laye
 
 namespace {
 
-// The radiative and the Auger block of an interior node j with box factor b.
-void RadiativeBlock(const CalculationParameters& calc, const Carriers& c, int j, double b, ComplexMatrix3x3& block) {
+// The radiative and the Auger row (columns psi, u, v) of an interior node j with box factor b, and
+// their blocks (the row in rows 1 and 2).
+std::array<double, 3> RadiativeRow(const CalculationParameters& calc, const Carriers& c, int j, double b) {
     const double K = calc.Radrec_x[j];
-    SetRecombinationRows(block, 0.0, b * K * c.np, -b * K * c.np);
+    return {0.0, b * K * c.np, -b * K * c.np};
+}
+
+std::array<double, 3> AugerRow(const CalculationParameters& calc, const Carriers& c, int j, double b) {
+    const double cn = calc.Augn_x[j], cp = calc.Augp_x[j];
+    const double A = cn * c.n + cp * c.p;
+    return {b * c.W * (cn * c.n - cp * c.p), b * (c.np * A + c.W * cn * c.n), -b * (c.np * A + c.W * cp * c.p)};
+}
+
+void RadiativeBlock(const CalculationParameters& calc, const Carriers& c, int j, double b, ComplexMatrix3x3& block) {
+    const std::array<double, 3> row = RadiativeRow(calc, c, j, b);
+    SetRecombinationRows(block, row[0], row[1], row[2]);
 }
 
 void AugerBlock(const CalculationParameters& calc, const Carriers& c, int j, double b, ComplexMatrix3x3& block) {
-    const double cn = calc.Augn_x[j], cp = calc.Augp_x[j];
-    const double A = cn * c.n + cp * c.p;
-    SetRecombinationRows(block, b * c.W * (cn * c.n - cp * c.p), b * (c.np * A + c.W * cn * c.n),
-                         -b * (c.np * A + c.W * cp * c.p));
+    const std::array<double, 3> row = AugerRow(calc, c, j, b);
+    SetRecombinationRows(block, row[0], row[1], row[2]);
 }
 
 [[gnu::always_inline]] inline void AddInPlace(ComplexMatrix3x3& sum, const ComplexMatrix3x3& x) {
@@ -170,19 +180,19 @@ int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& term
     const int N = NodeCount(cv);
     bool defects = false;
     for (int l = 0, L = LayerCount(cv); l < L; ++l) defects = defects || calc.srhteller[l] > 0;
-    // Without defects every block of the mesh is written once below; those beyond stay empty.
     if (defects) {
         nul3x3xn(terms);
         nul3x3xn(defectTerms, N);
+        for (int l = 0, L = LayerCount(cv); l < L; ++l)
+            for (int d = 0, D = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS); d < D; ++d) {
+                acr_bijdrage_distributie_multilevel(cv, l, d, calc.energyaxis[l][d][0],
+                                                    calc.srh[l][d][0].energydistribution.type, defectTerms);
+                cplus3x3xn(terms, defectTerms, terms, N);
+            }
     } else {
+        // Every block of the mesh is written once below; those beyond stay empty.
         std::fill(terms.block.begin() + N, terms.block.end(), ComplexMatrix3x3{});
     }
-    for (int l = 0, L = LayerCount(cv); l < L && defects; ++l)
-        for (int d = 0, D = std::clamp(calc.srhteller[l], 0, MAX_NUM_DEFECTS); d < D; ++d) {
-            acr_bijdrage_distributie_multilevel(cv, l, d, calc.energyaxis[l][d][0],
-                                                calc.srh[l][d][0].energydistribution.type, defectTerms);
-            cplus3x3xn(terms, defectTerms, terms, N);
-        }
     // The radiative and then the Auger blocks added node by node, the same sums as adding the two
     // records (zero blocks outside the layers' interiors) one after the other.
     static std::array<bool, MAX_NUM_MESHPOINTS> interior;
@@ -200,15 +210,10 @@ int totale_acr_bijdrage_multilevel(const CalculationVariables& cv, ACTerms& term
             }
             const double b = -0.5 * (m.h[j - 1] + m.h[j]);
             const Carriers c = CarriersAt(cv, j);
-            const double K = calc.Radrec_x[j];
-            const double cn = calc.Augn_x[j], cp = calc.Augp_x[j];
-            const double A = cn * c.n + cp * c.p;
-            const std::array<double, 3> radiative = {0.0, b * K * c.np, -b * K * c.np};
-            const std::array<double, 3> auger = {b * c.W * (cn * c.n - cp * c.p), b * (c.np * A + c.W * cn * c.n),
-                                                 -b * (c.np * A + c.W * cp * c.p)};
+            const std::array<double, 3> radiative = RadiativeRow(calc, c, j, b), auger = AugerRow(calc, c, j, b);
             for (int col = 0; col < 3; ++col) {
-                const Complex value{(0.0 + radiative[col]) + auger[col], (0.0 + 0.0) + 0.0};
-                t.m[0][col] = {(0.0 + 0.0) + 0.0, (0.0 + 0.0) + 0.0};
+                const Complex value{(0.0 + radiative[col]) + auger[col], 0.0};
+                t.m[0][col] = {0.0, 0.0};
                 t.m[E][col] = value;
                 t.m[H][col] = value;
             }

@@ -45,7 +45,6 @@ RunWork::~RunWork() {
     if (own_ == nullptr) keptRunWorkHeld = false;
 }
 
-
 VELDO_VECTOR_CLONES void ScaleEntries(double* x, double f, int n) {
     int i = 0;
     for (; i + 4 <= n; i += 4) Store4(x + i, Load4(x + i) * Broadcast(f));
