@@ -370,7 +370,7 @@ int ProcessSaveCommand(const std::string& argument, const std::string& value, co
     const bool vectors = BeginsWithKeyword(parts[0], "scriptvector");
     if (vectors) {
         const int pair = ProcessSaveScriptvectorsValue(name, abscissa, ordinate);
-        if (pair == -2) return fail("no valid scriptvector specification (should be like 'xy', or 'uv')");
+        if (pair == -2) return fail("no valid scriptvector (should be like 'xy', or 'uv')");
         if (pair == -1)
             VELDOErrorMessage(SAVE_TITLE, first + "Warning: no scriptvectors specified; (xvector, yvector) assumed");
     }

@@ -364,7 +364,7 @@ TEST_F(ScriptFiles, AbsorptionFileFromScriptVectors) {
 
 TEST_F(ScriptFiles, GradingFileRefusals) {
     EXPECT_EQ(run("save scriptvector.asVELDOgradingfile.grading(compo ab g.grd\n"), 1);
-    EXPECT_TRUE(said("no valid scriptvector specification (should be like 'xy', or 'uv')"));
+    EXPECT_TRUE(said("no valid scriptvector (should be like 'xy', or 'uv')"));
     ResizeScriptVector(theScript, 0, 3);
     ResizeScriptVector(theScript, 1, 4);
     ui::Headless()->clearTranscript();
