@@ -9,6 +9,7 @@
 
 #include "model/calculation_parameters.h"
 #include "model/calculation_variables.h"
+#include "model/diagnostics.h"
 #include "model/generation_parameters.h"
 #include "model/run_hooks.h"
 #include "physics/band_to_band_tunnelling.h"
@@ -726,6 +727,13 @@ int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& 
 
 }  // namespace
 
+void FormCurrentTermsOfNewMesh(CalculationVariables& cv) {
+    if (solveHook != nullptr) return;
+    if (cv.tunneling_active == 0 && calculation_of_current != 2) return;
+    UpdateAllRecombination(cv, 0);
+    UpdateTunnellingTermsOnly(cv);
+}
+
 bool StackedThroughTunnelJunction(const CalculationVariables& cv) { return HasTunnelJunction(cv); }
 
 int LastNodeLeftOfTunnelJunction(const CalculationVariables& cv) {
@@ -827,6 +835,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         // uniform by design (the jump is what the trial measures).
         if (k > run.K0 && !(balancingFloatingRegion && !Moved(changed, run.trapsChanged))) {
             FormBernoulliValuesBehind(cv);
+            if (run.lastMeshChange == k) FormCurrentTermsOfNewMesh(cv);
             if (CurrentTestEnds(cv, run, changed)) break;
             // A continuation whose current stopped settling ends (not where a drift at the limit
             // would be searched).

@@ -195,6 +195,13 @@ private:
 // (a floating region balanced, a drifting region searched): they refine no interval.
 bool MeshHeldForTrials();
 
+// After a change of the mesh between two runs of the outer iteration, the terms the current reads
+// that are not carried onto the new mesh are formed for the state on it: the tunnelling currents of
+// each interval (where the cell tunnels) and the recombination rates (where the current integrates
+// them, variant 2). The old mesh's values sit at the new mesh's indices until the next runs form
+// them, and a current test reading them would judge a current the state does not carry.
+void FormCurrentTermsOfNewMesh(CalculationVariables& cv);
+
 // Whether the cell of `cv` holds sub-cells stacked through a tunnel junction (a floating region
 // between two band-to-band junctions), as its last band-to-band evaluation found it.
 bool StackedThroughTunnelJunction(const CalculationVariables& cv);

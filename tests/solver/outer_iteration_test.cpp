@@ -25,6 +25,7 @@
 #include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
 #include "solver/solved_state.h"
+#include "tests/support/defect_fixture.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/psi_arrays.h"
 
@@ -486,6 +487,60 @@ TEST(OuterMeshChange, BernoulliValuesLeftBehindAreFormedBeforeTheyAreRead) {
     for (std::size_t j = 0; j < psitest::kPsiArrays.size(); ++j)
         EXPECT_EQ(std::memcmp(seen[j].data(), (cv.*psitest::kPsiArrays[j]).data(), cv.mesh.N * sizeof(double)), 0)
             << "array " << j;
+}
+
+// A mesh change between two runs of the outer iteration carries the state, not the tunnelling
+// currents of its intervals: in a hetero-junction whose interface traps take carriers by tunnelling,
+// those left at the new mesh's indices make a current the state does not carry. Formed for the new
+// mesh, they give the current test the current the solved state's own terms give, to the bit.
+TEST(OuterMeshChange, TunnellingCurrentsAreFormedForTheNewMesh) {
+    LayerSpec p = Banded(0.3e-6, 1.4, 4.1);
+    p.Nd = 0.0;
+    p.Na = 1e24;
+    LayerSpec n = Banded(0.3e-6, 1.6, 3.9);
+    n.Nd = 1e24;
+    auto input = FlatBandInput({p, n}, 300.0);
+    input->convParas.Tunneliface_allowed = 1;
+    InterfaceDefectSpec trap = UnevenCaptureLevel(DEFTYPE_NEUTRAL, 1e16, 0.1);
+    trap.tunnelling = 1;
+    trap.me = trap.mh = 0.1;
+    AddInterfaceDefect(*input, 0, trap);
+    Device dev(std::move(input));
+    ASSERT_EQ(dev.Build(), 0);
+    CalculationVariables& cv = *dev.cv;
+    equilibrium(cv);
+    ASSERT_GE(cv.iter_all, 0);
+    cv.gp = dev.gen.get();
+    ConvergenceParameters& s = dev.calc->convParas;
+    s.recalculate_mesh = 1;
+    s.couplingscheme = 11;
+    volgende_schatting(&cv, 0.4, 0.4);
+    dc_Gummel_iteration_all(cv);
+    ASSERT_GE(cv.iter_all, 0);
+    ASSERT_EQ(cv.tunneling_active, 1);
+    RefreshSolvedStateTerms(&cv);
+
+    s.max_ratio = 1.2;  // the solved state's steps are refined further
+    const int nodes = cv.mesh.N;
+    ASSERT_EQ(RecalculateIntervals(cv), 1) << "the case no longer refines its mesh";
+    ASSERT_NE(cv.mesh.N, nodes);
+    const int N = cv.mesh.N;
+    const std::vector<double> left(cv.Jn_tunnel.begin(), cv.Jn_tunnel.begin() + N - 1);
+    extraheer_stroom(&cv, -2);
+    const double JLeft = cv.J_median;
+    FormCurrentTermsOfNewMesh(cv);
+    const std::vector<double> formed(cv.Jn_tunnel.begin(), cv.Jn_tunnel.begin() + N - 1);
+    extraheer_stroom(&cv, -2);
+    const double J = cv.J_median;
+    const int converged = cv.J_converged;
+    ASSERT_NE(left, formed) << "the case no longer leaves tunnelling currents at other intervals";
+    EXPECT_GT(std::fabs(J - JLeft), 1e-3 * std::fabs(J)) << "the current of the misplaced terms (0.4 % off when written)";
+
+    RefreshSolvedStateTerms(&cv);
+    EXPECT_EQ(formed, std::vector<double>(cv.Jn_tunnel.begin(), cv.Jn_tunnel.begin() + N - 1));
+    extraheer_stroom(&cv, -2);
+    EXPECT_EQ(J, cv.J_median);
+    EXPECT_EQ(converged, cv.J_converged);
 }
 
 }  // namespace
