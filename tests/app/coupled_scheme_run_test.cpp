@@ -1801,6 +1801,127 @@ voltage V applied to : -1 (+1: right contact; -1: left contact)
 cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
 )";
 
+// A compensated absorber behind a large conduction-band offset (convergence-cells/f0019): a p absorber
+// of 1.42 um (1.99 eV, NA 3.4e14 cm^-3) turned n by a donor defect of 2.8e16 cm^-3, an n window whose
+// conduction band lies 0.80 eV above it, flat-band contacts, 300 K. Its lit short circuit failed, so
+// the lit sweep had no point; the damped potential update solves it.
+const char* const kCompensatedBehindOffsetCell = R"DEF(> VELDO 3.3.07 Problem definition file
+> convergence cell f0019, class pn, 2 layer(s)
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  2.354e+02 [m/s]
+Sp :  2.354e+02 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-absorber1
+d : 1.422e-06 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 12.390000	 12.390000	 12.390000	 1.000000	 1.000000	 12.390000	 12.390000	 0	 2	[-]
+chi :	 4.377000	 4.377000	 4.377000	 1.000000	 1.000000	 4.377000	 4.377000	 0	 2	[eV]
+Eg :	 1.987000	 1.987000	 1.987000	 1.000000	 1.000000	 1.987000	 1.987000	 0	 2	[eV]
+Nc :	 5.521992e+24	 5.521992e+24	 5.521992e+24	 1.000000e+00	 1.000000e+00	 5.521992e+24	 5.521992e+24	 0	 2	[/m^3]
+Nv :	 8.097853e+24	 8.097853e+24	 8.097853e+24	 1.000000e+00	 1.000000e+00	 8.097853e+24	 8.097853e+24	 0	 2	[/m^3]
+mu_n :	 1.316015e-04	 1.316015e-04	 1.316015e-04	 1.000000e+00	 1.000000e+00	 1.316015e-04	 1.316015e-04	 0	 2	[m^2/Vs]
+mu_p :	 2.057346e-05	 2.057346e-05	 2.057346e-05	 1.000000e+00	 1.000000e+00	 2.057346e-05	 2.057346e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 3.354742e+20	 3.354742e+20	 3.354742e+20	 1.000000e+00	 1.000000e+00	 3.354742e+20	 3.354742e+20	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.050541e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.050541e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 2.766571e+22	 2.766571e+22	 2.766571e+22	 1.000000e+00	 1.000000e+00	 2.766571e+22	 2.766571e+22	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 7.248e-18	[m^2]
+sigma_p : 3.406e-20	[m^2]
+Et :  -0.596	[eV]
+
+interface properties
+
+interfacename : p-absorber1/n-windo
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-window3
+d : 3.361e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+v_th_p :	 1.000e+05	 1.000e+05	 1.000e+05	 1.000e+00	 1.000e+00	 1.000e+05	 1.000e+05	 0	 2	[m/s]
+eps :	 5.160000	 5.160000	 5.160000	 1.000000	 1.000000	 5.160000	 5.160000	 0	 2	[-]
+chi :	 3.575000	 3.575000	 3.575000	 1.000000	 1.000000	 3.575000	 3.575000	 0	 2	[eV]
+Eg :	 2.381000	 2.381000	 2.381000	 1.000000	 1.000000	 2.381000	 2.381000	 0	 2	[eV]
+Nc :	 2.966563e+25	 2.966563e+25	 2.966563e+25	 1.000000e+00	 1.000000e+00	 2.966563e+25	 2.966563e+25	 0	 2	[/m^3]
+Nv :	 6.643169e+25	 6.643169e+25	 6.643169e+25	 1.000000e+00	 1.000000e+00	 6.643169e+25	 6.643169e+25	 0	 2	[/m^3]
+mu_n :	 3.012515e-04	 3.012515e-04	 3.012515e-04	 1.000000e+00	 1.000000e+00	 3.012515e-04	 3.012515e-04	 0	 2	[m^2/Vs]
+mu_p :	 8.808822e-05	 8.808822e-05	 8.808822e-05	 1.000000e+00	 1.000000e+00	 8.808822e-05	 8.808822e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 5.375247e+24	 5.375247e+24	 5.375247e+24	 1.000000e+00	 1.000000e+00	 5.375247e+24	 5.375247e+24	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   7.296142e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   7.296142e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  1.151e+02 [m/s]
+Sp :  6.907e+02 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : left
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : -1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
+)DEF";
+
+
 // A p window (2.40 eV, NA 4.9e17 cm^-3), an n absorber (0.93 eV, ND 2.2e14 cm^-3) whose valence band
 // lies 1.98 eV above the window's, and a thin n layer with an interface defect at the absorber's
 // far side. In the dark at forward bias the holes cross from the window into the absorber, where
@@ -2357,6 +2478,39 @@ TEST_F(CoupledSchemeRun, DarkCurrentBelowTheThinLayersRoundingIsTheBalanceAtEver
             }
         }
     }
+}
+
+
+// The lit short circuit of kCompensatedBehindOffsetCell under each scheme: balanced (the current is
+// the recombination less the generation), a delivered current no larger than the generation, and
+// one answer from the three schemes.
+TEST_F(CoupledSchemeRun, LitShortCircuitOfACompensatedAbsorberBehindALargeOffsetIsComputed) {
+    const auto lines = [](int scheme) {
+        return "action workingpoint.temperature 300.0\naction workingpoint.voltage 0\naction illumination.fromleft\n"
+               "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
+               "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.1\n"
+               "action iv.points 2\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
+               "action qe.doqe 0\naction light\ncalculate\nsave result.iv offset_" +
+               std::to_string(scheme) + ".iv\n";
+    };
+    std::vector<double> currents;
+    for (const int scheme : {11, 13, 14}) {
+        SCOPED_TRACE(scheme);
+        EXPECT_EQ(0, RunUnder(kCompensatedBehindOffsetCell, lines(scheme), scheme));
+        const programrun::Block a = Read("offset_" + std::to_string(scheme) + ".iv", "light");
+        ASSERT_FALSE(a.rows.empty());
+        for (const auto& row : a.rows) {
+            ASSERT_GE(row.size(), 4u);
+            const double V = row[0], J = row[1], recombination = row[2], generation = row[3];
+            EXPECT_NEAR(0.0, V, 1e-9);
+            EXPECT_GT(generation, 0.0);
+            EXPECT_LT(J, 0.0);
+            EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
+            EXPECT_LE(std::fabs(J), generation);
+        }
+        currents.push_back(a.rows[0][1]);
+    }
+    for (const double J : currents) EXPECT_NEAR(currents[0], J, 1e-2 * std::fabs(currents[0]));
 }
 
 // The dark forward current of kHolesOverAValenceStepCell is the absorber's interface recombination
