@@ -479,6 +479,7 @@ struct OuterRun {
     CurrentSettling settling;          // of the continuation past K0
     bool stalledContinuation = false;  // ended by it
     bool unmoved = false;  // ended because nothing moved, before the current test
+    StateAlternation alternation;  // of the Gummel iterations before the current test
 };
 
 // The state at the switch-over of the Gummel iterations before the coupling: kept at the first
@@ -826,6 +827,11 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             run.trapsChanged = cv.iter_Ft > 1;
         }
 
+        // A Gummel run stepping to and fro between two states before the current test goes on with
+        // each outer iteration halved (past its start the test averages a current that swings back).
+        if (scheme != kFullyCoupled && k <= run.K0 && !balancingFloatingRegion && !searchingDriftingRegion &&
+            !outerPotentialDamped)
+            run.alternation.Step(cv, k, run.lastMeshChange);
         if (run.repeatedCycles >= kRepeatedCycles) {
             run.cycling = true;
             break;
@@ -833,7 +839,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         if (k >= s.maxiter) break;
         // A trial of the floating region's balance ends where nothing moves: its current is not
         // uniform by design (the jump is what the trial measures).
-        if (k > run.K0 && !(balancingFloatingRegion && !Moved(changed, run.trapsChanged))) {
+        if ((k > run.K0 || run.alternation.Damping()) && !(balancingFloatingRegion && !Moved(changed, run.trapsChanged))) {
             FormBernoulliValuesBehind(cv);
             if (run.lastMeshChange == k) FormCurrentTermsOfNewMesh(cv);
             if (CurrentTestEnds(cv, run, changed)) break;
@@ -858,6 +864,77 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     }
     return FinishOuterIteration(cv, s, k, run.unmoved, run.cycling);
 }
+
+namespace {
+
+// The states of StateAlternation: the potential and the levels at the end of the last two outer
+// iterations (by parity), the run that kept them and the iteration of each.
+struct AlternationStates {
+    int owner = -1;
+    std::array<int, 2> k{-1, -1};
+    std::array<int, 2> N{};
+    std::array<std::array<double, MAX_NUM_MESHPOINTS>, 2> psi, EFn, EFp;
+};
+AlternationStates& Alternation() {
+    static const std::unique_ptr<AlternationStates> states = std::make_unique<AlternationStates>();
+    return *states;
+}
+int alternationRuns = 0;
+long alternationsDamped = 0;
+
+}  // namespace
+
+StateAlternation::StateAlternation() : id_(++alternationRuns) {}
+
+bool StateAlternation::Step(CalculationVariables& cv, int k, int lastMeshChange) {
+    AlternationStates& r = Alternation();
+    if (r.owner != id_) {
+        r.owner = id_;
+        r.k = {-1, -1};
+        inARow_ = 0;
+        damping_ = false;
+    }
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const auto same = static_cast<std::size_t>(k % 2), last = 1 - same;
+    const bool lastOnMesh = lastMeshChange <= k - 1 && r.k[last] == k - 1 && r.N[last] == N;
+    bool halved = false;
+    if (damping_) {
+        if (lastOnMesh) {
+            for (int i = 0; i < N; ++i) {
+                cv.psi[i] = 0.5 * cv.psi[i] + 0.5 * r.psi[last][i];
+                cv.EFn[i] = 0.5 * cv.EFn[i] + 0.5 * r.EFn[last][i];
+                cv.EFp[i] = 0.5 * cv.EFp[i] + 0.5 * r.EFp[last][i];
+                CarrierVariablesFromLevels(cv, i);
+            }
+            update_psivar(cv);
+            halved = true;
+        }
+    } else if (lastOnMesh && lastMeshChange <= k - 2 && r.k[same] == k - 2 && r.N[same] == N) {
+        double one = 0.0, two = 0.0;
+        for (int i = 0; i < N; ++i) {
+            one = std::max({one, std::fabs(cv.psi[i] - r.psi[last][i]), std::fabs(cv.EFn[i] - r.EFn[last][i]),
+                            std::fabs(cv.EFp[i] - r.EFp[last][i])});
+            two = std::max({two, std::fabs(cv.psi[i] - r.psi[same][i]), std::fabs(cv.EFn[i] - r.EFn[same][i]),
+                            std::fabs(cv.EFp[i] - r.EFp[same][i])});
+        }
+        inARow_ = one > kLeastStep && two <= kShare * one ? inARow_ + 1 : 0;
+        if (inARow_ >= kRepeats) {
+            damping_ = true;
+            ++alternationsDamped;
+            return Step(cv, k, lastMeshChange);
+        }
+    } else {
+        inARow_ = 0;
+    }
+    std::copy_n(cv.psi.begin(), N, r.psi[same].begin());
+    std::copy_n(cv.EFn.begin(), N, r.EFn[same].begin());
+    std::copy_n(cv.EFp.begin(), N, r.EFp[same].begin());
+    r.N[same] = N;
+    r.k[same] = k;
+    return halved;
+}
+
+long AlternationsDamped() { return alternationsDamped; }
 
 bool CurrentSettling::Stalled(double J, double bound) {
     if (count_ == 0) {

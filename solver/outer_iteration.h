@@ -168,6 +168,41 @@ long SwitchOversFailed();
 // run would only repeat the same two iterations.
 long RunsEndedCycling();
 
+// Whether a Gummel run steps to and fro between two states, and its outer iterations halved from
+// then on. The Gummel map of some cells has a cycle of period two on a fixed mesh (seen: two states
+// 4.5 kT apart at a few nodes, each repeated to 1e-14 kT, for the hundreds of outer iterations
+// before the current test starts averaging): the map's slope at the solution between them lies
+// below -1, and a state put halfway once falls back into the cycle. Each outer iteration halved
+// (the new state averaged with the one before) moves that slope into (-1, 1), and the run closes in
+// on the solution. A state that came back to that of two iterations before within kShare of the
+// step between the last two, that step above kLeastStep (kT), on a mesh unchanged since, kRepeats
+// iterations in a row, is an alternation; from it on, each iteration whose mesh is that of the one
+// before is halved. The kept states are static (a run's first step takes them over), so a run
+// allocates nothing.
+class StateAlternation {
+public:
+    static constexpr double kShare = 1e-3;
+    static constexpr double kLeastStep = 1e-2;
+    static constexpr int kRepeats = 2;
+    StateAlternation();
+    // Records the state at the end of outer iteration k, the mesh last changed at outer iteration
+    // `lastMeshChange`. Once an alternation was found, puts the state halfway between it and the
+    // one of the iteration before (levels and potential; the carrier variables and the potential's
+    // arrays from them) and returns true.
+    bool Step(CalculationVariables& cv, int k, int lastMeshChange);
+    // Whether an alternation was found: its halved iterations may stop on small steps far from the
+    // solution, so the run ends by the current test from then on.
+    bool Damping() const { return damping_; }
+
+private:
+    int id_;
+    int inARow_ = 0;
+    bool damping_ = false;
+};
+
+// The Gummel runs whose outer iterations were halved so far (see StateAlternation).
+long AlternationsDamped();
+
 // Whether an outer iteration run's current still settles. A failed switch-over goes on with Gummel
 // iterations for the outer iterations left; where they do not converge from its state they run to
 // the limit (seen: a current cycling with a period of 150 outer iterations, and one swinging by a

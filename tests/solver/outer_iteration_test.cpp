@@ -413,6 +413,90 @@ INSTANTIATE_TEST_SUITE_P(
         SettlingCase{"SettledAboveItsBound", [](int k) { return 1.0 + 1e-6 * (k % 3); }, 0.0, kStall}),
     [](const ::testing::TestParamInfo<SettlingCase>& i) { return std::string(i.param.name); });
 
+// States of a Gummel run handed to the alternation's record, offsets (kT) of the equilibrium's
+// potential and levels at a few nodes, outer iterations 1 to 10: from the second repeat of an
+// exact cycle of period two on, each state is put halfway between itself and the state the
+// iteration before left, to the bit, except right after a mesh change; a mesh change before the
+// cycle starts the count again. A swing that closes in, a cycle of steps below the least step,
+// steady convergence are left alone, and a run interrupted by another counts from the interruption.
+struct AlternationCase {
+    const char* name;
+    double (*offset)(int k);  // at outer iteration k
+    int meshChangedAt;        // the outer iteration that changed the mesh (0: none)
+    bool interrupted;         // another run keeps its states between iterations 3 and 4
+    std::vector<int> halved;  // the iterations whose states are put halfway
+};
+
+std::ostream& operator<<(std::ostream& os, const AlternationCase& c) { return os << c.name; }
+
+class Alternation : public ::testing::TestWithParam<AlternationCase> {};
+
+TEST_P(Alternation, OnlyACycleOfPeriodTwoHalvesTheIterations) {
+    const AlternationCase& c = GetParam();
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(0.0);
+    ASSERT_NE(dev, nullptr);
+    CalculationVariables& cv = *dev->cv;
+    const int N = cv.mesh.N;
+    const std::vector<double> psi(cv.psi.begin(), cv.psi.begin() + N), EFn(cv.EFn.begin(), cv.EFn.begin() + N),
+        EFp(cv.EFp.begin(), cv.EFp.begin() + N);
+    const std::vector<int> nodes = {N / 3, N / 3 + 1, N / 2};
+    const auto put = [&](double d) {
+        for (const int i : nodes) {
+            cv.psi[i] = psi[i] + 0.3 * d;
+            cv.EFn[i] = EFn[i] + d;
+            cv.EFp[i] = EFp[i] - 0.5 * d;
+        }
+    };
+    StateAlternation alternation;
+    EXPECT_FALSE(alternation.Damping());
+    std::vector<int> halved;
+    std::vector<double> left(N), leftPsi(N), leftEFp(N);  // what the iteration before left
+    for (int k = 1; k <= 10; ++k) {
+        if (c.interrupted && k == 4) {
+            StateAlternation other;
+            put(7.0);
+            other.Step(cv, 1, 0);
+        }
+        put(c.offset(k));
+        const std::vector<double> raw(cv.EFn.begin(), cv.EFn.begin() + N), rawPsi(cv.psi.begin(), cv.psi.begin() + N),
+            rawEFp(cv.EFp.begin(), cv.EFp.begin() + N);
+        const int lastMeshChange = c.meshChangedAt != 0 && k >= c.meshChangedAt ? c.meshChangedAt : 0;
+        if (alternation.Step(cv, k, lastMeshChange)) {
+            halved.push_back(k);
+            EXPECT_TRUE(alternation.Damping());
+            for (const int i : nodes) {
+                EXPECT_EQ(cv.EFn[i], 0.5 * raw[i] + 0.5 * left[i]) << k << " node " << i;
+                EXPECT_EQ(cv.psi[i], 0.5 * rawPsi[i] + 0.5 * leftPsi[i]) << k << " node " << i;
+                EXPECT_EQ(cv.EFp[i], 0.5 * rawEFp[i] + 0.5 * leftEFp[i]) << k << " node " << i;
+                EXPECT_EQ(cv.u[i], std::exp(cv.EFn[i]) - cv.an) << k << " node " << i;
+            }
+        } else {
+            for (const int i : nodes) EXPECT_EQ(cv.EFn[i], raw[i]) << k << " node " << i;
+        }
+        std::copy_n(cv.EFn.begin(), N, left.begin());
+        std::copy_n(cv.psi.begin(), N, leftPsi.begin());
+        std::copy_n(cv.EFp.begin(), N, leftEFp.begin());
+    }
+    EXPECT_EQ(halved, c.halved);
+}
+
+double PeriodTwo(int k) { return k % 2 == 0 ? 4.5 : 0.0; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Alternation,
+    ::testing::Values(
+        AlternationCase{"CycleOfPeriodTwo", PeriodTwo, 0, false, {4, 5, 6, 7, 8, 9, 10}},
+        AlternationCase{"CycleWhoseMeshChanged", PeriodTwo, 4, false, {7, 8, 9, 10}},
+        AlternationCase{"MeshChangeWhileHalving", PeriodTwo, 6, false, {4, 5, 7, 8, 9, 10}},
+        AlternationCase{"CycleSettlingInto", [](int k) { return PeriodTwo(k) + std::pow(0.1, k); }, 0, false,
+                        {6, 7, 8, 9, 10}},
+        AlternationCase{"SwingClosingIn", [](int k) { return std::pow(-0.9, k); }, 0, false, {}},
+        AlternationCase{"CycleBelowTheLeastStep",
+                        [](int k) { return k % 2 == 0 ? 0.5 * StateAlternation::kLeastStep : 0.0; }, 0, false, {}},
+        AlternationCase{"SteadyConvergence", [](int k) { return std::pow(0.5, k); }, 0, false, {}},
+        AlternationCase{"InterruptedByAnotherRun", PeriodTwo, 0, true, {7, 8, 9, 10}}),
+    [](const ::testing::TestParamInfo<AlternationCase>& i) { return std::string(i.param.name); });
+
 // A coupled iteration that refines the mesh at one of its steps says so (the outer loop's current
 // test then does not average with a state it saved on the mesh before); one that leaves the mesh
 // as it was does not. The junction jumped from equilibrium to a forward bias on the adaptive mesh
