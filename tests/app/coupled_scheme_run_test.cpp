@@ -1922,6 +1922,192 @@ cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a gene
 )DEF";
 
 
+// A cell whose Gummel iterations step to and fro between two states: an n absorber (Nd 1.4e14 cm^-3)
+// under two p windows (1.3e16 and 3.2e18 cm^-3) with a donor and an acceptor defect in the outer one,
+// a flat-band back contact and a front contact of work function 6.43 eV, 219.7 K. Under light, at
+// the short circuit, two states 4.5 kT apart at a few nodes followed each other on a fixed mesh
+// until the current test began averaging.
+const char* const kAlternatingCell = R"DEF(> VELDO 3.3.07 Problem definition file
+> n absorber under two p windows, defects in the third layer
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  3.312e+04 [m/s]
+Sp :  5.533e+04 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-absorber1
+d : 1.125e-05 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 6.460926e+00	 6.460926e+00	 6.460926e+00	 1.000000e+00	 1.000000e+00	 6.460926e+00	 6.460926e+00	 0	 2	[-]
+chi :	 3.692315e+00	 3.692315e+00	 3.692315e+00	 1.000000e+00	 1.000000e+00	 3.692315e+00	 3.692315e+00	 0	 2	[eV]
+Eg :	 1.936040e+00	 1.936040e+00	 1.936040e+00	 1.000000e+00	 1.000000e+00	 1.936040e+00	 1.936040e+00	 0	 2	[eV]
+Nc :	 6.439269e+24	 6.439269e+24	 6.439269e+24	 1.000000e+00	 1.000000e+00	 6.439269e+24	 6.439269e+24	 0	 2	[/m^3]
+Nv :	 1.378298e+25	 1.378298e+25	 1.378298e+25	 1.000000e+00	 1.000000e+00	 1.378298e+25	 1.378298e+25	 0	 2	[/m^3]
+mu_n :	 2.720227e-04	 2.720227e-04	 2.720227e-04	 1.000000e+00	 1.000000e+00	 2.720227e-04	 2.720227e-04	 0	 2	[m^2/Vs]
+mu_p :	 3.073335e-03	 3.073335e-03	 3.073335e-03	 1.000000e+00	 1.000000e+00	 3.073335e-03	 3.073335e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 1.406375e+20	 1.406375e+20	 1.406375e+20	 1.000000e+00	 1.000000e+00	 1.406375e+20	 1.406375e+20	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.677332e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.677332e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : neutral ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 1.256105e+21	 1.256105e+21	 1.256105e+21	 1.000000e+00	 1.000000e+00	 1.256105e+21	 1.256105e+21	 0	 2	[/m^3]
+leveltype : neutral	
+sigma_n : 4.300e-20	[m^2]
+sigma_p : 3.504e-19	[m^2]
+Et :  0.300	[eV]
+
+interface properties
+
+interfacename : n-absorber1/p-window2
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-window2
+d : 1.938e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 9.504527e+00	 9.504527e+00	 9.504527e+00	 1.000000e+00	 1.000000e+00	 9.504527e+00	 9.504527e+00	 0	 2	[-]
+chi :	 3.621876e+00	 3.621876e+00	 3.621876e+00	 1.000000e+00	 1.000000e+00	 3.621876e+00	 3.621876e+00	 0	 2	[eV]
+Eg :	 2.029537e+00	 2.029537e+00	 2.029537e+00	 1.000000e+00	 1.000000e+00	 2.029537e+00	 2.029537e+00	 0	 2	[eV]
+Nc :	 8.328678e+24	 8.328678e+24	 8.328678e+24	 1.000000e+00	 1.000000e+00	 8.328678e+24	 8.328678e+24	 0	 2	[/m^3]
+Nv :	 1.086494e+25	 1.086494e+25	 1.086494e+25	 1.000000e+00	 1.000000e+00	 1.086494e+25	 1.086494e+25	 0	 2	[/m^3]
+mu_n :	 2.346908e-04	 2.346908e-04	 2.346908e-04	 1.000000e+00	 1.000000e+00	 2.346908e-04	 2.346908e-04	 0	 2	[m^2/Vs]
+mu_p :	 7.507304e-04	 7.507304e-04	 7.507304e-04	 1.000000e+00	 1.000000e+00	 7.507304e-04	 7.507304e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 1.272111e+22	 1.272111e+22	 1.272111e+22	 1.000000e+00	 1.000000e+00	 1.272111e+22	 1.272111e+22	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   2.093770e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   2.093770e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : p-window2/p-window3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-window3
+d : 1.492e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 7.387800e+00	 7.387800e+00	 7.387800e+00	 1.000000e+00	 1.000000e+00	 7.387800e+00	 7.387800e+00	 0	 2	[-]
+chi :	 4.020582e+00	 4.020582e+00	 4.020582e+00	 1.000000e+00	 1.000000e+00	 4.020582e+00	 4.020582e+00	 0	 2	[eV]
+Eg :	 2.477607e+00	 2.477607e+00	 2.477607e+00	 1.000000e+00	 1.000000e+00	 2.477607e+00	 2.477607e+00	 0	 2	[eV]
+Nc :	 1.101759e+25	 1.101759e+25	 1.101759e+25	 1.000000e+00	 1.000000e+00	 1.101759e+25	 1.101759e+25	 0	 2	[/m^3]
+Nv :	 2.346948e+25	 2.346948e+25	 2.346948e+25	 1.000000e+00	 1.000000e+00	 2.346948e+25	 2.346948e+25	 0	 2	[/m^3]
+mu_n :	 4.517070e-03	 4.517070e-03	 4.517070e-03	 1.000000e+00	 1.000000e+00	 4.517070e-03	 4.517070e-03	 0	 2	[m^2/Vs]
+mu_p :	 3.690866e-05	 3.690866e-05	 3.690866e-05	 1.000000e+00	 1.000000e+00	 3.690866e-05	 3.690866e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 3.223421e+24	 3.223421e+24	 3.223421e+24	 1.000000e+00	 1.000000e+00	 3.223421e+24	 3.223421e+24	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   6.086653e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   6.086653e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 6.786134e+18	 6.786134e+18	 6.786134e+18	 1.000000e+00	 1.000000e+00	 6.786134e+18	 6.786134e+18	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 3.499e-19	[m^2]
+sigma_p : 2.839e-18	[m^2]
+Et :  0.334	[eV]
+
+next
+
+type : acceptor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 8.757618e+21	 8.757618e+21	 8.757618e+21	 1.000000e+00	 1.000000e+00	 8.757618e+21	 8.757618e+21	 0	 2	[/m^3]
+leveltype : 0/-	
+sigma_n : 2.872e-18	[m^2]
+sigma_p : 5.113e-18	[m^2]
+Et :  -0.319	[eV]
+
+front contact
+
+flatband : 0 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 0 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Fi_m :  6.4292 [eV]
+Sn :  9.176e+03 [m/s]
+Sp :  7.391e+06 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : left
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : 1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
+)DEF";
+
+
 // A p window (2.40 eV, NA 4.9e17 cm^-3), an n absorber (0.93 eV, ND 2.2e14 cm^-3) whose valence band
 // lies 1.98 eV above the window's, and a thin n layer with an interface defect at the absorber's
 // far side. In the dark at forward bias the holes cross from the window into the absorber, where
@@ -2511,6 +2697,41 @@ TEST_F(CoupledSchemeRun, LitShortCircuitOfACompensatedAbsorberBehindALargeOffset
         currents.push_back(a.rows[0][1]);
     }
     for (const double J : currents) EXPECT_NEAR(currents[0], J, 1e-2 * std::fabs(currents[0]));
+}
+
+
+// The lit short circuit and the next point of kAlternatingCell: its Gummel runs halve their outer
+// iterations once they step between two states, and end where the current test finds the state;
+// each point is its own balance, and the fully coupled scheme, which takes another road, gives the
+// same currents.
+TEST_F(CoupledSchemeRun, GummelRunsSteppingBetweenTwoStatesFindTheStateBetweenThem) {
+    const auto lines = [](int scheme) {
+        return "action workingpoint.temperature 219.7\naction workingpoint.voltage 0\naction illumination.fromleft\n"
+               "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
+               "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0.02\naction iv.increment 0.02\n"
+               "action iv.points 2\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
+               "action qe.doqe 0\naction light\ncalculate\nsave result.iv alternating_" +
+               std::to_string(scheme) + ".iv\n";
+    };
+    const long halvedBefore = AlternationsDamped();
+    EXPECT_EQ(0, RunUnder(kAlternatingCell, lines(11), 11));
+    EXPECT_GT(AlternationsDamped(), halvedBefore) << "the case no longer steps between two states";
+    EXPECT_EQ(0, RunUnder(kAlternatingCell, lines(13), 13));
+    const programrun::Block gummel = Read("alternating_11.iv", "light"), coupled = Read("alternating_13.iv", "light");
+    ASSERT_EQ(gummel.rows.size(), 2u);
+    ASSERT_EQ(coupled.rows.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (const auto* b : {&gummel, &coupled}) {
+            const auto& row = b->rows[i];
+            ASSERT_GE(row.size(), 4u);
+            const double J = row[1], recombination = row[2], generation = row[3];
+            EXPECT_GT(generation, 0.0);
+            EXPECT_NEAR(J, recombination - generation, 1e-3 * generation) << "at " << row[0] << " V";
+        }
+        EXPECT_NEAR(gummel.rows[i][0], coupled.rows[i][0], 1e-9);
+        EXPECT_NEAR(gummel.rows[i][1], coupled.rows[i][1], 1e-2 * std::fabs(coupled.rows[i][1]))
+            << "at " << gummel.rows[i][0] << " V";
+    }
 }
 
 // The dark forward current of kHolesOverAValenceStepCell is the absorber's interface recombination
