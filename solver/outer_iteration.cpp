@@ -827,10 +827,11 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             run.trapsChanged = cv.iter_Ft > 1;
         }
 
-        // A Gummel run stepping to and fro between two states before the current test goes on with
-        // each outer iteration halved (past its start the test averages a current that swings back).
-        if (scheme != kFullyCoupled && k <= run.K0 && !balancingFloatingRegion && !searchingDriftingRegion &&
-            !outerPotentialDamped)
+        // A Gummel run stepping to and fro between two states before the current test starts goes on
+        // with its outer iterations damped to its end (past that start, a run not yet damped has the
+        // test's averaging of a current that swings back).
+        if (scheme != kFullyCoupled && (k <= run.K0 || run.alternation.Damping()) && !balancingFloatingRegion &&
+            !searchingDriftingRegion && !outerPotentialDamped)
             run.alternation.Step(cv, k, run.lastMeshChange);
         if (run.repeatedCycles >= kRepeatedCycles) {
             run.cycling = true;
@@ -893,23 +894,24 @@ bool StateAlternation::Step(CalculationVariables& cv, int k, int lastMeshChange)
         r.k = {-1, -1};
         inARow_ = 0;
         damping_ = false;
+        fraction_ = 1.0;
     }
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     const auto same = static_cast<std::size_t>(k % 2), last = 1 - same;
     const bool lastOnMesh = lastMeshChange <= k - 1 && r.k[last] == k - 1 && r.N[last] == N;
-    bool halved = false;
-    if (damping_) {
-        if (lastOnMesh) {
-            for (int i = 0; i < N; ++i) {
-                cv.psi[i] = 0.5 * cv.psi[i] + 0.5 * r.psi[last][i];
-                cv.EFn[i] = 0.5 * cv.EFn[i] + 0.5 * r.EFn[last][i];
-                cv.EFp[i] = 0.5 * cv.EFp[i] + 0.5 * r.EFp[last][i];
-                CarrierVariablesFromLevels(cv, i);
-            }
-            update_psivar(cv);
-            halved = true;
+    bool damped = false;
+    if (damping_ && lastOnMesh) {
+        const double f = fraction_, g = 1.0 - fraction_;
+        for (int i = 0; i < N; ++i) {
+            cv.psi[i] = g * r.psi[last][i] + f * cv.psi[i];
+            cv.EFn[i] = g * r.EFn[last][i] + f * cv.EFn[i];
+            cv.EFp[i] = g * r.EFp[last][i] + f * cv.EFp[i];
+            CarrierVariablesFromLevels(cv, i);
         }
-    } else if (lastOnMesh && lastMeshChange <= k - 2 && r.k[same] == k - 2 && r.N[same] == N) {
+        update_psivar(cv);
+        damped = true;
+    }
+    if (lastOnMesh && lastMeshChange <= k - 2 && r.k[same] == k - 2 && r.N[same] == N) {
         double one = 0.0, two = 0.0;
         for (int i = 0; i < N; ++i) {
             one = std::max({one, std::fabs(cv.psi[i] - r.psi[last][i]), std::fabs(cv.EFn[i] - r.EFn[last][i]),
@@ -919,9 +921,15 @@ bool StateAlternation::Step(CalculationVariables& cv, int k, int lastMeshChange)
         }
         inARow_ = one > kLeastStep && two <= kShare * one ? inARow_ + 1 : 0;
         if (inARow_ >= kRepeats) {
-            damping_ = true;
-            ++alternationsDamped;
-            return Step(cv, k, lastMeshChange);
+            inARow_ = 0;
+            if (!damping_) {
+                damping_ = true;
+                fraction_ = 0.5;
+                ++alternationsDamped;
+                return Step(cv, k, lastMeshChange);
+            }
+            // The damped iterations alternate as well: the map's slope lies below -3 there.
+            fraction_ = std::max(kLeastFraction, 0.5 * fraction_);
         }
     } else {
         inARow_ = 0;
@@ -931,7 +939,7 @@ bool StateAlternation::Step(CalculationVariables& cv, int k, int lastMeshChange)
     std::copy_n(cv.EFp.begin(), N, r.EFp[same].begin());
     r.N[same] = N;
     r.k[same] = k;
-    return halved;
+    return damped;
 }
 
 long AlternationsDamped() { return alternationsDamped; }

@@ -168,39 +168,45 @@ long SwitchOversFailed();
 // run would only repeat the same two iterations.
 long RunsEndedCycling();
 
-// Whether a Gummel run steps to and fro between two states, and its outer iterations halved from
+// Whether a Gummel run steps to and fro between two states, and its outer iterations damped from
 // then on. The Gummel map of some cells has a cycle of period two on a fixed mesh (seen: two states
 // 4.5 kT apart at a few nodes, each repeated to 1e-14 kT, for the hundreds of outer iterations
 // before the current test starts averaging): the map's slope at the solution between them lies
-// below -1, and a state put halfway once falls back into the cycle. Each outer iteration halved
-// (the new state averaged with the one before) moves that slope into (-1, 1), and the run closes in
-// on the solution. A state that came back to that of two iterations before within kShare of the
-// step between the last two, that step above kLeastStep (kT), on a mesh unchanged since, kRepeats
-// iterations in a row, is an alternation; from it on, each iteration whose mesh is that of the one
-// before is halved. The kept states are static (a run's first step takes them over), so a run
-// allocates nothing.
+// below -1, and a state put halfway once falls back into the cycle. Each outer iteration taken by
+// a fraction f of its step (the new state f of itself and 1 - f of the one before) moves a slope
+// s to 1 + f (s - 1): halved, a slope down to -3 comes into (-1, 1), and the run closes in on the
+// solution. A state that came back to that of two iterations before within kShare of the step
+// between the last two, that step above kLeastStep (kT), on a mesh unchanged since, kRepeats
+// iterations in a row, is an alternation: from it on, each iteration whose mesh is that of the one
+// before is halved, and where the damped states alternate as well, the fraction is halved again,
+// down to kLeastFraction. The kept states are static (a run's first step takes them over), so a
+// run allocates nothing.
 class StateAlternation {
 public:
     static constexpr double kShare = 1e-3;
     static constexpr double kLeastStep = 1e-2;
     static constexpr int kRepeats = 2;
+    static constexpr double kLeastFraction = 1.0 / 64.0;
     StateAlternation();
     // Records the state at the end of outer iteration k, the mesh last changed at outer iteration
-    // `lastMeshChange`. Once an alternation was found, puts the state halfway between it and the
-    // one of the iteration before (levels and potential; the carrier variables and the potential's
-    // arrays from them) and returns true.
+    // `lastMeshChange`. Once an alternation was found, puts the state at the fraction of its step
+    // from the one of the iteration before (levels and potential; the carrier variables and the
+    // potential's arrays from them) and returns true.
     bool Step(CalculationVariables& cv, int k, int lastMeshChange);
-    // Whether an alternation was found: its halved iterations may stop on small steps far from the
+    // Whether an alternation was found: its damped iterations may stop on small steps far from the
     // solution, so the run ends by the current test from then on.
     bool Damping() const { return damping_; }
+    // The fraction of its step the next damped iteration takes (1 before an alternation).
+    double Fraction() const { return fraction_; }
 
 private:
     int id_;
     int inARow_ = 0;
     bool damping_ = false;
+    double fraction_ = 1.0;
 };
 
-// The Gummel runs whose outer iterations were halved so far (see StateAlternation).
+// The Gummel runs whose outer iterations were damped so far (see StateAlternation).
 long AlternationsDamped();
 
 // Whether an outer iteration run's current still settles. A failed switch-over goes on with Gummel

@@ -464,10 +464,11 @@ TEST_P(Alternation, OnlyACycleOfPeriodTwoHalvesTheIterations) {
         if (alternation.Step(cv, k, lastMeshChange)) {
             halved.push_back(k);
             EXPECT_TRUE(alternation.Damping());
+            EXPECT_EQ(alternation.Fraction(), 0.5);
             for (const int i : nodes) {
-                EXPECT_EQ(cv.EFn[i], 0.5 * raw[i] + 0.5 * left[i]) << k << " node " << i;
-                EXPECT_EQ(cv.psi[i], 0.5 * rawPsi[i] + 0.5 * leftPsi[i]) << k << " node " << i;
-                EXPECT_EQ(cv.EFp[i], 0.5 * rawEFp[i] + 0.5 * leftEFp[i]) << k << " node " << i;
+                EXPECT_EQ(cv.EFn[i], 0.5 * left[i] + 0.5 * raw[i]) << k << " node " << i;
+                EXPECT_EQ(cv.psi[i], 0.5 * leftPsi[i] + 0.5 * rawPsi[i]) << k << " node " << i;
+                EXPECT_EQ(cv.EFp[i], 0.5 * leftEFp[i] + 0.5 * rawEFp[i]) << k << " node " << i;
                 EXPECT_EQ(cv.u[i], std::exp(cv.EFn[i]) - cv.an) << k << " node " << i;
             }
         } else {
@@ -496,6 +497,35 @@ INSTANTIATE_TEST_SUITE_P(
         AlternationCase{"SteadyConvergence", [](int k) { return std::pow(0.5, k); }, 0, false, {}},
         AlternationCase{"InterruptedByAnotherRun", PeriodTwo, 0, true, {7, 8, 9, 10}}),
     [](const ::testing::TestParamInfo<AlternationCase>& i) { return std::string(i.param.name); });
+
+// States that keep alternating though each iteration is halved (a slope below -3): the damped
+// states settle into a cycle of their own, and the fraction is halved again at each such cycle,
+// down to its least; each damped state is the fraction of its step from the one before, to the bit.
+TEST(Alternation, ACycleOutlastingTheHalvingTakesSmallerFractions) {
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(0.0);
+    ASSERT_NE(dev, nullptr);
+    CalculationVariables& cv = *dev->cv;
+    const int node = cv.mesh.N / 3;
+    const double level = cv.EFn[node];
+    StateAlternation alternation;
+    std::vector<double> fractions;
+    double left = level;
+    for (int k = 1; k <= 400; ++k) {
+        const double f = alternation.Damping() ? alternation.Fraction() : 0.5;
+        cv.EFn[node] = level + (k % 2 == 0 ? 4.5 : 0.0);
+        const double raw = cv.EFn[node];
+        if (alternation.Step(cv, k, 0)) {
+            EXPECT_EQ(cv.EFn[node], (1.0 - f) * left + f * raw) << k;
+        }
+        if (fractions.empty() || fractions.back() != alternation.Fraction()) fractions.push_back(alternation.Fraction());
+        left = cv.EFn[node];
+    }
+    // 1 before the cycle, then every halving down to the least fraction, whose damped cycle (0.035 kT)
+    // still lies above the least step.
+    std::vector<double> expected = {1.0};
+    for (double f = 0.5; f >= StateAlternation::kLeastFraction; f *= 0.5) expected.push_back(f);
+    EXPECT_EQ(fractions, expected);
+}
 
 // A coupled iteration that refines the mesh at one of its steps says so (the outer loop's current
 // test then does not average with a state it saved on the mesh before); one that leaves the mesh
