@@ -844,9 +844,9 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             FormBernoulliValuesBehind(cv);
             if (run.lastMeshChange == k) FormCurrentTermsOfNewMesh(cv);
             if (CurrentTestEnds(cv, run, changed)) break;
-            // A continuation whose current stopped settling ends (not where a drift at the limit
-            // would be searched).
-            if (run.coupledGaveUp && !SecondCarrierRunsAllowed() &&
+            // A continuation, or a damped run, whose current stopped settling ends (not where a drift
+            // at the limit would be searched).
+            if ((run.coupledGaveUp || run.alternation.Damping()) && !SecondCarrierRunsAllowed() &&
                 run.settling.Stalled(run.J1, CurrentTestBound(s, run.J1))) {
                 run.stalledContinuation = true;
                 break;
