@@ -790,8 +790,8 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     driftLevelsKept = false;
     swingRecords[0].k = swingRecords[1].k = -1;
     // Each outer iteration: the scheme, the potential's and the carriers' sub-iterations, the mesh
-    // and the traps; then the mesh's cycles, the limit, past K0 the current test, before it the test
-    // that nothing moved.
+    // and the traps, a damping where the Gummel iterations alternate; then the mesh's cycles, the
+    // limit, past K0 (or once damped) the current test, before it the test that nothing moved.
     int k = 0;
     for (;;) {
         ++k;
