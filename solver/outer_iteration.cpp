@@ -479,7 +479,7 @@ struct OuterRun {
     CurrentSettling settling;          // of the continuation past K0
     bool stalledContinuation = false;  // ended by it
     bool unmoved = false;  // ended because nothing moved, before the current test
-    StateAlternation alternation;  // of the Gummel iterations before the current test
+    StateAlternation alternation;  // of the Gummel iterations (see StateAlternation)
 };
 
 // The state at the switch-over of the Gummel iterations before the coupling: kept at the first
@@ -868,13 +868,16 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
 
 namespace {
 
-// The states of StateAlternation: the potential and the levels at the end of the last two outer
-// iterations (by parity), the run that kept them and the iteration of each.
+// The states of StateAlternation: the levels at the end of the last two outer iterations (by
+// parity), the iteration and node count of each, and the run that kept them.
 struct AlternationStates {
+    struct Kept {
+        int k = -1;
+        int N = 0;
+        NodeLevels levels;
+    };
     int owner = -1;
-    std::array<int, 2> k{-1, -1};
-    std::array<int, 2> N{};
-    std::array<std::array<double, MAX_NUM_MESHPOINTS>, 2> psi, EFn, EFp;
+    std::array<Kept, 2> kept;
 };
 AlternationStates& Alternation() {
     static const std::unique_ptr<AlternationStates> states = std::make_unique<AlternationStates>();
@@ -882,6 +885,15 @@ AlternationStates& Alternation() {
 }
 int alternationRuns = 0;
 long alternationsDamped = 0;
+
+// The largest change of the potential or a level between the state and `levels`, over N nodes.
+double LargestChange(const CalculationVariables& cv, const NodeLevels& levels, int N) {
+    double largest = 0.0;
+    for (int i = 0; i < N; ++i)
+        largest = std::max({largest, std::fabs(cv.psi[i] - levels.psi[i]), std::fabs(cv.EFn[i] - levels.EFn[i]),
+                            std::fabs(cv.EFp[i] - levels.EFp[i])});
+    return largest;
+}
 
 }  // namespace
 
@@ -891,34 +903,30 @@ bool StateAlternation::Step(CalculationVariables& cv, int k, int lastMeshChange)
     AlternationStates& r = Alternation();
     if (r.owner != id_) {
         r.owner = id_;
-        r.k = {-1, -1};
+        r.kept[0].k = r.kept[1].k = -1;
         inARow_ = 0;
         damping_ = false;
         fraction_ = 1.0;
     }
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-    const auto same = static_cast<std::size_t>(k % 2), last = 1 - same;
-    const bool lastOnMesh = lastMeshChange <= k - 1 && r.k[last] == k - 1 && r.N[last] == N;
+    AlternationStates::Kept &same = r.kept[static_cast<std::size_t>(k % 2)],
+                            &last = r.kept[static_cast<std::size_t>(1 - k % 2)];
+    const bool lastOnMesh = lastMeshChange <= k - 1 && last.k == k - 1 && last.N == N;
     bool damped = false;
     if (damping_ && lastOnMesh) {
         const double f = fraction_, g = 1.0 - fraction_;
+        const NodeLevels& b = last.levels;
         for (int i = 0; i < N; ++i) {
-            cv.psi[i] = g * r.psi[last][i] + f * cv.psi[i];
-            cv.EFn[i] = g * r.EFn[last][i] + f * cv.EFn[i];
-            cv.EFp[i] = g * r.EFp[last][i] + f * cv.EFp[i];
+            cv.psi[i] = g * b.psi[i] + f * cv.psi[i];
+            cv.EFn[i] = g * b.EFn[i] + f * cv.EFn[i];
+            cv.EFp[i] = g * b.EFp[i] + f * cv.EFp[i];
             CarrierVariablesFromLevels(cv, i);
         }
         update_psivar(cv);
         damped = true;
     }
-    if (lastOnMesh && lastMeshChange <= k - 2 && r.k[same] == k - 2 && r.N[same] == N) {
-        double one = 0.0, two = 0.0;
-        for (int i = 0; i < N; ++i) {
-            one = std::max({one, std::fabs(cv.psi[i] - r.psi[last][i]), std::fabs(cv.EFn[i] - r.EFn[last][i]),
-                            std::fabs(cv.EFp[i] - r.EFp[last][i])});
-            two = std::max({two, std::fabs(cv.psi[i] - r.psi[same][i]), std::fabs(cv.EFn[i] - r.EFn[same][i]),
-                            std::fabs(cv.EFp[i] - r.EFp[same][i])});
-        }
+    if (lastOnMesh && lastMeshChange <= k - 2 && same.k == k - 2 && same.N == N) {
+        const double one = LargestChange(cv, last.levels, N), two = LargestChange(cv, same.levels, N);
         inARow_ = one > kLeastStep && two <= kShare * one ? inARow_ + 1 : 0;
         if (inARow_ >= kRepeats) {
             inARow_ = 0;
@@ -934,11 +942,9 @@ bool StateAlternation::Step(CalculationVariables& cv, int k, int lastMeshChange)
     } else {
         inARow_ = 0;
     }
-    std::copy_n(cv.psi.begin(), N, r.psi[same].begin());
-    std::copy_n(cv.EFn.begin(), N, r.EFn[same].begin());
-    std::copy_n(cv.EFp.begin(), N, r.EFp[same].begin());
-    r.N[same] = N;
-    r.k[same] = k;
+    same.levels.Keep(cv, N);
+    same.N = N;
+    same.k = k;
     return damped;
 }
 
