@@ -492,6 +492,13 @@ struct WalkRetries {
     const long budget;       // the work after which its retries stop
     int taken = 0;           // the retries taken so far
     LastTry lastTaken{};     // the last of them
+    // The halvings of the sweep's step that the walk's first try starts from (its retries start from
+    // the whole step), and the most that the try since its last retry needed.
+    const int startHalvings =
+        rememberedScheme != nullptr ? std::clamp(rememberedScheme->startHalvings, 0, kStepHalvings - 1) : 0;
+    int halvingsNeeded = startHalvings;
+    bool halvedToALastTry = false;  // whether a sub-step of those tries converged only as a last try
+    long failedWork = 0;            // the work of the sub-steps of those tries that failed
 
     long Work() const { return SolverWork() - workAtStart; }
     bool OverBudget() const { return Work() > budget; }
@@ -607,16 +614,18 @@ bool EndStateKept(CalculationVariables& cv) {
     return false;
 }
 
-// The walk from `from` to the point V in sub-steps of `step` (the plan's step): a sub-step that
-// fails goes back to where it started and is made in halves, down to 1/16 of the sub-step; the
+// The walk from `from` to the point V in sub-steps of `step` (the plan's step; the first try from
+// the halved step a sweep's last walks converged with, SchemeOfLastWalk::startHalvings): a sub-step
+// that fails goes back to where it started and is made in halves, down to 1/16 of the step; the
 // halves that converge are kept. Where even the last half fails, or the walk ends (`judgeEnd`) on a
 // state its sweep refuses, the walk goes back to the state it kept and tries the first retry left
 // (`kRetries`). Returns false where none is left: the walk is cut. `from` is where the walk stands;
 // `wentBack` whether it has gone back for a retry.
 bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, double step, double& from, bool& wentBack,
                  bool judgeEnd) {
-    double h = step;
-    int halvings = 0;
+    // The first try's sub-steps start from the step the branch's last walks converged with.
+    double h = std::ldexp(step, -retries.startHalvings);
+    int halvings = retries.startHalvings;
     const KeptSolution* kept = nullptr;
     double keptAt = from;  // the voltage of the walk at which `kept` was taken
     while (std::fabs(V - from) >= kSameVoltage) {
@@ -638,12 +647,20 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
         // The last try of a sub-step: the last halving, or a step that is not halved any more.
         const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
         const bool coupledChosen = retries.chosen == kFullyCoupled && rememberedScheme != nullptr;
+        const long workBefore = SolverWork();
         const int r = SteadyStateSolve(cv, lastTry, lastTry, coupledChosen ? &rememberedScheme->gummelFirst : nullptr,
                                        rememberedScheme != nullptr ? &rememberedScheme->ownClampsFirst : nullptr);
+        if (Failed(cv, r)) retries.failedWork += SolverWork() - workBefore;
         // A refused end state is not made again in halves: the solves converged.
         bool refused = false;
         if (!Failed(cv, r)) {
             if (!judgeEnd || std::fabs(V - to) >= kSameVoltage || EndStateKept(cv)) {
+                // A last try may owe its state to fallbacks that only a last try has: its step is
+                // no measure of the step that converges.
+                if (lastTry)
+                    retries.halvedToALastTry = halvings > retries.startHalvings;
+                else
+                    retries.halvingsNeeded = std::max(retries.halvingsNeeded, halvings);
                 from = to;
                 continue;
             }
@@ -673,6 +690,9 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
             from = keptAt;
             h = step;
             halvings = 0;
+            retries.halvingsNeeded = 0;
+            retries.halvedToALastTry = false;
+            retries.failedWork = 0;
             continue;
         }
         h = 0.5 * (to - from);
@@ -691,6 +711,21 @@ void RememberWalk(const WalkRetries& r) {
     rememberedScheme->secondRunsInEveryRun = r.secondRuns.has_value() && r.inEveryRun;
     rememberedScheme->negligibleCurrentStop = r.negligibleStop.has_value();
     rememberedScheme->estimate = r.estimate == versieschatting ? -1 : r.estimate;
+    // A walk that needed a shorter step than it started from, or that a retry carried: the next ones
+    // start from the step that converged; once the walks from it have done as much work as the failed
+    // tries that shortened it, the next ones try twice as long a step.
+    SchemeOfLastWalk& m = *rememberedScheme;
+    if (r.taken > 0 || r.halvingsNeeded > r.startHalvings) {
+        m.startHalvings = std::min(r.halvingsNeeded, kStepHalvings - 1);
+        m.failedLongerStep = r.failedWork;
+        m.walkedShorter = 0;
+    } else if (m.startHalvings > 0 && !r.halvedToALastTry) {
+        m.walkedShorter += r.Work();
+        if (m.walkedShorter >= m.failedLongerStep) {
+            --m.startHalvings;
+            m.walkedShorter = 0;
+        }
+    }
     if (r.taken == 0) rememberedScheme->solvedWalkWork = std::max(rememberedScheme->solvedWalkWork, r.Work());
 }
 

@@ -50,8 +50,9 @@ void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
 // makes the next walks start from that estimate (the others, the chosen one among them, are then
 // its retries), and one carried from the chosen estimate makes them start from that again. Where the chosen scheme fails at every point past some voltage,
 // each point then costs the tries of the scheme that carries it, not first every failing try of the
-// chosen one. Only a sweep in which a walk would otherwise have been cut is affected. `Forget`
-// clears the memory (the start of a branch); the chosen scheme itself is never changed.
+// chosen one. Only a sweep in which a walk would otherwise have been cut is affected (and, by the
+// step its walks start from, one in which a sub-step was halved). `Forget` clears the memory (the
+// start of a branch); the chosen scheme itself is never changed.
 class SchemeOfLastWalk {
 public:
     SchemeOfLastWalk();
@@ -66,6 +67,9 @@ public:
         secondRuns = false;
         secondRunsInEveryRun = false;
         negligibleCurrentStop = false;
+        startHalvings = 0;
+        failedLongerStep = 0;
+        walkedShorter = 0;
     }
 
     int scheme = 0;                           // 0: the chosen scheme
@@ -76,6 +80,20 @@ public:
     // The work (Newton steps) of the costliest walk of the sweep that needed no retry; kept from one
     // branch to the next. A walk's retries stop once the walk has done a hundred times as much.
     long solvedWalkWork = 0;
+    // The halvings of the sweep's step that the branch's walks start from. A walk whose sub-step
+    // failed and whose halves converged makes the next walks start from the step that converged (at
+    // most kStepHalvings - 1 halvings of the four a walk has, so that it can still halve; not the
+    // step of a sub-step's last try, which may owe its state to the fallbacks only a last try has).
+    // A failed sub-step can cost hundreds of outer iterations before it is halved (the fallbacks of
+    // the coupled iteration run to their end) where its halves converge in two; where each solve
+    // costs the same whatever its step, the shorter steps cost more. So the step is doubled again
+    // once the walks from the shorter one have done as much work as the failed tries that shortened
+    // it, and the shorter step costs at most about what the failures it spares would have. A walk's
+    // retries start from the whole step, as without the memory; a walk carried by a retry makes the
+    // next walks start from the step that carried it.
+    int startHalvings = 0;
+    long failedLongerStep = 0;  // the work (Newton steps) of the failed tries that shortened the step
+    long walkedShorter = 0;     // the work of the walks since, from the shorter step
 
     // Where the fully coupled scheme is the chosen one and its coupled iteration failed where Gummel
     // iterations before the coupling carried the solve, the branch's next solves start with those (the

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "model/diagnostics.h"
 #include "model/panels.h"
 #include "solver/reference_densities.h"
+#include "solver/solver_counters.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/fake_diode_solver.h"
 #include "tests/support/program_fixture.h"
@@ -203,6 +205,79 @@ INSTANTIATE_TEST_SUITE_P(Limits, SteppingInHalves,
                                            HalvingCase{0.03, 2, true},       // quarters
                                            HalvingCase{0.0065, 4, true},     // sixteenths
                                            HalvingCase{0.006, 32, false}));  // and the other walks
+
+// StepLimitedSolver whose failed solves cost `failCost` Newton steps and whose converged ones
+// `solveCost`.
+class CostedStepSolver : public StepLimitedSolver {
+public:
+    CostedStepSolver(double limit, long failCost, long solveCost)
+        : StepLimitedSolver(limit), failCost_(failCost), solveCost_(solveCost) {}
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        const int r = StepLimitedSolver::SteadyStateSolve(cv);
+        solverCounters.newtonSteps += cv.iter_all == -1 ? failCost_ : solveCost_;
+        return r;
+    }
+
+private:
+    long failCost_, solveCost_;
+};
+
+// Within a sweep (a SchemeOfLastWalk alive) the walks after one that needed halves start from the
+// step that converged, and try the step twice as long once they have done as much work as the failed
+// tries that shortened it: of 20 walks of 20 mV that converge only in steps of at most `limit`, the
+// failed tries are those of the first walk and one for each try of a longer step, fewer the costlier
+// a failure is beside a solve. The step of a sub-step's last try (a sixteenth, which may owe its
+// state to fallbacks only a last try has) is not remembered, so a remembered step always keeps a
+// halving in hand. Outside a sweep, and after Forget (a branch's start: the same count again), each
+// walk starts from the whole step.
+struct RememberedStepCase {
+    double limit;   // V
+    long failCost;  // Newton steps of a failed solve
+    bool sweep;     // whether the walks are a sweep's
+    int failures;   // failed tries over the 20 walks
+};
+
+std::ostream& operator<<(std::ostream& os, const RememberedStepCase& c) {
+    return os << c.limit << " V, failure " << c.failCost << (c.sweep ? ", sweep" : ", alone");
+}
+
+class RememberedStep : public ::testing::TestWithParam<RememberedStepCase> {};
+
+TEST_P(RememberedStep, WalksStartFromTheStepThatConverged) {
+    const RememberedStepCase& c = GetParam();
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    versieschatting = 0;
+    CostedStepSolver fake(c.limit, c.failCost, 10);
+    fakesolver::FakeDiodeSolver::Installed installed(fake);
+    CalculationVariables& cv = *dev->cv;
+    cv.J_median = 0.0;
+    std::optional<SchemeOfLastWalk> sweep;
+    if (c.sweep) sweep.emplace();
+    double V = 0.0;
+    for (int branch = 0; branch < 2; ++branch) {
+        SCOPED_TRACE(branch);
+        if (sweep) sweep->Forget();
+        fake.log.clear();
+        for (int k = 0; k < 20; ++k, V += 0.02) {
+            volgende_iv_punt(&cv, V, V + 0.02, 2);
+            ASSERT_EQ(CONVERGENTIEFALING, 0) << k;
+            EXPECT_NEAR(cv.Va, V + 0.02, 1e-12);
+        }
+        EXPECT_EQ(c.failures, std::count_if(fake.log.begin(), fake.log.end(), [](const auto& s) { return s.failed; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RememberedStep,
+    ::testing::Values(RememberedStepCase{0.012, 100, true, 4},   // halves (20 a walk); whole steps at 7, 13, 19
+                      RememberedStepCase{0.012, 1000, true, 1},  // never the whole step again
+                      RememberedStepCase{0.012, 0, true, 10},    // the whole step at every other walk
+                      RememberedStepCase{0.012, 100, false, 20},
+                      RememberedStepCase{0.006, 100, true, 2 + 4},  // quarters (40 a walk); halves at 7, 11, 15, 19
+                      RememberedStepCase{0.003, 1000, true, 3},     // eighths (80 a walk)
+                      RememberedStepCase{0.0013, 1000, true, 80},   // sixteenths: last tries
+                      RememberedStepCase{0.05, 100, true, 0}));
 
 // A solver that fails wherever the estimate has moved a hole level from the last solved state (the
 // holes of a region shut in behind a band step, whose iteration cycles from such a start) and is
