@@ -238,9 +238,11 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     }
 
     // The scheme of the other family that a branch goes on under once it has carried a point that
-    // the chosen scheme lost (see below); the chosen one is back at the next branch.
+    // the chosen scheme lost (see below), and the next of them to try; the chosen one is back at the
+    // next branch.
     const LastResortSchemes otherSchemes = LastResortSchemesFor(cv->calcParas->convParas.couplingscheme);
     std::optional<CouplingSchemeFor> otherFamily;
+    int nextOther = 0;
     // A point is kept only when its state agrees with the balance of its own terms: the walk to it
     // has judged its end so (and gone on with its retries where it was refused), unless there was
     // no walk.
@@ -264,6 +266,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         if (branchStart) {
             lastWalk.Forget();
             otherFamily.reset();
+            nextOther = 0;
             ReturnToAKnownStartingPoint(cv, stored, 1);
             lastWalk.Forget();
             volgende_iv_punt(cv, known, w.v_cell[i], 2);
@@ -273,18 +276,21 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         checkSolvedPoint();
         // A point that the walk from the last point lost under every scheme is walked to once more
         // from the branch's stored start, in the sweep's own steps, under the first scheme of the
-        // other family, and the branch goes on under it. Where hardly any current fixes a region's
-        // level (a pocket shut in by band steps), a state one iteration converged on can lie out of
-        // the other's reach, while the other carries the whole branch from the start. Only a point
-        // that would cut the sweep gets here, so the sweeps that complete are unchanged; a point so
-        // solved is checked like any other. The sweep's stage of kLastTries.
-        if (CONVERGENTIEFALING == 1 && twoBranches && !otherFamily && otherSchemes.count > 0) {
+        // other family, and the branch goes on under it; where that walk, or a later one of the
+        // branch, loses a point too, so under the next scheme of the other family. Where hardly any
+        // current fixes a region's level (a pocket shut in by band steps), a state one iteration
+        // converged on can lie out of the other's reach, while the other carries the whole branch
+        // from the start. Only a point that would cut the sweep gets here, so the sweeps that
+        // complete are unchanged; a point so solved is checked like any other. The sweep's stage of
+        // kLastTries.
+        while (CONVERGENTIEFALING == 1 && twoBranches && nextOther < otherSchemes.count) {
             if (runHooks.pointRetry != nullptr)
                 runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", w.v_cell[i] * zonnecel.signV,
                                                LastTryName(LastTry::WalkAgainFromTheBranchStart)));
             ReturnToAKnownStartingPoint(cv, stored, 1);
             lastWalk.Forget();
-            otherFamily.emplace(cv->calcParas->convParas, otherSchemes.scheme[0]);
+            otherFamily.reset();
+            otherFamily.emplace(cv->calcParas->convParas, otherSchemes.scheme[nextOther++]);
             const double walked = std::fabs(w.v_cell[i] - known);
             const int steps = std::fabs(step) > 0.0 ? static_cast<int>(std::lround(walked / std::fabs(step))) + 1 : 2;
             volgende_iv_punt(cv, known, w.v_cell[i], std::max(steps, 2));

@@ -92,7 +92,7 @@ inline constexpr LastTryStage kLastTries[] = {
     // A point of a two-branch sweep that the walk from the last point lost.
     {LastTry::WalkAgainFromTheBranchStart, LastTryScope::Sweep,
      "the walk again from the branch start under the other family",
-     "once a branch, where a scheme of the other family exists",
+     "once a branch for each scheme of LastResortSchemesFor(the chosen scheme), in turn",
      "the walk from the branch's stored start in the sweep's steps; the branch goes on under that scheme"},
     // The short circuit under light, from the equilibrium. The first try switches the whole light on
     // (with the adaptive mesh) or ramps it up (without).

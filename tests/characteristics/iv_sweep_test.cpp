@@ -85,8 +85,8 @@ TEST_F(IVSweep, FailureOnTheUpwardBranchStillComputesTheDownwardBranch) {
     fake.FailAtVoltage(0.3);
     Request(-0.2, 0.3, 6);
     ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
-    // Up from 0 V until 0.3 V fails, also in halves, and once more on a walk from 0 V under the other
-    // scheme family; back at the short circuit for the 0 V point, then down.
+    // Up from 0 V until 0.3 V fails, also in halves, and once more on a walk from 0 V under each
+    // scheme of the other family; back at the short circuit for the 0 V point, then down.
     ExpectVoltages(Joined({{0.1, 0.2}, FailingStep(0.2, 0.3), WalkedAnew(0.0, 0.3, 0.1), {-0.1, -0.2}}),
                    SolvedVoltages());
     EXPECT_EQ(5, actie[REQUEST_IV].ndone);

@@ -161,17 +161,35 @@ inline std::vector<double> FailingStep(double from, double to) {
     return v;
 }
 
+// The solves of a step from `from` to `to` that fails at `to` every time under the fully coupled
+// scheme: its tries in halves, each failed solve made again with Gummel iterations before the
+// coupling (the last try twice more); then from the state kept before the fourth halving under the
+// Gummel scheme and under Gummel iterations before the coupling, in halves again; then under the
+// fully coupled scheme from the starting estimates of the two other variants in turn, as FailingStep.
+inline std::vector<double> FailingCoupledStep(double from, double to) {
+    std::vector<double> v;
+    double kept = HalvedTries(v, from, to, 2, 4);
+    kept = HalvedTries(v, kept, to, 1, 1);
+    kept = HalvedTries(v, kept, to, 1, 1);
+    for (int estimate = 0; estimate < 2 && std::fabs(to - kept) >= 1e-4; ++estimate)
+        kept = HalvedTries(v, kept, to, 2, 4);
+    return v;
+}
+
 // The solves of the walk to a point that fails at `to` every time, made once more from the branch's
-// start `known` in the sweep's steps `step` with Gummel iterations before the coupling (the first
-// scheme of the Gummel scheme's other family): the steps before `to` converge, and the one to `to`
-// fails with every retry a failing step has (a point that fails under this scheme is tried again
-// under the schemes it is made of).
+// start `known` in the sweep's steps `step` under each scheme of the Gummel scheme's other family in
+// turn: with Gummel iterations before the coupling, then under the fully coupled scheme. In each,
+// the steps before `to` converge, and the one to `to` fails with every retry a failing step has
+// under that scheme (a point that fails under it is tried again under the other two).
 inline std::vector<double> WalkedAnew(double known, double to, double step) {
     std::vector<double> v;
     const int steps = std::max(1, static_cast<int>(std::lround(std::fabs(to - known) / std::fabs(step))));
-    for (int k = 1; k < steps; ++k) v.push_back(known + (to - known) * k / steps);
-    const std::vector<double> last = FailingStep(steps > 1 ? v.back() : known, to);
-    v.insert(v.end(), last.begin(), last.end());
+    for (const bool coupled : {false, true}) {
+        for (int k = 1; k < steps; ++k) v.push_back(known + (to - known) * k / steps);
+        const double last = steps > 1 ? known + (to - known) * (steps - 1) / steps : known;
+        const std::vector<double> tries = coupled ? FailingCoupledStep(last, to) : FailingStep(last, to);
+        v.insert(v.end(), tries.begin(), tries.end());
+    }
     return v;
 }
 

@@ -589,7 +589,8 @@ private:
 // other family and the branch goes on under it: the short circuit is the photocurrent q G W, every
 // point of -0.2..0.7 V is computed and holds continuity, the open-circuit voltage is the diode's, and
 // the chosen scheme is back at the end. With the walk from the last point alone the sweep is cut at
-// 0.46 V.
+// 0.46 V. Where the walk from the start under the first scheme of the other family fails as well,
+// the second one walks it (the "Second" cases; cut at 0.46 V with the first alone).
 struct OwnWalkCase {
     const char* name;
     int chosen;
@@ -615,7 +616,9 @@ TEST_P(BranchWalkedAnew, UnderTheOtherFamilyFromTheBranchStart) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BranchWalkedAnew,
                          ::testing::Values(OwnWalkCase{"ChosenCoupled", 13, {13, 14}, 11},
-                                           OwnWalkCase{"ChosenGummel", 11, {11, 13}, 14}),
+                                           OwnWalkCase{"ChosenGummel", 11, {11, 13}, 14},
+                                           OwnWalkCase{"ChosenCoupledSecond", 13, {13, 11}, 14},
+                                           OwnWalkCase{"ChosenGummelSecond", 11, {11, 14}, 13}),
                          [](const ::testing::TestParamInfo<OwnWalkCase>& i) { return std::string(i.param.name); });
 
 // Where every scheme fails, the walk is cut as before, with the message, under either chosen scheme,
