@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,27 @@ inline double HalvedTries(std::vector<double>& v, double from, double to, int so
     }
 }
 
+// The solves of a failed try at `to` under a scheme: one under the Gummel schemes; under the fully
+// coupled scheme two, the last try four.
+struct TrySolves {
+    int solves, last;
+};
+inline constexpr TrySolves kGummelTry{1, 1}, kCoupledTry{2, 4};
+
+// The solves of a step from `from` to `to` that fails at `to` every time, whose walk tries `schemes`
+// in turn, each in halves from the state the one before it kept before its last halving, then the
+// first (the chosen one) from the starting estimates of the two other variants in turn, as long as
+// the state kept lies at least 0.1 mV before `to`.
+inline std::vector<double> FailingWalk(double from, double to, std::initializer_list<TrySolves> schemes) {
+    std::vector<double> v;
+    double kept = from;
+    for (const TrySolves& t : schemes) kept = HalvedTries(v, kept, to, t.solves, t.last);
+    const TrySolves chosen = *schemes.begin();
+    for (int estimate = 0; estimate < 2 && std::fabs(to - kept) >= 1e-4; ++estimate)
+        kept = HalvedTries(v, kept, to, chosen.solves, chosen.last);
+    return v;
+}
+
 // The solves of a step from `from` to `to` that fails at `to` every time under the Gummel scheme:
 // its tries in halves; the walk then goes on from the state kept before the fourth halving (1/8 of
 // the step before `to`) with Gummel iterations before the coupling, in halves again; and then from
@@ -152,13 +174,7 @@ inline double HalvedTries(std::vector<double>& v, double from, double to, int so
 // the state the one before it kept before its last halving, as long as that lies at least 0.1 mV
 // before `to`.
 inline std::vector<double> FailingStep(double from, double to) {
-    std::vector<double> v;
-    double kept = HalvedTries(v, from, to, 1, 1);
-    kept = HalvedTries(v, kept, to, 1, 1);
-    kept = HalvedTries(v, kept, to, 2, 4);
-    for (int estimate = 0; estimate < 2 && std::fabs(to - kept) >= 1e-4; ++estimate)
-        kept = HalvedTries(v, kept, to, 1, 1);
-    return v;
+    return FailingWalk(from, to, {kGummelTry, kGummelTry, kCoupledTry});
 }
 
 // The solves of a step from `from` to `to` that fails at `to` every time under the fully coupled
@@ -167,13 +183,7 @@ inline std::vector<double> FailingStep(double from, double to) {
 // Gummel scheme and under Gummel iterations before the coupling, in halves again; then under the
 // fully coupled scheme from the starting estimates of the two other variants in turn, as FailingStep.
 inline std::vector<double> FailingCoupledStep(double from, double to) {
-    std::vector<double> v;
-    double kept = HalvedTries(v, from, to, 2, 4);
-    kept = HalvedTries(v, kept, to, 1, 1);
-    kept = HalvedTries(v, kept, to, 1, 1);
-    for (int estimate = 0; estimate < 2 && std::fabs(to - kept) >= 1e-4; ++estimate)
-        kept = HalvedTries(v, kept, to, 2, 4);
-    return v;
+    return FailingWalk(from, to, {kCoupledTry, kGummelTry, kGummelTry});
 }
 
 // The solves of the walk to a point that fails at `to` every time, made once more from the branch's
