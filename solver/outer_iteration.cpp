@@ -185,6 +185,15 @@ struct NodeLevels {
         std::copy_n(EFp.begin(), N, cv.EFp.begin());
         update_psivar(cv);
     }
+    // The largest change of the potential or a quasi-Fermi level between the state and these levels,
+    // over N nodes.
+    double LargestChange(const CalculationVariables& cv, int N) const {
+        double largest = 0.0;
+        for (int i = 0; i < N; ++i)
+            largest = std::max(
+                {largest, std::fabs(cv.psi[i] - psi[i]), std::fabs(cv.EFn[i] - EFn[i]), std::fabs(cv.EFp[i] - EFp[i])});
+        return largest;
+    }
     // Puts these levels back shifted rigidly by `d` along `t`: the potential down, both levels up,
     // the carrier variables made anew from the levels.
     void PutBackShifted(CalculationVariables& cv, int N, const double* t, double d) const {
@@ -623,11 +632,7 @@ void RefineOuterMesh(CalculationVariables& cv, OuterRun& run, int k, OuterChange
         bool same = false;
         if (meshFlag == 1 && run.lastMeshChange == k - 1 && cv.mesh.N == run.nodesTwoAgo && r.k == k - 2 && r.N == N &&
             std::equal(r.x.begin(), r.x.begin() + N, cv.mesh.x.begin())) {
-            double largest = 0.0;
-            for (int i = 0; i < N; ++i)
-                largest = std::max({largest, std::fabs(cv.psi[i] - r.levels.psi[i]),
-                                    std::fabs(cv.EFn[i] - r.levels.EFn[i]), std::fabs(cv.EFp[i] - r.levels.EFp[i])});
-            same = largest <= kSameCycleState;
+            same = r.levels.LargestChange(cv, N) <= kSameCycleState;
         }
         run.repeatedCycles = same ? run.repeatedCycles + 1 : 0;
         if (meshFlag == 1) {
@@ -886,15 +891,6 @@ AlternationStates& Alternation() {
 int alternationRuns = 0;
 long alternationsDamped = 0;
 
-// The largest change of the potential or a level between the state and `levels`, over N nodes.
-double LargestChange(const CalculationVariables& cv, const NodeLevels& levels, int N) {
-    double largest = 0.0;
-    for (int i = 0; i < N; ++i)
-        largest = std::max({largest, std::fabs(cv.psi[i] - levels.psi[i]), std::fabs(cv.EFn[i] - levels.EFn[i]),
-                            std::fabs(cv.EFp[i] - levels.EFp[i])});
-    return largest;
-}
-
 }  // namespace
 
 StateAlternation::StateAlternation() : id_(++alternationRuns) {}
@@ -926,7 +922,7 @@ bool StateAlternation::Step(CalculationVariables& cv, int k, int lastMeshChange)
         damped = true;
     }
     if (lastOnMesh && lastMeshChange <= k - 2 && same.k == k - 2 && same.N == N) {
-        const double one = LargestChange(cv, last.levels, N), two = LargestChange(cv, same.levels, N);
+        const double one = last.levels.LargestChange(cv, N), two = same.levels.LargestChange(cv, N);
         inARow_ = one > kLeastStep && two <= kShare * one ? inARow_ + 1 : 0;
         if (inARow_ >= kRepeats) {
             inARow_ = 0;
