@@ -269,10 +269,16 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
     static_assert(kSolveFallbacks[std::size(kSolveFallbacks) - 1].stage == LastTry::EachCarrierClampedOnItsOwn);
     int r = 0;
     bool needed = true;
+    // Whether the Gummel iterations before the coupling failed their switch-over and went on as the
+    // Gummel scheme to their limit: the coupled iteration from the Gummel scheme's solution would
+    // then make the same Gummel iterations from the same start (one more) and reach no solution to
+    // go on from; it is left out.
+    bool gummelAtItsLimit = false;
     // The stage that carried the branch's last solves, tried first: its result where it converges,
     // or where the kept state cannot be put back after it.
     const auto takenFirst = [&](const SolveFallback& stage, SchemeOfLastWalk::GummelFirst& m) -> std::optional<int> {
         r = stage.solve(cv, s);
+        if (&stage == &gummel) gummelAtItsLimit = GummelIterationsEndedAtTheirLimit();
         if (!Failed(cv, r)) {
             --m.left;
             return r;
@@ -300,6 +306,7 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
         if (&fallback == &ownClamps && ownClampsTried) continue;
         const bool left = fallback.left(lastResort, ownClampsLast);
         if (!left) continue;
+        if (fallback.stage == LastTry::CoupledFromTheGummelSolution && gummelAtItsLimit) continue;
         if (!GoBack(cv, kept)) {
             // Where the first cannot start from the kept state, the solve's own result stands.
             if (first) return r;
@@ -307,6 +314,7 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
         }
         first = false;
         r = fallback.solve(cv, s);
+        if (&fallback == &gummel) gummelAtItsLimit = GummelIterationsEndedAtTheirLimit();
         needed = Failed(cv, r);
         if (needed) continue;
         CountRescue(fallback.stage);

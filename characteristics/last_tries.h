@@ -62,7 +62,8 @@ inline constexpr LastTryStage kLastTries[] = {
      "the solve made again with Gummel iterations before the coupling (scheme 12)"},
     {LastTry::CoupledFromTheGummelSolution, LastTryScope::Solve,
      "the coupled iteration from the Gummel scheme's solution",
-     "that failed too, and the solve is its step's last try (no smaller step is left)",
+     "that failed too, the solve is its step's last try (no smaller step is left), and those Gummel iterations "
+     "did not run out as the Gummel scheme (their switch-over failed and their limit passed)",
      "Gummel iterations to their end, then the coupled iteration from their solution"},
     {LastTry::EachCarrierClampedOnItsOwn, LastTryScope::Solve, "each carrier clamped on its own",
      "that failed too, and the solve is a voltage step's last try (not a light ramp's)",

@@ -65,6 +65,10 @@ void CopyBlock(const From& a, To& b) {
 
 constexpr int kScheme12 = 12;
 
+// Whether the last run was Gummel iterations that ended, unconverged, at their limit (not searched
+// along a drift, not cycling, not a floating region's trial).
+bool gummelAtItsLimit = false;
+
 // The damping of the outer potential update (see DampedOuterPotential): whether it is on, the
 // potential before the Poisson sub-iteration and the change that sub-iteration asked for last.
 bool outerPotentialDamped = false;
@@ -728,6 +732,7 @@ int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& 
     cv.iter_all = (k < s.maxiter || balancedAtLimit) && BalanceHolds(cv, damped > 0) && !(unmoved && CurrentUnresolved(cv))
                       ? k
                       : -1;
+    gummelAtItsLimit = cv.iter_all == -1 && k >= s.maxiter && s.couplingscheme_used == kGummel;
     return 0;
 }
 
@@ -769,6 +774,7 @@ CouplingSchemeFor::CouplingSchemeFor(ConvergenceParameters& settings, int scheme
 CouplingSchemeFor::~CouplingSchemeFor() { settings_.couplingscheme = former_; }
 
 int dc_Gummel_iteration_all(CalculationVariables& cv) {
+    gummelAtItsLimit = false;
     if (solveHook != nullptr) {
         FormBernoulliValuesBehind(cv);
         return solveHook->SteadyStateSolve(cv);
@@ -980,6 +986,9 @@ StopOnNegligibleCurrent::~StopOnNegligibleCurrent() { negligibleCurrentStop = be
 long SolvesStalledOnNegligibleCurrent() { return stalledOnNegligibleCurrent; }
 
 long SwitchOversFailed() { return switchOversFailed; }
+bool GummelIterationsEndedAtTheirLimit() {
+    return solveHook != nullptr ? solveHook->GummelAtItsLimit() : gummelAtItsLimit;
+}
 long RunsEndedCycling() { return cyclingRunsEnded; }
 bool MeshHeldForTrials() { return balancingFloatingRegion || searchingDriftingRegion; }
 

@@ -162,6 +162,10 @@ long SolvesDriftingAtTheLimit();
 // failed: each went on from the state at the switch-over with Gummel iterations, as the scheme that
 // was converging.
 long SwitchOversFailed();
+// Whether the last run of dc_Gummel_iteration_all ended unconverged at its limit of outer iterations
+// under the Gummel scheme: a plain Gummel run, or one whose switch-over to the coupled iteration
+// failed and whose continuation as the Gummel scheme ran out.
+bool GummelIterationsEndedAtTheirLimit();
 
 // The number of outer iteration runs so far ended before their limit, failed, because their adaptive
 // mesh and their state came back to those of two outer iterations before, ten times in a row: the

@@ -12,6 +12,8 @@ public:
     virtual int PotentialSolve(CalculationVariables& cv, int equilibrium, int* steps) = 0;
     // In place of the complete steady-state solve: the same result and `iter_all`.
     virtual int SteadyStateSolve(CalculationVariables& cv) = 0;
+    // Whether that solve was Gummel iterations that ended, unconverged, at their limit.
+    virtual bool GummelAtItsLimit() const { return false; }
     // In place of the terms of a solved state and its current extraction: fills the state's
     // recombination terms, the current-density arrays and the state's total current.
     virtual void EvaluateSolvedState(CalculationVariables& cv) = 0;

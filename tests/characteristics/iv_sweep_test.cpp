@@ -27,6 +27,7 @@
 #include "model/run_hooks.h"
 #include "results/header.h"
 #include "solver/coupled_iteration.h"
+#include "solver/outer_iteration.h"
 #include "solver/solved_state.h"
 #include "sweep_fixture.h"
 #include "ui/files.h"
@@ -850,6 +851,52 @@ TEST_F(CoupledFailing, TheSweepStartsFromTheEstimateThatCarriedItsLastWalk) {
     std::sort(walks.begin(), walks.end());
     walks.erase(std::unique(walks.begin(), walks.end()), walks.end());
     EXPECT_EQ(1u, walks.size()) << failing.failed.size();
+}
+
+// A fake on which the coupled iteration fails and the Gummel iterations before the coupling fail as
+// well, ending at their limit as the Gummel scheme (`ranOut`) or otherwise; the Gummel scheme alone
+// converges.
+class GummelBeforeTheCouplingFailing : public CoupledFailingBelow {
+public:
+    bool ranOut = true;
+    int SteadyStateSolve(CalculationVariables& state) override {
+        lastRanOut_ = false;
+        if (state.calcParas->convParas.couplingscheme != kGummelThenCoupled)
+            return CoupledFailingBelow::SteadyStateSolve(state);
+        schemes.push_back({state.Va, kGummelThenCoupled});
+        ++steadyCalls;
+        lastRanOut_ = ranOut;
+        state.iter_all = -1;
+        return 0;
+    }
+    bool GummelAtItsLimit() const override { return lastRanOut_; }
+
+private:
+    bool lastRanOut_ = false;
+};
+
+// A solve that is its step's last try, under the fully coupled scheme: where the Gummel iterations
+// before the coupling failed their switch-over and ran out as the Gummel scheme, the coupled iteration
+// from the Gummel scheme's solution (which would make those Gummel iterations again from the same
+// start) is left out; where they failed otherwise, it is tried.
+TEST_F(CoupledFailing, TheGummelIterationsAreNotMadeAgainWhereTheyRanOutBeforeTheCoupling) {
+    for (const bool ranOut : {true, false}) {
+        SCOPED_TRACE(ranOut);
+        GummelBeforeTheCouplingFailing failing;
+        failing.ranOut = ranOut;
+        installed.reset();
+        const fakesolver::FakeDiodeSolver::Installed own(failing);
+        cv().calcParas->convParas.couplingscheme = kFullyCoupled;
+        cv().iter_all = 0;
+        EXPECT_EQ(0, onder_belichting(&cv()));
+        EXPECT_EQ(1, CONVERGENTIEFALING);  // the fake's coupled iteration fails from any state
+        std::vector<int> order;
+        for (const auto& solve : failing.schemes) order.push_back(solve.scheme);
+        const std::vector<int> expected = ranOut ? std::vector<int>{kFullyCoupled, kGummelThenCoupled}
+                                                 : std::vector<int>{kFullyCoupled, kGummelThenCoupled, kGummel,
+                                                                    kFullyCoupled};
+        EXPECT_EQ(expected, order);
+    }
 }
 
 }  // namespace

@@ -356,6 +356,37 @@ TEST(GummelThenCoupled, FailedSwitchOverGoesOnOnTheMeshOfItsState) {
     }
 }
 
+// Which runs end unconverged at their limit as the Gummel scheme (a solve under the fully coupled
+// scheme then leaves out the Gummel iterations that would repeat them): a plain Gummel run, or one
+// whose switch-over to the coupled iteration failed and whose continuation ran out; not a run that
+// converged. A jump from equilibrium to 0.7 V, as above.
+TEST(GummelThenCoupled, RunsThatEndAtTheirLimitAsTheGummelScheme) {
+    struct Case {
+        int scheme;
+        int maxiter;
+        bool atTheLimit;
+    };
+    for (const Case& c : {Case{11, 3, true}, Case{11, 1000, false}, Case{14, 3, true}}) {
+        SCOPED_TRACE("scheme " + std::to_string(c.scheme) + ", limit " + std::to_string(c.maxiter));
+        std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+        ASSERT_NE(dev, nullptr);
+        CalculationVariables& cv = *dev->cv;
+        ConvergenceParameters& s = dev->calc->convParas;
+        s.recalculate_mesh = 1;
+        s.couplingscheme = c.scheme;
+        s.maxiter = c.maxiter;
+        s.maxiter_beforecoupling = 1;
+        const long failedBefore = SwitchOversFailed();
+        volgende_schatting(&cv, 0.7, 0.7);
+        dc_Gummel_iteration_all(cv);
+        if (c.scheme == 14) {
+            ASSERT_GT(SwitchOversFailed(), failedBefore) << "the case no longer fails its switch-over";
+        }
+        EXPECT_EQ(cv.iter_all == -1, c.atTheLimit);
+        EXPECT_EQ(c.atTheLimit, GummelIterationsEndedAtTheirLimit());
+    }
+}
+
 // Whether an outer iteration run's current still settles, over the outer iterations past the start
 // of the current test: a converging current is never judged stalled, however slowly it closes in
 // (down to its test's bound) or however it swings while doing so; a current that cycles (an exact
