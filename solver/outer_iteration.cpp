@@ -65,6 +65,8 @@ void CopyBlock(const From& a, To& b) {
 
 constexpr int kScheme12 = 12;
 
+long runsStationaryBeforeTheLimit = 0;
+
 // Whether the last run was Gummel iterations that ended, unconverged, at their limit (not searched
 // along a drift, not cycling, not a floating region's trial).
 bool gummelAtItsLimit = false;
@@ -492,6 +494,11 @@ struct OuterRun {
     CurrentSettling settling;          // of the continuation past K0
     bool stalledContinuation = false;  // ended by it
     bool unmoved = false;  // ended because nothing moved, before the current test
+    // Past the start of the current test (StationaryPastTheTest): the outer iterations in a row whose
+    // state did not change, and whether the levels of the last one (of keptNodes nodes) are kept.
+    int stationaryIterations = 0;
+    bool levelsKept = false;
+    int keptNodes = 0;
     StateAlternation alternation;  // of the Gummel iterations (see StateAlternation)
 };
 
@@ -696,6 +703,29 @@ bool CurrentTestEnds(CalculationVariables& cv, OuterRun& run, const OuterChanges
     return false;
 }
 
+// The largest change of the levels (kT) over an outer iteration up to which a state that moved nothing
+// counts as not changing: the rounding of the levels and of the sub-iterations' last steps.
+constexpr double kStationaryChange = 1e-12;
+
+// Whether the run's state stopped changing past the start of its current test: this outer iteration
+// and the two before it moved nothing, and the levels changed by at most kStationaryChange over
+// each of the last two. The levels are kept where an outer iteration moved nothing.
+bool StationaryPastTheTest(const CalculationVariables& cv, OuterRun& run, const OuterChanges& c) {
+    static NodeLevels last;
+    if (Moved(c, run.trapsChanged)) {
+        run.stationaryIterations = 0;
+        run.levelsKept = false;
+        return false;
+    }
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    const bool same = run.levelsKept && run.keptNodes == N && last.LargestChange(cv, N) <= kStationaryChange;
+    run.stationaryIterations = same ? run.stationaryIterations + 1 : 0;
+    last.Keep(cv, N);
+    run.levelsKept = true;
+    run.keptNodes = N;
+    return run.stationaryIterations >= 2;
+}
+
 // The end of an outer iteration run after k outer iterations: the counts, a drifting region
 // searched where the Gummel iteration drifted at its limit, a floating region balanced, and the
 // iteration count reported (-1 where the run did not converge or the balance does not hold).
@@ -855,6 +885,18 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             FormBernoulliValuesBehind(cv);
             if (run.lastMeshChange == k) FormCurrentTermsOfNewMesh(cv);
             if (CurrentTestEnds(cv, run, changed)) break;
+            // A state that no longer changes fails the current test at every later outer iteration as
+            // it does now: each makes the same state again. Where the sub-iterations moved nothing
+            // (steps below their tolerances, which a creeping state can still take to convergence),
+            // and the levels changed by no more than kStationaryChange, three outer iterations in a
+            // row (the first may have averaged the state with the saved one), the run ends as at its
+            // limit; not where a drift at the limit would be searched (the search starts from the
+            // last iteration's change, however small).
+            if (StationaryPastTheTest(cv, run, changed) && !SecondCarrierRunsAllowed()) {
+                ++runsStationaryBeforeTheLimit;
+                k = s.maxiter;
+                break;
+            }
             // A continuation, or a damped run, whose current stopped settling ends (not where a drift
             // at the limit would be searched).
             if ((run.coupledGaveUp || run.alternation.Damping()) && !SecondCarrierRunsAllowed() &&
@@ -990,6 +1032,7 @@ bool GummelIterationsEndedAtTheirLimit() {
     return solveHook != nullptr ? solveHook->GummelAtItsLimit() : gummelAtItsLimit;
 }
 long RunsEndedCycling() { return cyclingRunsEnded; }
+long RunsStationaryBeforeTheLimit() { return runsStationaryBeforeTheLimit; }
 bool MeshHeldForTrials() { return balancingFloatingRegion || searchingDriftingRegion; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {

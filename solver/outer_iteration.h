@@ -171,6 +171,11 @@ bool GummelIterationsEndedAtTheirLimit();
 // mesh and their state came back to those of two outer iterations before, ten times in a row: the
 // run would only repeat the same two iterations.
 long RunsEndedCycling();
+// The number of outer iteration runs so far ended as at their limit, failed, because past the start
+// of their current test, which their state failed, the state stopped changing (three outer iterations
+// in a row that moved nothing, the levels changing by no more than their rounding): it then stays as
+// it is, failing the test, up to the limit.
+long RunsStationaryBeforeTheLimit();
 
 // Whether a Gummel run steps to and fro between two states, and its outer iterations damped from
 // then on. The Gummel map of some cells has a cycle of period two on a fixed mesh (seen: two states

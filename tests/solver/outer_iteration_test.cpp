@@ -19,11 +19,13 @@
 #include "physics/bernoulli.h"
 #include "solver/clamping.h"
 #include "solver/continuity.h"
+#include "solver/continuity_iteration.h"
 #include "solver/coupled_iteration.h"
 #include "solver/current_balance.h"
 #include "solver/current_extraction.h"
 #include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
+#include "solver/solver_counters.h"
 #include "solver/solved_state.h"
 #include "tests/support/defect_fixture.h"
 #include "tests/support/device_fixture.h"
@@ -385,6 +387,48 @@ TEST(GummelThenCoupled, RunsThatEndAtTheirLimitAsTheGummelScheme) {
         EXPECT_EQ(cv.iter_all == -1, c.atTheLimit);
         EXPECT_EQ(c.atTheLimit, GummelIterationsEndedAtTheirLimit());
     }
+}
+
+// A run whose state stops changing past the start of the current test, which it fails, ends as at
+// its limit, failed, at the third outer iteration in a row that moves nothing and changes the levels
+// by no more than their rounding, instead of making the same state again up to the limit. A junction
+// at 0.3 V from its estimate converges in three outer iterations, the third moving nothing (the run
+// with the usual tolerances ends there); with tolerances of the current test that no state passes
+// and that test starting at once (a limit of 10: from the third outer iteration on), the same run
+// makes two more such outer iterations, at three Newton steps each (the potential's and each
+// carrier's first), and ends: not seven more, to its limit. Where a drift at the limit would be
+// searched (second carrier runs allowed) the run goes on to it.
+TEST(GummelThenCoupled, AStateThatStopsMovingPastTheCurrentTestEndsTheRun) {
+    enum Run { kTestPassable, kTestFailing, kDriftSearched };
+    long steps[3] = {0, 0, 0};
+    for (const Run run : {kTestPassable, kTestFailing, kDriftSearched}) {
+        SCOPED_TRACE(run);
+        std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+        ASSERT_NE(dev, nullptr);
+        CalculationVariables& cv = *dev->cv;
+        ConvergenceParameters& s = dev->calc->convParas;
+        s.recalculate_mesh = 0;
+        s.couplingscheme = 11;
+        s.maxiter = run == kTestPassable ? 1000 : 10;
+        if (run != kTestPassable) s.termination_J_abs = s.termination_J_rel = 0.0;
+        std::optional<SecondCarrierRuns> secondRuns;
+        if (run == kDriftSearched) secondRuns.emplace();
+        volgende_schatting(&cv, 0.3, 0.3);
+        const long stationaryBefore = RunsStationaryBeforeTheLimit();
+        const long stepsBefore = solverCounters.gummelSteps;
+        dc_Gummel_iteration_all(cv);
+        steps[run] = solverCounters.gummelSteps - stepsBefore;
+        if (run == kTestPassable) {
+            ASSERT_EQ(cv.iter_all, 3) << "the case no longer converges at the third outer iteration";
+            continue;
+        }
+        EXPECT_EQ(cv.iter_all, -1);
+        EXPECT_EQ(RunsStationaryBeforeTheLimit(), stationaryBefore + (run == kTestFailing ? 1 : 0));
+        // Where the drift was searched at the limit, the run did not end there as it was.
+        EXPECT_EQ(GummelIterationsEndedAtTheirLimit(), run == kTestFailing);
+    }
+    EXPECT_EQ(steps[kTestFailing] - steps[kTestPassable], 2 * 3);
+    EXPECT_EQ(steps[kDriftSearched] - steps[kTestPassable], 7 * 3);
 }
 
 // Whether an outer iteration run's current still settles, over the outer iterations past the start
