@@ -66,6 +66,7 @@ void CopyBlock(const From& a, To& b) {
 
 constexpr int kScheme12 = 12;
 
+// Runs ended by StationaryPastTheTest (RunsStationaryBeforeTheLimit).
 long runsStationaryBeforeTheLimit = 0;
 
 // Whether the last run was Gummel iterations that ended, unconverged, at their limit (not searched
@@ -445,9 +446,8 @@ struct OuterRun {
     bool stalledContinuation = false;  // ended by it
     bool unmoved = false;  // ended because nothing moved, before the current test
     // Past the start of the current test (StationaryPastTheTest): the outer iterations in a row whose
-    // state did not change, and whether the levels of the last one (of keptNodes nodes) are kept.
+    // state did not change, and the nodes of the levels kept of the last one (0: none kept).
     int stationaryIterations = 0;
-    bool levelsKept = false;
     int keptNodes = 0;
     StateAlternation alternation;  // of the Gummel iterations (see StateAlternation)
 };
@@ -664,14 +664,13 @@ bool StationaryPastTheTest(const CalculationVariables& cv, OuterRun& run, const 
     static NodeLevels last;
     if (Moved(c, run.trapsChanged)) {
         run.stationaryIterations = 0;
-        run.levelsKept = false;
+        run.keptNodes = 0;
         return false;
     }
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-    const bool same = run.levelsKept && run.keptNodes == N && last.LargestChange(cv, N) <= kStationaryChange;
+    const bool same = N > 0 && run.keptNodes == N && last.LargestChange(cv, N) <= kStationaryChange;
     run.stationaryIterations = same ? run.stationaryIterations + 1 : 0;
     last.Keep(cv, N);
-    run.levelsKept = true;
     run.keptNodes = N;
     return run.stationaryIterations >= 2;
 }
