@@ -102,7 +102,8 @@ inline constexpr LastTryStage kLastTries[] = {
      "the light ramped up on the equilibrium's mesh, then the whole light on the adaptive mesh (under "
      "scheme 14 each under the coupled iteration with its fallbacks)"},
     {LastTry::DampedPotentialUpdate, LastTryScope::Light, "the damped potential update",
-     "the first try failed (the retries after it: while their work is within kLeastRetryWork)",
+     "the first try failed, its Gummel iterations having reversed their potential update or damped an "
+     "alternation (else it is that try again); the retries after it: while their work is within kLeastRetryWork",
      "the outer loop's potential update damped once it swings, under the chosen scheme"},
     {LastTry::DampedUpdateUnderOtherFamily, LastTryScope::Light,
      "the damped potential update under a scheme of the other family", "each scheme of the other family",

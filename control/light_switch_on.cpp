@@ -135,7 +135,9 @@ struct LightRetry {
 // large defect charge (a compensated absorber) the potential follows the carriers so strongly that
 // the Gummel loop swings between two states for good, under the Gummel scheme itself and in the
 // Gummel iterations that the coupled schemes fall back on. The damping starts only after the outer
-// loop's first iterations, so a solve that converges without it converges as before, and a scheme of
+// loop's first iterations, so a solve that converges without it converges as before (and a first try
+// whose Gummel iterations never reversed their potential update, nor damped an alternation, would
+// run again step for step: the damped update under the chosen scheme is left out there), and a scheme of
 // the other family is tried with the damped update only, not again without it (a compensated
 // absorber behind a large band offset fails the plain coupled iteration only after hundreds of
 // thousands of Newton steps; the damped coupled scheme carried it under each chosen scheme). Where
@@ -158,7 +160,7 @@ struct LightRetry {
 // plain update. These are the light's stages of kLastTries (characteristics/last_tries.h) after the
 // first, in its order.
 constexpr LightRetry kLightRetries[] = {
-    {LastTry::DampedPotentialUpdate, [](const LightRetries& l) { return !l.damped; },
+    {LastTry::DampedPotentialUpdate, [](const LightRetries& l) { return !l.damped && l.firstTryReversed; },
      [](LightRetries& l) {
          l.damped = true;
          l.dampedCalculation.emplace();

@@ -31,8 +31,17 @@ struct LightRetries {
         markedBefore = MarkedCarrierRunFailures();
         driftsBefore = SolvesDriftingAtTheLimit();
         lostTiesBefore = SolvesLostTieBeforeNegativeTie();
+        reversalsBefore = UndampedPotentialReversals();
+        alternationsBefore = AlternationsDamped();
     }
-    void BeginRetries() { workAtStart = SolverWork(); }
+    // After the first try: the damped potential update under the chosen scheme would repeat a first
+    // try whose Gummel iterations never reversed their potential update nor damped an alternation,
+    // step for step, and is left out there.
+    void BeginRetries() {
+        workAtStart = SolverWork();
+        firstTryReversed =
+            UndampedPotentialReversals() > reversalsBefore || AlternationsDamped() > alternationsBefore;
+    }
     bool Retried() const { return chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled; }
     // Only the retry being tried holds its settings.
     void Reset() {
@@ -59,6 +68,8 @@ struct LightRetries {
     ConvergenceParameters* settings = nullptr;
     int chosen = 0;
     long markedBefore = 0, driftsBefore = 0, lostTiesBefore = 0, workAtStart = 0;
+    long reversalsBefore = 0, alternationsBefore = 0;
+    bool firstTryReversed = true;  // see BeginRetries
     int nextDampedOther = 0;                                  // ... to try with the damped update
     bool damped = false, secondRuns = false, sealed = false, oneSign = false;  // whether tried
     int taken = 0;

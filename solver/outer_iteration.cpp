@@ -73,33 +73,6 @@ long runsStationaryBeforeTheLimit = 0;
 // along a drift, not cycling, not a floating region's trial).
 bool gummelAtItsLimit = false;
 
-// The damping of the outer potential update (see DampedOuterPotential): whether it is on, the
-// potential before the Poisson sub-iteration and the change that sub-iteration asked for last.
-bool outerPotentialDamped = false;
-int dampedOuterIterations = 0;
-std::array<double, MAX_NUM_MESHPOINTS> psiBeforeUpdate{}, lastPsiChange{};
-constexpr double kSmallestDamping = 1.0 / 64.0;
-double dampingFraction = 1.0;  // kept from solve to solve while the damping is on
-
-// Damps the update the Poisson sub-iteration just made to `psiBeforeUpdate`; `haveLast` tells
-// whether `lastPsiChange` holds the change of the outer iteration before.
-void DampPotentialUpdate(CalculationVariables& cv, double& fraction, bool& haveLast) {
-    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
-    double turn = 0.0;
-    for (int i = 0; i < N; ++i) {
-        const double d = cv.psi[i] - psiBeforeUpdate[i];
-        turn += d * lastPsiChange[i];
-        lastPsiChange[i] = d;
-    }
-    if (haveLast && turn < 0.0) fraction = std::max(kSmallestDamping, 0.5 * fraction);
-    haveLast = true;
-    if (fraction < 1.0) {
-        for (int i = 0; i < N; ++i) cv.psi[i] = psiBeforeUpdate[i] + fraction * lastPsiChange[i];
-        update_psivar(cv);
-        ++dampedOuterIterations;
-    }
-}
-
 // Whether a state whose iterations ended holds the carrier balance of its continuity rows. A junction
 // that passes current by band-to-band tunnelling has a slope of its rates to either carrier's variable
 // that dwarfs every other slope of the rows: in the Jacobian of either scheme a current imbalance of
@@ -522,13 +495,14 @@ int StartOuterIteration(CalculationVariables& cv, ConvergenceParameters& s, int 
     return scheme;
 }
 
-// The Poisson sub-iteration of outer iteration k, its update damped where the damping is on.
+// The Poisson sub-iteration of outer iteration k, its update damped where the damping is on; where
+// it is off, a reversal that the damping would have cut is counted.
 int PotentialSubIteration(CalculationVariables& cv, OuterRun& run, int k, OuterChanges& c) {
-    const bool damp = outerPotentialDamped && k > kDampedFrom;
-    if (damp) std::copy_n(cv.psi.begin(), std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS), psiBeforeUpdate.begin());
+    const bool watched = k > kDampedFrom;
+    if (watched) KeepPotentialBeforeUpdate(cv);
     if (dc_Gummel_iteration_psi(cv, 0, &run.psiSteps) == -1 || cv.iter_psi == -1) return -1;
     c.psi = cv.iter_psi > 0;
-    if (damp) DampPotentialUpdate(cv, dampingFraction, run.haveLastChange);
+    if (watched) DampOrWatchPotentialUpdate(cv, run.haveLastChange);
     return 0;
 }
 
@@ -700,14 +674,14 @@ int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& 
             return 0;
         }
     }
-    const int damped = dampedOuterIterations;
+    const int damped = DampedOuterIterations();
     // A stack with a tunnel junction whose outer iteration crept to its limit (the floating region
     // drifting towards the balance a step at a time) is balanced as well: a balanced state that
     // its trial solved is a solution.
     bool balancedAtLimit = false;
     if (BandToBandCouplings(cv, nullptr) > 0 && (k < s.maxiter || HasTunnelJunction(cv)))
         balancedAtLimit = BalanceFloatingRegion(cv) && k >= s.maxiter;
-    dampedOuterIterations = damped;
+    SetDampedOuterIterations(damped);
     cv.iter_all = (k < s.maxiter || balancedAtLimit) && BalanceHolds(cv, damped > 0) && !(unmoved && CurrentUnresolved(cv))
                       ? k
                       : -1;
@@ -776,7 +750,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
     InitialiseTunnelCurrent(cv, CARRIER_BOTH);
     cv.max_dpsi = cv.max_dEFn = cv.max_dEFp = 1e30;
     run.J1 = run.J2 = cv.J_median;
-    dampedOuterIterations = 0;
+    SetDampedOuterIterations(0);
     driftLevelsKept = false;
     swingRecords[0].k = swingRecords[1].k = -1;
     // Each outer iteration: the scheme, the potential's and the carriers' sub-iterations, the mesh
@@ -821,7 +795,7 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
         // with its outer iterations damped to its end (past that start, a run not yet damped has the
         // test's averaging of a current that swings back).
         if (scheme != kFullyCoupled && (k <= run.K0 || run.alternation.Damping()) && !balancingFloatingRegion &&
-            !searchingDriftingRegion && !outerPotentialDamped)
+            !searchingDriftingRegion && !OuterPotentialDamped())
             run.alternation.Step(cv, k, run.lastMeshChange);
         if (run.repeatedCycles >= kRepeatedCycles) {
             run.cycling = true;
@@ -960,13 +934,6 @@ bool CurrentSettling::Stalled(double J, double bound) {
     return withoutProgress_ >= kWindowsWithoutProgress;
 }
 
-DampedOuterPotential::DampedOuterPotential() : before_(outerPotentialDamped) {
-    outerPotentialDamped = true;
-    dampingFraction = 1.0;
-}
-DampedOuterPotential::~DampedOuterPotential() { outerPotentialDamped = before_; }
-bool OuterPotentialDamped() { return outerPotentialDamped; }
-int DampedOuterIterations() { return dampedOuterIterations; }
 
 SealedRegionSearch::SealedRegionSearch() : before_(sealedRegionSearch) { sealedRegionSearch = true; }
 SealedRegionSearch::~SealedRegionSearch() { sealedRegionSearch = before_; }

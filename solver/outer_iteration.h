@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "model/capacities.h"
+#include "solver/potential_damping.h"
 #include "solver/reference_densities.h"
 
 struct CalculationVariables;
@@ -78,32 +79,6 @@ private:
     ConvergenceParameters& settings_;
     int former_;
 };
-
-// While a `DampedOuterPotential` lives, the outer Gummel iteration damps its potential update once
-// it has run `kDampedFrom` iterations: the new potential is the old one plus a fraction of the
-// change the Poisson sub-iteration asks for, the fraction starting at 1 and halving each time that
-// change reverses its direction (two successive changes with a negative scalar product), down to
-// 1/64; the fraction is kept from one solve to the next while the object lives (the swing is the
-// cell's, and each step of a sweep would meet it again). Where the light moves a large defect charge (high injection against compensating levels)
-// the potential follows the carriers so strongly that the undamped loop swings between two states
-// for good; the damped loop settles. A state solved so must hold the balance of its continuity
-// rows. For a last try only: a solve that converges without it runs as before.
-class DampedOuterPotential {
-public:
-    DampedOuterPotential();
-    ~DampedOuterPotential();
-    DampedOuterPotential(const DampedOuterPotential&) = delete;
-    DampedOuterPotential& operator=(const DampedOuterPotential&) = delete;
-
-private:
-    bool before_;
-};
-inline constexpr int kDampedFrom = 20;
-
-// Whether a `DampedOuterPotential` lives, and the number of outer iterations of the last solve
-// whose potential update was damped (0 when none was).
-bool OuterPotentialDamped();
-int DampedOuterIterations();
 
 // While a `StopOnNegligibleCurrent` lives, the outer iteration also stops, once it has run long
 // enough to test the current, on a state that no sub-iteration moves any more (each converges at its

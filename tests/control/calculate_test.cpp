@@ -19,6 +19,7 @@
 #include "model/ids_cellpanel.h"
 #include "model/ids_ebpanel.h"
 #include "model/ids_numericalpanel.h"
+#include "solver/outer_iteration.h"
 #include "tests/characteristics/iv_expect.h"
 #include "tests/control/calculation_fixture.h"
 
@@ -199,32 +200,33 @@ protected:
 };
 
 // The third step of the ramp (1e-7.5 to 1e-5 of the light) fails, and so do its halves down to 1/16
-// of the step; the light is switched on once more from the equilibrium, from 1e-10 of the whole
-// light again, under the chosen scheme with the outer loop's potential update damped (solves 7 on),
-// which fails as the first ramp did; then under the coupled iteration with the damping (solves 14
-// on), which tries each step in more than one way, and fails from the same step on; the coupled
-// iteration is not tried again without the damping: the calculation ends with the profile of the
-// last half tried.
+// of the step. The damped potential update under the chosen scheme is not tried: the first ramp's
+// Gummel iterations (these solves) never reversed their potential update, so the damped ramp would
+// make the same solves again. The light is switched on once more from the equilibrium, from 1e-10
+// of the whole light again, under the coupled iteration with the damping (solves 7 on), which tries
+// each step in more than one way, and fails from the same step on; the coupled iteration is not
+// tried again without the damping: the calculation ends with the profile of the last half tried.
 TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     Lit(0.6);
     for (int call = 2; call <= 6; ++call) fake.FailAtCall(call, GetParam().kind);
-    for (int call = 9; call <= 13; ++call) fake.FailAtCall(call, GetParam().kind);
-    for (int call = 16; call <= 30; ++call) fake.FailAtCall(call, GetParam().kind);
+    for (int call = 9; call <= 23; ++call) fake.FailAtCall(call, GetParam().kind);
     // A further ramp would find these calls failing too.
-    for (int call = 33; call <= 47; ++call) fake.FailAtCall(call, GetParam().kind);
+    for (int call = 26; call <= 40; ++call) fake.FailAtCall(call, GetParam().kind);
     kortsluitcv.J_median = 123.0;
     JShortCircuit = 5.0;
+    const long reversals = UndampedPotentialReversals();
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
+    EXPECT_EQ(reversals, UndampedPotentialReversals());
     const std::size_t solves = fake.log.size() - PotentialSolves();
-    ASSERT_EQ(31u, solves);
+    ASSERT_EQ(24u, solves);
     const double exponents[] = {-10.0, -7.5, -5.0, -6.25, -6.875, -7.1875, -7.34375};
-    // The first ramp and the damped one: the same steps and halves.
-    for (int k = 0; k < 14; ++k)
-        EXPECT_NEAR(std::pow(10.0, exponents[k % 7]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
+    // The first ramp: the steps and halves.
+    for (int k = 0; k < 7; ++k)
+        EXPECT_NEAR(std::pow(10.0, exponents[k]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
     // The coupled ramp: the first two steps, then the failed step and its halves, in that order,
     // down to the last half.
     {
-        const int first = 14;
+        const int first = 7;
         EXPECT_NEAR(std::pow(10.0, -10.0), SteadyLight(first), 1e-12 * SteadyLight(first));
         EXPECT_NEAR(std::pow(10.0, -7.5), SteadyLight(first + 1), 1e-12 * SteadyLight(first + 1));
         int half = 2;

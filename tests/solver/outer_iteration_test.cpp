@@ -172,7 +172,7 @@ namespace {
 // The damped potential update of the outer loop (a last try). A solve that ends within the first
 // kDampedFrom outer iterations is the same to the last bit with and without it. A loop made to run
 // on (the potential iteration reporting a change every time, as above) has its update damped
-// after reversals and still ends on the same steady state: the damped loop's fixed point is the
+// after reversals (which the undamped loop counts) and still ends on the same steady state: the damped loop's fixed point is the
 // undamped one's, so the current agrees within the current test's tolerance, the rows hold their
 // continuity within the current check, and the damping ends with its scope.
 TEST(DampedOuterPotential, LeavesShortSolvesAloneAndKeepsTheSteadyState) {
@@ -191,8 +191,10 @@ TEST(DampedOuterPotential, LeavesShortSolvesAloneAndKeepsTheSteadyState) {
     const int N = cv.mesh.N;
 
     // A short solve: one voltage step.
+    const long reversalsBefore = UndampedPotentialReversals();
     volgende_schatting(&cv, 0.32, 0.02);
     ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
+    EXPECT_EQ(UndampedPotentialReversals(), reversalsBefore);
     ASSERT_GT(cv.iter_all, 0);
     ASSERT_LE(cv.iter_all, kDampedFrom);
     const std::vector<double> plain(cv.psi.begin(), cv.psi.begin() + N);
@@ -212,9 +214,12 @@ TEST(DampedOuterPotential, LeavesShortSolvesAloneAndKeepsTheSteadyState) {
     s.termination_psi = -1.0;
     s.maxiter_psi = 0;
     s.exceed_psi = 4;
+    // The undamped loop counts the reversals that the damped one cuts (and only those).
     RestoreNodeVariables(*start, cv);
     ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
     ASSERT_GT(cv.iter_all, kDampedFrom);
+    const long reversals = UndampedPotentialReversals();
+    EXPECT_GT(reversals, reversalsBefore);
     extraheer_stroom(&cv, -2);
     const double undamped = cv.J_median;
     RestoreNodeVariables(*start, cv);
@@ -223,6 +228,7 @@ TEST(DampedOuterPotential, LeavesShortSolvesAloneAndKeepsTheSteadyState) {
         EXPECT_TRUE(OuterPotentialDamped());
         ASSERT_EQ(dc_Gummel_iteration_all(cv), 0);
     }
+    EXPECT_EQ(UndampedPotentialReversals(), reversals);
     EXPECT_FALSE(OuterPotentialDamped());
     EXPECT_GT(cv.iter_all, kDampedFrom);
     EXPECT_GT(DampedOuterIterations(), 0);
