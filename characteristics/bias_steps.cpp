@@ -274,11 +274,14 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
     // then make the same Gummel iterations from the same start (one more) and reach no solution to
     // go on from; it is left out.
     bool gummelAtItsLimit = false;
+    const auto solveBy = [&](const SolveFallback& stage) {
+        r = stage.solve(cv, s);
+        if (&stage == &gummel) gummelAtItsLimit = GummelIterationsEndedAtTheirLimit();
+    };
     // The stage that carried the branch's last solves, tried first: its result where it converges,
     // or where the kept state cannot be put back after it.
     const auto takenFirst = [&](const SolveFallback& stage, SchemeOfLastWalk::GummelFirst& m) -> std::optional<int> {
-        r = stage.solve(cv, s);
-        if (&stage == &gummel) gummelAtItsLimit = GummelIterationsEndedAtTheirLimit();
+        solveBy(stage);
         if (!Failed(cv, r)) {
             --m.left;
             return r;
@@ -313,8 +316,7 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
             continue;
         }
         first = false;
-        r = fallback.solve(cv, s);
-        if (&fallback == &gummel) gummelAtItsLimit = GummelIterationsEndedAtTheirLimit();
+        solveBy(fallback);
         needed = Failed(cv, r);
         if (needed) continue;
         CountRescue(fallback.stage);

@@ -934,7 +934,6 @@ bool CurrentSettling::Stalled(double J, double bound) {
     return withoutProgress_ >= kWindowsWithoutProgress;
 }
 
-
 SealedRegionSearch::SealedRegionSearch() : before_(sealedRegionSearch) { sealedRegionSearch = true; }
 SealedRegionSearch::~SealedRegionSearch() { sealedRegionSearch = before_; }
 long SolvesDriftingAtTheLimit() { return driftsAtTheLimit; }

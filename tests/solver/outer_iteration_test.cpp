@@ -172,9 +172,10 @@ namespace {
 // The damped potential update of the outer loop (a last try). A solve that ends within the first
 // kDampedFrom outer iterations is the same to the last bit with and without it. A loop made to run
 // on (the potential iteration reporting a change every time, as above) has its update damped
-// after reversals (which the undamped loop counts) and still ends on the same steady state: the damped loop's fixed point is the
-// undamped one's, so the current agrees within the current test's tolerance, the rows hold their
-// continuity within the current check, and the damping ends with its scope.
+// after reversals (which the undamped loop counts) and still ends on the same steady state: the
+// damped loop's fixed point is the undamped one's, so the current agrees within the current test's
+// tolerance, the rows hold their continuity within the current check, and the damping ends with
+// its scope.
 TEST(DampedOuterPotential, LeavesShortSolvesAloneAndKeepsTheSteadyState) {
     std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
     ASSERT_NE(dev, nullptr);
