@@ -7,7 +7,9 @@
 // voltage estimate) and run in-process under the coupling schemes 11, 13 and 14; the table gives per
 // seed, class and scheme the cells whose both sweeps complete, those with a cut sweep, those with a
 // sweep without any point, the causes (the stage or voltage where the first failure happened), and
-// the processor time of a cell's two sweeps (median, 90th percentile, largest). Last, over the seeds
+// the processor time of a cell's two sweeps (median, 90th percentile, largest); each cell's line also
+// gives its two sweeps' solver work in Newton steps, which unlike the time does not depend on the
+// machine's load (a sweep stopped at the time limit counts none). Last, over the seeds
 // run, per scheme the cells that needed each stage of the last tries (kLastTries: a stage that
 // rescued a try in one of the cell's sweeps) and the tries it rescued; a cell's line lists its
 // stages by their number in that table ("stages 5x2 12x1"). A sweep stopped at the time limit
@@ -49,6 +51,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "characteristics/bias_steps.h"
 #include "characteristics/iv_sweep.h"
 #include "characteristics/last_tries.h"
 #include "control/calculate.h"
@@ -359,6 +362,7 @@ constexpr int kOutcomeCount = 4;
 struct SweepResult {
     Outcome outcome = NO_POINT;
     double seconds = 0.0;  // processor time of the sweep
+    long work = 0;         // its solver work (Newton steps), the same from run to run where time is not
     std::string cause;
 };
 
@@ -525,11 +529,14 @@ void RunNamedCells(const Options& o) {
         int failed = RunScriptFile(first, &running);
         parameterset1.convParas.couplingscheme = o.scheme;
         running = 1;
+        const long workBefore = SolverWork();
         failed += RunScriptFile(rest, &running);
+        const long work = SolverWork() - workBefore;
         std::array<long, kLastTryCount> rescued = RescueCounts();
         for (std::size_t q = 0; q < kLastTryCount; ++q) rescued[q] -= before[q];
         const std::string used = StagesUsed(rescued);
-        std::printf("%s scheme %d: %d failed script lines%s\n", cell.c_str(), o.scheme, failed, used.c_str());
+        std::printf("%s scheme %d: %d failed script lines, %ld steps%s\n", cell.c_str(), o.scheme, failed, work,
+                    used.c_str());
     }
 }
 
@@ -627,8 +634,10 @@ void RunCellInChild(const Options& o, int index, int fromStep) {
             const std::array<long, kLastTryCount> rescuesBefore = RescueCounts();
             SetTimeLimit(o.timeLimit);
             const double began = ProcessorSeconds();
+            const long workBefore = SolverWork();
             SweepResult r = RunSweep(std::string(name) + sweep + ".script");
             r.seconds = ProcessorSeconds() - began;
+            r.work = SolverWork() - workBefore;
             SetTimeLimit(0.0);
             KeepResult(name, sweep, scheme, true);
             const bool reachesVoc = k == 1 && CrossesZero();
@@ -638,7 +647,7 @@ void RunCellInChild(const Options& o, int index, int fromStep) {
                 rescued += " " + std::to_string(rescuesAfter[t] - rescuesBefore[t]);
             Report(rescued);
             Report("R " + std::to_string(step) + " " + std::to_string(r.outcome) + " " + (reachesVoc ? "1" : "0") +
-                   " " + Fmt("%.3f", r.seconds) + " " + r.cause);
+                   " " + Fmt("%.3f", r.seconds) + " " + std::to_string(r.work) + " " + r.cause);
         }
     }
 }
@@ -743,12 +752,13 @@ void RunGeneratedCells(const Options& o) {
             std::istringstream in(line.substr(2));
             int step = 0, outcome = 0, voc = 0;
             double seconds = 0.0;
-            in >> step >> outcome >> voc >> seconds;
+            long work = 0;
+            in >> step >> outcome >> voc >> seconds >> work;
             std::string cause;
             std::getline(in, cause);
             if (!cause.empty() && cause[0] == ' ') cause.erase(0, 1);
             if (step < 0 || step >= steps) return;
-            r.sweeps[static_cast<std::size_t>(step)] = {static_cast<Outcome>(outcome), seconds, cause};
+            r.sweeps[static_cast<std::size_t>(step)] = {static_cast<Outcome>(outcome), seconds, work, cause};
             if (step % 2 == 1) r.reachesVoc[static_cast<std::size_t>(step / 2)] = voc != 0;
             ch.step = -1;
             ch.nextStep = step + 1;
@@ -794,9 +804,10 @@ void RunGeneratedCells(const Options& o) {
             char line[640];
             std::snprintf(line, sizeof line,
                           "%s %-8s %zu layer(s), forward %s, dEc %.2f dEv %.2f eV, scheme %d: dark %s, light %s, "
-                          "%.1f s%s%s%s%s",
+                          "%.1f s, %ld steps%s%s%s%s",
                           name.c_str(), kClasses[c.cls], c.layers.size(), c.forward > 0 ? "+" : "-", dEc, dEv, scheme,
                           OutcomeName(dark.outcome), OutcomeName(light.outcome), dark.seconds + light.seconds,
+                          dark.work + light.work,
                           dark.cause.empty() ? "" : (" [dark " + dark.cause + "]").c_str(),
                           light.cause.empty() ? "" : (" [light " + light.cause + "]").c_str(),
                           light.outcome == COMPLETE && !reachesVoc ? " (lit curve without Voc)" : "", used.c_str());
@@ -851,9 +862,9 @@ void RunGeneratedCells(const Options& o) {
                 // The sweep under way did not end: over the time limit, or the child died.
                 SweepResult& r = records[ch.cell].sweeps[static_cast<std::size_t>(ch.step)];
                 if (ch.timeUp)
-                    r = {TIME_LIMIT, o.timeLimit, limitCause};
+                    r = {TIME_LIMIT, o.timeLimit, 0, limitCause};
                 else
-                    r = {NO_POINT, 0.0,
+                    r = {NO_POINT, 0.0, 0,
                          WIFSIGNALED(status) ? "crash: signal " + std::to_string(WTERMSIG(status))
                                              : "crash: exit status " + std::to_string(WEXITSTATUS(status))};
                 if (ch.step + 1 < steps) relaunch.emplace_back(ch.cell, ch.step + 1);
