@@ -267,6 +267,7 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
     static_assert(kSolveFallbacks[0].stage == LastTry::GummelBeforeTheCoupling);
     const SolveFallback& ownClamps = kSolveFallbacks[std::size(kSolveFallbacks) - 1];
     static_assert(kSolveFallbacks[std::size(kSolveFallbacks) - 1].stage == LastTry::EachCarrierClampedOnItsOwn);
+    const long workAtStart = SolverWork();
     int r = 0;
     bool needed = true;
     // Whether the Gummel iterations before the coupling failed their switch-over and went on as the
@@ -281,11 +282,15 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
     // The stage that carried the branch's last solves, tried first: its result where it converges,
     // or where the kept state cannot be put back after it.
     const auto takenFirst = [&](const SolveFallback& stage, SchemeOfLastWalk::GummelFirst& m) -> std::optional<int> {
+        const long before = SolverWork();
         solveBy(stage);
         if (!Failed(cv, r)) {
-            --m.left;
+            m.CarriedFirst(SolverWork() - before);
             return r;
         }
+        // It no longer carries the branch: the usual order comes first again (else a stage that
+        // fails at every solve would be tried first at each, its count never running down).
+        m.FailedFirst();
         if (!GoBack(cv, kept)) return r;
         return std::nullopt;
     };
@@ -301,7 +306,7 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
     // The coupled iteration converges (again): the branch's solves start with it.
     if (!needed)
         for (SchemeOfLastWalk::GummelFirst* m : {memory, ownClampsMemory})
-            if (m != nullptr && m->on) *m = SchemeOfLastWalk::GummelFirst{};
+            if (m != nullptr && m->on) m->UsualOrderConverged();
     bool first = true;
     for (const SolveFallback& fallback : kSolveFallbacks) {
         if (!needed) break;
@@ -316,24 +321,37 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
             continue;
         }
         first = false;
+        const long failedWork = SolverWork() - workAtStart;
         solveBy(fallback);
         needed = Failed(cv, r);
         if (needed) continue;
         CountRescue(fallback.stage);
         // The coupled iteration failed where the Gummel iterations before it, or each carrier
         // clamped on its own, carried the solve: the branch's next solves start with that.
-        if (&fallback == &gummel && memory != nullptr) memory->Carried();
-        if (&fallback == &ownClamps && ownClampsMemory != nullptr) ownClampsMemory->Carried();
+        if (&fallback == &gummel && memory != nullptr) memory->Carried(failedWork);
+        if (&fallback == &ownClamps && ownClampsMemory != nullptr) ownClampsMemory->Carried(failedWork);
     }
     return r;
 }
 
 }  // namespace
 
-void SchemeOfLastWalk::GummelFirst::Carried() {
-    interval = on ? std::min(2 * interval, kMostGummelFirst) : kLeastGummelFirst;
+void SchemeOfLastWalk::GummelFirst::Carried(long failedWork) {
+    interval = interval > 0 ? std::min(2 * interval, kMostGummelFirst) : kLeastGummelFirst;
     on = true;
     left = interval;
+    failedBefore = failedWork;
+    carriedSince = 0;
+}
+
+void SchemeOfLastWalk::GummelFirst::CarriedFirst(long work) {
+    if (left > 0) --left;
+    carriedSince += work;
+}
+
+void SchemeOfLastWalk::GummelFirst::FailedFirst() {
+    left = 0;
+    failedBefore = 0;
 }
 
 long SolverWork() { return solverCounters.newtonSteps + solverCounters.gummelSteps; }

@@ -101,15 +101,34 @@ public:
     // now and then: after `interval` solves so carried, doubled each time the coupled one fails
     // again (up to kMostGummelFirst), so that a branch on which the coupled iteration converges
     // again goes back to it while one on which it fails at every point wastes few tries on it.
+    // Where the coupled iteration converges again, the interval is kept for the branch: on a branch
+    // where it converges only now and then, each of those would otherwise bring the interval back to
+    // its least, and the failures of the usual order with it. The usual order also waits until the
+    // solves taken first have done as much work as its tries that failed before the stage carried
+    // (as the step above): a stage that converges in ten Newton steps where the usual order fails
+    // after thousands would otherwise spend most of the branch's work on those failures. Where the
+    // stage taken first fails, the usual order comes first again at once.
     struct GummelFirst {
         bool on = false;
         int left = 0;      // solves so carried before the coupled iteration comes first again
-        int interval = 0;  // the last of those counts
+        int interval = 0;  // the last of those counts (0: none yet on this branch)
+        long failedBefore = 0;  // the work (Newton steps) of the usual order's failed tries
+        long carriedSince = 0;  // the work of the solves the stage carried first since
         // Whether the next solve takes the stage first.
-        bool Due() const { return on && left > 0; }
-        // The stage carried a solve that the usual order failed: the next solves take it first,
-        // for twice as many as the last time (kLeastGummelFirst to kMostGummelFirst).
-        void Carried();
+        bool Due() const { return on && (left > 0 || carriedSince < failedBefore); }
+        // The stage carried a solve that the usual order failed after `failedWork`: the next solves
+        // take it first, for twice as many as the last time (kLeastGummelFirst to kMostGummelFirst)
+        // and until they have done as much work.
+        void Carried(long failedWork);
+        // It carried a solve taken first, in `work`.
+        void CarriedFirst(long work);
+        // It failed taken first.
+        void FailedFirst();
+        // The usual order converged again: the next solves start with it.
+        void UsualOrderConverged() {
+            on = false;
+            left = 0;
+        }
     };
     static constexpr int kLeastGummelFirst = 4, kMostGummelFirst = 32;
     GummelFirst gummelFirst;

@@ -29,6 +29,7 @@
 #include "solver/coupled_iteration.h"
 #include "solver/outer_iteration.h"
 #include "solver/solved_state.h"
+#include "solver/solver_counters.h"
 #include "sweep_fixture.h"
 #include "ui/files.h"
 
@@ -805,6 +806,92 @@ TEST_F(CoupledFailing, TheSweepGoesBackToTheUsualTriesWhereTheyConvergeAgain) {
     EXPECT_LE(lastOwn, 0.2 + 0.01 * SchemeOfLastWalk::kMostGummelFirst + 1e-9);
     EXPECT_TRUE(std::all_of(failing.failed.begin(), failing.failed.end(), [](double V) { return V < 0.2 - 1e-9; }));
     EXPECT_LE(failing.WalksWithAFailure(), 1 + static_cast<long>(std::log2(20.0)));
+}
+
+// A fake as OnlyOwnClampsBelow whose solves do work: each carrier clamped on its own converges in 10
+// Newton steps, every other try fails after 1000.
+class CheapOwnClampsBelow : public OnlyOwnClampsBelow {
+public:
+    int SteadyStateSolve(CalculationVariables& state) override {
+        solverCounters.newtonSteps += CarriersAreClampedOnTheirOwn() ? 10 : 1000;
+        return OnlyOwnClampsBelow::SteadyStateSolve(state);
+    }
+};
+
+// Where each carrier clamped on its own carries the solves in a hundredth of the work in which the
+// usual order fails, the usual order comes first again only once the solves so carried have done as
+// much work as its failures: over 40 walks it fails in the first alone, not in 1 + log2(40) of them.
+TEST_F(CoupledFailing, TheUsualOrderWaitsUntilACheapStageHasDoneTheWorkItFailedIn) {
+    CheapOwnClampsBelow failing;
+    ASSERT_EQ(1, Sweep(failing, 41));
+    ExpectTheDiode(failing, 41);
+    EXPECT_EQ(1, failing.WalksWithAFailure()) << failing.failed.size();
+}
+
+// A fake on which, below `switchAt` volts, only each carrier clamped on its own converges (as on
+// OnlyOwnClampsBelow), and from there on each carrier clamped on its own fails while the Gummel
+// iterations before the coupling converge; the coupled iteration alone fails everywhere.
+class OwnClampsThenGummelFirst : public OnlyOwnClampsBelow {
+public:
+    double switchAt = 0.1;
+    int SteadyStateSolve(CalculationVariables& state) override {
+        const bool own = CarriersAreClampedOnTheirOwn();
+        if (own) ownClamped.push_back(state.Va);
+        const bool converges = state.Va < switchAt - 1e-9 ? own : !own && state.calcParas->convParas.couplingscheme != 13;
+        if (!converges) {
+            failed.push_back(state.Va);
+            ++steadyCalls;
+            log.push_back({state.Va, Scale(state), false, true});
+            state.iter_all = -1;
+            return 0;
+        }
+        return FakeDiodeSolver::SteadyStateSolve(state);
+    }
+};
+
+// A stage that the sweep takes first and that fails is not taken first again: past 0.1 V each carrier
+// clamped on its own fails at once where the Gummel iterations before the coupling carry every solve,
+// and it is tried there once, not at each of the 30 solves that follow (its count of solves to be
+// taken first ran down only where it converged).
+TEST_F(CoupledFailing, AStageTakenFirstThatFailsIsNotTakenFirstAgain) {
+    OwnClampsThenGummelFirst failing;
+    ASSERT_EQ(1, Sweep(failing, 41));
+    ExpectTheDiode(failing, 41);
+    const long ownBelow = std::count_if(failing.ownClamped.begin(), failing.ownClamped.end(),
+                                        [&](double V) { return V < failing.switchAt - 1e-9; });
+    ASSERT_GE(ownBelow, 1);  // it carried the solves below 0.1 V
+    EXPECT_LE(static_cast<long>(failing.ownClamped.size()) - ownBelow, 1);
+}
+
+// A fake whose coupled iteration converges only at every sixth point (10 mV apart from 0 V) and fails
+// between them, where the Gummel iterations before the coupling carry the solves.
+class CoupledConvergingNowAndThen : public CoupledFailingBelow {
+public:
+    long coupledFailed = 0;
+    int SteadyStateSolve(CalculationVariables& state) override {
+        const long point = std::lround(state.Va / 0.01);
+        const bool sixth = std::fabs(state.Va - 0.01 * point) < 1e-9 && point % 6 == 0;
+        if (state.calcParas->convParas.couplingscheme == 13 && !CarriersAreClampedOnTheirOwn() && !sixth) {
+            ++coupledFailed;
+            schemes.push_back({state.Va, 13});
+            ++steadyCalls;
+            log.push_back({state.Va, Scale(state), false, true});
+            state.iter_all = -1;
+            return 0;
+        }
+        return FakeDiodeSolver::SteadyStateSolve(state);
+    }
+};
+
+// Where the coupled iteration converges only now and then, each of those points does not bring the
+// interval after which it comes first again back to its least: over 60 walks it fails at most
+// 1 + log2(60) times (4, 8, 16, 32 solves carried in between), not once every six points.
+TEST_F(CoupledFailing, ACoupledIterationConvergingNowAndThenKeepsTheInterval) {
+    CoupledConvergingNowAndThen failing;
+    ASSERT_EQ(1, Sweep(failing, 61));
+    ExpectTheDiode(failing, 61);
+    EXPECT_GE(failing.coupledFailed, 1);
+    EXPECT_LE(failing.coupledFailed, 1 + static_cast<long>(std::log2(60.0))) << failing.coupledFailed;
 }
 
 // A fake on which a solve converges only from a state whose potential inside the cell and hole
