@@ -676,14 +676,18 @@ public:
         int scheme;
     };
     std::vector<SchemeSolve> schemes;
+    // A solve that fails: counted and logged as one, its state marked failed.
+    int Fail(CalculationVariables& state) {
+        ++steadyCalls;
+        log.push_back({state.Va, Scale(state), false, true});
+        state.iter_all = -1;
+        return 0;
+    }
     int SteadyStateSolve(CalculationVariables& state) override {
         const int scheme = state.calcParas->convParas.couplingscheme;
         schemes.push_back({state.Va, scheme});
         if (scheme == 13 && state.Va < coupledFrom - 1e-9) {
-            ++steadyCalls;
-            log.push_back({state.Va, Scale(state), false, true});
-            state.iter_all = -1;
-            return 0;
+            return Fail(state);
         }
         return FakeDiodeSolver::SteadyStateSolve(state);
     }
@@ -766,10 +770,7 @@ public:
         if (CarriersAreClampedOnTheirOwn()) ownClamped.push_back(state.Va);
         if (state.Va < ownFrom - 1e-9 && !CarriersAreClampedOnTheirOwn()) {
             failed.push_back(state.Va);
-            ++steadyCalls;
-            log.push_back({state.Va, Scale(state), false, true});
-            state.iter_all = -1;
-            return 0;
+            return Fail(state);
         }
         return FakeDiodeSolver::SteadyStateSolve(state);
     }
@@ -840,10 +841,7 @@ public:
         const bool converges = state.Va < switchAt - 1e-9 ? own : !own && state.calcParas->convParas.couplingscheme != 13;
         if (!converges) {
             failed.push_back(state.Va);
-            ++steadyCalls;
-            log.push_back({state.Va, Scale(state), false, true});
-            state.iter_all = -1;
-            return 0;
+            return Fail(state);
         }
         return FakeDiodeSolver::SteadyStateSolve(state);
     }
@@ -874,10 +872,7 @@ public:
         if (state.calcParas->convParas.couplingscheme == 13 && !CarriersAreClampedOnTheirOwn() && !sixth) {
             ++coupledFailed;
             schemes.push_back({state.Va, 13});
-            ++steadyCalls;
-            log.push_back({state.Va, Scale(state), false, true});
-            state.iter_all = -1;
-            return 0;
+            return Fail(state);
         }
         return FakeDiodeSolver::SteadyStateSolve(state);
     }
@@ -910,10 +905,7 @@ public:
                 if (std::fabs(state.psi[i] - psi[i]) > 1e-9 || std::fabs(state.EFp[i] - EFp[i]) > 1e-9) moved = true;
         if (moved) {
             failed.push_back(state.Va);
-            ++steadyCalls;
-            log.push_back({state.Va, Scale(state), false, true});
-            state.iter_all = -1;
-            return 0;
+            return Fail(state);
         }
         const int r = FakeDiodeSolver::SteadyStateSolve(state);
         psi.assign(state.psi.begin(), state.psi.begin() + N);
