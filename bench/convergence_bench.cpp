@@ -362,7 +362,7 @@ constexpr int kOutcomeCount = 4;
 struct SweepResult {
     Outcome outcome = NO_POINT;
     double seconds = 0.0;  // processor time of the sweep
-    long work = 0;         // its solver work (Newton steps), the same from run to run where time is not
+    long work = 0;         // its solver work (Newton steps): unlike the time, the same from run to run
     std::string cause;
 };
 
