@@ -135,16 +135,16 @@ struct LightRetry {
 // large defect charge (a compensated absorber) the potential follows the carriers so strongly that
 // the Gummel loop swings between two states for good, under the Gummel scheme itself and in the
 // Gummel iterations that the coupled schemes fall back on. The damping starts only after the outer
-// loop's first iterations, so a solve that converges without it converges as before (and a first try
-// whose Gummel iterations never reversed their potential update, nor damped an alternation, would
-// run again step for step: the damped update under the chosen scheme is left out there), and a scheme of
-// the other family is tried with the damped update only, not again without it (a compensated
-// absorber behind a large band offset fails the plain coupled iteration only after hundreds of
-// thousands of Newton steps; the damped coupled scheme carried it under each chosen scheme). Where
-// these fail too, under the Gummel scheme with second carrier runs (and without the damping): the
-// holes of a region boxed between band steps have no exit but their recombination, and their run
-// can jump by its clamp to and fro over the level that balances it at one node without end; only
-// where a failed run showed such a mark. Last, where a Gummel solve ended at its limit while a
+// loop's first iterations, so a solve that converges without it converges as before (and a first
+// try whose Gummel iterations never reversed their potential update, nor damped an alternation,
+// would run again step for step: the damped update under the chosen scheme is left out there), and
+// a scheme of the other family is tried with the damped update only, not again without it (a
+// compensated absorber behind a large band offset fails the plain coupled iteration only after
+// hundreds of thousands of Newton steps; the damped coupled scheme carried it under each chosen
+// scheme). Where these fail too, under the Gummel scheme with second carrier runs (and without the
+// damping): the holes of a region boxed between band steps have no exit but their recombination,
+// and their run can jump by its clamp to and fro over the level that balances it at one node
+// without end; only where a failed run showed such a mark. Last, where a Gummel solve ended at its limit while a
 // region drifted rigidly, with second carrier runs and the wider search along the drift: a region
 // whose holes are shut in by band steps and that receives the electrons of its neighbour balances
 // them only with holes its neighbour injects once the region's potential has dropped by tens of kT.

@@ -11,8 +11,9 @@ struct CalculationVariables;
 // 1/64; the fraction is kept from one solve to the next while the object lives (the swing is the
 // cell's, and each step of a sweep would meet it again). Where the light moves a large defect
 // charge (high injection against compensating levels) the potential follows the carriers so
-// strongly that the undamped loop swings between two states for good; the damped loop settles. A state solved so must hold the balance of its continuity
-// rows. For a last try only: a solve that converges without it runs as before.
+// strongly that the undamped loop swings between two states for good; the damped loop settles. A
+// state solved so must hold the balance of its continuity rows. For a last try only: a solve that
+// converges without it runs as before.
 class DampedOuterPotential {
 public:
     DampedOuterPotential();

@@ -838,7 +838,8 @@ public:
     int SteadyStateSolve(CalculationVariables& state) override {
         const bool own = CarriersAreClampedOnTheirOwn();
         if (own) ownClamped.push_back(state.Va);
-        const bool converges = state.Va < switchAt - 1e-9 ? own : !own && state.calcParas->convParas.couplingscheme != 13;
+        const bool coupledAlone = state.calcParas->convParas.couplingscheme == 13;
+        const bool converges = state.Va < switchAt - 1e-9 ? own : !own && !coupledAlone;
         if (!converges) {
             failed.push_back(state.Va);
             return Fail(state);
