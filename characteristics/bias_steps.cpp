@@ -491,6 +491,8 @@ struct WalkRetries {
           otherEstimates(OtherEstimatesThan(RememberedEstimate())),
           estimate(RememberedEstimate()),
           workAtStart(SolverWork()),
+          budgetFrom(rememberedScheme != nullptr && rememberedScheme->retryWorkFrom >= 0 ? rememberedScheme->retryWorkFrom
+                                                                                         : workAtStart),
           budget(kRetryBudget *
                  std::max(rememberedScheme != nullptr ? rememberedScheme->solvedWalkWork : 0L, kLeastWalkWork)) {
         markedBefore = MarkedCarrierRunFailures();
@@ -517,6 +519,7 @@ struct WalkRetries {
     std::optional<StopOnNegligibleCurrent> negligibleStop;
     long stalledBefore = 0;
     const long workAtStart;  // SolverWork() when the walk began
+    const long budgetFrom;   // the SolverWork() from which the bound counts (SchemeOfLastWalk::retryWorkFrom)
     const long budget;       // the work after which its retries stop
     int taken = 0;           // the retries taken so far
     LastTry lastTaken{};     // the last of them
@@ -529,7 +532,9 @@ struct WalkRetries {
     long failedWork = 0;            // the work of the sub-steps of those tries that failed
 
     long Work() const { return SolverWork() - workAtStart; }
-    bool OverBudget() const { return Work() > budget; }
+    // The work counted against the bound: the walk's own, or its point's where its walks share one.
+    long BudgetWork() const { return SolverWork() - budgetFrom; }
+    bool OverBudget() const { return BudgetWork() > budget; }
 };
 
 // Tells the program (the status line at the desktop, the log without windows) what a walk to V
@@ -668,7 +673,7 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
         if (wentBack && retries.OverBudget()) {
             FormBernoulliValuesBehind(cv);
             TellRetry(
-                ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.Work(), retries.budget),
+                ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.BudgetWork(), retries.budget),
                 V);
             return false;
         }
@@ -704,7 +709,7 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
                 }
             if (kept == nullptr || next == nullptr) return false;
             if (retries.OverBudget()) {
-                TellRetry(ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.Work(),
+                TellRetry(ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.BudgetWork(),
                                      retries.budget),
                           V);
                 return false;

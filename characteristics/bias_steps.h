@@ -80,6 +80,11 @@ public:
     // The work (Newton steps) of the costliest walk of the sweep that needed no retry; kept from one
     // branch to the next. A walk's retries stop once the walk has done a hundred times as much.
     long solvedWalkWork = 0;
+    // Where set (not -1), the SolverWork() from which the walks' retries count their work against
+    // that bound instead of from their own start: the point a sweep walks to once more from its
+    // branch's start sets it to the work when its first walk began, so that the point's walks share
+    // one bound. Kept by Forget; the sweep clears it.
+    long retryWorkFrom = -1;
     // The halvings of the sweep's step that the branch's walks start from. A walk whose sub-step
     // failed and whose halves converged makes the next walks start from the step that converged (at
     // most kStepHalvings - 1 halvings of the four a walk has, so that it can still halve; not the
