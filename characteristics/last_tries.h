@@ -43,6 +43,7 @@ enum class LastTry : int {
     DriftingRegionSearch,
     CarriedInTemperature,
     OneSignPastNegativeTies,
+    LightAsUnderOtherFamily,
 };
 
 // Where a stage is tried.
@@ -121,6 +122,12 @@ inline constexpr LastTryStage kLastTries[] = {
     {LastTry::OneSignPastNegativeTies, LastTryScope::Light, "the one-sign elimination past negative ties",
      "a carrier solve's plain elimination lost a weak tie before a row whose tie is negative",
      "the light switched on with such solves taking the one-sign elimination; kept for the sweep"},
+    {LastTry::LightAsUnderOtherFamily, LastTryScope::Light,
+     "the light switched on as under a scheme of the other family",
+     "each scheme of the other family in turn, not within this stage; while the retries' work is within "
+     "kLeastRetryWork",
+     "the first try and the retries above under that scheme as the chosen one, each left out where the "
+     "chosen scheme made it already; kept for the sweep"},
 };
 
 inline constexpr std::size_t kLastTryCount = std::size(kLastTries);

@@ -157,18 +157,26 @@ struct LightRetry {
 // OneSignPastNegativeTies), the light switched on with the one-sign elimination in such solves, kept
 // for the sweep: the holes of an absorber between two layers whose valence bands lie eV below its own
 // have no exit but their recombination, and their level runs away by the clamp at every step of the
-// plain update. These are the light's stages of kLastTries (characteristics/last_tries.h) after the
-// first, in its order.
+// plain update. Last of all, the light switched on as under each scheme of the other family, with
+// that scheme's own first try and retries (see SwitchOnAsUnderAnotherScheme): the retries above run
+// under the chosen scheme or the Gummel scheme, and a cell whose light only the other family carries
+// (under the Gummel scheme: the coupled iteration with the one-sign elimination, or carried in
+// temperature) had none of them. These are the light's stages of kLastTries (characteristics/last_tries.h) after the first, in
+// its order.
 constexpr LightRetry kLightRetries[] = {
-    {LastTry::DampedPotentialUpdate, [](const LightRetries& l) { return !l.damped && l.firstTryReversed; },
+    {LastTry::DampedPotentialUpdate,
+     [](const LightRetries& l) { return !l.damped && l.firstTryReversed && !l.DampedUnder(l.chosen); },
      [](LightRetries& l) {
          l.damped = true;
+         l.MarkDamped(l.chosen);
          l.dampedCalculation.emplace();
      }},
-    {LastTry::DampedUpdateUnderOtherFamily,
-     [](const LightRetries& l) { return l.OtherScheme(l.nextDampedOther) != 0; },
+    {LastTry::DampedUpdateUnderOtherFamily, [](const LightRetries& l) { return l.NextDampedOther(l.nextDampedOther) >= 0; },
      [](LightRetries& l) {
-         l.coupledCalculation.emplace(*l.settings, l.OtherScheme(l.nextDampedOther++));
+         const int i = l.NextDampedOther(l.nextDampedOther);
+         l.nextDampedOther = i + 1;
+         l.MarkDamped(l.OtherScheme(i));
+         l.coupledCalculation.emplace(*l.settings, l.OtherScheme(i));
          l.dampedCalculation.emplace();
      }},
     {LastTry::LightSecondCarrierRuns,
@@ -201,11 +209,15 @@ constexpr LightRetry kLightRetries[] = {
          l.oneSign = true;
          l.oneSignElimination.emplace();
      }},
+    {LastTry::LightAsUnderOtherFamily,
+     [](const LightRetries& l) { return l.otherFamilyAsChosen && l.OtherScheme(l.nextAsChosen) != 0; },
+     [](LightRetries& l) { l.asChosenScheme = l.OtherScheme(l.nextAsChosen++); }},
 };
 
 static_assert(InTableOrder(kLightRetries, [](const LightRetry& r) { return r.stage; }, LastTryScope::Light));
-// The carry in temperature among kLightRetries: the one-sign elimination past negative ties follows it.
-constexpr std::size_t kCarriedInTemperature = std::size(kLightRetries) - 2;
+// The carry in temperature among kLightRetries: the one-sign elimination past negative ties and the
+// light as under a scheme of the other family follow it.
+constexpr std::size_t kCarriedInTemperature = std::size(kLightRetries) - 3;
 static_assert(kLightRetries[kCarriedInTemperature].stage == LastTry::CarriedInTemperature);
 
 // Tells the program (the status line at the desktop, the log without windows) what the light
@@ -285,6 +297,7 @@ static bool CarryTheLightInTemperature(CalculationVariables& cv, LightRetries& l
             LightRetries& start = *light.atTheStart;
             start.Begin(*light.settings);
             start.countsRescues = false;  // a rescue of this stage, not of the short circuit
+            start.otherFamilyAsChosen = false;
             if (LightGeneration() != 0) {
                 why = ui::Format("The light cannot be calculated at %f[p1] K.", at);
             } else {
@@ -355,6 +368,33 @@ static bool CarryTheLightInTemperature(CalculationVariables& cv, LightRetries& l
     return true;
 }
 
+// The light switched on as under the scheme `light.asChosenScheme` of the other family, from the
+// equilibrium: that scheme's first try, then its retries as if it were the chosen one (the carry in
+// temperature and the one-sign elimination under it among them), with a bound of their own; each
+// retry that depends on no scheme, or that the chosen scheme made already under the same scheme, is
+// left out. Where a cell's carriers cross a barrier that only one family's iterations carry, the
+// other family's own first try, or its carry in temperature or one-sign elimination, switches the
+// light on where the chosen scheme's retries (each under the chosen scheme or the Gummel scheme)
+// could not. False where a step of the set-up refused the cell (it said why).
+static bool SwitchOnAsUnderAnotherScheme(CalculationVariables& cv, LightRetries& light,
+                                         const std::function<void()>& switchOn) {
+    light.coupledCalculation.emplace(*light.settings, light.asChosenScheme);
+    light.asChosen = std::make_unique<LightRetries>();
+    LightRetries& other = *light.asChosen;
+    other.Begin(*light.settings);
+    other.otherFamilyAsChosen = false;
+    other.countsRescues = false;  // a rescue of this stage, not of the short circuit
+    other.temperatureAllowed = light.temperatureAllowed;
+    other.dampedSchemes = light.dampedSchemes;
+    other.secondRuns = light.secondRuns;  // under the Gummel scheme whatever the chosen one
+    other.sealed = light.sealed;
+    switchOn();
+    other.BeginRetries();
+    const bool done = RetryTheLight(cv, other, switchOn);
+    if (!other.why.empty()) light.why = other.why;
+    return done;
+}
+
 // The retries of kLightRetries in their order, each from the equilibrium with the whole light again
 // (a ramp that gave up left the generation at the fraction of its last try), while their work (since
 // the first retry) stays within the bound of a failing point's retries; the continuation in
@@ -384,10 +424,13 @@ bool RetryTheLight(CalculationVariables& cv, LightRetries& light, const std::fun
         light.lastTaken = kLightRetries[stage].stage;
         TellLightRetry(ui::Format("retry %i, %s", light.taken, LastTryName(kLightRetries[stage].stage)));
         CONVERGENTIEFALING = 0;
-        if (!light.carryInTemperature)
+        if (light.asChosenScheme != 0) {
+            if (!SwitchOnAsUnderAnotherScheme(cv, light, switchOn)) return false;
+        } else if (!light.carryInTemperature) {
             switchOn();
-        else if (!CarryTheLightInTemperature(cv, light, switchOn))
+        } else if (!CarryTheLightInTemperature(cv, light, switchOn)) {
             return false;
+        }
     }
     if (CONVERGENTIEFALING == 0 && light.taken > 0 && light.countsRescues) CountRescue(light.lastTaken);
     return true;

@@ -41,10 +41,13 @@ struct LightRetries {
         workAtStart = SolverWork();
         firstTryReversed =
             UndampedPotentialReversals() > reversalsBefore || AlternationsDamped() > alternationsBefore;
+        if (!firstTryReversed) MarkDamped(chosen);  // the first try stands for it
     }
     bool Retried() const { return chosen == kGummel || chosen == kFullyCoupled || chosen == kGummelThenCoupled; }
     // Only the retry being tried holds its settings.
     void Reset() {
+        asChosen.reset();
+        asChosenScheme = 0;
         atTheStart.reset();
         carryInTemperature = false;
         sealedRegionSearch.reset();
@@ -64,6 +67,16 @@ struct LightRetries {
         if (i == 0) return chosen == kGummel ? kFullyCoupled : kGummel;
         return i == 1 && chosen == kGummelThenCoupled ? kFullyCoupled : 0;
     }
+    // The first i >= `from` whose OtherScheme is not among `dampedSchemes`, -1 where there is none.
+    int NextDampedOther(int from) const {
+        for (int i = from; OtherScheme(i) != 0; ++i)
+            if (!DampedUnder(OtherScheme(i))) return i;
+        return -1;
+    }
+    bool DampedUnder(int scheme) const { return scheme > 0 && scheme < 32 && (dampedSchemes >> scheme & 1u) != 0; }
+    void MarkDamped(int scheme) {
+        if (scheme > 0 && scheme < 32) dampedSchemes |= 1u << scheme;
+    }
 
     ConvergenceParameters* settings = nullptr;
     int chosen = 0;
@@ -72,6 +85,13 @@ struct LightRetries {
     bool firstTryReversed = true;  // see BeginRetries
     int nextDampedOther = 0;                                  // ... to try with the damped update
     bool damped = false, secondRuns = false, sealed = false, oneSign = false;  // whether tried
+    // The schemes under which the damped potential update was tried (bit `scheme`): a light switched
+    // on as under another scheme leaves out what the chosen one tried already.
+    unsigned dampedSchemes = 0;
+    int nextAsChosen = 0;  // the next OtherScheme to switch the light on as under
+    // Whether LightAsUnderOtherFamily may be tried: not within it, nor at the start of a carry in
+    // temperature (the light as under the other scheme makes its own carry).
+    bool otherFamilyAsChosen = true;
     int taken = 0;
     LastTry lastTaken{};        // the last retry taken
     bool countsRescues = true;  // whether a retry that switches the light on counts as its rescue
@@ -86,6 +106,10 @@ struct LightRetries {
     // The light switched on at kContinuationStart with the retries before that one: what carried it
     // is kept as long as this record.
     std::unique_ptr<LightRetries> atTheStart;
+    // The light switched on as under a scheme of the other family (LightAsUnderOtherFamily), its
+    // first try and retries: what carried it is kept as long as this record.
+    std::unique_ptr<LightRetries> asChosen;
+    int asChosenScheme = 0;  // the scheme of the retry being tried where it is that one, else 0
     std::string why;  // where the light carried in temperature was lost, as a sentence; empty where not
 };
 

@@ -20,6 +20,7 @@
 #include "model/ids_ebpanel.h"
 #include "model/ids_numericalpanel.h"
 #include "solver/outer_iteration.h"
+#include "solver/potential_damping.h"
 #include "tests/characteristics/iv_expect.h"
 #include "tests/control/calculation_fixture.h"
 
@@ -204,29 +205,31 @@ protected:
 // Gummel iterations (these solves) never reversed their potential update, so the damped ramp would
 // make the same solves again. The light is switched on once more from the equilibrium, from 1e-10
 // of the whole light again, under the coupled iteration with the damping (solves 7 on), which tries
-// each step in more than one way, and fails from the same step on; the coupled iteration is not
-// tried again without the damping: the calculation ends with the profile of the last half tried.
+// each step in more than one way, and fails from the same step on; then as under the coupled scheme,
+// its own ramp without the damping (solves 24 on), failing so as well. No damped ramp follows: the
+// damped update under either scheme is tried already or would repeat a first try step for step. The
+// calculation ends with the profile of the last half tried.
 TEST_P(FailingRamp, EndsTheCalculationWithTheProfileOfTheFailedStep) {
     Lit(0.6);
     for (int call = 2; call <= 6; ++call) fake.FailAtCall(call, GetParam().kind);
     for (int call = 9; call <= 23; ++call) fake.FailAtCall(call, GetParam().kind);
-    // A further ramp would find these calls failing too.
     for (int call = 26; call <= 40; ++call) fake.FailAtCall(call, GetParam().kind);
+    // A further ramp would find these calls failing too.
+    for (int call = 43; call <= 57; ++call) fake.FailAtCall(call, GetParam().kind);
     kortsluitcv.J_median = 123.0;
     JShortCircuit = 5.0;
     const long reversals = UndampedPotentialReversals();
     ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
     EXPECT_EQ(reversals, UndampedPotentialReversals());
     const std::size_t solves = fake.log.size() - PotentialSolves();
-    ASSERT_EQ(24u, solves);
+    ASSERT_EQ(41u, solves);
     const double exponents[] = {-10.0, -7.5, -5.0, -6.25, -6.875, -7.1875, -7.34375};
     // The first ramp: the steps and halves.
     for (int k = 0; k < 7; ++k)
         EXPECT_NEAR(std::pow(10.0, exponents[k]), SteadyLight(k), 1e-12 * SteadyLight(k)) << k;
-    // The coupled ramp: the first two steps, then the failed step and its halves, in that order,
+    // The two coupled ramps: the first two steps, then the failed step and its halves, in that order,
     // down to the last half.
-    {
-        const int first = 7;
+    for (const int first : {7, 24}) {
         EXPECT_NEAR(std::pow(10.0, -10.0), SteadyLight(first), 1e-12 * SteadyLight(first));
         EXPECT_NEAR(std::pow(10.0, -7.5), SteadyLight(first + 1), 1e-12 * SteadyLight(first + 1));
         int half = 2;
@@ -528,4 +531,44 @@ TEST_F(CalculationTest, LightInStepsUnderGummelThenCoupledTakesTheCoupledIterati
     EXPECT_EQ(13, schemes.back());
     EXPECT_NEAR(Diode(0.0, 1.0), JShortCircuit, 1e-9);
     EXPECT_EQ(14, parameterset1.convParas.couplingscheme);
+}
+
+// Under the Gummel scheme (11), where only the other family's scheme carries the light, and only
+// undamped (here the fully coupled iteration without a damped potential update: every try of the
+// chosen scheme fails, and so does the damped update under the coupled scheme, its retry), the light
+// is switched on as under the coupled scheme: its own first try carries it, counted as that stage's
+// rescue. The lit sweep goes on under it, and the chosen scheme is back at the end. Before, the
+// light was lost and the calculation ended without a short circuit.
+TEST_F(CalculationTest, LightCarriedOnlyByTheOtherFamilysOwnTryIsSwitchedOnAsUnderIt) {
+    Lit(0.0);
+    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);
+    RequestIV(0.0, 0.2, 0.1);
+    parameterset1.convParas.couplingscheme = 11;
+    std::vector<int> schemes;
+    std::vector<bool> damped;
+    fake.onSolve = [&]() {
+        const int scheme = currentCalcVars.calcParas->convParas.couplingscheme;
+        schemes.push_back(scheme);
+        damped.push_back(OuterPotentialDamped());
+        if (scheme != 13 || OuterPotentialDamped()) fake.FailAtCall(fake.steadyCalls);
+    };
+    const std::array<long, kLastTryCount> before = RescueCounts();
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(Popups());
+    fake.onSolve = nullptr;
+    const std::array<long, kLastTryCount> after = RescueCounts();
+    const auto rescues = [&](LastTry t) { return after[static_cast<std::size_t>(t)] - before[static_cast<std::size_t>(t)]; };
+    EXPECT_EQ(1, rescues(LastTry::LightAsUnderOtherFamily));
+    EXPECT_EQ(0, rescues(LastTry::DampedUpdateUnderOtherFamily));
+    ASSERT_FALSE(schemes.empty());
+    EXPECT_EQ(11, schemes.front());
+    // The damped update under the coupled scheme was tried, and it is not tried again as a retry of
+    // the light as under that scheme: one run of damped coupled tries only.
+    const auto firstDamped = std::find(damped.begin(), damped.end(), true);
+    ASSERT_NE(damped.end(), firstDamped);
+    EXPECT_EQ(13, schemes[static_cast<std::size_t>(firstDamped - damped.begin())]);
+    const auto undampedAfter = std::find(firstDamped, damped.end(), false);
+    EXPECT_EQ(damped.end(), std::find(undampedAfter, damped.end(), true));
+    EXPECT_NEAR(Diode(0.0, 1.0), JShortCircuit, 1e-9);
+    EXPECT_EQ(3, pointer_naar_huidige->requests[REQUEST_IV].ndone);
+    EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
 }
