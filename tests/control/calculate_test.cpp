@@ -498,6 +498,18 @@ TEST_F(CalculationTest, CVRequestIsCalculatedAfterTheIVSweep) {
     for (std::size_t k = 1; k < r.iv_as.size(); ++k) EXPECT_LT(r.iv_as[k - 1], r.iv_as[k]);
 }
 
+// The tries that each stage of the last tries rescued since it was made.
+class RescuesSince {
+public:
+    long operator()(LastTry t) const {
+        const auto i = static_cast<std::size_t>(t);
+        return RescueCounts()[i] - before_[i];
+    }
+
+private:
+    std::array<long, kLastTryCount> before_ = RescueCounts();
+};
+
 }  // namespace
 
 // Under Gummel iterations before the coupling (14), where the whole light fails on the adaptive
@@ -517,11 +529,9 @@ TEST_F(CalculationTest, LightInStepsUnderGummelThenCoupledTakesTheCoupledIterati
         schemes.push_back(scheme);
         if (scheme == 14) fake.FailAtCall(fake.steadyCalls);
     };
-    const std::array<long, kLastTryCount> before = RescueCounts();
+    const RescuesSince rescues;
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(Popups());
     fake.onSolve = nullptr;
-    const std::array<long, kLastTryCount> after = RescueCounts();
-    const auto rescues = [&](LastTry t) { return after[static_cast<std::size_t>(t)] - before[static_cast<std::size_t>(t)]; };
     EXPECT_EQ(1, rescues(LastTry::LightInSteps));
     EXPECT_EQ(0, rescues(LastTry::DampedPotentialUpdate));
     EXPECT_EQ(0, rescues(LastTry::DampedUpdateUnderOtherFamily));
@@ -552,11 +562,9 @@ TEST_F(CalculationTest, LightCarriedOnlyByTheOtherFamilysOwnTryIsSwitchedOnAsUnd
         damped.push_back(OuterPotentialDamped());
         if (scheme != 13 || OuterPotentialDamped()) fake.FailAtCall(fake.steadyCalls);
     };
-    const std::array<long, kLastTryCount> before = RescueCounts();
+    const RescuesSince rescues;
     ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(Popups());
     fake.onSolve = nullptr;
-    const std::array<long, kLastTryCount> after = RescueCounts();
-    const auto rescues = [&](LastTry t) { return after[static_cast<std::size_t>(t)] - before[static_cast<std::size_t>(t)]; };
     EXPECT_EQ(1, rescues(LastTry::LightAsUnderOtherFamily));
     EXPECT_EQ(0, rescues(LastTry::DampedUpdateUnderOtherFamily));
     ASSERT_FALSE(schemes.empty());
