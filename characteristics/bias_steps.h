@@ -81,8 +81,8 @@ public:
     // branch to the next. A walk's retries stop once the walk has done a hundred times as much.
     long solvedWalkWork = 0;
     // Where set (not -1), the SolverWork() from which the walks' retries count their work against
-    // that bound instead of from their own start: the point a sweep walks to once more from its
-    // branch's start sets it to the work when its first walk began, so that the point's walks share
+    // that bound instead of from their own start: the walks again from the branch start to a point
+    // that every scheme lost set it to the work when the first of them began, so that they share
     // one bound. Kept by Forget; the sweep clears it.
     long retryWorkFrom = -1;
     // The halvings of the sweep's step that the branch's walks start from. A walk whose sub-step

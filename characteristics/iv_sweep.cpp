@@ -231,7 +231,6 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     const CalculationVariables* stored = startCode == START_FROM_SHORT_CIRCUIT ? &kortsluitcv : &werkpuntcv;
     // Where the state came from before the first point: where a failing first point cuts the sweep.
     const double cameFrom = twoBranches ? known : request.start;
-    long pointWork = SolverWork();  // the work when the walk to the point began
     if (twoBranches) {
         ReorderVoltagesAroundStartVoltage(w.v_cell.data(), n, known, restart);
         ReturnToAKnownStartingPoint(cv, stored, 1);
@@ -264,7 +263,6 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         if (runHooks.sweepPoint != nullptr) runHooks.sweepPoint(request.start, request.stop, w.v_cell[i]);
         ForgetRefusedState();
         const bool branchStart = twoBranches && i == restart;
-        if (branchStart || i > 0) pointWork = SolverWork();  // the first point's walk came before
         if (branchStart) {
             lastWalk.Forget();
             otherFamily.reset();
@@ -284,10 +282,9 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         // converged on can lie out of the other's reach, while the other carries the whole branch
         // from the start. Only a point that would cut the sweep gets here, so the sweeps that
         // complete are unchanged; a point so solved is checked like any other. The sweep's stage of
-        // kLastTries. The point's walks share one bound on their retries: a walk again from the
-        // branch start makes its own steps, but its retries stop once the point's walks together have
-        // done the work after which one walk's retries stop.
-        lastWalk.retryWorkFrom = pointWork;
+        // kLastTries. These walks share one bound on their retries (a walk's): each makes its own
+        // steps, but takes retries only while they together are within it.
+        lastWalk.retryWorkFrom = SolverWork();
         while (CONVERGENTIEFALING == 1 && twoBranches && nextOther < otherSchemes.count) {
             if (runHooks.pointRetry != nullptr)
                 runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", w.v_cell[i] * zonnecel.signV,

@@ -14,9 +14,9 @@
 // walk's step, the start of a walk under the scheme and settings that carried the sweep's last walk,
 // and the switch of scheme 14 from the coupled iteration back to Gummel iterations where the
 // coupled one fails after the switch-over. A walk's retries stop after kRetryBudget times the work
-// of the costliest walk its sweep solved without a retry (at least kLeastRetryWork Newton steps; the
-// walks of one point, its walks again from the branch start among them, share that bound), the
-// light's retries after kLeastRetryWork; the carry in temperature has a bound of its own.
+// of the costliest walk its sweep solved without a retry (at least kLeastRetryWork Newton steps; a
+// point's walks again from the branch start share one such bound), the light's retries after
+// kLeastRetryWork; the carry in temperature has a bound of its own.
 //
 // Each stage counts the tries it rescued (RescueCounts): a solve, state, walk, point or short circuit
 // that had failed before the stage and is solved with it. A walk's rescue is its last retry's.

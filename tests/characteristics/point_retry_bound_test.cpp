@@ -34,14 +34,16 @@ class PointRetryBound : public sweeptest::SweepTest {};
 
 std::vector<std::string> told;  // what the progress of the calculation told
 
-// A point that fails under every try: its walk tries each retry it has (the failures of a walk cost
-// just under the bound, kLeastRetryWork here, where the solved walks cost next to nothing), and the
-// walks again from the branch start under the two schemes of the other family are still made, each
-// in its own steps, but take no retry once the point's walks together are past that bound. The
-// point's failures then cost less than twice the bound; with a bound for each walk, three times it.
-TEST_F(PointRetryBound, WalksAgainFromTheBranchStartShareThePointsBound) {
+// A point that fails under every try: its walk takes retries until the bound (kLeastRetryWork here,
+// where the solved walks cost next to nothing), and the walks again from the branch start under the
+// two schemes of the other family are still made, each in its own steps; the first of them takes
+// retries until the bound as well, and the second, whose tries would be past it for the two
+// together, takes none. With a bound for each of them the point's failures cost three times the
+// bound and more.
+TEST_F(PointRetryBound, WalksAgainFromTheBranchStartShareOneBound) {
     CostlyFailureAt failing;
     failing.FailAtVoltage(0.1);
+    failing.failedSteps = 10000;
     installed.reset();
     const fakesolver::FakeDiodeSolver::Installed own(failing);
     told.clear();
@@ -54,17 +56,20 @@ TEST_F(PointRetryBound, WalksAgainFromTheBranchStartShareThePointsBound) {
     EXPECT_EQ(3, actie[REQUEST_IV].ndone);  // the other branch: 0, -0.1, -0.2 V
     EXPECT_EQ(1, IVConvergenceFailure);
 
-    int again = 0, retriesAfterAgain = 0, givenUp = 0;
+    // The retries told in each of the three walks, and the walks given up at the bound.
+    int walk = 0, givenUp = 0;
+    int retries[3] = {0, 0, 0};
     for (const std::string& t : told) {
-        if (t.find("the walk again from the branch start") != std::string::npos) ++again;
+        if (t.find("the walk again from the branch start") != std::string::npos) ++walk;
         if (t.find("retries given up") != std::string::npos) ++givenUp;
-        if (again > 0 && t.find(": retry ") != std::string::npos) ++retriesAfterAgain;
+        if (t.find(": retry ") != std::string::npos && walk < 3) ++retries[walk];
     }
-    EXPECT_EQ(2, again);
-    EXPECT_EQ(0, retriesAfterAgain);
-    EXPECT_GE(givenUp, 1);
-    EXPECT_GT(failing.failedWork, kLeastRetryWork);
-    EXPECT_LT(failing.failedWork, 2 * kLeastRetryWork) << failing.failedWork;
+    EXPECT_EQ(2, walk);
+    EXPECT_GE(retries[0], 1);
+    EXPECT_GE(retries[1], 1);
+    EXPECT_EQ(0, retries[2]);
+    EXPECT_EQ(3, givenUp);
+    EXPECT_LT(failing.failedWork, 3 * kLeastRetryWork) << failing.failedWork;
 }
 
 }  // namespace
