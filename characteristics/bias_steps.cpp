@@ -491,8 +491,9 @@ struct WalkRetries {
           otherEstimates(OtherEstimatesThan(RememberedEstimate())),
           estimate(RememberedEstimate()),
           workAtStart(SolverWork()),
-          budgetFrom(rememberedScheme != nullptr && rememberedScheme->retryWorkFrom >= 0 ? rememberedScheme->retryWorkFrom
-                                                                                         : workAtStart),
+          budgetFrom(rememberedScheme != nullptr && rememberedScheme->retryWorkFrom >= 0
+                         ? rememberedScheme->retryWorkFrom
+                         : workAtStart),
           budget(kRetryBudget *
                  std::max(rememberedScheme != nullptr ? rememberedScheme->solvedWalkWork : 0L, kLeastWalkWork)) {
         markedBefore = MarkedCarrierRunFailures();
@@ -519,7 +520,7 @@ struct WalkRetries {
     std::optional<StopOnNegligibleCurrent> negligibleStop;
     long stalledBefore = 0;
     const long workAtStart;  // SolverWork() when the walk began
-    const long budgetFrom;   // the SolverWork() from which the bound counts (SchemeOfLastWalk::retryWorkFrom)
+    const long budgetFrom;   // the SolverWork() from which the bound counts
     const long budget;       // the work after which its retries stop
     int taken = 0;           // the retries taken so far
     LastTry lastTaken{};     // the last of them
@@ -532,7 +533,8 @@ struct WalkRetries {
     long failedWork = 0;            // the work of the sub-steps of those tries that failed
 
     long Work() const { return SolverWork() - workAtStart; }
-    // The work counted against the bound: the walk's own, or its point's where its walks share one.
+    // The work counted against the bound: the walk's own, or that of the walks again from the branch
+    // start where they share one (SchemeOfLastWalk::retryWorkFrom).
     long BudgetWork() const { return SolverWork() - budgetFrom; }
     bool OverBudget() const { return BudgetWork() > budget; }
 };
@@ -672,9 +674,9 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
         // A retry that has used up the walk's budget ends the walk.
         if (wentBack && retries.OverBudget()) {
             FormBernoulliValuesBehind(cv);
-            TellRetry(
-                ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.BudgetWork(), retries.budget),
-                V);
+            TellRetry(ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.BudgetWork(),
+                                 retries.budget),
+                      V);
             return false;
         }
         // The last try of a sub-step: the last halving, or a step that is not halved any more.

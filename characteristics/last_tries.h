@@ -96,7 +96,8 @@ inline constexpr LastTryStage kLastTries[] = {
     {LastTry::WalkAgainFromTheBranchStart, LastTryScope::Sweep,
      "the walk again from the branch start under the other family",
      "once a branch for each scheme of LastResortSchemesFor(the chosen scheme), in turn",
-     "the walk from the branch's stored start in the sweep's steps; the branch goes on under that scheme"},
+     "the walk from the branch's stored start in the sweep's steps; the branch goes on under that scheme. "
+     "These walks of a point share one bound on their retries"},
     // The short circuit under light, from the equilibrium. The first try switches the whole light on
     // (with the adaptive mesh) or ramps it up (without).
     {LastTry::LightInSteps, LastTryScope::Light, "the light switched on in steps",

@@ -161,8 +161,8 @@ struct LightRetry {
 // that scheme's own first try and retries (see SwitchOnAsUnderAnotherScheme): the retries above run
 // under the chosen scheme or the Gummel scheme, and a cell whose light only the other family carries
 // (under the Gummel scheme: the coupled iteration with the one-sign elimination, or carried in
-// temperature) had none of them. These are the light's stages of kLastTries (characteristics/last_tries.h) after the first, in
-// its order.
+// temperature) had none of them. These are the light's stages of kLastTries
+// (characteristics/last_tries.h) after the first, in its order.
 constexpr LightRetry kLightRetries[] = {
     {LastTry::DampedPotentialUpdate,
      [](const LightRetries& l) { return !l.damped && l.firstTryReversed && !l.DampedUnder(l.chosen); },
@@ -171,7 +171,8 @@ constexpr LightRetry kLightRetries[] = {
          l.MarkDamped(l.chosen);
          l.dampedCalculation.emplace();
      }},
-    {LastTry::DampedUpdateUnderOtherFamily, [](const LightRetries& l) { return l.NextDampedOther(l.nextDampedOther) >= 0; },
+    {LastTry::DampedUpdateUnderOtherFamily,
+     [](const LightRetries& l) { return l.NextDampedOther(l.nextDampedOther) >= 0; },
      [](LightRetries& l) {
          const int i = l.NextDampedOther(l.nextDampedOther);
          l.nextDampedOther = i + 1;
