@@ -546,6 +546,12 @@ void TellRetry(const std::string& what, double V) {
     runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", V * zonnecel.signV, what.c_str()));
 }
 
+// Tells that the walk's retries to V stop at their bound.
+void TellRetriesGivenUp(const WalkRetries& retries, double V) {
+    TellRetry(
+        ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.BudgetWork(), retries.budget), V);
+}
+
 // A walk that would be cut goes on from the last state it kept under the schemes of the other
 // family in turn, its steps made anew, and the chosen scheme is back when the walk ends: near flat
 // band under high injection the Gummel iterations stall where the coupled iteration converges
@@ -674,9 +680,7 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
         // A retry that has used up the walk's budget ends the walk.
         if (wentBack && retries.OverBudget()) {
             FormBernoulliValuesBehind(cv);
-            TellRetry(ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.BudgetWork(),
-                                 retries.budget),
-                      V);
+            TellRetriesGivenUp(retries, V);
             return false;
         }
         // The last try of a sub-step: the last halving, or a step that is not halved any more.
@@ -711,9 +715,7 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
                 }
             if (kept == nullptr || next == nullptr) return false;
             if (retries.OverBudget()) {
-                TellRetry(ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.BudgetWork(),
-                                     retries.budget),
-                          V);
+                TellRetriesGivenUp(retries, V);
                 return false;
             }
             if (!GoBack(cv, *kept)) return false;

@@ -138,10 +138,10 @@ struct LightRetry {
 // loop's first iterations, so a solve that converges without it converges as before (and a first
 // try whose Gummel iterations never reversed their potential update, nor damped an alternation,
 // would run again step for step: the damped update under the chosen scheme is left out there), and
-// a scheme of the other family is tried with the damped update only, not again without it (a
-// compensated absorber behind a large band offset fails the plain coupled iteration only after
-// hundreds of thousands of Newton steps; the damped coupled scheme carried it under each chosen
-// scheme). Where these fail too, under the Gummel scheme with second carrier runs (and without the
+// a scheme of the other family is tried here with the damped update only, its plain try coming
+// last of all (a compensated absorber behind a large band offset fails the plain coupled iteration
+// only after hundreds of thousands of Newton steps; the damped coupled scheme carried it under each
+// chosen scheme). Where these fail too, under the Gummel scheme with second carrier runs (and without the
 // damping): the holes of a region boxed between band steps have no exit but their recombination,
 // and their run can jump by its clamp to and fro over the level that balances it at one node
 // without end; only where a failed run showed such a mark. Last, where a Gummel solve ended at its limit while a
@@ -164,20 +164,16 @@ struct LightRetry {
 // temperature) had none of them. These are the light's stages of kLastTries
 // (characteristics/last_tries.h) after the first, in its order.
 constexpr LightRetry kLightRetries[] = {
-    {LastTry::DampedPotentialUpdate,
-     [](const LightRetries& l) { return !l.damped && l.firstTryReversed && !l.DampedUnder(l.chosen); },
+    {LastTry::DampedPotentialUpdate, [](const LightRetries& l) { return !l.DampedUnder(l.chosen); },
      [](LightRetries& l) {
-         l.damped = true;
          l.MarkDamped(l.chosen);
          l.dampedCalculation.emplace();
      }},
-    {LastTry::DampedUpdateUnderOtherFamily,
-     [](const LightRetries& l) { return l.NextDampedOther(l.nextDampedOther) >= 0; },
+    {LastTry::DampedUpdateUnderOtherFamily, [](const LightRetries& l) { return l.NextDampedOther() != 0; },
      [](LightRetries& l) {
-         const int i = l.NextDampedOther(l.nextDampedOther);
-         l.nextDampedOther = i + 1;
-         l.MarkDamped(l.OtherScheme(i));
-         l.coupledCalculation.emplace(*l.settings, l.OtherScheme(i));
+         const int scheme = l.NextDampedOther();
+         l.MarkDamped(scheme);
+         l.coupledCalculation.emplace(*l.settings, scheme);
          l.dampedCalculation.emplace();
      }},
     {LastTry::LightSecondCarrierRuns,

@@ -39,7 +39,7 @@ struct LightRetries {
     // step for step, and is left out there.
     void BeginRetries() {
         workAtStart = SolverWork();
-        firstTryReversed =
+        const bool firstTryReversed =
             UndampedPotentialReversals() > reversalsBefore || AlternationsDamped() > alternationsBefore;
         if (!firstTryReversed) MarkDamped(chosen);  // the first try stands for it
     }
@@ -67,11 +67,11 @@ struct LightRetries {
         if (i == 0) return chosen == kGummel ? kFullyCoupled : kGummel;
         return i == 1 && chosen == kGummelThenCoupled ? kFullyCoupled : 0;
     }
-    // The first i >= `from` whose OtherScheme is not among `dampedSchemes`, -1 where there is none.
-    int NextDampedOther(int from) const {
-        for (int i = from; OtherScheme(i) != 0; ++i)
-            if (!DampedUnder(OtherScheme(i))) return i;
-        return -1;
+    // The first scheme of the other family not among `dampedSchemes`, 0 where there is none.
+    int NextDampedOther() const {
+        for (int i = 0; OtherScheme(i) != 0; ++i)
+            if (!DampedUnder(OtherScheme(i))) return OtherScheme(i);
+        return 0;
     }
     bool DampedUnder(int scheme) const { return scheme > 0 && scheme < 32 && (dampedSchemes >> scheme & 1u) != 0; }
     void MarkDamped(int scheme) {
@@ -82,11 +82,10 @@ struct LightRetries {
     int chosen = 0;
     long markedBefore = 0, driftsBefore = 0, lostTiesBefore = 0, workAtStart = 0;
     long reversalsBefore = 0, alternationsBefore = 0;
-    bool firstTryReversed = true;  // see BeginRetries
-    int nextDampedOther = 0;                                  // ... to try with the damped update
-    bool damped = false, secondRuns = false, sealed = false, oneSign = false;  // whether tried
-    // The schemes under which the damped potential update was tried (bit `scheme`): a light switched
-    // on as under another scheme leaves out what the chosen one tried already.
+    bool secondRuns = false, sealed = false, oneSign = false;  // whether tried
+    // The schemes under which the damped potential update was tried (bit `scheme`), or needs no try
+    // (see BeginRetries): each is tried once, and a light switched on as under another scheme leaves
+    // out what the chosen one tried already.
     unsigned dampedSchemes = 0;
     int nextAsChosen = 0;  // the next OtherScheme to switch the light on as under
     // Whether LightAsUnderOtherFamily may be tried: not within it, nor at the start of a carry in

@@ -683,13 +683,14 @@ public:
         state.iter_all = -1;
         return 0;
     }
+    // The diode's solve where `converges`, else a failed one.
+    int SolveIf(bool converges, CalculationVariables& state) {
+        return converges ? FakeDiodeSolver::SteadyStateSolve(state) : Fail(state);
+    }
     int SteadyStateSolve(CalculationVariables& state) override {
         const int scheme = state.calcParas->convParas.couplingscheme;
         schemes.push_back({state.Va, scheme});
-        if (scheme == 13 && state.Va < coupledFrom - 1e-9) {
-            return Fail(state);
-        }
-        return FakeDiodeSolver::SteadyStateSolve(state);
+        return SolveIf(scheme != 13 || state.Va >= coupledFrom - 1e-9, state);
     }
     long Count(int scheme, double from = -1e9) const {
         return std::count_if(schemes.begin(), schemes.end(),
@@ -768,11 +769,9 @@ public:
     std::vector<double> ownClamped;  // the voltages of the solves with each carrier clamped on its own
     int SteadyStateSolve(CalculationVariables& state) override {
         if (CarriersAreClampedOnTheirOwn()) ownClamped.push_back(state.Va);
-        if (state.Va < ownFrom - 1e-9 && !CarriersAreClampedOnTheirOwn()) {
-            failed.push_back(state.Va);
-            return Fail(state);
-        }
-        return FakeDiodeSolver::SteadyStateSolve(state);
+        const bool converges = state.Va >= ownFrom - 1e-9 || CarriersAreClampedOnTheirOwn();
+        if (!converges) failed.push_back(state.Va);
+        return SolveIf(converges, state);
     }
     // The walks (by the point each ends at, 10 mV apart from 0 V) in which a solve failed.
     long WalksWithAFailure() const {
@@ -840,11 +839,8 @@ public:
         if (own) ownClamped.push_back(state.Va);
         const bool coupledAlone = state.calcParas->convParas.couplingscheme == 13;
         const bool converges = state.Va < switchAt - 1e-9 ? own : !own && !coupledAlone;
-        if (!converges) {
-            failed.push_back(state.Va);
-            return Fail(state);
-        }
-        return FakeDiodeSolver::SteadyStateSolve(state);
+        if (!converges) failed.push_back(state.Va);
+        return SolveIf(converges, state);
     }
 };
 
@@ -870,12 +866,13 @@ public:
     int SteadyStateSolve(CalculationVariables& state) override {
         const long point = std::lround(state.Va / 0.01);
         const bool sixth = std::fabs(state.Va - 0.01 * point) < 1e-9 && point % 6 == 0;
-        if (state.calcParas->convParas.couplingscheme == 13 && !CarriersAreClampedOnTheirOwn() && !sixth) {
+        const bool converges =
+            state.calcParas->convParas.couplingscheme != 13 || CarriersAreClampedOnTheirOwn() || sixth;
+        if (!converges) {
             ++coupledFailed;
             schemes.push_back({state.Va, 13});
-            return Fail(state);
         }
-        return FakeDiodeSolver::SteadyStateSolve(state);
+        return SolveIf(converges, state);
     }
 };
 
