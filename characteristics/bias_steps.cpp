@@ -532,6 +532,10 @@ struct WalkRetries {
     bool halvedToALastTry = false;  // whether a sub-step of those tries converged only as a last try
     long failedWork = 0;            // the work of the sub-steps of those tries that failed
 
+    // The schemes the other estimates are tried under: the one the walk began with where a scheme of
+    // the other family carried the sweep's last walk (that scheme goes on carrying the branch), then
+    // the chosen one.
+    int EstimateSchemeCount() const { return schemes.scheme[0] != chosen ? 2 : 1; }
     long Work() const { return SolverWork() - workAtStart; }
     // The work counted against the bound: the walk's own, or that of the walks again from the branch
     // start where they share one (SchemeOfLastWalk::retryWorkFrom).
@@ -560,8 +564,10 @@ void TellRetriesGivenUp(const WalkRetries& retries, double V) {
 // iteration can stall on a negligible density behind a band step that the Gummel iterations carry.
 // Only a walk that would be cut gets here, so the walks that converge are unchanged; a point solved
 // so is checked like any other.
-// Where the other schemes fail as well, the walk is made once more under the chosen scheme from the
-// starting estimates of the other variants in turn. The estimate that moves every level with the
+// Where the other schemes fail as well, the walk is made once more from the starting estimates of
+// the other variants in turn: under the scheme it began with where a scheme of the other family
+// carried the sweep's last walk (a branch that one scheme carries goes on under it; its other
+// estimate is what the branch lacks, not the chosen scheme), then under the chosen scheme. The estimate that moves every level with the
 // bias in proportion to the distance from the left contact also moves the holes of a region shut in
 // behind a large valence-band step, whose level is tied to the left contact's electrons by
 // recombination; the hole iteration can then cycle for good between two levels of the negligible
@@ -604,11 +610,17 @@ constexpr Retry kRetries[] = {
      [](WalkRetries& r) { r.coupled.emplace(r.settings, r.schemes.scheme[r.nextScheme++]); }},
     {LastTry::OtherStartingEstimate,
      [](const WalkRetries& r, double V, double keptAt) {
-         return r.nextEstimate < r.otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
+         return r.nextEstimate < r.otherEstimates.count * r.EstimateSchemeCount() &&
+                std::fabs(V - keptAt) >= kSmallestHalvedStep;
      },
      [](WalkRetries& r) {
-         r.coupled.reset();  // the chosen scheme
-         r.estimate = r.otherEstimates.variant[r.nextEstimate++];
+         const int scheme = r.nextEstimate < r.otherEstimates.count ? r.schemes.scheme[0] : r.chosen;
+         if (scheme == r.chosen)
+             r.coupled.reset();
+         else
+             r.coupled.emplace(r.settings, scheme);
+         r.estimate = r.otherEstimates.variant[r.nextEstimate % r.otherEstimates.count];
+         ++r.nextEstimate;
      }},
     {LastTry::SecondCarrierRuns,
      [](const WalkRetries& r, double, double) {

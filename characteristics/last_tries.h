@@ -81,8 +81,10 @@ inline constexpr LastTryStage kLastTries[] = {
      "each scheme of LastResortSchemesFor(the chosen scheme) not tried yet",
      "the walk made again under that scheme"},
     {LastTry::OtherStartingEstimate, LastTryScope::Walk, "another starting estimate",
-     "each estimate variant other than the chosen one, for a walk of at least the smallest halved step",
-     "the walk made again under the chosen scheme from that estimate"},
+     "each estimate variant other than the chosen one, for a walk of at least the smallest halved step; "
+     "where a scheme of the other family carried the sweep's last walk, each under that scheme, then each "
+     "under the chosen one",
+     "the walk made again under that scheme from that estimate"},
     {LastTry::SecondCarrierRuns, LastTryScope::Walk, "second carrier runs",
      "a failed carrier run of the walk jumped to and fro over its level or threw a level",
      "the walk made again under the chosen scheme with a second run of such a carrier run"},
