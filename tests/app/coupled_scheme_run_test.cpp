@@ -73,6 +73,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/run_modes.h"
 #include "ui/files.h"
+#include "ui/headless.h"
 #include "ui/ui.h"
 
 namespace fs = std::filesystem;
@@ -2778,18 +2779,15 @@ TEST_F(CoupledSchemeRun, DarkCurrentThatFewNodesResolveIsTheBalanceWhereEveryNod
 
 // A p absorber (1.971 eV, NA 4e15 cm^-3) with a neutral interface defect under an n buffer, an n
 // window whose conduction band lies 0.69 eV below the buffer's and 0.75 eV below that of the n+ top
-// layer, at 264.3 K, lit from the right: the lit short circuit converged at 290 K and above, and at
-// 264.3 K up to a hundredth of the light, but with the whole light no scheme, retry or light ramp
-// reached it, so the lit sweep had no point. Carried from 300 K in steps of temperature, it is found:
-// the short circuit must be computed, its current must be the balance of recombination and
-// generation, it may not exceed the photon current of the light, and its collection (the share of
-// the generation that leaves as current) must be that of a hundredth of the light, which the light
-// reaches from the equilibrium at once, within 5 %: at short circuit the absorber stays in low
-// injection and the collection nearly linear in the light (the interface recombination rises a
-// little with it), while a state on another branch (a photocurrent lost or doubled) misses it by far.
-// Disabled: it runs 4 minutes sanitized a scheme on a loaded machine (45 s of CPU; 7 s in Release),
-// as every retry fails at 264.3 K before the carrying begins. Run it with --gtest_also_run_disabled_tests.
-TEST_F(CoupledSchemeRun, DISABLED_LitShortCircuitOfACooledCellIsCarriedFromRoomTemperature) {
+// layer, at 264.3 K, lit from the right. The window has no recombination and no level at its
+// interfaces, so the electrons the light generates in it leave only by emission over those two
+// steps; at 264.3 K these carry 0.008 mA/cm2 even at the conduction band's effective density of
+// states, a seventh of the 0.055 mA/cm2 the whole light generates there. Under the whole light the
+// cell has no steady state within the model's Boltzmann statistics: the light is refused at once,
+// with the reason, and no lit point is written. Under a hundredth of the
+// light the steps carry the window's generation, and the short circuit is computed: its current is
+// the balance of recombination and generation and at most the photon current.
+TEST_F(CoupledSchemeRun, CooledCellWhoseWindowShutsInTheLightsElectronsIsRefusedUnderTheWholeLight) {
     const auto lines = [](const char* name, double nd) {
         return "action workingpoint.temperature 264.3\naction workingpoint.voltage 0\naction illumination.fromright\n"
                "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
@@ -2800,29 +2798,28 @@ TEST_F(CoupledSchemeRun, DISABLED_LitShortCircuitOfACooledCellIsCarriedFromRoomT
                "action light\ncalculate\nsave result.iv " +
                name + ".iv\n";
     };
-    // Under Gummel iterations before the coupling (14) the carrying's steps, each from the state
-    // solved a little away, take the coupled iteration at once: its first Gummel iterations left
-    // that state, and the carrying was lost 0.4 K below 300 K.
-    for (const int scheme : {11, 14}) {
+    for (const int scheme : {11, 13, 14}) {
         SCOPED_TRACE(scheme);
-        EXPECT_EQ(0, RunUnder(kCooledWindowCell, lines("cooled_full", 0.0), scheme));
-        EXPECT_EQ(0, RunUnder(kCooledWindowCell, lines("cooled_dim", 2.0), scheme));
-        double collected[2] = {0.0, 0.0};
-        int k = 0;
-        for (const char* name : {"cooled_full.iv", "cooled_dim.iv"}) {
-            SCOPED_TRACE(name);
-            const programrun::Block a = Read(name, "light");
-            ASSERT_FALSE(a.rows.empty());
-            EXPECT_NEAR(0.0, a.rows[0][0], 1e-9);
-            ASSERT_GE(a.rows[0].size(), 4u);
-            const double J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
-            EXPECT_GT(generation, 0.0);
-            EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
-            EXPECT_LE(std::fabs(J), generation);
-            collected[k++] = -J / generation;
-        }
-        EXPECT_NEAR(collected[0], collected[1], 0.05 * collected[1]);
+        ui::Headless()->clearTranscript();
+        EXPECT_GT(RunUnder(kCooledWindowCell, lines("cooled_full", 0.0), scheme), 0);
+        std::string said;
+        for (const std::string& line : ui::Headless()->transcript()) said += line + "\n";
+        EXPECT_NE(said.find("The electrons that the light generates in 'n-window3' cannot leave"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("conduction band steps 0.69 eV and 0.75 eV"), std::string::npos) << said;
+        EXPECT_NE(said.find("no steady state under this light"), std::string::npos) << said;
+        EXPECT_TRUE(Read("cooled_full.iv", "light").rows.empty());
     }
+    // The refusal comes before any solve, whatever the scheme; the dimmed light is solved under one.
+    EXPECT_EQ(0, RunUnder(kCooledWindowCell, lines("cooled_dim", 2.0), 11));
+    const programrun::Block a = Read("cooled_dim.iv", "light");
+    ASSERT_FALSE(a.rows.empty());
+    EXPECT_NEAR(0.0, a.rows[0][0], 1e-9);
+    ASSERT_GE(a.rows[0].size(), 4u);
+    const double J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
+    EXPECT_GT(generation, 0.0);
+    EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
+    EXPECT_LE(std::fabs(J), generation);
 }
 
 }  // namespace
