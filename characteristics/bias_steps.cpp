@@ -512,7 +512,8 @@ struct WalkRetries {
     const WalkSchemes schemes;
     int nextScheme = 1;  // the next of `schemes` to try
     const OtherEstimates otherEstimates;
-    int nextEstimate = 0;  // the next of `otherEstimates` to try
+    int nextEstimate = 0;        // the next of `otherEstimates` to try under the chosen scheme
+    int nextBranchEstimate = 0;  // and under the scheme the walk began with
     int estimate;          // the starting estimate of the walk's steps
     std::optional<SecondCarrierRuns> secondRuns;
     bool inEveryRun = false;  // whether `secondRuns` has no bound in a row
@@ -532,10 +533,8 @@ struct WalkRetries {
     bool halvedToALastTry = false;  // whether a sub-step of those tries converged only as a last try
     long failedWork = 0;            // the work of the sub-steps of those tries that failed
 
-    // The schemes the other estimates are tried under: the one the walk began with where a scheme of
-    // the other family carried the sweep's last walk (that scheme goes on carrying the branch), then
-    // the chosen one.
-    int EstimateSchemeCount() const { return schemes.scheme[0] != chosen ? 2 : 1; }
+    // Whether a scheme of the other family carried the sweep's last walk: the walk began under it.
+    bool BranchUnderOtherFamily() const { return schemes.scheme[0] != chosen; }
     long Work() const { return SolverWork() - workAtStart; }
     // The work counted against the bound: the walk's own, or that of the walks again from the branch
     // start where they share one (SchemeOfLastWalk::retryWorkFrom).
@@ -564,17 +563,18 @@ void TellRetriesGivenUp(const WalkRetries& retries, double V) {
 // iteration can stall on a negligible density behind a band step that the Gummel iterations carry.
 // Only a walk that would be cut gets here, so the walks that converge are unchanged; a point solved
 // so is checked like any other.
-// Where the other schemes fail as well, the walk is made once more from the starting estimates of
-// the other variants in turn: under the scheme it began with where a scheme of the other family
-// carried the sweep's last walk (a branch that one scheme carries goes on under it; its other
-// estimate is what the branch lacks, not the chosen scheme), then under the chosen scheme. The
-// estimate that moves every level with the bias in proportion to the distance from the left contact
-// also moves the holes of a region shut in behind a large valence-band step, whose level is tied to
-// the left contact's electrons by recombination; the hole iteration can then cycle for good between
-// two levels of the negligible holes in the depleted zone beyond the step. The estimates that move
-// the electron level alone leave them where they are. A walk of less than the smallest halved step
-// (a solve again at the same voltage) starts from the same state whichever the estimate and tries
-// none.
+// Where a scheme of the other family carried the sweep's last walk, the walk began under it, and
+// before the other schemes it is made again under that scheme from the starting estimates of the
+// other variants in turn: a branch that one scheme carries goes on under it, and what the branch
+// lacks at a point is more often another estimate than the chosen scheme that failed before it.
+// Where the other schemes fail as well, the walk is made once more under the chosen scheme from the
+// starting estimates of the other variants in turn. The estimate that moves every level with the
+// bias in proportion to the distance from the left contact also moves the holes of a region shut in
+// behind a large valence-band step, whose level is tied to the left contact's electrons by
+// recombination; the hole iteration can then cycle for good between two levels of the negligible
+// holes in the depleted zone beyond the step. The estimates that move the electron level alone leave
+// them where they are. A walk of less than the smallest halved step (a solve again at the same
+// voltage) starts from the same state whichever the estimate and tries none.
 // Where every estimate fails as well, the walk is made a last time under the chosen scheme from its
 // own estimate with second carrier runs: a minority boxed between band steps can make a carrier run
 // jump by its clamp to and fro over the level its recombination fixes, or throw a level that its rows
@@ -606,22 +606,25 @@ void ChosenSchemeOwnEstimate(WalkRetries& r) {
 }
 
 constexpr Retry kRetries[] = {
+    {LastTry::BranchSchemeOtherEstimate,
+     [](const WalkRetries& r, double V, double keptAt) {
+         return r.BranchUnderOtherFamily() && r.nextBranchEstimate < r.otherEstimates.count &&
+                std::fabs(V - keptAt) >= kSmallestHalvedStep;
+     },
+     [](WalkRetries& r) {
+         r.coupled.emplace(r.settings, r.schemes.scheme[0]);
+         r.estimate = r.otherEstimates.variant[r.nextBranchEstimate++];
+     }},
     {LastTry::OtherFamilyScheme,
      [](const WalkRetries& r, double, double) { return r.nextScheme < r.schemes.count; },
      [](WalkRetries& r) { r.coupled.emplace(r.settings, r.schemes.scheme[r.nextScheme++]); }},
     {LastTry::OtherStartingEstimate,
      [](const WalkRetries& r, double V, double keptAt) {
-         return r.nextEstimate < r.otherEstimates.count * r.EstimateSchemeCount() &&
-                std::fabs(V - keptAt) >= kSmallestHalvedStep;
+         return r.nextEstimate < r.otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
      },
      [](WalkRetries& r) {
-         const int scheme = r.nextEstimate < r.otherEstimates.count ? r.schemes.scheme[0] : r.chosen;
-         if (scheme == r.chosen)
-             r.coupled.reset();
-         else
-             r.coupled.emplace(r.settings, scheme);
-         r.estimate = r.otherEstimates.variant[r.nextEstimate % r.otherEstimates.count];
-         ++r.nextEstimate;
+         r.coupled.reset();  // the chosen scheme
+         r.estimate = r.otherEstimates.variant[r.nextEstimate++];
      }},
     {LastTry::SecondCarrierRuns,
      [](const WalkRetries& r, double, double) {

@@ -30,6 +30,7 @@ enum class LastTry : int {
     CoupledFromTheGummelSolution,
     EachCarrierClampedOnItsOwn,
     SolvedMoreFinely,
+    BranchSchemeOtherEstimate,
     OtherFamilyScheme,
     OtherStartingEstimate,
     SecondCarrierRuns,
@@ -77,14 +78,16 @@ inline constexpr LastTryStage kLastTries[] = {
     // The walk of volgende_iv_punt from the last state it kept, once its smallest sub-step failed
     // (or a sweep refused its end state); the settings a walk switched on stay with the walk and
     // with the sweep's next walks.
+    {LastTry::BranchSchemeOtherEstimate, LastTryScope::Walk, "another starting estimate under the branch's scheme",
+     "a scheme of the other family carried the sweep's last walk (the walk began under it): each estimate "
+     "variant other than the chosen one, for a walk of at least the smallest halved step",
+     "the walk made again under that scheme from that estimate"},
     {LastTry::OtherFamilyScheme, LastTryScope::Walk, "a scheme of the other family",
      "each scheme of LastResortSchemesFor(the chosen scheme) not tried yet",
      "the walk made again under that scheme"},
     {LastTry::OtherStartingEstimate, LastTryScope::Walk, "another starting estimate",
-     "each estimate variant other than the chosen one, for a walk of at least the smallest halved step; "
-     "where a scheme of the other family carried the sweep's last walk, each under that scheme, then each "
-     "under the chosen one",
-     "the walk made again under that scheme from that estimate"},
+     "each estimate variant other than the chosen one, for a walk of at least the smallest halved step",
+     "the walk made again under the chosen scheme from that estimate"},
     {LastTry::SecondCarrierRuns, LastTryScope::Walk, "second carrier runs",
      "a failed carrier run of the walk jumped to and fro over its level or threw a level",
      "the walk made again under the chosen scheme with a second run of such a carrier run"},

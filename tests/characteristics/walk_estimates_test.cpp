@@ -74,7 +74,7 @@ TEST_F(WalkEstimates, AreTriedUnderTheSchemeThatCarriedTheLastWalk) {
     }
     const auto index = [](LastTry t) { return static_cast<std::size_t>(t); };
     const std::array<long, kLastTryCount> after = RescueCounts();
-    EXPECT_EQ(1, after[index(LastTry::OtherStartingEstimate)] - before[index(LastTry::OtherStartingEstimate)]);
+    EXPECT_EQ(1, after[index(LastTry::BranchSchemeOtherEstimate)] - before[index(LastTry::BranchSchemeOtherEstimate)]);
     EXPECT_EQ(1, after[index(LastTry::OtherFamilyScheme)] - before[index(LastTry::OtherFamilyScheme)]);
     // The walks after 0.2 V start under the coupled scheme from the estimate that carried it: none fails.
     ASSERT_FALSE(failing.failed.empty());

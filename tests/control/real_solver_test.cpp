@@ -507,8 +507,9 @@ private:
 // tries, not at every point's (the 13 points past 0.45 V would cost at least 65 refused solves
 // otherwise). Where the remembered scheme fails in turn, the chosen one carries the walk and the
 // walks after it start under the chosen scheme again (the remembered one is refused at one walk's
-// tries, not at each of the 8 points past 0.55 V). The sweep is the diode's throughout: every
-// point holds continuity, Jsc is q G W, Voc the diode law's.
+// tries, its first try and its two other starting estimates, not at each of the 8 points past
+// 0.55 V). The sweep is the diode's throughout: every point holds continuity, Jsc is q G W, Voc the
+// diode law's.
 struct MemoryCase {
     const char* name;
     int chosen;
@@ -539,7 +540,7 @@ TEST_P(SchemeOfTheLastWalk, StartsTheNextWalks) {
     ExpectTheDiodesLitSweep(*pointer_naar_huidige, c.chosen);
 }
 
-// Under the Gummel scheme a walk tries 5 times (the step and its 4 halvings); under the fully
+// Under the Gummel scheme a try makes 5 solves (the step and its 4 halvings); under the fully
 // coupled scheme each try may add its own retries (Gummel iterations before the coupling, and on
 // the last one the coupled iteration after the Gummel iterations and with each carrier's own clamp).
 INSTANTIATE_TEST_SUITE_P(
@@ -547,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MemoryCase{"GummelStalls", 11, {{11, 0.45, 1e9}}, 14, {{11, 5}}},
         MemoryCase{
-            "GummelStallsThenTheOtherSchemeToo", 11, {{11, 0.45, 0.55}, {14, 0.55, 1e9}}, 11, {{11, 5}, {14, 5}}},
+            "GummelStallsThenTheOtherSchemeToo", 11, {{11, 0.45, 0.55}, {14, 0.55, 1e9}}, 11, {{11, 5}, {14, 15}}},
         MemoryCase{"CoupledStalls", 13, {{13, 0.45, 1e9}, {14, 0.45, 1e9}}, 11, {{13, 10}, {14, 10}}}),
     [](const ::testing::TestParamInfo<MemoryCase>& i) { return std::string(i.param.name); });
 
