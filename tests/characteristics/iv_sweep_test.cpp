@@ -31,6 +31,7 @@
 #include "solver/solved_state.h"
 #include "solver/solver_counters.h"
 #include "sweep_fixture.h"
+#include "tests/support/rescues_since.h"
 #include "ui/files.h"
 
 using sweeptest::ExpectVoltages;
@@ -676,16 +677,9 @@ public:
         int scheme;
     };
     std::vector<SchemeSolve> schemes;
-    // A solve that fails: counted and logged as one, its state marked failed.
-    int Fail(CalculationVariables& state) {
-        ++steadyCalls;
-        log.push_back({state.Va, Scale(state), false, true});
-        state.iter_all = -1;
-        return 0;
-    }
     // The diode's solve where `converges`, else a failed one.
     int SolveIf(bool converges, CalculationVariables& state) {
-        return converges ? FakeDiodeSolver::SteadyStateSolve(state) : Fail(state);
+        return converges ? FakeDiodeSolver::SteadyStateSolve(state) : FailedSolve(state);
     }
     int SteadyStateSolve(CalculationVariables& state) override {
         const int scheme = state.calcParas->convParas.couplingscheme;
@@ -700,12 +694,12 @@ public:
 
 class CoupledFailing : public IVSweep {
 protected:
-    // The sweep from 0 V in steps of 10 mV through `n` points under the fully coupled scheme, on
-    // `failing`.
-    int Sweep(CoupledFailingBelow& failing, int n) {
+    // The sweep from 0 V in steps of 10 mV through `n` points under `scheme` (the fully coupled one
+    // unless told), on `failing`.
+    int Sweep(CoupledFailingBelow& failing, int n, int scheme = 13) {
         installed.reset();
         const fakesolver::FakeDiodeSolver::Installed own(failing);
-        cv().calcParas->convParas.couplingscheme = 13;
+        cv().calcParas->convParas.couplingscheme = scheme;
         Request(0.0, 0.01 * (n - 1), n);
         return calciv(&cv(), actie, START_AT_FIRST_VOLTAGE);
     }
@@ -903,11 +897,17 @@ public:
                 if (std::fabs(state.psi[i] - psi[i]) > 1e-9 || std::fabs(state.EFp[i] - EFp[i]) > 1e-9) moved = true;
         if (moved) {
             failed.push_back(state.Va);
-            return Fail(state);
+            return FailedSolve(state);
         }
+        return SolveAndKeep(state);
+    }
+
+protected:
+    // The diode's solve, its state kept as the last one solved.
+    int SolveAndKeep(CalculationVariables& state) {
         const int r = FakeDiodeSolver::SteadyStateSolve(state);
-        psi.assign(state.psi.begin(), state.psi.begin() + N);
-        EFp.assign(state.EFp.begin(), state.EFp.begin() + N);
+        psi.assign(state.psi.begin(), state.psi.begin() + state.mesh.N);
+        EFp.assign(state.EFp.begin(), state.EFp.begin() + state.mesh.N);
         return r;
     }
 };
@@ -928,6 +928,41 @@ TEST_F(CoupledFailing, TheSweepStartsFromTheEstimateThatCarriedItsLastWalk) {
     std::sort(walks.begin(), walks.end());
     walks.erase(std::unique(walks.begin(), walks.end()), walks.end());
     EXPECT_EQ(1u, walks.size()) << failing.failed.size();
+}
+
+// A fake on which, from `coupledFrom` on, only the fully coupled scheme converges, and from
+// `electronsFrom` on only from the estimate that moves the electron level alone, as above.
+class CoupledThenOnlyElectronShift : public OnlyElectronShiftConverges {
+public:
+    double coupledFrom = 0.1, electronsFrom = 0.2;
+    int SteadyStateSolve(CalculationVariables& state) override {
+        if (state.Va >= coupledFrom - 1e-9 && state.calcParas->convParas.couplingscheme != 13) {
+            failed.push_back(state.Va);
+            return FailedSolve(state);
+        }
+        if (state.Va >= electronsFrom - 1e-9) return OnlyElectronShiftConverges::SteadyStateSolve(state);
+        return SolveAndKeep(state);
+    }
+};
+
+// Under the Gummel scheme, the fully coupled one (of the other family) carries the sweep from 0.1 V
+// on, and from 0.2 V on only from the estimate that moves the electron level alone. The walk to
+// 0.2 V starts under the coupled scheme that carried the walk before it; where the other estimates
+// were tried under the chosen scheme only, no try had both, and the sweep was cut there.
+TEST_F(CoupledFailing, OtherEstimatesAreTriedUnderTheSchemeThatCarriedTheLastWalk) {
+    const int chosen = versieschatting;
+    versieschatting = 0;
+    CoupledThenOnlyElectronShift failing;
+    const testsupport::RescuesSince rescues;
+    const int result = Sweep(failing, 31, 11);
+    versieschatting = chosen;
+    ASSERT_EQ(1, result);
+    ExpectTheDiode(failing, 31);
+    EXPECT_EQ(1, rescues(LastTry::BranchSchemeOtherEstimate));
+    EXPECT_EQ(1, rescues(LastTry::OtherFamilyScheme));
+    // The walks after 0.2 V start under the coupled scheme from the estimate that carried it: none fails.
+    ASSERT_FALSE(failing.failed.empty());
+    EXPECT_NEAR(0.2, *std::max_element(failing.failed.begin(), failing.failed.end()), 1e-9);
 }
 
 // A fake on which the coupled iteration fails and the Gummel iterations before the coupling fail as

@@ -23,6 +23,7 @@
 #include "solver/potential_damping.h"
 #include "tests/characteristics/iv_expect.h"
 #include "tests/control/calculation_fixture.h"
+#include "tests/support/rescues_since.h"
 
 namespace {
 
@@ -498,17 +499,7 @@ TEST_F(CalculationTest, CVRequestIsCalculatedAfterTheIVSweep) {
     for (std::size_t k = 1; k < r.iv_as.size(); ++k) EXPECT_LT(r.iv_as[k - 1], r.iv_as[k]);
 }
 
-// The tries that each stage of the last tries rescued since it was made.
-class RescuesSince {
-public:
-    long operator()(LastTry t) const {
-        const auto i = static_cast<std::size_t>(t);
-        return RescueCounts()[i] - before_[i];
-    }
-
-private:
-    std::array<long, kLastTryCount> before_ = RescueCounts();
-};
+using testsupport::RescuesSince;
 
 }  // namespace
 

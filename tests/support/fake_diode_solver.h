@@ -80,6 +80,15 @@ public:
         return 0;
     }
 
+    // A solve that fails, for fakes that decide their own failures: counted and logged as one, its
+    // state marked failed.
+    int FailedSolve(CalculationVariables& cv) {
+        ++steadyCalls;
+        log.push_back({cv.Va, Scale(cv), false, true});
+        cv.iter_all = -1;
+        return 0;
+    }
+
     int SteadyStateSolve(CalculationVariables& cv) override {
         const int call = steadyCalls++;
         log.push_back({cv.Va, Scale(cv), false, false});
