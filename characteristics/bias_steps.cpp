@@ -814,6 +814,57 @@ void volgende_iv_punt(CalculationVariables* state, double V1, double V2, int n) 
     RememberWalk(retries);
 }
 
+namespace {
+
+// The tolerances of the convergence settings made `f` times finer while it lives.
+class FinerTolerances {
+public:
+    FinerTolerances(ConvergenceParameters& s, double f)
+        : s_(s), psi_(s.termination_psi), Fn_(s.termination_Fn), Fp_(s.termination_Fp),
+          Jabs_(s.termination_J_abs), Jrel_(s.termination_J_rel) {
+        s.termination_psi = f * psi_;
+        s.termination_Fn = f * Fn_;
+        s.termination_Fp = f * Fp_;
+        s.termination_J_abs = f * Jabs_;
+        s.termination_J_rel = f * Jrel_;
+    }
+    ~FinerTolerances() {
+        s_.termination_psi = psi_;
+        s_.termination_Fn = Fn_;
+        s_.termination_Fp = Fp_;
+        s_.termination_J_abs = Jabs_;
+        s_.termination_J_rel = Jrel_;
+    }
+    FinerTolerances(const FinerTolerances&) = delete;
+    FinerTolerances& operator=(const FinerTolerances&) = delete;
+
+private:
+    ConvergenceParameters& s_;
+    const double psi_, Fn_, Fp_, Jabs_, Jrel_;
+};
+
+constexpr std::array<double, 4> kFiner = {1e-2, 1e-4, 1e-6, 1e-8};
+
+// The solves of SolveMoreFinely in turn, each with `solve` from the state the last one left, until
+// one fails or the state agrees with the balance of its own terms.
+enum class FinerSolves { Failed, Converged, Consistent };
+template <class Solve>
+FinerSolves SolvedFinelyBy(CalculationVariables& cv, Solve solve) {
+    for (const double f : kFiner) {
+        int r = 0;
+        {
+            const FinerTolerances finer(cv.calcParas->convParas, f);
+            r = solve();
+        }
+        if (Failed(cv, r)) return FinerSolves::Failed;
+        RefreshSolvedStateTerms(&cv);
+        if (ConsistentState(cv)) return FinerSolves::Consistent;
+    }
+    return FinerSolves::Converged;
+}
+
+}  // namespace
+
 bool SolveMoreFinely(CalculationVariables* state) {
     CalculationVariables& cv = *state;
     // A state that stopped on changes of a thousandth of kT holds its recombination to about a
@@ -821,29 +872,33 @@ bool SolveMoreFinely(CalculationVariables* state) {
     // whose carriers recombine where they are generated) that is tens of percent of its current.
     // The tolerances are made finer in steps of a hundred, each solve starting from the last, until
     // the state agrees with the balance of its own terms.
-    constexpr std::array<double, 4> kFiner = {1e-2, 1e-4, 1e-6, 1e-8};
+    // Under a Gummel scheme the fully coupled iteration makes these solves first: a state that the
+    // Gummel loop left with its sub-iterations still (each step below its tolerance) but its current
+    // not yet uniform is most often one whose region creeps by a shift that each outer iteration
+    // makes smaller, which finer Gummel tolerances follow over their whole limit of outer iterations
+    // (and the search along a drifting region after it), while the coupled iteration, which moves
+    // the carriers and the potential at once, takes the last step in a few. Where it fails, or ends
+    // on a state that still disagrees, the state is put back and solved under the scheme as it stands.
     ConvergenceParameters& s = cv.calcParas->convParas;
-    const double psi = s.termination_psi, Fn = s.termination_Fn, Fp = s.termination_Fp;
-    const double Jabs = s.termination_J_abs, Jrel = s.termination_J_rel;
-    int r = 0;
-    for (const double f : kFiner) {
-        s.termination_psi = f * psi;
-        s.termination_Fn = f * Fn;
-        s.termination_Fp = f * Fp;
-        s.termination_J_abs = f * Jabs;
-        s.termination_J_rel = f * Jrel;
-        r = SteadyStateSolve(cv, true, true);
-        s.termination_psi = psi;
-        s.termination_Fn = Fn;
-        s.termination_Fp = Fp;
-        s.termination_J_abs = Jabs;
-        s.termination_J_rel = Jrel;
-        if (Failed(cv, r)) break;
-        RefreshSolvedStateTerms(&cv);
-        if (ConsistentState(cv)) break;
+    if (s.couplingscheme != kFullyCoupled) {
+        const KeptSolution& refused = Keep(cv, KEPT_SOLVE);
+        FinerSolves coupled = FinerSolves::Failed;
+        {
+            const CouplingSchemeFor scheme(s, kFullyCoupled);
+            coupled = SolvedFinelyBy(cv, [&] { return dc_Gummel_iteration_all(cv); });
+        }
+        if (coupled == FinerSolves::Consistent) {
+            CONVERGENTIEFALING = 0;
+            return true;
+        }
+        if (!GoBack(cv, refused)) {
+            CONVERGENTIEFALING = 1;
+            return false;
+        }
     }
-    CONVERGENTIEFALING = Failed(cv, r) ? 1 : 0;
-    return CONVERGENTIEFALING == 0;
+    const bool solved = SolvedFinelyBy(cv, [&] { return SteadyStateSolve(cv, true, true); }) != FinerSolves::Failed;
+    CONVERGENTIEFALING = solved ? 0 : 1;
+    return solved;
 }
 
 namespace {

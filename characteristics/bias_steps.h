@@ -154,8 +154,10 @@ private:
 // iterations count as converged (potential, quasi-Fermi levels and current) a hundred times finer,
 // and again from that state 1e4, 1e6 and 1e8 times finer until the state's current agrees with the
 // balance of its own terms (its terms refreshed): for a state whose current misses that balance
-// because the iteration stopped on changes too coarse for its current. True when the solves made
-// converge (whether or not the last one agrees); CONVERGENTIEFALING tells it as well.
+// because the iteration stopped on changes too coarse for its current. Under a Gummel scheme (11,
+// 14) the fully coupled iteration makes these solves first; where one of them fails or the last
+// still disagrees, the state is put back and they are made under the scheme as it stands. True when
+// the solves made converge (whether or not the last one agrees); CONVERGENTIEFALING tells it as well.
 bool SolveMoreFinely(CalculationVariables* cv);
 
 // A converged state whose current disagrees with the balance of its own terms is no solution: it is

@@ -74,7 +74,8 @@ inline constexpr LastTryStage kLastTries[] = {
     // A converged state that a sweep would refuse.
     {LastTry::SolvedMoreFinely, LastTryScope::State, "the state solved more finely",
      "a converged state's current disagrees with the balance of its own terms",
-     "the state solved again from itself with tolerances 1e2, 1e4, 1e6, 1e8 times finer"},
+     "the state solved again from itself with tolerances 1e2, 1e4, 1e6, 1e8 times finer: under a Gummel "
+     "scheme by the fully coupled iteration first, then (where that fails) under the scheme as it stands"},
     // The walk of volgende_iv_punt from the last state it kept, once its smallest sub-step failed
     // (or a sweep refused its end state); the settings a walk switched on stay with the walk and
     // with the sweep's next walks.

@@ -17,7 +17,10 @@
 #include "model/calculation_variables.h"
 #include "model/diagnostics.h"
 #include "model/panels.h"
+#include "solver/current_extraction.h"
+#include "solver/outer_iteration.h"
 #include "solver/reference_densities.h"
+#include "solver/solved_state.h"
 #include "solver/solver_counters.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/fake_diode_solver.h"
@@ -437,6 +440,108 @@ TEST_F(Stepping, VariantOneMovesTheElectronLevelBySignRule) {
     EXPECT_EQ(cv.EFp[7], EFp[7]);
     EXPECT_EQ(cv.psi[7], psi[7]);
     versieschatting = 0;
+}
+
+// A state solved once more with finer tolerances (SolveMoreFinely): under a Gummel scheme the fully
+// coupled iteration solves it first, from the state itself; where that fails, the state is put back
+// as it was and solved under the scheme as it stands. A fake that records each solve's scheme, its
+// potential tolerance and the potential it starts from, and that fails under the schemes it is told
+// to after moving the potential (as a failed solve leaves it).
+class SchemeRecordingSolver : public fakesolver::FakeDiodeSolver {
+public:
+    struct Call {
+        int scheme;
+        double tolerance, psi;
+    };
+    std::vector<Call> calls;
+    std::vector<int> failingSchemes;
+    int node = 0;
+
+    int SteadyStateSolve(CalculationVariables& cv) override {
+        const int scheme = cv.calcParas->convParas.couplingscheme;
+        calls.push_back({scheme, cv.calcParas->convParas.termination_psi, cv.psi[node]});
+        if (std::find(failingSchemes.begin(), failingSchemes.end(), scheme) == failingSchemes.end())
+            return FakeDiodeSolver::SteadyStateSolve(cv);
+        cv.psi[node] += 1.0;
+        return FailedSolve(cv);
+    }
+};
+
+struct FinerSolveCase {
+    const char* name;
+    int chosen;
+    std::vector<int> failing;
+    std::vector<int> expected;  // the schemes of the solves in their order
+    bool solved;
+};
+
+std::ostream& operator<<(std::ostream& os, const FinerSolveCase& c) { return os << c.name; }
+
+class SolvingMoreFinely : public ::testing::TestWithParam<FinerSolveCase> {};
+
+TEST_P(SolvingMoreFinely, UnderAGummelSchemeTheCoupledIterationSolvesFirst) {
+    const FinerSolveCase& c = GetParam();
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    CalculationVariables& cv = *dev->cv;
+    ConvergenceParameters& s = cv.calcParas->convParas;
+    s.couplingscheme = c.chosen;
+    const double tolerance = s.termination_psi;
+    SchemeRecordingSolver fake;
+    fake.failingSchemes = c.failing;
+    fake.node = cv.mesh.N / 2;
+    const double psi = cv.psi[fake.node];
+    fakesolver::FakeDiodeSolver::Installed installed(fake);
+
+    EXPECT_EQ(c.solved, SolveMoreFinely(&cv));
+    EXPECT_EQ(c.solved ? 0 : 1, CONVERGENTIEFALING);
+    std::vector<int> schemes;
+    for (const SchemeRecordingSolver::Call& call : fake.calls) {
+        schemes.push_back(call.scheme);
+        // Every solve a hundred times finer than the settings (each the first of its scheme), from
+        // the state as it was: the failed coupled solve's potential is put back.
+        EXPECT_DOUBLE_EQ(1e-2 * tolerance, call.tolerance);
+        EXPECT_EQ(psi, call.psi);
+    }
+    EXPECT_EQ(c.expected, schemes);
+    EXPECT_EQ(c.chosen, s.couplingscheme);
+    EXPECT_EQ(tolerance, s.termination_psi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SolvingMoreFinely,
+    ::testing::Values(FinerSolveCase{"GummelCoupledSolves", kGummel, {}, {kFullyCoupled}, true},
+                      FinerSolveCase{"GummelCoupledFails", kGummel, {kFullyCoupled}, {kFullyCoupled, kGummel}, true},
+                      FinerSolveCase{"GummelBothFail", kGummel, {kFullyCoupled, kGummel}, {kFullyCoupled, kGummel}, false},
+                      FinerSolveCase{"SwitchingCoupledFails", kGummelThenCoupled, {kFullyCoupled},
+                                     {kFullyCoupled, kGummelThenCoupled}, true},
+                      FinerSolveCase{"CoupledAlone", kFullyCoupled, {}, {kFullyCoupled}, true}),
+    [](const ::testing::TestParamInfo<FinerSolveCase>& i) { return std::string(i.param.name); });
+
+// On the real solver: a state the Gummel scheme solved is solved more finely by the coupled
+// iteration alone (no Gummel step), to a state whose current is the Gummel one within the tolerance
+// at which the plain iterations stop.
+TEST(SolvingMoreFinelyReal, AGummelStateIsSolvedByTheCoupledIteration) {
+    std::unique_ptr<Device> dev = JunctionInEquilibrium(1e-16);
+    ASSERT_NE(dev, nullptr);
+    versieschatting = 0;
+    CalculationVariables& cv = *dev->cv;
+    cv.calcParas->convParas.couplingscheme = kGummel;
+    volgende_iv_punt(&cv, 0.0, 0.3, 4);
+    ASSERT_EQ(CONVERGENTIEFALING, 0);
+    RefreshSolvedStateTerms(&cv);
+    extraheer_stroom(&cv, -2);
+    const double gummel = cv.J_median;
+    ASSERT_GT(gummel, 0.0);
+    const SolverCounters before = solverCounters;
+    ASSERT_TRUE(SolveMoreFinely(&cv));
+    EXPECT_EQ(before.gummelSteps, solverCounters.gummelSteps);
+    EXPECT_GT(solverCounters.newtonSteps, before.newtonSteps);
+    EXPECT_EQ(kGummel, cv.calcParas->convParas.couplingscheme);
+    RefreshSolvedStateTerms(&cv);
+    extraheer_stroom(&cv, -2);
+    EXPECT_EQ(1, SolvedStateIsConsistent(cv));
+    EXPECT_NEAR(gummel, cv.J_median, 1e-3 * gummel);
 }
 
 }  // namespace
