@@ -60,6 +60,18 @@ constexpr int kCycleReversals = 20;
 // second runs.
 constexpr int kEndlessReversals = 10 * kCycleReversals;
 
+// Reversals in a row after which such a run ends already where, failed, it is made again as a second
+// run (see SecondCarrierRuns) and its last kCycleReversals steps each jumped by the whole clamp: a
+// jump over a root that the unclamped step overshoots every time, which the further steps of the
+// run only repeat (such runs were seen jumping so to their 200th reversal, each ending at it), and
+// which the second run, halving its steps at each reversal, closes in on. A run whose swing lies
+// below the clamp may be shrinking slowly (one closed in on its root after 169 reversals in a row),
+// and a run that is not made again keeps every step up to kEndlessReversals.
+constexpr int kSteadyCycleReversals = 2 * kCycleReversals;
+// The share by which a step's largest change may fall short of the clamp and count as clamped: the
+// rounding of the scaling that brings it to the clamp.
+constexpr double kClampShare = 1e-9;
+
 // Second runs of a carrier made one after the other, without a first run of it that converged in
 // between, beyond which a failed run is not made again: where the outer iteration keeps bringing the
 // carrier back to a state its first run cannot solve, the second runs do not carry the state, and the
@@ -105,9 +117,10 @@ ReversalWindow reversalWindow;  // of the last run
 // node, the largest level change of the step before. With `bracketing`, a step that reverses it
 // halves the level steps that follow, and a step in the same direction lets them grow again by half
 // up to the full step: where the clamped Newton steps jump to and fro over a root, the level closes
-// in on it as a bisection does.
+// in on it as a bisection does. `madeAgain`: whether the run, failed with a cycle, is made again so
+// (it then ends on a jump by the clamp sooner, kSteadyCycleReversals).
 int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparseCount, int* reversals,
-                     bool bracketing) {
+                     bool bracketing, bool madeAgain) {
     const ConvergenceParameters& s = cv.calcParas->convParas;
     const bool electrons = kind == KIND_ELECTRONS;
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
@@ -138,6 +151,7 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
     const auto& level = electrons ? cv.EFn : cv.EFp;
     int lastNode = -1;
     double lastChange = 0.0, scale = 1.0;
+    int clampedReversals = 0;  // the last steps in a row that reversed by the whole clamp
     *reversals = 0;
     reversalWindow.Clear();
     for (;;) {
@@ -178,6 +192,8 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
             LargestChange(level.data(), before.data(), N, node, largest);
             const bool reversed = lastNode >= 0 && (level[lastNode] - before[lastNode]) * lastChange < 0.0;
             *reversals = reversed ? *reversals + 1 : 0;
+            const bool clamped = std::fabs(largest) >= (1.0 - kClampShare) * ClampOfIteration(s, k, kind);
+            clampedReversals = reversed && clamped ? clampedReversals + 1 : 0;
             reversalWindow.Record(reversed);
             if (bracketing) scale = reversed ? 0.5 * scale : std::min(1.0, 1.5 * scale);
             lastNode = node;
@@ -186,7 +202,10 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
         if (c == 0) break;
         ++k;
         // A cycle that does not end: the rest of the steps would only repeat it.
-        if (!bracketing && *reversals >= kEndlessReversals && failureMode != 3 && failureMode != 4) k = K + 1;
+        const bool steadyCycle =
+            madeAgain && *reversals >= kSteadyCycleReversals && clampedReversals >= kCycleReversals;
+        if (!bracketing && (*reversals >= kEndlessReversals || steadyCycle) && failureMode != 3 && failureMode != 4)
+            k = K + 1;
         const double change = electrons ? cv.max_dEFn : cv.max_dEFp;
         if (StoredCarrierFormAllowed() && !StoredCarrierForm(electrons) &&
             Cycling(recent, change, ClampOfIteration(s, k - 1, kind))) {
@@ -237,16 +256,16 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
     std::copy_n(ef.begin(), N, level.begin());
     const int iterAll = cv.iter_all;
     ClearUndeterminedLevelSeen();
-    int S = 0, reversals = 0;
-    const int result = CarrierNewtonRun(cv, kind, steps, &S, &reversals, false);
-    const bool undetermined = UndeterminedLevelSeen(),
-               cycle = reversals >= kCycleReversals || (result != 0 && reversalWindow.Marks());
     static std::array<int, 2> inARow{};
     int& secondRuns = inARow[electrons ? 0 : 1];
+    const bool bounded = secondRuns >= kSecondRunsInARow && !secondRunsInEveryRun;
+    int S = 0, reversals = 0;
+    const int result = CarrierNewtonRun(cv, kind, steps, &S, &reversals, false, secondRunsAllowed && !bounded);
+    const bool undetermined = UndeterminedLevelSeen(),
+               cycle = reversals >= kCycleReversals || (result != 0 && reversalWindow.Marks());
     if (result == 0) secondRuns = 0;
     const bool marked = result != 0 && (undetermined || cycle);
     if (marked) ++markedFailures;
-    const bool bounded = secondRuns >= kSecondRunsInARow && !secondRunsInEveryRun;
     if (marked && secondRunsAllowed && cv.mesh.N == N && bounded) ++refusedInARow;
     if (!marked || !secondRunsAllowed || cv.mesh.N != N || bounded) {
         ReportStepLimit(cv, kind, S);
@@ -266,7 +285,7 @@ int dc_Gummel_iteration_u_or_v(CalculationVariables& cv, int kind, int* steps) {
     ++secondRuns;
     SetSmallerUpdateForUndeterminedLevel(undetermined);
     int more = 0;
-    const int again = CarrierNewtonRun(cv, kind, &more, &S, &reversals, cycle);
+    const int again = CarrierNewtonRun(cv, kind, &more, &S, &reversals, cycle, false);
     SetSmallerUpdateForUndeterminedLevel(false);
     if (steps != nullptr) *steps += more;
     ReportStepLimit(cv, kind, S);

@@ -201,6 +201,48 @@ TEST_F(CarrierIteration, EndlessCycleEndsLongBeforeTheLimit) {
     EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);  // the count in a row ends here
 }
 
+// A run made with three times the Newton step overshoots by twice what it was short, until its
+// steps are held to the clamp: it then jumps to and fro over the level by the whole clamp. Where it
+// is made again when it fails (second carrier runs), it ends once it has reversed twice
+// kCycleReversals steps in a row, its last kCycleReversals by the whole clamp, and the second run
+// closes in on the level a plain run solves; a run that is not made again keeps its steps up to
+// kEndlessReversals (200) reversals. A swing below the clamp that shrinks slowly (1.9 times the
+// Newton step) reverses more than twice kCycleReversals steps in a row as well, and its run closes in
+// on that level itself, made again or not.
+TEST_F(CarrierIteration, OnlyAJumpByTheClampOfARunMadeAgainEndsEarly) {
+    CalculationVariables& cv = *dev->cv;
+    ConvergenceParameters& s = dev->calc->convParas;
+    const int N = cv.mesh.N;
+    KeepTheEntry();
+    s.maxiter_p = 1000;
+    ASSERT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);
+    const std::vector<double> solved(cv.EFp.begin(), cv.EFp.begin() + N);
+    const auto stepsOfRun = [&](double damping, int expected) {
+        s.damping_p = damping;
+        BackToEntry();
+        const long before = solverCounters.gummelSteps;
+        EXPECT_EQ(expected, dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr)) << damping;
+        return solverCounters.gummelSteps - before;
+    };
+
+    EXPECT_GE(stepsOfRun(3.0, -1), 200) << "not made again: every step up to 200 reversals";
+    const long marked = MarkedCarrierRunFailures();
+    {
+        const SecondCarrierRuns made;
+        const long jumping = stepsOfRun(3.0, 0);
+        EXPECT_LT(jumping, 200) << "the first run's 40 reversals and the second run";
+        EXPECT_LT(LargestHoleLevelDistance(solved), 10 * s.termination_Fp);
+        EXPECT_EQ(marked + 1, MarkedCarrierRunFailures());
+        const long shrinking = stepsOfRun(1.9, 0);
+        EXPECT_EQ(marked + 1, MarkedCarrierRunFailures()) << "the shrinking swing's run converged itself";
+        EXPECT_LT(LargestHoleLevelDistance(solved), 10 * s.termination_Fp);
+        EXPECT_GT(shrinking, 2 * 20) << "more than twice kCycleReversals steps";
+    }
+    s.damping_p = 1.0;
+    BackToEntry();
+    EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);  // the count in a row ends here
+}
+
 // The last try of a solve (second carrier runs allowed) may search a drifting region at the outer
 // limit, but a solve it cannot carry stays failed, with the levels the plain solve ends on: no trial
 // state is left behind and nothing is taken that the solve's own tests have not passed.
