@@ -45,6 +45,15 @@ protected:
         std::copy(entryEFp.begin(), entryEFp.end(), cv.EFp.begin());
         cv.iter_all = 5;
     }
+    // Keeps the entry and returns the hole levels that a plain run from it solves under a limit of
+    // `limit` steps.
+    std::vector<double> PlainHoleLevels(int limit) {
+        CalculationVariables& cv = *dev->cv;
+        KeepTheEntry();
+        dev->calc->convParas.maxiter_p = limit;
+        EXPECT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);
+        return {cv.EFp.begin(), cv.EFp.begin() + cv.mesh.N};
+    }
     // The largest distance of the hole levels from those of `solved`, kT.
     double LargestHoleLevelDistance(const std::vector<double>& solved) const {
         double largest = 0.0;
@@ -175,11 +184,7 @@ TEST_F(CarrierIteration, FailedRunsWithACycleAreMadeAgainWithinTheirBound) {
 TEST_F(CarrierIteration, EndlessCycleEndsLongBeforeTheLimit) {
     CalculationVariables& cv = *dev->cv;
     ConvergenceParameters& s = dev->calc->convParas;
-    const int N = cv.mesh.N;
-    KeepTheEntry();
-    s.maxiter_p = 1000;
-    ASSERT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);
-    const std::vector<double> solved(cv.EFp.begin(), cv.EFp.begin() + N);
+    const std::vector<double> solved = PlainHoleLevels(1000);
 
     s.damping_p = 2.0;
     BackToEntry();
@@ -212,11 +217,7 @@ TEST_F(CarrierIteration, EndlessCycleEndsLongBeforeTheLimit) {
 TEST_F(CarrierIteration, OnlyAJumpByTheClampOfARunMadeAgainEndsEarly) {
     CalculationVariables& cv = *dev->cv;
     ConvergenceParameters& s = dev->calc->convParas;
-    const int N = cv.mesh.N;
-    KeepTheEntry();
-    s.maxiter_p = 1000;
-    ASSERT_EQ(dc_Gummel_iteration_u_or_v(cv, KIND_HOLES, nullptr), 0);
-    const std::vector<double> solved(cv.EFp.begin(), cv.EFp.begin() + N);
+    const std::vector<double> solved = PlainHoleLevels(1000);
     const auto stepsOfRun = [&](double damping, int expected) {
         s.damping_p = damping;
         BackToEntry();
