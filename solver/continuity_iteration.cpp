@@ -151,7 +151,7 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
     const auto& level = electrons ? cv.EFn : cv.EFp;
     int lastNode = -1;
     double lastChange = 0.0, scale = 1.0;
-    int clampedReversals = 0;  // the last steps in a row that reversed by the whole clamp
+    int clampedReversals = 0;  // the last steps in a row that reversed by the whole clamp (where madeAgain)
     *reversals = 0;
     reversalWindow.Clear();
     for (;;) {
@@ -192,8 +192,10 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
             LargestChange(level.data(), before.data(), N, node, largest);
             const bool reversed = lastNode >= 0 && (level[lastNode] - before[lastNode]) * lastChange < 0.0;
             *reversals = reversed ? *reversals + 1 : 0;
-            const bool clamped = std::fabs(largest) >= (1.0 - kClampShare) * ClampOfIteration(s, k, kind);
-            clampedReversals = reversed && clamped ? clampedReversals + 1 : 0;
+            // Counted only where it can end the run, to keep the clamp out of every other step.
+            const bool clamped =
+                madeAgain && reversed && std::fabs(largest) >= (1.0 - kClampShare) * ClampOfIteration(s, k, kind);
+            clampedReversals = clamped ? clampedReversals + 1 : 0;
             reversalWindow.Record(reversed);
             if (bracketing) scale = reversed ? 0.5 * scale : std::min(1.0, 1.5 * scale);
             lastNode = node;
@@ -202,8 +204,7 @@ int CarrierNewtonRun(CalculationVariables& cv, int kind, int* steps, int* sparse
         if (c == 0) break;
         ++k;
         // A cycle that does not end: the rest of the steps would only repeat it.
-        const bool steadyCycle =
-            madeAgain && *reversals >= kSteadyCycleReversals && clampedReversals >= kCycleReversals;
+        const bool steadyCycle = *reversals >= kSteadyCycleReversals && clampedReversals >= kCycleReversals;
         if (!bracketing && (*reversals >= kEndlessReversals || steadyCycle) && failureMode != 3 && failureMode != 4)
             k = K + 1;
         const double change = electrons ? cv.max_dEFn : cv.max_dEFp;
