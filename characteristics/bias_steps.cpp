@@ -357,6 +357,23 @@ void SchemeOfLastWalk::GummelFirst::FailedFirst() {
 long SolverWork() { return solverCounters.newtonSteps + solverCounters.gummelSteps; }
 
 SchemeOfLastWalk::SchemeOfLastWalk() : outer_(rememberedScheme) { rememberedScheme = this; }
+void SchemeOfLastWalk::Forget() { Recall(Memory{}); }
+SchemeOfLastWalk::Memory SchemeOfLastWalk::Remembered() const {
+    return {gummelFirst,          ownClampsFirst,        scheme,        estimate,         secondRuns,
+            secondRunsInEveryRun, negligibleCurrentStop, startHalvings, failedLongerStep, walkedShorter};
+}
+void SchemeOfLastWalk::Recall(const Memory& m) {
+    gummelFirst = m.gummelFirst;
+    ownClampsFirst = m.ownClampsFirst;
+    scheme = m.scheme;
+    estimate = m.estimate;
+    secondRuns = m.secondRuns;
+    secondRunsInEveryRun = m.secondRunsInEveryRun;
+    negligibleCurrentStop = m.negligibleCurrentStop;
+    startHalvings = m.startHalvings;
+    failedLongerStep = m.failedLongerStep;
+    walkedShorter = m.walkedShorter;
+}
 SchemeOfLastWalk::~SchemeOfLastWalk() { rememberedScheme = outer_; }
 
 int onder_belichting(CalculationVariables* state) {
@@ -540,6 +557,9 @@ struct WalkRetries {
     // start where they share one (SchemeOfLastWalk::retryWorkFrom).
     long BudgetWork() const { return SolverWork() - budgetFrom; }
     bool OverBudget() const { return BudgetWork() > budget; }
+    // Whether its retries give way to the walks again from the branch start (giveWayAfter).
+    const long giveWayAfter = rememberedScheme != nullptr ? rememberedScheme->giveWayAfter : -1;
+    bool GiveWay() const { return giveWayAfter >= 0 && Work() > giveWayAfter; }
 };
 
 // Tells the program (the status line at the desktop, the log without windows) what a walk to V
@@ -553,6 +573,18 @@ void TellRetry(const std::string& what, double V) {
 void TellRetriesGivenUp(const WalkRetries& retries, double V) {
     TellRetry(
         ui::Format("retries given up after %i Newton steps (the bound: %i)", retries.BudgetWork(), retries.budget), V);
+}
+
+// The walk's retries give way (WalkRetries::GiveWay): the walk goes back to the state it kept, at
+// `keptAt`, and says so to its sweep. False: the walk ends failed.
+bool GiveWay(CalculationVariables& cv, const WalkRetries& retries, const KeptSolution& kept, double keptAt, double V) {
+    if (!GoBack(cv, kept)) return false;
+    FormBernoulliValuesBehind(cv);
+    rememberedScheme->setAside = {true, keptAt, retries.Work()};
+    TellRetry(
+        ui::Format("retries set aside after %i Newton steps for the walk again from the branch start", retries.Work()),
+        V);
+    return false;
 }
 
 // A walk that would be cut goes on from the last state it kept under the schemes of the other
@@ -699,6 +731,7 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
             TellRetriesGivenUp(retries, V);
             return false;
         }
+        if (wentBack && retries.GiveWay()) return GiveWay(cv, retries, *kept, keptAt, V);
         // The last try of a sub-step: the last halving, or a step that is not halved any more.
         const bool lastTry = halvings == kStepHalvings || std::fabs(to - from) < kSmallestHalvedStep;
         const bool coupledChosen = retries.chosen == kFullyCoupled && rememberedScheme != nullptr;
@@ -734,6 +767,7 @@ bool WalkToPoint(CalculationVariables& cv, WalkRetries& retries, double V, doubl
                 TellRetriesGivenUp(retries, V);
                 return false;
             }
+            if (retries.GiveWay()) return GiveWay(cv, retries, *kept, keptAt, V);
             if (!GoBack(cv, *kept)) return false;
             next->take(retries);
             ++retries.taken;

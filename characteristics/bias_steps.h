@@ -59,18 +59,7 @@ public:
     ~SchemeOfLastWalk();
     SchemeOfLastWalk(const SchemeOfLastWalk&) = delete;
     SchemeOfLastWalk& operator=(const SchemeOfLastWalk&) = delete;
-    void Forget() {
-        gummelFirst = GummelFirst{};
-        ownClampsFirst = GummelFirst{};
-        scheme = 0;
-        estimate = -1;
-        secondRuns = false;
-        secondRunsInEveryRun = false;
-        negligibleCurrentStop = false;
-        startHalvings = 0;
-        failedLongerStep = 0;
-        walkedShorter = 0;
-    }
+    void Forget();
 
     int scheme = 0;                           // 0: the chosen scheme
     int estimate = -1;                        // the starting estimate's variant; -1: the chosen one
@@ -85,6 +74,19 @@ public:
     // that every scheme lost set it to the work when the first of them began, so that they share
     // one bound. Kept by Forget; the sweep clears it.
     long retryWorkFrom = -1;
+    // Where set (not -1), a walk's retries give way once the walk has done this much work: the walk
+    // goes back to the last state it kept and fails, telling where (`setAside`). The sweep sets it
+    // to the work its branch has done so far, where a walk again from the branch start is left: a
+    // walk again costs about that, and it can carry a point that many retries from the last point
+    // fail to. Kept by Forget; the sweep clears it.
+    long giveWayAfter = -1;
+    // A walk whose retries gave way: the voltage of the state it went back to, and its work.
+    struct SetAside {
+        bool made = false;
+        double from = 0.0;
+        long work = 0;
+    };
+    SetAside setAside;
     // The halvings of the sweep's step that the branch's walks start from. A walk whose sub-step
     // failed and whose halves converged makes the next walks start from the step that converged (at
     // most kStepHalvings - 1 halvings of the four a walk has, so that it can still halve; not the
@@ -145,6 +147,18 @@ public:
     // sweep whose every sub-step is carried so would otherwise halve each step down to its smallest
     // and fail three other tries at each of those sub-steps first.
     GummelFirst ownClampsFirst;
+
+    // What Forget clears, as a whole: a sweep that sets a walk's retries aside for the walks again
+    // from the branch start puts it back where those fail.
+    struct Memory {
+        GummelFirst gummelFirst, ownClampsFirst;
+        int scheme = 0, estimate = -1;
+        bool secondRuns = false, secondRunsInEveryRun = false, negligibleCurrentStop = false;
+        int startHalvings = 0;
+        long failedLongerStep = 0, walkedShorter = 0;
+    };
+    Memory Remembered() const;
+    void Recall(const Memory& m);
 
 private:
     SchemeOfLastWalk* outer_;

@@ -28,6 +28,7 @@
 #include "solver/outer_iteration.h"
 #include "solver/solve_hook.h"
 #include "solver/solved_state.h"
+#include "solver/solver_state.h"
 #include "ui/format.h"
 #include "ui/ui.h"
 
@@ -231,6 +232,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
     const CalculationVariables* stored = startCode == START_FROM_SHORT_CIRCUIT ? &kortsluitcv : &werkpuntcv;
     // Where the state came from before the first point: where a failing first point cuts the sweep.
     const double cameFrom = twoBranches ? known : request.start;
+    long branchWorkFrom = SolverWork();  // the work when the branch began
     if (twoBranches) {
         ReorderVoltagesAroundStartVoltage(w.v_cell.data(), n, known, restart);
         ReturnToAKnownStartingPoint(cv, stored, 1);
@@ -264,6 +266,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         ForgetRefusedState();
         const bool branchStart = twoBranches && i == restart;
         if (branchStart) {
+            branchWorkFrom = SolverWork();
             lastWalk.Forget();
             otherFamily.reset();
             nextOther = 0;
@@ -271,9 +274,26 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
             lastWalk.Forget();
             volgende_iv_punt(cv, known, w.v_cell[i], 2);
         } else if (i > 0) {
+            // While a walk again from the branch start is left, the walk's retries give way to it
+            // once they have cost what the branch has so far: many retries from the last point
+            // that fail can cost many times what the walk again costs to carry the point.
+            if (twoBranches && nextOther < otherSchemes.count) lastWalk.giveWayAfter = SolverWork() - branchWorkFrom;
             volgende_iv_punt(cv, w.v_cell[i - 1], w.v_cell[i], 2);
+            lastWalk.giveWayAfter = -1;
         }
         checkSolvedPoint();
+        // Where the retries gave way, the state they went back to is set aside, with what the
+        // branch's walks had learnt, for the retries to go on from should the walks again fail.
+        const SchemeOfLastWalk::SetAside setAside = lastWalk.setAside;
+        lastWalk.setAside = {};
+        static CalculationVariables setAsideState;  // the failure path only; too large for the stack
+        SchemeOfLastWalk::Memory setAsideMemory;
+        int setAsideFamily = 0;
+        if (setAside.made) {
+            CopyCalculationVariables(&setAsideState, cv);
+            setAsideMemory = lastWalk.Remembered();
+            setAsideFamily = otherFamily.has_value() ? cv->calcParas->convParas.couplingscheme : 0;
+        }
         // A point that the walk from the last point lost under every scheme is walked to once more
         // from the branch's stored start, in the sweep's own steps, under the first scheme of the
         // other family, and the branch goes on under it; where that walk, or a later one of the
@@ -298,6 +318,21 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
             volgende_iv_punt(cv, known, w.v_cell[i], std::max(steps, 2));
             checkSolvedPoint();
             if (CONVERGENTIEFALING == 0) CountRescue(LastTry::WalkAgainFromTheBranchStart);
+        }
+        // Those retries go on where every walk again failed too: the walk from the state set aside
+        // is made anew under the branch's memory as it was, its retries within the bound they
+        // had (the work before they gave way counted against it).
+        if (CONVERGENTIEFALING == 1 && setAside.made) {
+            if (runHooks.pointRetry != nullptr)
+                runHooks.pointRetry(
+                    ui::Format("V = %f[p4] Volt: the retries set aside go on", w.v_cell[i] * zonnecel.signV));
+            ReturnToAKnownStartingPoint(cv, &setAsideState, 1);
+            lastWalk.Recall(setAsideMemory);
+            otherFamily.reset();
+            if (setAsideFamily != 0) otherFamily.emplace(cv->calcParas->convParas, setAsideFamily);
+            lastWalk.retryWorkFrom = SolverWork() - setAside.work;
+            volgende_iv_punt(cv, setAside.from, w.v_cell[i], 2);
+            checkSolvedPoint();
         }
         lastWalk.retryWorkFrom = -1;
         if (CONVERGENTIEFALING == 1) {

@@ -101,7 +101,9 @@ inline constexpr LastTryStage kLastTries[] = {
     // A point of a two-branch sweep that the walk from the last point lost.
     {LastTry::WalkAgainFromTheBranchStart, LastTryScope::Sweep,
      "the walk again from the branch start under the other family",
-     "once a branch for each scheme of LastResortSchemesFor(the chosen scheme), in turn",
+     "once a branch for each scheme of LastResortSchemesFor(the chosen scheme), in turn; while one is left, the "
+     "retries of a walk from the branch's last point give way to it once that walk has cost what the branch has "
+     "so far, and go on from where they stood where it fails",
      "the walk from the branch's stored start in the sweep's steps; the branch goes on under that scheme. "
      "These walks of a point share one bound on their retries"},
     // The short circuit under light, from the equilibrium. The first try switches the whole light on

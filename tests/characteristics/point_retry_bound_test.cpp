@@ -1,5 +1,5 @@
 // The bound on a point's retries: the walk to a point and its walks again from the branch start
-// share it.
+// share it; the walk's retries give way to the walks again once they cost what the branch has.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,7 +60,7 @@ TEST_F(PointRetryBound, WalksAgainFromTheBranchStartShareOneBound) {
     int walk = 0, givenUp = 0;
     int retries[3] = {0, 0, 0};
     for (const std::string& t : told) {
-        if (t.find("the walk again from the branch start") != std::string::npos) ++walk;
+        if (t.find(": the walk again from the branch start") != std::string::npos) ++walk;
         if (t.find("retries given up") != std::string::npos) ++givenUp;
         if (t.find(": retry ") != std::string::npos && walk < 3) ++retries[walk];
     }
@@ -70,6 +70,109 @@ TEST_F(PointRetryBound, WalksAgainFromTheBranchStartShareOneBound) {
     EXPECT_EQ(0, retries[2]);
     EXPECT_EQ(3, givenUp);
     EXPECT_LT(failing.failedWork, 3 * kLeastRetryWork) << failing.failedWork;
+}
+
+// A fake diode whose solves each cost `steps` Newton steps and whose point `lostAt` is lost from
+// the last point under every try: it converges there only in a walk again from the branch start,
+// or (where `failuresBeforeItConverges` is set) after that many failed solves there outside such
+// walks, every solve of a walk again failing then. It learns that a walk again is under way from
+// the progress of the calculation, as a user does.
+class LostFromTheLastPoint : public fakesolver::FakeDiodeSolver {
+public:
+    double lostAt = 0.2;
+    long steps = 1000;
+    int failuresBeforeItConverges = -1;  // -1: the point converges only in a walk again
+    bool walkingAgain = false;
+    int failuresAtThePoint = 0;  // outside the walks again
+    long workAtThePoint = 0;     // of every solve there and of the failed ones elsewhere
+    int SteadyStateSolve(CalculationVariables& state) override {
+        solverCounters.newtonSteps += steps;
+        const bool atPoint = std::fabs(state.Va - lostAt) < 1e-9;
+        const bool fails = failuresBeforeItConverges < 0
+                               ? atPoint && !walkingAgain
+                               : walkingAgain || (atPoint && failuresAtThePoint < failuresBeforeItConverges);
+        if (atPoint || fails) workAtThePoint += steps;
+        if (!fails) return FakeDiodeSolver::SteadyStateSolve(state);
+        if (atPoint && !walkingAgain) ++failuresAtThePoint;
+        return FailedSolve(state);
+    }
+};
+
+LostFromTheLastPoint* lost = nullptr;
+
+class RetriesGivingWay : public sweeptest::SweepTest {
+protected:
+    // The sweep from -0.2 to 0.4 V in steps of 0.1 V from the short circuit: the upward branch 0.1,
+    // 0.2, 0.3, 0.4 V first; the point 0.2 V is the second of its branch.
+    int Sweep(LostFromTheLastPoint& fake) {
+        installed.reset();
+        const fakesolver::FakeDiodeSolver::Installed own(fake);
+        lost = &fake;
+        told.clear();
+        const auto savedRetry = runHooks.pointRetry;
+        runHooks.pointRetry = [](const std::string& text) {
+            told.push_back(text);
+            if (text.find(": the walk again from the branch start") != std::string::npos) lost->walkingAgain = true;
+            if (text.find("the retries set aside go on") != std::string::npos) lost->walkingAgain = false;
+        };
+        Request(-0.2, 0.4, 7);
+        const int result = calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT);
+        runHooks.pointRetry = savedRetry;
+        lost = nullptr;
+        return result;
+    }
+    // Every point stored, with the diode's current.
+    void ExpectEveryPoint(const LostFromTheLastPoint& fake) {
+        EXPECT_EQ(0, IVConvergenceFailure);
+        ASSERT_EQ(7, actie[REQUEST_IV].ndone);
+        for (int i = 0; i < 7; ++i) {
+            const double V = Record().iv_as[i];
+            EXPECT_NEAR(-0.2 + 0.1 * i, V, 1e-12);
+            EXPECT_NEAR(fake.J0 * (std::exp(V / (fake.n * 0.0259)) - 1) - fake.JL, Record().ivcurrent[i], 1e-9);
+        }
+    }
+    // The index in `told` of the first text holding `what`; told.size() where none does.
+    static std::size_t FirstTold(const std::string& what) {
+        std::size_t k = 0;
+        while (k < told.size() && told[k].find(what) == std::string::npos) ++k;
+        return k;
+    }
+};
+
+// A point that only the walk again from the branch start carries: the retries from the last point
+// give way to it once they have cost what the branch has so far (its first point), before any of
+// them is made, instead of running on to the bound of the point's retries (at least
+// kLeastRetryWork, 200 failed solves here) first.
+TEST_F(RetriesGivingWay, APointOnlyTheWalkAgainCarriesCostsAboutTheBranchNotTheBound) {
+    LostFromTheLastPoint fake;
+    ASSERT_EQ(1, Sweep(fake));
+    ExpectEveryPoint(fake);
+    const std::size_t setAside = FirstTold("retries set aside");
+    ASSERT_LT(setAside, told.size());
+    EXPECT_EQ(setAside + 1, FirstTold(": the walk again from the branch start"));
+    EXPECT_EQ(told.size(), FirstTold(": retry "));
+    EXPECT_EQ(told.size(), FirstTold("the retries set aside go on"));
+    // The first try's halvings (five solves at the point) and the walk again's solve there.
+    EXPECT_LE(fake.workAtThePoint, 6 * fake.steps);
+}
+
+// Where the walks again from the branch start fail as well, the retries set aside go on from the
+// state they went back to, and carry the point that they would have carried without giving way;
+// the branch goes on under what its walks had learnt.
+TEST_F(RetriesGivingWay, RetriesSetAsideGoOnWhereTheWalksAgainFail) {
+    LostFromTheLastPoint fake;
+    fake.failuresBeforeItConverges = 7;
+    const int chosen = cv().calcParas->convParas.couplingscheme;
+    ASSERT_EQ(1, Sweep(fake));
+    ExpectEveryPoint(fake);
+    EXPECT_EQ(chosen, cv().calcParas->convParas.couplingscheme);
+    const std::size_t setAside = FirstTold("retries set aside"), goOn = FirstTold("the retries set aside go on");
+    EXPECT_LT(setAside, FirstTold(": the walk again from the branch start"));
+    EXPECT_LT(FirstTold(": the walk again from the branch start"), goOn);
+    ASSERT_LT(goOn, told.size());
+    EXPECT_EQ(7, fake.failuresAtThePoint);
+    // Nothing after it: the point is carried, and no later point needs a retry.
+    EXPECT_EQ(goOn + 1, told.size());
 }
 
 }  // namespace
