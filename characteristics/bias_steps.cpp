@@ -58,6 +58,9 @@ constexpr double kSameVoltage = 1e-9;  // V
 // (kLeastRetryWork) where the sweep has none yet (or no sweep is under way).
 constexpr long kRetryBudget = 100;
 constexpr long kLeastWalkWork = kLeastRetryWork / kRetryBudget;
+// The share of that bound after which a walk's retries may give way to the walks again from the
+// branch start (WalkRetries::GiveWay).
+constexpr long kGiveWayShare = 10;
 // A voltage sub-step that fails is halved at most this often before the walk gives up; a sub-step
 // below 0.1 mV (a solve again at the same voltage) is not halved.
 constexpr int kStepHalvings = 4;
@@ -557,9 +560,13 @@ struct WalkRetries {
     // start where they share one (SchemeOfLastWalk::retryWorkFrom).
     long BudgetWork() const { return SolverWork() - budgetFrom; }
     bool OverBudget() const { return BudgetWork() > budget; }
-    // Whether its retries give way to the walks again from the branch start (giveWayAfter).
+    // Whether its retries give way to the walks again from the branch start: once the walk has
+    // cost what the sweep asks (giveWayAfter) and a tenth of the bound of its retries, within which
+    // retries that carry a point mostly do. A walk again moves the rest of the branch to a scheme
+    // of the other family, and a branch that its chosen scheme carries with a few retries at a point
+    // is best left with it.
     const long giveWayAfter = rememberedScheme != nullptr ? rememberedScheme->giveWayAfter : -1;
-    bool GiveWay() const { return giveWayAfter >= 0 && Work() > giveWayAfter; }
+    bool GiveWay() const { return giveWayAfter >= 0 && Work() > std::max(giveWayAfter, budget / kGiveWayShare); }
 };
 
 // Tells the program (the status line at the desktop, the log without windows) what a walk to V

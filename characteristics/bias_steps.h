@@ -74,11 +74,11 @@ public:
     // that every scheme lost set it to the work when the first of them began, so that they share
     // one bound. Kept by Forget; the sweep clears it.
     long retryWorkFrom = -1;
-    // Where set (not -1), a walk's retries give way once the walk has done this much work: the walk
-    // goes back to the last state it kept and fails, telling where (`setAside`). The sweep sets it
-    // to the work its branch has done so far, where a walk again from the branch start is left: a
-    // walk again costs about that, and it can carry a point that many retries from the last point
-    // fail to. Kept by Forget; the sweep clears it.
+    // Where set (not -1), a walk's retries give way once the walk has done this much work, and a
+    // tenth of the bound of its retries: the walk goes back to the last state it kept and fails,
+    // telling where (`setAside`). The sweep sets it to the work its branch has done so far, where a
+    // walk again from the branch start is left: a walk again costs about that, and it can carry a
+    // point that many retries from the last point fail to. Kept by Forget; the sweep clears it.
     long giveWayAfter = -1;
     // A walk whose retries gave way: the voltage of the state it went back to, and its work.
     struct SetAside {

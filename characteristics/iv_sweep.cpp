@@ -276,8 +276,10 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         } else if (i > 0) {
             // While a walk again from the branch start is left, the walk's retries give way to it
             // once they have cost what the branch has so far: many retries from the last point
-            // that fail can cost many times what the walk again costs to carry the point.
-            if (twoBranches && nextOther < otherSchemes.count) lastWalk.giveWayAfter = SolverWork() - branchWorkFrom;
+            // that fail can cost many times what the walk again costs to carry the point. Not where
+            // the last point is the branch start itself: the walk again would be this walk.
+            if (twoBranches && nextOther < otherSchemes.count && std::fabs(w.v_cell[i - 1] - known) >= 1e-9)
+                lastWalk.giveWayAfter = SolverWork() - branchWorkFrom;
             volgende_iv_punt(cv, w.v_cell[i - 1], w.v_cell[i], 2);
             lastWalk.giveWayAfter = -1;
         }

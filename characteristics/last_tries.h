@@ -103,7 +103,7 @@ inline constexpr LastTryStage kLastTries[] = {
      "the walk again from the branch start under the other family",
      "once a branch for each scheme of LastResortSchemesFor(the chosen scheme), in turn; while one is left, the "
      "retries of a walk from the branch's last point give way to it once that walk has cost what the branch has "
-     "so far, and go on from where they stood where it fails",
+     "so far and a tenth of the bound of its retries, and go on from where they stood where it fails",
      "the walk from the branch's stored start in the sweep's steps; the branch goes on under that scheme. "
      "These walks of a point share one bound on their retries"},
     // The short circuit under light, from the equilibrium. The first try switches the whole light on

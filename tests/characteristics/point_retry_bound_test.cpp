@@ -102,9 +102,10 @@ LostFromTheLastPoint* lost = nullptr;
 
 class RetriesGivingWay : public sweeptest::SweepTest {
 protected:
-    // The sweep from -0.2 to 0.4 V in steps of 0.1 V from the short circuit: the upward branch 0.1,
-    // 0.2, 0.3, 0.4 V first; the point 0.2 V is the second of its branch.
-    int Sweep(LostFromTheLastPoint& fake) {
+    // The sweep from -0.2 to `stop` V in steps of 0.1 V from the short circuit, the upward branch
+    // first: to 0.4 V (as rounded, its first point lies just above 0 V, the point 0.2 V is the third
+    // of its branch) or to 0.2 V (0 V exactly, the start of the downward branch 0, -0.1, -0.2 V).
+    int Sweep(LostFromTheLastPoint& fake, double stop = 0.4) {
         installed.reset();
         const fakesolver::FakeDiodeSolver::Installed own(fake);
         lost = &fake;
@@ -115,7 +116,8 @@ protected:
             if (text.find(": the walk again from the branch start") != std::string::npos) lost->walkingAgain = true;
             if (text.find("the retries set aside go on") != std::string::npos) lost->walkingAgain = false;
         };
-        Request(-0.2, 0.4, 7);
+        points = static_cast<int>(std::lround((stop + 0.2) / 0.1)) + 1;
+        Request(-0.2, stop, points);
         const int result = calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT);
         runHooks.pointRetry = savedRetry;
         lost = nullptr;
@@ -124,8 +126,8 @@ protected:
     // Every point stored, with the diode's current.
     void ExpectEveryPoint(const LostFromTheLastPoint& fake) {
         EXPECT_EQ(0, IVConvergenceFailure);
-        ASSERT_EQ(7, actie[REQUEST_IV].ndone);
-        for (int i = 0; i < 7; ++i) {
+        ASSERT_EQ(points, actie[REQUEST_IV].ndone);
+        for (int i = 0; i < points; ++i) {
             const double V = Record().iv_as[i];
             EXPECT_NEAR(-0.2 + 0.1 * i, V, 1e-12);
             EXPECT_NEAR(fake.J0 * (std::exp(V / (fake.n * 0.0259)) - 1) - fake.JL, Record().ivcurrent[i], 1e-9);
@@ -137,23 +139,35 @@ protected:
         while (k < told.size() && told[k].find(what) == std::string::npos) ++k;
         return k;
     }
+    int points = 0;
 };
 
 // A point that only the walk again from the branch start carries: the retries from the last point
-// give way to it once they have cost what the branch has so far (its first point), before any of
-// them is made, instead of running on to the bound of the point's retries (at least
-// kLeastRetryWork, 200 failed solves here) first.
-TEST_F(RetriesGivingWay, APointOnlyTheWalkAgainCarriesCostsAboutTheBranchNotTheBound) {
+// give way to it once they have cost what the branch has so far (its first two points) and a tenth
+// of their bound (kLeastRetryWork here), instead of running on to that bound first.
+TEST_F(RetriesGivingWay, APointOnlyTheWalkAgainCarriesCostsATenthOfTheBound) {
     LostFromTheLastPoint fake;
     ASSERT_EQ(1, Sweep(fake));
     ExpectEveryPoint(fake);
     const std::size_t setAside = FirstTold("retries set aside");
     ASSERT_LT(setAside, told.size());
     EXPECT_EQ(setAside + 1, FirstTold(": the walk again from the branch start"));
-    EXPECT_EQ(told.size(), FirstTold(": retry "));
     EXPECT_EQ(told.size(), FirstTold("the retries set aside go on"));
-    // The first try's halvings (five solves at the point) and the walk again's solve there.
-    EXPECT_LE(fake.workAtThePoint, 6 * fake.steps);
+    // A tenth of the bound and the last retry's try that passed it.
+    EXPECT_GE(fake.workAtThePoint, kLeastRetryWork / 20);
+    EXPECT_LE(fake.workAtThePoint, kLeastRetryWork / 10 + 6 * fake.steps);
+}
+
+// Where the last point is the branch start itself (0 V, the start of the downward branch), the walk
+// again would be the walk from the last point under the other family, which its retries make: they
+// do not give way.
+TEST_F(RetriesGivingWay, NotWhereTheLastPointIsTheBranchStart) {
+    LostFromTheLastPoint fake;
+    fake.lostAt = -0.1;
+    ASSERT_EQ(1, Sweep(fake, 0.2));
+    ExpectEveryPoint(fake);
+    EXPECT_EQ(told.size(), FirstTold("retries set aside"));
+    EXPECT_LT(FirstTold(": retry "), FirstTold(": the walk again from the branch start"));
 }
 
 // Where the walks again from the branch start fail as well, the retries set aside go on from the
@@ -161,7 +175,7 @@ TEST_F(RetriesGivingWay, APointOnlyTheWalkAgainCarriesCostsAboutTheBranchNotTheB
 // the branch goes on under what its walks had learnt.
 TEST_F(RetriesGivingWay, RetriesSetAsideGoOnWhereTheWalksAgainFail) {
     LostFromTheLastPoint fake;
-    fake.failuresBeforeItConverges = 7;
+    fake.failuresBeforeItConverges = 16;
     const int chosen = cv().calcParas->convParas.couplingscheme;
     ASSERT_EQ(1, Sweep(fake));
     ExpectEveryPoint(fake);
@@ -170,9 +184,12 @@ TEST_F(RetriesGivingWay, RetriesSetAsideGoOnWhereTheWalksAgainFail) {
     EXPECT_LT(setAside, FirstTold(": the walk again from the branch start"));
     EXPECT_LT(FirstTold(": the walk again from the branch start"), goOn);
     ASSERT_LT(goOn, told.size());
-    EXPECT_EQ(7, fake.failuresAtThePoint);
-    // Nothing after it: the point is carried, and no later point needs a retry.
-    EXPECT_EQ(goOn + 1, told.size());
+    EXPECT_EQ(16, fake.failuresAtThePoint);
+    // The point is carried by a retry after them, and no later point needs a walk again.
+    ASSERT_LT(goOn + 1, told.size());
+    for (std::size_t k = goOn + 1; k < told.size(); ++k) {
+        EXPECT_NE(std::string::npos, told[k].find("V = 0.2000 Volt: retry ")) << told[k];
+    }
 }
 
 }  // namespace
