@@ -339,7 +339,7 @@ int SteadyStateSolve(CalculationVariables& cv, bool lastResort, bool ownClampsLa
 
 }  // namespace
 
-void SchemeOfLastWalk::GummelFirst::Carried(long failedWork) {
+void WalkMemory::GummelFirst::Carried(long failedWork) {
     interval = interval > 0 ? std::min(2 * interval, kMostGummelFirst) : kLeastGummelFirst;
     on = true;
     left = interval;
@@ -347,12 +347,12 @@ void SchemeOfLastWalk::GummelFirst::Carried(long failedWork) {
     carriedSince = 0;
 }
 
-void SchemeOfLastWalk::GummelFirst::CarriedFirst(long work) {
+void WalkMemory::GummelFirst::CarriedFirst(long work) {
     if (left > 0) --left;
     carriedSince += work;
 }
 
-void SchemeOfLastWalk::GummelFirst::FailedFirst() {
+void WalkMemory::GummelFirst::FailedFirst() {
     left = 0;
     failedBefore = 0;
 }
@@ -360,23 +360,6 @@ void SchemeOfLastWalk::GummelFirst::FailedFirst() {
 long SolverWork() { return solverCounters.newtonSteps + solverCounters.gummelSteps; }
 
 SchemeOfLastWalk::SchemeOfLastWalk() : outer_(rememberedScheme) { rememberedScheme = this; }
-void SchemeOfLastWalk::Forget() { Recall(Memory{}); }
-SchemeOfLastWalk::Memory SchemeOfLastWalk::Remembered() const {
-    return {gummelFirst,          ownClampsFirst,        scheme,        estimate,         secondRuns,
-            secondRunsInEveryRun, negligibleCurrentStop, startHalvings, failedLongerStep, walkedShorter};
-}
-void SchemeOfLastWalk::Recall(const Memory& m) {
-    gummelFirst = m.gummelFirst;
-    ownClampsFirst = m.ownClampsFirst;
-    scheme = m.scheme;
-    estimate = m.estimate;
-    secondRuns = m.secondRuns;
-    secondRunsInEveryRun = m.secondRunsInEveryRun;
-    negligibleCurrentStop = m.negligibleCurrentStop;
-    startHalvings = m.startHalvings;
-    failedLongerStep = m.failedLongerStep;
-    walkedShorter = m.walkedShorter;
-}
 SchemeOfLastWalk::~SchemeOfLastWalk() { rememberedScheme = outer_; }
 
 int onder_belichting(CalculationVariables* state) {

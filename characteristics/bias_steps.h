@@ -43,50 +43,17 @@ void EstimateBeforeSolve(CalculationVariables* cv, int variant, double V, double
 // was refused.
 void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
 
-// While one lives (a sweep's branch), a walk that only a scheme of the other family carried makes the
-// next walks start under that scheme: they try it first with its halvings, then the chosen scheme,
-// then the rest of the other family. A walk that the chosen scheme carries makes the next ones start
-// under the chosen scheme again. In the same way a walk that only another starting estimate carried
-// makes the next walks start from that estimate (the others, the chosen one among them, are then
-// its retries), and one carried from the chosen estimate makes them start from that again. Where the chosen scheme fails at every point past some voltage,
-// each point then costs the tries of the scheme that carries it, not first every failing try of the
-// chosen one. Only a sweep in which a walk would otherwise have been cut is affected (and, by the
-// step its walks start from, one in which a sub-step was halved). `Forget` clears the memory (the
-// start of a branch); the chosen scheme itself is never changed.
-class SchemeOfLastWalk {
-public:
-    SchemeOfLastWalk();
-    ~SchemeOfLastWalk();
-    SchemeOfLastWalk(const SchemeOfLastWalk&) = delete;
-    SchemeOfLastWalk& operator=(const SchemeOfLastWalk&) = delete;
-    void Forget();
-
+// What a branch's walks have learnt (SchemeOfLastWalk below): the scheme, the starting estimate
+// and the settings of the outer iteration that carried its last walk, the step its walks start
+// from, and the stages its solves take first. `Forget` clears it at the start of a branch; a sweep
+// that sets a walk's retries aside for the walks again from the branch start keeps a copy of it and
+// puts it back where those fail.
+struct WalkMemory {
     int scheme = 0;                           // 0: the chosen scheme
     int estimate = -1;                        // the starting estimate's variant; -1: the chosen one
     bool secondRuns = false;                  // whether a walk was carried only with second carrier runs
     bool secondRunsInEveryRun = false;        // and only with them for every failed run with a mark
     bool negligibleCurrentStop = false;       // ... only with the outer iteration's stop on a negligible current
-    // The work (Newton steps) of the costliest walk of the sweep that needed no retry; kept from one
-    // branch to the next. A walk's retries stop once the walk has done a hundred times as much.
-    long solvedWalkWork = 0;
-    // Where set (not -1), the SolverWork() from which the walks' retries count their work against
-    // that bound instead of from their own start: the walks again from the branch start to a point
-    // that every scheme lost set it to the work when the first of them began, so that they share
-    // one bound. Kept by Forget; the sweep clears it.
-    long retryWorkFrom = -1;
-    // Where set (not -1), a walk's retries give way once the walk has done this much work, and a
-    // tenth of the bound of its retries: the walk goes back to the last state it kept and fails,
-    // telling where (`setAside`). The sweep sets it to the work its branch has done so far, where a
-    // walk again from the branch start is left: a walk again costs about that, and it can carry a
-    // point that many retries from the last point fail to. Kept by Forget; the sweep clears it.
-    long giveWayAfter = -1;
-    // A walk whose retries gave way: the voltage of the state it went back to, and its work.
-    struct SetAside {
-        bool made = false;
-        double from = 0.0;
-        long work = 0;
-    };
-    SetAside setAside;
     // The halvings of the sweep's step that the branch's walks start from. A walk whose sub-step
     // failed and whose halves converged makes the next walks start from the step that converged (at
     // most kStepHalvings - 1 halvings of the four a walk has, so that it can still halve; not the
@@ -147,18 +114,49 @@ public:
     // sweep whose every sub-step is carried so would otherwise halve each step down to its smallest
     // and fail three other tries at each of those sub-steps first.
     GummelFirst ownClampsFirst;
+};
 
-    // What Forget clears, as a whole: a sweep that sets a walk's retries aside for the walks again
-    // from the branch start puts it back where those fail.
-    struct Memory {
-        GummelFirst gummelFirst, ownClampsFirst;
-        int scheme = 0, estimate = -1;
-        bool secondRuns = false, secondRunsInEveryRun = false, negligibleCurrentStop = false;
-        int startHalvings = 0;
-        long failedLongerStep = 0, walkedShorter = 0;
+// While one lives (a sweep's branch), a walk that only a scheme of the other family carried makes the
+// next walks start under that scheme: they try it first with its halvings, then the chosen scheme,
+// then the rest of the other family. A walk that the chosen scheme carries makes the next ones start
+// under the chosen scheme again. In the same way a walk that only another starting estimate carried
+// makes the next walks start from that estimate (the others, the chosen one among them, are then
+// its retries), and one carried from the chosen estimate makes them start from that again. Where the chosen scheme fails at every point past some voltage,
+// each point then costs the tries of the scheme that carries it, not first every failing try of the
+// chosen one. Only a sweep in which a walk would otherwise have been cut is affected (and, by the
+// step its walks start from, one in which a sub-step was halved). `Forget` clears the memory (the
+// start of a branch); the chosen scheme itself is never changed.
+class SchemeOfLastWalk : public WalkMemory {
+public:
+    SchemeOfLastWalk();
+    ~SchemeOfLastWalk();
+    SchemeOfLastWalk(const SchemeOfLastWalk&) = delete;
+    SchemeOfLastWalk& operator=(const SchemeOfLastWalk&) = delete;
+    void Forget() { Recall(WalkMemory{}); }
+    const WalkMemory& Remembered() const { return *this; }
+    void Recall(const WalkMemory& m) { static_cast<WalkMemory&>(*this) = m; }
+
+    // The work (Newton steps) of the costliest walk of the sweep that needed no retry; kept from one
+    // branch to the next. A walk's retries stop once the walk has done a hundred times as much.
+    long solvedWalkWork = 0;
+    // Where set (not -1), the SolverWork() from which the walks' retries count their work against
+    // that bound instead of from their own start: the walks again from the branch start to a point
+    // that every scheme lost set it to the work when the first of them began, so that they share
+    // one bound. Kept by Forget; the sweep clears it.
+    long retryWorkFrom = -1;
+    // Where set (not -1), a walk's retries give way once the walk has done this much work, and a
+    // tenth of the bound of its retries: the walk goes back to the last state it kept and fails,
+    // telling where (`setAside`). The sweep sets it to the work its branch has done so far, where a
+    // walk again from the branch start is left: a walk again costs about that, and it can carry a
+    // point that many retries from the last point fail to. Kept by Forget; the sweep clears it.
+    long giveWayAfter = -1;
+    // A walk whose retries gave way: the voltage of the state it went back to, and its work.
+    struct SetAside {
+        bool made = false;
+        double from = 0.0;
+        long work = 0;
     };
-    Memory Remembered() const;
-    void Recall(const Memory& m);
+    SetAside setAside;
 
 private:
     SchemeOfLastWalk* outer_;

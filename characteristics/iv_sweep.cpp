@@ -289,7 +289,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         const SchemeOfLastWalk::SetAside setAside = lastWalk.setAside;
         lastWalk.setAside = {};
         static CalculationVariables setAsideState;  // the failure path only; too large for the stack
-        SchemeOfLastWalk::Memory setAsideMemory;
+        WalkMemory setAsideMemory;
         int setAsideFamily = 0;
         if (setAside.made) {
             CopyCalculationVariables(&setAsideState, cv);
