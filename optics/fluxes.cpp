@@ -81,14 +81,23 @@ double DefectAbsorption(const CalculationVariables& cv, int l, int k, int j, int
 // and again, does not allocate.
 struct Depths {
     std::vector<double> alfa;
+    std::vector<const AbsorptionRow*> row;  // per node, nullptr outside every layer
     std::vector<double> D;
     std::vector<double> E;
     void resize(int N) {
         alfa.resize(Index(N));
+        row.resize(Index(N));
         D.resize(Index(N));
         E.resize(Index(N));
     }
 };
+
+// True when nodes with rows p and q and absorptions a and b lie in one run of the optical depth:
+// the same row (the same composition's) and the same absorption to the bit.
+bool OneRun(const AbsorptionRow* p, const AbsorptionRow* q, double a, double b) {
+    const bool sameRow = p == q || (p != nullptr && q != nullptr && p->data() == q->data() && p->size() == q->size());
+    return sameRow && SameBits(&a, &b, 1);
+}
 
 Depths& Work(int N) {
     thread_local Depths work;
@@ -124,6 +133,7 @@ void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int 
     const double unscale = schaal.length / schaal.diffusion;  // times 1 / N_i per layer
 
     std::fill(w.alfa.begin(), w.alfa.end(), 0.0);
+    std::fill(w.row.begin(), w.row.end(), nullptr);
     // The block is not cleared beforehand: a node outside every layer gets its 0 here.
     if (!MeshCoveredByLayers(mesh)) std::fill(block, block + N, 0.0);
     for (int l = 0; l < mesh.numberOfLayers; ++l) {
@@ -134,12 +144,26 @@ void FluxesOfWavelength(CalculationVariables* cv, GenerationParameters* gp, int 
             double alfa = Index(a) < row.size() ? row[Index(a)] : 0.0;
             if (IPV_Mode == 1 && j < nodes.count - 1) alfa += DefectAbsorption(*cv, l, k, j, a);
             w.alfa[Index(k)] = alfa;
+            w.row[Index(k)] = &row;
         }
     }
+    // The optical depths from the left and from the right. Each step adds the absorption of its node
+    // nearer the entry times its length; along a run of nodes of one row and absorption (see OneRun)
+    // the depth is that at the run's first node plus the absorption times the distance from it, so
+    // that a node added or taken away inside a run leaves the depths of the other nodes as they were,
+    // to the bit (the generation of the last mesh lends its fluxes only where they are).
     w.D[0] = 0.0;
-    for (int i = 1; i < N; ++i) w.D[Index(i)] = w.D[Index(i - 1)] + w.alfa[Index(i - 1)] * mesh.h[Index(i - 1)];
+    for (int i = 1, s = 0; i < N; ++i) {
+        if (i - 1 > s && !OneRun(w.row[Index(i - 1)], w.row[Index(i - 2)], w.alfa[Index(i - 1)], w.alfa[Index(i - 2)]))
+            s = i - 1;
+        w.D[Index(i)] = w.D[Index(s)] + w.alfa[Index(s)] * (mesh.x[Index(i)] - mesh.x[Index(s)]);
+    }
     w.E[Index(N - 1)] = 0.0;
-    for (int i = N - 2; i >= 0; --i) w.E[Index(i)] = w.E[Index(i + 1)] + w.alfa[Index(i + 1)] * mesh.h[Index(i)];
+    for (int i = N - 2, t = N - 1; i >= 0; --i) {
+        if (i + 1 < t && !OneRun(w.row[Index(i + 1)], w.row[Index(i + 2)], w.alfa[Index(i + 1)], w.alfa[Index(i + 2)]))
+            t = i + 1;
+        w.E[Index(i)] = w.E[Index(t)] + w.alfa[Index(t)] * (mesh.x[Index(t)] - mesh.x[Index(i)]);
+    }
 
     const bool fromLeft = gp->side == -1;
     const std::vector<double>& far = fromLeft ? gp->rightFilter : gp->leftFilter;
@@ -229,7 +253,7 @@ bool NoWavelengthAdds(const CalculationVariables& cv, const GenerationParameters
 
 // The generation of the light alone as last formed, with all it was formed from. Without
 // reflection at the far contact and with absorptions and steps that are not negative, the flux of
-// a node is phi exp(-depth), phi that of its layer and the depth summed over the nodes between it
+// a node is phi exp(-depth), phi that of its layer and the depth formed over the nodes between it
 // and the entry contact in their order: a node whose layer and row and whose whole path to the
 // entry contact (positions, steps, rows and layers of the nodes on it) are those of a node of the
 // last mesh has that node's G to the bit. A refinement adds and removes nodes in a few places and
@@ -269,6 +293,7 @@ LastGeneration& Last() {
 
 thread_local int keptLastCall = 0;
 thread_local long fluxesTakenLastCall = 0;
+thread_local long fluxesFormedLastCall = 0;
 
 // True when the flux of every wavelength is phi exp(-depth from the entry contact) at every node:
 // no reflection at the far contact, the layers cover the mesh, no step and no absorption negative
@@ -369,15 +394,19 @@ void MatchLastNodes(const LastGeneration& last, const MeshData& mesh, const std:
 
 
 // G of every node under direct light only (see DirectLightOnly), the flux of wavelength a at a node
-// phi exp(-depth): phi that of FluxesOfWavelength with its reflection factor 1, the depth summed from
-// the entry contact as there; each node's sum over the wavelengths in their order, as in
-// CalculateGeneration. The nodes are gone through from the entry contact inwards, all wavelengths of
-// a node together. With the same light as the last call:
+// phi exp(-depth): phi that of FluxesOfWavelength with its reflection factor 1, the depth formed from
+// the entry contact as there (run by run); each node's sum over the wavelengths in their order, as
+// in CalculateGeneration. The nodes are gone through from the entry contact inwards, all wavelengths
+// of a node together. With the same light as the last call:
 // - the nodes next to the entry contact whose path is that of the last mesh (KeptFromEntry) take
 //   their G, depths and fluxes from it;
-// - a further node at the position of a node of the last mesh in the same layer takes that node's
+// - a further node at the position of a node of the last mesh in the same layer and row whose depths
+//   that mesh formed from the same run start, with the same depths there, takes over that node's
+//   depths, fluxes and G whole: a refinement inside a layer of one row leaves the others' depths as
+//   they were;
+// - any other node at the position of a node of the last mesh in the same layer takes that node's
 //   flux of each wavelength whose depth has the same bits (the flux is a function of the layer and
-//   the depth): a refinement changes the depths beyond it by a rounding or none, and exp is the cost.
+//   the depth), and exp is the cost of the others.
 void DirectGeneration(const CalculationVariables& cv, GenerationParameters& gp, int generationMode,
                       const std::vector<int>& adding, const std::vector<const AbsorptionRow*>& distinct,
                       const std::vector<int>& layerOf, const std::vector<int>& distinctOf,
@@ -402,6 +431,7 @@ void DirectGeneration(const CalculationVariables& cv, GenerationParameters& gp, 
     const int kept = same ? KeptFromEntry(last, mesh, layerOf, distinctOf) : 0;
     keptLastCall = kept;
     fluxesTakenLastCall = 0;
+    fluxesFormedLastCall = 0;
     for (int j = 0; j < kept; ++j) gp.G[Index(node(j))] = last.G[Index(fromLeft ? j : last.N - 1 - j)];
     const int lastN = same ? last.N : 0;
     if (!same)
@@ -455,10 +485,51 @@ void DirectGeneration(const CalculationVariables& cv, GenerationParameters& gp, 
             for (; released < std::min(end, lastN); ++released) last.spare.push_back(last.slot[Index(released)]);
         };
 
+        // The first node of the run that holds the last kept node (see FluxesOfWavelength).
+        int anchor = std::max(kept - 1, 0);
+        while (anchor > 0 && distinctOf[Index(node(anchor))] == distinctOf[Index(node(anchor - 1))]) --anchor;
+        // Counted from the entry contact: for each node of the last mesh the first node of the run
+        // that held the node before it; for each node of this mesh the last mesh's node at its place
+        // and whether its depths are those of that node.
+        thread_local std::vector<int> lastAnchor;
+        thread_local std::vector<int> lastAt;
+        thread_local std::vector<char> sameDepths;
+        lastAnchor.assign(Index(lastN), 0);
+        for (int jo = 1, a = 0; jo < lastN; ++jo) {
+            const auto rowAt = [&](int i) { return last.row[Index(fromLeft ? i : lastN - 1 - i)]; };
+            if (jo - 1 > a && rowAt(jo - 1) != rowAt(jo - 2)) a = jo - 1;
+            lastAnchor[Index(jo)] = a;
+        }
+        lastAt.resize(Index(N));
+        sameDepths.assign(Index(N), 0);
+        for (int j = 0; j < kept; ++j) {
+            lastAt[Index(j)] = j;
+            sameDepths[Index(j)] = 1;
+        }
+        const long lit = std::count(dark.begin(), dark.end(), 0);
         for (int j = kept; j < N; ++j) {
             const int k = node(j);
             const int o = match[Index(k)];
             const int jo = o < 0 ? -1 : (fromLeft ? o : lastN - 1 - o);
+            lastAt[Index(j)] = jo;
+            if (j - 1 > anchor && distinctOf[Index(node(j - 1))] != distinctOf[Index(node(j - 2))]) anchor = j - 1;
+            // A node of the last mesh whose depths were formed from the node that is this node's
+            // run start, with the same depths and row, has this node's depths, fluxes and G to the
+            // bit (the same light, rows, layer and positions): its row of depths and fluxes is
+            // taken over as it is.
+            if (j > 0 && jo >= kept && jo >= released && jo >= 1 && distinctOf[Index(k)] == last.row[Index(o)] &&
+                sameDepths[Index(anchor)] != 0 &&
+                lastAnchor[Index(jo)] == lastAt[Index(anchor)] &&
+                distinctOf[Index(node(anchor))] ==
+                    last.row[Index(fromLeft ? lastAt[Index(anchor)] : lastN - 1 - lastAt[Index(anchor)])]) {
+                releaseUpTo(jo);
+                slot[Index(j)] = last.slot[Index(jo)];
+                released = std::max(released, jo + 1);
+                sameDepths[Index(j)] = 1;
+                if (rowOf[Index(k)] != nullptr) gp.G[Index(k)] = last.G[Index(o)];
+                fluxesTakenLastCall += lit;
+                continue;
+            }
             if (jo >= kept) releaseUpTo(jo);
             slot[Index(j)] = take();
             double* D = last.depth.data() + Index(slot[Index(j)]) * n;
@@ -466,13 +537,14 @@ void DirectGeneration(const CalculationVariables& cv, GenerationParameters& gp, 
             if (j == 0) {
                 std::fill_n(D, n, 0.0);
             } else {
-                // The step between the node and its neighbour towards the entry contact, and that
-                // neighbour's absorption.
-                const int before = node(j - 1);
-                const double h = mesh.h[Index(fromLeft ? k - 1 : k)];
-                const double* A = alfa.data() + Index(distinctOf[Index(before)]) * n;
-                const double* P = last.depth.data() + Index(slot[Index(j - 1)]) * n;
-                for (std::size_t i = 0; i < n; ++i) D[i] = P[i] + A[i] * h;
+                // The depth at the first node of the run that holds the node's neighbour towards
+                // the entry contact, the distance from it and the run's absorption (as in
+                // FluxesOfWavelength: nodes of one distinct row have the same absorption).
+                const int a = node(anchor);
+                const double d = fromLeft ? mesh.x[Index(k)] - mesh.x[Index(a)] : mesh.x[Index(a)] - mesh.x[Index(k)];
+                const double* A = alfa.data() + Index(distinctOf[Index(a)]) * n;
+                const double* P = last.depth.data() + Index(slot[Index(anchor)]) * n;
+                for (std::size_t i = 0; i < n; ++i) D[i] = P[i] + A[i] * d;
             }
             const double* ph = phi.data() + Index(layerOf[Index(k)]) * n;
             if (jo >= kept && jo >= released) {
@@ -490,9 +562,12 @@ void DirectGeneration(const CalculationVariables& cv, GenerationParameters& gp, 
                     }
                 }
                 fluxesTakenLastCall += taken;
+                fluxesFormedLastCall += lit - taken;
+                sameDepths[Index(j)] = SameBits(D, OD, n) ? 1 : 0;
                 releaseUpTo(jo + 1);
             } else {
                 for (std::size_t i = 0; i < n; ++i) F[i] = dark[i] != 0 ? 0.0 : ph[i] * std::exp(-D[i]);
+                fluxesFormedLastCall += lit;
             }
             if (rowOf[Index(k)] != nullptr) {
                 const double* A = alfa.data() + Index(distinctOf[Index(k)]) * n;
@@ -560,6 +635,7 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
         last.valid = false;
         keptLastCall = 0;
         fluxesTakenLastCall = 0;
+        fluxesFormedLastCall = 0;
         CalculateFluxes(cv, gp, generationMode);
         CalculateGeneration(cv, gp);
         return;
@@ -576,6 +652,7 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
         last.valid = false;
         keptLastCall = 0;
         fluxesTakenLastCall = 0;
+        fluxesFormedLastCall = 0;
         return;
     }
     // The rows that take part, as in CalculateGeneration: those of the layers' nodes that cover the
@@ -618,6 +695,7 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
         last.valid = false;
         keptLastCall = 0;
         fluxesTakenLastCall = 0;
+        fluxesFormedLastCall = 0;
         return;
     }
     if (DirectLightOnly(*cv, *gp, distinct)) {
@@ -627,6 +705,7 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
     last.valid = false;
     keptLastCall = 0;
     fluxesTakenLastCall = 0;
+    fluxesFormedLastCall = 0;
     Depths& work = Work(N);
     thread_local std::vector<double> column;
     column.resize(Index(N));
@@ -643,3 +722,5 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
 int GenerationNodesKeptLastCall() { return keptLastCall; }
 
 long GenerationFluxesTakenLastCall() { return fluxesTakenLastCall; }
+
+long GenerationFluxesFormedLastCall() { return fluxesFormedLastCall; }

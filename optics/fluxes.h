@@ -45,3 +45,8 @@ int GenerationNodesKeptLastCall();
 // before it beyond the kept nodes: a node where a node of that call's mesh lay, in the same layer,
 // whose optical depth from the entry contact came out with the same bits; 0 when it formed every flux.
 long GenerationFluxesTakenLastCall();
+
+// Fluxes that the last CalculateGenerationOfLight formed anew under the light alone (see
+// GenerationNodesKeptLastCall): those of the nodes the last mesh did not have and those whose optical
+// depth changed; 0 when it took every flux, and after a call that went another way.
+long GenerationFluxesFormedLastCall();

@@ -555,7 +555,8 @@ INSTANTIATE_TEST_SUITE_P(
 // node where a node of the last mesh lay takes that node's flux of each wavelength whose optical
 // depth came out with the same bits. Through a chain of meshes (nodes added far from the entry,
 // next to it, taken away again) every G is the one a fresh record forms, to the bit, and fluxes
-// are taken.
+// are taken. Nodes added inside a layer of one row leave the depths of the others as they were:
+// only the added nodes' fluxes are formed, and none where nodes are taken away.
 TEST_F(KeptNodes, AChainOfMeshesLendsFluxesAndGivesTheGenerationOfAFreshRecord) {
     for (const int side : {-1, 1}) {
         SCOPED_TRACE(side);
@@ -591,15 +592,21 @@ TEST_F(KeptNodes, AChainOfMeshesLendsFluxesAndGivesTheGenerationOfAFreshRecord) 
         const MeshData first = cv->mesh;
         long taken = 0;
         const bool left = side == -1;
+        const long lit = n - 1;  // every wavelength but the one that does not reach the cell
+        int before = cv->mesh.N;
         left ? Insert(14, 19) : Insert(2, 6);
         fresh("added far from the entry");
         EXPECT_GT(GenerationNodesKeptLastCall(), 0);
+        EXPECT_EQ(GenerationFluxesFormedLastCall(), lit * (cv->mesh.N - before));
+        before = cv->mesh.N;
         left ? Insert(1, 3) : Insert(cv->mesh.N - 4, cv->mesh.N - 2);
         fresh("added next to the entry");
+        EXPECT_EQ(GenerationFluxesFormedLastCall(), lit * (cv->mesh.N - before));
         taken += GenerationFluxesTakenLastCall();
         cv->mesh = first;
         RowsOfTheLayers();
         fresh("the first mesh again");
+        EXPECT_EQ(GenerationFluxesFormedLastCall(), 0);
         taken += GenerationFluxesTakenLastCall();
         Insert(8, 12);
         fresh("added across the layers' boundary");
