@@ -379,6 +379,16 @@ void SearchDriftingRegion(CalculationVariables& cv) {
     cv.iter_all = -1;
 }
 
+// A trial of the search along a drifting region runs until it converges or reaches its limit, where
+// the direction of its last outer iteration's shift is what the search goes on from. A trial whose
+// region keeps shifting rigidly, by steps that shrink too slowly to fall below the potential's
+// tolerance within its limit (the geometric mean of the ratios of the last kTrialSpan steps taken as
+// it goes on), does not converge there, and its last shift already gives that direction: it ends at
+// once, as at its limit. Not before kTrialIterations outer iterations.
+constexpr int kTrialSpan = 10;
+constexpr int kTrialIterations = 50;
+long trialsEndedEarly = 0;
+
 // The solves under Gummel iterations before the coupling whose coupled iteration failed.
 long switchOversFailed = 0;
 long cyclingRunsEnded = 0;
@@ -423,6 +433,9 @@ struct OuterRun {
     int stationaryIterations = 0;
     int keptNodes = 0;
     StateAlternation alternation;  // of the Gummel iterations (see StateAlternation)
+    // In a trial of the search along a drifting region: the largest change of the potential of each
+    // of the last outer iterations (by iteration, modulo their count), where it was a rigid shift.
+    std::array<double, kTrialSpan + 1> trialShifts{};
 };
 
 // The state at the switch-over of the Gummel iterations before the coupling: kept at the first
@@ -487,7 +500,7 @@ int StartOuterIteration(CalculationVariables& cv, ConvergenceParameters& s, int 
     if (scheme == kGummelThenCoupled)
         scheme = k < s.maxiter_beforecoupling || run.coupledGaveUp ? kGummel : kFullyCoupled;
     s.couplingscheme_used = scheme;
-    if (scheme == kGummel && k == s.maxiter) {
+    if (scheme == kGummel && (k == s.maxiter || searchingDriftingRegion)) {
         driftNodes = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
         driftStart.Keep(cv, driftNodes);
         driftLevelsKept = true;
@@ -649,6 +662,23 @@ bool StationaryPastTheTest(const CalculationVariables& cv, OuterRun& run, const 
     return run.stationaryIterations >= 2;
 }
 
+// Whether a trial of the search along a drifting region ends after outer iteration k (see
+// kTrialSpan): records the iteration's shift and judges the last kTrialSpan + 1 of them.
+bool TrialShiftsOnPastItsLimit(const CalculationVariables& cv, const ConvergenceParameters& s, int k, OuterRun& run) {
+    static std::array<double, MAX_NUM_MESHPOINTS> share;
+    const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
+    double& shift = run.trialShifts[static_cast<std::size_t>(k % (kTrialSpan + 1))];
+    shift = driftLevelsKept && driftNodes == N ? DriftDirection(cv, N, share.data()) : 0.0;
+    if (k < kTrialIterations || !(shift > 0.0)) return false;
+    const double earlier = run.trialShifts[static_cast<std::size_t>((k + 1) % (kTrialSpan + 1))];
+    if (!(earlier > 0.0)) return false;
+    const double ratio = std::pow(shift / earlier, 1.0 / kTrialSpan);
+    if (ratio >= 1.0) return true;
+    // The outer iterations the shift needs to fall below the tolerance at this ratio.
+    const double needed = std::log(s.termination_psi / shift) / std::log(ratio);
+    return k + needed > s.maxiter;
+}
+
 // The end of an outer iteration run after k outer iterations: the counts, a drifting region
 // searched where the Gummel iteration drifted at its limit, a floating region balanced, and the
 // iteration count reported (-1 where the run did not converge or the balance does not hold).
@@ -802,6 +832,11 @@ int dc_Gummel_iteration_all(CalculationVariables& cv) {
             break;
         }
         if (k >= s.maxiter) break;
+        if (scheme == kGummel && searchingDriftingRegion && TrialShiftsOnPastItsLimit(cv, s, k, run)) {
+            ++trialsEndedEarly;
+            k = s.maxiter;
+            break;
+        }
         // A trial of the floating region's balance ends where nothing moves: its current is not
         // uniform by design (the jump is what the trial measures).
         if ((k > run.K0 || run.alternation.Damping()) && !(balancingFloatingRegion && !Moved(changed, run.trapsChanged))) {
@@ -948,6 +983,7 @@ bool GummelIterationsEndedAtTheirLimit() {
 }
 long RunsEndedCycling() { return cyclingRunsEnded; }
 long RunsStationaryBeforeTheLimit() { return runsStationaryBeforeTheLimit; }
+long SearchTrialsEndedEarly() { return trialsEndedEarly; }
 bool MeshHeldForTrials() { return balancingFloatingRegion || searchingDriftingRegion; }
 
 void AdaptiveMeshSettings(const ConvergenceParameters& settings, bool& adaptive, int& meshOnlyLimit) {

@@ -152,6 +152,11 @@ long RunsEndedCycling();
 // it is, failing the test, up to the limit.
 long RunsStationaryBeforeTheLimit();
 
+// The number of trials of the search along a drifting region so far that ended before their limit:
+// their region still shifted rigidly, by steps shrinking too slowly to fall below the potential's
+// tolerance within the limit, and their last shift gave the direction the search goes on from.
+long SearchTrialsEndedEarly();
+
 // Whether a Gummel run steps to and fro between two states, and its outer iterations damped from
 // then on. The Gummel map of some cells has a cycle of period two on a fixed mesh (seen: two states
 // 4.5 kT apart at a few nodes, each repeated to 1e-14 kT, for the hundreds of outer iterations

@@ -64,6 +64,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "characteristics/bias_steps.h"
 #include "model/defaults.h"
 #include "model/directories.h"
 #include "model/input_set.h"
@@ -2817,6 +2818,221 @@ TEST_F(CoupledSchemeRun, CooledCellWhoseWindowShutsInTheLightsElectronsIsRefused
     EXPECT_NEAR(0.0, a.rows[0][0], 1e-9);
     ASSERT_GE(a.rows[0].size(), 4u);
     const double J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
+    EXPECT_GT(generation, 0.0);
+    EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
+    EXPECT_LE(std::fabs(J), generation);
+}
+
+// A p-i-n cell whose absorber holds its holes behind valence-band steps of 1.4 eV towards the p layer
+// and 1.7 eV towards the n layer, at 247 K, lit from the right: its lit short circuit is solved by
+// the search along a drifting region (the absorber's hole level floats, and each outer iteration of
+// the Gummel scheme shifts the region by a step that shrinks as one over the iteration count). Each
+// trial of the search ran its Gummel solve to the limit of a thousand outer iterations to learn which
+// way the region still drifted, some 6000 Newton steps a trial; a trial whose shifts shrink too
+// slowly to converge within that limit now ends as soon as they show it. The short circuit is
+// balanced (the current is the recombination less the generation) and costs well under the 228 000
+// Newton steps it took when every trial ran to its limit.
+const char* const kSealedAbsorberCell = R"DEF(> VELDO 3.3.07 Problem definition file
+> convergence cell 0080, class pin, 3 layer(s)
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  8.248e+04 [m/s]
+Sp :  3.223e+06 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-htl1
+d : 2.572e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 9.053765e+00	 9.053765e+00	 9.053765e+00	 1.000000e+00	 1.000000e+00	 9.053765e+00	 9.053765e+00	 0	 2	[-]
+chi :	 3.868765e+00	 3.868765e+00	 3.868765e+00	 1.000000e+00	 1.000000e+00	 3.868765e+00	 3.868765e+00	 0	 2	[eV]
+Eg :	 2.277447e+00	 2.277447e+00	 2.277447e+00	 1.000000e+00	 1.000000e+00	 2.277447e+00	 2.277447e+00	 0	 2	[eV]
+Nc :	 1.316588e+24	 1.316588e+24	 1.316588e+24	 1.000000e+00	 1.000000e+00	 1.316588e+24	 1.316588e+24	 0	 2	[/m^3]
+Nv :	 4.409803e+24	 4.409803e+24	 4.409803e+24	 1.000000e+00	 1.000000e+00	 4.409803e+24	 4.409803e+24	 0	 2	[/m^3]
+mu_n :	 9.275931e-03	 9.275931e-03	 9.275931e-03	 1.000000e+00	 1.000000e+00	 9.275931e-03	 9.275931e-03	 0	 2	[m^2/Vs]
+mu_p :	 1.023990e-05	 1.023990e-05	 1.023990e-05	 1.000000e+00	 1.000000e+00	 1.023990e-05	 1.023990e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 2.097029e+23	 2.097029e+23	 2.097029e+23	 1.000000e+00	 1.000000e+00	 2.097029e+23	 2.097029e+23	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   3.501438e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   3.501438e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+interface properties
+
+interfacename : p-htl1/i-absorber2
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+interface recombination
+
+type : neutral
+sigma_nleft :  2.653e-18 [m^2]
+sigma_nright :  2.653e-18 [m^2]
+sigma_pleft :  2.367e-19 [m^2]
+sigma_pright :  2.367e-19 [m^2]
+Tunneling to trap: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass : 1.00e+00
+Relative hole mass : 1.00e+00
+energy distribution : single
+Reference for defect energy :  3 ; 3 = above highest EV
+Et :  0.41 [eV]
+Ekar :  0.10 [eV]
+N :  3.919e+14 [/m^2]
+
+layer
+
+name : i-absorber2
+d : 2.561e-06 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.191758e+01	 1.191758e+01	 1.191758e+01	 1.000000e+00	 1.000000e+00	 1.191758e+01	 1.191758e+01	 0	 2	[-]
+chi :	 3.529167e+00	 3.529167e+00	 3.529167e+00	 1.000000e+00	 1.000000e+00	 3.529167e+00	 3.529167e+00	 0	 2	[eV]
+Eg :	 1.198203e+00	 1.198203e+00	 1.198203e+00	 1.000000e+00	 1.000000e+00	 1.198203e+00	 1.198203e+00	 0	 2	[eV]
+Nc :	 3.873837e+24	 3.873837e+24	 3.873837e+24	 1.000000e+00	 1.000000e+00	 3.873837e+24	 3.873837e+24	 0	 2	[/m^3]
+Nv :	 1.326240e+25	 1.326240e+25	 1.326240e+25	 1.000000e+00	 1.000000e+00	 1.326240e+25	 1.326240e+25	 0	 2	[/m^3]
+mu_n :	 1.043077e-03	 1.043077e-03	 1.043077e-03	 1.000000e+00	 1.000000e+00	 1.043077e-03	 1.043077e-03	 0	 2	[m^2/Vs]
+mu_p :	 3.189386e-04	 3.189386e-04	 3.189386e-04	 1.000000e+00	 1.000000e+00	 3.189386e-04	 3.189386e-04	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 2.537367e+20	 2.537367e+20	 2.537367e+20	 1.000000e+00	 1.000000e+00	 2.537367e+20	 2.537367e+20	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   8.911159e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   8.911159e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : acceptor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 1.471797e+21	 1.471797e+21	 1.471797e+21	 1.000000e+00	 1.000000e+00	 1.471797e+21	 1.471797e+21	 0	 2	[/m^3]
+leveltype : 0/-	
+sigma_n : 1.427e-20	[m^2]
+sigma_p : 1.409e-19	[m^2]
+Et :  -0.475	[eV]
+
+next
+
+type : neutral ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 1.215898e+18	 1.215898e+18	 1.215898e+18	 1.000000e+00	 1.000000e+00	 1.215898e+18	 1.215898e+18	 0	 2	[/m^3]
+leveltype : neutral	
+sigma_n : 9.804e-19	[m^2]
+sigma_p : 2.443e-18	[m^2]
+Et :  0.365	[eV]
+
+interface properties
+
+interfacename : i-absorber2/n-etl3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-etl3
+d : 3.420e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 1.206789e+01	 1.206789e+01	 1.206789e+01	 1.000000e+00	 1.000000e+00	 1.206789e+01	 1.206789e+01	 0	 2	[-]
+chi :	 4.406195e+00	 4.406195e+00	 4.406195e+00	 1.000000e+00	 1.000000e+00	 4.406195e+00	 4.406195e+00	 0	 2	[eV]
+Eg :	 2.021935e+00	 2.021935e+00	 2.021935e+00	 1.000000e+00	 1.000000e+00	 2.021935e+00	 2.021935e+00	 0	 2	[eV]
+Nc :	 1.426443e+24	 1.426443e+24	 1.426443e+24	 1.000000e+00	 1.000000e+00	 1.426443e+24	 1.426443e+24	 0	 2	[/m^3]
+Nv :	 8.174998e+24	 8.174998e+24	 8.174998e+24	 1.000000e+00	 1.000000e+00	 8.174998e+24	 8.174998e+24	 0	 2	[/m^3]
+mu_n :	 5.038080e-04	 5.038080e-04	 5.038080e-04	 1.000000e+00	 1.000000e+00	 5.038080e-04	 5.038080e-04	 0	 2	[m^2/Vs]
+mu_p :	 1.152339e-05	 1.152339e-05	 1.152339e-05	 1.000000e+00	 1.000000e+00	 1.152339e-05	 1.152339e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 1.854601e+25	 1.854601e+25	 1.854601e+25	 1.000000e+00	 1.000000e+00	 1.854601e+25	 1.854601e+25	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.163822e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.163822e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 0 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 0 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Fi_m :  4.6157 [eV]
+Sn :  6.020e+03 [m/s]
+Sp :  5.955e+02 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : right
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : 1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) )
+)DEF";
+
+TEST_F(CoupledSchemeRun, SearchTrialsWhoseRegionShiftsOnEndBeforeTheirLimit) {
+    const std::string lines =
+        "action workingpoint.temperature 247.4\naction workingpoint.voltage 0\naction illumination.fromright\n"
+        "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
+        "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.02\n"
+        "action iv.points 2\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
+        "action qe.doqe 0\naction light\ncalculate\nsave result.iv sealed.iv\n";
+    const long endedBefore = SearchTrialsEndedEarly();
+    const long workBefore = SolverWork();
+    EXPECT_EQ(0, RunUnder(kSealedAbsorberCell, lines, 13));
+    const long work = SolverWork() - workBefore;
+    EXPECT_GT(SearchTrialsEndedEarly(), endedBefore);
+    EXPECT_LT(work, 120000);
+    const programrun::Block a = Read("sealed.iv", "light");
+    ASSERT_FALSE(a.rows.empty());
+    ASSERT_GE(a.rows[0].size(), 4u);
+    const double V = a.rows[0][0], J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
+    EXPECT_NEAR(0.0, V, 1e-9);
     EXPECT_GT(generation, 0.0);
     EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
     EXPECT_LE(std::fabs(J), generation);
