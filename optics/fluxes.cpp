@@ -92,11 +92,17 @@ struct Depths {
     }
 };
 
+// True when rows p and q are one row (nodes of one composition share theirs); null is no row. The
+// distinct rows of the generation of the light alone and the runs of the optical depths are told
+// apart by it alike, so that both give the same depths to the bit.
+bool SameRow(const AbsorptionRow* p, const AbsorptionRow* q) {
+    return p == q || (p != nullptr && q != nullptr && p->data() == q->data() && p->size() == q->size());
+}
+
 // True when nodes with rows p and q and absorptions a and b lie in one run of the optical depth:
-// the same row (the same composition's) and the same absorption to the bit.
+// the same row and the same absorption to the bit.
 bool OneRun(const AbsorptionRow* p, const AbsorptionRow* q, double a, double b) {
-    const bool sameRow = p == q || (p != nullptr && q != nullptr && p->data() == q->data() && p->size() == q->size());
-    return sameRow && SameBits(&a, &b, 1);
+    return SameRow(p, q) && SameBits(&a, &b, 1);
 }
 
 Depths& Work(int N) {
@@ -678,7 +684,7 @@ void CalculateGenerationOfLight(CalculationVariables* cv, GenerationParameters* 
         const LayerNodes nodes = NodesOfLayer(mesh, l);
         for (int k = nodes.first; k < nodes.first + nodes.count; ++k) {
             const AbsorptionRow& row = gp->alfa[Index(k)];
-            if (distinct.empty() || distinct.back()->data() != row.data() || distinct.back()->size() != row.size())
+            if (distinct.empty() || !SameRow(distinct.back(), &row))
                 distinct.push_back(&row);
             if (k >= 0 && k < N) {
                 layerOf[Index(k)] = l;

@@ -300,6 +300,7 @@ NodeLevels driftStart;
 // tenths of the largest change or more, the potential fell by what each quasi-Fermi level rose, to a
 // tenth of the largest change (the densities, the charge and the recombination of the region stay as
 // they are and only the currents over its bounds change). Returns the largest change of the potential, 0 when it is no such shift.
+// With `t` null only the largest change is formed.
 double DriftDirection(const CalculationVariables& cv, int N, double* t) {
     double largest = 0.0;
     for (int k = 0; k < N; ++k) largest = std::max(largest, std::fabs(cv.psi[k] - driftStart.psi[k]));
@@ -310,7 +311,7 @@ double DriftDirection(const CalculationVariables& cv, int N, double* t) {
             const double dn = cv.EFn[k] - driftStart.EFn[k], dp = cv.EFp[k] - driftStart.EFp[k];
             if (std::fabs(dn + dpsi) > 0.1 * largest || std::fabs(dp + dpsi) > 0.1 * largest) return 0.0;
         }
-        t[k] = -dpsi / largest;
+        if (t != nullptr) t[k] = -dpsi / largest;
     }
     return largest;
 }
@@ -665,10 +666,9 @@ bool StationaryPastTheTest(const CalculationVariables& cv, OuterRun& run, const 
 // Whether a trial of the search along a drifting region ends after outer iteration k (see
 // kTrialSpan): records the iteration's shift and judges the last kTrialSpan + 1 of them.
 bool TrialShiftsOnPastItsLimit(const CalculationVariables& cv, const ConvergenceParameters& s, int k, OuterRun& run) {
-    static std::array<double, MAX_NUM_MESHPOINTS> share;
     const int N = std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS);
     double& shift = run.trialShifts[static_cast<std::size_t>(k % (kTrialSpan + 1))];
-    shift = driftLevelsKept && driftNodes == N ? DriftDirection(cv, N, share.data()) : 0.0;
+    shift = driftLevelsKept && driftNodes == N ? DriftDirection(cv, N, nullptr) : 0.0;
     if (k < kTrialIterations || !(shift > 0.0)) return false;
     const double earlier = run.trialShifts[static_cast<std::size_t>((k + 1) % (kTrialSpan + 1))];
     if (!(earlier > 0.0)) return false;
@@ -694,9 +694,7 @@ int FinishOuterIteration(CalculationVariables& cv, const ConvergenceParameters& 
         return 0;
     }
     if (k >= s.maxiter && driftLevelsKept && !searchingDriftingRegion && s.couplingscheme_used == kGummel) {
-        static std::array<double, MAX_NUM_MESHPOINTS> share;
-        if (driftNodes == std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS) &&
-            DriftDirection(cv, driftNodes, share.data()) > 0.0)
+        if (driftNodes == std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS) && DriftDirection(cv, driftNodes, nullptr) > 0.0)
             ++driftsAtTheLimit;
         if (SecondCarrierRunsAllowed()) {
             driftLevelsKept = false;
