@@ -345,14 +345,21 @@ void WalkMemory::GummelFirst::Carried(long failedWork) {
     left = interval;
     failedBefore = failedWork;
     carriedSince = 0;
+    failedOnce = false;
 }
 
 void WalkMemory::GummelFirst::CarriedFirst(long work) {
     if (left > 0) --left;
     carriedSince += work;
+    failedOnce = false;
 }
 
 void WalkMemory::GummelFirst::FailedFirst() {
+    if (!failedOnce && (left > 0 || carriedSince < failedBefore)) {
+        failedOnce = true;
+        return;
+    }
+    failedOnce = false;
     left = 0;
     failedBefore = 0;
 }

@@ -81,13 +81,17 @@ struct WalkMemory {
     // solves taken first have done as much work as its tries that failed before the stage carried
     // (as the step above): a stage that converges in ten Newton steps where the usual order fails
     // after thousands would otherwise spend most of the branch's work on those failures. Where the
-    // stage taken first fails, the usual order comes first again at once.
+    // stage taken first fails at two solves in a row, the usual order comes first again. A single
+    // failure is most often a step too long for any try (the walk then halves it, and the half is
+    // carried by the same stage in as few steps as the solves before it), where the usual order
+    // would fail its own costly tries at that half before coming to the stage last.
     struct GummelFirst {
         bool on = false;
         int left = 0;      // solves so carried before the coupled iteration comes first again
         int interval = 0;  // the last of those counts (0: none yet on this branch)
         long failedBefore = 0;  // the work (Newton steps) of the usual order's failed tries
         long carriedSince = 0;  // the work of the solves the stage carried first since
+        bool failedOnce = false;  // the last solve that took it first failed
         // Whether the next solve takes the stage first.
         bool Due() const { return on && (left > 0 || carriedSince < failedBefore); }
         // The stage carried a solve that the usual order failed after `failedWork`: the next solves
@@ -96,12 +100,14 @@ struct WalkMemory {
         void Carried(long failedWork);
         // It carried a solve taken first, in `work`.
         void CarriedFirst(long work);
-        // It failed taken first.
+        // It failed taken first: the next solve takes it first once more, unless the last one failed
+        // so as well.
         void FailedFirst();
         // The usual order converged again: the next solves start with it.
         void UsualOrderConverged() {
             on = false;
             left = 0;
+            failedOnce = false;
         }
     };
     static constexpr int kLeastGummelFirst = 4, kMostGummelFirst = 32;

@@ -838,18 +838,58 @@ public:
     }
 };
 
-// A stage that the sweep takes first and that fails is not taken first again: past 0.1 V each carrier
-// clamped on its own fails at once where the Gummel iterations before the coupling carry every solve,
-// and it is tried there once, not at each of the 30 solves that follow (its count of solves to be
-// taken first ran down only where it converged).
-TEST_F(CoupledFailing, AStageTakenFirstThatFailsIsNotTakenFirstAgain) {
+// A stage that the sweep takes first and that fails at two solves in a row is not taken first again:
+// past 0.1 V each carrier clamped on its own fails at once where the Gummel iterations before the
+// coupling carry every solve, and it is tried there twice (the walk's step and its first half), not at
+// each of the 30 solves that follow (its count of solves to be taken first ran down only where it
+// converged).
+TEST_F(CoupledFailing, AStageTakenFirstThatFailsTwiceInARowIsNotTakenFirstAgain) {
     OwnClampsThenGummelFirst failing;
     ASSERT_EQ(1, Sweep(failing, 41));
     ExpectTheDiode(failing, 41);
     const long ownBelow = std::count_if(failing.ownClamped.begin(), failing.ownClamped.end(),
                                         [&](double V) { return V < failing.switchAt - 1e-9; });
     ASSERT_GE(ownBelow, 1);  // it carried the solves below 0.1 V
-    EXPECT_LE(static_cast<long>(failing.ownClamped.size()) - ownBelow, 1);
+    EXPECT_LE(static_cast<long>(failing.ownClamped.size()) - ownBelow, 2);
+}
+
+// A fake as CheapOwnClampsBelow on which each carrier clamped on its own fails as well at the whole
+// step of the walk to `longStepAt` (a step too long for any try), and carries its halves.
+class OwnClampsFailingOneLongStep : public CheapOwnClampsBelow {
+public:
+    double longStepAt = 0.2;
+    int SteadyStateSolve(CalculationVariables& state) override {
+        if (std::fabs(state.Va - longStepAt) < 1e-9 && state.Va - lastSolved_ > 0.0075) {
+            solverCounters.newtonSteps += 1000;
+            if (CarriersAreClampedOnTheirOwn()) ownClamped.push_back(state.Va);
+            failed.push_back(state.Va);
+            return FailedSolve(state);
+        }
+        const std::size_t failedBefore = failed.size();
+        const int r = CheapOwnClampsBelow::SteadyStateSolve(state);
+        if (failed.size() == failedBefore) lastSolved_ = state.Va;
+        return r;
+    }
+
+private:
+    double lastSolved_ = -1.0;
+};
+
+// Where the stage the sweep takes first fails once, at a step too long for every try, the halves of
+// that step take it first again: the usual order, which fails at each of them, is not tried before it
+// (three failed tries at each halving down to the sub-step that is a last try, before the stage that
+// carries it in a hundredth of their work).
+TEST_F(CoupledFailing, AStageTakenFirstThatFailsOnceCarriesTheHalvesOfTheStep) {
+    OwnClampsFailingOneLongStep failing;
+    ASSERT_EQ(1, Sweep(failing, 41));
+    ExpectTheDiode(failing, 41);
+    ASSERT_TRUE(std::any_of(failing.ownClamped.begin(), failing.ownClamped.end(),
+                            [&](double V) { return std::fabs(V - failing.longStepAt) < 1e-9; }))
+        << "the long step is no longer tried with each carrier clamped on its own first";
+    const long inTheHalves = std::count_if(failing.failed.begin(), failing.failed.end(), [&](double V) {
+        return V > failing.longStepAt - 0.01 + 1e-9 && V < failing.longStepAt - 1e-9;
+    });
+    EXPECT_EQ(0, inTheHalves) << failing.failed.size();
 }
 
 // A fake whose coupled iteration converges only at every sixth point (10 mV apart from 0 V) and fails
