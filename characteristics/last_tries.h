@@ -120,7 +120,8 @@ inline constexpr LastTryStage kLastTries[] = {
      "the damped potential update under a scheme of the other family", "each scheme of the other family",
      "the damped update under that scheme"},
     {LastTry::LightSecondCarrierRuns, LastTryScope::Light, "second carrier runs under the Gummel scheme",
-     "a failed carrier run showed a mark (as the walk's second carrier runs)",
+     "a failed carrier run showed a mark (as the walk's second carrier runs), and the search along a drifting "
+     "region is not due (it makes them as well)",
      "the Gummel scheme with second carrier runs"},
     {LastTry::DriftingRegionSearch, LastTryScope::Light, "the search along a drifting region",
      "a Gummel solve ended at its limit while a region drifted rigidly",

@@ -148,6 +148,10 @@ struct LightRetry {
 // region drifted rigidly, with second carrier runs and the wider search along the drift: a region
 // whose holes are shut in by band steps and that receives the electrons of its neighbour balances
 // them only with holes its neighbour injects once the region's potential has dropped by tens of kT.
+// Where such a drift was met before the second carrier runs are due, the search comes in their place:
+// it makes the same second runs under the same scheme, and the second runs alone, whose Gummel
+// solves end at their limit on that drift again, spent the retries' bound before the search in
+// cells that only the search carries.
 // Last, for a cell away from room temperature (and not in a metastable pass), the light switched on
 // at 300 K with the first try and these retries, and the state carried from there to the cell's
 // temperature in steps: where a barrier that the carriers pass by their thermal energy grows
@@ -163,6 +167,10 @@ struct LightRetry {
 // (under the Gummel scheme: the coupled iteration with the one-sign elimination, or carried in
 // temperature) had none of them. These are the light's stages of kLastTries
 // (characteristics/last_tries.h) after the first, in its order.
+// Whether the search along a drifting region is due: a Gummel solve since the light's first try
+// ended at its limit while a region drifted rigidly, and the search has not been made.
+static bool DriftSearchDue(const LightRetries& l) { return !l.sealed && SolvesDriftingAtTheLimit() > l.driftsBefore; }
+
 constexpr LightRetry kLightRetries[] = {
     {LastTry::DampedPotentialUpdate, [](const LightRetries& l) { return !l.DampedUnder(l.chosen); },
      [](LightRetries& l) {
@@ -177,14 +185,16 @@ constexpr LightRetry kLightRetries[] = {
          l.dampedCalculation.emplace();
      }},
     {LastTry::LightSecondCarrierRuns,
-     [](const LightRetries& l) { return !l.secondRuns && MarkedCarrierRunFailures() > l.markedBefore; },
+     [](const LightRetries& l) {
+         return !l.secondRuns && MarkedCarrierRunFailures() > l.markedBefore && !DriftSearchDue(l);
+     },
      [](LightRetries& l) {
          l.secondRuns = true;
          if (l.chosen != kGummel) l.coupledCalculation.emplace(*l.settings, kGummel);
          l.secondCarrierRuns.emplace();
      }},
     {LastTry::DriftingRegionSearch,
-     [](const LightRetries& l) { return !l.sealed && SolvesDriftingAtTheLimit() > l.driftsBefore; },
+     [](const LightRetries& l) { return DriftSearchDue(l); },
      [](LightRetries& l) {
          l.sealed = true;
          if (l.chosen != kGummel) l.coupledCalculation.emplace(*l.settings, kGummel);

@@ -72,6 +72,7 @@
 #include "solver/mesh_refinement.h"
 #include "solver/outer_iteration.h"
 #include "tests/support/program_run.h"
+#include "tests/support/rescues_since.h"
 #include "tests/support/run_modes.h"
 #include "ui/files.h"
 #include "ui/headless.h"
@@ -3029,6 +3030,215 @@ TEST_F(CoupledSchemeRun, SearchTrialsWhoseRegionShiftsOnEndBeforeTheirLimit) {
     EXPECT_GT(SearchTrialsEndedEarly(), endedBefore);
     EXPECT_LT(work, 120000);
     const programrun::Block a = Read("sealed.iv", "light");
+    ASSERT_FALSE(a.rows.empty());
+    ASSERT_GE(a.rows[0].size(), 4u);
+    const double V = a.rows[0][0], J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
+    EXPECT_NEAR(0.0, V, 1e-9);
+    EXPECT_GT(generation, 0.0);
+    EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
+    EXPECT_LE(std::fabs(J), generation);
+}
+
+// A p-i-n cell at 252 K whose absorber holds its holes behind valence-band steps of 0.93 eV towards
+// the p layer and 0.31 eV towards the n layer, lit from the left: its lit short circuit is found by
+// the search along a drifting region alone. The retry before that search, second carrier runs under
+// the Gummel scheme, ended its Gummel solves at their limit on the same drift, and the light's
+// retries reached their bound (200 000 Newton steps) before the search came: the light was given up.
+// Where a drift at the limit was met, the search now comes in place of the second runs alone (it
+// makes them as well); the short circuit is balanced.
+const char* const kDriftBeforeSecondRunsCell = R"DEF(> VELDO 3.3.07 Problem definition file
+> convergence cell 0090s2, class pin, 3 layer(s)
+> 
+back contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  5.261e+02 [m/s]
+Sp :  2.196e+06 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : p-htl1
+d : 3.108e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 9.932088e+00	 9.932088e+00	 9.932088e+00	 1.000000e+00	 1.000000e+00	 9.932088e+00	 9.932088e+00	 0	 2	[-]
+chi :	 4.424216e+00	 4.424216e+00	 4.424216e+00	 1.000000e+00	 1.000000e+00	 4.424216e+00	 4.424216e+00	 0	 2	[eV]
+Eg :	 2.614643e+00	 2.614643e+00	 2.614643e+00	 1.000000e+00	 1.000000e+00	 2.614643e+00	 2.614643e+00	 0	 2	[eV]
+Nc :	 8.612263e+24	 8.612263e+24	 8.612263e+24	 1.000000e+00	 1.000000e+00	 8.612263e+24	 8.612263e+24	 0	 2	[/m^3]
+Nv :	 3.390677e+24	 3.390677e+24	 3.390677e+24	 1.000000e+00	 1.000000e+00	 3.390677e+24	 3.390677e+24	 0	 2	[/m^3]
+mu_n :	 2.843755e-02	 2.843755e-02	 2.843755e-02	 1.000000e+00	 1.000000e+00	 2.843755e-02	 2.843755e-02	 0	 2	[m^2/Vs]
+mu_p :	 2.613411e-05	 2.613411e-05	 2.613411e-05	 1.000000e+00	 1.000000e+00	 2.613411e-05	 2.613411e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 2.130385e+22	 2.130385e+22	 2.130385e+22	 1.000000e+00	 1.000000e+00	 2.130385e+22	 2.130385e+22	 0	 2	[/m^3]
+Nd(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   7.017359e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   7.017359e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : donor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 1.921649e+18	 1.921649e+18	 1.921649e+18	 1.000000e+00	 1.000000e+00	 1.921649e+18	 1.921649e+18	 0	 2	[/m^3]
+leveltype : +/0	
+sigma_n : 7.513e-19	[m^2]
+sigma_p : 1.546e-18	[m^2]
+Et :  -0.667	[eV]
+
+interface properties
+
+interfacename : p-htl1/i-absorber2
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+interface recombination
+
+type : donor
+sigma_nleft :  8.657e-20 [m^2]
+sigma_nright :  8.657e-20 [m^2]
+sigma_pleft :  2.808e-18 [m^2]
+sigma_pright :  2.808e-18 [m^2]
+Tunneling to trap: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass : 1.00e+00
+Relative hole mass : 1.00e+00
+energy distribution : single
+Reference for defect energy :  3 ; 3 = above highest EV
+Et :  0.86 [eV]
+Ekar :  0.10 [eV]
+N :  6.380e+13 [/m^2]
+
+layer
+
+name : i-absorber2
+d : 8.649e-07 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 5.562014e+00	 5.562014e+00	 5.562014e+00	 1.000000e+00	 1.000000e+00	 5.562014e+00	 5.562014e+00	 0	 2	[-]
+chi :	 4.340640e+00	 4.340640e+00	 4.340640e+00	 1.000000e+00	 1.000000e+00	 4.340640e+00	 4.340640e+00	 0	 2	[eV]
+Eg :	 1.768213e+00	 1.768213e+00	 1.768213e+00	 1.000000e+00	 1.000000e+00	 1.768213e+00	 1.768213e+00	 0	 2	[eV]
+Nc :	 1.522293e+24	 1.522293e+24	 1.522293e+24	 1.000000e+00	 1.000000e+00	 1.522293e+24	 1.522293e+24	 0	 2	[/m^3]
+Nv :	 7.494705e+24	 7.494705e+24	 7.494705e+24	 1.000000e+00	 1.000000e+00	 7.494705e+24	 7.494705e+24	 0	 2	[/m^3]
+mu_n :	 7.467742e-03	 7.467742e-03	 7.467742e-03	 1.000000e+00	 1.000000e+00	 7.467742e-03	 7.467742e-03	 0	 2	[m^2/Vs]
+mu_p :	 3.933669e-05	 3.933669e-05	 3.933669e-05	 1.000000e+00	 1.000000e+00	 3.933669e-05	 3.933669e-05	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 3.244451e+20	 3.244451e+20	 3.244451e+20	 1.000000e+00	 1.000000e+00	 3.244451e+20	 3.244451e+20	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   3.563084e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   3.563084e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+srhrecombination
+
+type : acceptor ( 1 level(s) )
+energy distribution : single
+Reference for defect energy :  1 ; 0 = above EV (VELDO<2.7); 1 = above Ei; 2 = below EC
+Ekar :  0.1000 [eV]
+Nt(uniform) :	 5.936671e+21	 5.936671e+21	 5.936671e+21	 1.000000e+00	 1.000000e+00	 5.936671e+21	 5.936671e+21	 0	 2	[/m^3]
+leveltype : 0/-	
+sigma_n : 3.129e-18	[m^2]
+sigma_p : 1.384e-20	[m^2]
+Et :  0.705	[eV]
+
+interface properties
+
+interfacename : i-absorber2/n-etl3
+Intraband tunneling : 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+layer
+
+name : n-etl3
+d : 3.759e-08 [m]
+composition grading :	  0.00000	  1.00000	  0.00000	  1.00000	  1.00000	  0.00000	  0.00000	 0	 1	[-]
+v_th_n :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+v_th_p :	 1.000000e+05	 1.000000e+05	 1.000000e+05	 1.000000e+00	 1.000000e+00	 1.000000e+05	 1.000000e+05	 0	 2	[m/s]
+eps :	 8.689356e+00	 8.689356e+00	 8.689356e+00	 1.000000e+00	 1.000000e+00	 8.689356e+00	 8.689356e+00	 0	 2	[-]
+chi :	 3.523928e+00	 3.523928e+00	 3.523928e+00	 1.000000e+00	 1.000000e+00	 3.523928e+00	 3.523928e+00	 0	 2	[eV]
+Eg :	 2.900101e+00	 2.900101e+00	 2.900101e+00	 1.000000e+00	 1.000000e+00	 2.900101e+00	 2.900101e+00	 0	 2	[eV]
+Nc :	 3.750982e+24	 3.750982e+24	 3.750982e+24	 1.000000e+00	 1.000000e+00	 3.750982e+24	 3.750982e+24	 0	 2	[/m^3]
+Nv :	 2.243069e+25	 2.243069e+25	 2.243069e+25	 1.000000e+00	 1.000000e+00	 2.243069e+25	 2.243069e+25	 0	 2	[/m^3]
+mu_n :	 2.348751e-02	 2.348751e-02	 2.348751e-02	 1.000000e+00	 1.000000e+00	 2.348751e-02	 2.348751e-02	 0	 2	[m^2/Vs]
+mu_p :	 3.102189e-03	 3.102189e-03	 3.102189e-03	 1.000000e+00	 1.000000e+00	 3.102189e-03	 3.102189e-03	 0	 2	[m^2/Vs]
+Tunneling in layer: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+Relative hole mass :	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 1.000000e+00	 0	 2	[-]
+K_rad :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^3/s]
+c_n_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+c_p_auger :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[m^6/s]
+Na(uniform) :	 0.000000e+00	 0.000000e+00	 0.000000e+00	 1.000000e+00	 1.000000e+00	 0.000000e+00	 0.000000e+00	 0	 2	[/m^3]
+Nd(uniform) :	 1.380550e+23	 1.380550e+23	 1.380550e+23	 1.000000e+00	 1.000000e+00	 1.380550e+23	 1.380550e+23	 0	 2	[/m^3]
+absorptionmodel pure A material (y=0) : from model
+absorption model A, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model A, value of parameter 1 :   1.403032e+04
+absorption model A, value of parameter 2 :   0.000000e+00
+absorption pure B material (y=1), model : from model
+absorption model B, model : sqrt(hv-Eg) law (VELDO traditional)
+absorption model B, value of parameter 1 :   1.403032e+04
+absorption model B, value of parameter 2 :   0.000000e+00
+
+front contact
+
+flatband : 1 (1: flatband contact imposed; 0: fixed Phi_m value)
+recalculate : 1 (1 = do or 0 = do not recalculate phi_m to set flatband in each batch step)
+Sn :  7.951e+05 [m/s]
+Sp :  1.509e+02 [m/s]
+Tunneling to contact: 0 (0: no tunneling, 1: with tunneling)
+Relative electron mass :  1.00e+00
+Relative hole mass :  1.00e+00
+
+
+working point
+
+illuminated from : left
+internal Rfront :   0.00000000
+internal Tfront :  1.0000e+00
+voltage V applied to : 1 (+1: right contact; -1: left contact)
+cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))DEF";
+
+TEST_F(CoupledSchemeRun, TheLightsSearchAlongADriftComesBeforeSecondRunsAlone) {
+    const std::string lines =
+        "action workingpoint.temperature 252.3\naction workingpoint.voltage 0\naction illumination.fromleft\n"
+        "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
+        "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.02\n"
+        "action iv.points 2\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
+        "action qe.doqe 0\naction light\ncalculate\nsave result.iv drifting.iv\n";
+    const testsupport::RescuesSince rescues;
+    EXPECT_EQ(0, RunUnder(kDriftBeforeSecondRunsCell, lines, 11));
+    EXPECT_EQ(1, rescues(LastTry::DriftingRegionSearch));
+    EXPECT_EQ(0, rescues(LastTry::LightSecondCarrierRuns));
+    const programrun::Block a = Read("drifting.iv", "light");
     ASSERT_FALSE(a.rows.empty());
     ASSERT_GE(a.rows[0].size(), 4u);
     const double V = a.rows[0][0], J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
