@@ -2824,6 +2824,30 @@ TEST_F(CoupledSchemeRun, CooledCellWhoseWindowShutsInTheLightsElectronsIsRefused
     EXPECT_LE(std::fabs(J), generation);
 }
 
+// The script lines of the lit short circuit alone at the temperature `T` (K), lit from `side` ("left"
+// or "right"), its I-V results saved to `file`.
+std::string LitShortCircuitLines(const char* T, const char* side, const std::string& file) {
+    return std::string("action workingpoint.temperature ") + T +
+           "\naction workingpoint.voltage 0\naction illumination.from" + side +
+           "\naction illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
+           "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.02\n"
+           "action iv.points 2\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
+           "action qe.doqe 0\naction light\ncalculate\nsave result.iv " +
+           file + "\n";
+}
+
+// The lit results hold the short circuit, balanced: its current is the recombination less the
+// generation, and it delivers no more than the generation.
+void ExpectABalancedShortCircuit(const programrun::Block& a) {
+    ASSERT_FALSE(a.rows.empty());
+    ASSERT_GE(a.rows[0].size(), 4u);
+    const double V = a.rows[0][0], J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
+    EXPECT_NEAR(0.0, V, 1e-9);
+    EXPECT_GT(generation, 0.0);
+    EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
+    EXPECT_LE(std::fabs(J), generation);
+}
+
 // A p-i-n cell whose absorber holds its holes behind valence-band steps of 1.4 eV towards the p layer
 // and 1.7 eV towards the n layer, at 247 K, lit from the right: its lit short circuit is solved by
 // the search along a drifting region (the absorber's hole level floats, and each outer iteration of
@@ -3017,26 +3041,13 @@ cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a gene
 )DEF";
 
 TEST_F(CoupledSchemeRun, SearchTrialsWhoseRegionShiftsOnEndBeforeTheirLimit) {
-    const std::string lines =
-        "action workingpoint.temperature 247.4\naction workingpoint.voltage 0\naction illumination.fromright\n"
-        "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
-        "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.02\n"
-        "action iv.points 2\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
-        "action qe.doqe 0\naction light\ncalculate\nsave result.iv sealed.iv\n";
     const long endedBefore = SearchTrialsEndedEarly();
     const long workBefore = SolverWork();
-    EXPECT_EQ(0, RunUnder(kSealedAbsorberCell, lines, 13));
+    EXPECT_EQ(0, RunUnder(kSealedAbsorberCell, LitShortCircuitLines("247.4", "right", "sealed.iv"), 13));
     const long work = SolverWork() - workBefore;
     EXPECT_GT(SearchTrialsEndedEarly(), endedBefore);
     EXPECT_LT(work, 120000);
-    const programrun::Block a = Read("sealed.iv", "light");
-    ASSERT_FALSE(a.rows.empty());
-    ASSERT_GE(a.rows[0].size(), 4u);
-    const double V = a.rows[0][0], J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
-    EXPECT_NEAR(0.0, V, 1e-9);
-    EXPECT_GT(generation, 0.0);
-    EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
-    EXPECT_LE(std::fabs(J), generation);
+    ExpectABalancedShortCircuit(Read("sealed.iv", "light"));
 }
 
 // A p-i-n cell at 252 K whose absorber holds its holes behind valence-band steps of 0.93 eV towards
@@ -3228,24 +3239,11 @@ voltage V applied to : 1 (+1: right contact; -1: left contact)
 cell reference system :  1 (1: as a consumer (consumed power = +VJ; 0: as a generator (generated power = +VJ) ))DEF";
 
 TEST_F(CoupledSchemeRun, TheLightsSearchAlongADriftComesBeforeSecondRunsAlone) {
-    const std::string lines =
-        "action workingpoint.temperature 252.3\naction workingpoint.voltage 0\naction illumination.fromleft\n"
-        "action illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
-        "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.02\n"
-        "action iv.points 2\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
-        "action qe.doqe 0\naction light\ncalculate\nsave result.iv drifting.iv\n";
     const testsupport::RescuesSince rescues;
-    EXPECT_EQ(0, RunUnder(kDriftBeforeSecondRunsCell, lines, 11));
+    EXPECT_EQ(0, RunUnder(kDriftBeforeSecondRunsCell, LitShortCircuitLines("252.3", "left", "drifting.iv"), 11));
     EXPECT_EQ(1, rescues(LastTry::DriftingRegionSearch));
     EXPECT_EQ(0, rescues(LastTry::LightSecondCarrierRuns));
-    const programrun::Block a = Read("drifting.iv", "light");
-    ASSERT_FALSE(a.rows.empty());
-    ASSERT_GE(a.rows[0].size(), 4u);
-    const double V = a.rows[0][0], J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
-    EXPECT_NEAR(0.0, V, 1e-9);
-    EXPECT_GT(generation, 0.0);
-    EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
-    EXPECT_LE(std::fabs(J), generation);
+    ExpectABalancedShortCircuit(Read("drifting.iv", "light"));
 }
 
 }  // namespace
