@@ -355,7 +355,7 @@ void WalkMemory::GummelFirst::CarriedFirst(long work) {
 }
 
 void WalkMemory::GummelFirst::FailedFirst() {
-    if (!failedOnce && (left > 0 || carriedSince < failedBefore)) {
+    if (!failedOnce && Due()) {
         failedOnce = true;
         return;
     }

@@ -130,6 +130,10 @@ struct LightRetry {
     void (*take)(LightRetries& l);
 };
 
+// Whether the search along a drifting region is due: a Gummel solve since the light's first try
+// ended at its limit while a region drifted rigidly, and the search has not been made.
+static bool DriftSearchDue(const LightRetries& l) { return !l.sealed && SolvesDriftingAtTheLimit() > l.driftsBefore; }
+
 // First the light is switched on under the chosen scheme with the outer loop's potential update
 // damped once it swings, then so under each scheme of the other family: where the light moves a
 // large defect charge (a compensated absorber) the potential follows the carriers so strongly that
@@ -167,10 +171,6 @@ struct LightRetry {
 // (under the Gummel scheme: the coupled iteration with the one-sign elimination, or carried in
 // temperature) had none of them. These are the light's stages of kLastTries
 // (characteristics/last_tries.h) after the first, in its order.
-// Whether the search along a drifting region is due: a Gummel solve since the light's first try
-// ended at its limit while a region drifted rigidly, and the search has not been made.
-static bool DriftSearchDue(const LightRetries& l) { return !l.sealed && SolvesDriftingAtTheLimit() > l.driftsBefore; }
-
 constexpr LightRetry kLightRetries[] = {
     {LastTry::DampedPotentialUpdate, [](const LightRetries& l) { return !l.DampedUnder(l.chosen); },
      [](LightRetries& l) {

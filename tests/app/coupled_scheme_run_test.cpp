@@ -2389,6 +2389,30 @@ protected:
     std::string previousDir_;
 };
 
+// The script lines of the lit short circuit alone at the temperature `T` (K), lit from `side` ("left"
+// or "right"), its I-V results saved to `file`.
+std::string LitShortCircuitLines(const char* T, const char* side, const std::string& file) {
+    return std::string("action workingpoint.temperature ") + T +
+           "\naction workingpoint.voltage 0\naction illumination.from" + side +
+           "\naction illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
+           "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.02\n"
+           "action iv.points 2\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
+           "action qe.doqe 0\naction light\ncalculate\nsave result.iv " +
+           file + "\n";
+}
+
+// The lit results hold the short circuit, balanced: its current is the recombination less the
+// generation, and it delivers no more than the generation.
+void ExpectABalancedShortCircuit(const programrun::Block& a) {
+    ASSERT_FALSE(a.rows.empty());
+    ASSERT_GE(a.rows[0].size(), 4u);
+    const double V = a.rows[0][0], J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
+    EXPECT_NEAR(0.0, V, 1e-9);
+    EXPECT_GT(generation, 0.0);
+    EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
+    EXPECT_LE(std::fabs(J), generation);
+}
+
 TEST_F(CoupledSchemeRun, LightSwitchedOnOverAnInterfaceDefectAgreesWithTheGummelScheme) {
     const SweepCase c{"interfacedefect", kInterfaceDefectCell, 372.7};
     for (int scheme : {11, 13, 14})
@@ -2814,38 +2838,7 @@ TEST_F(CoupledSchemeRun, CooledCellWhoseWindowShutsInTheLightsElectronsIsRefused
     }
     // The refusal comes before any solve, whatever the scheme; the dimmed light is solved under one.
     EXPECT_EQ(0, RunUnder(kCooledWindowCell, lines("cooled_dim", 2.0), 11));
-    const programrun::Block a = Read("cooled_dim.iv", "light");
-    ASSERT_FALSE(a.rows.empty());
-    EXPECT_NEAR(0.0, a.rows[0][0], 1e-9);
-    ASSERT_GE(a.rows[0].size(), 4u);
-    const double J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
-    EXPECT_GT(generation, 0.0);
-    EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
-    EXPECT_LE(std::fabs(J), generation);
-}
-
-// The script lines of the lit short circuit alone at the temperature `T` (K), lit from `side` ("left"
-// or "right"), its I-V results saved to `file`.
-std::string LitShortCircuitLines(const char* T, const char* side, const std::string& file) {
-    return std::string("action workingpoint.temperature ") + T +
-           "\naction workingpoint.voltage 0\naction illumination.from" + side +
-           "\naction illumination_specified\naction spectrum_defined.fromfile\naction spectrumfile AM1_5G 1 sun.spe\n"
-           "action spectrumcutoff.off\naction iv.startV 0\naction iv.stopV 0\naction iv.increment 0.02\n"
-           "action iv.points 2\naction iv.continueafterVoc\naction iv.doiv 1\naction cv.docv 0\naction cf.docf 0\n"
-           "action qe.doqe 0\naction light\ncalculate\nsave result.iv " +
-           file + "\n";
-}
-
-// The lit results hold the short circuit, balanced: its current is the recombination less the
-// generation, and it delivers no more than the generation.
-void ExpectABalancedShortCircuit(const programrun::Block& a) {
-    ASSERT_FALSE(a.rows.empty());
-    ASSERT_GE(a.rows[0].size(), 4u);
-    const double V = a.rows[0][0], J = a.rows[0][1], recombination = a.rows[0][2], generation = a.rows[0][3];
-    EXPECT_NEAR(0.0, V, 1e-9);
-    EXPECT_GT(generation, 0.0);
-    EXPECT_NEAR(J, recombination - generation, 1e-3 * generation);
-    EXPECT_LE(std::fabs(J), generation);
+    ExpectABalancedShortCircuit(Read("cooled_dim.iv", "light"));
 }
 
 // A p-i-n cell whose absorber holds its holes behind valence-band steps of 1.4 eV towards the p layer
