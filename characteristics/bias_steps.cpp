@@ -525,6 +525,10 @@ struct WalkRetries {
     int nextEstimate = 0;        // the next of `otherEstimates` to try under the chosen scheme
     int nextBranchEstimate = 0;  // and under the scheme the walk began with
     int estimate;          // the starting estimate of the walk's steps
+    const int ownEstimate = estimate;  // the one it began with
+    // Whether its other estimates under the chosen scheme come before the schemes of the other
+    // family (WalkMemory::estimatesBeforeSchemes).
+    const bool estimatesFirst = rememberedScheme != nullptr && rememberedScheme->estimatesBeforeSchemes;
     std::optional<SecondCarrierRuns> secondRuns;
     bool inEveryRun = false;  // whether `secondRuns` has no bound in a row
     long markedBefore = 0, refusedBefore = 0;
@@ -545,6 +549,10 @@ struct WalkRetries {
 
     // Whether a scheme of the other family carried the sweep's last walk: the walk began under it.
     bool BranchUnderOtherFamily() const { return schemes.scheme[0] != chosen; }
+    // Whether another starting estimate is left for the walk to V that goes back to `keptAt`.
+    bool OtherEstimateLeft(double V, double keptAt) const {
+        return nextEstimate < otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
+    }
     long Work() const { return SolverWork() - workAtStart; }
     // The work counted against the bound: the walk's own, or that of the walks again from the branch
     // start where they share one (SchemeOfLastWalk::retryWorkFrom).
@@ -597,7 +605,9 @@ bool GiveWay(CalculationVariables& cv, const WalkRetries& retries, const KeptSol
 // other variants in turn: a branch that one scheme carries goes on under it, and what the branch
 // lacks at a point is more often another estimate than the chosen scheme that failed before it.
 // Where the other schemes fail as well, the walk is made once more under the chosen scheme from the
-// starting estimates of the other variants in turn. The estimate that moves every level with the
+// starting estimates of the other variants in turn. Where such an estimate carried the last walk that
+// a retry carried, the other estimates come before the other schemes (and these then start from the
+// walk's own estimate), until a scheme of the other family carries a walk again. The estimate that moves every level with the
 // bias in proportion to the distance from the left contact also moves the holes of a region shut in
 // behind a large valence-band step, whose level is tied to the left contact's electrons by
 // recombination; the hole iteration can then cycle for good between two levels of the negligible
@@ -645,12 +655,15 @@ constexpr Retry kRetries[] = {
          r.estimate = r.otherEstimates.variant[r.nextBranchEstimate++];
      }},
     {LastTry::OtherFamilyScheme,
-     [](const WalkRetries& r, double, double) { return r.nextScheme < r.schemes.count; },
-     [](WalkRetries& r) { r.coupled.emplace(r.settings, r.schemes.scheme[r.nextScheme++]); }},
-    {LastTry::OtherStartingEstimate,
      [](const WalkRetries& r, double V, double keptAt) {
-         return r.nextEstimate < r.otherEstimates.count && std::fabs(V - keptAt) >= kSmallestHalvedStep;
+         return r.nextScheme < r.schemes.count && !(r.estimatesFirst && r.OtherEstimateLeft(V, keptAt));
      },
+     [](WalkRetries& r) {
+         r.coupled.emplace(r.settings, r.schemes.scheme[r.nextScheme++]);
+         if (r.estimatesFirst) r.estimate = r.ownEstimate;  // after the other estimates: the walk's own
+     }},
+    {LastTry::OtherStartingEstimate,
+     [](const WalkRetries& r, double V, double keptAt) { return r.OtherEstimateLeft(V, keptAt); },
      [](WalkRetries& r) {
          r.coupled.reset();  // the chosen scheme
          r.estimate = r.otherEstimates.variant[r.nextEstimate++];
@@ -795,6 +808,8 @@ void RememberWalk(const WalkRetries& r) {
     rememberedScheme->secondRunsInEveryRun = r.secondRuns.has_value() && r.inEveryRun;
     rememberedScheme->negligibleCurrentStop = r.negligibleStop.has_value();
     rememberedScheme->estimate = r.estimate == versieschatting ? -1 : r.estimate;
+    if (r.taken > 0 && r.lastTaken == LastTry::OtherStartingEstimate) rememberedScheme->estimatesBeforeSchemes = true;
+    if (r.taken > 0 && r.lastTaken == LastTry::OtherFamilyScheme) rememberedScheme->estimatesBeforeSchemes = false;
     // A walk that needed a shorter step than it started from, or that a retry carried: the next ones
     // start from the step that converged; once the walks from it have done as much work as the failed
     // tries that shortened it, the next ones try twice as long a step.

@@ -51,6 +51,13 @@ void volgende_iv_punt(CalculationVariables* cv, double V1, double V2, int n);
 struct WalkMemory {
     int scheme = 0;                           // 0: the chosen scheme
     int estimate = -1;                        // the starting estimate's variant; -1: the chosen one
+    // Whether another starting estimate under the chosen scheme carried the last walk that a retry
+    // carried: the walks' other estimates then come before the schemes of the other family, until
+    // a scheme of the other family carries a walk again. Where the chosen scheme fails a point from
+    // one estimate and converges from another in a few steps, the schemes of the other family
+    // mostly fail it as well, each at the cost of its halvings (in a cell whose every point past
+    // some voltage needs another estimate, three times the work of the estimate that carries it).
+    bool estimatesBeforeSchemes = false;
     bool secondRuns = false;                  // whether a walk was carried only with second carrier runs
     bool secondRunsInEveryRun = false;        // and only with them for every failed run with a mark
     bool negligibleCurrentStop = false;       // ... only with the outer iteration's stop on a negligible current

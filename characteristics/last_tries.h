@@ -84,8 +84,9 @@ inline constexpr LastTryStage kLastTries[] = {
      "variant other than the chosen one, for a walk of at least the smallest halved step",
      "the walk made again under that scheme from that estimate"},
     {LastTry::OtherFamilyScheme, LastTryScope::Walk, "a scheme of the other family",
-     "each scheme of LastResortSchemesFor(the chosen scheme) not tried yet",
-     "the walk made again under that scheme"},
+     "each scheme of LastResortSchemesFor(the chosen scheme) not tried yet; after the next stage where "
+     "another starting estimate carried the branch's last walk that a retry carried",
+     "the walk made again under that scheme (after the other estimates: from the walk's own)"},
     {LastTry::OtherStartingEstimate, LastTryScope::Walk, "another starting estimate",
      "each estimate variant other than the chosen one, for a walk of at least the smallest halved step",
      "the walk made again under the chosen scheme from that estimate"},

@@ -930,12 +930,7 @@ public:
     std::vector<double> failed;
     std::vector<double> psi, EFp;  // of the last state solved
     int SteadyStateSolve(CalculationVariables& state) override {
-        const int N = state.mesh.N;
-        bool moved = false;
-        if (static_cast<int>(psi.size()) == N)
-            for (int i = 1; i < N - 1; ++i)
-                if (std::fabs(state.psi[i] - psi[i]) > 1e-9 || std::fabs(state.EFp[i] - EFp[i]) > 1e-9) moved = true;
-        if (moved) {
+        if (Moved(state)) {
             failed.push_back(state.Va);
             return FailedSolve(state);
         }
@@ -943,6 +938,14 @@ public:
     }
 
 protected:
+    // Whether the potential inside the cell or the hole level differs from the last state solved.
+    bool Moved(const CalculationVariables& state) const {
+        const int N = state.mesh.N;
+        if (static_cast<int>(psi.size()) != N) return false;
+        for (int i = 1; i < N - 1; ++i)
+            if (std::fabs(state.psi[i] - psi[i]) > 1e-9 || std::fabs(state.EFp[i] - EFp[i]) > 1e-9) return true;
+        return false;
+    }
     // The diode's solve, its state kept as the last one solved.
     int SolveAndKeep(CalculationVariables& state) {
         const int r = FakeDiodeSolver::SteadyStateSolve(state);
@@ -1003,6 +1006,52 @@ TEST_F(CoupledFailing, OtherEstimatesAreTriedUnderTheSchemeThatCarriedTheLastWal
     // The walks after 0.2 V start under the coupled scheme from the estimate that carried it: none fails.
     ASSERT_FALSE(failing.failed.empty());
     EXPECT_NEAR(0.2, *std::max_element(failing.failed.begin(), failing.failed.end()), 1e-9);
+}
+
+// A fake on which, under the fully coupled scheme, the states past 0.09 V converge only from the
+// estimate that moves the electron level alone and those past 0.19 V only from an estimate that moves
+// the potential as well; every other scheme fails there. Past 0.29 V only the Gummel scheme
+// converges, from any estimate. It notes each solve under the Gummel scheme.
+class EstimatesThenGummel : public OnlyElectronShiftConverges {
+public:
+    std::vector<double> gummel;
+    int SteadyStateSolve(CalculationVariables& state) override {
+        const int scheme = state.calcParas->convParas.couplingscheme;
+        if (scheme == 11) gummel.push_back(state.Va);
+        if (state.Va > 0.29 + 1e-9) return scheme == 11 ? SolveAndKeep(state) : FailedSolve(state);
+        if (state.Va < 0.09 + 1e-9) return SolveAndKeep(state);
+        if (scheme != 13) return FailedSolve(state);
+        // The estimate that moves the electron level alone leaves the potential and the hole level.
+        const bool converges = state.Va > 0.19 + 1e-9 ? Moved(state) : !Moved(state);
+        return converges ? SolveAndKeep(state) : FailedSolve(state);
+    }
+};
+
+// Where another starting estimate carried a walk that every scheme of the other family failed, the
+// next walks try the other estimates first: the walk to 0.2 V, whose estimate changes again, is not
+// made under the Gummel scheme (before, it was, with its halvings, as the walk to 0.1 V). From 0.3 V,
+// where the Gummel scheme alone carries the points, the estimates fail first and the Gummel scheme
+// then carries the walk from the walk's own estimate; the sweep completes.
+TEST_F(CoupledFailing, AnotherEstimateThatCarriedAWalkComesBeforeTheOtherSchemes) {
+    const int chosen = versieschatting;
+    versieschatting = 0;
+    EstimatesThenGummel failing;
+    const testsupport::RescuesSince rescues;
+    const int result = Sweep(failing, 41);
+    versieschatting = chosen;
+    ASSERT_EQ(1, result);
+    ExpectTheDiode(failing, 41);
+    EXPECT_EQ(2, rescues(LastTry::OtherStartingEstimate));
+    EXPECT_EQ(1, rescues(LastTry::OtherFamilyScheme));
+    const auto tries = [&](double from, double to) {
+        return std::count_if(failing.gummel.begin(), failing.gummel.end(),
+                             [&](double V) { return V > from + 1e-9 && V < to + 1e-9; });
+    };
+    // Not the walks after it: at most the Gummel run among the solve's own tries at its last halving
+    // (a walk under the Gummel scheme makes five and more, one a halving).
+    EXPECT_GT(tries(0.09, 0.1), 5);
+    EXPECT_LE(tries(0.19, 0.29), 1);
+    EXPECT_GT(tries(0.29, 0.3), 0);
 }
 
 // A fake on which the coupled iteration fails and the Gummel iterations before the coupling fail as
