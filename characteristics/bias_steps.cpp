@@ -369,7 +369,9 @@ long SolverWork() { return solverCounters.newtonSteps + solverCounters.gummelSte
 SchemeOfLastWalk::SchemeOfLastWalk() : outer_(rememberedScheme) { rememberedScheme = this; }
 SchemeOfLastWalk::~SchemeOfLastWalk() { rememberedScheme = outer_; }
 
-int onder_belichting(CalculationVariables* state) {
+namespace {
+
+int SolveAtTheBias(CalculationVariables* state, WalkMemory::GummelFirst* memory) {
     CalculationVariables& cv = *state;
     if (cv.iter_all == -1) {
         CONVERGENTIEFALING = 1;
@@ -380,11 +382,17 @@ int onder_belichting(CalculationVariables* state) {
         return -1;
     }
     CONVERGENTIEFALING = 0;
-    const int r = SteadyStateSolve(cv, true, false);
+    const int r = SteadyStateSolve(cv, true, false, memory);
     if (Failed(cv, r)) CONVERGENTIEFALING = 1;
     if (runHooks.solvedStateControls != nullptr) runHooks.solvedStateControls();
     return 0;
 }
+
+}  // namespace
+
+int onder_belichting(CalculationVariables* cv) { return SolveAtTheBias(cv, nullptr); }
+
+int SolveInSeries(CalculationVariables* cv, WalkMemory::GummelFirst& memory) { return SolveAtTheBias(cv, &memory); }
 
 void volgende_schatting_VELDO1(CalculationVariables* state, double V, double dV) {
     CalculationVariables& cv = *state;

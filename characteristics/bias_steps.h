@@ -129,6 +129,12 @@ struct WalkMemory {
     GummelFirst ownClampsFirst;
 };
 
+// As onder_belichting, for one of a series of solves from one state to the next (the steps of a light
+// ramp) that share `memory`: where the coupled iteration failed a solve of the series that the Gummel
+// iterations before the coupling carried, the next solves take those first, as the solves of a
+// sweep's branch do (WalkMemory::GummelFirst). Only under the fully coupled scheme.
+int SolveInSeries(CalculationVariables* cv, WalkMemory::GummelFirst& memory);
+
 // While one lives (a sweep's branch), a walk that only a scheme of the other family carried makes the
 // next walks start under that scheme: they try it first with its halvings, then the chosen scheme,
 // then the rest of the other family. A walk that the chosen scheme carries makes the next ones start

@@ -546,6 +546,10 @@ void RampUpTheLight(CalculationVariables* cv, int steps) {
     // exponent, down to 1/16 of the step; the ramp is left when the smallest step fails.
     constexpr int halvingsAllowed = 4;
     const auto kept = std::make_unique<CalculationVariables>();
+    // Each step starts from the last one's state, as a sweep's walks do: where the coupled iteration
+    // failed a step that the Gummel iterations before the coupling carried, the next steps take those
+    // first (each such failure costs the coupled iteration's whole limit of Newton steps).
+    WalkMemory::GummelFirst memory;
     double done = -10.0;  // exponent of the light of the last solved step
     for (int k = 0; k < steps; ++k) {
         const double target = -10.0 + 10.0 * k / (steps - 1);
@@ -555,7 +559,7 @@ void RampUpTheLight(CalculationVariables* cv, int steps) {
             const double e = k == 0 || std::fabs(target - done) <= h + 1e-12 ? target : done + h;
             if (halvings < halvingsAllowed) CopyCalculationVariables(kept.get(), cv);
             setLight(std::pow(10.0, e));
-            onder_belichting(cv);
+            SolveInSeries(cv, memory);
             if (CONVERGENTIEFALING == 0) {
                 done = e;
                 if (e == target) break;

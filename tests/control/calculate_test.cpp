@@ -534,6 +534,29 @@ TEST_F(CalculationTest, LightInStepsUnderGummelThenCoupledTakesTheCoupledIterati
     EXPECT_EQ(14, parameterset1.convParas.couplingscheme);
 }
 
+// Each step of the light's ramp starts from the last one's state, as a sweep's walks do: where the
+// coupled iteration failed a step that the Gummel iterations before the coupling carried, the next
+// steps take those first, and the coupled iteration comes first again only now and then (after 4,
+// then 8 and 16 steps so carried). Before, each of the 21 steps tried it first and failed (for a real
+// cell each such failure costs the coupled iteration's whole limit of Newton steps).
+TEST_F(CalculationTest, LightRampStepsTakeFirstTheGummelIterationsThatCarriedTheLastStep) {
+    int& chosen = currentCalcVars.calcParas->convParas.couplingscheme;
+    chosen = 13;
+    std::vector<int> schemes;
+    fake.onSolve = [&]() {
+        schemes.push_back(chosen);
+        if (chosen == 13) fake.FailAtCall(fake.steadyCalls);
+    };
+    CONVERGENTIEFALING = 0;
+    RampUpTheLight(&currentCalcVars, 21);
+    fake.onSolve = nullptr;
+    EXPECT_EQ(0, CONVERGENTIEFALING);
+    EXPECT_EQ(21, std::count(schemes.begin(), schemes.end(), 14)) << ::testing::PrintToString(schemes);
+    EXPECT_LE(std::count(schemes.begin(), schemes.end(), 13), 3) << ::testing::PrintToString(schemes);
+    EXPECT_NEAR(1.0, generatieparameters.G[0] / fake.Gfull, 1e-12);
+    EXPECT_EQ(13, chosen);
+}
+
 // Under the Gummel scheme (11), where only the other family's scheme carries the light, and only
 // undamped (here the fully coupled iteration without a damped potential update: every try of the
 // chosen scheme fails, and so does the damped update under the coupled scheme, its retry), the light
