@@ -202,6 +202,13 @@ void ScaleComponentsForDisplay(IVWorkArrays& w, int k) {
     }
 }
 
+namespace {
+int branchStartScheme = 0;  // see BranchesStartUnder
+}  // namespace
+
+BranchesStartUnder::BranchesStartUnder(int scheme) : before_(branchStartScheme) { branchStartScheme = scheme; }
+BranchesStartUnder::~BranchesStartUnder() { branchStartScheme = before_; }
+
 int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCode) {
     MeasurementRequest& request = requests[REQUEST_IV];
     int restart = -1;
@@ -220,6 +227,12 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
 
     IVWorkArrays w(n);
     SchemeOfLastWalk lastWalk;  // the scheme that carried the branch's last walk
+    // A branch's walks start under the scheme BranchesStartUnder names, where it is another one.
+    const auto startUnderItsScheme = [&]() {
+        if (branchStartScheme != 0 && branchStartScheme != cv->calcParas->convParas.couplingscheme)
+            lastWalk.scheme = branchStartScheme;
+    };
+    startUnderItsScheme();
     IVConvergenceFailure = 0;
     request.ndone = 0;
     const double step = n > 1 ? (request.stop - request.start) / (n - 1) : 0.0;
@@ -272,6 +285,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
             nextOther = 0;
             ReturnToAKnownStartingPoint(cv, stored, 1);
             lastWalk.Forget();
+            startUnderItsScheme();
             volgende_iv_punt(cv, known, w.v_cell[i], 2);
         } else if (i > 0) {
             // While a walk again from the branch start is left, the walk's retries give way to it

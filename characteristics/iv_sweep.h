@@ -61,6 +61,23 @@ IVPointValues ExtractIVPoint(const CalculationVariables& cv, double vcell,
 // the displayed sign, as the result file gives them, and sets IVConvergenceFailure.
 int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCode);
 
+// While one lives, each branch of an I-V sweep that runs under another coupling scheme than
+// `scheme` (one that a retry of the light switched the calculation to, for the rest of it) starts
+// under `scheme`, as if that had carried the branch's last walk: its walks go on under whichever
+// scheme carries them, the sweep's own the first retry of a walk that `scheme` loses. The state
+// the light's retry found is the start of the branches, not the scheme of their every point: under
+// the Gummel scheme a lit point can need many times the work it needs under a coupled one. 0: none.
+class BranchesStartUnder {
+public:
+    explicit BranchesStartUnder(int scheme);
+    ~BranchesStartUnder();
+    BranchesStartUnder(const BranchesStartUnder&) = delete;
+    BranchesStartUnder& operator=(const BranchesStartUnder&) = delete;
+
+private:
+    int before_;
+};
+
 // The thirteen work arrays of a sweep, one element per planned point.
 struct IVWorkArrays {
     std::vector<double> v_as, v_cell, i_as, dcstroom, ifrdcstroom, recdcstroom, left_contact_minority_current,

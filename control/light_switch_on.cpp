@@ -155,7 +155,9 @@ static bool DriftSearchDue(const LightRetries& l) { return !l.sealed && SolvesDr
 // Where such a drift was met before the second carrier runs are due, the search comes in their place:
 // it makes the same second runs under the same scheme, and the second runs alone, whose Gummel
 // solves end at their limit on that drift again, spent the retries' bound before the search in
-// cells that only the search carries.
+// cells that only the search carries. Both run under the Gummel scheme for its carrier runs; where
+// they switch the light on, the lit sweep's branches start under the chosen coupled scheme all the
+// same (LightRetries::UnderTheGummelScheme).
 // Last, for a cell away from room temperature (and not in a metastable pass), the light switched on
 // at 300 K with the first try and these retries, and the state carried from there to the cell's
 // temperature in steps: where a barrier that the carriers pass by their thermal energy grows
@@ -190,14 +192,14 @@ constexpr LightRetry kLightRetries[] = {
      },
      [](LightRetries& l) {
          l.secondRuns = true;
-         if (l.chosen != kGummel) l.coupledCalculation.emplace(*l.settings, kGummel);
+         l.UnderTheGummelScheme();
          l.secondCarrierRuns.emplace();
      }},
     {LastTry::DriftingRegionSearch,
      [](const LightRetries& l) { return DriftSearchDue(l); },
      [](LightRetries& l) {
          l.sealed = true;
-         if (l.chosen != kGummel) l.coupledCalculation.emplace(*l.settings, kGummel);
+         l.UnderTheGummelScheme();
          l.secondCarrierRuns.emplace();
          l.sealedRegionSearch.emplace();
      }},

@@ -10,6 +10,7 @@
 #include "model/calculation_variables.h"
 #include "model/defaults.h"
 #include "characteristics/bias_steps.h"
+#include "characteristics/iv_sweep.h"
 #include "characteristics/last_tries.h"
 #include "solver/continuity_iteration.h"
 #include "solver/outer_iteration.h"
@@ -54,7 +55,19 @@ struct LightRetries {
         dampedCalculation.reset();
         secondCarrierRuns.reset();
         coupledCalculation.reset();
+        branchesUnderChosen.reset();
         oneSignElimination.reset();
+    }
+    // The retry runs under the Gummel scheme, whose carrier runs it needs, and where it switches the
+    // light on the calculation goes on under it; a sweep's branches start under the chosen coupled
+    // scheme all the same (BranchesStartUnder): the Gummel scheme's runs are the tools of the short
+    // circuit's boxed carriers, and under it a lit point of such a cell can need several times the
+    // work it needs under a coupled scheme. (A light that the damped update under a scheme of the
+    // other family switched on goes on under that scheme: that scheme carried it.)
+    void UnderTheGummelScheme() {
+        if (chosen == kGummel) return;
+        coupledCalculation.emplace(*settings, kGummel);
+        branchesUnderChosen.emplace(chosen);
     }
     long Work() const { return SolverWork() - workAtStart; }
     // The scheme `i` of the other family that the light is switched on under, 0 where there is none:
@@ -95,6 +108,7 @@ struct LightRetries {
     LastTry lastTaken{};        // the last retry taken
     bool countsRescues = true;  // whether a retry that switches the light on counts as its rescue
     std::optional<CouplingSchemeFor> coupledCalculation;
+    std::optional<BranchesStartUnder> branchesUnderChosen;
     std::optional<SecondCarrierRuns> secondCarrierRuns;
     std::optional<DampedOuterPotential> dampedCalculation;
     std::optional<SealedRegionSearch> sealedRegionSearch;

@@ -1008,6 +1008,56 @@ TEST_F(CoupledFailing, OtherEstimatesAreTriedUnderTheSchemeThatCarriedTheLastWal
     EXPECT_NEAR(0.2, *std::max_element(failing.failed.begin(), failing.failed.end()), 1e-9);
 }
 
+// Where the sweep runs under another scheme than the one its branches are to start under (the
+// Gummel scheme that a retry of the light took for the short circuit, kept for the rest of the
+// calculation, the coupled one chosen), each branch from the short circuit starts under the latter,
+// and its walks go on under it while it carries them; a walk that it loses is carried by the sweep's
+// own scheme, and the rest of the branch goes on under that. Here the coupled scheme converges above
+// 0 V only (and so do the Gummel iterations before the coupling, its fallback).
+class GummelAloneBelowZero : public CoupledFailingBelow {
+public:
+    int SteadyStateSolve(CalculationVariables& state) override {
+        const int scheme = state.calcParas->convParas.couplingscheme;
+        schemes.push_back({state.Va, scheme});
+        return SolveIf(scheme == 11 || state.Va > 1e-9, state);
+    }
+};
+
+TEST_F(CoupledFailing, BranchesStartUnderTheSchemeTheyAreToldToWhereTheSweepRunsUnderAnother) {
+    GummelAloneBelowZero failing;
+    installed.reset();
+    const fakesolver::FakeDiodeSolver::Installed own(failing);
+    cv().calcParas->convParas.couplingscheme = 11;
+    Request(-0.2, 0.3, 6);
+    {
+        const BranchesStartUnder coupled(13);
+        ASSERT_EQ(1, calciv(&cv(), actie, START_FROM_SHORT_CIRCUIT));
+    }
+    EXPECT_EQ(0, IVConvergenceFailure);
+    EXPECT_EQ(6, actie[REQUEST_IV].ndone);
+    EXPECT_EQ(11, cv().calcParas->convParas.couplingscheme);
+    std::vector<int> up;
+    std::vector<std::pair<double, int>> down;
+    for (const auto& solve : failing.schemes) {
+        if (solve.V > 1e-9)
+            up.push_back(solve.scheme);
+        else
+            down.push_back({solve.V, solve.scheme});
+    }
+    EXPECT_EQ(up, std::vector<int>(up.size(), 13)) << ::testing::PrintToString(up);
+    EXPECT_EQ(3u, up.size());
+    // Down: the first walk starts under the coupled scheme, whose tries fail; the Gummel scheme
+    // carries it, and the rest of the branch.
+    ASSERT_GE(down.size(), 3u);
+    EXPECT_EQ(13, down.front().second);
+    EXPECT_NEAR(-0.1, down.front().first, 1e-9);
+    const std::vector<std::pair<double, int>> last(down.end() - 2, down.end());
+    EXPECT_NEAR(-0.1, last[0].first, 1e-9);
+    EXPECT_NEAR(-0.2, last[1].first, 1e-9);
+    EXPECT_EQ(11, last[0].second);
+    EXPECT_EQ(11, last[1].second);
+}
+
 // A fake on which, under the fully coupled scheme, the states past 0.09 V converge only from the
 // estimate that moves the electron level alone and those past 0.19 V only from an estimate that moves
 // the potential as well; every other scheme fails there. Past 0.29 V only the Gummel scheme

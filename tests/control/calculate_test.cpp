@@ -534,6 +534,34 @@ TEST_F(CalculationTest, LightInStepsUnderGummelThenCoupledTakesTheCoupledIterati
     EXPECT_EQ(14, parameterset1.convParas.couplingscheme);
 }
 
+// Where the damped update under a scheme of the other family switched the light on (here the
+// coupled scheme, the Gummel scheme being chosen, for a short circuit that only it reaches), the lit
+// sweep goes on under that scheme, which carried the light: its branches start under it. (Those of a
+// light that a retry under the Gummel scheme switched on, for its carrier runs, start under the
+// chosen coupled scheme: see BranchesStartUnder.)
+TEST_F(CalculationTest, LitSweepAfterTheDampedUpdateUnderTheOtherFamilyGoesOnUnderIt) {
+    Lit(0.0);
+    SetI(numericalpanelhandle, NUMERICALPANEL_RECALCULATE_MESH, 1);
+    RequestIV(-0.2, 0.2, 0.1);
+    parameterset1.convParas.couplingscheme = 11;
+    std::vector<int> pointSchemes;  // of the solves away from the short circuit
+    fake.onSolve = [&]() {
+        const int scheme = currentCalcVars.calcParas->convParas.couplingscheme;
+        const bool shortCircuit = std::fabs(currentCalcVars.Va) < 1e-9;
+        if (!shortCircuit) pointSchemes.push_back(scheme);
+        if (shortCircuit && (scheme != 13 || !OuterPotentialDamped())) fake.FailAtCall(fake.steadyCalls);
+    };
+    const RescuesSince rescues;
+    ASSERT_EQ(0, calculate(nullptr, nullptr, 0)) << ::testing::PrintToString(Popups());
+    fake.onSolve = nullptr;
+    EXPECT_EQ(1, rescues(LastTry::DampedUpdateUnderOtherFamily));
+    EXPECT_NEAR(Diode(0.0, 1.0), JShortCircuit, 1e-9);
+    EXPECT_EQ(5, pointer_naar_huidige->requests[REQUEST_IV].ndone);
+    ASSERT_FALSE(pointSchemes.empty());
+    EXPECT_EQ(pointSchemes, std::vector<int>(pointSchemes.size(), 13)) << ::testing::PrintToString(pointSchemes);
+    EXPECT_EQ(11, parameterset1.convParas.couplingscheme);
+}
+
 // Each step of the light's ramp starts from the last one's state, as a sweep's walks do: where the
 // coupled iteration failed a step that the Gummel iterations before the coupling carried, the next
 // steps take those first, and the coupled iteration comes first again only now and then (after 4,
