@@ -123,10 +123,11 @@ inline constexpr LastTryStage kLastTries[] = {
     {LastTry::LightSecondCarrierRuns, LastTryScope::Light, "second carrier runs under the Gummel scheme",
      "a failed carrier run showed a mark (as the walk's second carrier runs), and the search along a drifting "
      "region is not due (it makes them as well)",
-     "the Gummel scheme with second carrier runs"},
+     "the Gummel scheme with second carrier runs (a lit sweep's branches then start under the chosen scheme)"},
     {LastTry::DriftingRegionSearch, LastTryScope::Light, "the search along a drifting region",
      "a Gummel solve ended at its limit while a region drifted rigidly",
-     "the Gummel scheme with second carrier runs and the wider search along the drift"},
+     "the Gummel scheme with second carrier runs and the wider search along the drift (a lit sweep's branches "
+     "then start under the chosen scheme)"},
     {LastTry::CarriedInTemperature, LastTryScope::Light, "the short circuit carried in temperature from 300 K",
      "the cell is not at 300 K (within 0.1 K) nor in a metastable pass; also past the retries' bound",
      "the light switched on at 300 K with the tries above, the state carried to the cell's temperature in steps"},
