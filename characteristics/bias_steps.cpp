@@ -1,4 +1,5 @@
 #include "characteristics/bias_steps.h"
+#include "characteristics/bias_estimates.h"
 
 #include <algorithm>
 #include <array>
@@ -67,44 +68,6 @@ constexpr int kStepHalvings = 4;
 constexpr double kSmallestHalvedStep = 1e-4;  // V
 
 int Nodes(const CalculationVariables& cv) { return std::clamp(cv.mesh.N, 0, MAX_NUM_MESHPOINTS); }
-
-// The potential of the right contact at bias V, in kT/q.
-double RightContactPotential(const CalculationVariables& cv, double V) {
-    const CalculationParameters& c = *cv.calcParas;
-    return (c.Fi_m_left - c.Fi_m_right - V) / c.kT;
-}
-
-// Fraction of the way from the left to the right contact of node i.
-double Fraction(const MeshData& m, int N, int i) { return (m.x[i] - m.x[0]) / (m.x[N - 1] - m.x[0]); }
-
-void SetVoltage(CalculationVariables& cv, double V) {
-    cv.Va = V;
-    cv.Va_kT = V / cv.calcParas->kTq;
-    cv.exp_Va = std::exp(cv.Va_kT);
-}
-
-// Steps 2 to 7 of variants 1 and 20: the electron level moved by the sign rule, new offsets, u.
-void ShiftElectronLevel(CalculationVariables& cv, double V, double dV) {
-    const int N = Nodes(cv);
-    const double kTq = cv.calcParas->kTq;
-    update_psivar(cv);
-    std::array<double, MAX_NUM_MESHPOINTS> e;
-    for (int i = 0; i < N; ++i) e[i] = std::log(cv.u[i] + cv.an);
-    const double s = std::fabs(V / kTq);
-    const double d = dV / kTq;
-    const bool same = (V > 0.0 && dV > 0.0) || (V < 0.0 && dV < 0.0);
-    const bool opposite = (V > 0.0 && dV < 0.0) || (V < 0.0 && dV > 0.0);
-    for (int i = 0; i < N; ++i) {
-        if (same && std::fabs(e[i]) < s) e[i] += d;
-        if (opposite && std::fabs(e[i]) > s) e[i] += d;
-    }
-    SetVoltage(cv, V);
-    Set_an_And_ap(cv, cv.an, cv.ap);
-    for (int i = 0; i < N; ++i) {
-        cv.u[i] = std::exp(e[i]) - cv.an;
-        cv.EFn[i] = e[i];
-    }
-}
 
 bool Failed(const CalculationVariables& cv, int result) { return cv.iter_all == -1 || result == -1; }
 
@@ -394,101 +357,6 @@ int onder_belichting(CalculationVariables* cv) { return SolveAtTheBias(cv, nullp
 
 int SolveInSeries(CalculationVariables* cv, WalkMemory::GummelFirst& memory) { return SolveAtTheBias(cv, &memory); }
 
-void volgende_schatting_VELDO1(CalculationVariables* state, double V, double dV) {
-    CalculationVariables& cv = *state;
-    const int N = Nodes(cv);
-    if (N == 0) return;
-    cv.psi[0] = 0.0;
-    cv.psi[N - 1] = RightContactPotential(cv, V);
-    ShiftElectronLevel(cv, V, dV);
-}
-
-void volgende_schatting_VELDO20(CalculationVariables* state, double V, double dV) {
-    CalculationVariables& cv = *state;
-    const int N = Nodes(cv);
-    if (N == 0) return;
-    const double kT = cv.calcParas->kT;
-    cv.psi[0] = 0.0;
-    for (int i = 1; i < N; ++i) cv.psi[i] -= (dV / kT) * Fraction(cv.mesh, N, i);
-    cv.psi[N - 1] = RightContactPotential(cv, V);
-    ShiftElectronLevel(cv, V, dV);
-}
-
-namespace {
-
-// Variant 0's estimate; with `bernoulliBehind` its Bernoulli values are left to the steady-state
-// solve that follows (marked behind the potential), whose potential's run forms them at its end.
-void MostRecentEstimate(CalculationVariables& cv, double V, double dV, bool bernoulliBehind) {
-    const int N = Nodes(cv);
-    SetVoltage(cv, V);
-    double an = 0.0, ap = 0.0;
-    Set_an_And_ap(cv, an, ap);
-    cv.an = an;
-    cv.ap = ap;
-    if (N == 0) return;
-    const double kTq = cv.calcParas->kTq;
-    for (int i = 0; i < N; ++i) {
-        const double r = (dV / kTq) * Fraction(cv.mesh, N, i);
-        cv.psi[i] -= r;
-        cv.EFn[i] += r;
-        cv.EFp[i] += r;
-        cv.u[i] = std::exp(cv.EFn[i]) - cv.an;
-        cv.v[i] = std::exp(-cv.EFp[i]) - cv.ap;
-    }
-    cv.psi[0] = 0.0;
-    cv.psi[N - 1] = RightContactPotential(cv, V);
-    if (!bernoulliBehind) {
-        update_psivar(cv);
-        return;
-    }
-    UpdatePsiExponentials(cv);
-    cv.bernoulliBehind = true;
-}
-
-}  // namespace
-
-void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* state, double V, double dV) {
-    MostRecentEstimate(*state, V, dV, false);
-}
-
-void EstimateBeforeSolve(CalculationVariables* cv, int variant, double V, double dV) {
-    if (variant == 0)
-        MostRecentEstimate(*cv, V, dV, true);
-    else if (variant == 20)
-        volgende_schatting_VELDO20(cv, V, dV);
-    else
-        volgende_schatting_VELDO1(cv, V, dV);
-}
-
-namespace {
-
-void EstimateOfVariant(CalculationVariables* cv, int variant, double V, double dV) {
-    if (variant == 0)
-        volgende_schatting_VELDO_MOST_RECENT(cv, V, dV);
-    else if (variant == 20)
-        volgende_schatting_VELDO20(cv, V, dV);
-    else
-        volgende_schatting_VELDO1(cv, V, dV);
-}
-
-// The starting estimates a walk that would be cut tries in turn after the chosen one.
-struct OtherEstimates {
-    std::array<int, 2> variant{};
-    int count = 2;
-};
-
-OtherEstimates OtherEstimatesThan(int chosen) {
-    if (chosen == 0) return {{20, 1}};
-    if (chosen == 20) return {{1, 0}};
-    return {{20, 0}};
-}
-
-}  // namespace
-
-void volgende_schatting(CalculationVariables* cv, double V, double dV) {
-    EstimateOfVariant(cv, versieschatting, V, dV);
-}
-
 namespace {
 
 // The starting estimate a walk begins from: the one that carried the sweep's last walk.
@@ -615,11 +483,11 @@ bool GiveWay(CalculationVariables& cv, const WalkRetries& retries, const KeptSol
 // Where the other schemes fail as well, the walk is made once more under the chosen scheme from the
 // starting estimates of the other variants in turn. Where such an estimate carried the last walk that
 // a retry carried, the other estimates come before the other schemes (and these then start from the
-// walk's own estimate), until a scheme of the other family carries a walk again. The estimate that moves every level with the
-// bias in proportion to the distance from the left contact also moves the holes of a region shut in
-// behind a large valence-band step, whose level is tied to the left contact's electrons by
-// recombination; the hole iteration can then cycle for good between two levels of the negligible
-// holes in the depleted zone beyond the step. The estimates that move the electron level alone leave
+// walk's own estimate), until a scheme of the other family carries a walk again. The estimate that
+// moves every level with the bias in proportion to the distance from the left contact also moves the
+// holes of a region shut in behind a large valence-band step, whose level is tied to the left
+// contact's electrons by recombination; the hole iteration can then cycle for good between two
+// levels of the negligible holes in the depleted zone beyond the step. The estimates that move the electron level alone leave
 // them where they are. A walk of less than the smallest halved step (a solve again at the same
 // voltage) starts from the same state whichever the estimate and tries none.
 // Where every estimate fails as well, the walk is made a last time under the chosen scheme from its
@@ -816,8 +684,9 @@ void RememberWalk(const WalkRetries& r) {
     rememberedScheme->secondRunsInEveryRun = r.secondRuns.has_value() && r.inEveryRun;
     rememberedScheme->negligibleCurrentStop = r.negligibleStop.has_value();
     rememberedScheme->estimate = r.estimate == versieschatting ? -1 : r.estimate;
-    if (r.taken > 0 && r.lastTaken == LastTry::OtherStartingEstimate) rememberedScheme->estimatesBeforeSchemes = true;
-    if (r.taken > 0 && r.lastTaken == LastTry::OtherFamilyScheme) rememberedScheme->estimatesBeforeSchemes = false;
+    // Which of the two last carried a walk that a retry carried: the other estimates, or a scheme of the other family.
+    if (r.taken > 0 && (r.lastTaken == LastTry::OtherStartingEstimate || r.lastTaken == LastTry::OtherFamilyScheme))
+        rememberedScheme->estimatesBeforeSchemes = r.lastTaken == LastTry::OtherStartingEstimate;
     // A walk that needed a shorter step than it started from, or that a retry carried: the next ones
     // start from the step that converged; once the walks from it have done as much work as the failed
     // tries that shortened it, the next ones try twice as long a step.
