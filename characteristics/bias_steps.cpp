@@ -447,7 +447,7 @@ struct WalkRetries {
 // does about a point it would lose.
 void TellRetry(const std::string& what, double V) {
     if (runHooks.pointRetry == nullptr) return;
-    runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", V * zonnecel.signV, what.c_str()));
+    runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", ShownVoltage(V, 4), what.c_str()));
 }
 
 // Tells that the walk's retries to V stop at their bound.

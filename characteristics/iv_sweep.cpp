@@ -323,7 +323,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         lastWalk.retryWorkFrom = SolverWork();
         while (CONVERGENTIEFALING == 1 && twoBranches && nextOther < otherSchemes.count) {
             if (runHooks.pointRetry != nullptr)
-                runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", w.v_cell[i] * zonnecel.signV,
+                runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", ShownVoltage(w.v_cell[i], 4),
                                                LastTryName(LastTry::WalkAgainFromTheBranchStart)));
             ReturnToAKnownStartingPoint(cv, stored, 1);
             lastWalk.Forget();
@@ -341,7 +341,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         if (CONVERGENTIEFALING == 1 && setAside.made) {
             if (runHooks.pointRetry != nullptr)
                 runHooks.pointRetry(
-                    ui::Format("V = %f[p4] Volt: the retries set aside go on", w.v_cell[i] * zonnecel.signV));
+                    ui::Format("V = %f[p4] Volt: the retries set aside go on", ShownVoltage(w.v_cell[i], 4)));
             ReturnToAKnownStartingPoint(cv, &setAsideState, 1);
             lastWalk.Recall(setAsideMemory);
             otherFamily.reset();

@@ -343,7 +343,7 @@ void calcqe(CalculationVariables* cv, MeasurementRequest& request, int sign, dou
     for (int i = 0; i < n && QEConvergenceFailure == 0; ++i) {
         fast = fast && !share.Lost();
         const double lambda = probe->lambda[i];
-        Progress(ui::Format("%s< QE at %f[p6] Volt, from %f[w8p2] to %f[w8p2] nm: %f[p6] nm", wp.V * zonnecel.signV,
+        Progress(ui::Format("%s< QE at %f[p6] Volt, from %f[w8p2] to %f[w8p2] nm: %f[p6] nm", ShownVoltage(wp.V, 6),
                             request.start, request.stop, lambda));
         double P = 0.0, Phi = 0.0;
         if (bias->QEmode == 0) {

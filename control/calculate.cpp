@@ -244,7 +244,7 @@ int IVStep(SimulationRecord* record) {
     StatusMessage(STATUS_CALCULATING);
     if (calciv(&cv, actie, code) != 1) {
         if (SuppressDisplayUpdating == 0) {
-            WriteStateLines(ui::Format("%s[w79q]<I(V) done; V = %f[p3] Volt", cv.Va * zonnecel.signV));
+            WriteStateLines(ui::Format("%s[w79q]<I(V) done; V = %f[p3] Volt", ShownVoltage(cv.Va, 3)));
             StatusMessage(STATUS_OK);
             ui::ProcessDrawEvents();
         }
@@ -258,7 +258,7 @@ int IVStep(SimulationRecord* record) {
         // A cut first branch is followed by the other one: the sweep stopped where it failed.
         const double stoppedAt = IVConvergenceFailure == 1 ? IVFailureVoltage : cv.Va;
         if (SuppressDisplayUpdating == 0)
-            WriteStateLines(ui::Format("%s[w79q]<I(V) stopped at V = %f[p3] Volt", stoppedAt * zonnecel.signV));
+            WriteStateLines(ui::Format("%s[w79q]<I(V) stopped at V = %f[p3] Volt", ShownVoltage(stoppedAt, 3)));
         ChangeTextBoxLine(ivpanelhandle, IVPANEL_REMARKS, 2, SimulationDoneLine());
         DimAndUndimButtonsAfterCalculationsAreDone();
         ui::ProcessDrawEvents();
@@ -298,7 +298,7 @@ int CVStep(SimulationRecord* record) {
     if (calccv(&cv, actie, code) != 1) {
         if (SuppressDisplayUpdating == 0) {
             WriteStateLines(
-                ui::Format("%s[w79q]<C(V) done; V = %f Volt; f = %f[w8p2e2] Hz", cv.Va * zonnecel.signV, wp.f));
+                ui::Format("%s[w79q]<C(V) done; V = %f Volt; f = %f[w8p2e2] Hz", ShownVoltage(cv.Va, 6), wp.f));
             StatusMessage(STATUS_OK);
             ui::ProcessDrawEvents();
         }
@@ -310,7 +310,7 @@ int CVStep(SimulationRecord* record) {
     if (CVConvergenceFailure == 1 || request.ndone == 0) RequestedSweepIncomplete = 1;
     if (cv.iter_all == -1 || CVConvergenceFailure == 1) {
         if (SuppressDisplayUpdating == 0)
-            WriteStateLines(ui::Format("%s[w79q]<C(V) stopped at V = %f[p3] Volt", cv.Va * zonnecel.signV));
+            WriteStateLines(ui::Format("%s[w79q]<C(V) stopped at V = %f[p3] Volt", ShownVoltage(cv.Va, 3)));
         DimAndUndimButtonsAfterCalculationsAreDone();
         ui::ProcessDrawEvents();
     }
@@ -395,7 +395,7 @@ int CfStep(SimulationRecord* record) {
         if (request.ndone == 0)
             WriteStateLines("C(f) not calculated");
         else
-            WriteStateLines(ui::Format("%s[w79q]<C(f) done; Vdc = %f Volt; f = %f[w8p2e2] Hz", wp.V * zonnecel.signV,
+            WriteStateLines(ui::Format("%s[w79q]<C(f) done; Vdc = %f Volt; f = %f[w8p2e2] Hz", ShownVoltage(wp.V, 6),
                                        request.stop));
     }
     ChangeTextBoxLine(cfpanelhandle, CFPANEL_REMARKS, 2, SimulationDoneLine());
@@ -482,7 +482,7 @@ int QEStep(SimulationRecord* record) {
         ui::ProcessDrawEvents();
     } else {
         if (SuppressDisplayUpdating == 0)
-            WriteStateLines(ui::Format("%s[w79q]<quantum efficiency done; V = %f Volt", wp.V * zonnecel.signV));
+            WriteStateLines(ui::Format("%s[w79q]<quantum efficiency done; V = %f Volt", ShownVoltage(wp.V, 6)));
         ChangeTextBoxLine(qepanelhandle, QEPANEL_REMARKS, 2, SimulationDoneLine());
     }
     for (const PanelControl& c : kOpenQEPanel) Enable(c);
@@ -692,7 +692,7 @@ int calculate(const BatchSetup* batchSetup, const CurveFitter* curveFitter, int 
     } else {
         if (PauseSaysStop(ebpanelhandle)) return -1;
         Progress(metastablePass == 1 ? ui::Format("updating metastable defects V = %f[p3] Volt", wp.V)
-                                     : ui::Format("calculating working point V = %f[p3] Volt", wp.V * zonnecel.signV));
+                                     : ui::Format("calculating working point V = %f[p3] Volt", ShownVoltage(wp.V, 3)));
         ForgetRefusedState();
         if (metastablePass == 1) {
             MetastableUpdateLoop(&cv, wp.V, wp.numberofpoints);

@@ -51,7 +51,7 @@ int CheckConvergenceFailure(const std::string& stage, int dark, double failureVo
     if (state->iter_all == -1 || CONVERGENTIEFALING == 1) {
         // Where the stage's last state found was refused, the message says why.
         std::string text =
-            ui::Format("%s<Convergence failure calculating for V = %f[p3] Volt", failureVoltage * zonnecel.signV);
+            ui::Format("%s<Convergence failure calculating for V = %f[p3] Volt", ShownVoltage(failureVoltage, 3));
         if (const std::string refused = RefusedStateSentence(3); !refused.empty()) text += "\n" + refused;
         if (!why.empty()) text += "\n" + why;
         VELDOErrorMessage(ui::Format("Calculating %s...", stage), text);
@@ -65,7 +65,7 @@ int CheckConvergenceFailure(const std::string& stage, int dark, double failureVo
     IlluminationMessage(0, dark);
     update_eb_panel(state, 0);
     if (SuppressDisplayUpdating != 0) return 1;
-    WriteStateLines(ui::Format("%s[w79q]<%s V = %f[p3] Volt", stage, successVoltage * zonnecel.signV));
+    WriteStateLines(ui::Format("%s[w79q]<%s V = %f[p3] Volt", stage, ShownVoltage(successVoltage, 3)));
     ui::ProcessDrawEvents();
     return 1;
 }

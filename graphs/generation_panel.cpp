@@ -65,7 +65,7 @@ std::string Description(const CalculationVariables& state) {
     std::string text = "Generation profile G(x)";
     text += "\nProblem definition file:";
     text += "\n   " + wp.deffilename;
-    text += ui::Format("\nActual voltage: %f V", state.Va * zonnecel.signV);
+    text += ui::Format("\nActual voltage: %f V", ShownVoltage(state.Va, 6));
     text += "\nIllumination: spectrum:";
     text += "\n   " + wp.spectrumfilename;
     const double P = wp.P_incident;

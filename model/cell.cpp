@@ -1,5 +1,7 @@
 #include "model/cell.h"
 
+#include <cmath>
+
 #include "model/panels.h"
 #include "ui/ui.h"
 
@@ -27,6 +29,11 @@ int SignJFromReferences(int voltageAppliedTo, int cellReferenceSystem) {
 void SetSignsFromReferences(CellDefinition* cell) {
     cell->signV = SignVFromReferences(cell->voltageAppliedTo, cell->cellReferenceSystem);
     cell->signJ = SignJFromReferences(cell->voltageAppliedTo, cell->cellReferenceSystem);
+}
+
+double ShownVoltage(double V, int decimals) {
+    const double shown = V * zonnecel.signV;
+    return std::fabs(shown) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : shown;
 }
 
 void InitialiseCellDefinition(CellDefinition* cell) {

@@ -36,3 +36,8 @@ void CopyCellParameters(CellDefinition* dst, const CellDefinition* src);
 int SignVFromReferences(int voltageAppliedTo, int cellReferenceSystem);
 int SignJFromReferences(int voltageAppliedTo, int cellReferenceSystem);
 void SetSignsFromReferences(CellDefinition* cell);
+
+// A voltage of the solver as the texts on the panels and in messages show it with `decimals`
+// decimals: times the active cell's signV, and 0 where it rounds to zero there (not the -0.000 that
+// a zero times a sign of -1, or a rounding residue below zero, prints).
+double ShownVoltage(double V, int decimals);

@@ -281,6 +281,21 @@ TEST_F(CalculationTest, WorkingPointTextsShowTheDisplaySign) {
     EXPECT_EQ("working point V = -0.600 Volt", StateLine(ebpanelhandle, EBPANEL_POINT_STATUS));
 }
 
+// A failure at 0 V under a display sign of -1 names the voltage as 0.000, not as the -0.000 that the
+// product of a zero and the sign prints.
+TEST_F(CalculationTest, FailureAtZeroVoltsUnderTheDisplaySignNamesNoNegativeZero) {
+    ShowReferences(true);
+    SetI(cellpanelhandle, CELLPANEL_VOLTAGE_APPLIED_TO, 1);
+    SetI(cellpanelhandle, CELLPANEL_REFERENCE_SYSTEM, 1);
+    Lit(-0.6);
+    fake.FailAtVoltage(0.0);
+    ASSERT_EQ(-1, calculate(nullptr, nullptr, 0));
+    ASSERT_EQ(-1, zonnecel.signV);
+    const std::vector<std::string> popups = Popups();
+    ASSERT_FALSE(popups.empty());
+    EXPECT_NE(std::string::npos, popups[0].find("Convergence failure calculating for V = 0.000 Volt")) << popups[0];
+}
+
 TEST_F(CalculationTest, GenerationThatCannotBeTakenEndsTheCalculation) {
     Lit(0.6);
     SetI(actiepanelhandle, ACTIEPANEL_GENERATION_MODE, 1);
