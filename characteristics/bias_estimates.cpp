@@ -128,20 +128,10 @@ void EstimateBeforeSolve(CalculationVariables* cv, int variant, double V, double
         volgende_schatting_VELDO1(cv, V, dV);
 }
 
-namespace {
-
-void EstimateOfVariant(CalculationVariables* cv, int variant, double V, double dV) {
-    if (variant == 0)
-        volgende_schatting_VELDO_MOST_RECENT(cv, V, dV);
-    else if (variant == 20)
-        volgende_schatting_VELDO20(cv, V, dV);
-    else
-        volgende_schatting_VELDO1(cv, V, dV);
-}
-
-}  // namespace
-
 void volgende_schatting(CalculationVariables* cv, double V, double dV) {
-    EstimateOfVariant(cv, versieschatting, V, dV);
+    if (versieschatting == 0)
+        volgende_schatting_VELDO_MOST_RECENT(cv, V, dV);
+    else
+        EstimateBeforeSolve(cv, versieschatting, V, dV);
 }
 

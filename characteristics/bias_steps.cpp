@@ -443,12 +443,14 @@ struct WalkRetries {
     bool GiveWay() const { return giveWayAfter >= 0 && Work() > std::max(giveWayAfter, budget / kGiveWayShare); }
 };
 
-// Tells the program (the status line at the desktop, the log without windows) what a walk to V
-// does about a point it would lose.
+}  // namespace
+
 void TellRetry(const std::string& what, double V) {
     if (runHooks.pointRetry == nullptr) return;
     runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", ShownVoltage(V, 4), what.c_str()));
 }
+
+namespace {
 
 // Tells that the walk's retries to V stop at their bound.
 void TellRetriesGivenUp(const WalkRetries& retries, double V) {

@@ -31,6 +31,10 @@ void volgende_schatting_VELDO_MOST_RECENT(CalculationVariables* cv, double V, do
 // leaves its Bernoulli values behind the potential (`bernoulliBehind`) for the solve to form.
 void EstimateBeforeSolve(CalculationVariables* cv, int variant, double V, double dV);
 
+// Tells the program (the status line at the desktop, the log without windows) what is done about a
+// point at V (volts) that would be lost: "V = ... Volt: " and `what`.
+void TellRetry(const std::string& what, double V);
+
 // Steps the state from V1 to V2 through n points (both ends counted; n < 2 steps once, straight
 // to V2). A sub-step that fails is halved; a walk that fails its smallest sub-step goes on from the
 // last state it kept under the schemes of the other family in turn (`LastResortSchemesFor`: under

@@ -322,9 +322,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         // steps, but takes retries only while they together are within it.
         lastWalk.retryWorkFrom = SolverWork();
         while (CONVERGENTIEFALING == 1 && twoBranches && nextOther < otherSchemes.count) {
-            if (runHooks.pointRetry != nullptr)
-                runHooks.pointRetry(ui::Format("V = %f[p4] Volt: %s", ShownVoltage(w.v_cell[i], 4),
-                                               LastTryName(LastTry::WalkAgainFromTheBranchStart)));
+            TellRetry(LastTryName(LastTry::WalkAgainFromTheBranchStart), w.v_cell[i]);
             ReturnToAKnownStartingPoint(cv, stored, 1);
             lastWalk.Forget();
             otherFamily.reset();
@@ -339,9 +337,7 @@ int calciv(CalculationVariables* cv, MeasurementRequests& requests, int startCod
         // is made anew under the branch's memory as it was, its retries within the bound they
         // had (the work before they gave way counted against it).
         if (CONVERGENTIEFALING == 1 && setAside.made) {
-            if (runHooks.pointRetry != nullptr)
-                runHooks.pointRetry(
-                    ui::Format("V = %f[p4] Volt: the retries set aside go on", ShownVoltage(w.v_cell[i], 4)));
+            TellRetry("the retries set aside go on", w.v_cell[i]);
             ReturnToAKnownStartingPoint(cv, &setAsideState, 1);
             lastWalk.Recall(setAsideMemory);
             otherFamily.reset();
