@@ -489,9 +489,9 @@ bool GiveWay(CalculationVariables& cv, const WalkRetries& retries, const KeptSol
 // moves every level with the bias in proportion to the distance from the left contact also moves the
 // holes of a region shut in behind a large valence-band step, whose level is tied to the left
 // contact's electrons by recombination; the hole iteration can then cycle for good between two
-// levels of the negligible holes in the depleted zone beyond the step. The estimates that move the electron level alone leave
-// them where they are. A walk of less than the smallest halved step (a solve again at the same
-// voltage) starts from the same state whichever the estimate and tries none.
+// levels of the negligible holes in the depleted zone beyond the step. The estimates that move the
+// electron level alone leave them where they are. A walk of less than the smallest halved step (a
+// solve again at the same voltage) starts from the same state whichever the estimate and tries none.
 // Where every estimate fails as well, the walk is made a last time under the chosen scheme from its
 // own estimate with second carrier runs: a minority boxed between band steps can make a carrier run
 // jump by its clamp to and fro over the level its recombination fixes, or throw a level that its rows
